@@ -1,0 +1,26 @@
+#pragma once
+
+#include "SchemaDefinition.h"
+
+#include <QStringList>
+
+/// Writes the SQL that creates the tables of SchemaDefinition in an SQLite file.
+///
+/// Declared column types are chosen so that the data layer reads the type code, size and
+/// kind back from them: BOOLEAN, SMALLINT, INTEGER, FLOAT, DOUBLE, DATETIME, VARCHAR(n),
+/// LONGBLOB, LONGTEXT, and INTEGER PRIMARY KEY AUTOINCREMENT for a counter. Text and Memo
+/// compare without regard to case and refuse the empty text; Text(n) refuses more than n
+/// characters. A primary index becomes a unique index over NOT NULL columns (the counter
+/// column already is the table's rowid); a plain index allows repeats and Null.
+class SchemaSql
+{
+public:
+    /// CREATE TABLE followed by one CREATE INDEX per index, in the table's order.
+    static QStringList createStatements(const TableDefinition &table);
+    /// The statements of every table in the order of creation.
+    static QStringList createStatements();
+
+private:
+    static QString columnSql(const TableDefinition &table, const FieldDefinition &field);
+    static QString indexSql(const TableDefinition &table, const IndexDefinition &index);
+};
