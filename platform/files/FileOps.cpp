@@ -1,0 +1,121 @@
+#include "platform/files/FileOps.h"
+
+#include "platform/files/FileError.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <cerrno>
+#include <sys/stat.h>
+#include <system_error>
+
+namespace files {
+
+namespace {
+
+QString osText(int error)
+{
+    return QString::fromStdString(std::generic_category().message(error));
+}
+
+void requireExisting(const QString &action, const QString &path)
+{
+    if (!QFileInfo::exists(path))
+        throw FileError::failed(action, path, osText(ENOENT));
+}
+
+void refuseSameFile(const QString &src, const QString &dst)
+{
+    if (isSameFile(src, dst))
+        throw FileError(dst,
+                        QStringLiteral("Cannot copy \"%1\" onto itself: \"%2\" is the same file")
+                            .arg(src, dst));
+}
+
+} // namespace
+
+bool isSameFile(const QString &a, const QString &b)
+{
+    struct stat sa;
+    struct stat sb;
+    if (::stat(QFile::encodeName(a).constData(), &sa) == 0 &&
+        ::stat(QFile::encodeName(b).constData(), &sb) == 0)
+        return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+    return QDir::cleanPath(QFileInfo(a).absoluteFilePath()) ==
+           QDir::cleanPath(QFileInfo(b).absoluteFilePath());
+}
+
+void copyFile(const QString &src, const QString &dst, bool overwrite)
+{
+    refuseSameFile(src, dst);
+    if (!overwrite && QFileInfo::exists(dst))
+        throw FileError::failed(QStringLiteral("Cannot copy onto"), dst, osText(EEXIST));
+    replaceFileAtomically(src, dst);
+}
+
+void replaceFileAtomically(const QString &src, const QString &dst)
+{
+    refuseSameFile(src, dst);
+    if (QFileInfo::exists(dst) && isReadOnly(dst))
+        throw FileError::failed(QStringLiteral("Cannot replace"), dst, osText(EACCES));
+
+    QFile in(src);
+    if (!in.open(QIODevice::ReadOnly))
+        throw FileError::failed(QStringLiteral("Cannot read"), src, in.errorString());
+    // QSaveFile writes beside dst, syncs to disk and renames over dst on commit; destroyed
+    // without a commit it removes its temporary file.
+    QSaveFile out(dst);
+    if (!out.open(QIODevice::WriteOnly))
+        throw FileError::failed(QStringLiteral("Cannot write"), dst, out.errorString());
+    QByteArray buffer(64 * 1024, Qt::Uninitialized);
+    // Read until the end rather than up to size(): files of the proc file system report 0.
+    for (;;) {
+        const qint64 n = in.read(buffer.data(), buffer.size());
+        if (n < 0)
+            throw FileError::failed(QStringLiteral("Cannot read"), src, in.errorString());
+        if (n == 0)
+            break;
+        if (out.write(buffer.constData(), n) != n)
+            throw FileError::failed(QStringLiteral("Cannot write"), dst, out.errorString());
+    }
+    if (!out.commit())
+        throw FileError::failed(QStringLiteral("Cannot write"), dst, out.errorString());
+}
+
+void moveToTrash(const QString &path)
+{
+    const QString action = QStringLiteral("Cannot move to the trash");
+    requireExisting(action, path);
+    // Without the user's data folder Qt would put the trash below the working directory.
+    const QString dataFolder =
+        QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    if (!QDir().mkpath(dataFolder))
+        throw FileError(
+            dataFolder,
+            QStringLiteral("Cannot create the folder \"%1\" for the trash").arg(dataFolder));
+    QFile file(path);
+    if (!file.moveToTrash())
+        throw FileError::failed(action, path, file.errorString());
+}
+
+bool isReadOnly(const QString &path)
+{
+    requireExisting(QStringLiteral("Cannot read the attributes of"), path);
+    return !(QFileInfo(path).permissions() & QFile::WriteOwner);
+}
+
+void setReadOnly(const QString &path, bool readOnly)
+{
+    const QString action = QStringLiteral("Cannot change the attributes of");
+    requireExisting(action, path);
+    QFile file(path);
+    const QFile::Permissions writable =
+        QFile::WriteOwner | QFile::WriteUser | QFile::WriteGroup | QFile::WriteOther;
+    const QFile::Permissions current = file.permissions();
+    if (!file.setPermissions(readOnly ? current & ~writable : current | QFile::WriteOwner))
+        throw FileError::failed(action, path, file.errorString());
+}
+
+} // namespace files

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+
+/// The file operations the business rules need. Each raises FileError on failure.
+namespace files {
+
+/// True when `a` and `b` name the same file, also under two spellings, through symbolic
+/// links or as hard links: when both exist, their device and inode are compared; otherwise
+/// their cleaned absolute paths.
+bool isSameFile(const QString &a, const QString &b);
+
+/// Copies `src` to `dst`. An existing `dst` is replaced only when `overwrite` is true, and
+/// then as replaceFileAtomically() does. A copy of a file onto itself is refused.
+void copyFile(const QString &src, const QString &dst, bool overwrite);
+
+/// Replaces `dst` by a complete copy of `src`: the copy is written to a temporary file beside
+/// `dst`, synced to disk, and renamed over `dst`. On any failure `dst` is left as it was and
+/// the temporary file is removed. An existing `dst` keeps its permissions. Refused when
+/// `src` and `dst` are the same file or `dst` is read-only.
+void replaceFileAtomically(const QString &src, const QString &dst);
+
+/// Moves the file at `path` to the user's trash.
+void moveToTrash(const QString &path);
+
+/// True when the file's owner may not write it (the file's read-only attribute).
+bool isReadOnly(const QString &path);
+
+/// Sets the read-only attribute (removes every write permission) or clears it (gives the
+/// owner write permission).
+void setReadOnly(const QString &path, bool readOnly);
+
+} // namespace files

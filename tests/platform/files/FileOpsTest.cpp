@@ -1,0 +1,190 @@
+#include "platform/files/FileOps.h"
+#include "platform/files/FileError.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+namespace {
+
+class FileOps : public ::testing::Test
+{
+protected:
+    QString path(const QString &name) const { return dir.filePath(name); }
+
+    QString write(const QString &name, const QByteArray &content) const
+    {
+        QFile file(path(name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(content);
+        return file.fileName();
+    }
+
+    static QByteArray read(const QString &file)
+    {
+        QFile f(file);
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << file.toStdString();
+        return f.readAll();
+    }
+
+    QStringList entries() const
+    {
+        return QDir(dir.path()).entryList(QDir::Files | QDir::System | QDir::Hidden);
+    }
+
+    /// Runs `operation`, expecting a FileError whose description names `path`.
+    template <typename Operation> static QString errorOf(Operation operation, const QString &path)
+    {
+        try {
+            operation();
+        } catch (const FileError &e) {
+            EXPECT_TRUE(e.description().contains(path)) << e.what();
+            return e.description();
+        }
+        ADD_FAILURE() << "no FileError";
+        return {};
+    }
+
+    QTemporaryDir dir;
+};
+
+} // namespace
+
+TEST_F(FileOps, IsSameFileSeesThroughSpellingsAndLinks)
+{
+    const QString a = write("a.txt", "same");
+    write("b.txt", "same");
+    QDir(dir.path()).mkdir("sub");
+    ASSERT_TRUE(QFile::link(a, path("sym.txt")));
+    ASSERT_EQ(::link(QFile::encodeName(a).constData(), QFile::encodeName(path("hard.txt"))), 0);
+
+    EXPECT_TRUE(files::isSameFile(a, a));
+    EXPECT_TRUE(files::isSameFile(a, path("sub/../a.txt")));
+    EXPECT_TRUE(files::isSameFile(a, path("./a.txt")));
+    EXPECT_TRUE(files::isSameFile(a, path("sym.txt")));
+    EXPECT_TRUE(files::isSameFile(path("hard.txt"), a));
+    EXPECT_FALSE(files::isSameFile(a, path("b.txt")));
+    EXPECT_FALSE(files::isSameFile(a, path("missing.txt")));
+    EXPECT_TRUE(files::isSameFile(path("missing.txt"), path("sub/../missing.txt")));
+    EXPECT_FALSE(files::isSameFile(path("missing.txt"), path("other.txt")));
+}
+
+TEST_F(FileOps, CopyFileCopiesAndOverwritesOnlyWhenAsked)
+{
+    const QString src = write("src.txt", "new");
+    files::copyFile(src, path("fresh.txt"), false);
+    EXPECT_EQ(read(path("fresh.txt")), "new");
+
+    const QString dst = write("dst.txt", "old");
+    const QString message = errorOf([&] { files::copyFile(src, dst, false); }, dst);
+    EXPECT_TRUE(message.contains("File exists")) << message.toStdString();
+    EXPECT_EQ(read(dst), "old");
+
+    files::copyFile(src, dst, true);
+    EXPECT_EQ(read(dst), "new");
+    EXPECT_EQ(read(src), "new");
+}
+
+TEST_F(FileOps, CopyOntoItselfIsRefusedUnderEverySpelling)
+{
+    const QString a = write("a.txt", "keep me");
+    ASSERT_TRUE(QFile::link(a, path("sym.txt")));
+    ASSERT_EQ(::link(QFile::encodeName(a).constData(), QFile::encodeName(path("hard.txt"))), 0);
+
+    for (const QString &other : {a, path("./a.txt"), path("sym.txt"), path("hard.txt")}) {
+        SCOPED_TRACE(other.toStdString());
+        const QString message = errorOf([&] { files::copyFile(a, other, true); }, other);
+        EXPECT_TRUE(message.contains("same file")) << message.toStdString();
+        errorOf([&] { files::replaceFileAtomically(other, a); }, a);
+        EXPECT_EQ(read(a), "keep me");
+    }
+}
+
+TEST_F(FileOps, ReplaceKeepsTheDestinationsPermissions)
+{
+    const QString src = write("src.txt", QByteArray(200 * 1024, 'x'));
+    const QString dst = write("dst.txt", "old");
+    const auto permissions = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup;
+    ASSERT_TRUE(QFile::setPermissions(dst, permissions));
+
+    files::replaceFileAtomically(src, dst);
+    EXPECT_EQ(read(dst), QByteArray(200 * 1024, 'x'));
+    EXPECT_EQ(QFile::permissions(dst) & 0x7077, permissions);
+    EXPECT_EQ(entries(), QStringList({"dst.txt", "src.txt"}));
+}
+
+TEST_F(FileOps, FailedReplaceLeavesTheDestinationIntact)
+{
+    const QString dst = write("dst.txt", "old");
+
+    // Opens, then fails on the first read: the temporary copy already exists at that point.
+    const QString unreadable = QStringLiteral("/proc/self/mem");
+    const QString message =
+        errorOf([&] { files::replaceFileAtomically(unreadable, dst); }, unreadable);
+    EXPECT_TRUE(message.contains("Input/output error")) << message.toStdString();
+
+    const QString missing = path("missing.txt");
+    errorOf([&] { files::replaceFileAtomically(missing, dst); }, missing);
+    errorOf([&] { files::copyFile(missing, dst, true); }, missing);
+    errorOf([&] { files::replaceFileAtomically(dir.path(), dst); }, dir.path());
+
+    files::setReadOnly(dst, true);
+    const QString src = write("src.txt", "new");
+    errorOf([&] { files::replaceFileAtomically(src, dst); }, dst);
+
+    EXPECT_EQ(read(dst), "old");
+    EXPECT_EQ(entries(), QStringList({"dst.txt", "src.txt"}));
+}
+
+TEST_F(FileOps, ReplaceIntoAMissingFolderFails)
+{
+    const QString src = write("src.txt", "new");
+    const QString dst = path("no/such/folder/dst.txt");
+    errorOf([&] { files::replaceFileAtomically(src, dst); }, dst);
+    EXPECT_FALSE(QFile::exists(dst));
+}
+
+TEST_F(FileOps, ReadOnlyAttribute)
+{
+    const QString file = write("a.txt", "x");
+    EXPECT_FALSE(files::isReadOnly(file));
+
+    files::setReadOnly(file, true);
+    EXPECT_TRUE(files::isReadOnly(file));
+    EXPECT_FALSE(QFile::permissions(file) &
+                 (QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther));
+    files::setReadOnly(file, true);
+    EXPECT_TRUE(files::isReadOnly(file));
+
+    files::setReadOnly(file, false);
+    EXPECT_FALSE(files::isReadOnly(file));
+    EXPECT_EQ(read(file), "x");
+
+    const QString missing = path("missing.txt");
+    errorOf([&] { files::isReadOnly(missing); }, missing);
+    errorOf([&] { files::setReadOnly(missing, true); }, missing);
+}
+
+TEST_F(FileOps, MoveToTrash)
+{
+    // The user's trash lives in a data folder that does not exist yet.
+    const QString dataHome = path("data");
+    const QByteArray savedDataHome = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", QFile::encodeName(dataHome));
+
+    const QString file = write("doc.txt", "x");
+    files::moveToTrash(file);
+    EXPECT_FALSE(QFile::exists(file));
+    EXPECT_EQ(read(dataHome + "/Trash/files/doc.txt"), "x");
+
+    const QString missing = path("missing.txt");
+    const QString message = errorOf([&] { files::moveToTrash(missing); }, missing);
+    EXPECT_TRUE(message.contains("No such file or directory")) << message.toStdString();
+
+    if (savedDataHome.isNull())
+        qunsetenv("XDG_DATA_HOME");
+    else
+        qputenv("XDG_DATA_HOME", savedDataHome);
+}
