@@ -33,10 +33,24 @@ private:
 /// Engine error numbers that callers test for.
 namespace EngineError {
 constexpr qint32 InvalidArgument = 5;
+constexpr qint32 Overflow = 6;
 constexpr qint32 TypeMismatch = 13;
 constexpr qint32 InvalidUseOfNull = 94;
 constexpr qint32 KeyAlreadyInCollection = 457;
 constexpr qint32 NoCurrentRecord = 3021;
 constexpr qint32 DuplicateKey = 3022;
+constexpr qint32 FileNotFound = 3024;
+constexpr qint32 FileInUse = 3045;
 constexpr qint32 TableNotFound = 3078;
+constexpr qint32 FieldTooSmall = 3163;
+constexpr qint32 RecordDeleted = 3167;
+constexpr qint32 DatabaseExists = 3204;
+constexpr qint32 NotUpdatable = 3251;
+constexpr qint32 Locked = 3260;
+constexpr qint32 ItemNotFound = 3265;
+constexpr qint32 NullInRequiredField = 3314;
+constexpr qint32 ZeroLengthText = 3315;
+constexpr qint32 ObjectClosed = 3704;
+/// Any other statement the engine refuses; the description carries the engine's text.
+constexpr qint32 EngineFailure = qint32(0x80004005u);
 } // namespace EngineError

@@ -1,0 +1,173 @@
+#include "platform/data/Connection.h"
+
+#include "platform/data/DataError.h"
+#include "platform/data/Statement.h"
+#include "platform/data/Value.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <sqlite3.h>
+
+namespace {
+const QString source = QStringLiteral("Connection");
+} // namespace
+
+Connection::Connection(QString path, DatabaseLock lock, sqlite3 *db)
+    : m_path(std::move(path)), m_lock(std::move(lock)), m_db(db)
+{
+}
+
+Connection::~Connection()
+{
+    sqlite3_close_v2(m_db);
+}
+
+std::shared_ptr<Connection> Connection::openFile(const QString &path, DatabaseLock lock, int flags)
+{
+    sqlite3 *db = nullptr;
+    const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db,
+                                   flags | SQLITE_OPEN_NOMUTEX, nullptr);
+    // The handle is owned from here on, also when opening failed.
+    std::shared_ptr<Connection> connection(new Connection(path, std::move(lock), db));
+    if (rc != SQLITE_OK)
+        Statement::fail(db, rc, source);
+    sqlite3_extended_result_codes(db, 1);
+    sqlite3_busy_timeout(db, busyTimeoutMs);
+    // Reading the journal mode also proves that the file is a database.
+    connection->execute(QStringLiteral("PRAGMA journal_mode = DELETE"));
+    return connection;
+}
+
+std::shared_ptr<Connection> Connection::open(const QString &path, DatabaseLock::Mode lockMode)
+{
+    if (!QFileInfo(path).isFile()) {
+        throw DataError(EngineError::FileNotFound, source,
+                        QStringLiteral("Could not find file '%1'.").arg(path));
+    }
+    return openFile(path, DatabaseLock(path, lockMode), SQLITE_OPEN_READWRITE);
+}
+
+std::shared_ptr<Connection> Connection::create(const QString &path)
+{
+    QFile file(path);
+    // NewOnly creates the file atomically, so an existing path is never touched.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+        if (file.exists()) {
+            throw DataError(EngineError::DatabaseExists, source,
+                            QStringLiteral("Database '%1' already exists.").arg(path));
+        }
+        throw DataError(EngineError::FileNotFound, source,
+                        QStringLiteral("Could not create '%1': %2").arg(path, file.errorString()));
+    }
+    file.close();
+    return openFile(path, DatabaseLock(path, DatabaseLock::Mode::Shared), SQLITE_OPEN_READWRITE);
+}
+
+QString Connection::pathFromConnectionString(const QString &text)
+{
+    for (const QString &part : text.split(QLatin1Char(';'))) {
+        const qsizetype eq = part.indexOf(QLatin1Char('='));
+        if (eq < 0 ||
+            part.left(eq).trimmed().compare(QLatin1String("Data Source"), Qt::CaseInsensitive) != 0)
+            continue;
+        QString value = part.mid(eq + 1).trimmed();
+        if (value.size() >= 2 &&
+            (value.front() == QLatin1Char('"') || value.front() == QLatin1Char('\'')) &&
+            value.back() == value.front())
+            value = value.mid(1, value.size() - 2);
+        return value;
+    }
+    throw DataError(EngineError::InvalidArgument, source,
+                    QStringLiteral("The connection text names no Data Source."));
+}
+
+qint64 Connection::execute(const QString &sql, const QVariantList &params)
+{
+    const QByteArray utf8 = sql.toUtf8();
+    const qint64 before = sqlite3_total_changes64(m_db);
+    bool bound = false;
+    for (qsizetype offset = 0; offset < utf8.size();) {
+        Statement statement(m_db, utf8, offset);
+        offset = statement.nextOffset();
+        if (!statement.isValid())
+            continue;
+        if (!params.isEmpty()) {
+            if (bound) {
+                throw DataError(EngineError::InvalidArgument, source,
+                                QStringLiteral("Parameters can be bound to one statement only."));
+            }
+            statement.bind(params);
+            bound = true;
+        }
+        while (statement.step()) {
+        }
+    }
+    return sqlite3_total_changes64(m_db) - before;
+}
+
+QVariant Connection::scalar(const QString &sql, const QVariantList &params)
+{
+    Statement statement(m_db, sql);
+    statement.bind(params);
+    return statement.step() && statement.columnCount() > 0 ? statement.column(0) : QVariant();
+}
+
+qint64 Connection::lastInsertId() const
+{
+    return sqlite3_last_insert_rowid(m_db);
+}
+
+QStringList Connection::tables() const
+{
+    Statement statement(m_db, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' "
+                                             "AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' "
+                                             "ORDER BY rowid"));
+    QStringList names;
+    while (statement.step())
+        names << statement.column(0).toString();
+    return names;
+}
+
+QString Connection::storedTableName(const QString &name) const
+{
+    Statement statement(m_db, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' "
+                                             "AND name = ? COLLATE NOCASE"));
+    statement.bind({name});
+    return statement.step() ? statement.column(0).toString() : QString();
+}
+
+bool Connection::hasTable(const QString &name) const
+{
+    return !storedTableName(name).isEmpty();
+}
+
+QList<FieldInfo> Connection::fields(const QString &table) const
+{
+    const QString stored = storedTableName(table);
+    if (stored.isEmpty()) {
+        throw DataError(
+            EngineError::TableNotFound, source,
+            QStringLiteral("The engine cannot find the input table or query '%1'.").arg(table));
+    }
+    Statement statement(m_db, QStringLiteral("SELECT name, type FROM pragma_table_info(?)"));
+    statement.bind({stored});
+    const QByteArray tableName = stored.toUtf8();
+    QList<FieldInfo> result;
+    while (statement.step()) {
+        const QString name = statement.column(0).toString();
+        int autoIncrement = 0;
+        const int rc = sqlite3_table_column_metadata(m_db, "main", tableName.constData(),
+                                                     name.toUtf8().constData(), nullptr, nullptr,
+                                                     nullptr, nullptr, &autoIncrement);
+        if (rc != SQLITE_OK)
+            Statement::fail(m_db, rc, source);
+        result << FieldInfo::fromDeclaredType(name, statement.column(1).toString(),
+                                              autoIncrement != 0);
+    }
+    return result;
+}
+
+bool Connection::inTransaction() const
+{
+    return sqlite3_get_autocommit(m_db) == 0;
+}

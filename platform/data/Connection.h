@@ -1,0 +1,79 @@
+#pragma once
+
+#include "platform/data/DatabaseLock.h"
+#include "platform/data/FieldInfo.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <memory>
+
+struct sqlite3;
+class Recordset;
+
+/// An open database file (one SQLite file, `.tdb`), held by std::shared_ptr:
+/// recordsets keep their connection alive.
+///
+/// The file is opened with a rollback journal (never WAL, which fails on
+/// network file systems) and a busy timeout of 5 seconds; a write that still
+/// finds the file locked fails with EngineError::Locked. While the connection
+/// is open it holds the database's DatabaseLock (shared, or exclusive for
+/// maintenance). A connection is used by one thread at a time.
+///
+/// Values are bound, never formatted into SQL; bool binds as -1/0 and
+/// QDate/QDateTime bind in the stored date form "YYYY-MM-DD HH:MM:SS".
+/// Errors are thrown as DataError.
+class Connection : public std::enable_shared_from_this<Connection>
+{
+public:
+    static constexpr int busyTimeoutMs = 5000;
+
+    /// Opens an existing file (EngineError::FileNotFound when there is none).
+    static std::shared_ptr<Connection>
+    open(const QString &path, DatabaseLock::Mode lockMode = DatabaseLock::Mode::Shared);
+    /// Creates a new, empty file; refuses an existing path (EngineError::DatabaseExists)
+    /// and leaves it untouched.
+    static std::shared_ptr<Connection> create(const QString &path);
+    /// The `Data Source` value of a connection text ("Provider=...;Data Source=<path>");
+    /// no other key has any effect. Throws EngineError::InvalidArgument when it is missing.
+    static QString pathFromConnectionString(const QString &text);
+
+    ~Connection();
+    Connection(const Connection &) = delete;
+    Connection &operator=(const Connection &) = delete;
+
+    const QString &path() const { return m_path; }
+
+    /// Runs one or more statements; returns the number of rows they inserted,
+    /// updated or deleted. Parameters (`?`) are bound to a single statement.
+    qint64 execute(const QString &sql, const QVariantList &params = {});
+    /// The first column of the first row, or Empty when there is no row.
+    QVariant scalar(const QString &sql, const QVariantList &params = {});
+    /// Opens a recordset on a SELECT (see Recordset).
+    std::shared_ptr<Recordset> openRecordset(const QString &sql, const QVariantList &params = {});
+    /// The rowid of the last row inserted through this connection.
+    qint64 lastInsertId() const;
+
+    /// Table names in the order of creation, without the engine's own tables.
+    QStringList tables() const;
+    /// Whether a table exists (names without regard to letter case).
+    bool hasTable(const QString &name) const;
+    /// A table's fields in order (EngineError::TableNotFound when there is no such table).
+    QList<FieldInfo> fields(const QString &table) const;
+
+    /// True while a transaction is open on this connection.
+    bool inTransaction() const;
+    /// The SQLite handle, for the data layer's own classes.
+    sqlite3 *handle() const { return m_db; }
+
+private:
+    Connection(QString path, DatabaseLock lock, sqlite3 *db);
+    static std::shared_ptr<Connection> openFile(const QString &path, DatabaseLock lock, int flags);
+    /// The table's name as stored, found without regard to letter case (empty when missing).
+    QString storedTableName(const QString &name) const;
+
+    QString m_path;
+    DatabaseLock m_lock;
+    sqlite3 *m_db;
+};

@@ -1,0 +1,148 @@
+#pragma once
+
+#include "platform/data/Criterion.h"
+#include "platform/data/FieldInfo.h"
+
+#include <QList>
+#include <QObject>
+#include <QVariant>
+#include <memory>
+
+class Connection;
+class Recordset;
+
+/// One field of a recordset's current row (a light proxy, valid while its
+/// recordset lives).
+class Field
+{
+public:
+    QVariant Value() const;
+    void setValue(const QVariant &value) const;
+    QString Name() const;
+    int Type() const;
+    int DefinedSize() const;
+    int Attributes() const;
+
+private:
+    friend class Recordset;
+    Field(Recordset *recordset, int index) : m_recordset(recordset), m_index(index) {}
+
+    Recordset *m_recordset;
+    int m_index;
+};
+
+/// A set of rows with a current row, in the manner of the recordsets the
+/// system's code was written against. Held by std::shared_ptr; it keeps its
+/// connection alive.
+///
+/// Rows: a recordset on a database is a keyset. At open it reads the rowids
+/// of the selected rows in order, so RecordCount() is known at once; the rows'
+/// fields are read in pages as they are visited, each page inside one short
+/// read transaction (no transaction stays open between calls). Rows added or
+/// deleted by others after open are not seen; a row deleted by others reads
+/// as EngineError::RecordDeleted.
+///
+/// Updates: the rows of a single-table SELECT are updatable by rowid. A
+/// selection over joins, with DISTINCT, grouping, aggregates or computed
+/// columns is read-only (its rows are read at open) and refuses edits with
+/// EngineError::NotUpdatable. Setting a field starts an edit of the current
+/// row; Update() stores it, CancelUpdate() drops it, and any move (also Find,
+/// Close, or destroying the recordset) stores it first. A refused write
+/// throws DataError, leaves the data as it was and keeps the edit pending.
+///
+/// Values: fields read typed by their declared type (Boolean bool, Integer and
+/// Long int, Single float, Double double, Date/Time QDateTime, Text and Memo
+/// QString, Long Binary QByteArray) or Null; see Value.h. Values written are
+/// converted to the field's type: bool as -1/0, dates from QDateTime, QDate or
+/// date text, Single rounded through float, text to a number where it is one;
+/// anything else fails with EngineError::TypeMismatch, and numbers out of a
+/// field's range with EngineError::Overflow.
+///
+/// Errors (DataError): EngineError::ItemNotFound for an unknown field name,
+/// NoCurrentRecord when there is no current row, ZeroLengthText, FieldTooSmall,
+/// DuplicateKey, NullInRequiredField and Locked for refused writes,
+/// ObjectClosed after Close().
+///
+/// Observers connect to the signals (a grid model, for instance).
+class Recordset : public QObject
+{
+    Q_OBJECT
+public:
+    /// Opens a recordset on a SELECT (Connection::openRecordset calls this).
+    static std::shared_ptr<Recordset> open(const std::shared_ptr<Connection> &connection,
+                                           const QString &sql, const QVariantList &params = {});
+    /// An empty, updatable recordset with the given fields and no database.
+    static std::shared_ptr<Recordset> inMemory(const QList<FieldInfo> &fields);
+
+    ~Recordset() override;
+
+    int RecordCount() const;
+    /// True when the position is past the last row (also when there are no rows).
+    bool Eof() const;
+    /// True when the position is before the first row (also when there are no rows).
+    bool Bof() const;
+
+    void MoveFirst();
+    /// Throws NoCurrentRecord when already past the last row.
+    void MoveNext();
+    /// Throws NoCurrentRecord when already before the first row.
+    void MovePrevious();
+    void MoveLast();
+    /// Moves n rows from the current one, stopping before the first or past the last.
+    void Move(int n);
+
+    /// Starts a new row and makes it current; its counter is readable at once.
+    void AddNew();
+    /// Stores the pending edit or new row (nothing when there is none); the row stays current.
+    void Update();
+    /// Drops the pending edit; a new row is dropped and the previous row is current again.
+    void CancelUpdate();
+    /// Deletes the current row; MoveNext() then goes to the row that followed it.
+    void Delete();
+    /// Stores a pending edit and closes; further use throws ObjectClosed.
+    void Close();
+    bool isOpen() const;
+
+    /// The current row's identity, for setBookmark().
+    QVariant Bookmark() const;
+    /// Makes the row of a bookmark current (NoCurrentRecord when it is gone).
+    void setBookmark(const QVariant &bookmark);
+
+    /// Searches forward from the current row (included) for a row that meets
+    /// the criterion; stands past the last row when there is none.
+    void Find(const Criterion &criterion);
+
+    /// A field by name, without regard to letter case (ItemNotFound when unknown).
+    Field Fields(const QString &name);
+    /// A field by position (ItemNotFound when out of range).
+    Field Fields(int index);
+    int FieldCount() const;
+    const FieldInfo &fieldInfo(int index) const;
+    /// The position of a field name, without regard to letter case; -1 when unknown.
+    int indexOf(const QString &name) const;
+
+    QVariant value(const QString &name) const;
+    void setValue(const QString &name, const QVariant &value);
+    QVariant value(int index) const;
+    void setValue(int index, const QVariant &value);
+
+    bool isUpdatable() const;
+    /// True while an edit or a new row is pending.
+    bool isEditing() const;
+    /// The current row's position (0-based), -1 when there is no current row.
+    int position() const;
+
+signals:
+    /// The current row changed (any move, AddNew, CancelUpdate, Delete).
+    void currentChanged();
+    /// A stored row's values changed.
+    void rowChanged(int position);
+    void rowInserted(int position);
+    void rowRemoved(int position);
+
+private:
+    struct Private;
+    explicit Recordset(std::unique_ptr<Private> d);
+
+    std::unique_ptr<Private> d;
+};

@@ -1,0 +1,210 @@
+#include "platform/data/Statement.h"
+
+#include "platform/data/DataError.h"
+#include "platform/data/DateText.h"
+#include "platform/data/Value.h"
+
+#include <QDateTime>
+#include <QRegularExpression>
+#include <limits>
+#include <sqlite3.h>
+
+namespace {
+const QString source = QStringLiteral("Engine");
+
+/// The field named by a constraint "<Field>_nonempty" / "<Field>_length".
+QString constraintField(const QString &message, const QString &suffix)
+{
+    const QRegularExpression re(QStringLiteral(R"(([A-Za-z0-9_]+)%1\b)").arg(suffix));
+    const auto m = re.match(message);
+    return m.hasMatch() ? m.captured(1) : QString();
+}
+} // namespace
+
+void Statement::fail(sqlite3 *db, int rc, const QString &where)
+{
+    const QString text = QString::fromUtf8(sqlite3_errmsg(db));
+    const int extended = sqlite3_extended_errcode(db);
+    const QString src = where.isEmpty() ? source : where;
+    switch (rc & 0xff) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        throw DataError(
+            EngineError::Locked, src,
+            QStringLiteral("Couldn't update; currently locked by another session (%1).").arg(text));
+    case SQLITE_CONSTRAINT:
+        switch (extended) {
+        case SQLITE_CONSTRAINT_UNIQUE:
+        case SQLITE_CONSTRAINT_PRIMARYKEY:
+        case SQLITE_CONSTRAINT_ROWID:
+            throw DataError(
+                EngineError::DuplicateKey, src,
+                QStringLiteral("The changes were not made because they would create "
+                               "duplicate values in a unique index or primary key (%1).")
+                    .arg(text));
+        case SQLITE_CONSTRAINT_NOTNULL:
+            throw DataError(EngineError::NullInRequiredField, src,
+                            QStringLiteral("The field '%1' cannot contain a Null value.")
+                                .arg(text.section(QLatin1Char(':'), 1).trimmed()));
+        case SQLITE_CONSTRAINT_CHECK:
+            if (const QString f = constraintField(text, QStringLiteral("_nonempty")); !f.isEmpty())
+                throw DataError(
+                    EngineError::ZeroLengthText, src,
+                    QStringLiteral("Field '%1' cannot be a zero-length string.").arg(f));
+            if (const QString f = constraintField(text, QStringLiteral("_length")); !f.isEmpty())
+                throw DataError(EngineError::FieldTooSmall, src,
+                                QStringLiteral("The field '%1' is too small to accept the amount "
+                                               "of data you attempted to add.")
+                                    .arg(f));
+            break;
+        }
+        break;
+    case SQLITE_ERROR:
+        if (text.startsWith(QLatin1String("no such table"))) {
+            throw DataError(EngineError::TableNotFound, src,
+                            QStringLiteral("The engine cannot find the input table or query "
+                                           "'%1'.")
+                                .arg(text.section(QLatin1Char(':'), 1).trimmed()));
+        }
+        break;
+    }
+    throw DataError(EngineError::EngineFailure, src, text);
+}
+
+Statement::Statement(sqlite3 *db, const QByteArray &sql, qsizetype offset) : m_db(db)
+{
+    const char *start = sql.constData() + offset;
+    const char *tail = nullptr;
+    const int rc = sqlite3_prepare_v2(db, start, int(sql.size() - offset), &m_stmt, &tail);
+    if (rc != SQLITE_OK)
+        fail(db, rc, {});
+    m_nextOffset = tail ? tail - sql.constData() : sql.size();
+}
+
+Statement::~Statement()
+{
+    sqlite3_finalize(m_stmt);
+}
+
+void Statement::bind(const QVariantList &params)
+{
+    const int count = sqlite3_bind_parameter_count(m_stmt);
+    if (count != params.size()) {
+        throw DataError(EngineError::InvalidArgument, source,
+                        QStringLiteral("The statement takes %1 parameters but %2 were given.")
+                            .arg(count)
+                            .arg(params.size()));
+    }
+    for (int i = 0; i < count; ++i)
+        bind(i + 1, params.at(i));
+}
+
+void Statement::bindInt64(int index, qint64 value)
+{
+    sqlite3_bind_int64(m_stmt, index, value);
+}
+
+void Statement::bind(int index, const QVariant &value)
+{
+    int rc = SQLITE_OK;
+    switch (value.typeId()) {
+    case QMetaType::UnknownType:
+    case QMetaType::Nullptr:
+        rc = sqlite3_bind_null(m_stmt, index);
+        break;
+    case QMetaType::Bool:
+        rc = sqlite3_bind_int64(m_stmt, index, value.toBool() ? -1 : 0);
+        break;
+    case QMetaType::Char:
+    case QMetaType::SChar:
+    case QMetaType::UChar:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::LongLong:
+        rc = sqlite3_bind_int64(m_stmt, index, value.toLongLong());
+        break;
+    case QMetaType::ULong:
+    case QMetaType::ULongLong:
+        if (value.toULongLong() > quint64(std::numeric_limits<qint64>::max()))
+            throw DataError(EngineError::Overflow, source, QStringLiteral("Overflow"));
+        rc = sqlite3_bind_int64(m_stmt, index, value.toLongLong());
+        break;
+    case QMetaType::Float:
+    case QMetaType::Double:
+        rc = sqlite3_bind_double(m_stmt, index, value.toDouble());
+        break;
+    case QMetaType::QString: {
+        const QString text = value.toString();
+        rc = sqlite3_bind_text16(m_stmt, index, text.utf16(), int(text.size() * sizeof(QChar)),
+                                 SQLITE_TRANSIENT);
+        break;
+    }
+    case QMetaType::QByteArray: {
+        const QByteArray bytes = value.toByteArray();
+        rc = sqlite3_bind_blob(m_stmt, index, bytes.constData(), int(bytes.size()),
+                               SQLITE_TRANSIENT);
+        break;
+    }
+    case QMetaType::QDate:
+    case QMetaType::QDateTime: {
+        const QByteArray text = DateText::toStored(value.toDateTime()).toUtf8();
+        rc = sqlite3_bind_text(m_stmt, index, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+        break;
+    }
+    default:
+        throw DataError(EngineError::TypeMismatch, source,
+                        QStringLiteral("Type mismatch: a value of type %1 cannot be stored.")
+                            .arg(QString::fromLatin1(value.typeName())));
+    }
+    if (rc != SQLITE_OK)
+        fail(m_db, rc, {});
+}
+
+bool Statement::step()
+{
+    if (!m_stmt)
+        return false;
+    const int rc = sqlite3_step(m_stmt);
+    if (rc == SQLITE_ROW)
+        return true;
+    if (rc == SQLITE_DONE)
+        return false;
+    sqlite3_reset(m_stmt); // leaves no lock behind; the error stays readable
+    fail(m_db, rc, {});
+}
+
+void Statement::reset()
+{
+    sqlite3_reset(m_stmt);
+    sqlite3_clear_bindings(m_stmt);
+}
+
+int Statement::columnCount() const
+{
+    return sqlite3_column_count(m_stmt);
+}
+
+QVariant Statement::column(int index) const
+{
+    switch (sqlite3_column_type(m_stmt, index)) {
+    case SQLITE_INTEGER: {
+        const qint64 v = sqlite3_column_int64(m_stmt, index);
+        if (v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max())
+            return int(v);
+        return v;
+    }
+    case SQLITE_FLOAT:
+        return sqlite3_column_double(m_stmt, index);
+    case SQLITE_TEXT:
+        return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, index)),
+                                 sqlite3_column_bytes(m_stmt, index));
+    case SQLITE_BLOB:
+        return QByteArray(static_cast<const char *>(sqlite3_column_blob(m_stmt, index)),
+                          sqlite3_column_bytes(m_stmt, index));
+    default:
+        return nullValue();
+    }
+}

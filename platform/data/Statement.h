@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QByteArray>
+#include <QVariant>
+#include <QVariantList>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+/// A prepared SQLite statement (used inside the data layer only).
+///
+/// Errors become DataError through engineError(): the engine's refusals keep
+/// the engine's text, and the ones callers test get their engine numbers.
+class Statement
+{
+public:
+    /// Prepares the first statement of `sql` from byte `offset` on; nextOffset()
+    /// tells where the following statement starts.
+    Statement(sqlite3 *db, const QByteArray &sql, qsizetype offset = 0);
+    Statement(sqlite3 *db, const QString &sql) : Statement(db, sql.toUtf8()) {}
+    ~Statement();
+    Statement(const Statement &) = delete;
+    Statement &operator=(const Statement &) = delete;
+
+    /// False when the text held only white space or comments.
+    bool isValid() const { return m_stmt != nullptr; }
+    qsizetype nextOffset() const { return m_nextOffset; }
+    sqlite3_stmt *handle() const { return m_stmt; }
+
+    /// Binds values to the parameters 1..n; the count must match.
+    void bind(const QVariantList &params);
+    /// Binds one value (1-based index); bool is stored as -1/0, dates in their stored form.
+    void bind(int index, const QVariant &value);
+    void bindInt64(int index, qint64 value);
+    /// Runs one step: true while it yields a row.
+    bool step();
+    void reset();
+
+    int columnCount() const;
+    /// A column of the current row as the engine holds it: an integer as int
+    /// (qint64 when it doesn't fit), real as double, text, blob, or Null.
+    QVariant column(int index) const;
+
+    /// Throws the DataError for a failed SQLite call.
+    [[noreturn]] static void fail(sqlite3 *db, int rc, const QString &source);
+
+private:
+    sqlite3 *m_db;
+    sqlite3_stmt *m_stmt = nullptr;
+    qsizetype m_nextOffset = 0;
+};

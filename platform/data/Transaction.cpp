@@ -1,0 +1,39 @@
+#include "platform/data/Transaction.h"
+
+#include "platform/data/Connection.h"
+
+#include <QDebug>
+
+namespace {
+const QString savepoint = QStringLiteral("tessivo_transaction");
+} // namespace
+
+Transaction::Transaction(Connection &connection)
+    : m_connection(connection), m_nested(connection.inTransaction())
+{
+    m_connection.execute(m_nested ? QStringLiteral("SAVEPOINT ") + savepoint
+                                  : QStringLiteral("BEGIN IMMEDIATE"));
+}
+
+Transaction::~Transaction()
+{
+    if (!m_open)
+        return;
+    try {
+        if (m_nested) {
+            m_connection.execute(QStringLiteral("ROLLBACK TO ") + savepoint);
+            m_connection.execute(QStringLiteral("RELEASE ") + savepoint);
+        } else if (m_connection.inTransaction()) { // the engine may have rolled back already
+            m_connection.execute(QStringLiteral("ROLLBACK"));
+        }
+    } catch (const std::exception &e) {
+        qWarning() << "Transaction: rollback failed:" << e.what();
+    }
+}
+
+void Transaction::commit()
+{
+    m_connection.execute(m_nested ? QStringLiteral("RELEASE ") + savepoint
+                                  : QStringLiteral("COMMIT"));
+    m_open = false;
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <memory>
+
+class Connection;
+
+/// A write transaction, rolled back unless committed:
+///
+///     Transaction t(connection);
+///     connection->execute(...);
+///     t.commit();
+///
+/// It starts with BEGIN IMMEDIATE, so it takes the file's write lock at once
+/// (waiting up to the busy timeout) rather than failing halfway. Inside
+/// another transaction on the same connection it becomes a savepoint, so
+/// the layer's own writes can run inside a caller's transaction.
+class Transaction
+{
+public:
+    explicit Transaction(Connection &connection);
+    explicit Transaction(const std::shared_ptr<Connection> &connection) : Transaction(*connection)
+    {
+    }
+    ~Transaction();
+    Transaction(const Transaction &) = delete;
+    Transaction &operator=(const Transaction &) = delete;
+
+    /// Makes the changes permanent; throws DataError (for instance when the
+    /// file stays locked), leaving the transaction to be rolled back.
+    void commit();
+
+private:
+    Connection &m_connection;
+    bool m_nested;
+    bool m_open = true;
+};

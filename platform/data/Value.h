@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QVariant>
+
+// Values of the data layer are QVariants with two distinct "no value" states:
+// Empty is an invalid QVariant (a variable never given a value), Null is a
+// QVariant holding nullptr (a field without a value). A null QString is text,
+// not Null.
+
+/// The Null value.
+inline QVariant nullValue()
+{
+    return QVariant::fromValue(nullptr);
+}
+
+/// True for the Null value only (not for Empty).
+inline bool isNull(const QVariant &value)
+{
+    return value.typeId() == QMetaType::Nullptr;
+}
+
+/// True for the Empty value only (not for Null).
+inline bool isEmpty(const QVariant &value)
+{
+    return !value.isValid();
+}

@@ -1,0 +1,231 @@
+#include "TestDatabase.h"
+
+#include "platform/data/DataError.h"
+#include "platform/data/DatabaseLock.h"
+#include "platform/data/Transaction.h"
+#include "platform/data/Value.h"
+
+#include <QFile>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using Connections = TestDatabase;
+
+TEST_F(Connections, CreateRefusesAnExistingPathAndLeavesItUntouched)
+{
+    QFile other(dir.filePath(QStringLiteral("other.tdb")));
+    ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+    other.write("keep");
+    other.close();
+    EXPECT_DATA_ERROR(Connection::create(other.fileName()), EngineError::DatabaseExists);
+    ASSERT_TRUE(other.open(QIODevice::ReadOnly));
+    EXPECT_EQ(other.readAll(), "keep");
+}
+
+TEST_F(Connections, OpenRefusesMissingFileAndNonDatabase)
+{
+    EXPECT_DATA_ERROR(Connection::open(dir.filePath(QStringLiteral("missing.tdb"))),
+                      EngineError::FileNotFound);
+    QFile text(dir.filePath(QStringLiteral("text.tdb")));
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write(QByteArray(4096, 'x'));
+    text.close();
+    EXPECT_DATA_ERROR(Connection::open(text.fileName()), EngineError::EngineFailure);
+}
+
+TEST_F(Connections, UsesRollbackJournal)
+{
+    EXPECT_EQ(db->scalar(QStringLiteral("PRAGMA journal_mode")).toString(), "delete");
+}
+
+TEST(ConnectionString, ReadsOnlyTheDataSource)
+{
+    EXPECT_EQ(Connection::pathFromConnectionString(
+                  "Provider=Tessivo.SQLite;Persist Security Info=False;Data Source=/d/x.tdb"),
+              "/d/x.tdb");
+    EXPECT_EQ(Connection::pathFromConnectionString(" data source = \"/d/a b.tdb\" ;Mode=Share"),
+              "/d/a b.tdb");
+    EXPECT_DATA_ERROR(Connection::pathFromConnectionString("Provider=Tessivo.SQLite"),
+                      EngineError::InvalidArgument);
+}
+
+TEST_F(Connections, ExecuteReturnsRowsTouched)
+{
+    addItems({{"a", "x"}, {"b", "x"}, {"c", "y"}});
+    EXPECT_EQ(db->execute("UPDATE Items SET Title = ? WHERE Title = ?", {"z", "X"}), 2);
+    EXPECT_EQ(db->execute("DELETE FROM Items WHERE Code = ?", {"nothing"}), 0);
+    EXPECT_EQ(db->execute("DELETE FROM Items"), 3);
+    EXPECT_EQ(db->lastInsertId(), 3);
+}
+
+TEST_F(Connections, ScalarGivesEmptyForNoRowAndNullForNull)
+{
+    addItems({{"a", nullValue()}});
+    EXPECT_TRUE(isEmpty(db->scalar("SELECT Title FROM Items WHERE Code = 'zz'")));
+    EXPECT_TRUE(isNull(db->scalar("SELECT Title FROM Items WHERE Code = 'A'")));
+    EXPECT_EQ(db->scalar("SELECT count(*) FROM Items"), QVariant(1));
+}
+
+TEST_F(Connections, BindsBooleansAndDatesInTheirStoredForm)
+{
+    db->execute("INSERT INTO Items (Code, Active, Due) VALUES (?, ?, ?)",
+                {"a", true, QDateTime(QDate(2024, 2, 29), QTime(13, 5, 9))});
+    db->execute("INSERT INTO Items (Code, Active, Due) VALUES (?, ?, ?)",
+                {"b", false, QDate(2024, 3, 1)});
+    EXPECT_EQ(db->scalar("SELECT group_concat(Active || ' ' || Due, '|') FROM Items").toString(),
+              "-1 2024-02-29 13:05:09|0 2024-03-01 00:00:00");
+}
+
+TEST_F(Connections, EngineRefusalsCarryTheirNumbers)
+{
+    addItems({{"a", "x"}});
+    const struct
+    {
+        const char *sql;
+        QVariantList params;
+        qint32 number;
+    } cases[] = {
+        {"SELECT * FROM Missing", {}, EngineError::TableNotFound},
+        {"INSERT INTO Items (Code) VALUES (?)", {"A"}, EngineError::DuplicateKey},
+        {"INSERT INTO Items (Code) VALUES (?)", {""}, EngineError::ZeroLengthText},
+        {"INSERT INTO Items (Code) VALUES (?)", {"12345678901"}, EngineError::FieldTooSmall},
+        {"INSERT INTO Items (Title) VALUES (?)", {"t"}, EngineError::NullInRequiredField},
+        {"SELEC 1", {}, EngineError::EngineFailure},
+        {"SELECT ?", {1, 2}, EngineError::InvalidArgument},
+    };
+    for (const auto &c : cases)
+        EXPECT_DATA_ERROR(db->execute(c.sql, c.params), c.number);
+    EXPECT_EQ(db->scalar("SELECT count(*) FROM Items"), QVariant(1));
+    try {
+        db->execute("SELEC 1");
+    } catch (const DataError &e) {
+        EXPECT_TRUE(e.description().contains("syntax error")) << e.what();
+    }
+}
+
+TEST_F(Connections, SchemaQuestionsIgnoreLetterCase)
+{
+    EXPECT_EQ(db->tables(), QStringList({"Items", "Tags"}));
+    EXPECT_TRUE(db->hasTable("items"));
+    EXPECT_FALSE(db->hasTable("Item"));
+    const QList<FieldInfo> fields = db->fields("ITEMS");
+    const QList<FieldInfo> expected = {
+        {"ID", FieldType::Long, 4, FieldAttribute::Counter},
+        {"Code", FieldType::Text, 10, FieldAttribute::Variable},
+        {"Title", FieldType::Text, 50, FieldAttribute::Variable},
+        {"Notes", FieldType::Memo, 0, FieldAttribute::Variable},
+        {"Active", FieldType::Boolean, 1, FieldAttribute::Fixed},
+        {"Qty", FieldType::Integer, 2, FieldAttribute::Fixed},
+        {"Amount", FieldType::Double, 8, FieldAttribute::Fixed},
+        {"Weight", FieldType::Single, 4, FieldAttribute::Fixed},
+        {"Due", FieldType::DateTime, 8, FieldAttribute::Fixed},
+        {"Data", FieldType::LongBinary, 0, FieldAttribute::Variable},
+    };
+    EXPECT_EQ(fields, expected);
+    EXPECT_DATA_ERROR(db->fields("Nope"), EngineError::TableNotFound);
+}
+
+TEST_F(Connections, TransactionRollsBackUnlessCommitted)
+{
+    {
+        Transaction t(db);
+        addItems({{"a", "x"}});
+    }
+    EXPECT_EQ(db->scalar("SELECT count(*) FROM Items"), QVariant(0));
+    {
+        Transaction outer(db);
+        addItems({{"b", "x"}});
+        {
+            Transaction inner(db);
+            addItems({{"c", "x"}});
+        }
+        {
+            Transaction inner(db);
+            addItems({{"d", "x"}});
+            inner.commit();
+        }
+        outer.commit();
+    }
+    EXPECT_EQ(db->scalar("SELECT group_concat(Code) FROM Items").toString(), "b,d");
+    EXPECT_FALSE(db->inTransaction());
+}
+
+TEST_F(Connections, WriterFindsFileLockedAfterBusyTimeout)
+{
+    auto other = Connection::open(path);
+    Transaction t(db);
+    addItems({{"a", "x"}});
+    EXPECT_DATA_ERROR(other->execute("INSERT INTO Items (Code) VALUES ('b')"), EngineError::Locked);
+    t.commit();
+    EXPECT_EQ(other->execute("INSERT INTO Items (Code) VALUES ('b')"), 1);
+}
+
+TEST_F(Connections, MaintenanceLockIsRefusedWhileConnectionsAreOpen)
+{
+    EXPECT_DATA_ERROR(DatabaseLock(path, DatabaseLock::Mode::Exclusive), EngineError::FileInUse);
+    auto second = Connection::open(path); // shared locks coexist
+    db.reset();
+    EXPECT_DATA_ERROR(Connection::open(path, DatabaseLock::Mode::Exclusive),
+                      EngineError::FileInUse);
+    second.reset();
+    auto maintenance = Connection::open(path, DatabaseLock::Mode::Exclusive);
+    try {
+        Connection::open(path);
+        ADD_FAILURE() << "opened during maintenance";
+    } catch (const DataError &e) {
+        EXPECT_EQ(e.number(), EngineError::FileInUse);
+        EXPECT_TRUE(e.description().contains(path)) << e.what();
+    }
+}
+
+namespace {
+/// Runs `probe` in a child process; returns its exit status (0 = lock taken, 1 = refused).
+int inChild(const std::function<void()> &probe)
+{
+    const pid_t pid = fork();
+    if (pid == 0) {
+        int status = 0;
+        try {
+            probe();
+        } catch (const DataError &e) {
+            status = e.number() == EngineError::FileInUse ? 1 : 2;
+        }
+        _exit(status);
+    }
+    int status = -1;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+} // namespace
+
+TEST_F(Connections, LockHoldsAcrossProcesses)
+{
+    const auto exclusive = [this] { DatabaseLock lock(path, DatabaseLock::Mode::Exclusive); };
+    const auto shared = [this] { DatabaseLock lock(path, DatabaseLock::Mode::Shared); };
+    EXPECT_EQ(inChild(exclusive), 1); // this process has the file open
+    EXPECT_EQ(inChild(shared), 0);
+    db.reset();
+    EXPECT_EQ(inChild(exclusive), 0);
+
+    // A child that holds the maintenance lock keeps this process out until it ends.
+    int ready[2];
+    int release[2];
+    ASSERT_EQ(pipe(ready), 0);
+    ASSERT_EQ(pipe(release), 0);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        DatabaseLock lock(path, DatabaseLock::Mode::Exclusive);
+        char c = 1;
+        (void)!write(ready[1], &c, 1);
+        (void)!read(release[0], &c, 1);
+        _exit(0);
+    }
+    char c = 0;
+    ASSERT_EQ(read(ready[0], &c, 1), 1);
+    EXPECT_DATA_ERROR(Connection::open(path), EngineError::FileInUse);
+    ASSERT_EQ(write(release[1], &c, 1), 1);
+    waitpid(pid, nullptr, 0);
+    EXPECT_NO_THROW(Connection::open(path));
+    for (int fd : {ready[0], ready[1], release[0], release[1]})
+        close(fd);
+}
