@@ -12,9 +12,9 @@ QList<IndexColumn> IndexDefinition::columns() const
     return result;
 }
 
-const FieldDefinition *TableDefinition::field(const QString &fieldName) const
+const FieldInfo *TableDefinition::field(const QString &fieldName) const
 {
-    for (const FieldDefinition &f : fields) {
+    for (const FieldInfo &f : fields) {
         if (f.name.compare(fieldName, Qt::CaseInsensitive) == 0)
             return &f;
     }
@@ -24,7 +24,7 @@ const FieldDefinition *TableDefinition::field(const QString &fieldName) const
 QStringList TableDefinition::fieldNames() const
 {
     QStringList names;
-    for (const FieldDefinition &f : fields)
+    for (const FieldInfo &f : fields)
         names.append(f.name);
     return names;
 }
@@ -55,21 +55,42 @@ class Table
 public:
     explicit Table(const char *name) { m_table.name = QString::fromLatin1(name); }
 
-    Table &counter(const char *name) { return add(name, JetType::Long, 4, FieldKind::Counter); }
-    Table &boolean(const char *name) { return add(name, JetType::Boolean, 1, FieldKind::Fixed); }
-    Table &integer(const char *name) { return add(name, JetType::Integer, 2, FieldKind::Fixed); }
-    Table &longInt(const char *name) { return add(name, JetType::Long, 4, FieldKind::Fixed); }
-    Table &single(const char *name) { return add(name, JetType::Single, 4, FieldKind::Fixed); }
-    Table &dbl(const char *name) { return add(name, JetType::Double, 8, FieldKind::Fixed); }
-    Table &date(const char *name) { return add(name, JetType::DateTime, 8, FieldKind::Fixed); }
+    Table &counter(const char *name)
+    {
+        return add(name, FieldType::Long, 4, FieldAttribute::Counter);
+    }
+    Table &boolean(const char *name)
+    {
+        return add(name, FieldType::Boolean, 1, FieldAttribute::Fixed);
+    }
+    Table &integer(const char *name)
+    {
+        return add(name, FieldType::Integer, 2, FieldAttribute::Fixed);
+    }
+    Table &longInt(const char *name)
+    {
+        return add(name, FieldType::Long, 4, FieldAttribute::Fixed);
+    }
+    Table &single(const char *name)
+    {
+        return add(name, FieldType::Single, 4, FieldAttribute::Fixed);
+    }
+    Table &dbl(const char *name) { return add(name, FieldType::Double, 8, FieldAttribute::Fixed); }
+    Table &date(const char *name)
+    {
+        return add(name, FieldType::DateTime, 8, FieldAttribute::Fixed);
+    }
     Table &text(const char *name, int size)
     {
-        return add(name, JetType::Text, size, FieldKind::Variable);
+        return add(name, FieldType::Text, size, FieldAttribute::Variable);
     }
-    Table &memo(const char *name) { return add(name, JetType::Memo, 0, FieldKind::Variable); }
+    Table &memo(const char *name)
+    {
+        return add(name, FieldType::Memo, 0, FieldAttribute::Variable);
+    }
     Table &binary(const char *name)
     {
-        return add(name, JetType::LongBinary, 0, FieldKind::Variable);
+        return add(name, FieldType::LongBinary, 0, FieldAttribute::Variable);
     }
 
     /// Twelve Text fields named prefix + "00" .. "11" + suffix.
@@ -93,9 +114,9 @@ public:
     operator TableDefinition() const { return m_table; }
 
 private:
-    Table &add(const char *name, JetType type, int size, FieldKind kind)
+    Table &add(const char *name, int type, int size, int attributes)
     {
-        m_table.fields.append({QString::fromLatin1(name), type, size, kind});
+        m_table.fields.append({QString::fromLatin1(name), type, size, attributes});
         return *this;
     }
     Table &addIndex(const char *name, const char *fields, bool primary)

@@ -1,37 +1,10 @@
 #pragma once
 
+#include "platform/data/FieldInfo.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
-
-/// Type codes of the fields, as stored files and the data layer know them.
-enum class JetType {
-    Boolean = 1,
-    Integer = 3,
-    Long = 4,
-    Single = 6,
-    Double = 7,
-    DateTime = 8,
-    Text = 10,
-    LongBinary = 11,
-    Memo = 12,
-};
-
-/// Field attributes: fixed size, variable length, or a fixed-size counter.
-enum class FieldKind {
-    Fixed = 1,
-    Variable = 2,
-    Counter = 17,
-};
-
-/// One field of a table: name in its exact letter case, type code, size and kind.
-struct FieldDefinition
-{
-    QString name;
-    JetType type;
-    int size;
-    FieldKind kind;
-};
 
 /// One field of an index, taken from a field string ("+Name" ascending, "-Name" descending).
 struct IndexColumn
@@ -58,11 +31,11 @@ struct IndexDefinition
 struct TableDefinition
 {
     QString name;
-    QList<FieldDefinition> fields;
+    QList<FieldInfo> fields;
     QList<IndexDefinition> indexes;
 
     /// The field of that name in any letter case, or nullptr.
-    const FieldDefinition *field(const QString &fieldName) const;
+    const FieldInfo *field(const QString &fieldName) const;
     /// The names of the fields in their order.
     QStringList fieldNames() const;
     /// The name under which `index` exists in the file: "<Table>_<Index>", since SQLite

@@ -7,26 +7,26 @@ QString quoted(const QString &identifier)
     return u'"' + QString(identifier).replace(u'"', QLatin1String("\"\"")) + u'"';
 }
 
-QString declaredType(const FieldDefinition &field)
+QString declaredType(const FieldInfo &field)
 {
     switch (field.type) {
-    case JetType::Boolean:
+    case FieldType::Boolean:
         return QStringLiteral("BOOLEAN");
-    case JetType::Integer:
+    case FieldType::Integer:
         return QStringLiteral("SMALLINT");
-    case JetType::Long:
+    case FieldType::Long:
         return QStringLiteral("INTEGER");
-    case JetType::Single:
+    case FieldType::Single:
         return QStringLiteral("FLOAT");
-    case JetType::Double:
+    case FieldType::Double:
         return QStringLiteral("DOUBLE");
-    case JetType::DateTime:
+    case FieldType::DateTime:
         return QStringLiteral("DATETIME");
-    case JetType::Text:
+    case FieldType::Text:
         return QStringLiteral("VARCHAR(%1)").arg(field.size);
-    case JetType::LongBinary:
+    case FieldType::LongBinary:
         return QStringLiteral("LONGBLOB");
-    case JetType::Memo:
+    case FieldType::Memo:
         return QStringLiteral("LONGTEXT");
     }
     Q_UNREACHABLE();
@@ -35,20 +35,20 @@ QString declaredType(const FieldDefinition &field)
 
 } // namespace
 
-QString SchemaSql::columnSql(const TableDefinition &table, const FieldDefinition &field)
+QString SchemaSql::columnSql(const TableDefinition &table, const FieldInfo &field)
 {
     const QString name = quoted(field.name);
-    if (field.kind == FieldKind::Counter)
+    if (field.isCounter())
         return name + QLatin1String(" INTEGER PRIMARY KEY AUTOINCREMENT");
 
     QString sql = name + u' ' + declaredType(field);
     if (table.isInPrimaryKey(field.name))
         sql += QLatin1String(" NOT NULL");
-    if (field.type == JetType::Text || field.type == JetType::Memo) {
+    if (field.type == FieldType::Text || field.type == FieldType::Memo) {
         sql += QStringLiteral(" COLLATE NOCASE CONSTRAINT %1 CHECK (%2 <> '')")
                    .arg(quoted(field.name + QLatin1String("_nonempty")), name);
     }
-    if (field.type == JetType::Text) {
+    if (field.type == FieldType::Text) {
         sql += QStringLiteral(" CONSTRAINT %1 CHECK (length(%2) <= %3)")
                    .arg(quoted(field.name + QLatin1String("_length")), name)
                    .arg(field.size);
@@ -70,7 +70,7 @@ QString SchemaSql::indexSql(const TableDefinition &table, const IndexDefinition 
 QStringList SchemaSql::createStatements(const TableDefinition &table)
 {
     QStringList columns;
-    for (const FieldDefinition &field : table.fields)
+    for (const FieldInfo &field : table.fields)
         columns.append(columnSql(table, field));
 
     QStringList statements{QStringLiteral("CREATE TABLE %1 (%2)")

@@ -21,6 +21,6 @@ public:
     static QStringList createStatements();
 
 private:
-    static QString columnSql(const TableDefinition &table, const FieldDefinition &field);
+    static QString columnSql(const TableDefinition &table, const FieldInfo &field);
     static QString indexSql(const TableDefinition &table, const IndexDefinition &index);
 };

@@ -58,24 +58,24 @@ TEST(SchemaDefinitionTest, TablesInOrderOfCreationWithTheirCounts)
 TEST(SchemaDefinitionTest, TypesSizesAndKindsFollowTheFieldModel)
 {
     for (const TableDefinition &table : SchemaDefinition::tables()) {
-        for (const FieldDefinition &f : table.fields) {
+        for (const FieldInfo &f : table.fields) {
             SCOPED_TRACE((table.name + u'.' + f.name).toStdString());
             switch (f.type) {
-            case JetType::Text:
-                EXPECT_EQ(f.kind, FieldKind::Variable);
+            case FieldType::Text:
+                EXPECT_EQ(f.attributes, FieldAttribute::Variable);
                 EXPECT_TRUE(QList<int>({10, 20, 25, 40, 50, 80, 100, 128, 255}).contains(f.size));
                 break;
-            case JetType::Memo:
-            case JetType::LongBinary:
-                EXPECT_EQ(f.kind, FieldKind::Variable);
+            case FieldType::Memo:
+            case FieldType::LongBinary:
+                EXPECT_EQ(f.attributes, FieldAttribute::Variable);
                 EXPECT_EQ(f.size, 0);
                 break;
-            case JetType::Long:
-                EXPECT_NE(f.kind, FieldKind::Variable);
+            case FieldType::Long:
+                EXPECT_NE(f.attributes, FieldAttribute::Variable);
                 EXPECT_EQ(f.size, 4);
                 break;
             default:
-                EXPECT_EQ(f.kind, FieldKind::Fixed);
+                EXPECT_EQ(f.attributes, FieldAttribute::Fixed);
                 const int sizes[] = {0, 1, 0, 2, 4, 0, 4, 8, 8};
                 EXPECT_EQ(f.size, sizes[int(f.type)]);
             }
@@ -92,10 +92,10 @@ TEST(SchemaDefinitionTest, FindsTablesAndFieldsInAnyLetterCase)
     const TableDefinition *documentConfig =
         SchemaDefinition::table(QStringLiteral("DOCUMENTCONFIG"));
     ASSERT_NE(documentConfig, nullptr);
-    const FieldDefinition *docUser4 = documentConfig->field(QStringLiteral("DocUser4Type"));
+    const FieldInfo *docUser4 = documentConfig->field(QStringLiteral("DocUser4Type"));
     ASSERT_NE(docUser4, nullptr);
     EXPECT_EQ(docUser4->name, "DocUser4type");
-    EXPECT_EQ(docUser4->type, JetType::Long);
+    EXPECT_EQ(docUser4->type, FieldType::Long);
 
     EXPECT_EQ(SchemaDefinition::table(QStringLiteral("Configuration")), nullptr);
     EXPECT_EQ(documentConfig->field(QStringLiteral("DocUser5")), nullptr);
@@ -106,8 +106,8 @@ TEST(SchemaDefinitionTest, SeventeenCountersOfWhichFourAreNotThePrimaryKey)
     QStringList counters;
     QStringList notPrimary;
     for (const TableDefinition &table : SchemaDefinition::tables()) {
-        for (const FieldDefinition &f : table.fields) {
-            if (f.kind != FieldKind::Counter)
+        for (const FieldInfo &f : table.fields) {
+            if (!f.isCounter())
                 continue;
             counters.append(table.name + u'.' + f.name);
             if (!table.isInPrimaryKey(f.name))
@@ -327,15 +327,15 @@ TEST_F(GeneratedSchema, PrimaryKeysAreUniqueAndPresentPlainIndexesAllowRepeatsAn
 TEST_F(GeneratedSchema, CountersStartAtOne)
 {
     for (const TableDefinition &table : SchemaDefinition::tables()) {
-        for (const FieldDefinition &f : table.fields) {
-            if (f.kind != FieldKind::Counter)
+        for (const FieldInfo &f : table.fields) {
+            if (!f.isCounter())
                 continue;
             SCOPED_TRACE(table.name.toStdString());
             // Fill the fields that must be present; everything else stays Null.
             QStringList names;
             QStringList values;
-            for (const FieldDefinition &other : table.fields) {
-                if (other.kind != FieldKind::Counter && table.isInPrimaryKey(other.name)) {
+            for (const FieldInfo &other : table.fields) {
+                if (!other.isCounter() && table.isInPrimaryKey(other.name)) {
                     names.append(other.name);
                     values.append(QStringLiteral("'7'"));
                 }
