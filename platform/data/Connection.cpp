@@ -1,6 +1,7 @@
 #include "platform/data/Connection.h"
 
 #include "platform/data/DataError.h"
+#include "platform/data/Recordset.h"
 #include "platform/data/Statement.h"
 #include "platform/data/Value.h"
 
@@ -110,6 +111,11 @@ QVariant Connection::scalar(const QString &sql, const QVariantList &params)
     Statement statement(m_db, sql);
     statement.bind(params);
     return statement.step() && statement.columnCount() > 0 ? statement.column(0) : QVariant();
+}
+
+std::shared_ptr<Recordset> Connection::openRecordset(const QString &sql, const QVariantList &params)
+{
+    return Recordset::open(shared_from_this(), sql, params);
 }
 
 qint64 Connection::lastInsertId() const

@@ -18,10 +18,8 @@ public:
     {
         QString field;
         QVariant value;
+        /// True for a pattern match (then `value` is the pattern with `*` and `?`).
         bool like = false;
-
-        /// Whether a field value meets the comparison. Null never does.
-        bool matches(const QVariant &fieldValue) const;
     };
 
     /// The field equals the value: text, number, Boolean or date.

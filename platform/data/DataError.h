@@ -43,6 +43,7 @@ constexpr qint32 FileNotFound = 3024;
 constexpr qint32 FileInUse = 3045;
 constexpr qint32 TableNotFound = 3078;
 constexpr qint32 FieldTooSmall = 3163;
+constexpr qint32 FieldNotUpdatable = 3164;
 constexpr qint32 RecordDeleted = 3167;
 constexpr qint32 DatabaseExists = 3204;
 constexpr qint32 NotUpdatable = 3251;

@@ -143,6 +143,10 @@ signals:
 private:
     struct Private;
     explicit Recordset(std::unique_ptr<Private> d);
+    /// Stores a pending edit or new row (a move does this first).
+    void storePending();
+    /// Makes a position current (clamped to just before the first and just past the last row).
+    void setPosition(qint64 position);
 
     std::unique_ptr<Private> d;
 };

@@ -1,8 +1,8 @@
 #include "platform/data/Statement.h"
 
 #include "platform/data/DataError.h"
-#include "platform/data/DateText.h"
 #include "platform/data/Value.h"
+#include "platform/runtime/Runtime.h"
 
 #include <QDateTime>
 #include <QRegularExpression>
@@ -150,7 +150,13 @@ void Statement::bind(int index, const QVariant &value)
     }
     case QMetaType::QDate:
     case QMetaType::QDateTime: {
-        const QByteArray text = DateText::toStored(value.toDateTime()).toUtf8();
+        const QDateTime date =
+            value.typeId() == QMetaType::QDate ? value.toDate().startOfDay() : value.toDateTime();
+        if (!date.isValid()) {
+            throw DataError(EngineError::TypeMismatch, source,
+                            QStringLiteral("Type mismatch: an invalid date cannot be stored."));
+        }
+        const QByteArray text = rt::toStoredDate(date).toUtf8();
         rc = sqlite3_bind_text(m_stmt, index, text.constData(), int(text.size()), SQLITE_TRANSIENT);
         break;
     }
@@ -179,7 +185,6 @@ bool Statement::step()
 void Statement::reset()
 {
     sqlite3_reset(m_stmt);
-    sqlite3_clear_bindings(m_stmt);
 }
 
 int Statement::columnCount() const

@@ -34,6 +34,7 @@ public:
     void bindInt64(int index, qint64 value);
     /// Runs one step: true while it yields a row.
     bool step();
+    /// Makes the statement ready to run again (bindings stay); it then holds no lock.
     void reset();
 
     int columnCount() const;

@@ -1,0 +1,819 @@
+#include "platform/data/Recordset.h"
+
+#include "platform/data/Connection.h"
+#include "platform/data/DataError.h"
+#include "platform/data/FieldValue.h"
+#include "platform/data/RowPage.h"
+#include "platform/data/SelectParts.h"
+#include "platform/data/Statement.h"
+#include "platform/data/Transaction.h"
+#include "platform/data/Value.h"
+#include "platform/runtime/Runtime.h"
+
+#include <QDebug>
+#include <QHash>
+#include <algorithm>
+#include <numeric>
+#include <sqlite3.h>
+#include <stdexcept>
+
+namespace {
+const QString source = QStringLiteral("Recordset");
+
+/// Rows read from the database at a time, and pages kept.
+constexpr int pageSize = 256;
+constexpr size_t cachedPages = 4;
+
+QString quoted(QString identifier)
+{
+    return u'"' + identifier.replace(u'"', QLatin1String("\"\"")) + u'"';
+}
+
+[[noreturn]] void noCurrentRow(const QString &why)
+{
+    throw DataError(EngineError::NoCurrentRecord, source,
+                    QStringLiteral("Either BOF or EOF is True, or the current record has been "
+                                   "deleted (%1).")
+                        .arg(why));
+}
+
+/// One read transaction for a page of rows, unless the connection is in a
+/// transaction already: single lookups outside a transaction would each take
+/// and drop the file's shared lock.
+class ReadTransaction
+{
+public:
+    explicit ReadTransaction(Connection &connection)
+        : m_connection(connection), m_own(!connection.inTransaction())
+    {
+        if (m_own)
+            m_connection.execute(QStringLiteral("BEGIN"));
+    }
+    ~ReadTransaction()
+    {
+        if (!m_own || !m_connection.inTransaction())
+            return;
+        try {
+            m_connection.execute(QStringLiteral("COMMIT"));
+        } catch (const std::exception &e) {
+            qWarning() << "Recordset: ending a read transaction failed:" << e.what();
+        }
+    }
+    ReadTransaction(const ReadTransaction &) = delete;
+    ReadTransaction &operator=(const ReadTransaction &) = delete;
+
+private:
+    Connection &m_connection;
+    bool m_own;
+};
+
+/// Whether a field's value meets a resolved criterion term (Null never does).
+bool meets(const QVariant &value, const QVariant &target, bool like)
+{
+    if (isNull(value) || isNull(target))
+        return false;
+    if (like) {
+        try {
+            return rt::like(value.toString(), target.toString());
+        } catch (const std::invalid_argument &e) {
+            throw DataError(EngineError::InvalidArgument, source, QString::fromUtf8(e.what()));
+        }
+    }
+    if (value.typeId() == QMetaType::QString)
+        return value.toString().compare(target.toString(), Qt::CaseInsensitive) == 0;
+    return value == target;
+}
+} // namespace
+
+struct Recordset::Private
+{
+    enum class Kind { Keyset, Snapshot, Memory };
+    enum class EditMode { None, Edit, Add };
+
+    struct CachedPage
+    {
+        int index;
+        quint64 used;
+        std::unique_ptr<RowPage> rows;
+    };
+
+    Kind kind = Kind::Memory;
+    std::shared_ptr<Connection> connection;
+    QList<FieldInfo> fields;
+    QHash<QString, int> fieldIndex;
+
+    // Keyset: the table, the column each field comes from, and the page reader.
+    QString table;
+    QStringList columns;
+    int counter = -1;
+    std::unique_ptr<Statement> pageRead;
+    std::vector<CachedPage> pages;
+    quint64 pageClock = 0;
+    const RowPage *lastPage = nullptr;
+    int lastPageIndex = -1;
+
+    std::unique_ptr<RowPage> snapshot; // Snapshot: every row, read at open
+    std::vector<QVariantList> rows;    // Memory: every row
+    qint64 nextKey = 0;                // Memory: the next row's key
+    std::vector<qint64> keys;          // every kind: the rows' identities, in order
+
+    int pos = 0;
+    bool currentDeleted = false;
+    EditMode mode = EditMode::None;
+    QVariantList edit;
+    std::vector<bool> changed;
+    int posBeforeAdd = 0;
+    bool open = true;
+
+    int count() const { return int(keys.size()) + (mode == EditMode::Add ? 1 : 0); }
+
+    void setFields(QList<FieldInfo> list)
+    {
+        fields = std::move(list);
+        for (int i = 0; i < fields.size(); ++i)
+            fieldIndex.insert(fields.at(i).name, i); // the first of equal names wins
+    }
+
+    void requireOpen() const
+    {
+        if (!open) {
+            throw DataError(EngineError::ObjectClosed, source,
+                            QStringLiteral("Operation is not allowed when the object is closed."));
+        }
+    }
+
+    void requireUpdatable() const
+    {
+        if (kind == Kind::Snapshot) {
+            throw DataError(EngineError::NotUpdatable, source,
+                            QStringLiteral("The recordset is read-only: it reads more than one "
+                                           "table, groups or computes its rows."));
+        }
+    }
+
+    /// Throws NoCurrentRecord unless a stored row is current.
+    void requireStoredRow() const
+    {
+        if (currentDeleted)
+            noCurrentRow(QStringLiteral("the current row was deleted"));
+        if (pos < 0 || pos >= int(keys.size()))
+            noCurrentRow(QStringLiteral("there is no current row"));
+    }
+
+    int field(int index) const
+    {
+        if (index < 0 || index >= fields.size()) {
+            throw DataError(
+                EngineError::ItemNotFound, source,
+                QStringLiteral("Item %1 cannot be found in the collection.").arg(index));
+        }
+        return index;
+    }
+
+    int field(const QString &name) const
+    {
+        if (const auto it = fieldIndex.constFind(name); it != fieldIndex.cend())
+            return it.value();
+        for (int i = 0; i < fields.size(); ++i) {
+            if (fields.at(i).name.compare(name, Qt::CaseInsensitive) == 0)
+                return i;
+        }
+        return -1;
+    }
+
+    int requireField(const QString &name) const
+    {
+        const int index = field(name);
+        if (index < 0) {
+            throw DataError(
+                EngineError::ItemNotFound, source,
+                QStringLiteral("Item '%1' cannot be found in the collection.").arg(name));
+        }
+        return index;
+    }
+
+    const RowPage &page(int index)
+    {
+        if (index == lastPageIndex)
+            return *lastPage;
+        auto it = std::find_if(pages.begin(), pages.end(),
+                               [index](const CachedPage &p) { return p.index == index; });
+        if (it == pages.end()) {
+            if (pages.size() >= cachedPages) {
+                pages.erase(std::min_element(
+                    pages.begin(), pages.end(),
+                    [](const CachedPage &a, const CachedPage &b) { return a.used < b.used; }));
+            }
+            pages.push_back({index, 0, readPage(index)});
+            it = pages.end() - 1;
+        }
+        it->used = ++pageClock;
+        lastPage = it->rows.get();
+        lastPageIndex = index;
+        return *lastPage;
+    }
+
+    std::unique_ptr<RowPage> readPage(int index)
+    {
+        auto page = std::make_unique<RowPage>(int(fields.size()));
+        const int first = index * pageSize;
+        const int last = std::min(first + pageSize, int(keys.size()));
+        page->reserve(last - first);
+        ReadTransaction transaction(*connection);
+        for (int p = first; p < last; ++p) {
+            pageRead->bindInt64(1, keys[size_t(p)]);
+            if (pageRead->step())
+                page->appendRow(pageRead->handle());
+            else
+                page->appendDeletedRow(); // deleted by another session since open
+            pageRead->reset();
+        }
+        return page;
+    }
+
+    void forgetPages(int index = -1)
+    {
+        std::erase_if(pages,
+                      [index](const CachedPage &p) { return index < 0 || p.index == index; });
+        lastPage = nullptr;
+        lastPageIndex = -1;
+    }
+
+    /// The stored value of a field at a position, or nothing when the row is gone.
+    std::optional<QVariant> storedValue(int position, int index)
+    {
+        if (kind == Kind::Memory)
+            return rows[size_t(position)].at(index);
+        const RowPage &rowPage = kind == Kind::Snapshot ? *snapshot : page(position / pageSize);
+        const int row = kind == Kind::Snapshot ? position : position % pageSize;
+        if (rowPage.isDeleted(row))
+            return std::nullopt;
+        return FieldValue::read(rowPage.value(row, index), fields.at(index).type);
+    }
+
+    QVariant currentValue(int index)
+    {
+        if (mode == EditMode::Add || (mode == EditMode::Edit && changed[size_t(index)]))
+            return edit.at(index);
+        requireStoredRow();
+        if (auto value = storedValue(pos, index))
+            return *value;
+        throw DataError(EngineError::RecordDeleted, source,
+                        QStringLiteral("Record is deleted: another session deleted the current "
+                                       "row."));
+    }
+
+    void startEdit(EditMode newMode)
+    {
+        mode = newMode;
+        edit = QVariantList(fields.size(), nullValue());
+        changed.assign(size_t(fields.size()), false);
+    }
+
+    void endEdit()
+    {
+        mode = EditMode::None;
+        edit.clear();
+        changed.clear();
+    }
+
+    /// Reserves the table's next counter value, so a new row shows it before it is stored.
+    int reserveCounter()
+    {
+        Transaction transaction(*connection);
+        const QVariant seq = connection->scalar(
+            QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name = ?"), {table});
+        const QVariant top =
+            connection->scalar(QStringLiteral("SELECT max(rowid) FROM ") + quoted(table));
+        const qint64 next =
+            std::max(isEmpty(seq) ? 0 : seq.toLongLong(), isNull(top) ? 0 : top.toLongLong()) + 1;
+        if (next > std::numeric_limits<qint32>::max())
+            throw DataError(EngineError::Overflow, source,
+                            QStringLiteral("Overflow of the counter."));
+        connection->execute(
+            isEmpty(seq) ? QStringLiteral("INSERT INTO sqlite_sequence (seq, name) VALUES (?, ?)")
+                         : QStringLiteral("UPDATE sqlite_sequence SET seq = ? WHERE name = ?"),
+            {next, table});
+        transaction.commit();
+        return int(next);
+    }
+
+    /// The changed fields' columns (quoted) and values.
+    std::pair<QStringList, QVariantList> changes() const
+    {
+        std::pair<QStringList, QVariantList> result;
+        for (int i = 0; i < fields.size(); ++i) {
+            if (changed[size_t(i)]) {
+                result.first << quoted(columns.at(i));
+                result.second << edit.at(i);
+            }
+        }
+        return result;
+    }
+
+    void storeEdit()
+    {
+        if (kind == Kind::Memory) {
+            checkTextSizes();
+            for (int i = 0; i < fields.size(); ++i) {
+                if (changed[size_t(i)])
+                    rows[size_t(pos)][i] = edit.at(i);
+            }
+            return;
+        }
+        auto [names, values] = changes();
+        values << keys[size_t(pos)];
+        const qint64 touched =
+            connection->execute(QStringLiteral("UPDATE %1 SET %2 = ? WHERE rowid = ?")
+                                    .arg(quoted(table), names.join(QLatin1String(" = ?, "))),
+                                values);
+        forgetPages(pos / pageSize);
+        if (touched == 0) {
+            throw DataError(EngineError::RecordDeleted, source,
+                            QStringLiteral("Record is deleted: another session deleted the row "
+                                           "being edited."));
+        }
+    }
+
+    void storeNewRow()
+    {
+        if (kind == Kind::Memory) {
+            checkTextSizes();
+            rows.push_back(edit);
+            keys.push_back(nextKey++);
+            return;
+        }
+        const auto [names, values] = changes();
+        connection->execute(
+            names.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoted(table))
+                            : QStringLiteral("INSERT INTO %1 (%2) VALUES (?%3)")
+                                  .arg(quoted(table), names.join(QLatin1String(", ")),
+                                       QString(QStringLiteral(", ?")).repeated(names.size() - 1)),
+            values);
+        keys.push_back(connection->lastInsertId());
+        forgetPages(pos / pageSize);
+    }
+
+    /// Without an engine behind it, a recordset in memory checks text sizes itself.
+    void checkTextSizes() const
+    {
+        for (int i = 0; i < fields.size(); ++i) {
+            const FieldInfo &f = fields.at(i);
+            if (changed[size_t(i)] && f.type == FieldType::Text && f.size > 0 &&
+                edit.at(i).toString().size() > f.size) {
+                throw DataError(EngineError::FieldTooSmall, source,
+                                QStringLiteral("The field '%1' is too small to accept the amount "
+                                               "of data you attempted to add.")
+                                    .arg(f.name));
+            }
+        }
+    }
+
+    /// Sets up the keyset of a single-table selection; false when the
+    /// statement doesn't allow it.
+    bool openKeyset(const SelectParts &parts, const QVariantList &params)
+    {
+        sqlite3 *db = connection->handle();
+        // The page reader must take exactly the rowid: a selection list with
+        // parameters of its own is read as a whole instead.
+        pageRead = std::make_unique<Statement>(
+            db,
+            QStringLiteral("SELECT %1 %2 WHERE %3.rowid = ?")
+                .arg(parts.selectList, QStringLiteral("FROM ") + parts.fromItem, parts.qualifier));
+        if (sqlite3_bind_parameter_count(pageRead->handle()) != 1) {
+            pageRead.reset();
+            return false;
+        }
+        // Reading only the rowids is the fast way; ORDER BY may name result
+        // columns, by alias or number, which only the full selection list has.
+        std::unique_ptr<Statement> keyRead;
+        int keyColumn = 0;
+        if (!parts.ordersByNumber) {
+            try {
+                keyRead = std::make_unique<Statement>(
+                    db,
+                    QStringLiteral("SELECT %1.rowid %2").arg(parts.qualifier, parts.fromOnwards));
+                if (sqlite3_bind_parameter_count(keyRead->handle()) != params.size())
+                    keyRead.reset();
+            } catch (const DataError &) {
+                keyRead.reset(); // refused: it names a result column
+            }
+        }
+        if (!keyRead) {
+            keyRead = std::make_unique<Statement>(
+                db, QStringLiteral("SELECT %1, %2.rowid %3")
+                        .arg(parts.selectList, parts.qualifier, parts.fromOnwards));
+            keyColumn = int(fields.size());
+        }
+        keyRead->bind(params);
+        while (keyRead->step())
+            keys.push_back(sqlite3_column_int64(keyRead->handle(), keyColumn));
+        kind = Kind::Keyset;
+        return true;
+    }
+
+    void openSnapshot(Statement &query)
+    {
+        kind = Kind::Snapshot;
+        snapshot = std::make_unique<RowPage>(int(fields.size()));
+        while (query.step())
+            snapshot->appendRow(query.handle());
+        keys.resize(size_t(snapshot->rowCount()));
+        std::iota(keys.begin(), keys.end(), 0);
+    }
+};
+
+Recordset::Recordset(std::unique_ptr<Private> data) : d(std::move(data)) {}
+
+Recordset::~Recordset()
+{
+    try {
+        Close();
+    } catch (const std::exception &e) {
+        qWarning() << "Recordset: a pending edit could not be stored when the recordset was"
+                      " released:"
+                   << e.what();
+    }
+}
+
+std::shared_ptr<Recordset> Recordset::open(const std::shared_ptr<Connection> &connection,
+                                           const QString &sql, const QVariantList &params)
+{
+    auto d = std::make_unique<Private>();
+    d->connection = connection;
+    sqlite3 *db = connection->handle();
+    Statement query(db, sql);
+    if (!query.isValid() || query.columnCount() == 0) {
+        throw DataError(EngineError::InvalidArgument, source,
+                        QStringLiteral("The statement returns no rows: %1").arg(sql));
+    }
+    query.bind(params);
+
+    const std::optional<SelectParts> parts = SelectParts::ofSingleTable(sql);
+    bool singleTable = parts.has_value();
+    QList<FieldInfo> fields;
+    sqlite3_stmt *h = query.handle();
+    for (int c = 0; c < query.columnCount(); ++c) {
+        const QString name = QString::fromUtf8(sqlite3_column_name(h, c));
+        const char *table = sqlite3_column_table_name(h, c);
+        const char *origin = sqlite3_column_origin_name(h, c);
+        if (!table || !origin) { // a computed column
+            singleTable = false;
+            const char *declared = sqlite3_column_decltype(h, c);
+            fields << FieldInfo::fromDeclaredType(name, QString::fromUtf8(declared), false);
+            d->columns << QString();
+            continue;
+        }
+        const char *declared = nullptr;
+        int autoIncrement = 0;
+        sqlite3_table_column_metadata(db, sqlite3_column_database_name(h, c), table, origin,
+                                      &declared, nullptr, nullptr, nullptr, &autoIncrement);
+        fields << FieldInfo::fromDeclaredType(name, QString::fromUtf8(declared), autoIncrement);
+        d->columns << QString::fromUtf8(origin);
+        d->table = QString::fromUtf8(table);
+        if (parts && d->table.compare(parts->table, Qt::CaseInsensitive) != 0)
+            singleTable = false;
+    }
+    d->setFields(fields);
+    for (int i = 0; i < fields.size(); ++i) {
+        if (fields.at(i).isCounter())
+            d->counter = i;
+    }
+    if (!singleTable || !d->openKeyset(*parts, params))
+        d->openSnapshot(query);
+    return std::shared_ptr<Recordset>(new Recordset(std::move(d)));
+}
+
+std::shared_ptr<Recordset> Recordset::inMemory(const QList<FieldInfo> &fields)
+{
+    auto d = std::make_unique<Private>();
+    d->setFields(fields);
+    d->columns = QStringList(fields.size());
+    return std::shared_ptr<Recordset>(new Recordset(std::move(d)));
+}
+
+int Recordset::RecordCount() const
+{
+    d->requireOpen();
+    return d->count();
+}
+
+bool Recordset::Eof() const
+{
+    d->requireOpen();
+    return d->count() == 0 || (d->pos >= d->count() && !d->currentDeleted);
+}
+
+bool Recordset::Bof() const
+{
+    d->requireOpen();
+    return d->count() == 0 || d->pos < 0;
+}
+
+void Recordset::setPosition(qint64 position)
+{
+    d->pos = int(std::clamp<qint64>(position, -1, d->count()));
+    d->currentDeleted = false;
+    emit currentChanged();
+}
+
+void Recordset::storePending()
+{
+    d->requireOpen();
+    Update();
+}
+
+void Recordset::MoveFirst()
+{
+    storePending();
+    setPosition(0);
+}
+
+void Recordset::MoveLast()
+{
+    storePending();
+    setPosition(d->count() == 0 ? 0 : d->count() - 1);
+}
+
+void Recordset::MoveNext()
+{
+    storePending();
+    if (d->currentDeleted)
+        setPosition(d->pos); // the row that followed the deleted one
+    else if (Eof())
+        noCurrentRow(QStringLiteral("MoveNext past the last row"));
+    else
+        setPosition(d->pos + 1);
+}
+
+void Recordset::MovePrevious()
+{
+    storePending();
+    if (!d->currentDeleted && Bof())
+        noCurrentRow(QStringLiteral("MovePrevious before the first row"));
+    setPosition(d->pos - 1);
+}
+
+void Recordset::Move(int n)
+{
+    storePending();
+    if (d->currentDeleted) {
+        if (n != 0)
+            setPosition(qint64(d->pos) + n - (n > 0 ? 1 : 0));
+        return;
+    }
+    if ((n > 0 && Eof()) || (n < 0 && Bof()))
+        noCurrentRow(QStringLiteral("Move %1").arg(n));
+    setPosition(qint64(d->pos) + n);
+}
+
+void Recordset::AddNew()
+{
+    d->requireOpen();
+    d->requireUpdatable();
+    Update();
+    const int counterValue =
+        d->kind == Private::Kind::Keyset && d->counter >= 0 ? d->reserveCounter() : 0;
+    d->posBeforeAdd = d->pos;
+    d->startEdit(Private::EditMode::Add);
+    if (counterValue > 0) {
+        d->edit[d->counter] = counterValue;
+        d->changed[size_t(d->counter)] = true;
+    }
+    d->pos = int(d->keys.size());
+    d->currentDeleted = false;
+    emit rowInserted(d->pos);
+    emit currentChanged();
+}
+
+void Recordset::Update()
+{
+    d->requireOpen();
+    if (d->mode == Private::EditMode::None)
+        return;
+    const bool adding = d->mode == Private::EditMode::Add;
+    if (adding)
+        d->storeNewRow();
+    else if (std::find(d->changed.begin(), d->changed.end(), true) != d->changed.end())
+        d->storeEdit();
+    d->endEdit();
+    emit rowChanged(d->pos);
+}
+
+void Recordset::CancelUpdate()
+{
+    d->requireOpen();
+    if (d->mode == Private::EditMode::None)
+        return;
+    const bool adding = d->mode == Private::EditMode::Add;
+    d->endEdit();
+    if (adding) {
+        emit rowRemoved(d->pos);
+        d->pos = d->posBeforeAdd;
+        emit currentChanged();
+    } else {
+        emit rowChanged(d->pos);
+    }
+}
+
+void Recordset::Delete()
+{
+    d->requireOpen();
+    d->requireUpdatable();
+    if (d->mode == Private::EditMode::Add) {
+        CancelUpdate();
+        return;
+    }
+    d->requireStoredRow();
+    const size_t at = size_t(d->pos);
+    if (d->kind == Private::Kind::Memory) {
+        d->rows.erase(d->rows.begin() + qsizetype(at));
+    } else {
+        d->connection->execute(
+            QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(quoted(d->table)), {d->keys[at]});
+        d->forgetPages();
+    }
+    d->endEdit();
+    d->keys.erase(d->keys.begin() + qsizetype(at));
+    d->currentDeleted = true;
+    emit rowRemoved(d->pos);
+    emit currentChanged();
+}
+
+void Recordset::Close()
+{
+    if (!d->open)
+        return;
+    Update();
+    d->open = false;
+    d->forgetPages();
+    d->pageRead.reset();
+    d->snapshot.reset();
+    d->rows.clear();
+    d->keys.clear();
+    d->connection.reset();
+}
+
+bool Recordset::isOpen() const
+{
+    return d->open;
+}
+
+QVariant Recordset::Bookmark() const
+{
+    d->requireOpen();
+    if (d->mode == Private::EditMode::Add)
+        noCurrentRow(QStringLiteral("a new row has no bookmark before it is stored"));
+    d->requireStoredRow();
+    return d->keys[size_t(d->pos)];
+}
+
+void Recordset::setBookmark(const QVariant &bookmark)
+{
+    storePending();
+    const auto it = std::find(d->keys.begin(), d->keys.end(), bookmark.toLongLong());
+    if (it == d->keys.end() || isNull(bookmark) || isEmpty(bookmark))
+        noCurrentRow(QStringLiteral("the bookmarked row is gone"));
+    setPosition(it - d->keys.begin());
+}
+
+void Recordset::Find(const Criterion &criterion)
+{
+    storePending();
+    struct Resolved
+    {
+        int index;
+        QVariant target;
+        bool like;
+    };
+    QList<Resolved> terms;
+    for (const Criterion::Term &term : criterion.terms()) {
+        const int index = d->requireField(term.field);
+        terms.append({index,
+                      term.like ? term.value : FieldValue::convert(term.value, d->fields.at(index)),
+                      term.like});
+    }
+    const int count = d->count();
+    for (int p = d->currentDeleted ? d->pos : std::max(d->pos, 0); p < count; ++p) {
+        const bool found = std::all_of(terms.begin(), terms.end(), [&](const Resolved &t) {
+            const std::optional<QVariant> value = d->storedValue(p, t.index);
+            return value && meets(*value, t.target, t.like);
+        });
+        if (found) {
+            setPosition(p);
+            return;
+        }
+    }
+    setPosition(count);
+}
+
+Field Recordset::Fields(const QString &name)
+{
+    d->requireOpen();
+    return Field(this, d->requireField(name));
+}
+
+Field Recordset::Fields(int index)
+{
+    d->requireOpen();
+    return Field(this, d->field(index));
+}
+
+int Recordset::FieldCount() const
+{
+    return int(d->fields.size());
+}
+
+const FieldInfo &Recordset::fieldInfo(int index) const
+{
+    return d->fields.at(d->field(index));
+}
+
+int Recordset::indexOf(const QString &name) const
+{
+    return d->field(name);
+}
+
+QVariant Recordset::value(const QString &name) const
+{
+    d->requireOpen();
+    return d->currentValue(d->requireField(name));
+}
+
+QVariant Recordset::value(int index) const
+{
+    d->requireOpen();
+    return d->currentValue(d->field(index));
+}
+
+void Recordset::setValue(const QString &name, const QVariant &value)
+{
+    d->requireOpen();
+    setValue(d->requireField(name), value);
+}
+
+void Recordset::setValue(int index, const QVariant &value)
+{
+    d->requireOpen();
+    d->requireUpdatable();
+    const FieldInfo &field = d->fields.at(d->field(index));
+    if (d->mode == Private::EditMode::None)
+        d->requireStoredRow();
+    if (field.isCounter() && d->mode != Private::EditMode::Add) {
+        throw DataError(
+            EngineError::FieldNotUpdatable, source,
+            QStringLiteral("Field '%1' cannot be updated: it is a counter.").arg(field.name));
+    }
+    const QVariant converted = FieldValue::convert(value, field);
+    if (d->mode == Private::EditMode::None)
+        d->startEdit(Private::EditMode::Edit);
+    d->edit[index] = converted;
+    d->changed[size_t(index)] = true;
+}
+
+bool Recordset::isUpdatable() const
+{
+    return d->kind != Private::Kind::Snapshot;
+}
+
+bool Recordset::isEditing() const
+{
+    return d->mode != Private::EditMode::None;
+}
+
+int Recordset::position() const
+{
+    if (!d->open || d->currentDeleted || d->pos < 0 || d->pos >= d->count())
+        return -1;
+    return d->pos;
+}
+
+QVariant Field::Value() const
+{
+    return m_recordset->value(m_index);
+}
+
+void Field::setValue(const QVariant &value) const
+{
+    m_recordset->setValue(m_index, value);
+}
+
+QString Field::Name() const
+{
+    return m_recordset->fieldInfo(m_index).name;
+}
+
+int Field::Type() const
+{
+    return m_recordset->fieldInfo(m_index).type;
+}
+
+int Field::DefinedSize() const
+{
+    return m_recordset->fieldInfo(m_index).size;
+}
+
+int Field::Attributes() const
+{
+    return m_recordset->fieldInfo(m_index).attributes;
+}

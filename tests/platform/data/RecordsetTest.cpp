@@ -1,0 +1,454 @@
+#include "TestDatabase.h"
+
+#include "platform/data/DataError.h"
+#include "platform/data/Recordset.h"
+#include "platform/data/Transaction.h"
+#include "platform/data/Value.h"
+
+#include <functional>
+
+namespace {
+
+/// Records the positions a recordset's signal reports.
+template <typename Signal> QList<int> &listen(Recordset &rs, Signal signal, QList<int> &heard)
+{
+    QObject::connect(&rs, signal, [&heard](auto... position) { heard.append({position...}); });
+    return heard;
+}
+
+class Recordsets : public TestDatabase
+{
+protected:
+    void SetUp() override
+    {
+        TestDatabase::SetUp();
+        addItems({{"a", "Alpha"}, {"b", "Beta"}, {"c", "Gamma"}});
+    }
+
+    std::shared_ptr<Recordset> items(const QString &where = {})
+    {
+        return db->openRecordset("SELECT * FROM Items " + where + " ORDER BY Code");
+    }
+
+    /// Every stored row as "ID:Code:Title", to show that a refused write changed nothing.
+    QString contents()
+    {
+        return db
+            ->scalar("SELECT group_concat(ID || ':' || Code || ':' || ifnull(Title, 'Null'), ' ') "
+                     "FROM (SELECT * FROM Items ORDER BY ID)")
+            .toString();
+    }
+
+    /// The current row's code, or BOF / EOF.
+    static QString where(Recordset &rs)
+    {
+        if (rs.Bof())
+            return "BOF";
+        if (rs.Eof())
+            return "EOF";
+        return rs.value("Code").toString();
+    }
+};
+
+} // namespace
+
+TEST_F(Recordsets, MovesStopAtBothEnds)
+{
+    auto rs = items();
+    EXPECT_EQ(rs->RecordCount(), 3);
+    const struct
+    {
+        std::function<void(Recordset &)> move;
+        const char *after; // the current row, or the error number
+    } steps[] = {
+        {[](Recordset &r) { r.MovePrevious(); }, "BOF"},
+        {[](Recordset &r) { r.MovePrevious(); }, "3021"},
+        {[](Recordset &r) { r.MoveNext(); }, "a"},
+        {[](Recordset &r) { r.MoveLast(); }, "c"},
+        {[](Recordset &r) { r.MoveNext(); }, "EOF"},
+        {[](Recordset &r) { r.MoveNext(); }, "3021"},
+        {[](Recordset &r) { r.Move(-2); }, "b"},
+        {[](Recordset &r) { r.Move(10); }, "EOF"},
+        {[](Recordset &r) { r.Move(1); }, "3021"},
+        {[](Recordset &r) { r.Move(-10); }, "BOF"},
+        {[](Recordset &r) { r.Move(2); }, "b"},
+        {[](Recordset &r) { r.MoveFirst(); }, "a"},
+    };
+    for (const auto &step : steps) {
+        QString got;
+        try {
+            step.move(*rs);
+            got = where(*rs);
+        } catch (const DataError &e) {
+            got = QString::number(e.number());
+        }
+        EXPECT_EQ(got, step.after);
+    }
+    rs->MoveLast();
+    rs->MoveNext();
+    EXPECT_DATA_ERROR(rs->value("Code"), EngineError::NoCurrentRecord);
+}
+
+TEST_F(Recordsets, EmptySelectionIsAtBothEnds)
+{
+    auto rs = items("WHERE ID = -1");
+    EXPECT_EQ(rs->RecordCount(), 0);
+    EXPECT_TRUE(rs->Bof());
+    EXPECT_TRUE(rs->Eof());
+    rs->MoveFirst();
+    rs->MoveLast();
+    EXPECT_TRUE(rs->Eof());
+    EXPECT_DATA_ERROR(rs->value("Code"), EngineError::NoCurrentRecord);
+    EXPECT_DATA_ERROR(rs->setValue("Code", "x"), EngineError::NoCurrentRecord);
+}
+
+TEST_F(Recordsets, WalksManyPagesBothWaysInOrder)
+{
+    db->execute("DELETE FROM Items");
+    {
+        Transaction t(db);
+        for (int i = 0; i < 1000; ++i)
+            db->execute("INSERT INTO Items (Code, Qty) VALUES (?, ?)",
+                        {QString::number(i).rightJustified(4, '0'), i});
+        t.commit();
+    }
+    auto rs = db->openRecordset("SELECT Qty FROM Items ORDER BY Code DESC");
+    ASSERT_EQ(rs->RecordCount(), 1000);
+    int expected = 999;
+    for (; !rs->Eof(); rs->MoveNext())
+        ASSERT_EQ(rs->value(0), QVariant(expected--));
+    EXPECT_EQ(expected, -1);
+    for (rs->MoveLast(); !rs->Bof(); rs->MovePrevious())
+        ASSERT_EQ(rs->value(0), QVariant(++expected));
+    rs->MoveFirst();
+    rs->Move(700);
+    EXPECT_EQ(rs->value(0), QVariant(299));
+    EXPECT_FALSE(db->inTransaction()); // no read transaction stays open between calls
+}
+
+TEST_F(Recordsets, CounterIsReadableBeforeUpdate)
+{
+    auto rs = items("WHERE ID = -1");
+    QList<int> inserted;
+    listen(*rs, &Recordset::rowInserted, inserted);
+    rs->AddNew();
+    EXPECT_EQ(rs->value("ID"), QVariant(4));
+    EXPECT_EQ(rs->RecordCount(), 1);
+    EXPECT_FALSE(rs->Eof());
+    EXPECT_TRUE(isNull(rs->value("Title")));
+    rs->setValue("Code", "d");
+    rs->Update();
+    EXPECT_EQ(rs->value("Code"), QVariant("d")); // stays on the new row
+    EXPECT_EQ(db->scalar("SELECT Code FROM Items WHERE ID = 4"), QVariant("d"));
+
+    rs->AddNew();
+    EXPECT_EQ(rs->value("ID"), QVariant(5));
+    rs->CancelUpdate();
+    EXPECT_EQ(rs->RecordCount(), 1);
+    EXPECT_EQ(rs->value("Code"), QVariant("d"));
+    // A cancelled row's counter is not used again, by anyone.
+    db->execute("INSERT INTO Items (Code) VALUES ('e')");
+    EXPECT_EQ(db->lastInsertId(), 6);
+    EXPECT_EQ(inserted.count(), 2);
+}
+
+TEST_F(Recordsets, WritesInsideACallersTransactionRollBackWithIt)
+{
+    {
+        Transaction t(db);
+        auto rs = items();
+        rs->AddNew();
+        rs->setValue("Code", "d");
+        rs->Update();
+        rs->MoveFirst();
+        rs->Delete();
+    }
+    EXPECT_EQ(contents(), "1:a:Alpha 2:b:Beta 3:c:Gamma");
+}
+
+TEST_F(Recordsets, EditIsStoredOnMoveAndDroppedOnCancel)
+{
+    auto rs = items();
+    rs->setValue("Title", "First");
+    EXPECT_TRUE(rs->isEditing());
+    EXPECT_EQ(rs->value("title"), QVariant("First")); // the pending value
+    rs->MoveNext();
+    rs->setValue("Title", "Second");
+    rs->CancelUpdate();
+    EXPECT_EQ(rs->value("Title"), QVariant("Beta"));
+    rs->Fields("Title").setValue("Third");
+    rs->Find(Criterion::equals("Code", "c"));
+    rs->setValue("Title", "Closed");
+    rs->Close();
+    EXPECT_EQ(contents(), "1:a:First 2:b:Third 3:c:Closed");
+    EXPECT_DATA_ERROR(rs->RecordCount(), EngineError::ObjectClosed);
+}
+
+TEST_F(Recordsets, DeleteThenMoveGoesOn)
+{
+    auto rs = items();
+    rs->MoveNext();
+    rs->Delete();
+    EXPECT_EQ(rs->RecordCount(), 2);
+    EXPECT_DATA_ERROR(rs->value("Code"), EngineError::NoCurrentRecord);
+    rs->MoveNext();
+    EXPECT_EQ(rs->value("Code"), QVariant("c"));
+    rs->Delete();
+    rs->MovePrevious();
+    EXPECT_EQ(rs->value("Code"), QVariant("a"));
+
+    // Removing every row, first to last.
+    addItems({{"d", "x"}, {"e", "x"}});
+    rs = items();
+    for (rs->MoveFirst(); !rs->Eof(); rs->MoveNext())
+        rs->Delete();
+    EXPECT_EQ(rs->RecordCount(), 0);
+    EXPECT_EQ(db->scalar("SELECT count(*) FROM Items"), QVariant(0));
+}
+
+TEST_F(Recordsets, BookmarkReturnsToItsRow)
+{
+    auto rs = items();
+    rs->MoveNext();
+    const QVariant mark = rs->Bookmark();
+    rs->MoveLast();
+    rs->setBookmark(mark);
+    EXPECT_EQ(rs->value("Code"), QVariant("b"));
+    rs->MoveFirst();
+    rs->Delete(); // positions shift, bookmarks don't
+    rs->MoveLast();
+    rs->setBookmark(mark);
+    EXPECT_EQ(rs->value("Code"), QVariant("b"));
+    rs->Delete();
+    EXPECT_DATA_ERROR(rs->setBookmark(mark), EngineError::NoCurrentRecord);
+}
+
+TEST_F(Recordsets, FindSearchesForwardFromTheCurrentRow)
+{
+    db->execute("UPDATE Items SET Qty = ID * 10");
+    auto rs = items();
+    const struct
+    {
+        Criterion criterion;
+        const char *found;
+    } cases[] = {
+        {Criterion::equals("Code", "B"), "b"},    // text, other letter case
+        {Criterion::equals("Code", "b"), "b"},    // the current row counts
+        {Criterion::equals("Qty", 30), "c"},      // number
+        {Criterion::equals("Qty", "30"), "c"},    // number given as text
+        {Criterion::like("Title", "*AMM*"), "c"}, // * and ?
+        {Criterion::equals("Code", "a"), "EOF"},  // only forward
+        {Criterion::like("Title", "%l_ha"), "a"}, // % and _, after MoveFirst
+        {Criterion::equals("code", "b") && Criterion::equals("Title", "Beta"), "b"},
+        {Criterion::equals("Code", "b") && Criterion::equals("Title", "Gamma"), "EOF"},
+    };
+    for (const auto &c : cases) {
+        if (rs->Eof())
+            rs->MoveFirst();
+        rs->Find(c.criterion);
+        EXPECT_EQ(where(*rs), c.found);
+    }
+    EXPECT_DATA_ERROR(rs->Find(Criterion::equals("Nope", 1)), EngineError::ItemNotFound);
+}
+
+TEST_F(Recordsets, FieldsByNameIgnoreLetterCase)
+{
+    auto rs = items();
+    EXPECT_EQ(rs->Fields("code").Value(), QVariant("a"));
+    EXPECT_EQ(rs->value("TITLE"), QVariant("Alpha"));
+    EXPECT_DATA_ERROR(rs->Fields("Cod"), EngineError::ItemNotFound);
+    EXPECT_DATA_ERROR(rs->Fields(10), EngineError::ItemNotFound);
+    ASSERT_EQ(rs->FieldCount(), 10);
+    const Field title = rs->Fields(2);
+    EXPECT_EQ(title.Name(), "Title");
+    EXPECT_EQ(title.Type(), FieldType::Text);
+    EXPECT_EQ(title.DefinedSize(), 50);
+    EXPECT_EQ(title.Attributes(), FieldAttribute::Variable);
+    EXPECT_EQ(rs->Fields("id").Attributes(), FieldAttribute::Counter);
+}
+
+TEST_F(Recordsets, NullIsDistinctFromEmptyText)
+{
+    auto rs = items();
+    rs->setValue("Title", QVariant()); // Empty stores Null
+    rs->Update();
+    EXPECT_TRUE(isNull(rs->value("Title")));
+    EXPECT_FALSE(isEmpty(rs->value("Title")));
+    EXPECT_TRUE(isNull(db->scalar("SELECT Title FROM Items WHERE Code = 'a'")));
+}
+
+TEST_F(Recordsets, ValuesAreConvertedByTheFieldsType)
+{
+    auto rs = items();
+    rs->setValue("Active", true);
+    rs->setValue("Qty", "12");
+    rs->setValue("Amount", 2.5);
+    rs->setValue("Weight", 0.1);
+    rs->setValue("Due", "2/29/2024");
+    rs->setValue("Data", QByteArray("\0\1", 2));
+    rs->setValue("Notes", 42);
+    rs->Update();
+    EXPECT_EQ(db->scalar("SELECT Active || ' ' || Qty || ' ' || Due || ' ' || typeof(Notes) "
+                         "FROM Items WHERE Code = 'a'"),
+              QVariant("-1 12 2024-02-29 00:00:00 text"));
+    EXPECT_EQ(db->scalar("SELECT Weight FROM Items WHERE Code = 'a'"), QVariant(double(0.1f)));
+
+    rs->MoveFirst(); // read back from storage
+    EXPECT_EQ(rs->value("Active"), QVariant(true));
+    EXPECT_EQ(rs->value("Qty"), QVariant(12));
+    EXPECT_EQ(rs->value("Amount"), QVariant(2.5));
+    EXPECT_EQ(rs->value("Weight"), QVariant(0.1f));
+    EXPECT_EQ(rs->value("Due"), QVariant(QDateTime(QDate(2024, 2, 29), QTime(0, 0))));
+    EXPECT_EQ(rs->value("Data"), QVariant(QByteArray("\0\1", 2)));
+    EXPECT_EQ(rs->value("Notes"), QVariant("42"));
+    rs->setValue("Active", 0);
+    rs->setValue("Qty", 2.5); // halves round to even
+    EXPECT_EQ(rs->value("Active"), QVariant(false));
+    EXPECT_EQ(rs->value("Qty"), QVariant(2));
+}
+
+TEST_F(Recordsets, RefusedWritesLeaveTheDataAsItWas)
+{
+    const QString before = contents();
+    const struct
+    {
+        const char *field;
+        QVariant value;
+        qint32 number;
+    } cases[] = {
+        {"Nope", 1, EngineError::ItemNotFound},
+        {"Qty", "many", EngineError::TypeMismatch},
+        {"Due", "2/30/2024", EngineError::TypeMismatch},
+        {"Qty", 40000, EngineError::Overflow},
+        {"ID", 9, EngineError::FieldNotUpdatable},
+        {"Title", "", EngineError::ZeroLengthText},
+        {"Title", QString(51, 'x'), EngineError::FieldTooSmall},
+        {"Code", "B", EngineError::DuplicateKey},
+        {"Code", nullValue(), EngineError::NullInRequiredField},
+    };
+    for (const auto &c : cases) {
+        auto rs = items();
+        EXPECT_DATA_ERROR(
+            {
+                rs->setValue(c.field, c.value);
+                rs->MoveNext(); // stores the edit
+            },
+            c.number);
+        EXPECT_EQ(rs->position(), 0) << c.field; // a refused store doesn't move
+        rs->CancelUpdate();
+    }
+    EXPECT_EQ(contents(), before);
+
+    auto rs = items();
+    rs->AddNew();
+    rs->setValue("Code", "a");
+    EXPECT_DATA_ERROR(rs->Update(), EngineError::DuplicateKey);
+    EXPECT_TRUE(rs->isEditing()); // the new row can still be mended
+    rs->setValue("Code", "z");
+    rs->Update();
+    EXPECT_EQ(db->scalar("SELECT count(*) FROM Items"), QVariant(4));
+}
+
+TEST_F(Recordsets, SelectionsOverJoinsAreReadOnly)
+{
+    db->execute("INSERT INTO Tags (Name, ItemID) VALUES ('red', 1), ('blue', 1), ('red', 3)");
+    const char *readOnly[] = {
+        "SELECT i.Code, t.Name FROM Items i JOIN Tags t ON t.ItemID = i.ID ORDER BY t.Name",
+        "SELECT DISTINCT Name FROM Tags",
+        "SELECT Name, count(*) AS N FROM Tags GROUP BY Name",
+        "SELECT Code, Qty + 1 FROM Items",
+    };
+    for (const char *sql : readOnly) {
+        auto rs = db->openRecordset(sql);
+        EXPECT_FALSE(rs->isUpdatable()) << sql;
+        EXPECT_GT(rs->RecordCount(), 0);
+        EXPECT_DATA_ERROR(rs->setValue(0, "x"), EngineError::NotUpdatable);
+        EXPECT_DATA_ERROR(rs->AddNew(), EngineError::NotUpdatable);
+    }
+    auto join = db->openRecordset(readOnly[0]);
+    EXPECT_EQ(join->RecordCount(), 3);
+    join->MoveLast();
+    EXPECT_EQ(join->value("name"), QVariant("red"));
+    auto grouped = db->openRecordset(readOnly[2]);
+    EXPECT_EQ(grouped->value("N"), QVariant(1));
+
+    // One table under an alias, sorted by a result column, stays updatable.
+    auto aliased = db->openRecordset("SELECT i.Code AS C, i.Title FROM Items AS i ORDER BY C DESC");
+    EXPECT_TRUE(aliased->isUpdatable());
+    EXPECT_EQ(aliased->value("C"), QVariant("c"));
+    aliased->setValue("Title", "G");
+    aliased->Update();
+    EXPECT_EQ(db->scalar("SELECT Title FROM Items WHERE Code = 'c'"), QVariant("G"));
+    auto byNumber = db->openRecordset("SELECT Title, Code FROM Items ORDER BY 2 DESC");
+    EXPECT_EQ(byNumber->value("Code"), QVariant("c"));
+}
+
+TEST_F(Recordsets, OpenRefusesMissingTablesAndBadStatements)
+{
+    EXPECT_DATA_ERROR(db->openRecordset("SELECT * FROM Missing"), EngineError::TableNotFound);
+    EXPECT_DATA_ERROR(db->openRecordset("SELECT * FROM Items WHERE"), EngineError::EngineFailure);
+    EXPECT_DATA_ERROR(db->openRecordset("DELETE FROM Items"), EngineError::InvalidArgument);
+    EXPECT_EQ(db->scalar("SELECT count(*) FROM Items"), QVariant(3));
+}
+
+TEST_F(Recordsets, KeysetIsFixedAtOpen)
+{
+    auto rs = items();
+    auto other = Connection::open(path);
+    other->execute("INSERT INTO Items (Code) VALUES ('aa')");
+    other->execute("DELETE FROM Items WHERE Code = 'b'");
+    EXPECT_EQ(rs->RecordCount(), 3);
+    rs->MoveNext();
+    EXPECT_DATA_ERROR(rs->value("Code"), EngineError::RecordDeleted);
+    rs->MoveFirst();
+    rs->Find(Criterion::like("Code", "?"));
+    EXPECT_EQ(rs->value("Code"), QVariant("a"));
+    rs->MoveNext();
+    rs->Find(Criterion::like("Code", "?")); // skips the deleted row
+    EXPECT_EQ(rs->value("Code"), QVariant("c"));
+}
+
+TEST_F(Recordsets, ObserversHearMovesAndChanges)
+{
+    auto rs = items();
+    QList<int> moved, changed, inserted, removed;
+    listen(*rs, &Recordset::currentChanged, moved);
+    listen(*rs, &Recordset::rowChanged, changed);
+    listen(*rs, &Recordset::rowInserted, inserted);
+    listen(*rs, &Recordset::rowRemoved, removed);
+    rs->setValue("Title", "x");
+    rs->MoveNext();
+    rs->Delete();
+    rs->AddNew();
+    rs->CancelUpdate();
+    EXPECT_EQ(moved.size(), 4);
+    EXPECT_EQ(changed, QList<int>({0}));
+    EXPECT_EQ(removed, QList<int>({1, 2}));
+    EXPECT_EQ(inserted, QList<int>({2}));
+}
+
+TEST(InMemoryRecordset, HoldsRowsFromAFieldList)
+{
+    auto rs = Recordset::inMemory({FieldInfo::make("Subject", FieldType::Text, 5),
+                                   FieldInfo::make("Done", FieldType::Boolean)});
+    EXPECT_TRUE(rs->Eof());
+    rs->AddNew();
+    rs->setValue("subject", "one");
+    rs->setValue("Done", "True");
+    rs->Update();
+    rs->AddNew();
+    rs->setValue("Subject", "too long");
+    EXPECT_DATA_ERROR(rs->Update(), EngineError::FieldTooSmall);
+    rs->setValue("Subject", "two");
+    rs->MoveFirst();
+    EXPECT_EQ(rs->RecordCount(), 2);
+    EXPECT_EQ(rs->value("Done"), QVariant(true));
+    rs->MoveNext();
+    EXPECT_EQ(rs->value("Subject"), QVariant("two"));
+    EXPECT_TRUE(isNull(rs->value("Done")));
+    rs->MoveFirst();
+    rs->Delete();
+    rs->MoveNext();
+    EXPECT_EQ(rs->value("Subject"), QVariant("two"));
+    EXPECT_EQ(rs->RecordCount(), 1);
+}
