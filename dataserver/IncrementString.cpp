@@ -69,8 +69,6 @@ bool incrementLetters(QString &s)
 
 } // namespace
 
-namespace Module1 {
-
 QString IncrementString(const QString &s)
 {
     const qsizetype k = numericTailLength(s);
@@ -82,5 +80,3 @@ QString IncrementString(const QString &s)
         return text;
     return IncrementString(text + u'1');
 }
-
-} // namespace Module1

@@ -2,9 +2,6 @@
 
 #include <QString>
 
-// The library's shared routines (the module that also holds SetFieldValue).
-namespace Module1 {
-
 /// The code that follows `s`, as used for manual copy numbers.
 ///
 /// A numeric tail counts up by one and keeps its width ("0009" → "0010", "A09" → "A10",
@@ -15,7 +12,5 @@ namespace Module1 {
 /// the letters turned to a and A are followed by "1" and that counts up ("z" → "a2",
 /// "" → "2").
 ///
-/// A tail of plain digits counts up exactly, however long, so every result differs from `s`.
+/// A tail of plain digits counts up exactly, however long.
 QString IncrementString(const QString &s);
-
-} // namespace Module1

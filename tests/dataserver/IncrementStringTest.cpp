@@ -35,6 +35,5 @@ TEST(IncrementString, FollowingCodes)
         {"", "2"},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(Module1::IncrementString(QString::fromUtf8(c.in)), QString::fromUtf8(c.out))
-            << c.in;
+        EXPECT_EQ(IncrementString(QString::fromUtf8(c.in)), QString::fromUtf8(c.out)) << c.in;
 }
