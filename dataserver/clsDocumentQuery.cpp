@@ -1,0 +1,117 @@
+#include "dataserver/clsDocumentQuery.h"
+
+#include "platform/data/Recordset.h"
+#include "platform/data/Value.h"
+
+#include <array>
+
+namespace {
+
+using Column = clsQueryTerms::Column;
+using Comparison = clsQueryTerms::Comparison;
+
+const QString documents = QStringLiteral("Documents");
+
+// The document column that each of Field1 .. Field6 compares.
+const std::array<QString, 6> fieldColumns = {
+    QStringLiteral("DocumentTitle"), QStringLiteral("DocumentNumber"), QStringLiteral("DocUser1"),
+    QStringLiteral("DocUser2"),      QStringLiteral("DocUser3"),       QStringLiteral("DocUser4"),
+};
+
+} // namespace
+
+void clsDocumentQuery::LoadQuery(Recordset &rs)
+{
+    m_criteria.addColumns(rs, rs.RecordCount() >= 1 ? clsQueryCriteria::Values::FromRow
+                                                    : clsQueryCriteria::Values::Null);
+}
+
+void clsDocumentQuery::SaveQuery(Recordset &rs)
+{
+    for (int i = 0; i < rs.FieldCount(); ++i) {
+        auto field = rs.Fields(i);
+        if (field.Name() == QLatin1String("QueryID"))
+            continue;
+        const QVariant value = m_criteria.entry(field.Name());
+        const bool emptyText =
+            isEmpty(value) || (value.typeId() == QMetaType::QString && value.toString().isEmpty());
+        field.setValue(emptyText ? nullValue() : value);
+    }
+    rs.Update();
+}
+
+QString clsDocumentQuery::JetSQL() const
+{
+    return terms(clsQueryTerms::Syntax::Jet).clause(QStringLiteral("Where "));
+}
+
+QString clsDocumentQuery::CrystalSQL() const
+{
+    return terms(clsQueryTerms::Syntax::Crystal).text();
+}
+
+void clsDocumentQuery::SetQueryValue(const QString &FieldName, const QVariant &Value)
+{
+    m_criteria.set(FieldName, Value);
+}
+
+QVariant clsDocumentQuery::GetQueryValue(const QString &FieldName) const
+{
+    return m_criteria.value(FieldName);
+}
+
+qint32 clsDocumentQuery::id() const
+{
+    return isNull(m_criteria.entry(QStringLiteral("QueryID")))
+               ? 0
+               : m_criteria.toLong(QStringLiteral("QueryID"));
+}
+
+clsQueryTerms clsDocumentQuery::terms(clsQueryTerms::Syntax syntax) const
+{
+    clsQueryTerms t(syntax);
+
+    switch (m_criteria.code(QStringLiteral("DocType")).value_or(-1)) {
+    case 0:
+        t.addFixed(QStringLiteral("Controlled <> 0"),
+                   QStringLiteral("{Documents.Controlled} <> 0"));
+        break;
+    case 1:
+        t.addFixed(QStringLiteral("Controlled = 0"),
+                   QStringLiteral("{Documents.Controlled} = False"));
+        break;
+    default:
+        break; // every document
+    }
+
+    for (int n = 1; n <= int(fieldColumns.size()); ++n)
+        t.addTextCriterion(m_criteria, QStringLiteral("Field%1").arg(n),
+                           QStringLiteral("Field%1Key").arg(n),
+                           Column{documents, fieldColumns[n - 1]});
+    t.addTextCriterion(m_criteria, QStringLiteral("Rev1"), QStringLiteral("Rev1Key"),
+                       Column{documents, QStringLiteral("RevisionLevel"), true});
+
+    const QString rev4 = QStringLiteral("Rev4");
+    if (m_criteria.isSet(rev4)) {
+        const Column effectiveDate{documents, QStringLiteral("EffectiveDate"), true};
+        const QVariant date = m_criteria.entry(rev4);
+        switch (m_criteria.code(QStringLiteral("Rev4Key")).value_or(-1)) {
+        case 0:
+            t.addDate(effectiveDate, Comparison::Equal, date);
+            break;
+        case 1:
+            t.addDate(effectiveDate, Comparison::Greater, date);
+            break;
+        case 2:
+            t.addDate(effectiveDate, Comparison::Less, date);
+            break;
+        case 3:
+            t.addDate(effectiveDate, Comparison::Greater, date);
+            t.addDate(effectiveDate, Comparison::Less, m_criteria.entry(QStringLiteral("Rev5")));
+            break;
+        default:
+            break;
+        }
+    }
+    return t;
+}
