@@ -1,7 +1,7 @@
 #pragma once
 
 #include "dbadmin/SchemaDefinition.h"
-#include "dbadmin/SchemaSql.h"
+#include "dbadmin/vuvIVUDataBase.h"
 #include "platform/data/Connection.h"
 #include "platform/data/DataError.h"
 #include "platform/data/Recordset.h"
@@ -12,22 +12,16 @@
 #include <functional>
 #include <gtest/gtest.h>
 
-/// A fixture with a small database file holding the record tables that stored queries select
-/// from, the three query tables and the user-field configuration, created with the schema's
-/// own statements. (Vantry's NewDatabase would do, but a process that loads both shared
-/// libraries holds the data layer twice.)
+/// A fixture with a new database file of the current layout, its tables empty.
 class QueryDatabase : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
-        db = Connection::create(dir.filePath(QStringLiteral("queries.tdb")));
-        for (const char *table : {"Documents", "Manuals", "Users", "UserConfig", "DocumentQuerys",
-                                  "ManualQuerys", "UserQueries"})
-            for (const QString &statement :
-                 SchemaSql::createStatements(*SchemaDefinition::table(table)))
-                db->execute(statement);
+        const QString path = dir.filePath(QStringLiteral("queries.tdb"));
+        vuvIVUDataBase().NewDatabase(path);
+        db = Connection::open(path);
     }
 
     /// Inserts one row; returns its rowid (the counter of a table that has one).
