@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QString>
+#include <QVariantList>
+#include <memory>
+
+class Connection;
+class LoginProfile;
+class Recordset;
+
+/// The action system: tasks (actions) assigned to users, kept in the `Actions` table of the
+/// user and action data set. It acts for a logged-in profile; it never needs a password.
+class ActionServer
+{
+public:
+    /// Reaches the action tables: those of the database named by `connectionString`, or,
+    /// with an empty string, those of the profile's user and action data set. Throws DataError
+    /// when the database cannot be opened or holds no action tables.
+    void OpenConnection(const QString &connectionString,
+                        const std::shared_ptr<LoginProfile> &profile);
+
+    /// The later calls act for the user logged in to `profile`. Throws DataError when nobody
+    /// is logged in to it.
+    void Login(const std::shared_ptr<LoginProfile> &profile);
+
+    /// Stores the current row of `actions` as a new action of the data set, under an
+    /// `ActionNumber` of its own (one more than the highest so far).
+    void SendActions(Recordset &actions);
+
+    /// Marks the action `actionNumber` completed and closed now. Only the action's assignee,
+    /// or a super user, may do so. Throws DataError 3021 when there is no such action.
+    void CompleteAction(qint32 actionNumber);
+
+    /// The rows of a trusted statement of the program over the action tables.
+    std::shared_ptr<Recordset> GetRecordset(const QString &sql, const QVariantList &params = {});
+
+private:
+    ::Connection &database(const QString &source) const;
+    const LoginProfile &user(const QString &source) const;
+
+    std::shared_ptr<::Connection> m_database;
+    std::shared_ptr<LoginProfile> m_profile;
+};

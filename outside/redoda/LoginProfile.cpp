@@ -1,0 +1,128 @@
+#include "outside/redoda/LoginProfile.h"
+
+#include "outside/redoda/SqlName.h"
+#include "platform/data/Connection.h"
+#include "platform/data/DataError.h"
+#include "platform/data/Value.h"
+
+#include <QFileInfo>
+
+namespace {
+
+constexpr int SuperUserGroup = -1;
+const QString DemoFileName = QStringLiteral("Tessivo Demo.tdb");
+
+} // namespace
+
+const qint32 LoginProfile::AccessDenied = DataError::appError(2533);
+
+LoginProfile::LoginProfile(std::shared_ptr<Connection> database) : m_home(std::move(database)) {}
+
+bool LoginProfile::attachedAndLoggedIn() const
+{
+    return m_settings && !m_userId.isEmpty();
+}
+
+QVariant LoginProfile::profileValue(const QString &column) const
+{
+    return m_settings->scalar(QStringLiteral("SELECT %1 FROM %2 WHERE UserID = ?")
+                                  .arg(SqlName::quoted(column), SqlName::quoted(m_profilesTable)),
+                              {m_userId});
+}
+
+QVariant LoginProfile::Setting(const QString &name) const
+{
+    if (!attachedAndLoggedIn())
+        return {};
+    const QString column = SqlName::find(*m_settings, m_profilesTable, name);
+    if (column.isEmpty())
+        return {};
+    return profileValue(column);
+}
+
+void LoginProfile::setSetting(const QString &name, const QVariant &value)
+{
+    const QString source = QStringLiteral("LoginProfile.Setting");
+    if (!attachedAndLoggedIn())
+        throw DataError(EngineError::InvalidArgument, source, "Nobody is logged in.");
+    const QString column =
+        SqlName::quoted(SqlName::column(*m_settings, m_profilesTable, name, source));
+    const QString table = SqlName::quoted(m_profilesTable);
+    const auto stored = m_settings->execute(
+        QStringLiteral("UPDATE %1 SET %2 = ? WHERE UserID = ?").arg(table, column),
+        {value, m_userId});
+    if (stored == 0) {
+        m_settings->execute(
+            QStringLiteral("INSERT INTO %1 (UserID, UserName, %2) VALUES (?, ?, ?)")
+                .arg(table, column),
+            {m_userId, m_userName.isEmpty() ? nullValue() : QVariant(m_userName), value});
+    }
+}
+
+void LoginProfile::Logout()
+{
+    m_userId.clear();
+    m_userName.clear();
+}
+
+bool LoginProfile::SuperUser() const
+{
+    if (!attachedAndLoggedIn())
+        return false;
+    const QVariant group = profileValue(QStringLiteral("GroupID"));
+    return !isNull(group) && !isEmpty(group) && group.toInt() == SuperUserGroup;
+}
+
+bool LoginProfile::Administrator() const
+{
+    return SuperUser();
+}
+
+bool LoginProfile::DemoDatabase() const
+{
+    const std::shared_ptr<Connection> &database = m_settings ? m_settings : m_home;
+    return database &&
+           QFileInfo(database->path()).fileName().compare(DemoFileName, Qt::CaseInsensitive) == 0;
+}
+
+bool LoginProfile::HasAccess(int right) const
+{
+    if (!attachedAndLoggedIn() || right < 1)
+        return false;
+    const QVariant group = profileValue(QStringLiteral("GroupID"));
+    if (isNull(group) || isEmpty(group) || group.toInt() == 0)
+        return false;
+    if (group.toInt() == SuperUserGroup)
+        return true;
+    const QString access = m_settings
+                               ->scalar(QStringLiteral("SELECT Access FROM %1 WHERE GroupID = ?")
+                                            .arg(SqlName::quoted(m_groupsTable)),
+                                        {group.toInt()})
+                               .toString();
+    return right <= access.size() && access.at(right - 1) == QLatin1Char('1');
+}
+
+void LoginProfile::requireAdministrator(const LoginProfile *profile, const QString &source)
+{
+    if (!profile || (!profile->SuperUser() && !profile->Administrator()))
+        throw DataError(AccessDenied, source,
+                        "Only a super user or an administrator may change the database's "
+                        "settings or workgroups.");
+}
+
+std::shared_ptr<LoginProfile> LoginProfile::forUser(const QString &userId,
+                                                    const QString &userName) const
+{
+    auto profile = std::make_shared<LoginProfile>(*this);
+    profile->m_userId = userId;
+    profile->m_userName = userName;
+    return profile;
+}
+
+void LoginProfile::attachSettings(std::shared_ptr<Connection> database,
+                                  const QString &profilesTable, const QString &groupsTable)
+{
+    m_settings = std::move(database);
+    m_profilesTable = profilesTable;
+    m_groupsTable = groupsTable;
+}

@@ -1,0 +1,85 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+#include <memory>
+
+class Connection;
+
+/// Who is logged in, and that user's settings and rights.
+///
+/// A profile belongs to the database it was opened on (its home): the user and action data
+/// set whose `Users` the login was checked against. The user's settings row (`ZADProfiles`)
+/// and workgroup rights (`ZADGroups`) live in the database of the data server that names
+/// those tables; that server attaches them to the profile. Before that, and while nobody is
+/// logged in, the profile grants no right and holds no setting.
+///
+/// A profile keeps no password: the components that act for a user act for the profile.
+class LoginProfile
+{
+public:
+    /// A profile of `database` with nobody logged in.
+    explicit LoginProfile(std::shared_ptr<Connection> database);
+
+    /// The logged-in user's `UserID`; "" while nobody is logged in.
+    QString UserID() const { return m_userId; }
+    QString UserName() const { return m_userName; }
+
+    /// The column `name` of the user's settings row: Empty while nobody is logged in, when
+    /// the user has no row, or when no such setting exists.
+    QVariant Setting(const QString &name) const;
+
+    /// Stores `value` in the column `name` of the user's settings row at once, adding the row
+    /// when the user has none. Throws DataError when nobody is logged in or there is no such
+    /// setting.
+    void setSetting(const QString &name, const QVariant &value);
+
+    /// Ends the login: the profile then belongs to nobody.
+    void Logout();
+
+    /// True for a member of the built-in workgroup -1, which holds every right.
+    bool SuperUser() const;
+
+    /// True for the database's administrators. They are its super users: no other role gives
+    /// the right to change the database's settings.
+    bool Administrator() const;
+
+    /// True when the database is the demonstration database ("Tessivo Demo.tdb").
+    bool DemoDatabase() const;
+
+    /// True when the user's workgroup grants user right n: character n of the workgroup's
+    /// `Access` string is "1". Workgroup -1 holds every right; workgroup 0, a workgroup
+    /// without a row, and a user without a settings row hold none.
+    bool HasAccess(int right) const;
+
+    /// Throws the refusal AccessDenied from `source` unless `profile` (may be null) is that of
+    /// a logged-in super user or administrator.
+    static void requireAdministrator(const LoginProfile *profile, const QString &source);
+
+    /// The error number of a refused operation: the system's own error 2533.
+    static const qint32 AccessDenied;
+
+    // For the outside components.
+
+    /// The home database, the user and action data set.
+    const std::shared_ptr<Connection> &database() const { return m_home; }
+
+    /// A new profile of the same databases for the user `userId` ("" for nobody).
+    std::shared_ptr<LoginProfile> forUser(const QString &userId, const QString &userName) const;
+
+    /// Reads the user's settings from `profilesTable` and rights from `groupsTable` of
+    /// `database`.
+    void attachSettings(std::shared_ptr<Connection> database, const QString &profilesTable,
+                        const QString &groupsTable);
+
+private:
+    QVariant profileValue(const QString &column) const;
+    bool attachedAndLoggedIn() const;
+
+    std::shared_ptr<Connection> m_home;
+    std::shared_ptr<Connection> m_settings;
+    QString m_profilesTable;
+    QString m_groupsTable;
+    QString m_userId;
+    QString m_userName;
+};

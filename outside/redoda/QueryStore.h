@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+#include <memory>
+
+class Connection;
+class LoginProfile;
+class Recordset;
+
+/// The stored queries of one queries table (`DocumentQuerys`, `ManualQuerys`, `UserQueries`).
+class QueryStore
+{
+public:
+    /// `profile` gives the logged-in user at each call.
+    QueryStore(std::shared_ptr<Connection> database, QString table,
+               std::function<std::shared_ptr<LoginProfile>()> profile);
+
+    /// `QueryID` and `QueryName` of the queries the logged-in user may use, by name: a super
+    /// user's all of them; anyone else's own (`OwnerID`), those for everyone (`AvailableTo`
+    /// 1) and those for the user's workgroup (`AvailableTo` 2 with the user's `GroupID`).
+    std::shared_ptr<Recordset> Queries();
+
+    /// The query's row, open for update; no row for an unknown identifier.
+    std::shared_ptr<Recordset> GetQuery(qint32 queryId);
+
+    /// Adds an empty stored query called `name`; returns its `QueryID`.
+    qint32 NewQuery(const QString &name);
+
+    void RenameQuery(qint32 queryId, const QString &name);
+    void DeleteQuery(qint32 queryId);
+
+private:
+    QString table() const;
+
+    std::shared_ptr<Connection> m_database;
+    QString m_table;
+    std::function<std::shared_ptr<LoginProfile>()> m_profile;
+};

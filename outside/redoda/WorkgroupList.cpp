@@ -1,0 +1,101 @@
+#include "outside/redoda/WorkgroupList.h"
+
+#include "outside/redoda/LoginProfile.h"
+#include "outside/redoda/SqlName.h"
+#include "platform/data/Connection.h"
+#include "platform/data/DataError.h"
+#include "platform/data/Recordset.h"
+#include "platform/data/Value.h"
+
+namespace {
+
+constexpr qint32 SuperUsers = -1;
+constexpr qint32 ViewOnlyUsers = 0;
+
+const QString SuperUsersName = QStringLiteral("SuperUser (All permissions)");
+const QString ViewOnlyUsersName = QStringLiteral("View Only (No permissions)");
+
+} // namespace
+
+WorkgroupList::WorkgroupList(std::shared_ptr<Connection> database, QString table,
+                             std::function<std::shared_ptr<LoginProfile>()> profile)
+    : m_database(std::move(database)), m_table(SqlName::quoted(table)),
+      m_profile(std::move(profile))
+{
+}
+
+void WorkgroupList::requireChangeable(qint32 groupId, const QString &source) const
+{
+    LoginProfile::requireAdministrator(m_profile().get(), source);
+    if (groupId <= ViewOnlyUsers)
+        throw DataError(EngineError::InvalidArgument, source,
+                        "The built-in workgroups cannot be changed.");
+}
+
+QList<KeyValueItem> WorkgroupList::Items()
+{
+    QList<KeyValueItem> items{{QString::number(SuperUsers), SuperUsersName},
+                              {QString::number(ViewOnlyUsers), ViewOnlyUsersName}};
+    const auto rs = m_database->openRecordset(
+        QStringLiteral("SELECT GroupID, GroupName FROM %1 ORDER BY GroupName, GroupID")
+            .arg(m_table));
+    for (; !rs->Eof(); rs->MoveNext()) {
+        const QVariant name = rs->value("GroupName");
+        items.append({rs->value("GroupID").toString(), isNull(name) ? QString() : name});
+    }
+    rs->Close();
+    return items;
+}
+
+QString WorkgroupList::Access(qint32 groupId)
+{
+    if (groupId == SuperUsers)
+        return QString(AccessLength, QLatin1Char('1'));
+    if (groupId == ViewOnlyUsers)
+        return QString(AccessLength, QLatin1Char('0'));
+    const auto rs = m_database->openRecordset(
+        QStringLiteral("SELECT Access FROM %1 WHERE GroupID = ?").arg(m_table), {groupId});
+    QString access;
+    if (!rs->Eof()) {
+        const QVariant stored = rs->value("Access");
+        access = (isNull(stored) ? QString() : stored.toString())
+                     .leftJustified(AccessLength, QLatin1Char('0'));
+    }
+    rs->Close();
+    return access;
+}
+
+void WorkgroupList::SetAccess(qint32 groupId, const QString &access)
+{
+    requireChangeable(groupId, QStringLiteral("WorkgroupList.SetAccess"));
+    m_database->execute(QStringLiteral("UPDATE %1 SET Access = ? WHERE GroupID = ?").arg(m_table),
+                        {access.isEmpty() ? nullValue() : QVariant(access), groupId});
+}
+
+qint32 WorkgroupList::AddGroup(const QString &name, const QString &access)
+{
+    const QString source = QStringLiteral("WorkgroupList.AddGroup");
+    LoginProfile::requireAdministrator(m_profile().get(), source);
+    m_database->execute(
+        QStringLiteral("INSERT INTO %1 (GroupName, Access) VALUES (?, ?)").arg(m_table),
+        {name.isEmpty() ? nullValue() : QVariant(name),
+         access.isEmpty() ? nullValue() : QVariant(access)});
+    return qint32(m_database->lastInsertId());
+}
+
+void WorkgroupList::DeleteGroup(qint32 groupId)
+{
+    requireChangeable(groupId, QStringLiteral("WorkgroupList.DeleteGroup"));
+    m_database->execute(QStringLiteral("DELETE FROM %1 WHERE GroupID = ?").arg(m_table), {groupId});
+}
+
+QString WorkgroupList::GroupName(qint32 groupId)
+{
+    if (groupId == SuperUsers)
+        return SuperUsersName;
+    if (groupId == ViewOnlyUsers)
+        return ViewOnlyUsersName;
+    const QVariant name = m_database->scalar(
+        QStringLiteral("SELECT GroupName FROM %1 WHERE GroupID = ?").arg(m_table), {groupId});
+    return isNull(name) || isEmpty(name) ? QString() : name.toString();
+}

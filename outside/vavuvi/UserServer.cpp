@@ -1,0 +1,189 @@
+#include "outside/vavuvi/UserServer.h"
+
+#include "outside/redoda/DataConnection.h"
+#include "outside/redoda/LoginProfile.h"
+#include "outside/redoda/QueryStore.h"
+#include "outside/redoda/SqlName.h"
+#include "platform/data/Connection.h"
+#include "platform/data/DataError.h"
+#include "platform/data/Recordset.h"
+#include "platform/data/Value.h"
+#include "platform/security/PasswordHash.h"
+
+#include <QStringList>
+
+namespace {
+
+const QString UsersTable = QStringLiteral("Users");
+const QString PasswordColumn = QStringLiteral("Password");
+
+// The user rights that allow setting passwords (numbers of the rights strings).
+constexpr int EditUserPasswordRight = 73;
+constexpr int EditOwnPasswordRight = 133;
+
+bool passwordMatches(const QVariant &stored, const QString &given)
+{
+    if (isNull(stored) || isEmpty(stored) || stored.toString().isEmpty())
+        return given.isEmpty();
+    return PasswordHash::verifyPassword(stored.toString(), given);
+}
+
+QVariant storedForm(const QString &password)
+{
+    return password.isEmpty() ? nullValue() : QVariant(PasswordHash::hashPassword(password));
+}
+
+} // namespace
+
+UserServer::UserServer() = default;
+
+void UserServer::SetApplication(const QString &) {}
+
+void UserServer::OpenConnection(const QString &connectionString,
+                                const std::shared_ptr<LoginProfile> &profile)
+{
+    m_dataServer.OpenConnection(connectionString, profile);
+    m_dataServer.SetTables("UserConfig", "", "UserQueries", "UserKeywords", "UserReports", "");
+    if (!m_dataServer.Connection()->database()->hasTable(UsersTable))
+        throw DataError(EngineError::TableNotFound, "OpenConnection",
+                        "The database holds no user table.");
+}
+
+::Connection &UserServer::database(const QString &source)
+{
+    DataConnection *connection = m_dataServer.Connection();
+    if (!connection)
+        throw DataError(EngineError::InvalidArgument, source,
+                        "The user data set is not connected.");
+    return *connection->database();
+}
+
+void UserServer::Login(const QString &userName, const QString &password,
+                       const std::shared_ptr<LoginProfile> &profile)
+{
+    ::Connection &db = database("Login");
+    const std::shared_ptr<LoginProfile> base = profile ? profile : m_dataServer.Profile();
+    QString userId;
+    QString name;
+    const auto rs = db.openRecordset(
+        "SELECT UserID, UserName, Password FROM Users WHERE UserName = ? ORDER BY ID", {userName});
+    for (; !rs->Eof(); rs->MoveNext()) {
+        if (passwordMatches(rs->value(PasswordColumn), password)) {
+            userId = rs->value("UserID").toString();
+            name = rs->value("UserName").toString();
+            break;
+        }
+    }
+    rs->Close();
+    m_dataServer.SetProfile(base->forUser(userId, name));
+}
+
+QString UserServer::readableColumn(const QString &column, const QString &source)
+{
+    const QString name = SqlName::column(database(source), UsersTable, column, source);
+    if (name.compare(PasswordColumn, Qt::CaseInsensitive) == 0)
+        throw DataError(EngineError::InvalidArgument, source, "Passwords cannot be read.");
+    return SqlName::quoted(name);
+}
+
+QString UserServer::UserField(const QString &userId, const QString &column)
+{
+    const QString source = QStringLiteral("UserField");
+    const QVariant v = database(source).scalar(
+        QStringLiteral("SELECT %1 FROM Users WHERE UserID = ?").arg(readableColumn(column, source)),
+        {userId});
+    return isNull(v) || isEmpty(v) ? QString() : v.toString();
+}
+
+QVariant UserServer::UserFieldByID(qint32 id, const QString &column)
+{
+    const QString source = QStringLiteral("UserFieldByID");
+    return database(source).scalar(
+        QStringLiteral("SELECT %1 FROM Users WHERE ID = ?").arg(readableColumn(column, source)),
+        {id});
+}
+
+QString UserServer::publicColumns(const QString &source)
+{
+    QStringList columns;
+    for (const FieldInfo &field : database(source).fields(UsersTable)) {
+        if (field.name.compare(PasswordColumn, Qt::CaseInsensitive) != 0)
+            columns << SqlName::quoted(field.name);
+    }
+    return columns.join(", ");
+}
+
+std::shared_ptr<Recordset> UserServer::GetUsers(Recordset &users)
+{
+    const QString source = QStringLiteral("GetUsers");
+    QVariantList ids;
+    QStringList marks;
+    if (users.RecordCount() > 0) {
+        for (users.MoveFirst(); !users.Eof(); users.MoveNext()) {
+            ids << users.value("UserID");
+            marks << QStringLiteral("?");
+        }
+    }
+    return database(source).openRecordset(
+        QStringLiteral("SELECT %1 FROM Users WHERE UserID IN (%2) ORDER BY ID")
+            .arg(publicColumns(source), marks.join(", ")),
+        ids);
+}
+
+std::shared_ptr<Recordset> UserServer::QueryUsers(qint32 queryId, const QString &orderBy)
+{
+    const QString source = QStringLiteral("QueryUsers");
+    ::Connection &db = database(source);
+    if (!m_queryCriteria)
+        throw DataError(EngineError::InvalidArgument, source, "User queries cannot be read.");
+    QString order = SqlName::sortOrder(db, UsersTable, orderBy, source);
+    if (order.isEmpty())
+        order = QStringLiteral("ID");
+    const auto query = m_dataServer.Query()->GetQuery(queryId);
+    QString criteria = QStringLiteral("WHERE 0");
+    if (!query->Eof()) {
+        const auto config = db.openRecordset("SELECT * FROM UserConfig");
+        criteria = m_queryCriteria(*query, *config);
+    }
+    return db.openRecordset(QStringLiteral("SELECT %1 FROM Users %2 ORDER BY %3")
+                                .arg(publicColumns(source), criteria, order));
+}
+
+std::shared_ptr<Recordset> UserServer::GetRecordset(const QString &sql, const QVariantList &params)
+{
+    return database("GetRecordset").openRecordset(sql, params);
+}
+
+QString UserServer::NewUser(Recordset &users, const QString &password)
+{
+    users.AddNew();
+    const QString userId = QStringLiteral("User") + users.value("ID").toString();
+    users.setValue("UserID", userId);
+    users.Update();
+    if (!password.isEmpty())
+        storePassword(userId, password, "NewUser");
+    return userId;
+}
+
+void UserServer::storePassword(const QString &userId, const QString &password,
+                               const QString &source)
+{
+    const auto stored = database(source).execute("UPDATE Users SET Password = ? WHERE UserID = ?",
+                                                 {storedForm(password), userId});
+    if (stored == 0)
+        throw DataError(EngineError::InvalidArgument, source,
+                        QStringLiteral("There is no user '%1'.").arg(userId));
+}
+
+void UserServer::SetPassword(const QString &userId, const QString &password)
+{
+    const QString source = QStringLiteral("SetPassword");
+    const std::shared_ptr<LoginProfile> profile = m_dataServer.Profile();
+    const bool own = profile && !profile->UserID().isEmpty() && profile->UserID() == userId;
+    const bool allowed = profile && (profile->HasAccess(EditUserPasswordRight) ||
+                                     (own && profile->HasAccess(EditOwnPasswordRight)));
+    if (!allowed)
+        throw DataError(LoginProfile::AccessDenied, source,
+                        "You do not have the right to change this password.");
+    storePassword(userId, password, source);
+}

@@ -1,0 +1,91 @@
+#pragma once
+
+#include "outside/redoda/riRozaVaroze.h"
+
+#include <QString>
+#include <QVariant>
+#include <functional>
+#include <memory>
+
+class Connection;
+class LoginProfile;
+class Recordset;
+
+/// The users of a user and action data set, and the login.
+///
+/// Passwords are stored only as salted hashes. No member hands out a stored password: the
+/// rows it returns leave the `Password` column out, and reading that column is refused.
+class UserServer
+{
+public:
+    UserServer();
+
+    /// The data server of the user and action data set: its `Config` is the `UserConfig` row,
+    /// its `Query` the stored user queries, its `Keyword` the users' keyword lists, its
+    /// `Profile` the logged-in user's after `Login`.
+    riRozaVaroze *DataServer() { return &m_dataServer; }
+
+    /// Names the application that uses the users. There is one application, so the code
+    /// selects nothing.
+    void SetApplication(const QString &code);
+
+    /// Opens the data set: the external database named by `connectionString` (no profile), or,
+    /// with an empty string, the database of `profile`. Throws DataError when the database
+    /// cannot be opened or holds no user tables.
+    void OpenConnection(const QString &connectionString,
+                        const std::shared_ptr<LoginProfile> &profile = nullptr);
+
+    /// Checks `userName` (without regard to letter case) and `password` against `Users`.
+    /// A user without a stored password logs in with the empty password only. On success the
+    /// data server's profile is `profile` (or a new one) logged in as that user; on failure it
+    /// is a profile with nobody logged in, whose `UserID` is "".
+    void Login(const QString &userName, const QString &password,
+               const std::shared_ptr<LoginProfile> &profile = nullptr);
+
+    /// The column `column` of the user's `Users` row as text; empty when there is no such
+    /// user or the column is Null.
+    QString UserField(const QString &userId, const QString &column);
+
+    /// The column `column` of the row whose counter `ID` is `id`; Empty when there is none.
+    QVariant UserFieldByID(qint32 id, const QString &column);
+
+    /// The `Users` rows of the users named in the `UserID` column of `users`, by `ID`.
+    /// `users` is read from its first row and left at its end.
+    std::shared_ptr<Recordset> GetUsers(Recordset &users);
+
+    /// The rows of a trusted statement of the program over the user and action tables.
+    std::shared_ptr<Recordset> GetRecordset(const QString &sql, const QVariantList &params = {});
+
+    /// Turns a stored user query (its `UserQueries` row) into the criteria of a selection
+    /// of `Users` (" Where ..." or ""), given the `UserConfig` row that types the fields.
+    using QueryCriteria = std::function<QString(Recordset &query, Recordset &userConfig)>;
+
+    /// The stored-query classes that read user queries live with the data server, which hands
+    /// them over here.
+    void setQueryCriteria(QueryCriteria criteria) { m_queryCriteria = std::move(criteria); }
+
+    /// The users that the stored user query `queryId` selects, sorted by `orderBy` (columns of
+    /// `Users`, see SqlName::sortOrder; by `ID` when blank), with the `Users` columns in table
+    /// order but `Password`. The rows can be changed and deleted. A query that does not
+    /// exist selects no one.
+    std::shared_ptr<Recordset> QueryUsers(qint32 queryId, const QString &orderBy);
+
+    /// Adds a user row to `users` (a selection of `Users`) and stores it; returns its
+    /// `UserID`, "User" followed by its counter `ID`. `password`, when not empty, is stored
+    /// hashed. `users` is left on the new row.
+    QString NewUser(Recordset &users, const QString &password = {});
+
+    /// Stores the user's new password as a hash (the empty password as none). The logged-in
+    /// user needs the right to edit user passwords, or, for the own password, the right to
+    /// change it. Throws DataError for an unknown user or a missing right.
+    void SetPassword(const QString &userId, const QString &password);
+
+private:
+    ::Connection &database(const QString &source);
+    QString readableColumn(const QString &column, const QString &source);
+    QString publicColumns(const QString &source);
+    void storePassword(const QString &userId, const QString &password, const QString &source);
+
+    riRozaVaroze m_dataServer;
+    QueryCriteria m_queryCriteria;
+};

@@ -1,0 +1,245 @@
+#include "outside/redoda/riRozaVaroze.h"
+
+#include "outside/redoda/DataConfig.h"
+#include "outside/redoda/DataConnection.h"
+#include "outside/redoda/KeywordList.h"
+#include "outside/redoda/LoginProfile.h"
+#include "outside/redoda/QueryStore.h"
+#include "outside/redoda/ReportList.h"
+#include "outside/redoda/WorkgroupList.h"
+#include "outside/vavuvi/UserServer.h"
+#include "platform/data/DataError.h"
+#include "platform/data/Recordset.h"
+#include "platform/data/Value.h"
+#include "tests/support/TestDatabase.h"
+
+#include <QStringList>
+#include <gtest/gtest.h>
+
+namespace {
+
+template <typename Call> qint32 errorNumber(Call call)
+{
+    try {
+        call();
+    } catch (const DataError &e) {
+        return e.number();
+    }
+    return 0;
+}
+
+QStringList column(const std::shared_ptr<Recordset> &rs, const QString &name)
+{
+    QStringList values;
+    for (; !rs->Eof(); rs->MoveNext())
+        values << rs->value(name).toString();
+    return values;
+}
+
+/// A data server on the database's settings tables with `name` logged in, as a session sets
+/// it up.
+class Server
+{
+public:
+    Server(const TestDatabase &db, const QString &name, const QString &password)
+    {
+        server.OpenConnection(db.connectionString());
+        server.SetTables("ZADConfig", "ZADGroups", "DocumentQuerys", "ZADKeywords", "ZADReporting",
+                         "ZADProfiles");
+        users.OpenConnection("", server.Profile());
+        users.Login(name, password);
+        server.SetProfile(users.DataServer()->Profile());
+    }
+
+    riRozaVaroze server;
+    UserServer users;
+};
+
+class RedodaTest : public ::testing::Test
+{
+protected:
+    TestDatabase db;
+};
+
+TEST_F(RedodaTest, ConnectionNeedsAStringOrAProfile)
+{
+    riRozaVaroze server;
+    EXPECT_EQ(server.Connection(), nullptr);
+    EXPECT_EQ(errorNumber([&] { server.OpenConnection("  "); }), EngineError::InvalidArgument);
+    server.OpenConnection(db.connectionString());
+    ASSERT_NE(server.Connection(), nullptr);
+    EXPECT_EQ(server.Profile()->UserID(), "");
+
+    // An empty string opens the database of the profile.
+    riRozaVaroze second;
+    second.OpenConnection("", server.Profile());
+    EXPECT_EQ(second.Connection()->database(), server.Connection()->database());
+    EXPECT_EQ(second.Profile(), server.Profile());
+    server.CloseConnection();
+    EXPECT_EQ(server.Connection(), nullptr);
+}
+
+TEST_F(RedodaTest, ConfigurationRowIsHeldUntilUpdate)
+{
+    Server admin(db, "Admin", "secret");
+    DataConfig *config = admin.server.Config();
+    EXPECT_EQ(config->value("databaseversion").toString(), "02.01");
+    EXPECT_TRUE(isNull(config->value("CompanyName")));
+    EXPECT_EQ(config->Label("CompanyName"), "");
+    EXPECT_EQ(config->Label("ExternalActionSystem"), "False");
+    EXPECT_EQ(errorNumber([&] { config->value("NoSuchColumn"); }), EngineError::ItemNotFound);
+
+    config->setValue("CompanyName", "Acme");
+    EXPECT_EQ(config->Label("CompanyName"), "Acme");
+    EXPECT_TRUE(isNull(db.scalar("SELECT CompanyName FROM ZADConfig")));
+    config->Update();
+    EXPECT_EQ(db.scalar("SELECT CompanyName FROM ZADConfig").toString(), "Acme");
+}
+
+TEST_F(RedodaTest, FieldTypesOfConfigurableFields)
+{
+    db.execute("UPDATE UserConfig SET TypeUser03 = 2");
+    riRozaVaroze server;
+    server.OpenConnection(db.connectionString());
+    server.SetTables("DocumentConfig", "", "", "", "", "");
+    EXPECT_EQ(server.Config()->FieldType("DocUser1"), 3);
+    EXPECT_EQ(server.Config()->FieldType("DocUser4"), 0); // its column is DocUser4type
+    server.SetTables("UserConfig", "", "", "", "", "");
+    EXPECT_EQ(server.Config()->FieldType("User03"), 2);
+    EXPECT_EQ(server.Config()->Label("UserName"), "Name");
+}
+
+TEST_F(RedodaTest, ProfileSettingsAreStoredAtOnce)
+{
+    {
+        Server admin(db, "Admin", "secret");
+        const auto profile = admin.server.Profile();
+        profile->setSetting("DocSettings", "layout");
+        profile->setSetting("docqueryid", 7);
+        EXPECT_FALSE(profile->Setting("EmailFormat").isValid()); // no such setting: Empty
+        EXPECT_EQ(errorNumber([&] { profile->setSetting("NoSuch", 1); }),
+                  EngineError::ItemNotFound);
+    }
+    Server again(db, "Admin", "secret");
+    EXPECT_EQ(again.server.Profile()->Setting("DocSettings").toString(), "layout");
+    EXPECT_EQ(again.server.Profile()->Setting("DocQueryID").toInt(), 7);
+
+    // A user without a settings row gets one when a setting is stored.
+    db.addUser("Bob", "pw", std::nullopt);
+    Server bob(db, "Bob", "pw");
+    bob.server.Profile()->setSetting("UserSettings", "grid");
+    EXPECT_EQ(db.scalar("SELECT UserSettings FROM ZADProfiles WHERE UserID = 'User2'").toString(),
+              "grid");
+}
+
+TEST_F(RedodaTest, LoggedOutProfileHoldsNothing)
+{
+    Server admin(db, "Admin", "secret");
+    const auto profile = admin.server.Profile();
+    EXPECT_TRUE(profile->SuperUser());
+    EXPECT_TRUE(profile->Administrator());
+    profile->Logout();
+    EXPECT_EQ(profile->UserID(), "");
+    EXPECT_FALSE(profile->SuperUser());
+    EXPECT_FALSE(profile->HasAccess(1));
+    EXPECT_FALSE(profile->Setting("UserOptions").isValid());
+    EXPECT_EQ(errorNumber([&] { profile->setSetting("UserOptions", "1"); }),
+              EngineError::InvalidArgument);
+}
+
+TEST_F(RedodaTest, DemoDatabaseIsKnownByItsFileName)
+{
+    TestDatabase demo("TESSIVO demo.tdb");
+    riRozaVaroze server;
+    server.OpenConnection(demo.connectionString());
+    EXPECT_TRUE(server.Profile()->DemoDatabase());
+    server.OpenConnection(db.connectionString());
+    EXPECT_FALSE(server.Profile()->DemoDatabase());
+}
+
+TEST_F(RedodaTest, WorkgroupsWithBuiltIns)
+{
+    Server admin(db, "Admin", "secret");
+    WorkgroupList *groups = admin.server.Groups();
+    const qint32 editors = groups->AddGroup("Editors", "0101");
+    const QList<KeyValueItem> items = groups->Items();
+    ASSERT_EQ(items.size(), 3);
+    EXPECT_EQ(items[0].cKey, "-1");
+    EXPECT_EQ(items[0].vValue.toString(), "SuperUser (All permissions)");
+    EXPECT_EQ(items[1].cKey, "0");
+    EXPECT_EQ(items[1].vValue.toString(), "View Only (No permissions)");
+    EXPECT_EQ(items[2].cKey, QString::number(editors));
+    EXPECT_EQ(groups->GroupName(editors), "Editors");
+    EXPECT_EQ(groups->GroupName(0), "View Only (No permissions)");
+    EXPECT_EQ(groups->GroupName(editors + 1), "");
+
+    EXPECT_EQ(groups->Access(editors), "0101" + QString(251, '0'));
+    EXPECT_EQ(groups->Access(-1), QString(255, '1'));
+    groups->SetAccess(editors, "1");
+    EXPECT_EQ(groups->Access(editors).left(2), "10");
+    EXPECT_EQ(errorNumber([&] { groups->SetAccess(-1, "0"); }), EngineError::InvalidArgument);
+    EXPECT_EQ(errorNumber([&] { groups->AddGroup(QString(51, 'x'), "1"); }) != 0, true);
+    groups->DeleteGroup(editors);
+    EXPECT_EQ(groups->Items().size(), 2);
+}
+
+TEST_F(RedodaTest, WorkgroupChangesNeedASuperUser)
+{
+    const int editors = db.addGroup("Editors", {1});
+    db.addUser("Bob", "pw", editors);
+    Server bob(db, "Bob", "pw");
+    WorkgroupList *groups = bob.server.Groups();
+    EXPECT_EQ(errorNumber([&] { groups->AddGroup("Mine", "1"); }), LoginProfile::AccessDenied);
+    EXPECT_EQ(errorNumber([&] { groups->SetAccess(editors, QString(255, '1')); }),
+              LoginProfile::AccessDenied);
+    EXPECT_EQ(errorNumber([&] { groups->DeleteGroup(editors); }), LoginProfile::AccessDenied);
+    EXPECT_EQ(groups->Access(editors), TestDatabase::accessString({1}));
+}
+
+TEST_F(RedodaTest, StoredQueriesAvailableToTheUser)
+{
+    const int editors = db.addGroup("Editors", {});
+    const QString bob = db.addUser("Bob", "pw", editors);
+    db.execute("INSERT INTO DocumentQuerys (QueryName, AvailableTo, ownerid, GroupID) VALUES "
+               "('Bob''s', 0, ?, 0), ('Everyone', 1, 'User1', 0), ('Editors', 2, NULL, ?), "
+               "('Private', 0, 'User1', 0)",
+               {bob, editors});
+    Server admin(db, "Admin", "secret");
+    Server user(db, "Bob", "pw");
+    EXPECT_EQ(column(admin.server.Query()->Queries(), "QueryName"),
+              QStringList({"All Documents", "Bob's", "Editors", "Everyone", "Private"}));
+    EXPECT_EQ(column(user.server.Query()->Queries(), "QueryName"),
+              QStringList({"Bob's", "Editors", "Everyone"}));
+
+    QueryStore *store = admin.server.Query();
+    const qint32 id = store->NewQuery("<<New Query>>");
+    EXPECT_EQ(store->GetQuery(id)->value("QueryName").toString(), "<<New Query>>");
+    store->RenameQuery(id, "Renamed");
+    EXPECT_EQ(store->GetQuery(id)->value("QueryName").toString(), "Renamed");
+    store->DeleteQuery(id);
+    EXPECT_EQ(store->GetQuery(id)->RecordCount(), 0);
+}
+
+TEST_F(RedodaTest, KeywordListsAndReports)
+{
+    Server admin(db, "Admin", "secret");
+    KeywordList *keywords = admin.server.Keyword();
+    keywords->AddKeyword("DocUser1", "Sales");
+    keywords->AddKeyword("DocUser1", "Finance");
+    keywords->AddKeyword("DocUser1", "Sales"); // a list may hold a keyword twice
+    keywords->AddKeyword("DocUser2", "Forms");
+    EXPECT_EQ(column(keywords->Recordset("docuser1"), "Keyword"),
+              QStringList({"Finance", "Sales", "Sales"}));
+    keywords->DeleteKeyword("DocUser1", "Sales", false);
+    EXPECT_EQ(column(keywords->Recordset("DocUser1"), "Keyword"), QStringList({"Finance"}));
+    keywords->DeleteKeyword("DocUser1", "", true);
+    EXPECT_EQ(keywords->Recordset("DocUser1")->RecordCount(), 0);
+    EXPECT_EQ(keywords->Recordset("DocUser2")->RecordCount(), 1);
+
+    db.execute("INSERT INTO ZADReporting (ReportName) VALUES ('One'), ('Two')");
+    ReportList *reports = admin.server.Reporting();
+    EXPECT_EQ(column(reports->Recordset(), "ReportName"), QStringList({"One", "Two"}));
+    EXPECT_EQ(reports->Report(2)->value("ReportName").toString(), "Two");
+}
+
+} // namespace

@@ -1,0 +1,157 @@
+#include "outside/vavuvi/UserServer.h"
+
+#include "outside/redoda/DataConnection.h"
+#include "outside/redoda/LoginProfile.h"
+#include "outside/redoda/riRozaVaroze.h"
+#include "platform/data/DataError.h"
+#include "platform/data/Recordset.h"
+#include "platform/security/PasswordHash.h"
+#include "tests/support/TestDatabase.h"
+
+#include <QStringList>
+#include <gtest/gtest.h>
+
+namespace {
+
+template <typename Call> qint32 errorNumber(Call call)
+{
+    try {
+        call();
+    } catch (const DataError &e) {
+        return e.number();
+    }
+    return 0;
+}
+
+class UserServerTest : public ::testing::Test
+{
+protected:
+    /// A user server on the database with `name` logged in, its settings attached as a
+    /// session does.
+    void login(const QString &name, const QString &password)
+    {
+        settings.OpenConnection(db.connectionString());
+        settings.SetTables("ZADConfig", "ZADGroups", "", "", "", "ZADProfiles");
+        users.OpenConnection("", settings.Profile());
+        users.Login(name, password);
+        settings.SetProfile(users.DataServer()->Profile());
+    }
+
+    QString storedPassword(const QString &userId)
+    {
+        return db.scalar("SELECT Password FROM Users WHERE UserID = ?", {userId}).toString();
+    }
+
+    TestDatabase db;
+    riRozaVaroze settings;
+    UserServer users;
+};
+
+TEST_F(UserServerTest, FailedLoginLeavesNobodyLoggedIn)
+{
+    login("Admin", "secret");
+    const auto admin = users.DataServer()->Profile();
+    EXPECT_EQ(admin->UserID(), "User1");
+    EXPECT_EQ(admin->UserName(), "Admin");
+    users.Login("Admin", "wrong");
+    EXPECT_EQ(users.DataServer()->Profile()->UserID(), "");
+    EXPECT_EQ(admin->UserID(), "User1"); // a profile handed out before stays as it was
+}
+
+TEST_F(UserServerTest, NoMemberHandsOutAStoredPassword)
+{
+    login("Admin", "secret");
+    EXPECT_EQ(users.UserField("User1", "UserName"), "Admin");
+    EXPECT_EQ(users.UserField("User9", "UserName"), "");
+    EXPECT_EQ(users.UserFieldByID(1, "userid").toString(), "User1");
+    EXPECT_NE(errorNumber([&] { users.UserField("User1", "password"); }), 0);
+    EXPECT_NE(errorNumber([&] { users.UserFieldByID(1, "Password"); }), 0);
+    EXPECT_NE(errorNumber([&] { users.UserField("User1", "NoSuchColumn"); }), 0);
+
+    const auto ids = users.GetRecordset("SELECT UserID FROM Users");
+    const auto rows = users.GetUsers(*ids);
+    ASSERT_EQ(rows->RecordCount(), 1);
+    EXPECT_EQ(rows->value("UserName").toString(), "Admin");
+    EXPECT_EQ(rows->indexOf("Password"), -1);
+    EXPECT_TRUE(ids->Eof());
+}
+
+TEST_F(UserServerTest, GetUsersOfNoUsersIsEmpty)
+{
+    login("Admin", "secret");
+    const auto none = users.GetRecordset("SELECT UserID FROM Users WHERE ID = -1");
+    EXPECT_EQ(users.GetUsers(*none)->RecordCount(), 0);
+}
+
+TEST_F(UserServerTest, NewUserAndPasswordsAreStoredHashed)
+{
+    login("Admin", "secret");
+    EXPECT_TRUE(PasswordHash::verifyPassword(storedPassword("User1"), "secret"));
+
+    const auto rows = users.GetRecordset("SELECT * FROM Users");
+    const QString carol = users.NewUser(*rows, "first");
+    EXPECT_EQ(carol, "User2");
+    EXPECT_EQ(rows->value("UserID").toString(), carol);
+    EXPECT_NE(storedPassword(carol), "first");
+    EXPECT_TRUE(PasswordHash::verifyPassword(storedPassword(carol), "first"));
+
+    users.SetPassword(carol, "second");
+    EXPECT_TRUE(PasswordHash::verifyPassword(storedPassword(carol), "second"));
+    users.SetPassword(carol, "");
+    EXPECT_TRUE(db.scalar("SELECT Password IS NULL FROM Users WHERE UserID = ?", {carol}).toBool());
+    EXPECT_NE(errorNumber([&] { users.SetPassword("User99", "x"); }), 0);
+}
+
+TEST_F(UserServerTest, SetPasswordNeedsTheRight)
+{
+    const int own = db.addGroup("Own password", {133});
+    const QString bob = db.addUser("Bob", "pw", own);
+    const QString dora = db.addUser("Dora", "pw", 0);
+    login("Bob", "pw");
+    users.SetPassword(bob, "new");
+    EXPECT_TRUE(PasswordHash::verifyPassword(storedPassword(bob), "new"));
+    EXPECT_EQ(errorNumber([&] { users.SetPassword(dora, "x"); }), LoginProfile::AccessDenied);
+    EXPECT_TRUE(PasswordHash::verifyPassword(storedPassword(dora), "pw"));
+}
+
+TEST_F(UserServerTest, QueryUsersSelectsByTheStoredQueryInTheGivenOrder)
+{
+    db.addUser("Bob", "pw", 0);
+    db.addUser("Carol", "pw", 0);
+    db.execute("INSERT INTO UserQueries (QueryName, AvailableTo, UserName) VALUES ('B', 1, 'b')");
+    const qint32 query = db.scalar("SELECT MAX(QueryID) FROM UserQueries").toInt();
+    login("Admin", "secret");
+    EXPECT_NE(errorNumber([&] { users.QueryUsers(query, ""); }), 0); // no query classes yet
+
+    // A stand-in for the stored-query classes: names that begin with the query's UserName.
+    users.setQueryCriteria([](Recordset &row, Recordset &config) {
+        EXPECT_EQ(config.value("Version").toString(), "1.003.006");
+        const QString name = row.value("UserName").toString();
+        return name.isEmpty() ? QString() : QString(" Where UserName Like '%1%'").arg(name);
+    });
+    const auto all = users.QueryUsers(1, "UserName DESC");
+    QStringList names;
+    for (; !all->Eof(); all->MoveNext())
+        names << all->value("UserName").toString();
+    EXPECT_EQ(names, QStringList({"Carol", "Bob", "Admin"}));
+    EXPECT_EQ(all->indexOf("Password"), -1);
+
+    const auto some = users.QueryUsers(query, "");
+    ASSERT_EQ(some->RecordCount(), 1);
+    EXPECT_EQ(some->value("UserName").toString(), "Bob");
+    EXPECT_EQ(users.QueryUsers(query + 1, "")->RecordCount(), 0);
+    EXPECT_EQ(errorNumber([&] { users.QueryUsers(1, "UserName; DELETE FROM Users"); }),
+              EngineError::ItemNotFound);
+}
+
+TEST_F(UserServerTest, AFileWithoutUserTablesIsRefused)
+{
+    UserServer other;
+    EXPECT_EQ(errorNumber([&] {
+                  other.OpenConnection("Provider=Tessivo.SQLite;Data Source=" + db.folder() +
+                                       "/none.tdb");
+              }),
+              EngineError::FileNotFound);
+}
+
+} // namespace

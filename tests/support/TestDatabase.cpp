@@ -1,0 +1,64 @@
+#include "tests/support/TestDatabase.h"
+
+#include "dbadmin/vuvIVUDataBase.h"
+#include "platform/data/Connection.h"
+#include "platform/data/Value.h"
+#include "platform/security/PasswordHash.h"
+
+TestDatabase::TestDatabase(const QString &fileName, const QString &firstUser,
+                           const QString &password)
+    : m_path(m_dir.filePath(fileName))
+{
+    vuvIVUDataBase().NewDatabase(m_path, firstUser, password, true);
+}
+
+QString TestDatabase::connectionString() const
+{
+    return "Provider=Tessivo.SQLite;Data Source=" + m_path;
+}
+
+void TestDatabase::execute(const QString &sql, const QVariantList &params) const
+{
+    Connection::open(m_path)->execute(sql, params);
+}
+
+QVariant TestDatabase::scalar(const QString &sql, const QVariantList &params) const
+{
+    return Connection::open(m_path)->scalar(sql, params);
+}
+
+QString TestDatabase::addUser(const QString &name, const QString &password,
+                              std::optional<int> groupId) const
+{
+    const auto db = Connection::open(m_path);
+    // The identifier is made from the counter, so the row is added under a stand-in first.
+    db->execute(
+        "INSERT INTO Users (UserID, UserName, Password) VALUES (?, ?, ?)",
+        {"new " + name, name,
+         password.isEmpty() ? nullValue() : QVariant(PasswordHash::hashPassword(password))});
+    const qint64 id = db->lastInsertId();
+    const QString userId = "User" + QString::number(id);
+    db->execute("UPDATE Users SET UserID = ? WHERE ID = ?", {userId, id});
+    if (groupId) {
+        db->execute("INSERT INTO ZADProfiles (UserID, UserName, GroupID, UserOptions) "
+                    "VALUES (?, ?, ?, '1111110')",
+                    {userId, name, *groupId});
+    }
+    return userId;
+}
+
+int TestDatabase::addGroup(const QString &name, std::initializer_list<int> rights) const
+{
+    const auto db = Connection::open(m_path);
+    db->execute("INSERT INTO ZADGroups (GroupName, Access) VALUES (?, ?)",
+                {name, accessString(rights)});
+    return int(db->lastInsertId());
+}
+
+QString TestDatabase::accessString(std::initializer_list<int> rights)
+{
+    QString access(255, QLatin1Char('0'));
+    for (int right : rights)
+        access[right - 1] = QLatin1Char('1');
+    return access;
+}
