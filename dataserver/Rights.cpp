@@ -156,14 +156,4 @@ QString withFlag(const QString &digits, int n, bool on, const QString &source)
     return result;
 }
 
-qint32 accessDeniedError()
-{
-    return DataError::appError(2533);
-}
-
-void refuse(const QString &source, const QString &description)
-{
-    throw DataError(accessDeniedError(), source, description);
-}
-
 } // namespace Rights

@@ -152,10 +152,4 @@ bool flag(const QString &digits, int n, const QString &source);
 /// of the string, is refused with an invalid-argument DataError from `source`.
 QString withFlag(const QString &digits, int n, bool on, const QString &source);
 
-/// Throws the data server's refusal of an operation that the logged-in user has no right to.
-[[noreturn]] void refuse(const QString &source, const QString &description);
-
-/// The number of that refusal: the system's own error 2533.
-qint32 accessDeniedError();
-
 } // namespace Rights

@@ -1,0 +1,3 @@
+#include "dataserver/vuvIVUManual.h"
+
+vuvIVUManual::vuvIVUManual() : RecordObject("ManualConfig", "ManualQuerys") {}

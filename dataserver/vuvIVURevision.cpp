@@ -1,0 +1,3 @@
+#include "dataserver/vuvIVURevision.h"
+
+vuvIVURevision::vuvIVURevision() : RecordObject("RevisionConfig", "") {}

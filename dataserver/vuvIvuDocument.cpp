@@ -1,0 +1,3 @@
+#include "dataserver/vuvIvuDocument.h"
+
+vuvIvuDocument::vuvIvuDocument() : RecordObject("DocumentConfig", "DocumentQuerys") {}
