@@ -1,5 +1,6 @@
 #include "dataserver/vuvIVU.h"
 
+#include "dataserver/clsUserQuery.h"
 #include "dataserver/vuvIVUManual.h"
 #include "dataserver/vuvIVURevision.h"
 #include "dataserver/vuvIvuDocument.h"
@@ -47,6 +48,12 @@ vuvIVU::vuvIVU()
     m_user = std::make_unique<vuvIvuUser>();
     m_user->oZAD = this;
     m_mainUser = std::make_unique<UserServer>();
+    m_mainUser->setQueryCriteria([](Recordset &query, Recordset &userConfig) {
+        clsUserQuery userQuery;
+        userQuery.LoadQuery(query);
+        userQuery.LoadUserConfig(userConfig);
+        return userQuery.JetSQL();
+    });
     m_revision = std::make_unique<vuvIVURevision>();
     m_revision->oZAD = this;
 }

@@ -252,6 +252,21 @@ TEST_F(SessionTest, ExecuteCountsRowsAndGetRecordsetReadsTheSessionDatabase)
     EXPECT_EQ(session.Version(true), "1.0.69");
 }
 
+TEST_F(SessionTest, StoredUserQueriesSelectUsers)
+{
+    db.addUser("Bob", "pw", 0);
+    db.addUser("Carol", "pw", 0);
+    db.execute("INSERT INTO UserQueries (QueryName, AvailableTo, UserName) "
+               "VALUES ('Carol', 1, 'car')");
+    const qint32 query = db.scalar("SELECT MAX(QueryID) FROM UserQueries").toInt();
+    vuvIVU session;
+    login(session, "Admin", "secret");
+    EXPECT_EQ(session.MainUser()->QueryUsers(1, "UserName DESC")->RecordCount(), 3);
+    const auto carol = session.MainUser()->QueryUsers(query, "");
+    ASSERT_EQ(carol->RecordCount(), 1);
+    EXPECT_EQ(carol->value("UserName").toString(), "Carol");
+}
+
 // --- Rights and options ---------------------------------------------------------------------
 
 class RightsTest : public SessionTest
