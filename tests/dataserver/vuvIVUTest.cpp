@@ -51,7 +51,7 @@ protected:
 
 TEST_F(SessionTest, LoginMatrix)
 {
-    db.addUser("NoPassword", "", 0);
+    db.addUser("Pat", "secret", 0);
     struct Case
     {
         const char *name;
@@ -59,13 +59,10 @@ TEST_F(SessionTest, LoginMatrix)
         bool succeeds;
     };
     const Case cases[] = {
-        {"Admin", "secret", true},
-        {"ADMIN", "secret", true}, // names compare without regard to case
-        {"Admin", "Secret", false},
-        {"Admin", "", false},
-        {"Nobody", "secret", false},
-        {"NoPassword", "", true},
-        {"NoPassword", "secret", false},
+        {"Pat", "secret", true},    {"PAT", "secret", true}, // names compare without regard to case
+        {"Pat", "Secret", false},   {"Pat", "", false},      {"Nobody", "secret", false},
+        {"Admin", "", true}, // a user without a password logs in with the empty one only
+        {"Admin", "secret", false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(QString("%1 / %2").arg(c.name, c.password).toStdString());
@@ -82,7 +79,7 @@ TEST_F(SessionTest, LoginMatrix)
             EXPECT_EQ(e.description(), "UserName or Password is incorrect");
             // The session keeps its objects and may try again.
             ASSERT_NE(session.DataServer(), nullptr);
-            login(session, "Admin", "secret");
+            login(session, "Admin", "");
             EXPECT_EQ(session.DataServer()->Profile()->UserID(), "User1");
         }
     }
@@ -92,7 +89,7 @@ TEST_F(SessionTest, LoginWithoutConnectionOrProfileIsRefusedAndOpensNothing)
 {
     for (const QString &connection : {QString(), QString("   ")}) {
         vuvIVU session;
-        const DataError e = errorOf([&] { session.Login("Admin", "secret", connection); });
+        const DataError e = errorOf([&] { session.Login("Admin", "", connection); });
         EXPECT_EQ(e.number(), qint32(0x800409C9u));
         EXPECT_EQ(e.source(), "Login");
         EXPECT_EQ(e.description(), "ZAD is unconnected to datasource");
@@ -103,9 +100,9 @@ TEST_F(SessionTest, LoginWithoutConnectionOrProfileIsRefusedAndOpensNothing)
 
 TEST_F(SessionTest, SecondLoginSwitchesEveryServerToTheNewUser)
 {
-    const QString bob = db.addUser("Bob", "pw", 0);
+    const QString bob = db.addUser("Bob", "", 0);
     vuvIVU session;
-    login(session, "Admin", "secret");
+    login(session, "Admin", "");
     const DataConnection *connection = session.DataServer()->Connection();
 
     // A wrong password fails before any data server gets a profile.
@@ -113,7 +110,7 @@ TEST_F(SessionTest, SecondLoginSwitchesEveryServerToTheNewUser)
     for (const auto &profile : serverProfiles(session))
         EXPECT_EQ(profile->UserID(), "User1");
 
-    session.Login("Bob", "pw");
+    session.Login("Bob", "");
     EXPECT_EQ(session.DataServer()->Connection(), connection); // the connection stays
     for (const auto &profile : serverProfiles(session)) {
         EXPECT_EQ(profile->UserID(), bob);
@@ -124,7 +121,7 @@ TEST_F(SessionTest, SecondLoginSwitchesEveryServerToTheNewUser)
 TEST_F(SessionTest, CloseSessionLogsOutAndDropsEverything)
 {
     vuvIVU session;
-    login(session, "Admin", "secret");
+    login(session, "Admin", "");
     const std::shared_ptr<LoginProfile> profile = session.DataServer()->Profile();
     session.CloseSession();
     EXPECT_EQ(profile->UserID(), "");
@@ -134,13 +131,13 @@ TEST_F(SessionTest, CloseSessionLogsOutAndDropsEverything)
     EXPECT_EQ(session.MainUser(), nullptr);
     EXPECT_EQ(session.User(), nullptr);
     EXPECT_EQ(session.Revision(), nullptr);
-    EXPECT_NE(errorOf([&] { login(session, "Admin", "secret"); }).number(), 0);
+    EXPECT_NE(errorOf([&] { login(session, "Admin", ""); }).number(), 0);
 }
 
 TEST_F(SessionTest, RecordObjectsKnowTheSessionAndServeTheirTables)
 {
     vuvIVU session;
-    login(session, "Admin", "secret");
+    login(session, "Admin", "");
     EXPECT_EQ(session.Document()->oZAD, &session);
     EXPECT_EQ(session.Document()->DataServer()->Config()->Label("Document"), "Document");
     EXPECT_EQ(session.Manual()->DataServer()->Config()->Label("manual"), "Manual");
@@ -165,10 +162,10 @@ TEST_F(SessionTest, DatabaseVersionMatrix)
         db.execute("UPDATE ZADConfig SET DatabaseVersion = ?", {c.version});
         vuvIVU session;
         if (c.error == 0) {
-            login(session, "Admin", "secret");
+            login(session, "Admin", "");
             continue;
         }
-        const DataError e = errorOf([&] { login(session, "Admin", "secret"); });
+        const DataError e = errorOf([&] { login(session, "Admin", ""); });
         EXPECT_EQ(e.number(), DataError::appError(c.error));
         EXPECT_EQ(e.source(), "OpenConnection");
         EXPECT_EQ(session.DataServer(), nullptr);
@@ -188,7 +185,7 @@ TEST_F(SessionTest, UserSetVersionMatrix)
 {
     db.execute("UPDATE UserConfig SET Version = '1.003.005'");
     vuvIVU session;
-    const DataError e = errorOf([&] { login(session, "Admin", "secret"); });
+    const DataError e = errorOf([&] { login(session, "Admin", ""); });
     EXPECT_EQ(e.number(), qint32(0x800409C7u));
     EXPECT_EQ(e.source(), "OpenConnection");
     EXPECT_EQ(e.description(), "The user/action datasource needs to be converted.");
@@ -198,22 +195,22 @@ TEST_F(SessionTest, UserSetVersionMatrix)
 
     db.execute("UPDATE UserConfig SET Version = '1.003.006'");
     vuvIVU next;
-    EXPECT_NO_THROW(login(next, "Admin", "secret"));
+    EXPECT_NO_THROW(login(next, "Admin", ""));
 }
 
 // --- The external user and action data set ---------------------------------------------------
 
 TEST_F(SessionTest, ExternalUserDataSetServesTheLogin)
 {
-    TestDatabase users("users.tdb", "Outsider", "out");
-    const QString guest = users.addUser("Guest", "g", std::nullopt);
+    TestDatabase users("users.tdb", "Outsider");
+    const QString guest = users.addUser("Guest", "", std::nullopt);
     db.execute("UPDATE ZADConfig SET ExternalActionSystem = -1, UserDBLocation = ?",
                {users.path()});
     vuvIVU session;
-    EXPECT_EQ(errorOf([&] { login(session, "Admin", "secret"); }).number(), qint32(0x800409CAu));
+    EXPECT_EQ(errorOf([&] { login(session, "Admin", ""); }).number(), qint32(0x800409CAu));
 
     vuvIVU outsider;
-    login(outsider, "Guest", "g");
+    login(outsider, "Guest", "");
     EXPECT_EQ(outsider.DataServer()->Profile()->UserID(), guest);
     EXPECT_EQ(outsider.MainUser()->DataServer()->Connection()->database()->path(), users.path());
     EXPECT_EQ(outsider.DataServer()->Connection()->database()->path(), db.path());
@@ -228,7 +225,7 @@ TEST_F(SessionTest, MissingExternalUserDataSetIsReportedWithItsOwnError)
     db.execute("UPDATE ZADConfig SET ExternalActionSystem = -1, UserDBLocation = ?",
                {db.folder() + "/missing.tdb"});
     vuvIVU session;
-    const DataError e = errorOf([&] { login(session, "Admin", "secret"); });
+    const DataError e = errorOf([&] { login(session, "Admin", ""); });
     EXPECT_EQ(e.number(), EngineError::FileNotFound);
     EXPECT_TRUE(e.description().startsWith(
         "The Following Error Occured Opening External User/Action DataSource : "))
@@ -244,7 +241,7 @@ TEST_F(SessionTest, MissingExternalUserDataSetIsReportedWithItsOwnError)
 TEST_F(SessionTest, ExecuteCountsRowsAndGetRecordsetReadsTheSessionDatabase)
 {
     vuvIVU session;
-    login(session, "Admin", "secret");
+    login(session, "Admin", "");
     EXPECT_EQ(session.Execute("INSERT INTO ZADKeywords (FieldName, Keyword) VALUES ('A', 'x')"), 1);
     EXPECT_EQ(session.Execute("UPDATE ZADKeywords SET Keyword = 'y' WHERE FieldName = 'B'"), 0);
     EXPECT_EQ(session.GetRecordset("SELECT * FROM ZADKeywords")->RecordCount(), 1);
@@ -254,13 +251,13 @@ TEST_F(SessionTest, ExecuteCountsRowsAndGetRecordsetReadsTheSessionDatabase)
 
 TEST_F(SessionTest, StoredUserQueriesSelectUsers)
 {
-    db.addUser("Bob", "pw", 0);
-    db.addUser("Carol", "pw", 0);
+    db.addUser("Bob", "", 0);
+    db.addUser("Carol", "", 0);
     db.execute("INSERT INTO UserQueries (QueryName, AvailableTo, UserName) "
                "VALUES ('Carol', 1, 'car')");
     const qint32 query = db.scalar("SELECT MAX(QueryID) FROM UserQueries").toInt();
     vuvIVU session;
-    login(session, "Admin", "secret");
+    login(session, "Admin", "");
     EXPECT_EQ(session.MainUser()->QueryUsers(1, "UserName DESC")->RecordCount(), 3);
     const auto carol = session.MainUser()->QueryUsers(query, "");
     ASSERT_EQ(carol->RecordCount(), 1);
@@ -272,7 +269,7 @@ TEST_F(SessionTest, StoredUserQueriesSelectUsers)
 class RightsTest : public SessionTest
 {
 protected:
-    void SetUp() override { login(admin, "Admin", "secret"); }
+    void SetUp() override { login(admin, "Admin", ""); }
 
     QString storedOptions() { return db.scalar("SELECT ProgramOptions FROM ZADConfig").toString(); }
     QString heldOptions() { return admin.DataServer()->Config()->Label("ProgramOptions"); }
@@ -320,9 +317,9 @@ TEST_F(RightsTest, PositionZeroAndPositionsPastTheStringAreRefusedWithoutChange)
 
 TEST_F(RightsTest, OwnerRightsForSuperUsersAndOthers)
 {
-    db.addUser("Bob", "pw", 0);
+    db.addUser("Bob", "", 0);
     vuvIVU bob;
-    login(bob, "Bob", "pw");
+    login(bob, "Bob", "");
     EXPECT_TRUE(admin.OwnerAccess(orAddToManuals));
     EXPECT_FALSE(admin.OwnerAccess(orAddToManuals, vuvIVU::ConfiguredOwnerRight));
     EXPECT_FALSE(bob.OwnerAccess(orAddToManuals));
@@ -336,9 +333,9 @@ TEST_F(RightsTest, OwnerRightsForSuperUsersAndOthers)
 TEST_F(RightsTest, SettingsNeedASuperUser)
 {
     const int editors = db.addGroup("Editors", {urCreateNewDocument});
-    db.addUser("Bob", "pw", editors);
+    db.addUser("Bob", "", editors);
     vuvIVU bob;
-    login(bob, "Bob", "pw");
+    login(bob, "Bob", "");
     for (const auto &call : std::initializer_list<std::function<void()>>{
              [&] { bob.SetAppOption(aoDocSortByNum, true); },
              [&] { bob.SetOwnerAccess(orAddToManuals, true); },
@@ -368,16 +365,16 @@ TEST_F(RightsTest, UserAccessFollowsTheWorkgroup)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        db.addUser(c.name, "pw", c.group);
+        db.addUser(c.name, "", c.group);
         vuvIVU session;
-        login(session, c.name, "pw");
+        login(session, c.name, "");
         EXPECT_EQ(session.UserAccess(urCreateNewUser), c.createUser);
         EXPECT_EQ(session.UserAccess(urDeleteUser), c.deleteUser);
         EXPECT_EQ(session.UserAccess(urViewDocumentList, urCreateNewUser), c.createUser);
     }
     // Two rights share one character.
     vuvIVU editor;
-    login(editor, "Editor", "pw");
+    login(editor, "Editor", "");
     EXPECT_TRUE(editor.UserAccess(urChangeUsersWorkGroup));
 }
 

@@ -5,11 +5,46 @@
 #include "platform/data/Value.h"
 #include "platform/security/PasswordHash.h"
 
+#include <QFile>
+#include <QHash>
+#include <stdexcept>
+
+namespace {
+
+// Password hashing is slow on purpose, so a test process makes each new database and each
+// password's hash once and copies them.
+
+QString hashOf(const QString &password)
+{
+    static QHash<QString, QString> hashes;
+    auto found = hashes.find(password);
+    if (found == hashes.end())
+        found = hashes.insert(password, PasswordHash::hashPassword(password));
+    return *found;
+}
+
+QString templateDatabase(const QString &firstUser, const QString &password)
+{
+    static QTemporaryDir folder;
+    static QHash<QString, QString> files;
+    const QString key = firstUser + QLatin1Char('\n') + password;
+    auto found = files.find(key);
+    if (found == files.end()) {
+        const QString path = folder.filePath(QString::number(files.size()) + ".tdb");
+        vuvIVUDataBase().NewDatabase(path, firstUser, password, true);
+        found = files.insert(key, path);
+    }
+    return *found;
+}
+
+} // namespace
+
 TestDatabase::TestDatabase(const QString &fileName, const QString &firstUser,
                            const QString &password)
     : m_path(m_dir.filePath(fileName))
 {
-    vuvIVUDataBase().NewDatabase(m_path, firstUser, password, true);
+    if (!QFile::copy(templateDatabase(firstUser, password), m_path))
+        throw std::runtime_error("cannot copy the test database");
 }
 
 QString TestDatabase::connectionString() const
@@ -34,8 +69,7 @@ QString TestDatabase::addUser(const QString &name, const QString &password,
     // The identifier is made from the counter, so the row is added under a stand-in first.
     db->execute(
         "INSERT INTO Users (UserID, UserName, Password) VALUES (?, ?, ?)",
-        {"new " + name, name,
-         password.isEmpty() ? nullValue() : QVariant(PasswordHash::hashPassword(password))});
+        {"new " + name, name, password.isEmpty() ? nullValue() : QVariant(hashOf(password))});
     const qint64 id = db->lastInsertId();
     const QString userId = "User" + QString::number(id);
     db->execute("UPDATE Users SET UserID = ? WHERE ID = ?", {userId, id});

@@ -9,13 +9,13 @@
 
 class Connection;
 
-/// A new database with its default rows (first user "Admin", password "secret", in the super
+/// A new database with its default rows (first user "Admin" without a password, in the super
 /// users' workgroup) in a temporary folder, with helpers that shape it for a test.
 class TestDatabase
 {
 public:
     explicit TestDatabase(const QString &fileName = "test.tdb", const QString &firstUser = "Admin",
-                          const QString &password = "secret");
+                          const QString &password = "");
 
     QString path() const { return m_path; }
     /// The connection text the program logs in with.

@@ -55,7 +55,7 @@ protected:
 
 TEST_F(ActionServerTest, SentActionsGetNumbersOfTheirOwn)
 {
-    const auto admin = login("Admin", "secret");
+    const auto admin = login("Admin", "");
     ActionServer actions;
     actions.OpenConnection("", admin);
     actions.Login(admin);
@@ -73,23 +73,23 @@ TEST_F(ActionServerTest, SentActionsGetNumbersOfTheirOwn)
 
 TEST_F(ActionServerTest, OnlyTheAssigneeOrASuperUserCompletesAnAction)
 {
-    const QString bob = db.addUser("Bob", "pw", 0);
-    db.addUser("Carol", "pw", 0);
+    const QString bob = db.addUser("Bob", "", 0);
+    db.addUser("Carol", "", 0);
     {
-        const auto admin = login("Admin", "secret");
+        const auto admin = login("Admin", "");
         ActionServer actions;
         actions.OpenConnection("", admin);
         actions.Login(admin);
         actions.SendActions(*actionRow(bob));
         actions.SendActions(*actionRow(bob));
     }
-    const auto carol = login("Carol", "pw");
+    const auto carol = login("Carol", "");
     ActionServer asCarol;
     asCarol.OpenConnection("", carol);
     asCarol.Login(carol);
     EXPECT_EQ(errorNumber([&] { asCarol.CompleteAction(1); }), LoginProfile::AccessDenied);
 
-    const auto bobProfile = login("Bob", "pw");
+    const auto bobProfile = login("Bob", "");
     ActionServer asBob;
     asBob.OpenConnection("", bobProfile);
     asBob.Login(bobProfile);

@@ -81,7 +81,7 @@ TEST_F(RedodaTest, ConnectionNeedsAStringOrAProfile)
 
 TEST_F(RedodaTest, ConfigurationRowIsHeldUntilUpdate)
 {
-    Server admin(db, "Admin", "secret");
+    Server admin(db, "Admin", "");
     DataConfig *config = admin.server.Config();
     EXPECT_EQ(config->value("databaseversion").toString(), "02.01");
     EXPECT_TRUE(isNull(config->value("CompanyName")));
@@ -112,7 +112,7 @@ TEST_F(RedodaTest, FieldTypesOfConfigurableFields)
 TEST_F(RedodaTest, ProfileSettingsAreStoredAtOnce)
 {
     {
-        Server admin(db, "Admin", "secret");
+        Server admin(db, "Admin", "");
         const auto profile = admin.server.Profile();
         profile->setSetting("DocSettings", "layout");
         profile->setSetting("docqueryid", 7);
@@ -120,13 +120,13 @@ TEST_F(RedodaTest, ProfileSettingsAreStoredAtOnce)
         EXPECT_EQ(errorNumber([&] { profile->setSetting("NoSuch", 1); }),
                   EngineError::ItemNotFound);
     }
-    Server again(db, "Admin", "secret");
+    Server again(db, "Admin", "");
     EXPECT_EQ(again.server.Profile()->Setting("DocSettings").toString(), "layout");
     EXPECT_EQ(again.server.Profile()->Setting("DocQueryID").toInt(), 7);
 
     // A user without a settings row gets one when a setting is stored.
-    db.addUser("Bob", "pw", std::nullopt);
-    Server bob(db, "Bob", "pw");
+    db.addUser("Bob", "", std::nullopt);
+    Server bob(db, "Bob", "");
     bob.server.Profile()->setSetting("UserSettings", "grid");
     EXPECT_EQ(db.scalar("SELECT UserSettings FROM ZADProfiles WHERE UserID = 'User2'").toString(),
               "grid");
@@ -134,7 +134,7 @@ TEST_F(RedodaTest, ProfileSettingsAreStoredAtOnce)
 
 TEST_F(RedodaTest, LoggedOutProfileHoldsNothing)
 {
-    Server admin(db, "Admin", "secret");
+    Server admin(db, "Admin", "");
     const auto profile = admin.server.Profile();
     EXPECT_TRUE(profile->SuperUser());
     EXPECT_TRUE(profile->Administrator());
@@ -159,7 +159,7 @@ TEST_F(RedodaTest, DemoDatabaseIsKnownByItsFileName)
 
 TEST_F(RedodaTest, WorkgroupsWithBuiltIns)
 {
-    Server admin(db, "Admin", "secret");
+    Server admin(db, "Admin", "");
     WorkgroupList *groups = admin.server.Groups();
     const qint32 editors = groups->AddGroup("Editors", "0101");
     const QList<KeyValueItem> items = groups->Items();
@@ -186,8 +186,8 @@ TEST_F(RedodaTest, WorkgroupsWithBuiltIns)
 TEST_F(RedodaTest, WorkgroupChangesNeedASuperUser)
 {
     const int editors = db.addGroup("Editors", {1});
-    db.addUser("Bob", "pw", editors);
-    Server bob(db, "Bob", "pw");
+    db.addUser("Bob", "", editors);
+    Server bob(db, "Bob", "");
     WorkgroupList *groups = bob.server.Groups();
     EXPECT_EQ(errorNumber([&] { groups->AddGroup("Mine", "1"); }), LoginProfile::AccessDenied);
     EXPECT_EQ(errorNumber([&] { groups->SetAccess(editors, QString(255, '1')); }),
@@ -199,13 +199,13 @@ TEST_F(RedodaTest, WorkgroupChangesNeedASuperUser)
 TEST_F(RedodaTest, StoredQueriesAvailableToTheUser)
 {
     const int editors = db.addGroup("Editors", {});
-    const QString bob = db.addUser("Bob", "pw", editors);
+    const QString bob = db.addUser("Bob", "", editors);
     db.execute("INSERT INTO DocumentQuerys (QueryName, AvailableTo, ownerid, GroupID) VALUES "
                "('Bob''s', 0, ?, 0), ('Everyone', 1, 'User1', 0), ('Editors', 2, NULL, ?), "
                "('Private', 0, 'User1', 0)",
                {bob, editors});
-    Server admin(db, "Admin", "secret");
-    Server user(db, "Bob", "pw");
+    Server admin(db, "Admin", "");
+    Server user(db, "Bob", "");
     EXPECT_EQ(column(admin.server.Query()->Queries(), "QueryName"),
               QStringList({"All Documents", "Bob's", "Editors", "Everyone", "Private"}));
     EXPECT_EQ(column(user.server.Query()->Queries(), "QueryName"),
@@ -222,7 +222,7 @@ TEST_F(RedodaTest, StoredQueriesAvailableToTheUser)
 
 TEST_F(RedodaTest, KeywordListsAndReports)
 {
-    Server admin(db, "Admin", "secret");
+    Server admin(db, "Admin", "");
     KeywordList *keywords = admin.server.Keyword();
     keywords->AddKeyword("DocUser1", "Sales");
     keywords->AddKeyword("DocUser1", "Finance");
