@@ -177,18 +177,19 @@ QVariant vuvIVU::Login(const QString &UserName, const QString &Password,
         OpenConnection(ConnectionString, oProfile);
     }
     m_mainUser->SetApplication(ApplicationCode);
-    m_mainUser->Login(UserName, Password, oProfile);
+    m_mainUser->Login(UserName, Password);
     const std::shared_ptr<LoginProfile> userProfile = m_mainUser->DataServer()->Profile();
     if (userProfile->UserID().isEmpty())
         raise(2506, source, "UserName or Password is incorrect");
 
     m_dataServer->SetProfile(userProfile);
-    for (RecordObject *record : {static_cast<RecordObject *>(m_document.get()),
-                                 static_cast<RecordObject *>(m_manual.get()),
-                                 static_cast<RecordObject *>(m_revision.get())}) {
-        record->DataServer()->SetProfile(userProfile);
-        record->Login();
-    }
+    const auto logIn = [&userProfile](auto &record) {
+        record.DataServer()->SetProfile(userProfile);
+        record.Login();
+    };
+    logIn(*m_document);
+    logIn(*m_manual);
+    logIn(*m_revision);
     return {};
 }
 

@@ -58,11 +58,9 @@ void UserServer::OpenConnection(const QString &connectionString,
     return *connection->database();
 }
 
-void UserServer::Login(const QString &userName, const QString &password,
-                       const std::shared_ptr<LoginProfile> &profile)
+void UserServer::Login(const QString &userName, const QString &password)
 {
     ::Connection &db = database("Login");
-    const std::shared_ptr<LoginProfile> base = profile ? profile : m_dataServer.Profile();
     QString userId;
     QString name;
     const auto rs = db.openRecordset(
@@ -75,7 +73,7 @@ void UserServer::Login(const QString &userName, const QString &password,
         }
     }
     rs->Close();
-    m_dataServer.SetProfile(base->forUser(userId, name));
+    m_dataServer.SetProfile(m_dataServer.Profile()->forUser(userId, name));
 }
 
 QString UserServer::readableColumn(const QString &column, const QString &source)

@@ -37,10 +37,9 @@ public:
 
     /// Checks `userName` (without regard to letter case) and `password` against `Users`.
     /// A user without a stored password logs in with the empty password only. On success the
-    /// data server's profile is `profile` (or a new one) logged in as that user; on failure it
-    /// is a profile with nobody logged in, whose `UserID` is "".
-    void Login(const QString &userName, const QString &password,
-               const std::shared_ptr<LoginProfile> &profile = nullptr);
+    /// data server's profile is a new profile of the same databases, logged in as that user;
+    /// on failure it is one with nobody logged in, whose `UserID` is "".
+    void Login(const QString &userName, const QString &password);
 
     /// The column `column` of the user's `Users` row as text; empty when there is no such
     /// user or the column is Null.
