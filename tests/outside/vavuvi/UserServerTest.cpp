@@ -139,6 +139,8 @@ TEST_F(UserServerTest, QueryUsersSelectsByTheStoredQueryInTheGivenOrder)
     ASSERT_EQ(some->RecordCount(), 1);
     EXPECT_EQ(some->value("UserName").toString(), "Bob");
     EXPECT_EQ(users.QueryUsers(query + 1, "")->RecordCount(), 0);
+    some->Delete(); // the list's rows can be deleted
+    EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM Users").toInt(), 2);
     EXPECT_EQ(errorNumber([&] { users.QueryUsers(1, "UserName; DELETE FROM Users"); }),
               EngineError::ItemNotFound);
 }
