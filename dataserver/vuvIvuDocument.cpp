@@ -1,3 +1,545 @@
 #include "dataserver/vuvIvuDocument.h"
 
-vuvIvuDocument::vuvIvuDocument() : RecordObject("DocumentConfig", "DocumentQuerys") {}
+#include "dataserver/Module1.h"
+#include "dataserver/Rights.h"
+#include "dataserver/clsDocumentQuery.h"
+#include "dataserver/vuvIVU.h"
+#include "dataserver/vuvIVURevision.h"
+#include "outside/redoda/DataConnection.h"
+#include "outside/redoda/LoginProfile.h"
+#include "outside/redoda/QueryStore.h"
+#include "outside/redoda/SqlName.h"
+#include "outside/redoda/riRozaVaroze.h"
+#include "outside/vavuvi/UserServer.h"
+#include "platform/data/Connection.h"
+#include "platform/data/DataError.h"
+#include "platform/data/Recordset.h"
+#include "platform/data/Transaction.h"
+#include "platform/data/Value.h"
+#include "platform/runtime/Runtime.h"
+
+#include <QRegularExpression>
+#include <QtDebug>
+#include <algorithm>
+
+namespace {
+
+const QString lookupSource = QStringLiteral("LoadDocumentData");
+const QString documentsTable = QStringLiteral("Documents");
+
+QString dateText(const QVariant &value)
+{
+    return isNull(value) || isEmpty(value) ? QString() : rt::shortDateText(value.toDateTime());
+}
+
+/// Uses a selection as the working recordset for the length of one member: a pending edit
+/// that a failure left behind is dropped, and a selection the member opened itself is closed.
+class WorkingScope
+{
+public:
+    WorkingScope(std::shared_ptr<Recordset> &working, const std::shared_ptr<Recordset> &callers)
+        : m_working(working), m_callers(callers)
+    {
+    }
+    ~WorkingScope()
+    {
+        if (!m_working)
+            return;
+        try {
+            if (m_working->isOpen() && m_working->isEditing())
+                m_working->CancelUpdate();
+            if (m_working != m_callers && m_working->isOpen())
+                m_working->Close();
+        } catch (const DataError &error) {
+            qWarning().noquote() << "Closing a document selection failed:" << error.description();
+        }
+        m_working.reset();
+    }
+    WorkingScope(const WorkingScope &) = delete;
+    WorkingScope &operator=(const WorkingScope &) = delete;
+
+private:
+    std::shared_ptr<Recordset> &m_working;
+    std::shared_ptr<Recordset> m_callers;
+};
+
+} // namespace
+
+struct vuvIvuDocument::Lookup
+{
+    int notInRecordset;
+    int noRows;
+    int notInFile;
+};
+
+vuvIvuDocument::vuvIvuDocument()
+    : RecordObject(QStringLiteral("DocumentConfig"), QStringLiteral("DocumentQuerys"))
+{
+}
+
+std::shared_ptr<Recordset> vuvIvuDocument::open(const QString &sql, const QVariantList &params)
+{
+    return DataServer()->Connection()->OpenRecordset(sql, params);
+}
+
+Connection &vuvIvuDocument::database() const
+{
+    return *DataServer()->Connection()->database();
+}
+
+std::shared_ptr<Recordset> vuvIvuDocument::Records(qint32 filterid, QString &SortFields,
+                                                   QString &cSQL, QString &Fields)
+{
+    if (!cSQL.trimmed().isEmpty())
+        return open(cSQL);
+    if (filterid == 0)
+        return nullptr;
+
+    if (SortFields.isEmpty())
+        SortFields = QStringLiteral("DocumentTitle");
+    if (Fields.isEmpty())
+        Fields = QStringLiteral("*");
+    const QString columns = checkedColumns(Fields, false);
+    const QString order = checkedColumns(SortFields, true);
+
+    clsDocumentQuery query;
+    query.clsquery_LoadQuery(*DataServer()->Query()->GetQuery(filterid));
+    cSQL = query.clsquery_JetSQL();
+    // Secured documents are listed to super users only.
+    if (!oZAD->DataServer()->Profile()->SuperUser())
+        cSQL = cSQL.trimmed().isEmpty() ? QStringLiteral(" Where SecurityLevel = 0")
+                                        : cSQL + QStringLiteral(" and SecurityLevel = 0");
+    return open(QStringLiteral("Select ") + columns + QStringLiteral(" from Documents ") + cSQL +
+                QStringLiteral(" Order By ") + order);
+}
+
+std::shared_ptr<Recordset> vuvIvuDocument::Records(qint32 filterid, const QString &SortFields,
+                                                   const QString &cSQL, const QString &Fields)
+{
+    QString sortFields = SortFields;
+    QString criteria = cSQL;
+    QString fields = Fields;
+    return Records(filterid, sortFields, criteria, fields);
+}
+
+QString vuvIvuDocument::checkedColumns(const QString &list, bool sortOrder) const
+{
+    // "*" or a comma-separated list of columns, each optionally qualified by the table, in a
+    // sort order optionally followed by ASC or DESC. The columns are written as the table
+    // spells them, so no other text reaches the statement.
+    if (!sortOrder && list.trimmed() == QLatin1String("*"))
+        return QStringLiteral("*");
+    static const QRegularExpression item(
+        QStringLiteral("^\\s*(?:Documents\\s*\\.\\s*)?(\\w+)(?:\\s+(ASC|DESC))?\\s*$"),
+        QRegularExpression::CaseInsensitiveOption);
+    const QString source = QStringLiteral("Records");
+    QStringList columns;
+    for (const QString &part : list.split(QLatin1Char(','))) {
+        const QRegularExpressionMatch match = item.match(part);
+        if (!match.hasMatch() || (!sortOrder && !match.captured(2).isEmpty()))
+            throw DataError(EngineError::ItemNotFound, source,
+                            QStringLiteral("Item not found in this collection: ") + part.trimmed());
+        QString column = SqlName::column(database(), documentsTable, match.captured(1), source);
+        if (!match.captured(2).isEmpty())
+            column += QLatin1Char(' ') + match.captured(2).toUpper();
+        columns << column;
+    }
+    return columns.join(QStringLiteral(", "));
+}
+
+std::shared_ptr<Recordset> vuvIvuDocument::Record(const QString &id)
+{
+    return open(QStringLiteral("SELECT * FROM Documents WHERE DocumentID = ?"), {id});
+}
+
+void vuvIvuDocument::findRow(const QString &key, const std::shared_ptr<Recordset> &rs,
+                             const Lookup &lookup)
+{
+    const auto refuse = [this](int n, const char *description) {
+        m_working.reset();
+        return DataError(DataError::appError(n), lookupSource, QString::fromLatin1(description));
+    };
+    if (!rs) {
+        m_working = Record(key);
+        if (m_working->RecordCount() != 1) {
+            m_working->Close();
+            throw refuse(lookup.notInFile, "Document is not found in datafile");
+        }
+        m_working->MoveFirst();
+        return;
+    }
+    m_working = rs;
+    if (rs->RecordCount() == 0)
+        throw refuse(lookup.noRows, "No Documents found in current Recordset");
+    rs->MoveFirst();
+    rs->Find(Criterion::equals(QStringLiteral("DocumentID"), key));
+    if (rs->Eof() || rs->Bof())
+        throw refuse(lookup.notInRecordset, "Document is not found in current Recordset");
+}
+
+void vuvIvuDocument::LoadData(const QString &docid, QString &title, QString &number,
+                              QString &RevisionLevel, QString &EffectiveDate, QString &user1,
+                              QString &user2, QString &user3, QString &user4, QString &Notes,
+                              bool &securitylevel, QString &location, bool &Controlled,
+                              qint32 &currentRevID, const std::shared_ptr<Recordset> &rs)
+{
+    WorkingScope scope(m_working, rs);
+    findRow(docid, rs, {2601, 2602, 2603});
+    Recordset &row = *m_working;
+    title = fieldText(row.value(QStringLiteral("DocumentTitle")));
+    number = fieldText(row.value(QStringLiteral("DocumentNumber")));
+    RevisionLevel = fieldText(row.value(QStringLiteral("RevisionLevel")));
+    EffectiveDate = dateText(row.value(QStringLiteral("EffectiveDate")));
+    user1 = fieldText(row.value(QStringLiteral("DocUser1")));
+    user2 = fieldText(row.value(QStringLiteral("DocUser2")));
+    user3 = fieldText(row.value(QStringLiteral("DocUser3")));
+    user4 = fieldText(row.value(QStringLiteral("DocUser4")));
+    Notes = fieldText(row.value(QStringLiteral("DocumentNotes")));
+    securitylevel = row.value(QStringLiteral("SecurityLevel")).toBool();
+    location = fieldText(row.value(QStringLiteral("Location")));
+    Controlled = row.value(QStringLiteral("Controlled")).toBool();
+    const QVariant currentRevision = row.value(QStringLiteral("CurrentRevID"));
+    if (!isNull(currentRevision))
+        currentRevID = currentRevision.toInt();
+}
+
+QString vuvIvuDocument::newDocumentId(const QString &UserID)
+{
+    // The identifier names the second of creation; when a document of the same user already
+    // has it, the next free second is taken.
+    QDateTime moment = rt::now();
+    for (;;) {
+        const QString id = UserID + rt::formatStamp(moment);
+        if (isEmpty(database().scalar(
+                QStringLiteral("SELECT 1 FROM Documents WHERE DocumentID = ?"), {id})))
+            return id;
+        moment = moment.addSecs(1);
+    }
+}
+
+QString vuvIvuDocument::Add(const QString &UserID, const QString &title, const QString &number,
+                            const QString &user1, const QString &user2, const QString &user3,
+                            const QString &user4, const QString &Notes, qint16 securitylevel,
+                            const QString &location, const QString &RevisionLevel,
+                            const QString &EffectiveDate, bool RevReady, bool Controlled,
+                            bool Secured, const std::shared_ptr<Recordset> &rs)
+{
+    Q_UNUSED(securitylevel) // Secured decides SecurityLevel.
+    // The document and its first revision are stored together or not at all.
+    Transaction transaction(database());
+    WorkingScope scope(m_working, rs);
+    m_working = rs ? rs : open(QStringLiteral("SELECT * FROM Documents WHERE ID = -1"));
+    Recordset &row = *m_working;
+    row.AddNew();
+
+    const QString documentId = newDocumentId(UserID);
+    SetFieldValue(row, QStringLiteral("DocumentID"), documentId);
+    SetFieldValue(row, QStringLiteral("DocumentTitle"), title);
+    SetFieldValue(row, QStringLiteral("DocumentNumber"), number);
+    SetFieldValue(row, QStringLiteral("DocUser1"), user1);
+    SetFieldValue(row, QStringLiteral("DocUser2"), user2);
+    SetFieldValue(row, QStringLiteral("DocUser3"), user3);
+    SetFieldValue(row, QStringLiteral("DocUser4"), user4);
+    SetFieldValue(row, QStringLiteral("DocumentNotes"), Notes);
+    row.setValue(QStringLiteral("SecurityLevel"), Secured);
+    SetFieldValue(row, QStringLiteral("Location"), location);
+
+    const qint32 revisionId = oZAD->Revision()->Add(documentId, RevisionLevel, {}, {}, {}, location,
+                                                    RevReady, UserID, EffectiveDate);
+    if (RevReady) {
+        row.setValue(QStringLiteral("CurrentRevID"), revisionId);
+        row.setValue(QStringLiteral("RevisionLevel"), RevisionLevel);
+        row.setValue(QStringLiteral("EffectiveDate"), EffectiveDate);
+    }
+    row.setValue(QStringLiteral("Controlled"), Controlled);
+    if (!Controlled) {
+        row.setValue(QStringLiteral("CurrentRevID"), 0);
+        row.setValue(QStringLiteral("RevisionLevel"), QStringLiteral("Uncontrolled"));
+        row.setValue(QStringLiteral("EffectiveDate"), nullValue());
+    }
+    row.Update();
+    transaction.commit();
+    return documentId;
+}
+
+qint16 vuvIvuDocument::SaveData(const QString &id, const QString &title, const QString &number,
+                                const QString &user1, const QString &user2, const QString &user3,
+                                const QString &user4, const QString &Notes, bool Secured,
+                                bool Controlled, const QString &location,
+                                const std::shared_ptr<Recordset> &rs)
+{
+    WorkingScope scope(m_working, rs);
+    findRow(id, rs, {2604, 2605, 2606});
+    Recordset &row = *m_working;
+    SetFieldValue(row, QStringLiteral("DocumentTitle"), title);
+    SetFieldValue(row, QStringLiteral("DocumentNumber"), number);
+    SetFieldValue(row, QStringLiteral("DocUser1"), user1);
+    SetFieldValue(row, QStringLiteral("DocUser2"), user2);
+    SetFieldValue(row, QStringLiteral("DocUser3"), user3);
+    SetFieldValue(row, QStringLiteral("DocUser4"), user4);
+    SetFieldValue(row, QStringLiteral("DocumentNotes"), Notes);
+    row.setValue(QStringLiteral("SecurityLevel"), Secured);
+    row.setValue(QStringLiteral("Controlled"), Controlled);
+    SetFieldValue(row, QStringLiteral("Location"), location);
+    row.Update();
+    return 0;
+}
+
+std::shared_ptr<Recordset> vuvIvuDocument::usersOf(const QString &sql, const QString &docid)
+{
+    const auto ids = open(sql, {docid});
+    auto users = oZAD->MainUser()->GetUsers(*ids);
+    ids->Close();
+    return users;
+}
+
+std::shared_ptr<Recordset> vuvIvuDocument::Copies(const QString &docid, bool AllFields)
+{
+    if (AllFields)
+        return usersOf(QStringLiteral("SELECT Personals.UserID FROM Personals WHERE "
+                                      "Personals.HardCopy <> 0 AND Personals.DocumentID = ?"),
+                       docid);
+    return open(QStringLiteral("SELECT Personals.*, Manuals.*, Revisions.* FROM (Personals LEFT "
+                               "JOIN Manuals ON Personals.ManualID = Manuals.ManualID) LEFT JOIN "
+                               "Revisions ON Personals.RevisionID = Revisions.RevisionID WHERE "
+                               "Personals.HardCopy <> 0 AND Personals.DocumentID = ?"),
+                {docid});
+}
+
+std::shared_ptr<Recordset> vuvIvuDocument::Manuals(const QString &docid, bool AllFields)
+{
+    if (AllFields)
+        return open(QStringLiteral("SELECT Manuals.* FROM Manuals INNER JOIN ManualContents ON "
+                                   "Manuals.ManualID = ManualContents.ManualID WHERE "
+                                   "ManualContents.DocumentID = ?"),
+                    {docid});
+    return open(QStringLiteral("SELECT Manuals.ManualID, Manuals.ManualName FROM ManualContents "
+                               "INNER JOIN Manuals ON ManualContents.ManualID = Manuals.ManualID "
+                               "WHERE ManualContents.DocumentID = ?"),
+                {docid});
+}
+
+std::shared_ptr<Recordset> vuvIvuDocument::Owners(const QString &docid, bool AllFields,
+                                                  bool IncludeDocID)
+{
+    Q_UNUSED(IncludeDocID)
+    if (AllFields)
+        return usersOf(
+            QStringLiteral("SELECT Owners.UserID FROM Owners WHERE Owners.DocumentID = ?"), docid);
+    return open(QStringLiteral("SELECT UserID FROM Owners WHERE Owners.DocumentID = ?"), {docid});
+}
+
+std::shared_ptr<Recordset> vuvIvuDocument::Approvers(const QString &docid, bool AllFields)
+{
+    if (AllFields)
+        return usersOf(QStringLiteral("SELECT UserID FROM Routing WHERE Routing.DocumentID = ? "
+                                      "ORDER BY Routing.ListOrder"),
+                       docid);
+    return open(QStringLiteral("SELECT Routing.* FROM Routing WHERE Routing.DocumentID = ? ORDER "
+                               "BY Routing.ListOrder"),
+                {docid});
+}
+
+std::shared_ptr<Recordset> vuvIvuDocument::Users(const QString &docid, bool AllFields)
+{
+    if (AllFields)
+        return usersOf(QStringLiteral("SELECT Personals.UserID FROM Personals WHERE "
+                                      "Personals.HardCopy = 0 AND Personals.DocumentID = ?"),
+                       docid);
+    return open(
+        QStringLiteral("SELECT Personals.ManualID, Personals.UserID, ZADProfiles.UserName, "
+                       "Personals.ReleaseID FROM ((Personals LEFT JOIN Documents ON "
+                       "Personals.DocumentID = Documents.DocumentID) LEFT JOIN Manuals ON "
+                       "Personals.ManualID = Manuals.ManualID) LEFT JOIN ZADProfiles ON "
+                       "Personals.UserID = ZADProfiles.UserID WHERE Personals.HardCopy = 0 AND "
+                       "Personals.DocumentID = ?"),
+        {docid});
+}
+
+void vuvIvuDocument::MakeUnControlled(const QString &docid)
+{
+    DataConnection &connection = *DataServer()->Connection();
+    Transaction transaction(database());
+    connection.Execute(QStringLiteral("DELETE FROM ManualContents WHERE DocumentID = ?"), {docid});
+    connection.Execute(
+        QStringLiteral("DELETE FROM Personals WHERE DocumentID = ? AND HardCopy <> 0"), {docid});
+    connection.Execute(QStringLiteral("DELETE FROM Routing WHERE DocumentID = ?"), {docid});
+    connection.Execute(QStringLiteral("DELETE FROM ApprovalRouting WHERE RevID IN (SELECT "
+                                      "RevisionID FROM Revisions WHERE DocumentID = ? AND "
+                                      "RevisionStatus <> 1)"),
+                       {docid});
+    connection.Execute(
+        QStringLiteral("DELETE FROM Revisions WHERE DocumentID = ? AND RevisionStatus <> 1"),
+        {docid});
+    transaction.commit();
+}
+
+std::shared_ptr<Recordset> vuvIvuDocument::DocRevisions(const QString &docid)
+{
+    return open(
+        QStringLiteral("SELECT * FROM Revisions WHERE DocumentID = ? ORDER BY EffectiveDate"),
+        {docid});
+}
+
+bool vuvIvuDocument::ChangeListOrder(const QString &docid, const QString &OldPosition,
+                                     const QString &NewPosition)
+{
+    const QString userId = QStringLiteral("UserID");
+    const QString listOrder = QStringLiteral("ListOrder");
+    const auto orderOf = [&](Recordset &rs) { return rs.value(listOrder).toFloat(); };
+
+    Transaction transaction(database());
+    WorkingScope scope(m_working, nullptr);
+    m_working = Approvers(docid, false);
+    m_working->Find(Criterion::equals(userId, NewPosition));
+    const float target = orderOf(*m_working);
+    m_working->MovePrevious();
+    const float previous = m_working->Bof() ? 0.0f : orderOf(*m_working);
+    const float moved = (target + previous) / 2.0f;
+
+    m_working->MoveFirst();
+    m_working->Find(Criterion::equals(userId, OldPosition));
+    m_working->setValue(listOrder, moved);
+    m_working->Update();
+
+    if (double(target) - double(moved) < 0.00001) {
+        // The gap is used up: number the list afresh in its new order. The step is a whole
+        // number spreading the list over 100, and at least 1 so that long lists keep their
+        // order too.
+        m_working->Close();
+        m_working = Approvers(docid, false);
+        const int count = m_working->RecordCount();
+        if (count > 0) {
+            const int step = std::max(1, rt::CLng(100.0 / count));
+            int place = 0;
+            for (m_working->MoveFirst(); !m_working->Eof(); m_working->MoveNext()) {
+                m_working->setValue(listOrder, float(++place * step));
+                m_working->Update();
+            }
+        }
+    }
+    transaction.commit();
+    return false;
+}
+
+std::unique_ptr<clsDocumentQuery> vuvIvuDocument::GetQuery(qint32 QueryID)
+{
+    auto query = std::make_unique<clsDocumentQuery>();
+    query->clsquery_LoadQuery(*DataServer()->Query()->GetQuery(QueryID));
+    return query;
+}
+
+std::unique_ptr<clsDocumentQuery> vuvIvuDocument::AddQuery()
+{
+    const qint32 id = DataServer()->Query()->NewQuery(QStringLiteral("<<New Query>>"));
+    const auto row = DataServer()->Query()->GetQuery(id);
+    auto query = std::make_unique<clsDocumentQuery>();
+    query->clsquery_LoadQuery(*row);
+    row->Close();
+    return query;
+}
+
+void vuvIvuDocument::SaveQuery(clsDocumentQuery &oquery)
+{
+    const auto row = DataServer()->Query()->GetQuery(oquery.clsquery_ID());
+    oquery.clsquery_SaveQuery(*row);
+    row->Close();
+}
+
+void vuvIvuDocument::DeleteQuery(qint32 id)
+{
+    DataServer()->Query()->DeleteQuery(id);
+}
+
+void vuvIvuDocument::SetValue(const QString &docid, const QString &FieldName, const QVariant &Value)
+{
+    WorkingScope scope(m_working, nullptr);
+    m_working = Record(docid);
+    if (m_working->RecordCount() > 0) {
+        m_working->setValue(FieldName, Value);
+        m_working->Update();
+    }
+}
+
+void vuvIvuDocument::Delete(const QString &id, bool DeleteFromDocTable)
+{
+    DataConnection &connection = *DataServer()->Connection();
+    Transaction transaction(database());
+    connection.Execute(QStringLiteral("DELETE FROM ManualContents WHERE DocumentID = ?"), {id});
+    connection.Execute(QStringLiteral("DELETE FROM ApprovalRouting WHERE RevID IN (SELECT "
+                                      "RevisionID FROM Revisions WHERE DocumentID = ?)"),
+                       {id});
+    connection.Execute(QStringLiteral("DELETE FROM Revisions WHERE DocumentID = ?"), {id});
+    connection.Execute(QStringLiteral("DELETE FROM Owners WHERE DocumentID = ?"), {id});
+    connection.Execute(QStringLiteral("DELETE FROM Routing WHERE DocumentID = ?"), {id});
+    connection.Execute(QStringLiteral("DELETE FROM Personals WHERE DocumentID = ?"), {id});
+    if (DeleteFromDocTable)
+        connection.Execute(QStringLiteral("DELETE FROM Documents WHERE DocumentID = ?"), {id});
+    transaction.commit();
+}
+
+QString vuvIvuDocument::documentSortColumn() const
+{
+    return oZAD->AppOption(aoDocSortByNum) ? QStringLiteral("DocumentNumber")
+                                           : QStringLiteral("DocumentTitle");
+}
+
+std::shared_ptr<Recordset> vuvIvuDocument::PersonalDocuments(const QString &id)
+{
+    return open(QStringLiteral("SELECT Documents.DocumentID, Documents.DocumentTitle, "
+                               "Personals.ManualID, Personals.CopyNumber, Personals.ReleaseID, "
+                               "Personals.HardCopy FROM Personals INNER JOIN Documents ON "
+                               "Personals.DocumentID = Documents.DocumentID WHERE "
+                               "Personals.UserID = ? ORDER BY Personals.ManualID, Documents.") +
+                    documentSortColumn(),
+                {id});
+}
+
+std::shared_ptr<Recordset> vuvIvuDocument::Personals(const QString &id, bool VirtualCopies,
+                                                     bool HardCopies)
+{
+    QString kind;
+    if (!HardCopies)
+        kind = QStringLiteral(" AND Personals.HardCopy = 0");
+    else if (!VirtualCopies)
+        kind = QStringLiteral(" AND Personals.HardCopy <> 0");
+    return open(
+        QStringLiteral("SELECT Revisions.RevisionLevel, Personals.RevisionID, "
+                       "Documents.CurrentRevID, Documents.DocumentID, Documents.DocumentNumber, "
+                       "Documents.DocumentTitle, Manuals.ManualID, Manuals.ManualName, "
+                       "Personals.UserID, Personals.ReleaseID, Personals.HardCopy, "
+                       "Personals.CopyNumber FROM ((Personals LEFT JOIN Revisions ON "
+                       "Personals.RevisionID = Revisions.RevisionID) LEFT JOIN Manuals ON "
+                       "Personals.ManualID = Manuals.ManualID) INNER JOIN Documents ON "
+                       "Personals.DocumentID = Documents.DocumentID WHERE Personals.UserID = ?") +
+            kind + QStringLiteral(" ORDER BY ManualName, CopyNumber, ") + documentSortColumn(),
+        {id});
+}
+
+QVariant vuvIvuDocument::fieldOf(const QString &sql, const QVariant &key, const QString &FieldName)
+{
+    WorkingScope scope(m_working, nullptr);
+    m_working = open(sql, {key});
+    return m_working->RecordCount() > 0 ? m_working->value(FieldName) : QVariant();
+}
+
+QVariant vuvIvuDocument::Value(const QString &docid, const QString &FieldName)
+{
+    return fieldOf(QStringLiteral("SELECT * FROM Documents WHERE DocumentID = ?"), docid,
+                   FieldName);
+}
+
+QVariant vuvIvuDocument::IDValue(qint32 id, const QString &FieldName)
+{
+    return fieldOf(QStringLiteral("SELECT * FROM Documents WHERE ID = ?"), id, FieldName);
+}
+
+bool vuvIvuDocument::HasCurrentRevision(const QString &DocumentID)
+{
+    // The selection stays the working recordset until the next member replaces it.
+    m_working = Record(DocumentID);
+    if (m_working->RecordCount() == 0)
+        return false;
+    const QVariant current = m_working->value(QStringLiteral("CurrentRevID"));
+    return !isNull(current) && current.toInt() > 0;
+}

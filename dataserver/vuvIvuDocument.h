@@ -2,9 +2,171 @@
 
 #include "dataserver/RecordObject.h"
 
-/// The session's object for documents.
+#include <QString>
+#include <QVariant>
+#include <memory>
+
+class clsDocumentQuery;
+class Connection;
+class Recordset;
+
+/// The documents of a session: the register `Documents`, the lists that hang on one document
+/// and on one user's copies, the order of a document's approvers, and the stored document
+/// queries.
+///
+/// The session creates one document object, sets `oZAD`, opens it on the session's database
+/// and hands it out as its `Document`. `OpenConnection` must run before any other member.
+///
+/// Text fields are written through SetFieldValue (the empty text as Null) and read back with
+/// Null as "". Dates are given and returned as short date texts ("M/d/yyyy").
+///
+/// Values are bound, never placed into SQL text; the field names that callers pass (`Fields`,
+/// `SortFields`, `FieldName`) must be columns of `Documents`. Only the `cSQL` that a caller
+/// hands to Records runs as it is given: it is the program's own selection text.
+///
+/// The members that take an optional recordset `rs` work on it and leave it open, positioned
+/// on the row they found or added. Errors of the database and of the outside components reach
+/// the caller unchanged; changes of several rows happen whole or not at all.
 class vuvIvuDocument : public RecordObject
 {
 public:
     vuvIvuDocument();
+
+    /// The list of documents.
+    /// - A `cSQL` that is not blank is opened as it is (the program's own selection).
+    /// - Otherwise, for a `filterid` other than 0, the stored query `filterid` selects
+    ///   "Select <Fields> from Documents <criteria> Order By <SortFields>"; an empty
+    ///   `SortFields` becomes "DocumentTitle" and an empty `Fields` "*". Users who are not
+    ///   super users see no secured document. `cSQL` receives the criteria used, filter
+    ///   included, and `SortFields` and `Fields` what was used.
+    /// - Otherwise there is no list (nullptr).
+    /// `Fields` and `SortFields` name columns of `Documents` (a column may be followed by ASC
+    /// or DESC in `SortFields`); any other text is refused with DataError 3265.
+    std::shared_ptr<Recordset> Records(qint32 filterid, QString &SortFields, QString &cSQL,
+                                       QString &Fields);
+    /// Records without writing back into the caller's texts.
+    std::shared_ptr<Recordset> Records(qint32 filterid = 0, const QString &SortFields = {},
+                                       const QString &cSQL = {}, const QString &Fields = {});
+
+    /// The row of the document `id`; the caller owns the recordset.
+    std::shared_ptr<Recordset> Record(const QString &id);
+
+    /// Reads the document `docid` into the parameters `title` .. `currentRevID` (which keeps
+    /// its value when the stored one is Null). Without `rs` it reads the database (2603 when
+    /// there is no such document); with `rs` it finds the row in `rs` and leaves `rs` on it
+    /// (2602 when `rs` has no rows, 2601 when the document is not among them).
+    void LoadData(const QString &docid, QString &title, QString &number, QString &RevisionLevel,
+                  QString &EffectiveDate, QString &user1, QString &user2, QString &user3,
+                  QString &user4, QString &Notes, bool &securitylevel, QString &location,
+                  bool &Controlled, qint32 &currentRevID,
+                  const std::shared_ptr<Recordset> &rs = nullptr);
+
+    /// Creates a document with its first revision, in one transaction, and returns its
+    /// DocumentID: `UserID` followed by the moment of creation as "MMDDYYhhmmss", moved on to
+    /// the next free second when that identifier is taken. The first revision is current when
+    /// `RevReady`; the document then carries its level, date and `CurrentRevID`. An
+    /// uncontrolled document (`Controlled` false) has `CurrentRevID` 0, level "Uncontrolled" and
+    /// no date. `Secured` sets `SecurityLevel`; `securitylevel` is not read. With `rs` the row
+    /// is added to `rs`, which is left on it.
+    QString Add(const QString &UserID, const QString &title, const QString &number,
+                const QString &user1, const QString &user2, const QString &user3,
+                const QString &user4, const QString &Notes, qint16 securitylevel,
+                const QString &location, const QString &RevisionLevel, const QString &EffectiveDate,
+                bool RevReady, bool Controlled = false, bool Secured = false,
+                const std::shared_ptr<Recordset> &rs = nullptr);
+
+    /// Writes the document's title, number, user fields, notes, `Secured`, `Controlled` and
+    /// location; level, date and current revision stay. Finds the row as LoadData does, with
+    /// the errors 2604 .. 2606. The result is always 0.
+    qint16 SaveData(const QString &id, const QString &title, const QString &number,
+                    const QString &user1, const QString &user2, const QString &user3,
+                    const QString &user4, const QString &Notes, bool Secured, bool Controlled,
+                    const QString &location, const std::shared_ptr<Recordset> &rs = nullptr);
+
+    /// The document's hard copies (with their manual and revision), or with `AllFields` the
+    /// user records of their holders.
+    std::shared_ptr<Recordset> Copies(const QString &docid, bool AllFields = false);
+    /// The manuals that contain the document (`ManualID`, `ManualName`, or with `AllFields`
+    /// every column of `Manuals`).
+    std::shared_ptr<Recordset> Manuals(const QString &docid, bool AllFields = false);
+    /// The document's owners (`UserID`, or with `AllFields` their user records).
+    /// `IncludeDocID` is not read.
+    std::shared_ptr<Recordset> Owners(const QString &docid, bool AllFields = false,
+                                      bool IncludeDocID = false);
+    /// The document's approvers in ascending `ListOrder` (its `Routing` rows, or with
+    /// `AllFields` their user records).
+    std::shared_ptr<Recordset> Approvers(const QString &docid, bool AllFields = false);
+    /// The users who hold the document on their personal lists, or with `AllFields` their
+    /// user records.
+    std::shared_ptr<Recordset> Users(const QString &docid, bool AllFields = false);
+
+    /// Takes the document out of every manual and removes its hard copies, its approvers and
+    /// every revision but the current one (with their approval lists), in one transaction. The
+    /// document row, its owners and the entries on personal lists stay.
+    void MakeUnControlled(const QString &docid);
+
+    /// The document's revisions by effective date.
+    std::shared_ptr<Recordset> DocRevisions(const QString &docid);
+
+    /// Moves the approver `OldPosition` to the place just before the approver `NewPosition` in
+    /// the document's order of approval, renumbering the list when the gap between two
+    /// neighbours is used up; the order of the other approvers is kept. The result is always
+    /// false. An `OldPosition` or `NewPosition` that is no approver of the document fails with
+    /// the data layer's error and changes nothing.
+    bool ChangeListOrder(const QString &docid, const QString &OldPosition,
+                         const QString &NewPosition);
+
+    /// The stored query `QueryID`.
+    std::unique_ptr<clsDocumentQuery> GetQuery(qint32 QueryID);
+    /// Stores a new query called "<<New Query>>" and returns it.
+    std::unique_ptr<clsDocumentQuery> AddQuery();
+    /// Writes the criteria of `oquery` into its stored row.
+    void SaveQuery(clsDocumentQuery &oquery);
+    /// Deletes the stored query `id`.
+    void DeleteQuery(qint32 id);
+
+    /// Writes `Value` unchanged into the field `FieldName` of the document `docid`; nothing
+    /// when there is no such document.
+    void SetValue(const QString &docid, const QString &FieldName, const QVariant &Value);
+
+    /// Deletes what hangs on the document `id` (manual contents, revisions with their approval
+    /// lists, owners, approvers, copies), and with `DeleteFromDocTable` its row too, in one
+    /// transaction.
+    void Delete(const QString &id, bool DeleteFromDocTable = false);
+
+    /// The documents that the user `id` holds, by manual and then by number or title.
+    std::shared_ptr<Recordset> PersonalDocuments(const QString &id);
+    /// The copies that the user `id` holds: both kinds, only the virtual ones (`HardCopies`
+    /// false), or only the hard copies (`VirtualCopies` false).
+    std::shared_ptr<Recordset> Personals(const QString &id, bool VirtualCopies = true,
+                                         bool HardCopies = true);
+
+    /// The field `FieldName` of the document `docid` (Null staying Null); Empty when there is
+    /// no such document.
+    QVariant Value(const QString &docid, const QString &FieldName);
+    /// The same for the document whose counter `ID` is `id`.
+    QVariant IDValue(qint32 id, const QString &FieldName);
+
+    /// True when the document has a `CurrentRevID` greater than 0.
+    bool HasCurrentRevision(const QString &DocumentID);
+
+private:
+    /// Which member finds a row, for its error numbers and texts.
+    struct Lookup;
+
+    std::shared_ptr<Recordset> open(const QString &sql, const QVariantList &params = {});
+    Connection &database() const;
+    /// Makes the document's row the working recordset's current row (see LoadData).
+    void findRow(const QString &key, const std::shared_ptr<Recordset> &rs, const Lookup &lookup);
+    /// Ends the use of the working recordset: closes it unless it is the caller's `rs`.
+    void releaseWorking(const std::shared_ptr<Recordset> &rs);
+    QVariant fieldOf(const QString &sql, const QVariant &key, const QString &FieldName);
+    QString newDocumentId(const QString &UserID);
+    std::shared_ptr<Recordset> usersOf(const QString &sql, const QString &docid);
+    QString documentSortColumn() const;
+    QString checkedColumns(const QString &list, bool sortOrder) const;
+
+    /// The selection that LoadData, Add, SaveData, ChangeListOrder, SetValue, Value, IDValue
+    /// and HasCurrentRevision work on.
+    std::shared_ptr<Recordset> m_working;
 };

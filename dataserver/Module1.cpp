@@ -1,0 +1,14 @@
+#include "dataserver/Module1.h"
+
+#include "platform/data/Recordset.h"
+#include "platform/data/Value.h"
+
+void SetFieldValue(Recordset &rs, const QString &field, const QString &text)
+{
+    rs.setValue(field, text.isEmpty() ? nullValue() : QVariant(text));
+}
+
+QString fieldText(const QVariant &value)
+{
+    return isNull(value) || isEmpty(value) ? QString() : value.toString();
+}

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+
+class Recordset;
+
+/// Helpers that the record classes share for the text fields of their rows: the database
+/// never holds an empty text, so the empty text is written as Null and Null reads back as "".
+
+/// Writes `text` into the field `field` of the current row of `rs`: the empty text as Null,
+/// any other text (blanks too) unchanged.
+void SetFieldValue(Recordset &rs, const QString &field, const QString &text);
+
+/// A field value as text: Null and Empty give the empty text.
+QString fieldText(const QVariant &value);
