@@ -45,7 +45,7 @@ QString dateText(const QVariant &value)
 
 } // namespace
 
-vuvIVURevision::vuvIVURevision() : RecordObject(QStringLiteral("RevisionConfig"), QString()) {}
+vuvIVURevision::vuvIVURevision() : RecordObject("RevisionConfig", "") {}
 
 std::shared_ptr<Recordset> vuvIVURevision::open(const QString &sql, const QVariantList &params)
 {

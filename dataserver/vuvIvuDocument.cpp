@@ -72,10 +72,7 @@ struct vuvIvuDocument::Lookup
     int notInFile;
 };
 
-vuvIvuDocument::vuvIvuDocument()
-    : RecordObject(QStringLiteral("DocumentConfig"), QStringLiteral("DocumentQuerys"))
-{
-}
+vuvIvuDocument::vuvIvuDocument() : RecordObject("DocumentConfig", "DocumentQuerys") {}
 
 std::shared_ptr<Recordset> vuvIvuDocument::open(const QString &sql, const QVariantList &params)
 {
