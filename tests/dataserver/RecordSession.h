@@ -1,51 +1,43 @@
 #pragma once
 
 #include "dataserver/vuvIVU.h"
-#include "dbadmin/vuvIVUDataBase.h"
 #include "platform/data/DataError.h"
 #include "platform/data/Recordset.h"
 #include "platform/data/Value.h"
 #include "platform/runtime/Runtime.h"
+#include "tests/support/TestDatabase.h"
 
 #include <QStringList>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
 
-/// A fixture with a new database (default rows, the super user "Admin" as User1, and the
-/// user "Reader" as User2, who has no settings row and so no rights) and a session logged in
-/// as Admin. The clock stands at 15 January 2000, 14:30:59.
+/// A fixture for the record objects: a new database with the super user "Admin" (User1) and
+/// the user "Reader" (User2), both without a password,, who has no settings row and so no rights,
+/// and a session logged in as Admin. The clock stands at 15 January 2000, 14:30:59.
 class RecordSession : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(dir.isValid());
-        path = dir.filePath(QStringLiteral("records.tdb"));
-        vuvIVUDataBase().NewDatabase(path, QStringLiteral("Admin"), QString(), true);
         rt::setFixedNow(QDateTime(QDate(2000, 1, 15), QTime(14, 30, 59)));
-        zad = login(QStringLiteral("Admin"));
-        execute(QStringLiteral("INSERT INTO Users (UserID, UserName) VALUES ('User2', 'Reader')"));
+        ASSERT_EQ(db.addUser("Reader", QString(), std::nullopt), "User2");
+        zad = login("Admin");
     }
 
     void TearDown() override { rt::setFixedNow(std::nullopt); }
 
-    /// A new session logged in as `userName` (without a password).
+    /// A new session logged in as `userName`.
     std::unique_ptr<vuvIVU> login(const QString &userName)
     {
         auto session = std::make_unique<vuvIVU>();
-        session->Login(userName, QString(),
-                       QStringLiteral("Provider=Tessivo.SQLite;Data Source=") + path);
+        session->Login(userName, QString(), db.connectionString());
         return session;
     }
 
-    void execute(const QString &sql, const QVariantList &params = {}) { zad->Execute(sql, params); }
-
-    /// The first column of the first row; Empty when there is none.
+    void execute(const QString &sql, const QVariantList &params = {}) { db.execute(sql, params); }
     QVariant scalar(const QString &sql, const QVariantList &params = {})
     {
-        const auto rs = zad->GetRecordset(sql, params);
-        return rs->RecordCount() > 0 ? rs->value(0) : QVariant();
+        return db.scalar(sql, params);
     }
 
     int count(const QString &table, const QString &where = QStringLiteral("1 = 1"),
@@ -83,7 +75,6 @@ protected:
         return 0;
     }
 
-    QTemporaryDir dir;
-    QString path;
+    TestDatabase db{QStringLiteral("records.tdb"), QStringLiteral("Admin"), QString()};
     std::unique_ptr<vuvIVU> zad;
 };

@@ -95,6 +95,7 @@ TEST_F(RevisionTest, AddThatFailsLeavesNoRow)
 TEST_F(RevisionTest, SaveDataTestsTheExactFile)
 {
     const qint32 id = addRevision("Doc1", false);
+    const QDir dir(db.folder());
     const QString file = dir.filePath("rev a.txt");
     QFile(file).open(QIODevice::WriteOnly);
     const auto save = [&](const QString &location) {
@@ -103,7 +104,7 @@ TEST_F(RevisionTest, SaveDataTestsTheExactFile)
     };
 
     for (const QString &missing :
-         {dir.filePath("none.txt"), dir.filePath("*.txt"), dir.filePath("rev ?.txt"), dir.path()})
+         {dir.filePath("none.txt"), dir.filePath("*.txt"), dir.filePath("rev ?.txt"), db.folder()})
         EXPECT_EQ(save(missing), 55666) << qPrintable(missing);
     EXPECT_EQ(field(id, "RevisionLevel").toString(), "A") << "nothing is written";
 
