@@ -75,6 +75,6 @@ protected:
         return 0;
     }
 
-    TestDatabase db{QStringLiteral("records.tdb"), QStringLiteral("Admin"), QString()};
+    TestDatabase db;
     std::unique_ptr<vuvIVU> zad;
 };
