@@ -1,7 +1,6 @@
 #include "dataserver/vuvIvuDocument.h"
 
 #include "dataserver/Module1.h"
-#include "dataserver/Rights.h"
 #include "dataserver/clsDocumentQuery.h"
 #include "dataserver/vuvIVU.h"
 #include "dataserver/vuvIVURevision.h"
@@ -82,6 +81,13 @@ std::shared_ptr<Recordset> vuvIvuDocument::open(const QString &sql, const QVaria
 Connection &vuvIvuDocument::database() const
 {
     return *DataServer()->Connection()->database();
+}
+
+void vuvIvuDocument::requireRight(eUserRight right, const QString &source,
+                                  const QString &text) const
+{
+    if (!oZAD->UserAccess(right))
+        throw DataError(LoginProfile::AccessDenied, source, text);
 }
 
 std::shared_ptr<Recordset> vuvIvuDocument::Records(qint32 filterid, QString &SortFields,
@@ -222,6 +228,8 @@ QString vuvIvuDocument::Add(const QString &UserID, const QString &title, const Q
                             bool Secured, const std::shared_ptr<Recordset> &rs)
 {
     Q_UNUSED(securitylevel) // Secured decides SecurityLevel.
+    requireRight(urCreateNewDocument, QStringLiteral("Add"),
+                 QStringLiteral("You do not have the right to create documents"));
     // The document and its first revision are stored together or not at all.
     Transaction transaction(database());
     WorkingScope scope(m_working, rs);
@@ -460,6 +468,8 @@ void vuvIvuDocument::SetValue(const QString &docid, const QString &FieldName, co
 
 void vuvIvuDocument::Delete(const QString &id, bool DeleteFromDocTable)
 {
+    requireRight(urdeletedocument, QStringLiteral("Delete"),
+                 QStringLiteral("You do not have the right to delete documents"));
     DataConnection &connection = *DataServer()->Connection();
     Transaction transaction(database());
     connection.Execute(QStringLiteral("DELETE FROM ManualContents WHERE DocumentID = ?"), {id});

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dataserver/RecordObject.h"
+#include "dataserver/Rights.h"
 
 #include <QString>
 #include <QVariant>
@@ -67,7 +68,8 @@ public:
     /// `RevReady`; the document then carries its level, date and `CurrentRevID`. An
     /// uncontrolled document (`Controlled` false) has `CurrentRevID` 0, level "Uncontrolled" and
     /// no date. `Secured` sets `SecurityLevel`; `securitylevel` is not read. With `rs` the row
-    /// is added to `rs`, which is left on it.
+    /// is added to `rs`, which is left on it. Needs the user right to create documents
+    /// (refused with LoginProfile::AccessDenied).
     QString Add(const QString &UserID, const QString &title, const QString &number,
                 const QString &user1, const QString &user2, const QString &user3,
                 const QString &user4, const QString &Notes, qint16 securitylevel,
@@ -131,7 +133,8 @@ public:
 
     /// Deletes what hangs on the document `id` (manual contents, revisions with their approval
     /// lists, owners, approvers, copies), and with `DeleteFromDocTable` its row too, in one
-    /// transaction.
+    /// transaction. Needs the user right to delete documents (refused with
+    /// LoginProfile::AccessDenied).
     void Delete(const QString &id, bool DeleteFromDocTable = false);
 
     /// The documents that the user `id` holds, by manual and then by number or title.
@@ -156,6 +159,8 @@ private:
 
     std::shared_ptr<Recordset> open(const QString &sql, const QVariantList &params = {});
     Connection &database() const;
+    /// Refuses the operation `source` with `text` unless the logged-in user holds `right`.
+    void requireRight(eUserRight right, const QString &source, const QString &text) const;
     /// Makes the document's row the working recordset's current row (see LoadData).
     void findRow(const QString &key, const std::shared_ptr<Recordset> &rs, const Lookup &lookup);
     /// Ends the use of the working recordset: closes it unless it is the caller's `rs`.

@@ -3,6 +3,7 @@
 #include "RecordSession.h"
 #include "dataserver/clsDocumentQuery.h"
 #include "dataserver/vuvIVURevision.h"
+#include "outside/redoda/LoginProfile.h"
 
 namespace {
 
@@ -298,6 +299,26 @@ TEST_F(DocumentTest, AddThatFailsLeavesNeitherDocumentNorRevision)
     EXPECT_EQ(rs->RecordCount(), 0);
     EXPECT_FALSE(rs->isEditing());
     EXPECT_EQ(add("Fine"), "User1011500143059");
+}
+
+TEST_F(DocumentTest, AddingAndDeletingNeedTheirRights)
+{
+    const QString id = documentWithRelations();
+    const QList<int> before = counts();
+    auto reader = login("Reader");
+    const auto addAsReader = [&] {
+        reader->Document()->Add("User2", "t", {}, {}, {}, {}, {}, {}, 0, {}, "A", {}, false);
+    };
+    EXPECT_EQ(errorOf(addAsReader), LoginProfile::AccessDenied);
+    EXPECT_EQ(errorOf([&] { reader->Document()->Delete(id, true); }), LoginProfile::AccessDenied);
+    EXPECT_EQ(counts(), before);
+
+    db.addUser("Author", QString(),
+               db.addGroup("Authors", {urCreateNewDocument, urdeletedocument}));
+    auto author = login("Author");
+    author->Document()->Add("User3", "t", {}, {}, {}, {}, {}, {}, 0, {}, "A", {}, false);
+    author->Document()->Delete(id, true);
+    EXPECT_EQ(count("Documents", "DocumentID = ?", {id}), 0);
 }
 
 TEST_F(DocumentTest, SaveDataWritesTheDocumentButNotItsRevision)
