@@ -2,6 +2,9 @@
 
 #include "platform/data/Recordset.h"
 #include "platform/data/Value.h"
+#include "platform/runtime/Runtime.h"
+
+#include <QDateTime>
 
 void SetFieldValue(Recordset &rs, const QString &field, const QString &text)
 {
@@ -11,4 +14,9 @@ void SetFieldValue(Recordset &rs, const QString &field, const QString &text)
 QString fieldText(const QVariant &value)
 {
     return isNull(value) || isEmpty(value) ? QString() : value.toString();
+}
+
+QString fieldDateText(const QVariant &value)
+{
+    return isNull(value) || isEmpty(value) ? QString() : rt::shortDateText(value.toDateTime());
 }

@@ -5,8 +5,8 @@
 
 class Recordset;
 
-/// Helpers that the record classes share for the text fields of their rows: the database
-/// never holds an empty text, so the empty text is written as Null and Null reads back as "".
+/// Helpers that the record classes share for the fields of their rows: the database never
+/// holds an empty text, so the empty text is written as Null and Null reads back as "".
 
 /// Writes `text` into the field `field` of the current row of `rs`: the empty text as Null,
 /// any other text (blanks too) unchanged.
@@ -14,3 +14,7 @@ void SetFieldValue(Recordset &rs, const QString &field, const QString &text);
 
 /// A field value as text: Null and Empty give the empty text.
 QString fieldText(const QVariant &value);
+
+/// A date field's value as the short date text ("M/d/yyyy", with the time when it is not
+/// midnight); Null and Empty give the empty text.
+QString fieldDateText(const QVariant &value);

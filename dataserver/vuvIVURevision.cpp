@@ -38,11 +38,6 @@ QVariant dateValue(const QString &text)
     return text.isEmpty() ? nullValue() : QVariant(text);
 }
 
-QString dateText(const QVariant &value)
-{
-    return isNull(value) || isEmpty(value) ? QString() : rt::shortDateText(value.toDateTime());
-}
-
 } // namespace
 
 vuvIVURevision::vuvIVURevision() : RecordObject("RevisionConfig", "") {}
@@ -135,7 +130,7 @@ bool vuvIVURevision::LoadRevisionData(qint32 RevisionID, QString &DocumentID, qi
     RevisionLevel = fieldText(rs->value(QStringLiteral("RevisionLevel")));
     user1 = fieldText(rs->value(QStringLiteral("RevUser1")));
     user2 = fieldText(rs->value(QStringLiteral("RevUser2")));
-    EffectiveDate = dateText(rs->value(QStringLiteral("EffectiveDate")));
+    EffectiveDate = fieldDateText(rs->value(QStringLiteral("EffectiveDate")));
     ChangeDescription = fieldText(rs->value(QStringLiteral("ChangeDescription")));
     location = fieldText(rs->value(QStringLiteral("Location")));
     approvals = GetRevApprovalList(RevisionID);

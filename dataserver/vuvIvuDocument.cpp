@@ -26,11 +26,6 @@ namespace {
 const QString lookupSource = QStringLiteral("LoadDocumentData");
 const QString documentsTable = QStringLiteral("Documents");
 
-QString dateText(const QVariant &value)
-{
-    return isNull(value) || isEmpty(value) ? QString() : rt::shortDateText(value.toDateTime());
-}
-
 /// Uses a selection as the working recordset for the length of one member: a pending edit
 /// that a failure left behind is dropped, and a selection the member opened itself is closed.
 class WorkingScope
@@ -192,7 +187,7 @@ void vuvIvuDocument::LoadData(const QString &docid, QString &title, QString &num
     title = fieldText(row.value(QStringLiteral("DocumentTitle")));
     number = fieldText(row.value(QStringLiteral("DocumentNumber")));
     RevisionLevel = fieldText(row.value(QStringLiteral("RevisionLevel")));
-    EffectiveDate = dateText(row.value(QStringLiteral("EffectiveDate")));
+    EffectiveDate = fieldDateText(row.value(QStringLiteral("EffectiveDate")));
     user1 = fieldText(row.value(QStringLiteral("DocUser1")));
     user2 = fieldText(row.value(QStringLiteral("DocUser2")));
     user3 = fieldText(row.value(QStringLiteral("DocUser3")));

@@ -163,12 +163,15 @@ private:
     void requireRight(eUserRight right, const QString &source, const QString &text) const;
     /// Makes the document's row the working recordset's current row (see LoadData).
     void findRow(const QString &key, const std::shared_ptr<Recordset> &rs, const Lookup &lookup);
-    /// Ends the use of the working recordset: closes it unless it is the caller's `rs`.
-    void releaseWorking(const std::shared_ptr<Recordset> &rs);
+    /// The field `FieldName` of the first row that `sql` selects with `key`; Empty for none.
     QVariant fieldOf(const QString &sql, const QVariant &key, const QString &FieldName);
+    /// `UserID` followed by the first free second from now on, as "MMDDYYhhmmss".
     QString newDocumentId(const QString &UserID);
+    /// The user records of the UserIDs that `sql` selects for the document.
     std::shared_ptr<Recordset> usersOf(const QString &sql, const QString &docid);
+    /// The document column that lists of a user's copies are sorted by.
     QString documentSortColumn() const;
+    /// `list` checked against the columns of `Documents` (see Records).
     QString checkedColumns(const QString &list, bool sortOrder) const;
 
     /// The selection that LoadData, Add, SaveData, ChangeListOrder, SetValue, Value, IDValue
