@@ -1,17 +1,28 @@
 #include "dataserver/vuvIVU.h"
 
+#include "dataserver/clsDocumentQuery.h"
+#include "dataserver/clsManualQuery.h"
 #include "dataserver/clsUserQuery.h"
 #include "dataserver/vuvIVUManual.h"
 #include "dataserver/vuvIVURevision.h"
 #include "dataserver/vuvIvuDocument.h"
 #include "dataserver/vuvIvuUser.h"
+#include "dbadmin/SchemaDefinition.h"
+#include "outside/actions/ActionServer.h"
 #include "outside/redoda/DataConfig.h"
 #include "outside/redoda/DataConnection.h"
 #include "outside/redoda/LoginProfile.h"
+#include "outside/redoda/QueryStore.h"
 #include "outside/redoda/riRozaVaroze.h"
 #include "outside/vavuvi/UserServer.h"
 #include "platform/data/DataError.h"
+#include "platform/data/Recordset.h"
 #include "platform/data/Value.h"
+#include "platform/runtime/Runtime.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <stdexcept>
 
 namespace {
 
@@ -278,4 +289,268 @@ void vuvIVU::SetAppOption(qint16 opt, bool Setting)
     const QString options =
         config->Label("ProgramOptions").leftJustified(AppOptionsLength, QLatin1Char('0'));
     config->setValue("ProgramOptions", Rights::withFlag(options, opt, Setting, source));
+}
+
+// --- Releases of copies ------------------------------------------------------------------------
+
+namespace {
+
+const QString ReleasesSelect = QStringLiteral(
+    "SELECT Personals.*, Revisions.RevisionLevel, Revisions.EffectiveDate, Revisions.RevUser1, "
+    "Revisions.RevUser2, Revisions.ChangeDescription, Revisions.RevisionStatus, "
+    "Revisions.RoutingStatus, Revisions.Location AS RevisionLocation, Revisions.ResponsibleID, "
+    "Documents.DocumentNumber, Documents.DocumentTitle, Documents.RevisionLevel AS "
+    "CurrentRevisionLevel, Documents.EffectiveDate AS CurrentEffectiveDate, Documents.DocUser1, "
+    "Documents.DocUser2, Documents.DocUser3, Documents.DocUser4, Documents.DocumentNotes, "
+    "Documents.SecurityLevel, Documents.CurrentRevID, Documents.Controlled, Documents.Location, "
+    "Manuals.ManualName, Manuals.ManUser1, Manuals.ManUser2, Manuals.ManUser3, "
+    "Manuals.ManUser4, Manuals.ManUserMemo FROM ((Personals LEFT JOIN Manuals ON "
+    "Personals.ManualID = Manuals.ManualID) LEFT JOIN Documents ON Personals.DocumentID = "
+    "Documents.DocumentID) LEFT JOIN Revisions ON Personals.RevisionID = Revisions.RevisionID");
+
+// The terms of a stored query's clause ("Where ..." or " Where ...") in parentheses, so that
+// they keep their meaning among the other criteria; empty when the query sets none.
+QString termsOf(const QString &clause)
+{
+    const QString where = clause.trimmed();
+    if (where.isEmpty())
+        return {};
+    return "(" + where.mid(QStringLiteral("Where").size()).trimmed() + ")";
+}
+
+// The clause of the stored query `queryId` from `server`'s queries table.
+template <typename Query> QString storedQueryTerms(riRozaVaroze &server, qint32 queryId)
+{
+    Query query;
+    query.LoadQuery(*server.Query()->GetQuery(queryId));
+    return termsOf(query.JetSQL());
+}
+
+// The `UserID`s of `users` as a JSON array, one value to bind however many there are.
+QString userIds(Recordset &users)
+{
+    QJsonArray ids;
+    if (users.RecordCount() > 0) {
+        for (users.MoveFirst(); !users.Eof(); users.MoveNext())
+            ids.append(text(users.value("UserID")));
+    }
+    return QString::fromUtf8(QJsonDocument(ids).toJson(QJsonDocument::Compact));
+}
+
+QString hardCopyTest(bool hardCopy)
+{
+    return hardCopy ? QStringLiteral("HardCopy <> 0") : QStringLiteral("HardCopy = 0");
+}
+
+} // namespace
+
+QString vuvIVU::loginUser(const QString &source) const
+{
+    return profile(source)->UserID();
+}
+
+std::shared_ptr<Recordset> vuvIVU::releaseRow(qint32 ReleaseID)
+{
+    return GetRecordset(QStringLiteral("SELECT * FROM Personals WHERE ReleaseID = ?"), {ReleaseID});
+}
+
+std::shared_ptr<Recordset> vuvIVU::Releases(const QString &UserID, const QString &ManualID,
+                                            const QString &DocumentID, qint32 manualqueryid,
+                                            qint32 documentqueryid, qint32 userqueryid,
+                                            bool HardCopies)
+{
+    QStringList criteria;
+    QVariantList params;
+    if (manualqueryid != 0)
+        criteria << storedQueryTerms<clsManualQuery>(*m_manual->DataServer(), manualqueryid);
+    if (documentqueryid != 0)
+        criteria << storedQueryTerms<clsDocumentQuery>(*m_document->DataServer(), documentqueryid);
+    if (userqueryid != 0) {
+        // The users may live in the separate user and action file: the query selects them
+        // there, and the releases are narrowed to their ids.
+        criteria << QStringLiteral("Personals.UserID IN (SELECT value FROM json_each(?))");
+        params << userIds(*m_mainUser->QueryUsers(userqueryid, {}));
+    }
+    const struct
+    {
+        const char *criterion;
+        const QString &value;
+    } narrowing[] = {
+        {"Personals.ManualID = ?", ManualID},
+        {"Personals.DocumentID = ?", DocumentID},
+        {"Personals.UserID = ?", UserID},
+    };
+    for (const auto &n : narrowing) {
+        if (!n.value.isEmpty()) {
+            criteria << QLatin1String(n.criterion);
+            params << n.value;
+        }
+    }
+    criteria << "Personals." + hardCopyTest(HardCopies);
+    criteria.removeAll(QString());
+    return GetRecordset(ReleasesSelect + " WHERE " + criteria.join(" AND "), params);
+}
+
+QVariant vuvIVU::ReleaseValue(qint32 ReleaseID, const QString &FieldName)
+{
+    const auto release = releaseRow(ReleaseID);
+    if (release->indexOf(FieldName) < 0)
+        throw DataError(EngineError::ItemNotFound, QStringLiteral("ReleaseValue"),
+                        "Item not found in this collection: " + FieldName);
+    return release->RecordCount() > 0 ? release->value(FieldName) : QVariant();
+}
+
+// --- The action system -----------------------------------------------------------------------
+
+qint32 leadingWholeNumber(const QString &text, const QString &source)
+{
+    try {
+        return rt::CLng(rt::Val(text));
+    } catch (const std::overflow_error &) {
+        throw DataError(EngineError::Overflow, source, QStringLiteral("Overflow"));
+    }
+}
+
+std::unique_ptr<ActionServer> vuvIVU::ConnectActionSystem()
+{
+    if (!m_mainUser)
+        return nullptr;
+    const std::shared_ptr<LoginProfile> user = m_mainUser->DataServer()->Profile();
+    auto actions = std::make_unique<ActionServer>();
+    try {
+        actions->OpenConnection({}, user);
+    } catch (const DataError &) {
+        return nullptr; // the caller refuses with its own "Unable to connect" error
+    }
+    try {
+        actions->Login(user);
+    } catch (const DataError &) {
+        // Not reported here: the component refuses the operation that follows.
+    }
+    return actions;
+}
+
+std::unique_ptr<ActionServer> vuvIVU::connectedActions(int refusal, const QString &source)
+{
+    auto actions = ConnectActionSystem();
+    if (!actions)
+        raise(refusal, source, "Unable to connect to Action System");
+    return actions;
+}
+
+QVariant vuvIVU::SendActions(Recordset &rsActions, Recordset *rsUsers)
+{
+    const auto actions = connectedActions(2524, QStringLiteral("ZAD.SendActions"));
+    if (!rsUsers) {
+        actions->SendActions(rsActions);
+        return {};
+    }
+    for (rsUsers->MoveFirst(); !rsUsers->Eof(); rsUsers->MoveNext()) {
+        rsActions.setValue("AssigneeID", rsUsers->value("UserID"));
+        rsActions.setValue("Assignee", rsUsers->value("UserName"));
+        actions->SendActions(rsActions);
+    }
+    return {};
+}
+
+QString vuvIVU::actionUser(const QString &UserID, const QString &source) const
+{
+    return UserID.trimmed().isEmpty() ? loginUser(source) : UserID;
+}
+
+std::shared_ptr<Recordset> vuvIVU::openActions(ActionServer &actions, const QString &UserID,
+                                               bool IncludeClosed, const QString &source) const
+{
+    QString sql = QStringLiteral("SELECT * FROM Actions WHERE AssigneeID = ? AND ReferenceID = ?");
+    if (!IncludeClosed)
+        sql += QStringLiteral(" AND DateClosed IS NULL");
+    return actions.GetRecordset(sql, {UserID, connectedServer(source).Config()->value("DBID")});
+}
+
+std::shared_ptr<Recordset> vuvIVU::GetActions(QString &UserID, bool IncludeClosed)
+{
+    const QString source = QStringLiteral("GetActions");
+    const auto actions = connectedActions(2525, source);
+    UserID = actionUser(UserID, source);
+    const std::shared_ptr<LoginProfile> user = profile(source);
+    if (UserID.compare(user->UserID(), Qt::CaseInsensitive) != 0 && !user->SuperUser())
+        throw DataError(LoginProfile::AccessDenied, source,
+                        "Only a super user may list the actions of another user.");
+    return openActions(*actions, UserID, IncludeClosed, source);
+}
+
+std::shared_ptr<Recordset> vuvIVU::GetActions(const QString &UserID, bool IncludeClosed)
+{
+    QString user = UserID;
+    return GetActions(user, IncludeClosed);
+}
+
+bool vuvIVU::HasActions(QString &UserID)
+{
+    const QString source = QStringLiteral("ZAD.HasActions");
+    const auto actions = connectedActions(2526, source);
+    UserID = actionUser(UserID, source);
+    return openActions(*actions, UserID, false, source)->RecordCount() > 0;
+}
+
+bool vuvIVU::HasActions(const QString &UserID)
+{
+    QString user = UserID;
+    return HasActions(user);
+}
+
+QVariant vuvIVU::CompleteCloseAction(const QString &id, const QDateTime &, const QDateTime &)
+{
+    const QString source = QStringLiteral("CompleteCloseAction");
+    const auto actions = connectedActions(2527, source);
+    // The component lets only the action's assignee, or a super user, complete it.
+    actions->CompleteAction(leadingWholeNumber(id, source));
+    return {};
+}
+
+std::shared_ptr<Recordset> vuvIVU::ActionRecord() const
+{
+    return Recordset::inMemory(SchemaDefinition::table(QStringLiteral("Actions"))->fields);
+}
+
+bool vuvIVU::SetExternalActionSystem(bool TurnOn, const QString &ConnectionString,
+                                     std::optional<DataError> *error)
+{
+    const QString source = QStringLiteral("SetExternalActionSystem");
+    try {
+        LoginProfile::requireAdministrator(profile(source).get(), source);
+        if (TurnOn) {
+            checkUserDataSet(ConnectionString, source);
+            Execute(QStringLiteral(
+                        "UPDATE ZADConfig SET ExternalActionSystem = -1, UserDBLocation = ?"),
+                    {ConnectionString});
+        } else {
+            Execute(QStringLiteral("UPDATE ZADConfig SET ExternalActionSystem = 0"));
+        }
+    } catch (const DataError &e) {
+        if (error)
+            *error = e;
+        return false;
+    }
+    if (error)
+        error->reset();
+    return true;
+}
+
+void vuvIVU::checkUserDataSet(const QString &path, const QString &source) const
+{
+    try {
+        if (path.trimmed().isEmpty())
+            raise(2550, source, "Valid Connection String Required");
+        // The path is the data source and nothing else.
+        const QString connectionString = "Provider=Tessivo.SQLite;Data Source=" + path;
+        UserServer users;
+        users.OpenConnection(connectionString);
+        if (users.DataServer()->Config()->Label("Version") < RequiredUserSetVersion)
+            raise(2503, source, "The user/action datasource needs to be converted.");
+        ActionServer().OpenConnection(connectionString, nullptr);
+    } catch (const DataError &e) {
+        throw DataError(e.number(), e.source(),
+                        "Unable to connect to external Database :\r\n" + e.description());
+    }
 }

@@ -1,11 +1,15 @@
 #pragma once
 
 #include "dataserver/Rights.h"
+#include "platform/data/DataError.h"
 
+#include <QDateTime>
 #include <QString>
 #include <QVariant>
 #include <memory>
+#include <optional>
 
+class ActionServer;
 class LoginProfile;
 class Recordset;
 class riRozaVaroze;
@@ -113,12 +117,83 @@ public:
     /// administrator; the position must lie inside the filled string.
     void SetAppOption(qint16 opt, bool Setting);
 
+    // Releases of copies. A release is one row of `Personals`: one copy of one document held
+    // by one user, a hard copy or an entry of the user's personal list, released by itself
+    // (`ManualID` "0") or as part of a copy of a manual.
+
+    /// The releases with their manual, document and held revision: personal-list entries, or
+    /// hard copies with `HardCopies`, narrowed by holder, manual and document (when not empty)
+    /// and by the stored manual, document and user queries (when not 0); a user query narrows
+    /// the list to the holders it selects in the user and action data set. No order.
+    std::shared_ptr<Recordset> Releases(const QString &UserID = {}, const QString &ManualID = {},
+                                        const QString &DocumentID = {}, qint32 manualqueryid = 0,
+                                        qint32 documentqueryid = 0, qint32 userqueryid = 0,
+                                        bool HardCopies = false);
+
+    /// The field `FieldName` of the release `ReleaseID`; Empty when there is no such release.
+    /// A name that is no field of `Personals` fails with DataError 3265.
+    QVariant ReleaseValue(qint32 ReleaseID, const QString &FieldName);
+
+    // The action system. Each member that talks to it connects a new action component for the
+    // logged-in user and lets it go before it returns; when the component cannot connect it
+    // refuses with its own error (2524 .. 2527), and nothing is sent, listed or changed.
+
+    /// Switches the external user and action data set on, in the database file at
+    /// `ConnectionString` (a path), or off; the change takes effect when the database is
+    /// opened next. Needs a super user or administrator, and, to switch on, a file with usable
+    /// user and action tables. Never raises: on any failure the result is false, nothing is
+    /// written, and `error` (when given) receives the failure; its description begins with
+    /// "Unable to connect to external Database :" when the file is not usable.
+    bool SetExternalActionSystem(bool TurnOn, const QString &ConnectionString = {},
+                                 std::optional<DataError> *error = nullptr);
+
+    /// Sends the current, unstored row of `rsActions` (made from ActionRecord) once, to the
+    /// assignee it names; or, with `rsUsers` (columns `UserID` and `UserName`), once to each
+    /// of its users in turn, writing each into `AssigneeID` and `Assignee`, so that the row
+    /// holds the last one afterwards. `rsUsers` is left at its end. Always Empty.
+    QVariant SendActions(Recordset &rsActions, Recordset *rsUsers = nullptr);
+
+    /// The actions of this database assigned to `UserID`, only the open ones unless
+    /// `IncludeClosed`. A blank `UserID` stands for the logged-in user and receives that
+    /// user's id. Only a super user may list another user's actions (LoginProfile::AccessDenied).
+    std::shared_ptr<Recordset> GetActions(QString &UserID, bool IncludeClosed = false);
+    std::shared_ptr<Recordset> GetActions(const QString &UserID = {}, bool IncludeClosed = false);
+
+    /// True when `UserID` (the logged-in user when blank, written back) has an open action of
+    /// this database.
+    bool HasActions(QString &UserID);
+    bool HasActions(const QString &UserID = {});
+
+    /// Marks the action whose number `id` begins with (see leadingWholeNumber) completed and
+    /// closed now; the dates passed are not used. Only the action's assignee or a super user
+    /// may. Always Empty.
+    QVariant CompleteCloseAction(const QString &id, const QDateTime &datecompleted,
+                                 const QDateTime &dateclosed = {});
+
+    /// An empty action row to fill: a recordset with the fields of `Actions` and no row, tied
+    /// to no database.
+    std::shared_ptr<Recordset> ActionRecord() const;
+
 private:
     void requireOpenSession(const QString &source) const;
     riRozaVaroze &connectedServer(const QString &source) const;
     std::shared_ptr<LoginProfile> profile(const QString &source) const;
     void openUserDataSet();
     void dropObjects();
+
+    // Releases.
+    QString loginUser(const QString &source) const;
+    std::shared_ptr<Recordset> releaseRow(qint32 ReleaseID);
+
+    // The action system.
+    /// A new action component, connected and logged in for the logged-in user; null when it
+    /// cannot connect.
+    std::unique_ptr<ActionServer> ConnectActionSystem();
+    std::unique_ptr<ActionServer> connectedActions(int refusal, const QString &source);
+    QString actionUser(const QString &UserID, const QString &source) const;
+    std::shared_ptr<Recordset> openActions(ActionServer &actions, const QString &UserID,
+                                           bool IncludeClosed, const QString &source) const;
+    void checkUserDataSet(const QString &path, const QString &source) const;
 
     std::unique_ptr<riRozaVaroze> m_dataServer;
     std::unique_ptr<vuvIvuDocument> m_document;
@@ -127,3 +202,8 @@ private:
     std::unique_ptr<vuvIvuUser> m_user;
     std::unique_ptr<vuvIVURevision> m_revision;
 };
+
+/// The whole number that `text` begins with (0 when it begins with none; see rt::Val), halves
+/// rounded to the even neighbour: how release and action numbers given as text are read.
+/// Throws DataError 6 (Overflow) from `source` when it does not fit 32 bits.
+qint32 leadingWholeNumber(const QString &text, const QString &source);
