@@ -1,5 +1,7 @@
 #include "dataserver/Module1.h"
 
+#include "outside/redoda/riRozaVaroze.h"
+#include "platform/data/DataError.h"
 #include "platform/data/Recordset.h"
 #include "platform/data/Value.h"
 #include "platform/runtime/Runtime.h"
@@ -19,4 +21,12 @@ QString fieldText(const QVariant &value)
 QString fieldDateText(const QVariant &value)
 {
     return isNull(value) || isEmpty(value) ? QString() : rt::shortDateText(value.toDateTime());
+}
+
+DataConnection &connectionOf(const riRozaVaroze &server, const QString &source)
+{
+    if (!server.Connection())
+        throw DataError(EngineError::ObjectClosed, source,
+                        QStringLiteral("Operation is not allowed when the object is closed."));
+    return *server.Connection();
 }

@@ -3,7 +3,9 @@
 #include <QString>
 #include <QVariant>
 
+class DataConnection;
 class Recordset;
+class riRozaVaroze;
 
 /// Helpers that the record classes share for the fields of their rows: the database never
 /// holds an empty text, so the empty text is written as Null and Null reads back as "".
@@ -18,3 +20,7 @@ QString fieldText(const QVariant &value);
 /// A date field's value as the short date text ("M/d/yyyy", with the time when it is not
 /// midnight); Null and Empty give the empty text.
 QString fieldDateText(const QVariant &value);
+
+/// The open database of a record object's data server. Throws DataError 3704 (object closed)
+/// from `source` while the server is not connected.
+DataConnection &connectionOf(const riRozaVaroze &server, const QString &source);

@@ -44,12 +44,17 @@ vuvIVURevision::vuvIVURevision() : RecordObject("RevisionConfig", "") {}
 
 std::shared_ptr<Recordset> vuvIVURevision::open(const QString &sql, const QVariantList &params)
 {
-    return DataServer()->Connection()->OpenRecordset(sql, params);
+    return connection().OpenRecordset(sql, params);
 }
 
 Connection &vuvIVURevision::database() const
 {
-    return *DataServer()->Connection()->database();
+    return *connection().database();
+}
+
+DataConnection &vuvIVURevision::connection() const
+{
+    return connectionOf(*DataServer(), QStringLiteral("vuvIVURevision"));
 }
 
 qint32 vuvIVURevision::Add(const QString &DocumentID, const QString &RevisionLevel,
@@ -252,10 +257,8 @@ bool vuvIVURevision::DeleteRevision(qint32 id)
             {id, id});
         if (!isEmpty(current))
             return false;
-        DataServer()->Connection()->Execute(
-            QStringLiteral("DELETE FROM ApprovalRouting WHERE RevID = ?"), {id});
-        DataServer()->Connection()->Execute(
-            QStringLiteral("DELETE FROM Revisions WHERE RevisionID = ?"), {id});
+        connection().Execute(QStringLiteral("DELETE FROM ApprovalRouting WHERE RevID = ?"), {id});
+        connection().Execute(QStringLiteral("DELETE FROM Revisions WHERE RevisionID = ?"), {id});
         transaction.commit();
         return true;
     } catch (const DataError &error) {
@@ -268,8 +271,7 @@ bool vuvIVURevision::DeleteRevision(qint32 id)
 bool vuvIVURevision::SetUsersRevisionTo(const QString &ReleaseID, const QString &RevisionID)
 {
     const QString source = QStringLiteral("SetUsersRevisionTo");
-    DataServer()->Connection()->Execute(
-        QStringLiteral("UPDATE Personals SET RevisionID = ? WHERE ReleaseID = ?"),
-        {wholeNumber(RevisionID, source), wholeNumber(ReleaseID, source)});
+    connection().Execute(QStringLiteral("UPDATE Personals SET RevisionID = ? WHERE ReleaseID = ?"),
+                         {wholeNumber(RevisionID, source), wholeNumber(ReleaseID, source)});
     return false;
 }

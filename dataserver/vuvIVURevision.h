@@ -7,6 +7,7 @@
 #include <memory>
 
 class Connection;
+class DataConnection;
 class Recordset;
 
 /// The revisions of documents: one row of `Revisions` per revision, with its level, effective
@@ -80,6 +81,7 @@ public:
 private:
     std::shared_ptr<Recordset> open(const QString &sql, const QVariantList &params = {});
     Connection &database() const;
+    DataConnection &connection() const;
     QString userName(const QString &userId) const;
     /// The name of the approver at the routing position of `list`, which is left on that row;
     /// empty when the list has no rows.

@@ -70,12 +70,17 @@ vuvIvuDocument::vuvIvuDocument() : RecordObject("DocumentConfig", "DocumentQuery
 
 std::shared_ptr<Recordset> vuvIvuDocument::open(const QString &sql, const QVariantList &params)
 {
-    return DataServer()->Connection()->OpenRecordset(sql, params);
+    return connection().OpenRecordset(sql, params);
 }
 
 Connection &vuvIvuDocument::database() const
 {
-    return *DataServer()->Connection()->database();
+    return *connection().database();
+}
+
+DataConnection &vuvIvuDocument::connection() const
+{
+    return connectionOf(*DataServer(), QStringLiteral("vuvIvuDocument"));
 }
 
 void vuvIvuDocument::requireRight(eUserRight right, const QString &source,
@@ -358,19 +363,23 @@ std::shared_ptr<Recordset> vuvIvuDocument::Users(const QString &docid, bool AllF
 
 void vuvIvuDocument::MakeUnControlled(const QString &docid)
 {
-    DataConnection &connection = *DataServer()->Connection();
+    executeForDocument({QStringLiteral("DELETE FROM ManualContents WHERE DocumentID = ?"),
+                        QStringLiteral("DELETE FROM Personals WHERE DocumentID = ? AND "
+                                       "HardCopy <> 0"),
+                        QStringLiteral("DELETE FROM Routing WHERE DocumentID = ?"),
+                        QStringLiteral("DELETE FROM ApprovalRouting WHERE RevID IN (SELECT "
+                                       "RevisionID FROM Revisions WHERE DocumentID = ? AND "
+                                       "RevisionStatus <> 1)"),
+                        QStringLiteral("DELETE FROM Revisions WHERE DocumentID = ? AND "
+                                       "RevisionStatus <> 1")},
+                       docid);
+}
+
+void vuvIvuDocument::executeForDocument(const QStringList &statements, const QString &docid)
+{
     Transaction transaction(database());
-    connection.Execute(QStringLiteral("DELETE FROM ManualContents WHERE DocumentID = ?"), {docid});
-    connection.Execute(
-        QStringLiteral("DELETE FROM Personals WHERE DocumentID = ? AND HardCopy <> 0"), {docid});
-    connection.Execute(QStringLiteral("DELETE FROM Routing WHERE DocumentID = ?"), {docid});
-    connection.Execute(QStringLiteral("DELETE FROM ApprovalRouting WHERE RevID IN (SELECT "
-                                      "RevisionID FROM Revisions WHERE DocumentID = ? AND "
-                                      "RevisionStatus <> 1)"),
-                       {docid});
-    connection.Execute(
-        QStringLiteral("DELETE FROM Revisions WHERE DocumentID = ? AND RevisionStatus <> 1"),
-        {docid});
+    for (const QString &statement : statements)
+        connection().Execute(statement, {docid});
     transaction.commit();
 }
 
@@ -465,19 +474,18 @@ void vuvIvuDocument::Delete(const QString &id, bool DeleteFromDocTable)
 {
     requireRight(urdeletedocument, QStringLiteral("Delete"),
                  QStringLiteral("You do not have the right to delete documents"));
-    DataConnection &connection = *DataServer()->Connection();
-    Transaction transaction(database());
-    connection.Execute(QStringLiteral("DELETE FROM ManualContents WHERE DocumentID = ?"), {id});
-    connection.Execute(QStringLiteral("DELETE FROM ApprovalRouting WHERE RevID IN (SELECT "
-                                      "RevisionID FROM Revisions WHERE DocumentID = ?)"),
-                       {id});
-    connection.Execute(QStringLiteral("DELETE FROM Revisions WHERE DocumentID = ?"), {id});
-    connection.Execute(QStringLiteral("DELETE FROM Owners WHERE DocumentID = ?"), {id});
-    connection.Execute(QStringLiteral("DELETE FROM Routing WHERE DocumentID = ?"), {id});
-    connection.Execute(QStringLiteral("DELETE FROM Personals WHERE DocumentID = ?"), {id});
+    QStringList statements{
+        QStringLiteral("DELETE FROM ManualContents WHERE DocumentID = ?"),
+        QStringLiteral("DELETE FROM ApprovalRouting WHERE RevID IN (SELECT RevisionID FROM "
+                       "Revisions WHERE DocumentID = ?)"),
+        QStringLiteral("DELETE FROM Revisions WHERE DocumentID = ?"),
+        QStringLiteral("DELETE FROM Owners WHERE DocumentID = ?"),
+        QStringLiteral("DELETE FROM Routing WHERE DocumentID = ?"),
+        QStringLiteral("DELETE FROM Personals WHERE DocumentID = ?"),
+    };
     if (DeleteFromDocTable)
-        connection.Execute(QStringLiteral("DELETE FROM Documents WHERE DocumentID = ?"), {id});
-    transaction.commit();
+        statements << QStringLiteral("DELETE FROM Documents WHERE DocumentID = ?");
+    executeForDocument(statements, id);
 }
 
 QString vuvIvuDocument::documentSortColumn() const

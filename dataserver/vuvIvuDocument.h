@@ -9,6 +9,7 @@
 
 class clsDocumentQuery;
 class Connection;
+class DataConnection;
 class Recordset;
 
 /// The documents of a session: the register `Documents`, the lists that hang on one document
@@ -159,10 +160,13 @@ private:
 
     std::shared_ptr<Recordset> open(const QString &sql, const QVariantList &params = {});
     Connection &database() const;
+    DataConnection &connection() const;
     /// Refuses the operation `source` with `text` unless the logged-in user holds `right`.
     void requireRight(eUserRight right, const QString &source, const QString &text) const;
     /// Makes the document's row the working recordset's current row (see LoadData).
     void findRow(const QString &key, const std::shared_ptr<Recordset> &rs, const Lookup &lookup);
+    /// Runs `statements`, each with `docid` bound, in one transaction.
+    void executeForDocument(const QStringList &statements, const QString &docid);
     /// The field `FieldName` of the first row that `sql` selects with `key`; Empty for none.
     QVariant fieldOf(const QString &sql, const QVariant &key, const QString &FieldName);
     /// `UserID` followed by the first free second from now on, as "MMDDYYhhmmss".

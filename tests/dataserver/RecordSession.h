@@ -12,10 +12,22 @@
 #include <memory>
 
 /// A fixture for the record objects: a new database with the super user "Admin" (User1) and
-/// the user "Reader" (User2), both without a password,, who has no settings row and so no rights,
-/// and a session logged in as Admin. The clock stands at 15 January 2000, 14:30:59.
+/// the user "Reader" (User2), who has no settings row and so no rights, both without a
+/// password, and a session logged in as Admin. The clock stands at 15 January 2000, 14:30:59.
 class RecordSession : public ::testing::Test
 {
+public:
+    /// Runs `call` and returns the number of the DataError it throws (0 when none).
+    template <typename Call> static qint32 errorOf(Call &&call)
+    {
+        try {
+            call();
+        } catch (const DataError &error) {
+            return error.number();
+        }
+        return 0;
+    }
+
 protected:
     void SetUp() override
     {
@@ -62,17 +74,6 @@ protected:
         execute(QStringLiteral("CREATE TRIGGER fail_%1 BEFORE DELETE ON %1 BEGIN SELECT "
                                "RAISE(ABORT, 'forced failure'); END")
                     .arg(table));
-    }
-
-    /// Runs `call` and returns the number of the DataError it throws (0 when none).
-    template <typename Call> static qint32 errorOf(Call &&call)
-    {
-        try {
-            call();
-        } catch (const DataError &error) {
-            return error.number();
-        }
-        return 0;
     }
 
     TestDatabase db;

@@ -51,6 +51,14 @@ protected:
     }
 };
 
+TEST(RevisionObject, RefusesWorkBeforeItIsOpened)
+{
+    vuvIVURevision revision;
+    EXPECT_EQ(RecordSession::errorOf([&] { revision.GetRevRS(1); }), EngineError::ObjectClosed);
+    EXPECT_EQ(RecordSession::errorOf([&] { revision.SetUsersRevisionTo("1", "2"); }),
+              EngineError::ObjectClosed);
+}
+
 TEST_F(RevisionTest, AddStoresEveryValueAndReturnsTheNewCounter)
 {
     const qint32 current = revision().Add(hostile, hostile, hostile, hostile, hostile, hostile,

@@ -92,6 +92,15 @@ protected:
     }
 };
 
+TEST(DocumentObject, RefusesWorkBeforeItIsOpened)
+{
+    vuvIvuDocument document;
+    for (const auto &call : std::initializer_list<std::function<void()>>{
+             [&] { document.Value("D", "DocumentTitle"); }, [&] { document.MakeUnControlled("D"); },
+             [&] { document.Record("D"); }})
+        EXPECT_EQ(RecordSession::errorOf(call), EngineError::ObjectClosed);
+}
+
 TEST_F(DocumentTest, RecordsWithoutCriteriaOrQueryGivesNoList)
 {
     EXPECT_EQ(document().Records(), nullptr);
