@@ -1,12 +1,192 @@
 #pragma once
 
+#include <QString>
+#include <QVariant>
+#include <memory>
+
+class Connection;
+class LoginProfile;
+class QObject;
+class Recordset;
+class clsUserQuery;
 class vuvIVU;
 
-/// The session's object for users. It has no data server of its own: it works through the
-/// session and the session's user server.
+/// The session's user object (`vuvIVU::User`): lists and finds users, reads, writes and
+/// creates a user's record with its profile row, runs the stored user queries, lists what a
+/// user holds, answers whether a user owns or approves a document, names workgroups and
+/// deletes users.
+///
+/// It has no data server of its own. The user and action data set (the `Users`,
+/// `UserConfig`, `UserKeywords` and `UserQueries` tables) is reached through the session's
+/// `MainUser`; it is the session's own database, or a second file when the external action
+/// system is on. Profiles, workgroups, releases, owners and approvers live in the session's
+/// own database. The members that take a recordset work on the caller's rows of `Users`.
+///
+/// Every value a caller passes is bound as a statement parameter, and column names that come
+/// from callers are checked against the table first. Errors of the database and of the
+/// outside components reach the caller unchanged. Operations that the system ties to a user
+/// right (creating and deleting users, changing a user's workgroup or password) are refused
+/// with LoginProfile::AccessDenied unless the logged-in user holds it.
+///
+/// Passwords never leave the database: LoadUser() gives PasswordUnchanged for a user who has
+/// a password and an empty text for one who has none; SaveUser() and NewUser() store only
+/// salted hashes, and PasswordUnchanged handed back leaves the stored password as it is.
 class vuvIvuUser
 {
 public:
-    /// The session; set by the session when it creates the object, valid while it lives.
+    /// The session, set by the session when it creates this object.
     vuvIVU *oZAD = nullptr;
+
+    /// The text LoadUser() gives in place of a stored password. SaveUser() takes it as "leave
+    /// the password unchanged"; it holds characters that nobody types into a password box.
+    static const QString PasswordUnchanged;
+
+    /// The users of the user data set.
+    /// A `cSQL` of more than blanks is opened as it stands (trusted SQL text of the program).
+    /// Otherwise `filterid` 0 gives no recordset, -1 every user, and any other number the
+    /// users that the stored user query with that `QueryID` selects; the query's selection
+    /// text (" Where ...", or empty) is then written into `cSQL`. `Fields` (a list of `Users`
+    /// columns, "*" when empty) and `SortFields` (columns each optionally followed by ASC or
+    /// DESC, "UserName" when empty) are checked against the table.
+    std::shared_ptr<Recordset> Records(qint32 filterid, const QString &SortFields, QString &cSQL,
+                                       const QString &Fields = {});
+    /// Records() for a caller that does not want the selection text back.
+    std::shared_ptr<Recordset> Records(qint32 filterid = 0, const QString &SortFields = {},
+                                       const QString &cSQL = {}, const QString &Fields = {});
+
+    /// The `Users` row of `id` (no row when there is none).
+    std::shared_ptr<Recordset> Record(const QString &id);
+    /// Does nothing and gives no recordset.
+    std::shared_ptr<Recordset> GetRecordset(const QString &cSQL);
+    /// The `UserID` of the user whose counter `ID` is `id`; empty when there is none.
+    QString UserIDFromID(qint32 id);
+
+    /// The stored user query `QueryID`, loaded from its row.
+    std::unique_ptr<clsUserQuery> GetQuery(qint32 QueryID);
+    /// A new stored user query named "<<New Query>>", loaded from its new row.
+    std::unique_ptr<clsUserQuery> NewQuery();
+    /// Writes the criteria of `oquery` into its stored row.
+    void SaveQuery(clsUserQuery &oquery);
+
+    /// Searches `rs` forward from its current row (included) for the user `UserID`. When it is
+    /// found, `rs` stays on that row, the texts receive its fields (Null as ""), `Password`
+    /// receives PasswordUnchanged or "" (no password stored), `WorkgroupID` the user's
+    /// `ZADProfiles.GroupID` ("0" without a profile row or workgroup), and the result is true.
+    /// Otherwise `rs` stands past its end, nothing changes and the result is false.
+    bool LoadUser(Recordset &rs, const QString &UserID, QString &UserName, QString &Alias,
+                  QString &Password, QString &title, QString &email, QString &WorkgroupID);
+
+    /// The `UserID` of the profile row whose `UserName` is `UserName`; empty when none.
+    QString UserID(const QString &UserName);
+
+    /// Searches `rs` as LoadUser() does and writes the texts into the row (an empty text as
+    /// Null), then stores it; false when the user is not found. `Password` PasswordUnchanged
+    /// leaves the password as it is; any other text replaces it (by its hash; "" removes it)
+    /// and needs the right urEditUserPassword, or urEditOwnUserPassword for one's own.
+    bool SaveUser(Recordset &rs, const QString &UserID, const QString &UserName,
+                  const QString &Alias, const QString &Password, const QString &title,
+                  const QString &email);
+
+    /// Adds a user to `rs` (a selection of `Users`) and a profile row with only its `UserID`
+    /// and returns the new `UserID`, "User" followed by the new row's counter. Needs the right
+    /// urCreateNewUser. `Password` is stored by its hash ("" or PasswordUnchanged: none).
+    /// `WorkgroupID` is not used: the caller puts the user into a workgroup afterwards.
+    QString NewUser(Recordset &rs, const QString &UserName, const QString &Alias,
+                    const QString &Password, const QString &title, const QString &email,
+                    const QString &WorkgroupID);
+
+    // What a user holds. Documents are sorted by number when the application option
+    // aoDocSortByNum is on and by title otherwise.
+
+    /// Hard copies: the `Personals` rows with `ManualName`, `RevisionLevel`, `DocumentNumber`,
+    /// `DocumentTitle` and `CurrentRevID`, by manual, copy number and document.
+    std::shared_ptr<Recordset> HardCopies(const QString &UserID);
+    /// The `Documents` rows of the user's hard copies.
+    std::shared_ptr<Recordset> HardCopiesForViewDoc(const QString &UserID);
+    /// The `Manuals` rows of the user's hard copies, by name.
+    std::shared_ptr<Recordset> HardCopiesForViewMan(const QString &UserID);
+    /// Personal-list entries, as HardCopies() without `RevisionLevel`.
+    std::shared_ptr<Recordset> VirtualCopies(const QString &UserID);
+    /// The `Documents` rows of the user's personal list.
+    std::shared_ptr<Recordset> VirtualCopiesForViewDoc(const QString &UserID);
+    /// The `Manuals` rows of the user's personal list, by name.
+    std::shared_ptr<Recordset> VirtualCopiesForViewMan(const QString &UserID);
+    /// `DocumentTitle`, `DocumentNumber` and `DocumentID` of the documents the user owns.
+    std::shared_ptr<Recordset> Owns(const QString &UserID);
+    /// The `Documents` rows of the documents the user owns.
+    std::shared_ptr<Recordset> OwnsForView(const QString &UserID);
+    /// As Owns(), for the documents on whose approval list the user stands.
+    std::shared_ptr<Recordset> Approves(const QString &UserID);
+    /// The `Documents` rows of the documents on whose approval list the user stands.
+    std::shared_ptr<Recordset> ApprovesForView(const QString &UserID);
+
+    /// Puts the user into the workgroup `WorkgroupID` (a number as text). Needs the right
+    /// urChangeUsersWorkGroup. The result is always Empty.
+    QVariant ChangeWorkGroup(const QString &UserID, const QString &WorkgroupID);
+
+    /// Deletes the user with the profile row, ownerships, approver entries and releases, all
+    /// or nothing; the `Users` row goes from the user data set. Needs the right urDeleteUser.
+    /// True when done; a failure undoes what was done and raises its error.
+    bool DeleteUser(const QString &id);
+
+    /// True when `id` owns the document, or when the logged-in user (whoever `id` is) holds
+    /// urActAsDocumentOwner or is a super user.
+    bool UserIsOwner(const QString &id, const QString &DocumentID);
+    /// True when `id` stands on the document's approval list.
+    bool UserIsApprover(const QString &id, const QString &DocumentID);
+
+    /// The `Users` rows of the users in the `UserID` column of `rs`, which is read from its
+    /// first row to its end; no recordset when `rs` has no rows.
+    std::shared_ptr<Recordset> GetTheseUsers(Recordset &rs);
+
+    /// The workgroup's name: "Super Users" for -1, "View Only Users" for 0, else its
+    /// `ZADGroups.GroupName` (empty when there is none).
+    QString WorkGroup(qint32 WorkgroupID);
+    /// The `GroupID`, as text, of the `ZADGroups` row named `WorkGroup`; empty when none.
+    /// The built-in workgroups have no row and are not found.
+    QString WorkgroupID(const QString &WorkGroup);
+    /// Every `ZADGroups` row.
+    std::shared_ptr<Recordset> Workgroups();
+
+    /// The user's `UserName` from the user data set; empty when unknown or Null.
+    QString getUserName(const QString &id);
+
+    /// Does nothing.
+    void NewAction(const QString &Subject, const QVariant &Description, const QString &Orig,
+                   const QString &Assignee);
+
+    /// The `UserConfig` row (captions and type codes of the user fields). `ouser` is not used.
+    std::shared_ptr<Recordset> Labels(QObject *ouser);
+    /// Sets the `UserConfig` column `FieldName` (checked against the table) to `FieldLabel`.
+    /// `ouser` and `FieldType` are not used.
+    void SaveLabel(QObject *ouser, const QString &FieldName, const QString &FieldLabel,
+                   qint16 FieldType = 0);
+    /// The keywords (`UserKeywords`) of the user field `FieldName`. `ouser` is not used.
+    std::shared_ptr<Recordset> Keywords(QObject *ouser, const QString &FieldName);
+    /// Adds `Keyword` to the keywords of `FieldName`. `ouser` is not used.
+    void AddKeyword(QObject *ouser, const QString &FieldName, const QString &Keyword);
+    /// Removes `Keyword` from the keywords of `FieldName`. `ouser` is not used.
+    void DeleteKeyword(QObject *ouser, const QString &FieldName, const QString &Keyword);
+
+    /// The stored user queries (`FilterID`, `FilterName`) available to `UserID`: the user's
+    /// own, those for everyone, and those for the workgroup `GroupID`.
+    std::shared_ptr<Recordset> ActionUserQueries(const QString &UserID, const QString &GroupID);
+
+private:
+    /// The session's own database.
+    std::shared_ptr<Connection> sessionDatabase() const;
+    /// The database of the user and action data set (the session's own, or a second file).
+    std::shared_ptr<Connection> userDatabase() const;
+
+    /// The logged-in user's profile; null while the session has no data server.
+    std::shared_ptr<LoginProfile> profile() const;
+    /// Refuses the operation `source` unless the logged-in user holds `right`.
+    void requireRight(int right, const QString &source, const QString &description) const;
+
+    /// The rows of `first` + ? + `second` on the session database, `UserID` bound to the
+    /// parameter, followed by the document sort column when `sorted`.
+    std::shared_ptr<Recordset> holdings(const char *first, const QString &UserID,
+                                        const char *second, bool sorted);
+    /// A stored user query loaded from its row.
+    std::unique_ptr<clsUserQuery> loadQuery(qint32 QueryID);
 };

@@ -1,0 +1,500 @@
+#include "dataserver/vuvIvuUser.h"
+
+#include "dataserver/Rights.h"
+#include "dataserver/clsUserQuery.h"
+#include "dataserver/vuvIVU.h"
+#include "outside/redoda/DataConnection.h"
+#include "outside/redoda/LoginProfile.h"
+#include "outside/redoda/QueryStore.h"
+#include "outside/redoda/SqlName.h"
+#include "outside/redoda/riRozaVaroze.h"
+#include "outside/vavuvi/UserServer.h"
+#include "platform/data/Connection.h"
+#include "platform/data/DataError.h"
+#include "platform/data/Recordset.h"
+#include "platform/data/Transaction.h"
+#include "platform/data/Value.h"
+
+#include <QStringList>
+#include <optional>
+
+namespace {
+
+const QString UsersTable = QStringLiteral("Users");
+const QString PasswordColumn = QStringLiteral("Password");
+
+QString textOf(const QVariant &value)
+{
+    return isNull(value) || isEmpty(value) ? QString() : value.toString();
+}
+
+/// Text fields never hold the empty text: "" is stored as Null.
+QVariant storedText(const QString &text)
+{
+    return text.isEmpty() ? nullValue() : QVariant(text);
+}
+
+/// A `Users` column that may be selected: any but the password.
+QString userColumn(Connection &database, const QString &name, const QString &source)
+{
+    const QString column = SqlName::column(database, UsersTable, name.trimmed(), source);
+    if (column.compare(PasswordColumn, Qt::CaseInsensitive) == 0)
+        throw DataError(EngineError::InvalidArgument, source, "Passwords cannot be read.");
+    return SqlName::quoted(column);
+}
+
+/// The select list of `Fields`: "*" (every column but the password) or a list of columns.
+QString selectList(Connection &database, const QString &fields, const QString &source)
+{
+    QStringList columns;
+    if (fields.trimmed() == QLatin1String("*")) {
+        for (const FieldInfo &field : database.fields(UsersTable)) {
+            if (field.name.compare(PasswordColumn, Qt::CaseInsensitive) != 0)
+                columns << SqlName::quoted(field.name);
+        }
+    } else {
+        for (const QString &name : fields.split(QLatin1Char(',')))
+            columns << userColumn(database, name, source);
+    }
+    return columns.join(QLatin1String(", "));
+}
+
+/// Writes the user's texts into the current row of `rs` (an empty text as Null) and stores
+/// it. A refused write drops the edit, so that nothing of it is stored by a later move.
+void storeTexts(Recordset &rs, const QString &UserName, const QString &Alias, const QString &title,
+                const QString &email)
+{
+    try {
+        rs.setValue("UserName", storedText(UserName));
+        rs.setValue("Alias", storedText(Alias));
+        rs.setValue("Title", storedText(title));
+        rs.setValue("Email", storedText(email));
+        rs.Update();
+    } catch (...) {
+        if (rs.isEditing())
+            rs.CancelUpdate();
+        throw;
+    }
+}
+
+/// The connection of a data server; refuses when it is not connected.
+DataConnection &connectionOf(riRozaVaroze *server, const QString &source)
+{
+    if (!server || !server->Connection())
+        throw DataError(EngineError::InvalidArgument, source,
+                        "The session is not connected to a database.");
+    return *server->Connection();
+}
+
+/// Write transactions on the user data set and on the session's database: one when both are
+/// the same database. With two files the user data set commits first, so that a failure in
+/// between leaves, at worst, rows of a user who is gone (a repeated delete clears them), never
+/// a user who has lost what belonged to them.
+class UserAndSessionTransaction
+{
+public:
+    UserAndSessionTransaction(const std::shared_ptr<Connection> &users,
+                              const std::shared_ptr<Connection> &session)
+        : m_users(users)
+    {
+        if (session != users)
+            m_session.emplace(session);
+    }
+
+    void commit()
+    {
+        m_users.commit();
+        if (m_session)
+            m_session->commit();
+    }
+
+private:
+    Transaction m_users;
+    std::optional<Transaction> m_session;
+};
+
+} // namespace
+
+const QString vuvIvuUser::PasswordUnchanged =
+    QStringLiteral("\u2063\u2063\u2063\u2063\u2063\u2063");
+
+std::shared_ptr<Connection> vuvIvuUser::sessionDatabase() const
+{
+    return connectionOf(oZAD->DataServer(), "vuvIvuUser").database();
+}
+
+std::shared_ptr<Connection> vuvIvuUser::userDatabase() const
+{
+    return connectionOf(oZAD->MainUser()->DataServer(), "vuvIvuUser").database();
+}
+
+std::shared_ptr<LoginProfile> vuvIvuUser::profile() const
+{
+    return oZAD->DataServer() ? oZAD->DataServer()->Profile() : nullptr;
+}
+
+void vuvIvuUser::requireRight(int right, const QString &source, const QString &description) const
+{
+    const std::shared_ptr<LoginProfile> profile = this->profile();
+    if (!profile || !profile->HasAccess(right))
+        throw DataError(LoginProfile::AccessDenied, source, description);
+}
+
+std::shared_ptr<Recordset> vuvIvuUser::Records(qint32 filterid, const QString &SortFields,
+                                               QString &cSQL, const QString &Fields)
+{
+    const QString source = QStringLiteral("Records");
+    const std::shared_ptr<Connection> users = userDatabase();
+    if (!cSQL.trimmed().isEmpty())
+        return users->openRecordset(cSQL);
+    if (filterid == 0)
+        return nullptr;
+
+    const QString columns =
+        selectList(*users, Fields.trimmed().isEmpty() ? QStringLiteral("*") : Fields, source);
+    const QString order = SqlName::sortOrder(
+        *users, UsersTable,
+        SortFields.trimmed().isEmpty() ? QStringLiteral("UserName") : SortFields, source);
+    QString where;
+    if (filterid != -1) {
+        const std::unique_ptr<clsUserQuery> query = loadQuery(filterid);
+        const auto config = users->openRecordset(QStringLiteral("SELECT * FROM UserConfig"));
+        query->LoadUserConfig(*config);
+        config->Close();
+        where = query->JetSQL();
+        cSQL = where;
+    }
+    return users->openRecordset(
+        QStringLiteral("SELECT %1 FROM Users %2 ORDER BY %3").arg(columns, where, order));
+}
+
+std::shared_ptr<Recordset> vuvIvuUser::Records(qint32 filterid, const QString &SortFields,
+                                               const QString &cSQL, const QString &Fields)
+{
+    QString selection = cSQL;
+    return Records(filterid, SortFields, selection, Fields);
+}
+
+std::shared_ptr<Recordset> vuvIvuUser::Record(const QString &id)
+{
+    const std::shared_ptr<Connection> users = userDatabase();
+    return users->openRecordset(QStringLiteral("SELECT %1 FROM Users WHERE UserID = ?")
+                                    .arg(selectList(*users, QStringLiteral("*"), "Record")),
+                                {id});
+}
+
+std::shared_ptr<Recordset> vuvIvuUser::GetRecordset(const QString &)
+{
+    return nullptr;
+}
+
+QString vuvIvuUser::UserIDFromID(qint32 id)
+{
+    return textOf(
+        userDatabase()->scalar(QStringLiteral("SELECT UserID FROM Users WHERE ID = ?"), {id}));
+}
+
+std::unique_ptr<clsUserQuery> vuvIvuUser::loadQuery(qint32 QueryID)
+{
+    const auto row = oZAD->MainUser()->DataServer()->Query()->GetQuery(QueryID);
+    auto query = std::make_unique<clsUserQuery>();
+    query->LoadQuery(*row);
+    row->Close();
+    return query;
+}
+
+std::unique_ptr<clsUserQuery> vuvIvuUser::GetQuery(qint32 QueryID)
+{
+    return loadQuery(QueryID);
+}
+
+std::unique_ptr<clsUserQuery> vuvIvuUser::NewQuery()
+{
+    return loadQuery(
+        oZAD->MainUser()->DataServer()->Query()->NewQuery(QStringLiteral("<<New Query>>")));
+}
+
+void vuvIvuUser::SaveQuery(clsUserQuery &oquery)
+{
+    const auto row = oZAD->MainUser()->DataServer()->Query()->GetQuery(oquery.id());
+    oquery.SaveQuery(*row);
+    row->Close();
+}
+
+bool vuvIvuUser::LoadUser(Recordset &rs, const QString &UserID, QString &UserName, QString &Alias,
+                          QString &Password, QString &title, QString &email, QString &WorkgroupID)
+{
+    rs.Find(Criterion::equals("UserID", UserID));
+    if (rs.Eof())
+        return false;
+    UserName = textOf(rs.value("UserName"));
+    Alias = textOf(rs.value("Alias"));
+    title = textOf(rs.value("Title"));
+    email = textOf(rs.value("Email"));
+    const QVariant hasPassword = userDatabase()->scalar(
+        QStringLiteral("SELECT COUNT(*) FROM Users WHERE UserID = ? AND Password IS NOT NULL"),
+        {UserID});
+    Password = hasPassword.toInt() > 0 ? PasswordUnchanged : QString();
+    const QVariant group = sessionDatabase()->scalar(
+        QStringLiteral("SELECT GroupID FROM ZADProfiles WHERE UserID = ?"), {UserID});
+    WorkgroupID = isNull(group) || isEmpty(group) ? QStringLiteral("0") : group.toString();
+    return true;
+}
+
+QString vuvIvuUser::UserID(const QString &UserName)
+{
+    return textOf(sessionDatabase()->scalar(
+        QStringLiteral("SELECT UserID FROM ZADProfiles WHERE UserName = ?"), {UserName}));
+}
+
+bool vuvIvuUser::SaveUser(Recordset &rs, const QString &UserID, const QString &UserName,
+                          const QString &Alias, const QString &Password, const QString &title,
+                          const QString &email)
+{
+    rs.Find(Criterion::equals("UserID", UserID));
+    if (rs.Eof())
+        return false;
+    Transaction transaction(userDatabase());
+    if (Password != PasswordUnchanged)
+        oZAD->MainUser()->SetPassword(UserID, Password);
+    storeTexts(rs, UserName, Alias, title, email);
+    transaction.commit();
+    return true;
+}
+
+QString vuvIvuUser::NewUser(Recordset &rs, const QString &UserName, const QString &Alias,
+                            const QString &Password, const QString &title, const QString &email,
+                            const QString &)
+{
+    requireRight(urCreateNewUser, "NewUser", "You do not have the right to create new users.");
+    UserAndSessionTransaction transaction(userDatabase(), sessionDatabase());
+    const QString id =
+        oZAD->MainUser()->NewUser(rs, Password == PasswordUnchanged ? QString() : Password);
+    storeTexts(rs, UserName, Alias, title, email);
+    sessionDatabase()->execute(QStringLiteral("INSERT INTO ZADProfiles (UserID) VALUES (?)"), {id});
+    transaction.commit();
+    return id;
+}
+
+std::shared_ptr<Recordset> vuvIvuUser::holdings(const char *first, const QString &UserID,
+                                                const char *second, bool sorted)
+{
+    QString sql = QLatin1String(first) + QLatin1Char('?') + QLatin1String(second);
+    if (sorted)
+        sql += oZAD->AppOption(aoDocSortByNum) ? QLatin1String("DocumentNumber")
+                                               : QLatin1String("DocumentTitle");
+    return sessionDatabase()->openRecordset(sql, {UserID});
+}
+
+std::shared_ptr<Recordset> vuvIvuUser::HardCopies(const QString &UserID)
+{
+    return holdings("SELECT Personals.*, Manuals.ManualName, Revisions.RevisionLevel, "
+                    "Documents.DocumentNumber, Documents.DocumentTitle, Documents.CurrentRevID "
+                    "FROM ((Personals LEFT JOIN Manuals ON Personals.ManualID = Manuals.ManualID) "
+                    "LEFT JOIN Documents ON Personals.DocumentID = Documents.DocumentID) "
+                    "LEFT JOIN Revisions ON Personals.RevisionID = Revisions.RevisionID "
+                    "WHERE Personals.UserID = ",
+                    UserID, " AND HardCopy <> 0 ORDER BY ManualName, CopyNumber, ", true);
+}
+
+std::shared_ptr<Recordset> vuvIvuUser::HardCopiesForViewDoc(const QString &UserID)
+{
+    return holdings("SELECT DISTINCT Documents.* FROM Personals "
+                    "LEFT JOIN Documents ON Personals.DocumentID = Documents.DocumentID "
+                    "WHERE Personals.UserID = ",
+                    UserID, " AND HardCopy <> 0 ORDER BY ", true);
+}
+
+std::shared_ptr<Recordset> vuvIvuUser::HardCopiesForViewMan(const QString &UserID)
+{
+    return holdings("SELECT DISTINCT Manuals.* FROM (Personals "
+                    "LEFT JOIN Manuals ON Personals.ManualID = Manuals.ManualID) "
+                    "WHERE Personals.UserID = ",
+                    UserID, " AND HardCopy <> 0 ORDER BY ManualName", false);
+}
+
+std::shared_ptr<Recordset> vuvIvuUser::VirtualCopies(const QString &UserID)
+{
+    return holdings("SELECT Personals.*, Manuals.ManualName, Documents.DocumentTitle, "
+                    "Documents.DocumentNumber, Documents.CurrentRevID "
+                    "FROM (Personals LEFT JOIN Manuals ON Personals.ManualID = Manuals.ManualID) "
+                    "INNER JOIN Documents ON Personals.DocumentID = Documents.DocumentID "
+                    "WHERE Personals.UserID = ",
+                    UserID, " AND HardCopy = 0 ORDER BY ManualName, CopyNumber, ", true);
+}
+
+std::shared_ptr<Recordset> vuvIvuUser::VirtualCopiesForViewDoc(const QString &UserID)
+{
+    return holdings("SELECT DISTINCT Documents.* FROM Personals "
+                    "INNER JOIN Documents ON Personals.DocumentID = Documents.DocumentID "
+                    "WHERE Personals.UserID = ",
+                    UserID, " AND HardCopy = 0 ORDER BY ", true);
+}
+
+std::shared_ptr<Recordset> vuvIvuUser::VirtualCopiesForViewMan(const QString &UserID)
+{
+    return holdings("SELECT DISTINCT Manuals.* FROM (Personals "
+                    "INNER JOIN Manuals ON Personals.ManualID = Manuals.ManualID) "
+                    "WHERE Personals.UserID = ",
+                    UserID, " AND HardCopy = 0 ORDER BY ManualName", false);
+}
+
+std::shared_ptr<Recordset> vuvIvuUser::Owns(const QString &UserID)
+{
+    return holdings("SELECT Documents.DocumentTitle, Documents.DocumentNumber, "
+                    "Documents.DocumentID FROM Owners "
+                    "INNER JOIN Documents ON Owners.DocumentID = Documents.DocumentID "
+                    "WHERE Owners.UserID = ",
+                    UserID, " ORDER BY ", true);
+}
+
+std::shared_ptr<Recordset> vuvIvuUser::OwnsForView(const QString &UserID)
+{
+    return holdings("SELECT Documents.* FROM Owners "
+                    "INNER JOIN Documents ON Owners.DocumentID = Documents.DocumentID "
+                    "WHERE Owners.UserID = ",
+                    UserID, " ORDER BY ", true);
+}
+
+std::shared_ptr<Recordset> vuvIvuUser::Approves(const QString &UserID)
+{
+    return holdings("SELECT Documents.DocumentTitle, Documents.DocumentNumber, "
+                    "Documents.DocumentID FROM Routing "
+                    "INNER JOIN Documents ON Routing.DocumentID = Documents.DocumentID "
+                    "WHERE Routing.UserID = ",
+                    UserID, " ORDER BY ", true);
+}
+
+std::shared_ptr<Recordset> vuvIvuUser::ApprovesForView(const QString &UserID)
+{
+    return holdings("SELECT Documents.* FROM Routing "
+                    "INNER JOIN Documents ON Routing.DocumentID = Documents.DocumentID "
+                    "WHERE Routing.UserID = ",
+                    UserID, " ORDER BY ", true);
+}
+
+QVariant vuvIvuUser::ChangeWorkGroup(const QString &UserID, const QString &WorkgroupID)
+{
+    const QString source = QStringLiteral("ChangeWorkGroup");
+    requireRight(urChangeUsersWorkGroup, source,
+                 "You do not have the right to change which workgroup a user is in.");
+    bool isNumber = false;
+    const qint32 group = WorkgroupID.trimmed().toInt(&isNumber);
+    if (!isNumber)
+        throw DataError(EngineError::TypeMismatch, source,
+                        QStringLiteral("'%1' is not a workgroup number.").arg(WorkgroupID));
+    sessionDatabase()->execute(
+        QStringLiteral("UPDATE ZADProfiles SET GroupID = ? WHERE UserID = ?"), {group, UserID});
+    return {};
+}
+
+bool vuvIvuUser::DeleteUser(const QString &id)
+{
+    requireRight(urDeleteUser, "DeleteUser", "You do not have the right to delete users.");
+    const std::shared_ptr<Connection> users = userDatabase();
+    const std::shared_ptr<Connection> session = sessionDatabase();
+    UserAndSessionTransaction transaction(users, session);
+    for (const char *table : {"ZADProfiles", "Routing", "Owners", "Personals"})
+        session->execute(
+            QStringLiteral("DELETE FROM %1 WHERE UserID = ?").arg(QLatin1String(table)), {id});
+    users->execute(QStringLiteral("DELETE FROM Users WHERE UserID = ?"), {id});
+    transaction.commit();
+    return true;
+}
+
+bool vuvIvuUser::UserIsOwner(const QString &id, const QString &DocumentID)
+{
+    const QVariant owner = sessionDatabase()->scalar(
+        QStringLiteral("SELECT UserID FROM Owners WHERE DocumentID = ? AND UserID = ?"),
+        {DocumentID, id});
+    if (!isEmpty(owner))
+        return true;
+    const std::shared_ptr<LoginProfile> profile = this->profile();
+    return profile && (profile->HasAccess(urActAsDocumentOwner) || profile->SuperUser());
+}
+
+bool vuvIvuUser::UserIsApprover(const QString &id, const QString &DocumentID)
+{
+    return !isEmpty(sessionDatabase()->scalar(
+        QStringLiteral("SELECT UserID FROM Routing WHERE DocumentID = ? AND UserID = ?"),
+        {DocumentID, id}));
+}
+
+std::shared_ptr<Recordset> vuvIvuUser::GetTheseUsers(Recordset &rs)
+{
+    if (rs.RecordCount() == 0)
+        return nullptr;
+    return oZAD->MainUser()->GetUsers(rs);
+}
+
+QString vuvIvuUser::WorkGroup(qint32 WorkgroupID)
+{
+    if (WorkgroupID == -1)
+        return QStringLiteral("Super Users");
+    if (WorkgroupID == 0)
+        return QStringLiteral("View Only Users");
+    return textOf(sessionDatabase()->scalar(
+        QStringLiteral("SELECT GroupName FROM ZADGroups WHERE GroupID = ?"), {WorkgroupID}));
+}
+
+QString vuvIvuUser::WorkgroupID(const QString &WorkGroup)
+{
+    return textOf(sessionDatabase()->scalar(
+        QStringLiteral("SELECT GroupID FROM ZADGroups WHERE GroupName = ?"), {WorkGroup}));
+}
+
+std::shared_ptr<Recordset> vuvIvuUser::Workgroups()
+{
+    return sessionDatabase()->openRecordset(QStringLiteral("SELECT * FROM ZADGroups"));
+}
+
+QString vuvIvuUser::getUserName(const QString &id)
+{
+    return oZAD->MainUser()->UserField(id, QStringLiteral("UserName"));
+}
+
+void vuvIvuUser::NewAction(const QString &, const QVariant &, const QString &, const QString &) {}
+
+std::shared_ptr<Recordset> vuvIvuUser::Labels(QObject *)
+{
+    return userDatabase()->openRecordset(QStringLiteral("SELECT * FROM UserConfig"));
+}
+
+void vuvIvuUser::SaveLabel(QObject *, const QString &FieldName, const QString &FieldLabel, qint16)
+{
+    const std::shared_ptr<Connection> users = userDatabase();
+    const QString column = SqlName::column(*users, QStringLiteral("UserConfig"), FieldName,
+                                           QStringLiteral("SaveLabel"));
+    users->execute(QStringLiteral("UPDATE UserConfig SET %1 = ?").arg(SqlName::quoted(column)),
+                   {storedText(FieldLabel)});
+}
+
+std::shared_ptr<Recordset> vuvIvuUser::Keywords(QObject *, const QString &FieldName)
+{
+    return userDatabase()->openRecordset(
+        QStringLiteral("SELECT * FROM UserKeywords WHERE FieldName = ?"), {FieldName});
+}
+
+void vuvIvuUser::AddKeyword(QObject *, const QString &FieldName, const QString &Keyword)
+{
+    userDatabase()->execute(
+        QStringLiteral("INSERT INTO UserKeywords (FieldName, KeyWord) VALUES (?, ?)"),
+        {FieldName, Keyword});
+}
+
+void vuvIvuUser::DeleteKeyword(QObject *, const QString &FieldName, const QString &Keyword)
+{
+    userDatabase()->execute(
+        QStringLiteral("DELETE FROM UserKeywords WHERE FieldName = ? AND KeyWord = ?"),
+        {FieldName, Keyword});
+}
+
+std::shared_ptr<Recordset> vuvIvuUser::ActionUserQueries(const QString &UserID,
+                                                         const QString &GroupID)
+{
+    return userDatabase()->openRecordset(
+        QStringLiteral("SELECT QueryID AS FilterID, QueryName AS FilterName FROM UserQueries "
+                       "WHERE (IFNULL(AvailableTo, 0) = 0 AND OwnerID = ?) OR AvailableTo = 1 "
+                       "OR (AvailableTo = 2 AND GroupID = ?)"),
+        {UserID, GroupID});
+}

@@ -1,0 +1,655 @@
+#include "dataserver/vuvIvuUser.h"
+
+#include "dataserver/Rights.h"
+#include "dataserver/clsUserQuery.h"
+#include "dataserver/vuvIVU.h"
+#include "outside/redoda/LoginProfile.h"
+#include "platform/data/Connection.h"
+#include "platform/data/DataError.h"
+#include "platform/data/Recordset.h"
+#include "platform/data/Value.h"
+#include "platform/security/PasswordHash.h"
+#include "tests/support/TestDatabase.h"
+
+#include <QStringList>
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Texts that break statements made by joining text: an apostrophe, Like wildcards, and an
+// attempt to widen a condition.
+const QStringList HostileTexts = {QStringLiteral("O'Neil"), QStringLiteral("100%"),
+                                  QStringLiteral("x' OR '1'='1"), QStringLiteral("_%_")};
+
+/// The number of rows `sql` counts.
+int count(Connection &db, const QString &sql, const QVariantList &params = {})
+{
+    return db.scalar(sql, params).toInt();
+}
+
+void expectRefused(const std::function<void()> &call)
+{
+    try {
+        call();
+        ADD_FAILURE() << "not refused";
+    } catch (const DataError &e) {
+        EXPECT_EQ(e.number(), LoginProfile::AccessDenied) << e.description().toStdString();
+    }
+}
+
+/// A new database whose first user "Admin" (no password) is a super user, with users in three
+/// workgroups.
+class UserTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        db = Connection::open(data.path());
+        clerks = data.addGroup("Clerks' Room", {});
+        managers = data.addGroup("Managers 100%", {urCreateNewUser, urDeleteUser,
+                                                   urChangeUsersWorkGroup, urEditUserPassword});
+        owners = data.addGroup("Owners", {urActAsDocumentOwner, urEditOwnUserPassword});
+        clerk = data.addUser("Clerk", "", clerks);
+        manager = data.addUser("Manager", "", managers);
+        owner = data.addUser("O'Neil", "", owners);
+        login("Admin", "");
+    }
+
+    void login(const QString &name, const QString &password)
+    {
+        session = std::make_unique<vuvIVU>();
+        session->Login(name, password, data.connectionString());
+        user = session->User();
+    }
+
+    std::shared_ptr<Recordset> allUsers() { return user->Records(-1); }
+
+    TestDatabase data;
+    std::shared_ptr<Connection> db;
+    int clerks = 0;
+    int managers = 0;
+    int owners = 0;
+    QString clerk;
+    QString manager;
+    QString owner;
+    std::unique_ptr<vuvIVU> session;
+    vuvIvuUser *user = nullptr;
+};
+
+QStringList column(Recordset &rs, const QString &name)
+{
+    QStringList values;
+    if (rs.RecordCount() == 0)
+        return values;
+    for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext())
+        values << rs.value(name).toString();
+    return values;
+}
+
+// Records
+
+TEST_F(UserTest, RecordsWithoutFilterOrSelectionGivesNothing)
+{
+    EXPECT_EQ(user->Records(), nullptr);
+    EXPECT_EQ(user->Records(0, {}, QStringLiteral("   ")), nullptr);
+}
+
+TEST_F(UserTest, RecordsOfAllUsersSortedByNameWithoutPasswords)
+{
+    const auto rs = allUsers();
+    EXPECT_EQ(column(*rs, "UserName"), QStringList({"Admin", "Clerk", "Manager", "O'Neil"}));
+    EXPECT_GE(rs->indexOf("User11"), 0);
+    EXPECT_EQ(rs->indexOf("Password"), -1);
+}
+
+TEST_F(UserTest, RecordsFieldsAndSortOrderAreCheckedAgainstTheTable)
+{
+    const auto rs = user->Records(-1, QStringLiteral("username desc"), QString(),
+                                  QStringLiteral("UserID, UserName"));
+    EXPECT_EQ(rs->FieldCount(), 2);
+    EXPECT_EQ(column(*rs, "UserName").first(), "O'Neil");
+
+    const QStringList badSorts = {"UserName; DROP TABLE Users", "(SELECT Password FROM Users)",
+                                  "Nope", "UserName DESC DESC"};
+    for (const QString &sort : badSorts)
+        EXPECT_THROW(user->Records(-1, sort), DataError) << sort.toStdString();
+    const QStringList badFields = {"Password", "UserName, Password", "* FROM Users --", "Nope"};
+    for (const QString &fields : badFields)
+        EXPECT_THROW(user->Records(-1, {}, {}, fields), DataError) << fields.toStdString();
+}
+
+TEST_F(UserTest, RecordsOfAStoredQueryHandsBackItsSelection)
+{
+    const std::unique_ptr<clsUserQuery> query = user->NewQuery();
+    query->SetQueryValue("UserName", "O'N");
+    user->SaveQuery(*query);
+
+    QString selection;
+    const auto rs = user->Records(query->id(), {}, selection);
+    EXPECT_EQ(column(*rs, "UserName"), QStringList({"O'Neil"}));
+    EXPECT_TRUE(selection.startsWith(" Where ")) << selection.toStdString();
+
+    // A stored query is read again from its row.
+    EXPECT_EQ(user->GetQuery(query->id())->GetQueryValue("UserName").toString(), "O'N");
+}
+
+TEST_F(UserTest, RecordsOpensAGivenSelectionAsItStands)
+{
+    QString selection = QStringLiteral("SELECT UserName FROM Users WHERE ID = 1");
+    const auto rs = user->Records(0, {}, selection);
+    EXPECT_EQ(column(*rs, "UserName"), QStringList({"Admin"}));
+}
+
+// Finding users
+
+TEST_F(UserTest, RecordAndUserIdFromIdBindTheirValues)
+{
+    EXPECT_EQ(user->Record(clerk)->RecordCount(), 1);
+    for (const QString &text : HostileTexts)
+        EXPECT_EQ(user->Record(text)->RecordCount(), 0) << text.toStdString();
+    EXPECT_EQ(user->UserIDFromID(1), "User1");
+    EXPECT_EQ(user->UserIDFromID(999), "");
+    EXPECT_EQ(user->GetRecordset("SELECT * FROM Users"), nullptr);
+}
+
+TEST_F(UserTest, UserIdByProfileNameIsBound)
+{
+    db->execute("UPDATE ZADProfiles SET UserName = ? WHERE UserID = ?", {"O'Neil", owner});
+    EXPECT_EQ(user->UserID("O'Neil"), owner);
+    EXPECT_EQ(user->UserID("x' OR '1'='1"), "");
+}
+
+TEST_F(UserTest, UserNameComesFromTheUserSet)
+{
+    EXPECT_EQ(user->getUserName(owner), "O'Neil");
+    db->execute("DELETE FROM ZADProfiles WHERE UserID = ?", {owner});
+    EXPECT_EQ(user->getUserName(owner), "O'Neil");
+    EXPECT_EQ(user->getUserName("x' OR '1'='1"), "");
+}
+
+// LoadUser, SaveUser, NewUser
+
+TEST_F(UserTest, LoadUserFillsTheTextsButNeverThePassword)
+{
+    db->execute("UPDATE Users SET Alias = ?, Email = ?, Password = ? WHERE UserID = ?",
+                {"Ned", "o'neil@example.com", PasswordHash::hashPassword("o"), owner});
+    const auto rs = allUsers();
+    QString name, alias, password, title, email, group;
+    ASSERT_TRUE(user->LoadUser(*rs, owner, name, alias, password, title, email, group));
+    EXPECT_EQ(rs->value("UserID").toString(), owner);
+    EXPECT_EQ(name, "O'Neil");
+    EXPECT_EQ(alias, "Ned");
+    EXPECT_EQ(title, "");
+    EXPECT_EQ(email, "o'neil@example.com");
+    EXPECT_EQ(password, vuvIvuUser::PasswordUnchanged);
+    EXPECT_EQ(group, QString::number(owners));
+
+    db->execute("UPDATE Users SET Password = NULL WHERE UserID = ?", {owner});
+    rs->MoveFirst();
+    ASSERT_TRUE(user->LoadUser(*rs, owner, name, alias, password, title, email, group));
+    EXPECT_EQ(password, "");
+}
+
+TEST_F(UserTest, LoadUserWithoutProfileGivesWorkgroupZero)
+{
+    db->execute("DELETE FROM ZADProfiles WHERE UserID = ?", {clerk});
+    const auto rs = allUsers();
+    QString name, alias, password, title, email, group = "unset";
+    ASSERT_TRUE(user->LoadUser(*rs, clerk, name, alias, password, title, email, group));
+    EXPECT_EQ(group, "0");
+}
+
+TEST_F(UserTest, LoadUserSearchesOnlyFromTheCurrentRow)
+{
+    const auto rs = allUsers(); // Admin, Clerk, Manager, O'Neil
+    rs->MoveLast();
+    QString name = "kept", alias, password, title, email, group;
+    EXPECT_FALSE(user->LoadUser(*rs, clerk, name, alias, password, title, email, group));
+    EXPECT_EQ(name, "kept");
+    EXPECT_TRUE(rs->Eof());
+    for (const QString &text : HostileTexts) {
+        rs->MoveFirst();
+        EXPECT_FALSE(user->LoadUser(*rs, text, name, alias, password, title, email, group));
+    }
+}
+
+TEST_F(UserTest, SaveUserWritesTextsAndKeepsThePasswordForThePlaceholder)
+{
+    const QString storedBefore =
+        db->scalar("SELECT Password FROM Users WHERE UserID = ?", {clerk}).toString();
+    const auto rs = allUsers();
+    ASSERT_TRUE(user->SaveUser(*rs, clerk, "Cl'erk 100%", "", vuvIvuUser::PasswordUnchanged,
+                               "Head of '%'", "x' OR '1'='1"));
+    const auto row = db->openRecordset("SELECT * FROM Users WHERE UserID = ?", {clerk});
+    EXPECT_EQ(row->value("UserName").toString(), "Cl'erk 100%");
+    EXPECT_TRUE(isNull(row->value("Alias")));
+    EXPECT_EQ(row->value("Title").toString(), "Head of '%'");
+    EXPECT_EQ(row->value("Email").toString(), "x' OR '1'='1");
+    EXPECT_EQ(row->value("Password").toString(), storedBefore);
+    EXPECT_EQ(count(*db, "SELECT COUNT(*) FROM Users WHERE UserName = 'Admin'"), 1);
+}
+
+TEST_F(UserTest, SaveUserStoresANewPasswordOnlyAsAHash)
+{
+    const auto rs = allUsers();
+    ASSERT_TRUE(user->SaveUser(*rs, clerk, "Clerk", "", "n3w 'pass' %", "", ""));
+    const QString stored =
+        db->scalar("SELECT Password FROM Users WHERE UserID = ?", {clerk}).toString();
+    EXPECT_NE(stored, "n3w 'pass' %");
+    EXPECT_TRUE(PasswordHash::verifyPassword(stored, "n3w 'pass' %"));
+
+    rs->MoveFirst();
+    ASSERT_TRUE(user->SaveUser(*rs, clerk, "Clerk", "", "", "", ""));
+    EXPECT_TRUE(isNull(db->scalar("SELECT Password FROM Users WHERE UserID = ?", {clerk})));
+}
+
+TEST_F(UserTest, SaveUserOfAnUnknownUserIsFalse)
+{
+    const auto rs = allUsers();
+    EXPECT_FALSE(user->SaveUser(*rs, "x' OR '1'='1", "Changed", "", "", "", ""));
+    EXPECT_EQ(count(*db, "SELECT COUNT(*) FROM Users WHERE UserName = 'Changed'"), 0);
+}
+
+TEST_F(UserTest, PasswordChangesNeedTheirRight)
+{
+    login("Clerk", "");
+    const auto rs = allUsers();
+    expectRefused([&] { user->SaveUser(*rs, clerk, "Renamed", "", "mine", "", ""); });
+    // A refused change leaves the whole row as it was.
+    EXPECT_EQ(count(*db, "SELECT COUNT(*) FROM Users WHERE UserName = 'Renamed'"), 0);
+    rs->MoveFirst();
+    EXPECT_TRUE(user->SaveUser(*rs, clerk, "Renamed", "", vuvIvuUser::PasswordUnchanged, "", ""));
+
+    login("O'Neil", ""); // may change the own password only
+    const auto own = allUsers();
+    EXPECT_TRUE(user->SaveUser(*own, owner, "O'Neil", "", "own", "", ""));
+    own->MoveFirst();
+    expectRefused([&] { user->SaveUser(*own, clerk, "Renamed", "", "theirs", "", ""); });
+
+    login("Manager", ""); // may change anyone's
+    const auto managed = allUsers();
+    EXPECT_TRUE(user->SaveUser(*managed, clerk, "Renamed", "", "theirs", "", ""));
+}
+
+TEST_F(UserTest, NewUserTakesItsIdFromTheCounterAndAddsABareProfile)
+{
+    db->execute("UPDATE sqlite_sequence SET seq = 11 WHERE name = 'Users'");
+    const auto rs = allUsers();
+    const QString id = user->NewUser(*rs, "New 'one' 100%", "", "first %pass'", "", "", "3");
+    EXPECT_EQ(id, "User12");
+    EXPECT_EQ(rs->value("UserID").toString(), id);
+
+    const auto row = db->openRecordset("SELECT * FROM Users WHERE UserID = ?", {id});
+    EXPECT_EQ(row->value("UserName").toString(), "New 'one' 100%");
+    EXPECT_TRUE(isNull(row->value("Alias")));
+    EXPECT_TRUE(PasswordHash::verifyPassword(row->value("Password").toString(), "first %pass'"));
+
+    const auto profile = db->openRecordset("SELECT * FROM ZADProfiles WHERE UserID = ?", {id});
+    ASSERT_EQ(profile->RecordCount(), 1);
+    EXPECT_TRUE(isNull(profile->value("GroupID")));
+}
+
+TEST_F(UserTest, NewUserWithoutPasswordStoresNone)
+{
+    const auto rs = allUsers();
+    for (const QString &none : {QString(), vuvIvuUser::PasswordUnchanged}) {
+        const QString id = user->NewUser(*rs, "<<New User>>", "", none, "", "", "0");
+        EXPECT_TRUE(isNull(db->scalar("SELECT Password FROM Users WHERE UserID = ?", {id})));
+    }
+}
+
+TEST_F(UserTest, NewUserNeedsTheRightAndAddsNothingWithout)
+{
+    login("Clerk", "");
+    const auto rs = allUsers();
+    expectRefused([&] { user->NewUser(*rs, "Intruder", "", "", "", "", "-1"); });
+    EXPECT_EQ(count(*db, "SELECT COUNT(*) FROM Users"), 4);
+    EXPECT_EQ(count(*db, "SELECT COUNT(*) FROM ZADProfiles"), 4);
+
+    login("Manager", "");
+    const auto managed = allUsers();
+    EXPECT_EQ(user->NewUser(*managed, "Helper", "", "", "", "", "0"), "User5");
+}
+
+TEST_F(UserTest, NewUserAddsNeitherRowWhenTheProfileFails)
+{
+    // A stale profile row of the id the next user gets makes the profile insert fail.
+    db->execute("INSERT INTO ZADProfiles (UserID) VALUES ('User5')");
+    const auto rs = allUsers();
+    EXPECT_THROW(user->NewUser(*rs, "Twice", "", "secret", "", "", "0"), DataError);
+    EXPECT_EQ(count(*db, "SELECT COUNT(*) FROM Users"), 4);
+}
+
+// What a user holds
+
+class HoldingsTest : public UserTest
+{
+protected:
+    void SetUp() override
+    {
+        UserTest::SetUp();
+        addDocument("D1", "Beta", "200");
+        addDocument("D2", "Alpha", "300");
+        addDocument("D3", "Gamma", "100");
+        db->execute("INSERT INTO Manuals (ManualID, ManualName) VALUES ('M1', 'Manual')");
+        db->execute("INSERT INTO Revisions (DocumentID, RevisionLevel) VALUES ('D1', 'A')");
+        const QString sql = QStringLiteral("INSERT INTO Personals (UserID, DocumentID, ManualID, "
+                                           "RevisionID, HardCopy, CopyNumber) VALUES (?, ?, ?, "
+                                           "?, ?, ?)");
+        db->execute(sql, {owner, "D1", "0", 1, true, nullValue()});
+        db->execute(sql, {owner, "D2", "M1", 1, true, "1"});
+        db->execute(sql, {owner, "D3", "M1", 1, true, "1"});
+        db->execute(sql, {owner, "D3", "0", nullValue(), false, nullValue()});
+        db->execute(sql, {clerk, "D2", "0", nullValue(), false, nullValue()});
+        for (const char *doc : {"D1", "D3"}) {
+            db->execute("INSERT INTO Owners (DocumentID, UserID) VALUES (?, ?)", {doc, owner});
+            db->execute("INSERT INTO Routing (UserID, DocumentID) VALUES (?, ?)", {owner, doc});
+        }
+    }
+
+    void addDocument(const QString &id, const QString &title, const QString &number)
+    {
+        db->execute("INSERT INTO Documents (DocumentID, DocumentTitle, DocumentNumber) VALUES "
+                    "(?, ?, ?)",
+                    {id, title, number});
+    }
+};
+
+TEST_F(HoldingsTest, ListsOfWhatAUserHolds)
+{
+    using Member = std::shared_ptr<Recordset> (vuvIvuUser::*)(const QString &);
+    struct Case
+    {
+        const char *name;
+        Member member;
+        const char *column;
+        QStringList byTitle;
+        QStringList byNumber;
+    };
+    const Case cases[] = {
+        {"HardCopies",
+         &vuvIvuUser::HardCopies,
+         "DocumentID",
+         {"D1", "D2", "D3"},
+         {"D1", "D3", "D2"}},
+        {"HardCopiesForViewDoc",
+         &vuvIvuUser::HardCopiesForViewDoc,
+         "DocumentID",
+         {"D2", "D1", "D3"},
+         {"D3", "D1", "D2"}},
+        {"HardCopiesForViewMan",
+         &vuvIvuUser::HardCopiesForViewMan,
+         "ManualID",
+         {"", "M1"},
+         {"", "M1"}},
+        {"VirtualCopies", &vuvIvuUser::VirtualCopies, "DocumentID", {"D3"}, {"D3"}},
+        {"VirtualCopiesForViewDoc",
+         &vuvIvuUser::VirtualCopiesForViewDoc,
+         "DocumentID",
+         {"D3"},
+         {"D3"}},
+        {"VirtualCopiesForViewMan", &vuvIvuUser::VirtualCopiesForViewMan, "ManualID", {}, {}},
+        {"Owns", &vuvIvuUser::Owns, "DocumentID", {"D1", "D3"}, {"D3", "D1"}},
+        {"OwnsForView", &vuvIvuUser::OwnsForView, "DocumentID", {"D1", "D3"}, {"D3", "D1"}},
+        {"Approves", &vuvIvuUser::Approves, "DocumentID", {"D1", "D3"}, {"D3", "D1"}},
+        {"ApprovesForView", &vuvIvuUser::ApprovesForView, "DocumentID", {"D1", "D3"}, {"D3", "D1"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(column(*std::invoke(c.member, user, owner), c.column), c.byTitle);
+        for (const QString &text : HostileTexts)
+            EXPECT_EQ(std::invoke(c.member, user, text)->RecordCount(), 0) << text.toStdString();
+    }
+    session->SetAppOption(aoDocSortByNum, true);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(column(*std::invoke(c.member, user, owner), c.column), c.byNumber);
+    }
+}
+
+TEST_F(HoldingsTest, HardCopiesCarryTheirManualAndRevision)
+{
+    const auto rs = user->HardCopies(owner);
+    rs->MoveFirst();
+    EXPECT_TRUE(isNull(rs->value("ManualName")));
+    EXPECT_EQ(rs->value("RevisionLevel").toString(), "A");
+    EXPECT_EQ(rs->value("DocumentTitle").toString(), "Beta");
+}
+
+TEST_F(HoldingsTest, OwnerAndApproverTests)
+{
+    EXPECT_TRUE(user->UserIsApprover(owner, "D1"));
+    EXPECT_FALSE(user->UserIsApprover(owner, "D2"));
+    EXPECT_FALSE(user->UserIsApprover("x' OR '1'='1", "x' OR '1'='1"));
+
+    // A super user acts as owner of every document, whoever is asked about.
+    EXPECT_TRUE(user->UserIsOwner(clerk, "D2"));
+
+    login("Clerk", "");
+    EXPECT_TRUE(user->UserIsOwner(owner, "D1"));
+    EXPECT_FALSE(user->UserIsOwner(owner, "D2"));
+    EXPECT_FALSE(user->UserIsOwner(clerk, "D1"));
+    EXPECT_FALSE(user->UserIsOwner("x' OR '1'='1", "x' OR '1'='1"));
+
+    login("O'Neil", ""); // holds urActAsDocumentOwner
+    EXPECT_TRUE(user->UserIsOwner(clerk, "D2"));
+}
+
+// GetTheseUsers
+
+TEST_F(UserTest, GetTheseUsersSelectsExactlyTheGivenUsers)
+{
+    const auto given =
+        db->openRecordset("SELECT UserID FROM ZADProfiles WHERE UserID IN (?, ?)", {clerk, owner});
+    const auto rs = user->GetTheseUsers(*given);
+    ASSERT_NE(rs, nullptr);
+    EXPECT_EQ(column(*rs, "UserID"), QStringList({clerk, owner}));
+    EXPECT_TRUE(given->Eof());
+
+    const auto none = db->openRecordset("SELECT UserID FROM ZADProfiles WHERE UserID = ''");
+    EXPECT_EQ(user->GetTheseUsers(*none), nullptr);
+}
+
+TEST_F(UserTest, GetTheseUsersTakesIdsAsValues)
+{
+    auto hostile = Recordset::inMemory({FieldInfo::make("UserID", FieldType::Text, 50)});
+    for (const QString &text : HostileTexts) {
+        hostile->AddNew();
+        hostile->setValue("UserID", text);
+        hostile->Update();
+    }
+    const auto rs = user->GetTheseUsers(*hostile);
+    ASSERT_NE(rs, nullptr);
+    EXPECT_EQ(rs->RecordCount(), 0);
+}
+
+// DeleteUser
+
+class DeleteUserTest : public HoldingsTest
+{
+protected:
+    int rowsOf(const QString &id)
+    {
+        int rows = 0;
+        for (const char *table : {"ZADProfiles", "Routing", "Owners", "Personals", "Users"})
+            rows += count(*db,
+                          QStringLiteral("SELECT COUNT(*) FROM %1 WHERE UserID = ?")
+                              .arg(QLatin1String(table)),
+                          {id});
+        return rows;
+    }
+};
+
+TEST_F(DeleteUserTest, RemovesTheUserWithEverythingTheyHeld)
+{
+    const int before = rowsOf(clerk);
+    EXPECT_TRUE(user->DeleteUser(owner));
+    EXPECT_EQ(rowsOf(owner), 0);
+    EXPECT_EQ(rowsOf(clerk), before);
+}
+
+TEST_F(DeleteUserTest, AFailureLeavesEverythingAndIsReported)
+{
+    db->execute("CREATE TRIGGER NoOwnerDelete BEFORE DELETE ON Owners "
+                "BEGIN SELECT RAISE(ABORT, 'owners are kept'); END");
+    const int before = rowsOf(owner);
+    EXPECT_THROW(user->DeleteUser(owner), DataError);
+    EXPECT_EQ(rowsOf(owner), before);
+}
+
+TEST_F(DeleteUserTest, NeedsTheRightAndBindsTheId)
+{
+    login("Clerk", "");
+    expectRefused([&] { user->DeleteUser(owner); });
+    EXPECT_GT(rowsOf(owner), 0);
+
+    login("Manager", "");
+    const int all = count(*db, "SELECT COUNT(*) FROM Users");
+    for (const QString &text : HostileTexts)
+        EXPECT_TRUE(user->DeleteUser(text));
+    EXPECT_EQ(count(*db, "SELECT COUNT(*) FROM Users"), all);
+    EXPECT_TRUE(user->DeleteUser(owner));
+    EXPECT_EQ(rowsOf(owner), 0);
+}
+
+// Workgroups
+
+TEST_F(UserTest, WorkgroupNames)
+{
+    EXPECT_EQ(user->WorkGroup(clerks), "Clerks' Room");
+    EXPECT_EQ(user->WorkGroup(999), "");
+    EXPECT_EQ(user->WorkgroupID("Clerks' Room"), QString::number(clerks));
+    EXPECT_EQ(user->WorkgroupID("Managers 100%"), QString::number(managers));
+    EXPECT_EQ(user->WorkgroupID("Managers %"), "");
+    EXPECT_EQ(user->WorkgroupID("Super Users"), "");
+    EXPECT_EQ(user->Workgroups()->RecordCount(), 3);
+}
+
+TEST(UserWorkgroups, BuiltInNamesNeedNoDatabase)
+{
+    vuvIVU session;
+    EXPECT_EQ(session.User()->WorkGroup(-1), "Super Users");
+    EXPECT_EQ(session.User()->WorkGroup(0), "View Only Users");
+}
+
+TEST_F(UserTest, ChangeWorkGroupSetsTheProfilesGroup)
+{
+    EXPECT_FALSE(user->ChangeWorkGroup(clerk, QString::number(managers)).isValid());
+    EXPECT_EQ(db->scalar("SELECT GroupID FROM ZADProfiles WHERE UserID = ?", {clerk}).toInt(),
+              managers);
+    user->ChangeWorkGroup("x' OR '1'='1", "0");
+    EXPECT_EQ(count(*db, "SELECT COUNT(*) FROM ZADProfiles WHERE GroupID = 0"), 0);
+    for (const QString &text : HostileTexts + QStringList{"", "1.5"})
+        EXPECT_THROW(user->ChangeWorkGroup(clerk, text), DataError) << text.toStdString();
+}
+
+TEST_F(UserTest, ChangeWorkGroupNeedsTheRight)
+{
+    login("Clerk", "");
+    expectRefused([&] { user->ChangeWorkGroup(clerk, "-1"); });
+    EXPECT_EQ(db->scalar("SELECT GroupID FROM ZADProfiles WHERE UserID = ?", {clerk}).toInt(),
+              clerks);
+}
+
+// Labels and keywords
+
+TEST_F(UserTest, SaveLabelChecksTheFieldName)
+{
+    user->SaveLabel(nullptr, "user03", "Cost 'centre' %");
+    const auto labels = user->Labels(nullptr);
+    EXPECT_EQ(labels->value("User03").toString(), "Cost 'centre' %");
+    const QStringList bad = {"Nope", "User03 = 'x', Version", "Version = 'x' --", ""};
+    for (const QString &field : bad)
+        EXPECT_THROW(user->SaveLabel(nullptr, field, "x"), DataError) << field.toStdString();
+    EXPECT_EQ(db->scalar("SELECT Version FROM UserConfig").toString(), "1.003.006");
+}
+
+TEST_F(UserTest, KeywordsAreKeptPerFieldAsValues)
+{
+    for (const QString &text : HostileTexts)
+        user->AddKeyword(nullptr, "User01", text);
+    user->AddKeyword(nullptr, "User02", "Other");
+    EXPECT_EQ(column(*user->Keywords(nullptr, "User01"), "KeyWord").size(), HostileTexts.size());
+    EXPECT_EQ(user->Keywords(nullptr, "x' OR '1'='1")->RecordCount(), 0);
+
+    user->DeleteKeyword(nullptr, "User01", "_%_");
+    user->DeleteKeyword(nullptr, "User0%", "%");
+    QStringList left = column(*user->Keywords(nullptr, "User01"), "KeyWord");
+    left.sort();
+    EXPECT_EQ(left, QStringList({"100%", "O'Neil", "x' OR '1'='1"}));
+    EXPECT_EQ(user->Keywords(nullptr, "User02")->RecordCount(), 1);
+}
+
+TEST_F(UserTest, ActionUserQueriesAreThoseTheUserMayUse)
+{
+    const QString sql = QStringLiteral(
+        "INSERT INTO UserQueries (QueryName, AvailableTo, OwnerID, GroupID) VALUES (?, ?, ?, ?)");
+    db->execute(sql, {"Mine", 0, clerk, nullValue()});
+    db->execute(sql, {"Someone else's", 0, owner, nullValue()});
+    db->execute(sql, {"Clerks", 2, nullValue(), clerks});
+    db->execute(sql, {"Managers", 2, nullValue(), managers});
+    QStringList names =
+        column(*user->ActionUserQueries(clerk, QString::number(clerks)), "FilterName");
+    names.sort();
+    EXPECT_EQ(names, QStringList({"All Users", "Clerks", "Mine"}));
+    EXPECT_EQ(user->ActionUserQueries("x' OR '1'='1", "x' OR '1'='1")->RecordCount(), 1);
+}
+
+// An external user and action data set
+
+class ExternalUserSetTest : public UserTest
+{
+protected:
+    void SetUp() override
+    {
+        UserTest::SetUp();
+        // Ids of the two user sets must not meet.
+        external.execute("UPDATE sqlite_sequence SET seq = 40 WHERE name = 'Users'");
+        externalUser = external.addUser("Outsider", "", std::nullopt);
+        db->execute("INSERT INTO ZADProfiles (UserID, GroupID) VALUES (?, ?)",
+                    {externalUser, clerks});
+        db->execute("UPDATE ZADConfig SET ExternalActionSystem = -1, UserDBLocation = ?",
+                    {external.path()});
+        login("Admin", "");
+        users = Connection::open(external.path());
+    }
+
+    TestDatabase external{"external.tdb"};
+    std::shared_ptr<Connection> users;
+    QString externalUser;
+};
+
+TEST_F(ExternalUserSetTest, UsersComeFromTheExternalSet)
+{
+    EXPECT_EQ(column(*allUsers(), "UserName"), QStringList({"Admin", "Outsider"}));
+    EXPECT_EQ(user->getUserName(externalUser), "Outsider");
+    const auto given =
+        db->openRecordset("SELECT UserID FROM ZADProfiles WHERE UserID = ?", {externalUser});
+    EXPECT_EQ(column(*user->GetTheseUsers(*given), "UserName"), QStringList({"Outsider"}));
+}
+
+TEST_F(ExternalUserSetTest, NewAndDeletedUsersTouchBothFiles)
+{
+    const auto rs = allUsers();
+    const QString id = user->NewUser(*rs, "Newcomer", "", "", "", "", "0");
+    EXPECT_EQ(count(*users, "SELECT COUNT(*) FROM Users WHERE UserID = ?", {id}), 1);
+    EXPECT_EQ(count(*db, "SELECT COUNT(*) FROM ZADProfiles WHERE UserID = ?", {id}), 1);
+
+    const int localUsers = count(*db, "SELECT COUNT(*) FROM Users");
+    EXPECT_TRUE(user->DeleteUser(externalUser));
+    EXPECT_EQ(count(*users, "SELECT COUNT(*) FROM Users WHERE UserID = ?", {externalUser}), 0);
+    EXPECT_EQ(count(*db, "SELECT COUNT(*) FROM ZADProfiles WHERE UserID = ?", {externalUser}), 0);
+    EXPECT_EQ(count(*db, "SELECT COUNT(*) FROM Users"), localUsers);
+}
+
+TEST_F(ExternalUserSetTest, AFailedDeleteKeepsTheUserInBothFiles)
+{
+    users->execute("CREATE TRIGGER NoUserDelete BEFORE DELETE ON Users "
+                   "BEGIN SELECT RAISE(ABORT, 'users are kept'); END");
+    EXPECT_THROW(user->DeleteUser(externalUser), DataError);
+    EXPECT_EQ(count(*users, "SELECT COUNT(*) FROM Users WHERE UserID = ?", {externalUser}), 1);
+    EXPECT_EQ(count(*db, "SELECT COUNT(*) FROM ZADProfiles WHERE UserID = ?", {externalUser}), 1);
+}
+
+} // namespace
