@@ -221,6 +221,14 @@ void vuvIvuUser::SaveQuery(clsUserQuery &oquery)
     row->Close();
 }
 
+bool vuvIvuUser::hasPassword(const QString &UserID) const
+{
+    const QVariant withPassword = userDatabase()->scalar(
+        QStringLiteral("SELECT COUNT(*) FROM Users WHERE UserID = ? AND Password IS NOT NULL"),
+        {UserID});
+    return withPassword.toInt() > 0;
+}
+
 bool vuvIvuUser::LoadUser(Recordset &rs, const QString &UserID, QString &UserName, QString &Alias,
                           QString &Password, QString &title, QString &email, QString &WorkgroupID)
 {
@@ -231,10 +239,7 @@ bool vuvIvuUser::LoadUser(Recordset &rs, const QString &UserID, QString &UserNam
     Alias = textOf(rs.value("Alias"));
     title = textOf(rs.value("Title"));
     email = textOf(rs.value("Email"));
-    const QVariant hasPassword = userDatabase()->scalar(
-        QStringLiteral("SELECT COUNT(*) FROM Users WHERE UserID = ? AND Password IS NOT NULL"),
-        {UserID});
-    Password = hasPassword.toInt() > 0 ? PasswordUnchanged : QString();
+    Password = hasPassword(UserID) ? PasswordUnchanged : QString();
     const QVariant group = sessionDatabase()->scalar(
         QStringLiteral("SELECT GroupID FROM ZADProfiles WHERE UserID = ?"), {UserID});
     WorkgroupID = isNull(group) || isEmpty(group) ? QStringLiteral("0") : group.toString();
@@ -255,7 +260,8 @@ bool vuvIvuUser::SaveUser(Recordset &rs, const QString &UserID, const QString &U
     if (rs.Eof())
         return false;
     Transaction transaction(userDatabase());
-    if (Password != PasswordUnchanged)
+    // The empty text handed back for a user without a password changes nothing either.
+    if (Password != PasswordUnchanged && !(Password.isEmpty() && !hasPassword(UserID)))
         oZAD->MainUser()->SetPassword(UserID, Password);
     storeTexts(rs, UserName, Alias, title, email);
     transaction.commit();

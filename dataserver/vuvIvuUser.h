@@ -81,8 +81,9 @@ public:
 
     /// Searches `rs` as LoadUser() does and writes the texts into the row (an empty text as
     /// Null), then stores it; false when the user is not found. `Password` PasswordUnchanged
-    /// leaves the password as it is; any other text replaces it (by its hash; "" removes it)
-    /// and needs the right urEditUserPassword, or urEditOwnUserPassword for one's own.
+    /// leaves the password as it is, and so does "" for a user who has none; any other text
+    /// replaces it (by its hash; "" removes it) and needs the right urEditUserPassword, or
+    /// urEditOwnUserPassword for one's own.
     bool SaveUser(Recordset &rs, const QString &UserID, const QString &UserName,
                   const QString &Alias, const QString &Password, const QString &title,
                   const QString &email);
@@ -178,6 +179,8 @@ private:
     /// The database of the user and action data set (the session's own, or a second file).
     std::shared_ptr<Connection> userDatabase() const;
 
+    /// True when the user has a stored password.
+    bool hasPassword(const QString &UserID) const;
     /// The logged-in user's profile; null while the session has no data server.
     std::shared_ptr<LoginProfile> profile() const;
     /// Refuses the operation `source` unless the logged-in user holds `right`.

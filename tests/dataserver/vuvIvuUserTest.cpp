@@ -258,8 +258,16 @@ TEST_F(UserTest, PasswordChangesNeedTheirRight)
     expectRefused([&] { user->SaveUser(*rs, clerk, "Renamed", "", "mine", "", ""); });
     // A refused change leaves the whole row as it was.
     EXPECT_EQ(count(*db, "SELECT COUNT(*) FROM Users WHERE UserName = 'Renamed'"), 0);
+    // What LoadUser hands back saves without the right: the placeholder, and "" for a user
+    // who has no password.
+    rs->MoveFirst();
+    EXPECT_TRUE(user->SaveUser(*rs, clerk, "Renamed", "", "", "", ""));
+    db->execute("UPDATE Users SET Password = ? WHERE UserID = ?",
+                {PasswordHash::hashPassword("c"), clerk});
     rs->MoveFirst();
     EXPECT_TRUE(user->SaveUser(*rs, clerk, "Renamed", "", vuvIvuUser::PasswordUnchanged, "", ""));
+    rs->MoveFirst();
+    expectRefused([&] { user->SaveUser(*rs, clerk, "Renamed", "", "", "", ""); });
 
     login("O'Neil", ""); // may change the own password only
     const auto own = allUsers();
@@ -288,6 +296,10 @@ TEST_F(UserTest, NewUserTakesItsIdFromTheCounterAndAddsABareProfile)
     const auto profile = db->openRecordset("SELECT * FROM ZADProfiles WHERE UserID = ?", {id});
     ASSERT_EQ(profile->RecordCount(), 1);
     EXPECT_TRUE(isNull(profile->value("GroupID")));
+    rs->MoveFirst();
+    QString name, alias, password, title, email, group;
+    ASSERT_TRUE(user->LoadUser(*rs, id, name, alias, password, title, email, group));
+    EXPECT_EQ(group, "0");
 }
 
 TEST_F(UserTest, NewUserWithoutPasswordStoresNone)
