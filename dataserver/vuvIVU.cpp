@@ -15,8 +15,10 @@
 #include "outside/redoda/QueryStore.h"
 #include "outside/redoda/riRozaVaroze.h"
 #include "outside/vavuvi/UserServer.h"
+#include "platform/data/Connection.h"
 #include "platform/data/DataError.h"
 #include "platform/data/Recordset.h"
+#include "platform/data/Transaction.h"
 #include "platform/data/Value.h"
 #include "platform/runtime/Runtime.h"
 
@@ -398,6 +400,351 @@ QVariant vuvIVU::ReleaseValue(qint32 ReleaseID, const QString &FieldName)
         throw DataError(EngineError::ItemNotFound, QStringLiteral("ReleaseValue"),
                         "Item not found in this collection: " + FieldName);
     return release->RecordCount() > 0 ? release->value(FieldName) : QVariant();
+}
+
+// --- Relations of a document and the releases that change them --------------------------------
+
+namespace {
+
+const QString ContentsSource = QStringLiteral("DocumentManualRelation");
+const QString ReleaseSource = QStringLiteral("DocumentUserRelation");
+const QString ManualReleaseSource = QStringLiteral("ManualUserRelation");
+
+struct Refusal
+{
+    int number;
+    const char *source;
+    const char *description;
+};
+
+[[noreturn]] void raise(const Refusal &refusal)
+{
+    raise(refusal.number, refusal.source, refusal.description);
+}
+
+constexpr eOwnerRight NoOwnerRight = eOwnerRight(0);
+constexpr eUserRight NoUserRight = eUserRight(0);
+
+// The rights of one kind of release: the owner path (none for manuals), the user right, and for
+// personal lists the right to change one's own list, with the texts of their refusals.
+struct ReleaseRule
+{
+    eOwnerRight ownerRight;
+    eUserRight userRight;
+    eUserRight ownListRight;
+    const char *refusal;
+    const char *ownListRefusal;
+};
+
+// Indexed [HardCopy][Remove].
+const ReleaseRule DocumentReleaseRules[2][2] = {
+    {{orAddToUsersPersonal, urAddDocumentsToOthersPersonalLists, urADDTOPERSONAL,
+      "You do not have the right to add documents to other user's personal lists",
+      "You do not have the right to add documents to your personal list"},
+     {orRemoveFromUserPersonal, urRemoveDocumentsFromOthersPersonalLists, urRemoveFromPersonal,
+      "You do not have the right to remove documents from other user's personal lists",
+      "You do not have the right to remove documents from your personal list"}},
+    {{orReleaseToUsers, urReleaseDocumentsToUsers, NoUserRight,
+      "You do not have the right to release documents to users", nullptr},
+     {orCollectFromUsers, urCollectDocumentsFromUsrs, NoUserRight,
+      "You do not have the right to collect documents from users", nullptr}},
+};
+
+const ReleaseRule ManualReleaseRules[2][2] = {
+    {{NoOwnerRight, urAddManualsToOthersPersonalLists, urADDTOPERSONAL,
+      "You do not have the right to add manuals to other user's personal lists",
+      " You do not have the right to add manuals to your personal list"},
+     {NoOwnerRight, urRemoveManualsFromOthersPersonalLists, urRemoveFromPersonal,
+      "You do not have the right to remove manuals from other user's personal lists",
+      " You do not have the right to remove manuals from your personal list"}},
+    {{NoOwnerRight, urReleaseManualsToUsers, NoUserRight,
+      "You do not have the right to release manuals to users", nullptr},
+     {NoOwnerRight, urCollectManualsFromUsers, NoUserRight,
+      "You do not have the right to collect manuals from users", nullptr}},
+};
+
+// Owners and approvers are rows (DocumentID, UserID) of their tables.
+struct DocumentUserTable
+{
+    const char *table;
+    Refusal present;
+    Refusal missing;
+};
+
+const DocumentUserTable OwnersTable = {
+    "Owners",
+    {2508, "OwnsReleation", "This user is already an owner of this document"},
+    {2509, "OwnsRelation", "This user is not an owner of this document"}};
+
+const DocumentUserTable ApproversTable = {
+    "Routing",
+    {2510, "ApprovesRelation", "This user is already in the approval list for this document"},
+    {2512, "ApprovesRelation", "This user is not in the approval list for this document"}};
+
+bool exists(::Connection &db, const QString &sql, const QVariantList &params)
+{
+    return db.scalar(sql, params).isValid();
+}
+
+// A document's `Controlled` lets it pass when it is true or Null; a document that does not
+// exist (Empty) does not pass.
+bool isControlled(vuvIvuDocument &documents, const QString &DocumentID)
+{
+    const QVariant controlled = documents.Value(DocumentID, QStringLiteral("Controlled"));
+    return isNull(controlled) || (!isEmpty(controlled) && controlled.toBool());
+}
+
+// The owner path: the logged-in user owns the document, and owners hold the owner right.
+bool ownerMay(vuvIVU &session, const QString &loginUser, eOwnerRight ownerRight,
+              const QString &DocumentID)
+{
+    return session.OwnerAccess(ownerRight) && session.User()->UserIsOwner(loginUser, DocumentID);
+}
+
+bool mayChangeDocument(vuvIVU &session, const QString &loginUser, eUserRight userRight,
+                       eOwnerRight ownerRight, const QString &DocumentID)
+{
+    return session.UserAccess(userRight) || ownerMay(session, loginUser, ownerRight, DocumentID);
+}
+
+void requireReleaseRights(vuvIVU &session, const QString &loginUser, const ReleaseRule &rule,
+                          const QString &source, const QString &DocumentID, const QString &holder)
+{
+    if (session.UserAccess(rule.userRight))
+        return;
+    if (rule.ownerRight != NoOwnerRight &&
+        ownerMay(session, loginUser, rule.ownerRight, DocumentID))
+        return;
+    // The user's own personal list (the identifiers equal, letter case included) needs only
+    // the own-list right.
+    if (rule.ownListRight == NoUserRight || loginUser != holder)
+        raise(2531, source, rule.refusal);
+    if (!session.UserAccess(rule.ownListRight))
+        raise(2531, source, rule.ownListRefusal);
+}
+
+void requireReleasable(vuvIvuDocument &documents, const QString &DocumentID)
+{
+    if (!isControlled(documents, DocumentID))
+        raise(2515, ReleaseSource,
+              "This is an uncontrolled document.  Only controlled documents may be released "
+              "to users");
+    if (!documents.HasCurrentRevision(DocumentID))
+        raise(2516, ReleaseSource,
+              "Only Documents with a current revision may be released to users.");
+}
+
+void changeDocumentUserRow(::Connection &db, const DocumentUserTable &relation,
+                           const QString &DocumentID, const QString &UserID, bool Remove)
+{
+    const QString table = QLatin1String(relation.table);
+    const QVariantList key{DocumentID, UserID};
+    Transaction transaction(db);
+    const bool present =
+        exists(db, "SELECT 1 FROM " + table + " WHERE DocumentID = ? AND UserID = ?", key);
+    if (Remove) {
+        if (!present)
+            raise(relation.missing);
+        db.execute("DELETE FROM " + table + " WHERE DocumentID = ? AND UserID = ?", key);
+    } else {
+        if (present)
+            raise(relation.present);
+        db.execute("INSERT INTO " + table + " (DocumentID, UserID) VALUES (?, ?)", key);
+    }
+    transaction.commit();
+}
+
+} // namespace
+
+::Connection &vuvIVU::database(const QString &source) const
+{
+    return *connectedServer(source).Connection()->database();
+}
+
+bool vuvIVU::DocumentManualRelation(const QString &ManualID, const QString &DocumentID, bool Remove)
+{
+    qint32 recordsaffected = 0;
+    return DocumentManualRelation(ManualID, DocumentID, Remove, recordsaffected);
+}
+
+bool vuvIVU::DocumentManualRelation(const QString &ManualID, const QString &DocumentID, bool Remove,
+                                    qint32 &recordsaffected)
+{
+    const QString user = loginUser(ContentsSource);
+    if (Remove && !mayChangeDocument(*this, user, urRemoveDocumentsFromManualContents,
+                                     orRemoveFromManuals, DocumentID))
+        raise(2528, ContentsSource,
+              "Unable to remove document from manual due to user access restrictions");
+    if (!Remove &&
+        !mayChangeDocument(*this, user, urAddDocumentsToManualContents, orAddToManuals, DocumentID))
+        raise(2529, ContentsSource,
+              "Unable to add document to manual due to user access restrictions");
+    if (!isControlled(*m_document, DocumentID))
+        raise(2513, ContentsSource,
+              "This Document is uncontrolled.  Only Controlled documents may be added to a "
+              "manual.");
+    if (!m_document->HasCurrentRevision(DocumentID))
+        raise(2514, ContentsSource,
+              "Only Documents with a current revision may be added to a manual");
+
+    ::Connection &db = database(ContentsSource);
+    const QVariantList key{ManualID, DocumentID};
+    Transaction transaction(db);
+    const bool inManual =
+        exists(db, "SELECT 1 FROM ManualContents WHERE ManualID = ? AND DocumentID = ?", key);
+    if (Remove) {
+        if (!inManual)
+            raise(2507, ContentsSource, "The Document is not part of the manual");
+        db.execute("DELETE FROM ManualContents WHERE ManualID = ? AND DocumentID = ?", key);
+        recordsaffected =
+            qint32(db.execute("DELETE FROM Personals WHERE ManualID = ? AND DocumentID = ?", key));
+    } else {
+        if (inManual)
+            raise(2506, ContentsSource, "The Document is already in this manual");
+        db.execute("INSERT INTO ManualContents (ManualID, DocumentID, Position) "
+                   "VALUES (?, ?, 100)",
+                   key);
+        const QVariant revision =
+            db.scalar("SELECT CurrentRevID FROM Documents WHERE DocumentID = ?", {DocumentID});
+        // Each copy of the manual (holder, kind and copy number) gets the document.
+        recordsaffected = qint32(
+            db.execute("INSERT INTO Personals (UserID, ManualID, HardCopy, CopyNumber, DocumentID, "
+                       "RevisionID) SELECT DISTINCT UserID, ManualID, HardCopy, CopyNumber, ?, ? "
+                       "FROM Personals WHERE ManualID = ?",
+                       {DocumentID, isNull(revision) ? 0 : revision.toInt(), ManualID}));
+    }
+    transaction.commit();
+    return true;
+}
+
+bool vuvIVU::OwnsRelation(const QString &DocumentID, const QString &UserID, bool Remove)
+{
+    const QString source = QStringLiteral("OwnsRelation");
+    if (!mayChangeDocument(*this, loginUser(source), urAssigndocumentowners, orAddRemoveOwners,
+                           DocumentID))
+        raise(2530, source,
+              "Unable to add user to documents owner list due to user access restrictions");
+    changeDocumentUserRow(database(source), OwnersTable, DocumentID, UserID, Remove);
+    return true;
+}
+
+bool vuvIVU::ApprovesRelation(const QString &DocumentID, const QString &UserID, bool Remove)
+{
+    const QString source = QStringLiteral("ApprovesRelation");
+    if (!mayChangeDocument(*this, loginUser(source), urassigndocumentapprovers,
+                           oraddremoveapprovers, DocumentID))
+        raise(2532, source,
+              "You do not have the right to assign or remove approvers for this document");
+    if (!isControlled(*m_document, DocumentID))
+        raise(2511, source,
+              "This document is uncontrolled.  Only controlled documents have approval "
+              "lists.)");
+    changeDocumentUserRow(database(source), ApproversTable, DocumentID, UserID, Remove);
+    return true;
+}
+
+bool vuvIVU::DocumentUserRelation(QString &DocumentID, const QString &UserID, bool HardCopy,
+                                  bool Remove, qint32 &ReleaseID)
+{
+    if (Remove)
+        returnRelease(DocumentID, UserID, HardCopy, ReleaseID);
+    else
+        ReleaseID = releaseDocument(DocumentID, UserID, HardCopy);
+    return true;
+}
+
+qint32 vuvIVU::releaseDocument(const QString &DocumentID, const QString &UserID, bool HardCopy)
+{
+    requireReleaseRights(*this, loginUser(ReleaseSource), DocumentReleaseRules[HardCopy][false],
+                         ReleaseSource, DocumentID, UserID);
+    QVariant revision = nullValue();
+    if (HardCopy && !DocumentID.trimmed().isEmpty()) {
+        requireReleasable(*m_document, DocumentID);
+        revision = m_document->Value(DocumentID, QStringLiteral("CurrentRevID"));
+    }
+
+    // The row is stored whole, and the id its insert gave it names the release.
+    ::Connection &db = database(ReleaseSource);
+    Transaction transaction(db);
+    if (!HardCopy && exists(db,
+                            "SELECT 1 FROM Personals WHERE DocumentID = ? AND UserID = ? AND "
+                            "ManualID = '0' AND HardCopy = 0",
+                            {DocumentID, UserID}))
+        raise(2519, ReleaseSource, "This document is already in this users personal list");
+    db.execute("INSERT INTO Personals (UserID, DocumentID, ManualID, HardCopy, RevisionID) "
+               "VALUES (?, ?, '0', ?, ?)",
+               {UserID, DocumentID, HardCopy, revision});
+    const auto releaseId = qint32(db.lastInsertId());
+    transaction.commit();
+    return releaseId;
+}
+
+void vuvIVU::returnRelease(QString &DocumentID, const QString &UserID, bool HardCopy,
+                           qint32 ReleaseID)
+{
+    // The release itself tells whose copy of which document, and of which kind, goes: the
+    // rights are tested on that, whatever the caller passed.
+    QString document = DocumentID;
+    QString holder = UserID;
+    bool hardCopy = HardCopy;
+    if (const auto release = releaseRow(ReleaseID); release->RecordCount() > 0) {
+        document = text(release->value("DocumentID"));
+        holder = text(release->value("UserID"));
+        hardCopy = release->value("HardCopy").toBool();
+        if (DocumentID.isEmpty())
+            DocumentID = document;
+    }
+
+    requireReleaseRights(*this, loginUser(ReleaseSource), DocumentReleaseRules[hardCopy][true],
+                         ReleaseSource, document, holder);
+    if (hardCopy && !document.trimmed().isEmpty())
+        requireReleasable(*m_document, document);
+    if (ReleaseID == 0)
+        raise(2518, ReleaseSource, "Unable to return released document without ReleaseID");
+    if (Execute(QStringLiteral("DELETE FROM Personals WHERE ReleaseID = ?"), {ReleaseID}) == 0)
+        raise(2517, ReleaseSource, "That release is no longer present in system");
+}
+
+bool vuvIVU::ManualUserRelation(const QString &ManualID, const QString &UserID, bool HardCopy,
+                                const QString &CopyNumber, bool Remove)
+{
+    const QString source = ManualReleaseSource;
+    requireReleaseRights(*this, loginUser(source), ManualReleaseRules[HardCopy][Remove], source, {},
+                         UserID);
+    ::Connection &db = database(source);
+    if (!exists(db, "SELECT 1 FROM ManualContents WHERE ManualID = ?", {ManualID}))
+        raise(2520, source,
+              "This manual has no contents.  Only manuals that have contents may be released "
+              "to users.");
+
+    QString copies = "UserID = ? AND ManualID = ? AND " + hardCopyTest(HardCopy);
+    QVariantList params{UserID, ManualID};
+    if (!CopyNumber.trimmed().isEmpty()) {
+        copies += QStringLiteral(" AND CopyNumber = ?");
+        params << CopyNumber;
+    }
+
+    Transaction transaction(db);
+    if (Remove) {
+        if (db.execute("DELETE FROM Personals WHERE " + copies, params) == 0)
+            raise(2521, source, "This user does not have this manual");
+    } else {
+        // Hard copies may be held any number of times; a manual is on a personal list once.
+        if (!HardCopy && exists(db, "SELECT 1 FROM Personals WHERE " + copies, params))
+            raise(2523, source, "This user already has this manual");
+        // Text fields never hold the empty text: no copy number is Null.
+        const QVariant copyNumber = CopyNumber.isEmpty() ? nullValue() : QVariant(CopyNumber);
+        const qint64 added = db.execute(
+            "INSERT INTO Personals (ManualID, DocumentID, UserID, RevisionID, HardCopy, "
+            "CopyNumber) SELECT ManualContents.ManualID, ManualContents.DocumentID, ?, "
+            "Documents.CurrentRevID, ?, ? FROM ManualContents INNER JOIN Documents ON "
+            "ManualContents.DocumentID = Documents.DocumentID WHERE ManualContents.ManualID = ?",
+            {UserID, HardCopy, copyNumber, ManualID});
+        if (added == 0)
+            raise(2522, source, "Unable to add this manual to this user");
+    }
+    transaction.commit();
+    return true;
 }
 
 // --- The action system -----------------------------------------------------------------------

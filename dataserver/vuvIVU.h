@@ -10,6 +10,7 @@
 #include <optional>
 
 class ActionServer;
+class Connection;
 class LoginProfile;
 class Recordset;
 class riRozaVaroze;
@@ -117,9 +118,61 @@ public:
     /// administrator; the position must lie inside the filled string.
     void SetAppOption(qint16 opt, bool Setting);
 
-    // Releases of copies. A release is one row of `Personals`: one copy of one document held
-    // by one user, a hard copy or an entry of the user's personal list, released by itself
-    // (`ManualID` "0") or as part of a copy of a manual.
+    // Relations of a document (manual contents, owners, approvers) and releases of copies. A
+    // release is one row of `Personals`: one copy of one document held by one user, a hard
+    // copy or an entry of the user's personal list, released by itself (`ManualID` "0") or as
+    // part of a copy of a manual. Each member that changes them first tests the logged-in
+    // user's rights, then the state of the document, then whether the relation exists, and
+    // refuses with a DataError (2506 .. 2532) before it changes anything; a change happens
+    // whole or not at all, with the copies it adds or removes. Their result is always true.
+
+    /// Puts the document into the manual at position 100, or takes it out with `Remove`. The
+    /// document must be controlled (2513) and have a current revision (2514), both ways; 2506
+    /// when it is in the manual already, 2507 when it is not in it. Adding gives every copy of
+    /// the manual that a user holds a copy of the document at its current revision; removing
+    /// takes back every copy of the document held through the manual (its copies released by
+    /// themselves stay). `recordsaffected` receives the number of copies added or taken back.
+    /// Needs the right to add to (remove from) manual contents, or ownership of the document
+    /// with the owner right to do so (2529, 2528).
+    bool DocumentManualRelation(const QString &ManualID, const QString &DocumentID, bool Remove,
+                                qint32 &recordsaffected);
+    bool DocumentManualRelation(const QString &ManualID, const QString &DocumentID,
+                                bool Remove = false);
+
+    /// Makes the user an owner of the document, or no longer one with `Remove` (2508 already an
+    /// owner, 2509 not an owner). Needs the right to assign owners, or ownership of the document
+    /// with the owner right to add and remove owners (2530).
+    bool OwnsRelation(const QString &DocumentID, const QString &UserID, bool Remove = false);
+
+    /// Puts the user on the document's approval list with no place in its order yet, or takes
+    /// the user off with `Remove` (2510 already on it, 2512 not on it). Only controlled
+    /// documents have approval lists (2511). Needs the right to assign approvers, or ownership
+    /// of the document with the owner right to add and remove approvers (2532).
+    bool ApprovesRelation(const QString &DocumentID, const QString &UserID, bool Remove = false);
+
+    /// Releases the document to the user: a hard copy at the document's current revision
+    /// (`HardCopy`), or an entry of the user's personal list (once per document, 2519).
+    /// `ReleaseID` receives the new release. A hard copy needs a controlled document (2515)
+    /// with a current revision (2516).
+    /// With `Remove` it takes back the release `ReleaseID` (2518 for 0, 2517 when there is no
+    /// such release). The release read from the database decides the rights and the tests of
+    /// the document: its own document, holder and kind, whatever was passed; `DocumentID`
+    /// receives its document when it was empty.
+    /// Rights (refusals 2531): the user right of the case, or ownership of the document with
+    /// the owner right of the case; a personal-list entry of the user's own list (`UserID`
+    /// equal to the logged-in user's, letter case included) also with the own-list right.
+    bool DocumentUserRelation(QString &DocumentID, const QString &UserID, bool HardCopy,
+                              bool Remove, qint32 &ReleaseID);
+
+    /// Releases a copy of the manual to the user: one row for each document of its contents
+    /// (that has a document row) at that document's current revision, as a hard copy or a
+    /// personal-list entry (2523 when the user has it on the list already), numbered
+    /// `CopyNumber`; 2522 when no row went in. With `Remove` it takes back the user's rows of
+    /// the manual and kind, only those of copy `CopyNumber` unless it is blank (2521 when there
+    /// are none). The manual must have contents (2520). Rights (2531): the user right of the
+    /// case, or for the user's own personal list the own-list right.
+    bool ManualUserRelation(const QString &ManualID, const QString &UserID, bool HardCopy,
+                            const QString &CopyNumber, bool Remove);
 
     /// The releases with their manual, document and held revision: personal-list entries, or
     /// hard copies with `HardCopies`, narrowed by holder, manual and document (when not empty)
@@ -181,8 +234,11 @@ private:
     void openUserDataSet();
     void dropObjects();
 
-    // Releases.
+    // Relations and releases.
+    ::Connection &database(const QString &source) const;
     QString loginUser(const QString &source) const;
+    qint32 releaseDocument(const QString &DocumentID, const QString &UserID, bool HardCopy);
+    void returnRelease(QString &DocumentID, const QString &UserID, bool HardCopy, qint32 ReleaseID);
     std::shared_ptr<Recordset> releaseRow(qint32 ReleaseID);
 
     // The action system.

@@ -1,0 +1,265 @@
+#include "tests/dataserver/RelationSession.h"
+
+#include <functional>
+
+namespace {
+
+using RelationsTest = RelationSession;
+
+const char *const AddToManualRefused =
+    "Unable to add document to manual due to user access restrictions";
+const char *const RemoveFromManualRefused =
+    "Unable to remove document from manual due to user access restrictions";
+const char *const OwnersRefused =
+    "Unable to add user to documents owner list due to user access restrictions";
+const char *const ApproversRefused =
+    "You do not have the right to assign or remove approvers for this document";
+
+// One change of a relation of document "D1", with the rights that allow it.
+struct RightsCase
+{
+    const char *name;
+    int userRight;
+    int ownerRight;
+    int refusal;
+    const char *source;
+    const char *text;
+    // Shapes the database so that the change can succeed.
+    std::function<void(RelationSession &)> prepare;
+    std::function<void(vuvIVU &)> change;
+};
+
+// The actor of a rights scenario.
+struct Actor
+{
+    const char *name;
+    bool userRight;
+    bool owner;
+    bool ownerRight;
+    bool passes;
+};
+
+const Actor Actors[] = {
+    {"no right", false, false, false, false},
+    {"user right", true, false, false, true},
+    {"owner with owner right", false, true, true, true},
+    {"owner without owner right", false, true, false, false},
+    {"owner right but no owner", false, false, true, false},
+};
+
+const auto nothing = [](RelationSession &) {};
+
+const RightsCase RightsCases[] = {
+    {"AddToManual", 100, 10, 2529, "DocumentManualRelation", AddToManualRefused, nothing,
+     [](vuvIVU &s) { s.DocumentManualRelation("M1", "D1"); }},
+    {"RemoveFromManual", 101, 11, 2528, "DocumentManualRelation", RemoveFromManualRefused,
+     [](RelationSession &s) {
+         s.db.execute("INSERT INTO ManualContents (ManualID, DocumentID, Position) "
+                      "VALUES ('M1', 'D1', 100)");
+     },
+     [](vuvIVU &s) { s.DocumentManualRelation("M1", "D1", true); }},
+    {"AddOwner", 106, 15, 2530, "OwnsRelation", OwnersRefused, nothing,
+     [](vuvIVU &s) { s.OwnsRelation("D1", "User1"); }},
+    // Removing is refused with the words for adding.
+    {"RemoveOwner", 106, 15, 2530, "OwnsRelation", OwnersRefused,
+     [](RelationSession &s) {
+         s.db.execute("INSERT INTO Owners (DocumentID, UserID) VALUES ('D1', 'User1')");
+     },
+     [](vuvIVU &s) { s.OwnsRelation("D1", "User1", true); }},
+    {"AddApprover", 107, 16, 2532, "ApprovesRelation", ApproversRefused, nothing,
+     [](vuvIVU &s) { s.ApprovesRelation("D1", "User1"); }},
+    {"RemoveApprover", 107, 16, 2532, "ApprovesRelation", ApproversRefused,
+     [](RelationSession &s) {
+         s.db.execute("INSERT INTO Routing (UserID, DocumentID) VALUES ('User1', 'D1')");
+     },
+     [](vuvIVU &s) { s.ApprovesRelation("D1", "User1", true); }},
+};
+
+class RelationRights : public RelationSession,
+                       public ::testing::WithParamInterface<std::tuple<int, int>>
+{
+};
+
+} // namespace
+
+// Each change under each actor: the user right passes, and so does ownership of the document
+// while owners hold the owner right; nothing else does.
+TEST_P(RelationRights, Matrix)
+{
+    const RightsCase &c = RightsCases[std::get<0>(GetParam())];
+    const Actor &a = Actors[std::get<1>(GetParam())];
+    addDocument("D1");
+    addManual("M1", "Manual");
+    c.prepare(*this);
+    const QString actor = a.userRight ? addUser("Actor", {c.userRight}) : addUser("Actor");
+    if (a.owner)
+        db.execute("INSERT INTO Owners (DocumentID, UserID) VALUES ('D1', ?)", {actor});
+    if (a.ownerRight)
+        setOwnerRights({c.ownerRight});
+    const auto session = login("Actor");
+    if (a.passes)
+        EXPECT_NO_THROW(c.change(*session));
+    else
+        expectError(errorOf([&] { c.change(*session); }), c.refusal, c.source, c.text);
+}
+
+INSTANTIATE_TEST_SUITE_P(AllChanges, RelationRights,
+                         ::testing::Combine(::testing::Range(0, int(std::size(RightsCases))),
+                                            ::testing::Range(0, int(std::size(Actors)))),
+                         [](const auto &info) {
+                             return std::string(RightsCases[std::get<0>(info.param)].name) + "_" +
+                                    std::to_string(std::get<1>(info.param));
+                         });
+
+TEST_F(RelationsTest, ManualCopiesFollowTheDocumentInAndOut)
+{
+    const int revision = addDocument("D1");
+    addManual("M1", "Manual", {"D0"});
+    addCopy("User2", "D0", "M1", true, "0001");
+    addCopy("User3", "D0", "M1", true, "0002");
+    addCopy("User4", "D0", "M1", false, "-1");
+    addCopy("User2", "D1", "0", true); // released by itself
+    const auto admin = loginAdmin();
+
+    qint32 affected = -1;
+    EXPECT_TRUE(admin->DocumentManualRelation("M1", "D1", false, affected));
+    EXPECT_EQ(affected, 3);
+    const auto copies =
+        admin->GetRecordset("SELECT UserID, HardCopy, CopyNumber, RevisionID FROM Personals "
+                            "WHERE ManualID = 'M1' AND DocumentID = 'D1' ORDER BY UserID");
+    EXPECT_EQ(column(*copies, "UserID"), QStringList({"User2", "User3", "User4"}));
+    EXPECT_EQ(column(*copies, "CopyNumber"), QStringList({"0001", "0002", "-1"}));
+    EXPECT_EQ(column(*copies, "HardCopy"), QStringList({"true", "true", "false"}));
+    EXPECT_EQ(column(*copies, "RevisionID"), QStringList(3, QString::number(revision)));
+    EXPECT_EQ(db.scalar("SELECT Position FROM ManualContents WHERE DocumentID = 'D1'").toInt(),
+              100);
+
+    EXPECT_TRUE(admin->DocumentManualRelation("M1", "D1", true, affected));
+    EXPECT_EQ(affected, 3);
+    EXPECT_EQ(count("ManualContents", "DocumentID = 'D1'"), 0);
+    EXPECT_EQ(count("Personals", "DocumentID = 'D1'"), 1); // its own release stays
+    EXPECT_EQ(count("Personals", "DocumentID = 'D0'"), 3);
+}
+
+TEST_F(RelationsTest, ManualNobodyHoldsGetsNoCopiesAndPositionIsAlways100)
+{
+    addDocument("D1");
+    addManual("M1", "Manual");
+    for (int i = 0; i < 120; ++i)
+        db.execute(
+            "INSERT INTO ManualContents (ManualID, DocumentID, Position) VALUES ('M1', ?, ?)",
+            {QString("X%1").arg(i), i + 1});
+    const auto admin = loginAdmin();
+    qint32 affected = -1;
+    EXPECT_TRUE(admin->DocumentManualRelation("M1", "D1", false, affected));
+    EXPECT_EQ(affected, 0);
+    EXPECT_EQ(db.scalar("SELECT Position FROM ManualContents WHERE DocumentID = 'D1'").toInt(),
+              100);
+}
+
+TEST_F(RelationsTest, RefusalsOfState)
+{
+    addDocument("D1");
+    addDocument("Free", false);
+    addDocument("NoRev", true, false);
+    addManual("M1", "Manual", {"D1"});
+    db.execute("INSERT INTO Owners (DocumentID, UserID) VALUES ('D1', 'User1')");
+    db.execute("INSERT INTO Routing (UserID, DocumentID) VALUES ('User1', 'D1')");
+    const auto admin = loginAdmin();
+
+    const QString uncontrolled =
+        "This Document is uncontrolled.  Only Controlled documents may be added to a manual.";
+    const QString noRevision = "Only Documents with a current revision may be added to a manual";
+    const QString noApprovalList =
+        "This document is uncontrolled.  Only controlled documents have approval lists.)";
+    struct Case
+    {
+        const char *name;
+        std::function<void()> call;
+        int number;
+        const char *source;
+        QString text;
+    };
+    const Case cases[] = {
+        {"already in manual", [&] { admin->DocumentManualRelation("M1", "D1"); }, 2506,
+         "DocumentManualRelation", "The Document is already in this manual"},
+        {"not in manual", [&] { admin->DocumentManualRelation("M2", "D1", true); }, 2507,
+         "DocumentManualRelation", "The Document is not part of the manual"},
+        {"uncontrolled into manual", [&] { admin->DocumentManualRelation("M1", "Free"); }, 2513,
+         "DocumentManualRelation", uncontrolled},
+        {"uncontrolled out of manual", [&] { admin->DocumentManualRelation("M1", "Free", true); },
+         2513, "DocumentManualRelation", uncontrolled},
+        {"unknown document", [&] { admin->DocumentManualRelation("M1", "Nothing"); }, 2513,
+         "DocumentManualRelation", uncontrolled},
+        {"no current revision", [&] { admin->DocumentManualRelation("M1", "NoRev"); }, 2514,
+         "DocumentManualRelation", noRevision},
+        {"no current revision, removing",
+         [&] { admin->DocumentManualRelation("M1", "NoRev", true); }, 2514,
+         "DocumentManualRelation", noRevision},
+        {"already owner", [&] { admin->OwnsRelation("D1", "User1"); }, 2508, "OwnsReleation",
+         "This user is already an owner of this document"},
+        {"not owner", [&] { admin->OwnsRelation("D1", "User9", true); }, 2509, "OwnsRelation",
+         "This user is not an owner of this document"},
+        {"already approver", [&] { admin->ApprovesRelation("D1", "User1"); }, 2510,
+         "ApprovesRelation", "This user is already in the approval list for this document"},
+        {"uncontrolled approver", [&] { admin->ApprovesRelation("Free", "User1"); }, 2511,
+         "ApprovesRelation", noApprovalList},
+        {"uncontrolled approver, removing", [&] { admin->ApprovesRelation("Free", "User1", true); },
+         2511, "ApprovesRelation", noApprovalList},
+        {"not approver", [&] { admin->ApprovesRelation("D1", "User9", true); }, 2512,
+         "ApprovesRelation", "This user is not in the approval list for this document"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        expectError(errorOf(c.call), c.number, c.source, c.text);
+    }
+    EXPECT_EQ(count("ManualContents"), 1);
+    EXPECT_EQ(count("Owners"), 1);
+    EXPECT_EQ(count("Routing"), 1);
+}
+
+TEST_F(RelationsTest, OwnersAndApproversComeAndGo)
+{
+    addDocument("D1");
+    const auto admin = loginAdmin();
+    EXPECT_TRUE(admin->OwnsRelation("D1", "User7"));
+    EXPECT_TRUE(admin->ApprovesRelation("D1", "User7"));
+    EXPECT_EQ(count("Owners", "DocumentID = 'D1' AND UserID = 'User7'"), 1);
+    EXPECT_TRUE(isNull(db.scalar("SELECT ListOrder FROM Routing WHERE DocumentID = 'D1'")));
+    // Identifiers compare without regard to letter case, as everywhere in the database.
+    EXPECT_TRUE(admin->OwnsRelation("D1", "user7", true));
+    EXPECT_TRUE(admin->ApprovesRelation("D1", "User7", true));
+    EXPECT_EQ(count("Owners"), 0);
+    EXPECT_EQ(count("Routing"), 0);
+}
+
+TEST_F(RelationsTest, ContentsAndCopiesChangeTogetherOrNotAtAll)
+{
+    addDocument("D1");
+    addManual("M1", "Manual", {"D0"});
+    addCopy("User2", "D0", "M1", true, "0001");
+    const auto admin = loginAdmin();
+
+    failWrites("Personals", "INSERT");
+    EXPECT_NE(errorOf([&] { admin->DocumentManualRelation("M1", "D1"); }).number(), 0);
+    EXPECT_EQ(count("ManualContents", "DocumentID = 'D1'"), 0);
+
+    db.execute("DROP TRIGGER fail_Personals_INSERT");
+    ASSERT_TRUE(admin->DocumentManualRelation("M1", "D1"));
+    failWrites("Personals", "DELETE");
+    EXPECT_NE(errorOf([&] { admin->DocumentManualRelation("M1", "D1", true); }).number(), 0);
+    EXPECT_EQ(count("ManualContents", "DocumentID = 'D1'"), 1);
+    EXPECT_EQ(count("Personals", "DocumentID = 'D1'"), 1);
+}
+
+TEST_F(RelationsTest, HostileIdentifiersAreValuesOnly)
+{
+    const QString document = "D1' OR '1'='1";
+    addDocument(document);
+    addDocument("D2");
+    const auto admin = loginAdmin();
+    EXPECT_TRUE(admin->OwnsRelation(document, "x%' --"));
+    EXPECT_TRUE(admin->DocumentManualRelation("M'1", document));
+    EXPECT_EQ(count("Owners", "DocumentID = ? AND UserID = ?", {document, "x%' --"}), 1);
+    EXPECT_EQ(count("ManualContents", "ManualID = ?", {"M'1"}), 1);
+}
