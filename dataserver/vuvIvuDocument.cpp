@@ -390,6 +390,60 @@ std::shared_ptr<Recordset> vuvIvuDocument::DocRevisions(const QString &docid)
         {docid});
 }
 
+bool vuvIvuDocument::ReleaseCopy(const QString &docid, const QString &UserID, qint32 &ReleaseID)
+{
+    QString document = docid;
+    return oZAD->DocumentUserRelation(document, UserID, true, false, ReleaseID);
+}
+
+bool vuvIvuDocument::AddUser(const QString &docid, const QString &UserID, qint32 &ReleaseID)
+{
+    QString document = docid;
+    return oZAD->DocumentUserRelation(document, UserID, false, false, ReleaseID);
+}
+
+bool vuvIvuDocument::IntoManual(const QString &docid, const QString &ManualID)
+{
+    return oZAD->DocumentManualRelation(ManualID, docid, false);
+}
+
+bool vuvIvuDocument::AddOwner(const QString &docid, const QString &UserID)
+{
+    return oZAD->OwnsRelation(docid, UserID, false);
+}
+
+bool vuvIvuDocument::AddApprover(const QString &docid, const QString &UserID)
+{
+    return oZAD->ApprovesRelation(docid, UserID, false);
+}
+
+bool vuvIvuDocument::CollectCopy(qint32 cReleaseID)
+{
+    QString document;
+    return oZAD->DocumentUserRelation(document, {}, true, true, cReleaseID);
+}
+
+bool vuvIvuDocument::RemoveUser(qint32 cReleaseID)
+{
+    QString document;
+    return oZAD->DocumentUserRelation(document, {}, false, true, cReleaseID);
+}
+
+bool vuvIvuDocument::OutofManual(const QString &docid, const QString &ManualID)
+{
+    return oZAD->DocumentManualRelation(ManualID, docid, true);
+}
+
+bool vuvIvuDocument::RemoveApprover(const QString &docid, const QString &UserID)
+{
+    return oZAD->ApprovesRelation(docid, UserID, true);
+}
+
+bool vuvIvuDocument::RemoveOwner(const QString &docid, const QString &UserID)
+{
+    return oZAD->OwnsRelation(docid, UserID, true);
+}
+
 bool vuvIvuDocument::ChangeListOrder(const QString &docid, const QString &OldPosition,
                                      const QString &NewPosition)
 {

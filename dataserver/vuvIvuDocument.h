@@ -111,6 +111,25 @@ public:
     /// The document's revisions by effective date.
     std::shared_ptr<Recordset> DocRevisions(const QString &docid);
 
+    // The document's relations and releases. Each forwards to the session's member that
+    // decides them (DocumentManualRelation, OwnsRelation, ApprovesRelation,
+    // DocumentUserRelation), with its rights rules and refusals, and returns its result.
+
+    /// Releases a hard copy of the document to the user; `ReleaseID` receives the release.
+    bool ReleaseCopy(const QString &docid, const QString &UserID, qint32 &ReleaseID);
+    /// Puts the document on the user's personal list; `ReleaseID` receives the release.
+    bool AddUser(const QString &docid, const QString &UserID, qint32 &ReleaseID);
+    bool IntoManual(const QString &docid, const QString &ManualID);
+    bool AddOwner(const QString &docid, const QString &UserID);
+    bool AddApprover(const QString &docid, const QString &UserID);
+    /// Takes back the release `cReleaseID`, a hard copy.
+    bool CollectCopy(qint32 cReleaseID);
+    /// Takes back the release `cReleaseID`, an entry of a personal list.
+    bool RemoveUser(qint32 cReleaseID);
+    bool OutofManual(const QString &docid, const QString &ManualID);
+    bool RemoveApprover(const QString &docid, const QString &UserID);
+    bool RemoveOwner(const QString &docid, const QString &UserID);
+
     /// Moves the approver `OldPosition` to the place just before the approver `NewPosition` in
     /// the document's order of approval, renumbering the list when the gap between two
     /// neighbours is used up; the order of the other approvers is kept. The result is always

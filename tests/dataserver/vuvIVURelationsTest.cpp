@@ -1,5 +1,7 @@
 #include "tests/dataserver/RelationSession.h"
 
+#include "dataserver/vuvIvuDocument.h"
+
 #include <functional>
 
 namespace {
@@ -262,4 +264,35 @@ TEST_F(RelationsTest, HostileIdentifiersAreValuesOnly)
     EXPECT_TRUE(admin->DocumentManualRelation("M'1", document));
     EXPECT_EQ(count("Owners", "DocumentID = ? AND UserID = ?", {document, "x%' --"}), 1);
     EXPECT_EQ(count("ManualContents", "ManualID = ?", {"M'1"}), 1);
+}
+
+// --- The record classes forward to the session ----------------------------------------------
+
+TEST_F(RelationsTest, DocumentForwarders)
+{
+    addDocument("D1");
+    addManual("M1", "Manual");
+    const auto admin = loginAdmin();
+    vuvIvuDocument &documents = *admin->Document();
+
+    EXPECT_TRUE(documents.IntoManual("D1", "M1"));
+    EXPECT_TRUE(documents.AddOwner("D1", "User5"));
+    EXPECT_TRUE(documents.AddApprover("D1", "User5"));
+    qint32 hardCopy = 0;
+    qint32 entry = 0;
+    EXPECT_TRUE(documents.ReleaseCopy("D1", "User5", hardCopy));
+    EXPECT_TRUE(documents.AddUser("D1", "User5", entry));
+    EXPECT_EQ(count("ManualContents", "ManualID = 'M1' AND DocumentID = 'D1'"), 1);
+    EXPECT_EQ(count("Owners", "DocumentID = 'D1' AND UserID = 'User5'"), 1);
+    EXPECT_EQ(count("Routing", "DocumentID = 'D1' AND UserID = 'User5'"), 1);
+    EXPECT_EQ(count("Personals", "ReleaseID = ? AND HardCopy <> 0", {hardCopy}), 1);
+    EXPECT_EQ(count("Personals", "ReleaseID = ? AND HardCopy = 0", {entry}), 1);
+
+    EXPECT_TRUE(documents.CollectCopy(hardCopy));
+    EXPECT_TRUE(documents.RemoveUser(entry));
+    EXPECT_TRUE(documents.OutofManual("D1", "M1"));
+    EXPECT_TRUE(documents.RemoveApprover("D1", "User5"));
+    EXPECT_TRUE(documents.RemoveOwner("D1", "User5"));
+    for (const char *table : {"ManualContents", "Owners", "Routing", "Personals"})
+        EXPECT_EQ(count(table), 0) << table;
 }
