@@ -1,3 +1,551 @@
 #include "dataserver/vuvIVUManual.h"
 
+#include "dataserver/IncrementString.h"
+#include "dataserver/Module1.h"
+#include "dataserver/Rights.h"
+#include "dataserver/clsManualQuery.h"
+#include "dataserver/vuvIVU.h"
+#include "dataserver/vuvIvuUser.h"
+#include "outside/redoda/DataConnection.h"
+#include "outside/redoda/LoginProfile.h"
+#include "outside/redoda/QueryStore.h"
+#include "outside/redoda/SqlName.h"
+#include "outside/redoda/riRozaVaroze.h"
+#include "outside/vavuvi/UserServer.h"
+#include "platform/data/Connection.h"
+#include "platform/data/DataError.h"
+#include "platform/data/Recordset.h"
+#include "platform/data/Transaction.h"
+#include "platform/data/Value.h"
+#include "platform/runtime/Runtime.h"
+
+namespace {
+
+const QString manualRow = QStringLiteral("Select * From Manuals Where ManualID = ?");
+
+/// Positions closer than this to the row before leave no room for later moves.
+constexpr double minimumGap = 0.00005;
+/// Renumbered positions stay below this, so documents added later (at 100) follow them.
+constexpr double renumberedSpan = 99;
+
+/// `part` of the data server, which is there once the object is connected.
+template <typename T> T &connected(T *part)
+{
+    if (!part)
+        throw DataError(EngineError::ObjectClosed, QStringLiteral("vuvIVUManual"),
+                        QStringLiteral("The manual object is not connected to a database."));
+    return *part;
+}
+
+double positionOf(Recordset &rs)
+{
+    const QVariant value = rs.value(QStringLiteral("Position"));
+    return isNull(value) ? 0 : value.toDouble();
+}
+
+} // namespace
+
+struct vuvIVUManual::Lookup
+{
+    QString source;
+    int notInRecordset;
+    int emptyRecordset;
+    int notInDatafile;
+};
+
 vuvIVUManual::vuvIVUManual() : RecordObject("ManualConfig", "ManualQuerys") {}
+
+vuvIVUManual::~vuvIVUManual() = default;
+
+DataConnection &vuvIVUManual::connection() const
+{
+    return connected(DataServer()->Connection());
+}
+
+QueryStore &vuvIVUManual::queries() const
+{
+    return connected(DataServer()->Query());
+}
+
+bool vuvIVUManual::exists(const QString &sql, const QVariantList &params) const
+{
+    return !isEmpty(database().scalar(sql, params));
+}
+
+Connection &vuvIVUManual::database() const
+{
+    return *connection().database();
+}
+
+std::shared_ptr<Recordset> vuvIVUManual::open(const QString &sql, const QVariantList &params) const
+{
+    return connection().OpenRecordset(sql, params);
+}
+
+// Lists of manuals.
+
+std::shared_ptr<Recordset> vuvIVUManual::Records(qint32 filterid, QString &SortFields,
+                                                 QString &cSQL, QString &Fields)
+{
+    if (!cSQL.trimmed().isEmpty())
+        return open(cSQL);
+    if (SortFields.isEmpty())
+        SortFields = QStringLiteral("ManualName");
+    if (Fields.isEmpty())
+        Fields = QStringLiteral("*");
+    const QStringList tables{QStringLiteral("Manuals")};
+    const QString source = QStringLiteral("Records");
+    const QString select =
+        "Select " + checkedColumns(Fields, tables, false, source) + " from Manuals ";
+    const QString order = " Order By " + checkedColumns(SortFields, tables, true, source);
+    if (filterid == -1)
+        return open(select + order);
+    cSQL = loadQuery(filterid)->JetSQL();
+    return open(select + cSQL + order);
+}
+
+std::shared_ptr<Recordset> vuvIVUManual::Records(qint32 filterid, const QString &SortFields,
+                                                 const QString &cSQL, const QString &Fields)
+{
+    QString sort = SortFields, sql = cSQL, fields = Fields;
+    return Records(filterid, sort, sql, fields);
+}
+
+std::unique_ptr<clsManualQuery> vuvIVUManual::loadQuery(qint32 QueryID)
+{
+    auto query = std::make_unique<clsManualQuery>();
+    query->LoadQuery(*queries().GetQuery(QueryID));
+    return query;
+}
+
+std::unique_ptr<clsManualQuery> vuvIVUManual::GetQuery(qint32 QueryID)
+{
+    return loadQuery(QueryID);
+}
+
+std::unique_ptr<clsManualQuery> vuvIVUManual::NewQuery()
+{
+    return loadQuery(queries().NewQuery(QStringLiteral("<<New Query>>")));
+}
+
+void vuvIVUManual::SaveQuery(clsManualQuery &oquery)
+{
+    oquery.SaveQuery(*queries().GetQuery(oquery.id()));
+}
+
+std::shared_ptr<Recordset> vuvIVUManual::RecordsWithContents(qint32 filterid, QString SortFields,
+                                                             QString &cSQL, QString &Fields)
+{
+    const QString documentOrder = oZAD->AppOption(aoDocSortByNum) ? QStringLiteral("DocumentNumber")
+                                                                  : QStringLiteral("DocumentTitle");
+    if (!cSQL.trimmed().isEmpty())
+        return open(cSQL);
+    if (SortFields.isEmpty())
+        SortFields = "ManualName, Position, " + documentOrder;
+    if (Fields.isEmpty())
+        Fields = QStringLiteral("Manuals.* , Documents.*");
+    const QStringList tables{QStringLiteral("Manuals"), QStringLiteral("ManualContents"),
+                             QStringLiteral("Documents")};
+    const QString source = QStringLiteral("RecordsWithContents");
+    const QString fields = checkedColumns(Fields, tables, false, source);
+    const QString order = checkedColumns(SortFields, tables, true, source);
+    cSQL = loadQuery(filterid)->JetSQL();
+    return open("Select " + fields +
+                " from (Manuals Inner Join ManualContents on Manuals.ManualID = "
+                "ManualContents.ManualID) Inner Join Documents on ManualContents.DocumentID = "
+                "Documents.DocumentID " +
+                cSQL + " Order By " + order);
+}
+
+std::shared_ptr<Recordset> vuvIVUManual::RecordsWithContents(qint32 filterid,
+                                                             const QString &SortFields,
+                                                             const QString &cSQL,
+                                                             const QString &Fields)
+{
+    QString sql = cSQL, fields = Fields;
+    return RecordsWithContents(filterid, SortFields, sql, fields);
+}
+
+QString vuvIVUManual::checkedColumns(const QString &list, const QStringList &tables, bool sortOrder,
+                                     const QString &source) const
+{
+    Connection &db = database();
+    // The column `name` of `table`, spelled as the table spells it; refused when there is none.
+    const auto columnOf = [&](const QString &table, const QString &name) {
+        return SqlName::column(db, table, name, source);
+    };
+    // The table of `tables` called `name`, spelled as listed.
+    const auto tableOf = [&](const QString &name) {
+        for (const QString &table : tables) {
+            if (table.compare(name, Qt::CaseInsensitive) == 0)
+                return table;
+        }
+        throw DataError(EngineError::ItemNotFound, source,
+                        QStringLiteral("The selection has no table %1.").arg(name));
+    };
+
+    QStringList checked;
+    for (const QString &item : list.split(QLatin1Char(','))) {
+        QStringList words = item.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        QString direction;
+        if (sortOrder && words.size() == 2 &&
+            (words.last().compare(QLatin1String("ASC"), Qt::CaseInsensitive) == 0 ||
+             words.last().compare(QLatin1String("DESC"), Qt::CaseInsensitive) == 0))
+            direction = QLatin1Char(' ') + words.takeLast().toUpper();
+        if (words.size() != 1)
+            throw DataError(EngineError::ItemNotFound, source,
+                            QStringLiteral("Not a column name: %1").arg(item.trimmed()));
+
+        const QString name = words.first();
+        const qsizetype dot = name.indexOf(QLatin1Char('.'));
+        if (dot >= 0) {
+            const QString table = tableOf(name.left(dot));
+            const QString column = name.mid(dot + 1);
+            checked +=
+                table + QLatin1Char('.') +
+                (column == QLatin1String("*") && !sortOrder ? column : columnOf(table, column)) +
+                direction;
+        } else if (name == QLatin1String("*") && !sortOrder) {
+            checked += name;
+        } else {
+            QString found;
+            for (const QString &table : tables) {
+                found = SqlName::find(db, table, name);
+                if (!found.isEmpty())
+                    break;
+            }
+            checked += (found.isEmpty() ? columnOf(tables.first(), name) : found) + direction;
+        }
+    }
+    return checked.join(QLatin1String(", "));
+}
+
+std::shared_ptr<Recordset> vuvIVUManual::Record(const QString &ManualID)
+{
+    return open(manualRow, {ManualID});
+}
+
+// One manual.
+
+void vuvIVUManual::findManual(const QString &ManualID, const std::shared_ptr<Recordset> &rs,
+                              const Lookup &lookup)
+{
+    const auto fail = [&](int n, const QString &description) {
+        releaseWorking(rs);
+        throw DataError(DataError::appError(n), lookup.source, description);
+    };
+    if (!rs) {
+        m_working = open(manualRow, {ManualID});
+        if (m_working->RecordCount() != 1)
+            fail(lookup.notInDatafile, QStringLiteral("Manual is not found in datafile"));
+        m_working->MoveFirst();
+        return;
+    }
+    m_working = rs;
+    if (rs->RecordCount() < 1)
+        fail(lookup.emptyRecordset, QStringLiteral("No Manuals found in current Recordset"));
+    rs->MoveFirst();
+    rs->Find(Criterion::equals(QStringLiteral("ManualID"), ManualID));
+    if (rs->Eof() || rs->Bof())
+        fail(lookup.notInRecordset, QStringLiteral("Manual is not found in current Recordset"));
+}
+
+void vuvIVUManual::releaseWorking(const std::shared_ptr<Recordset> &rs)
+{
+    if (!rs && m_working)
+        m_working->Close();
+    m_working.reset();
+}
+
+void vuvIVUManual::LoadData(const QString &ManualID, QString &ManualName, QString &user1,
+                            QString &user2, QString &user3, QString &user4, QString &Notes,
+                            const std::shared_ptr<Recordset> &rs)
+{
+    findManual(ManualID, rs, {QStringLiteral("LoadManualData"), 2701, 2702, 2703});
+    Recordset &row = *m_working;
+    ManualName = fieldText(row.value(QStringLiteral("ManualName")));
+    user1 = fieldText(row.value(QStringLiteral("ManUser1")));
+    user2 = fieldText(row.value(QStringLiteral("ManUser2")));
+    user3 = fieldText(row.value(QStringLiteral("ManUser3")));
+    user4 = fieldText(row.value(QStringLiteral("ManUser4")));
+    Notes = fieldText(row.value(QStringLiteral("ManUserMemo")));
+    releaseWorking(rs);
+}
+
+void vuvIVUManual::SaveData(const QString &ManualID, const QString &ManualName,
+                            const QString &user1, const QString &user2, const QString &user3,
+                            const QString &user4, const QString &Notes,
+                            const std::shared_ptr<Recordset> &rs)
+{
+    findManual(ManualID, rs, {QStringLiteral("SaveManualData"), 2704, 2705, 2706});
+    writeFields(ManualName, user1, user2, user3, user4, Notes);
+    m_working->Update();
+    releaseWorking(rs);
+}
+
+void vuvIVUManual::writeFields(const QString &ManualName, const QString &user1,
+                               const QString &user2, const QString &user3, const QString &user4,
+                               const QString &Notes)
+{
+    Recordset &row = *m_working;
+    SetFieldValue(row, QStringLiteral("ManualName"), ManualName);
+    SetFieldValue(row, QStringLiteral("ManUser1"), user1);
+    SetFieldValue(row, QStringLiteral("ManUser2"), user2);
+    SetFieldValue(row, QStringLiteral("ManUser3"), user3);
+    SetFieldValue(row, QStringLiteral("ManUser4"), user4);
+    SetFieldValue(row, QStringLiteral("ManUserMemo"), Notes);
+}
+
+QString vuvIVUManual::Add(const QString &ManualName, const QString &user1, const QString &user2,
+                          const QString &user3, const QString &user4, const QString &Notes,
+                          const std::shared_ptr<Recordset> &rs)
+{
+    requireRight(urCreateNewManual, QStringLiteral("Add"),
+                 QStringLiteral("You do not have the right to create manuals"));
+    // The write lock taken at once keeps another session from taking the free identifier
+    // between the test and the insert.
+    Transaction transaction(database());
+    m_working = rs ? rs : open(QStringLiteral("Select * From Manuals Where ID = -1"));
+    m_working->AddNew();
+    const QString id = newManualId();
+    SetFieldValue(*m_working, QStringLiteral("ManualID"), id);
+    writeFields(ManualName, user1, user2, user3, user4, Notes);
+    m_working->Update();
+    transaction.commit();
+    releaseWorking(rs);
+    return id;
+}
+
+QString vuvIVUManual::newManualId()
+{
+    const QString userId = DataServer()->Profile()->UserID();
+    QDateTime moment = rt::now();
+    QString id = userId + rt::formatStamp(moment);
+    while (exists(QStringLiteral("Select ManualID From Manuals Where ManualID = ?"), {id})) {
+        moment = moment.addSecs(1);
+        id = userId + rt::formatStamp(moment);
+    }
+    return id;
+}
+
+QVariant vuvIVUManual::fieldOf(const QString &sql, const QVariant &key, const QString &FieldName)
+{
+    m_working = open(sql, {key});
+    QVariant value;
+    if (m_working->RecordCount() > 0)
+        value = m_working->value(FieldName);
+    releaseWorking(nullptr);
+    return value;
+}
+
+QVariant vuvIVUManual::Value(const QString &ManualID, const QString &FieldName)
+{
+    return fieldOf(manualRow, ManualID, FieldName);
+}
+
+QVariant vuvIVUManual::IDValue(qint32 id, const QString &FieldName)
+{
+    return fieldOf(QStringLiteral("Select * From Manuals Where ID = ?"), id, FieldName);
+}
+
+QVariant vuvIVUManual::SetValue(const QString &ManualID, const QString &FieldName,
+                                const QVariant &Value)
+{
+    m_working = open(manualRow, {ManualID});
+    if (m_working->RecordCount() > 0) {
+        m_working->setValue(FieldName, Value);
+        m_working->Update();
+    }
+    releaseWorking(nullptr);
+    return {};
+}
+
+void vuvIVUManual::requireRight(eUserRight right, const QString &source, const QString &text) const
+{
+    if (!oZAD->UserAccess(right))
+        throw DataError(LoginProfile::AccessDenied, source, text);
+}
+
+void vuvIVUManual::Delete(const QString &id, const std::shared_ptr<Recordset> &rs)
+{
+    requireRight(urDeleteManual, QStringLiteral("Delete"),
+                 QStringLiteral("You do not have the right to delete manuals"));
+    const QVariantList key{id};
+    Transaction transaction(database());
+    if (rs && rs->RecordCount() > 0) {
+        // The caller's list loses the row as well.
+        rs->MoveFirst();
+        rs->Find(Criterion::equals(QStringLiteral("ManualID"), id));
+        if (!rs->Eof())
+            rs->Delete();
+    }
+    connection().Execute(QStringLiteral("Delete From Manuals Where ManualID = ?"), key);
+    connection().Execute(QStringLiteral("Delete From ManualContents Where ManualID = ?"), key);
+    connection().Execute(QStringLiteral("Delete From Personals Where ManualID = ?"), key);
+    transaction.commit();
+}
+
+bool vuvIVUManual::HasContents(const QString &ManualID)
+{
+    return exists(QStringLiteral("Select ManualID From ManualContents Where ManualID = ?"),
+                  {ManualID});
+}
+
+// Lists around one manual.
+
+std::shared_ptr<Recordset> vuvIVUManual::Contents(const QString &Manid, bool AllFields,
+                                                  bool WithManID)
+{
+    const QString columns = AllFields && WithManID
+                                ? QStringLiteral("Documents.* , ManualContents.ManualID")
+                                : QStringLiteral("Documents.*");
+    return open("Select " + columns +
+                    " From Documents Inner Join ManualContents on Documents.DocumentID = "
+                    "ManualContents.DocumentID Where ManualContents.ManualID = ? Order By "
+                    "DocumentNumber",
+                {Manid});
+}
+
+std::shared_ptr<Recordset> vuvIVUManual::Copies(const QString &Manid, bool AllFields)
+{
+    if (AllFields) {
+        const auto holders =
+            open(QStringLiteral(
+                     "Select Personals.UserID From Personals Where Personals.ManualID = ? and "
+                     "Personals.HardCopy <> 0"),
+                 {Manid});
+        return oZAD->MainUser()->GetUsers(*holders);
+    }
+    // One row per copy, in the order the copies were first released.
+    return open(QStringLiteral("Select Personals.UserID, Personals.CopyNumber from Personals "
+                               "Where Personals.ManualID = ? and Personals.HardCopy <> 0 "
+                               "Group By Personals.UserID, Personals.CopyNumber "
+                               "Order By Min(Personals.ReleaseID)"),
+                {Manid});
+}
+
+std::shared_ptr<Recordset> vuvIVUManual::Users(const QString &Manid, bool AllFields)
+{
+    const auto users = open(QStringLiteral("Select Distinct Personals.UserID from Personals "
+                                           "where Personals.ManualID = ? and "
+                                           "Personals.HardCopy = 0"),
+                            {Manid});
+    if (!AllFields)
+        return users;
+    return oZAD->User()->GetTheseUsers(*users);
+}
+
+void vuvIVUManual::RepositionContents(const QString &ManualID, const QString &docid,
+                                      qint16 position)
+{
+    const QString contents =
+        QStringLiteral("Select * From ManualContents Where ManualID = ? Order by Position");
+    Transaction transaction(database());
+    auto rs = open(contents, {ManualID});
+    if (rs->RecordCount() < 1)
+        throw DataError(DataError::appError(2730), QStringLiteral("Reposition Contents"),
+                        QStringLiteral("That Manual has no contents"));
+
+    // The row now at the place, and the row before it.
+    rs->MoveFirst();
+    rs->Move(position - 1);
+    const double a = positionOf(*rs);
+    rs->MovePrevious();
+    const double b = rs->Bof() ? a / 2 : positionOf(*rs);
+    const double n = b <= 0 ? 0 : (a + b) / 2;
+
+    rs->MoveFirst();
+    rs->Find(Criterion::equals(QStringLiteral("DocumentID"), docid));
+    if (!rs->Eof())
+        rs->setValue(QStringLiteral("Position"), n);
+
+    if (n - b < minimumGap) {
+        // Too close to the row before: renumber the manual in its new order.
+        rs->Close();
+        rs = open(contents, {ManualID});
+        const double step = renumberedSpan / rs->RecordCount();
+        double next = 0;
+        for (rs->MoveFirst(); !rs->Eof(); rs->MoveNext()) {
+            rs->setValue(QStringLiteral("Position"), next);
+            next += step;
+        }
+    }
+    rs->Close();
+    transaction.commit();
+}
+
+// Manuals held by one user.
+
+std::shared_ptr<Recordset> vuvIVUManual::personalManuals(const QString &columns, const QString &id,
+                                                         bool VirtualCopies, bool HardCopies)
+{
+    if (!VirtualCopies && !HardCopies)
+        return nullptr;
+    QString kind;
+    if (!VirtualCopies)
+        kind = QStringLiteral(" and Personals.HardCopy <> 0");
+    else if (!HardCopies)
+        kind = QStringLiteral(" and Personals.HardCopy = 0");
+    return open("Select " + columns +
+                    " From Personals INNER JOIN Manuals On Personals.ManualID = Manuals.ManualID "
+                    "Where Personals.UserID = ?" +
+                    kind + " Order By Manuals.ManualName",
+                {id});
+}
+
+std::shared_ptr<Recordset> vuvIVUManual::PersonalManuals(const QString &id, bool VirtualCopies,
+                                                         bool HardCopies)
+{
+    return personalManuals(QStringLiteral("Distinct Personals.ManualID, Personals.CopyNumber, "
+                                          "Manuals.ManualName, Personals.HardCopy"),
+                           id, VirtualCopies, HardCopies);
+}
+
+std::shared_ptr<Recordset> vuvIVUManual::PersonalManualsForView(const QString &id,
+                                                                bool VirtualCopies, bool HardCopies)
+{
+    return personalManuals(QStringLiteral("Manuals.*"), id, VirtualCopies, HardCopies);
+}
+
+// Copy numbers of hard copies.
+
+bool vuvIVUManual::DuplicateCopyNumber(const QString &ManualID, const QString &CopyNum)
+{
+    const auto copies = Copies(ManualID, false);
+    bool found = false;
+    if (copies->RecordCount() > 0) {
+        copies->MoveFirst();
+        copies->Find(Criterion::equals(QStringLiteral("CopyNumber"), CopyNum));
+        found = !copies->Eof();
+    }
+    copies->Close();
+    return found;
+}
+
+QString vuvIVUManual::NextCopyNumber(const QString &Manid)
+{
+    const auto copies = Copies(Manid, false);
+    if (copies->RecordCount() < 1) {
+        copies->Close();
+        return QStringLiteral("0001");
+    }
+    copies->MoveLast();
+    QString number = IncrementString(fieldText(copies->value(QStringLiteral("CopyNumber"))));
+    copies->Close();
+    while (exists(QStringLiteral("Select CopyNumber From Personals Where ManualID = ? and "
+                                 "HardCopy <> 0 and CopyNumber = ?"),
+                  {Manid, number}))
+        number = IncrementString(number);
+    return number;
+}
+
+void vuvIVUManual::ChangeCopyNumber(const QString &ManualID, const QString &OldNumber,
+                                    const QString &NewNumber)
+{
+    requireRight(urEditManualCopyNumbersOfReleasedManuals, QStringLiteral("ChangeCopyNumber"),
+                 QStringLiteral("You do not have the right to edit the copy numbers of released "
+                                "manuals"));
+    connection().Execute(QStringLiteral("Update Personals Set CopyNumber = ? Where ManualID = ? "
+                                        "and CopyNumber = ?"),
+                         {NewNumber, ManualID, OldNumber});
+}

@@ -1,10 +1,195 @@
 #pragma once
 
 #include "dataserver/RecordObject.h"
+#include "dataserver/Rights.h"
 
-/// The session's object for manuals.
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <memory>
+
+class clsManualQuery;
+class Connection;
+class DataConnection;
+class QueryStore;
+class Recordset;
+
+/// The manuals of a session: the register `Manuals`, the order of each manual's contents
+/// (`ManualContents.Position`), the lists around one manual and one user's manuals, the copy
+/// numbers of its hard copies, and the stored manual queries (`ManualQuerys`).
+///
+/// The session creates one manual object, sets `oZAD`, opens it on the session's database and
+/// hands it out as its `Manual`. `OpenConnection` must run before any other member.
+///
+/// Text fields are written through SetFieldValue (the empty text as Null) and read back with
+/// Null as "". Values are bound, never placed into SQL text; the column names that callers
+/// pass (`Fields`, `SortFields`, `FieldName`) must be columns of the tables selected, else
+/// DataError 3265. Only a `cSQL` handed to Records or RecordsWithContents runs as it is
+/// given: it is the program's own selection text.
+///
+/// The members that take an optional recordset `rs` work on it and leave it open, positioned
+/// on the row they found or added; `rs` must be a recordset of the session's database.
+/// Errors of the database and of the outside components reach the caller unchanged; changes
+/// of several rows happen whole or not at all.
 class vuvIVUManual : public RecordObject
 {
 public:
     vuvIVUManual();
+    ~vuvIVUManual() override;
+
+    // Lists of manuals.
+
+    /// The list of manuals.
+    /// - A `cSQL` that is not blank is opened as it is; the other arguments are not used.
+    /// - Otherwise an empty `SortFields` becomes "ManualName" and an empty `Fields` "*", and
+    ///   the selection is "Select <Fields> from Manuals <criteria> Order By <SortFields>",
+    ///   the criteria being those of the stored query `filterid` (which `cSQL` receives), or
+    ///   none for `filterid` -1. A stored query that does not exist fails as its loading does.
+    /// `SortFields` may follow a column by ASC or DESC.
+    std::shared_ptr<Recordset> Records(qint32 filterid, QString &SortFields, QString &cSQL,
+                                       QString &Fields);
+    /// Records without writing back into the caller's texts.
+    std::shared_ptr<Recordset> Records(qint32 filterid = 0, const QString &SortFields = {},
+                                       const QString &cSQL = {}, const QString &Fields = {});
+
+    /// The stored query `QueryID`.
+    std::unique_ptr<clsManualQuery> GetQuery(qint32 QueryID);
+    /// Stores a new query called "<<New Query>>" and returns it.
+    std::unique_ptr<clsManualQuery> NewQuery();
+    /// Writes the criteria of `oquery` into its stored row.
+    void SaveQuery(clsManualQuery &oquery);
+
+    /// One row for each document of each manual, the manual's columns and the document's side
+    /// by side, with the criteria of the stored query `filterid` (always loaded; `cSQL`
+    /// receives them). An empty `SortFields` sorts by manual name, position in the manual and
+    /// then document number or title (application option `aoDocSortByNum`); an empty
+    /// `Fields` becomes "Manuals.* , Documents.*". A `cSQL` that is not blank is opened as it
+    /// is.
+    std::shared_ptr<Recordset> RecordsWithContents(qint32 filterid, QString SortFields,
+                                                   QString &cSQL, QString &Fields);
+    /// RecordsWithContents without writing back into the caller's texts.
+    std::shared_ptr<Recordset> RecordsWithContents(qint32 filterid = 0,
+                                                   const QString &SortFields = {},
+                                                   const QString &cSQL = {},
+                                                   const QString &Fields = {});
+
+    /// The row of the manual `ManualID`.
+    std::shared_ptr<Recordset> Record(const QString &ManualID);
+
+    // One manual.
+
+    /// Reads the manual `ManualID` into the other parameters (Null as ""). Without `rs` it
+    /// reads the database (2703 unless exactly one row has that ManualID); with `rs` it finds
+    /// the row in `rs` and leaves `rs` on it (2702 when `rs` has no rows, 2701 when the manual
+    /// is not among them). On an error the parameters keep their values.
+    void LoadData(const QString &ManualID, QString &ManualName, QString &user1, QString &user2,
+                  QString &user3, QString &user4, QString &Notes,
+                  const std::shared_ptr<Recordset> &rs = nullptr);
+
+    /// Writes the manual's name, user fields and notes; finds the row as LoadData does, with
+    /// the errors 2704 .. 2706.
+    void SaveData(const QString &ManualID, const QString &ManualName, const QString &user1,
+                  const QString &user2, const QString &user3, const QString &user4,
+                  const QString &Notes, const std::shared_ptr<Recordset> &rs = nullptr);
+
+    /// Creates a manual and returns its ManualID: the logged-in user's `UserID` followed by
+    /// the moment of creation as "MMDDYYhhmmss", moved on to the next free second when that
+    /// identifier is taken. With `rs` the row is added to `rs`, which is left on it. Needs the
+    /// right `urCreateNewManual` (LoginProfile::AccessDenied).
+    QString Add(const QString &ManualName, const QString &user1, const QString &user2,
+                const QString &user3, const QString &user4, const QString &Notes,
+                const std::shared_ptr<Recordset> &rs = nullptr);
+
+    /// The field `FieldName` of the manual (Null staying Null); Empty when there is no such
+    /// manual.
+    QVariant Value(const QString &ManualID, const QString &FieldName);
+    /// The same for the manual whose counter `ID` is `id`.
+    QVariant IDValue(qint32 id, const QString &FieldName);
+    /// Writes `Value` unchanged into the field `FieldName` of the manual; nothing when there is
+    /// no such manual. The result is always Empty.
+    QVariant SetValue(const QString &ManualID, const QString &FieldName, const QVariant &Value);
+
+    /// Deletes the manual `id` with its contents, its hard copies and the entries of it on
+    /// personal lists, in one transaction. When `rs` holds the manual its row is deleted
+    /// through `rs`. Needs the right `urDeleteManual` (LoginProfile::AccessDenied).
+    void Delete(const QString &id, const std::shared_ptr<Recordset> &rs = nullptr);
+
+    /// True when the manual has contents.
+    bool HasContents(const QString &ManualID);
+
+    // Lists around one manual.
+
+    /// The manual's documents by document number: every column of `Documents`, with
+    /// `WithManID` also `ManualContents.ManualID`.
+    std::shared_ptr<Recordset> Contents(const QString &Manid, bool AllFields,
+                                        bool WithManID = false);
+    /// The manual's hard copies, one row per copy (`UserID`, `CopyNumber`) in the order they
+    /// were released; with `AllFields` the user records of their holders.
+    std::shared_ptr<Recordset> Copies(const QString &Manid, bool AllFields);
+    /// The users who keep the manual on their personal lists (`UserID`); with `AllFields`
+    /// their user records, or nullptr when there are none.
+    std::shared_ptr<Recordset> Users(const QString &Manid, bool AllFields);
+
+    /// Moves the document `docid` to place `position` (1 for the first) of the manual's order:
+    /// it gets a `Position` halfway between the rows that now hold places `position` - 1 and
+    /// `position`. When that leaves too little room, the manual is renumbered 0, S, 2S, ...
+    /// with S = 99 / number of documents. 2730 when the manual has no contents; a place outside
+    /// the contents fails with the data layer's error (NoCurrentRecord) and changes nothing.
+    void RepositionContents(const QString &ManualID, const QString &docid, qint16 position);
+
+    // Manuals held by one user.
+
+    /// The manuals that the user `id` holds: one row per manual, copy number and kind
+    /// (`ManualID`, `CopyNumber`, `ManualName`, `HardCopy`), by manual name. `HardCopies` and
+    /// `VirtualCopies` choose the kinds; nullptr when both are false.
+    std::shared_ptr<Recordset> PersonalManuals(const QString &id, bool VirtualCopies = true,
+                                               bool HardCopies = true);
+    /// As PersonalManuals, with every column of `Manuals` once for each copy row held.
+    std::shared_ptr<Recordset> PersonalManualsForView(const QString &id, bool VirtualCopies = true,
+                                                      bool HardCopies = true);
+
+    // Copy numbers of hard copies.
+
+    /// True when a hard copy of the manual carries the copy number `CopyNum`.
+    bool DuplicateCopyNumber(const QString &ManualID, const QString &CopyNum);
+    /// A copy number that no hard copy of the manual carries: "0001" for the first copy,
+    /// otherwise the one following the number of the copy released last (IncrementString),
+    /// counted on past numbers that are taken. Nothing is reserved.
+    QString NextCopyNumber(const QString &Manid);
+    /// Gives every row of the manual with copy number `OldNumber` the number `NewNumber`. The
+    /// number is not tested (DuplicateCopyNumber serves for that). Needs the right
+    /// `urEditManualCopyNumbersOfReleasedManuals` (LoginProfile::AccessDenied).
+    void ChangeCopyNumber(const QString &ManualID, const QString &OldNumber,
+                          const QString &NewNumber);
+
+private:
+    /// Which member finds a row, for its error numbers and texts.
+    struct Lookup;
+
+    DataConnection &connection() const;
+    Connection &database() const;
+    QueryStore &queries() const;
+    /// True when the statement selects a row.
+    bool exists(const QString &sql, const QVariantList &params) const;
+    std::shared_ptr<Recordset> open(const QString &sql, const QVariantList &params = {}) const;
+    std::unique_ptr<clsManualQuery> loadQuery(qint32 QueryID);
+    /// The checked `Fields` or `SortFields` text: each item a column of `tables`, "*" or
+    /// "Table.*"; with `sortOrder` a column may be followed by ASC or DESC.
+    QString checkedColumns(const QString &list, const QStringList &tables, bool sortOrder,
+                           const QString &source) const;
+    /// Makes the manual's row the working recordset's current row (see LoadData).
+    void findManual(const QString &ManualID, const std::shared_ptr<Recordset> &rs,
+                    const Lookup &lookup);
+    /// Ends the use of the working recordset: closes it unless it is the caller's `rs`.
+    void releaseWorking(const std::shared_ptr<Recordset> &rs);
+    void writeFields(const QString &ManualName, const QString &user1, const QString &user2,
+                     const QString &user3, const QString &user4, const QString &Notes);
+    QVariant fieldOf(const QString &sql, const QVariant &key, const QString &FieldName);
+    QString newManualId();
+    void requireRight(eUserRight right, const QString &source, const QString &text) const;
+    std::shared_ptr<Recordset> personalManuals(const QString &columns, const QString &id,
+                                               bool VirtualCopies, bool HardCopies);
+
+    /// The selection that LoadData, SaveData, Add, Value, SetValue and IDValue work on.
+    std::shared_ptr<Recordset> m_working;
 };
