@@ -28,15 +28,6 @@ constexpr double minimumGap = 0.00005;
 /// Renumbered positions stay below this, so documents added later (at 100) follow them.
 constexpr double renumberedSpan = 99;
 
-/// `part` of the data server, which is there once the object is connected.
-template <typename T> T &connected(T *part)
-{
-    if (!part)
-        throw DataError(EngineError::ObjectClosed, QStringLiteral("vuvIVUManual"),
-                        QStringLiteral("The manual object is not connected to a database."));
-    return *part;
-}
-
 double positionOf(Recordset &rs)
 {
     const QVariant value = rs.value(QStringLiteral("Position"));
@@ -59,12 +50,13 @@ vuvIVUManual::~vuvIVUManual() = default;
 
 DataConnection &vuvIVUManual::connection() const
 {
-    return connected(DataServer()->Connection());
+    return connectionOf(*DataServer(), QStringLiteral("vuvIVUManual"));
 }
 
 QueryStore &vuvIVUManual::queries() const
 {
-    return connected(DataServer()->Query());
+    connection(); // the stored queries are there once the object is connected
+    return *DataServer()->Query();
 }
 
 bool vuvIVUManual::exists(const QString &sql, const QVariantList &params) const

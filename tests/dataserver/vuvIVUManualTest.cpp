@@ -442,3 +442,11 @@ TEST_F(ManualTest, SingleFields)
     manual->SetValue("M9", "ManUser3", "x");
     EXPECT_EQ(count("Manuals", "ManUser3 = 'x'"), 0);
 }
+
+TEST_F(ManualTest, RefusesWorkBeforeItIsOpened)
+{
+    vuvIVU fresh;
+    EXPECT_EQ(errorOf([&] { fresh.Manual()->Records(-1); }), EngineError::ObjectClosed);
+    EXPECT_EQ(errorOf([&] { fresh.Manual()->GetQuery(1); }), EngineError::ObjectClosed);
+    EXPECT_EQ(errorOf([&] { fresh.Manual()->NextCopyNumber("M1"); }), EngineError::ObjectClosed);
+}
