@@ -2,6 +2,7 @@
 
 #include "RecordSession.h"
 
+#include "dataserver/clsManualQuery.h"
 #include "outside/redoda/LoginProfile.h"
 
 #include <QSet>
