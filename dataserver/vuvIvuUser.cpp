@@ -3,6 +3,7 @@
 #include "dataserver/Rights.h"
 #include "dataserver/clsUserQuery.h"
 #include "dataserver/vuvIVU.h"
+#include "dataserver/vuvIVUManual.h"
 #include "outside/redoda/DataConnection.h"
 #include "outside/redoda/LoginProfile.h"
 #include "outside/redoda/QueryStore.h"
@@ -377,6 +378,54 @@ std::shared_ptr<Recordset> vuvIvuUser::ApprovesForView(const QString &UserID)
                     "INNER JOIN Documents ON Routing.DocumentID = Documents.DocumentID "
                     "WHERE Routing.UserID = ",
                     UserID, " ORDER BY ", true);
+}
+
+qint32 vuvIvuUser::ReleaseDoc(const QString &UserID, const QString &DocumentID, bool HardCopy)
+{
+    QString document = DocumentID;
+    qint32 releaseId = 0;
+    oZAD->DocumentUserRelation(document, UserID, HardCopy, false, releaseId);
+    return releaseId;
+}
+
+QString vuvIvuUser::ReleaseMan(const QString &UserID, const QString &ManualID, bool HardCopy)
+{
+    const QString copyNumber = oZAD->Manual()->NextCopyNumber(ManualID);
+    oZAD->ManualUserRelation(ManualID, UserID, HardCopy, copyNumber, false);
+    return copyNumber;
+}
+
+bool vuvIvuUser::ReturnDoc(const QString &ReleaseID)
+{
+    QString document;
+    qint32 releaseId = leadingWholeNumber(ReleaseID, QStringLiteral("ReturnDoc"));
+    return oZAD->DocumentUserRelation(document, {}, true, true, releaseId);
+}
+
+bool vuvIvuUser::ReturnMan(const QString &UserID, const QString &ManualID, bool HardCopy,
+                           const QString &CopyNumber)
+{
+    return oZAD->ManualUserRelation(ManualID, UserID, HardCopy, CopyNumber, true);
+}
+
+QVariant vuvIvuUser::SetOwner(const QString &UserID, const QString &DocumentID)
+{
+    return oZAD->OwnsRelation(DocumentID, UserID, false);
+}
+
+bool vuvIvuUser::UnSetOwner(const QString &UserID, const QString &DocumentID)
+{
+    return oZAD->OwnsRelation(DocumentID, UserID, true);
+}
+
+QVariant vuvIvuUser::SetApprover(const QString &UserID, const QString &DocumentID)
+{
+    return oZAD->ApprovesRelation(DocumentID, UserID, false);
+}
+
+bool vuvIvuUser::UnSetApprover(const QString &UserID, const QString &DocumentID)
+{
+    return oZAD->ApprovesRelation(DocumentID, UserID, true);
 }
 
 QVariant vuvIvuUser::ChangeWorkGroup(const QString &UserID, const QString &WorkgroupID)

@@ -121,6 +121,29 @@ public:
     /// The `Documents` rows of the documents on whose approval list the user stands.
     std::shared_ptr<Recordset> ApprovesForView(const QString &UserID);
 
+    // The user's releases and relations. Each forwards to the session's member that decides
+    // them (DocumentUserRelation, ManualUserRelation, OwnsRelation, ApprovesRelation), with
+    // its rights rules and refusals.
+
+    /// Releases the document to the user (a hard copy, or an entry of the personal list);
+    /// returns the new `ReleaseID`.
+    qint32 ReleaseDoc(const QString &UserID, const QString &DocumentID, bool HardCopy);
+    /// Releases a copy of the manual to the user under the manual's next copy number
+    /// (vuvIVUManual::NextCopyNumber), for either kind; returns that number.
+    QString ReleaseMan(const QString &UserID, const QString &ManualID, bool HardCopy);
+    /// Takes back the release whose number `ReleaseID` begins with (leadingWholeNumber).
+    bool ReturnDoc(const QString &ReleaseID);
+    /// Takes back the user's copies of the manual of that kind; only those of copy
+    /// `CopyNumber` unless it is blank.
+    bool ReturnMan(const QString &UserID, const QString &ManualID, bool HardCopy,
+                   const QString &CopyNumber = {});
+    /// Makes the user an owner of the document: a variant holding true.
+    QVariant SetOwner(const QString &UserID, const QString &DocumentID);
+    bool UnSetOwner(const QString &UserID, const QString &DocumentID);
+    /// Puts the user on the document's approval list: a variant holding true.
+    QVariant SetApprover(const QString &UserID, const QString &DocumentID);
+    bool UnSetApprover(const QString &UserID, const QString &DocumentID);
+
     /// Puts the user into the workgroup `WorkgroupID` (a number as text). Needs the right
     /// urChangeUsersWorkGroup. The result is always Empty.
     QVariant ChangeWorkGroup(const QString &UserID, const QString &WorkgroupID);

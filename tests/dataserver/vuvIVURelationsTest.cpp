@@ -1,6 +1,7 @@
 #include "tests/dataserver/RelationSession.h"
 
 #include "dataserver/vuvIvuDocument.h"
+#include "dataserver/vuvIvuUser.h"
 
 #include <functional>
 
@@ -295,4 +296,41 @@ TEST_F(RelationsTest, DocumentForwarders)
     EXPECT_TRUE(documents.RemoveOwner("D1", "User5"));
     for (const char *table : {"ManualContents", "Owners", "Routing", "Personals"})
         EXPECT_EQ(count(table), 0) << table;
+}
+
+TEST_F(RelationsTest, UserForwarders)
+{
+    addDocument("D1");
+    addDocument("D2");
+    addManual("M1", "Manual", {"D1", "D2"});
+    const auto admin = loginAdmin();
+    vuvIvuUser &users = *admin->User();
+
+    EXPECT_EQ(users.SetOwner("User5", "D1"), QVariant(true));
+    EXPECT_EQ(count("Owners", "DocumentID = 'D1' AND UserID = 'User5'"), 1);
+    EXPECT_TRUE(users.UnSetOwner("User5", "D1"));
+    EXPECT_EQ(users.SetApprover("User5", "D1"), QVariant(true));
+    EXPECT_EQ(count("Routing", "DocumentID = 'D1' AND UserID = 'User5'"), 1);
+    EXPECT_TRUE(users.UnSetApprover("User5", "D1"));
+    EXPECT_EQ(count("Owners") + count("Routing"), 0);
+
+    const qint32 release = users.ReleaseDoc("User5", "D1", true);
+    EXPECT_EQ(count("Personals", "ReleaseID = ? AND UserID = 'User5' AND HardCopy <> 0", {release}),
+              1);
+    // The release number given as text is read like a number typed in.
+    EXPECT_TRUE(users.ReturnDoc(QString::number(release) + ".4 "));
+    EXPECT_EQ(count("Personals"), 0);
+    expectError(errorOf([&] { users.ReturnDoc("abc"); }), 2518, "DocumentUserRelation",
+                "Unable to return released document without ReleaseID");
+
+    // Manual copies take the next copy number, for either kind.
+    EXPECT_EQ(users.ReleaseMan("User5", "M1", true), "0001");
+    EXPECT_EQ(users.ReleaseMan("User5", "M1", true), "0002");
+    const QString listed = users.ReleaseMan("User5", "M1", false);
+    EXPECT_EQ(count("Personals", "HardCopy = 0 AND CopyNumber = ?", {listed}), 2);
+    EXPECT_TRUE(users.ReturnMan("User5", "M1", true, "0001"));
+    EXPECT_EQ(count("Personals", "HardCopy <> 0"), 2);
+    EXPECT_TRUE(users.ReturnMan("User5", "M1", true));
+    EXPECT_TRUE(users.ReturnMan("User5", "M1", false));
+    EXPECT_EQ(count("Personals"), 0);
 }
