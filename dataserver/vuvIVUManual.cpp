@@ -398,6 +398,45 @@ std::shared_ptr<Recordset> vuvIVUManual::Contents(const QString &Manid, bool All
                 {Manid});
 }
 
+namespace {
+
+// The copy number of a manual on a personal list.
+const QString PersonalCopy = QStringLiteral("-1");
+
+} // namespace
+
+bool vuvIVUManual::AddDocument(const QString &Manid, const QString &docid)
+{
+    return oZAD->DocumentManualRelation(Manid, docid, false);
+}
+
+bool vuvIVUManual::ReleaseCopy(const QString &Manid, const QString &UserID,
+                               const QString &CopyNumber)
+{
+    return oZAD->ManualUserRelation(Manid, UserID, true, CopyNumber, false);
+}
+
+bool vuvIVUManual::AddUser(const QString &Manid, const QString &UserID)
+{
+    return oZAD->ManualUserRelation(Manid, UserID, false, PersonalCopy, false);
+}
+
+bool vuvIVUManual::RemoveUser(const QString &Manid, const QString &UserID)
+{
+    return oZAD->ManualUserRelation(Manid, UserID, false, PersonalCopy, true);
+}
+
+bool vuvIVUManual::RemoveDocument(const QString &Manid, const QString &docid)
+{
+    return oZAD->DocumentManualRelation(Manid, docid, true);
+}
+
+bool vuvIVUManual::CollectCopy(const QString &Manid, const QString &UserID,
+                               const QString &CopyNumber)
+{
+    return oZAD->ManualUserRelation(Manid, UserID, true, CopyNumber, true);
+}
+
 std::shared_ptr<Recordset> vuvIVUManual::Copies(const QString &Manid, bool AllFields)
 {
     if (AllFields) {

@@ -123,6 +123,22 @@ public:
     /// `WithManID` also `ManualContents.ManualID`.
     std::shared_ptr<Recordset> Contents(const QString &Manid, bool AllFields,
                                         bool WithManID = false);
+
+    // The manual's contents and copies. Each forwards to the session's member that decides
+    // them (DocumentManualRelation, ManualUserRelation), with its rights rules and refusals.
+
+    /// Puts the document into the manual.
+    bool AddDocument(const QString &Manid, const QString &docid);
+    /// Releases hard copy `CopyNumber` of the manual to the user.
+    bool ReleaseCopy(const QString &Manid, const QString &UserID, const QString &CopyNumber);
+    /// Puts the manual on the user's personal list, as copy "-1".
+    bool AddUser(const QString &Manid, const QString &UserID);
+    /// Takes the manual's copy "-1" off the user's personal list.
+    bool RemoveUser(const QString &Manid, const QString &UserID);
+    /// Takes the document out of the manual.
+    bool RemoveDocument(const QString &Manid, const QString &docid);
+    /// Takes back the user's hard copy `CopyNumber` (every hard copy when it is blank).
+    bool CollectCopy(const QString &Manid, const QString &UserID, const QString &CopyNumber);
     /// The manual's hard copies, one row per copy (`UserID`, `CopyNumber`) in the order they
     /// were released; with `AllFields` the user records of their holders.
     std::shared_ptr<Recordset> Copies(const QString &Manid, bool AllFields);

@@ -1,5 +1,6 @@
 #include "tests/dataserver/RelationSession.h"
 
+#include "dataserver/vuvIVUManual.h"
 #include "dataserver/vuvIvuDocument.h"
 #include "dataserver/vuvIvuUser.h"
 
@@ -332,5 +333,26 @@ TEST_F(RelationsTest, UserForwarders)
     EXPECT_EQ(count("Personals", "HardCopy <> 0"), 2);
     EXPECT_TRUE(users.ReturnMan("User5", "M1", true));
     EXPECT_TRUE(users.ReturnMan("User5", "M1", false));
+    EXPECT_EQ(count("Personals"), 0);
+}
+
+TEST_F(RelationsTest, ManualForwarders)
+{
+    addDocument("D1");
+    addDocument("D2");
+    addManual("M1", "Manual", {"D1"});
+    const auto admin = loginAdmin();
+    vuvIVUManual &manuals = *admin->Manual();
+
+    EXPECT_TRUE(manuals.AddDocument("M1", "D2"));
+    EXPECT_TRUE(manuals.ReleaseCopy("M1", "User5", "0007"));
+    EXPECT_EQ(count("Personals", "UserID = 'User5' AND CopyNumber = '0007' AND HardCopy <> 0"), 2);
+    EXPECT_TRUE(manuals.AddUser("M1", "User6"));
+    EXPECT_EQ(count("Personals", "UserID = 'User6' AND CopyNumber = '-1' AND HardCopy = 0"), 2);
+    EXPECT_TRUE(manuals.RemoveDocument("M1", "D2"));
+    EXPECT_EQ(count("ManualContents"), 1);
+    EXPECT_EQ(count("Personals", "DocumentID = 'D2'"), 0);
+    EXPECT_TRUE(manuals.RemoveUser("M1", "User6"));
+    EXPECT_TRUE(manuals.CollectCopy("M1", "User5", "0007"));
     EXPECT_EQ(count("Personals"), 0);
 }
