@@ -2,8 +2,11 @@
 
 #include "dataserver/Module1.h"
 #include "dataserver/vuvIVU.h"
+#include "dataserver/vuvIvuDocument.h"
+#include "dataserver/vuvIvuUser.h"
 #include "outside/redoda/DataConfig.h"
 #include "outside/redoda/DataConnection.h"
+#include "outside/redoda/LoginProfile.h"
 #include "outside/redoda/riRozaVaroze.h"
 #include "outside/vavuvi/UserServer.h"
 #include "platform/data/Connection.h"
@@ -274,4 +277,407 @@ bool vuvIVURevision::SetUsersRevisionTo(const QString &ReleaseID, const QString 
     connection().Execute(QStringLiteral("UPDATE Personals SET RevisionID = ? WHERE ReleaseID = ?"),
                          {wholeNumber(RevisionID, source), wholeNumber(ReleaseID, source)});
     return false;
+}
+
+// The revision road: approval routing and setting the current revision.
+
+namespace {
+
+enum ApprovalStatus { Pending = 0, Approved = 1, Rejected = 2 };
+enum RevisionStatusCode {
+    Current = 1,
+    AwaitingApproval = 3,
+    ApprovedRevision = 4,
+    RejectedRevision = 5
+};
+
+/// Notices are due five days after they are written.
+constexpr int noticeDueDays = 5;
+/// Titles longer than this are cut in the subject of a holder notice.
+constexpr int subjectTitleLength = 60;
+
+/// An approval row's status; -1 for Null, which is neither pending nor rejected.
+int approvalStatus(Recordset &list)
+{
+    const QVariant value = list.value(QStringLiteral("ApprovalStatus"));
+    return isNull(value) ? -1 : value.toInt();
+}
+
+/// User ids are keys that the database compares without regard to letter case.
+bool sameUser(const QString &a, const QString &b)
+{
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+[[noreturn]] void refuse(const QString &source, const QString &description)
+{
+    throw DataError(LoginProfile::AccessDenied, source, description);
+}
+
+// The texts of the notices. `revision` and `document` are the users' words for them.
+
+QString firstApproverDescription(const QString &revision, const QString &level,
+                                 const QString &title, const QString &document)
+{
+    return revision + u' ' + level + QStringLiteral(" of the ") + title + u' ' + document +
+           QStringLiteral(" requires your approval.");
+}
+
+QString nextApproverDescription(const QString &revision, const QString &level, const QString &title,
+                                const QString &document)
+{
+    return QStringLiteral("Your Approval is required for ") + revision + u' ' + level +
+           QStringLiteral(" of the ") + title + u' ' + document + u'.';
+}
+
+QString rejectionDescription(const QString &revision, const QString &level, const QString &title,
+                             const QString &document)
+{
+    return revision + u' ' + level + QStringLiteral(" of ") + document + u' ' + title +
+           QStringLiteral(" has been rejected.");
+}
+
+QString releaseDescription(const QString &revision, const QString &level, const QString &title,
+                           const QString &document)
+{
+    return revision + u' ' + level + QStringLiteral(" of ") + document + u' ' + title +
+           QStringLiteral(" has been released.");
+}
+
+/// The subject of a holder notice stays within the action table's subject field.
+QString updatedSubject(const QString &title)
+{
+    const QString ending = QStringLiteral(" has been updated.");
+    return title.size() > subjectTitleLength
+               ? title.left(subjectTitleLength - 2) + QStringLiteral("...") + ending
+               : title + ending;
+}
+
+} // namespace
+
+QVariant vuvIVURevision::RouteForApproval(Recordset &rs, bool sendaction)
+{
+    const QVariant revisionId = rs.value(QStringLiteral("RevisionID"));
+    // The list is copied from the document's approvers once; later routings restart it.
+    if (isEmpty(database().scalar(QStringLiteral("SELECT 1 FROM ApprovalRouting WHERE RevID = ?"),
+                                  {revisionId})))
+        connection().Execute(
+            QStringLiteral("INSERT INTO ApprovalRouting (RevID, UserID, ListOrder, "
+                           "ApprovalStatus) SELECT ?, UserID, ListOrder, 0 FROM "
+                           "Routing WHERE DocumentID = ?"),
+            {revisionId, rs.value(QStringLiteral("DocumentID"))});
+    else
+        connection().Execute(
+            QStringLiteral("UPDATE ApprovalRouting SET ApprovalStatus = 0 WHERE RevID = ?"),
+            {revisionId});
+    rs.setValue(QStringLiteral("RoutingStatus"), 1);
+    rs.setValue(QStringLiteral("RevisionStatus"), AwaitingApproval);
+
+    const auto list = GetRevApprovalList(revisionId.toInt());
+    if (list->RecordCount() == 0) {
+        // Nobody has to approve: the revision is approved at once.
+        rs.setValue(QStringLiteral("RevisionStatus"), ApprovedRevision);
+    } else if (sendaction) {
+        list->MoveFirst();
+        sendNotice({fieldText(list->value(QStringLiteral("UserID"))),
+                    QStringLiteral("Your approval is required"),
+                    firstApproverDescription(revisionWord(),
+                                             fieldText(rs.value(QStringLiteral("RevisionLevel"))),
+                                             documentTitle(rs), documentWord()),
+                    fieldText(rs.value(QStringLiteral("DocumentID")))});
+    }
+    list->Close();
+    return {};
+}
+
+bool vuvIVURevision::ApproveRevision(Recordset &rsrevisions, const QString &CurrentUserID,
+                                     const QString &UserApproveForID, Recordset &rsApprovals,
+                                     bool sendaction)
+{
+    const QString source = QStringLiteral("ApproveRevision");
+    requireDecisionRight(rsrevisions, CurrentUserID, UserApproveForID, source);
+    return recordDecision(rsrevisions, CurrentUserID, UserApproveForID, rsApprovals, sendaction,
+                          Approved, oZAD->AppOption(aoApproveInOrder));
+}
+
+bool vuvIVURevision::RejectRevision(Recordset &rsrevisions, const QString &CurrentUserID,
+                                    const QString &UserRejectforID, Recordset &rsApprovals,
+                                    bool sendaction)
+{
+    const QString source = QStringLiteral("RejectRevision");
+    requireDecisionRight(rsrevisions, CurrentUserID, UserRejectforID, source);
+    // A rejection reads the option as stored in the database.
+    const QString options =
+        fieldText(database().scalar(QStringLiteral("SELECT ProgramOptions FROM ZADConfig")));
+    return recordDecision(rsrevisions, CurrentUserID, UserRejectforID, rsApprovals, sendaction,
+                          Rejected, Rights::flag(options, aoApproveInOrder, source));
+}
+
+void vuvIVURevision::requireDecisionRight(Recordset &rsrevisions, const QString &CurrentUserID,
+                                          const QString &approverId, const QString &source)
+{
+    // The decision is recorded for the logged-in user only, and only when that user may make
+    // it now: the caller's word is not enough.
+    const QString loginUser = DataServer()->Profile()->UserID();
+    if (loginUser.isEmpty() || !sameUser(CurrentUserID, loginUser))
+        refuse(source, QStringLiteral("An approval or rejection can only be recorded for the "
+                                      "logged-in user."));
+    if (rsrevisions.value(QStringLiteral("RevisionStatus")) != QVariant(AwaitingApproval))
+        refuse(source, QStringLiteral("This revision is not awaiting approval."));
+    if (!CanApprove(loginUser, rsrevisions.value(QStringLiteral("RevisionID")).toInt(), approverId))
+        refuse(source, QStringLiteral("You may not approve or reject this revision for this "
+                                      "approver now."));
+}
+
+bool vuvIVURevision::recordDecision(Recordset &rsrevisions, const QString &CurrentUserID,
+                                    const QString &approverId, Recordset &rsApprovals,
+                                    bool sendaction, int decision, bool approveInOrder)
+{
+    if (approveInOrder) {
+        // Only the approver whose turn it is.
+        rsApprovals.MoveFirst();
+        rsApprovals.Move(rsrevisions.value(QStringLiteral("RoutingStatus")).toInt() - 1);
+        if (!sameUser(fieldText(rsApprovals.value(QStringLiteral("UserID"))), approverId))
+            return false;
+        rsApprovals.setValue(QStringLiteral("ApprovalStatus"), decision);
+        SetFieldValue(rsApprovals, QStringLiteral("ApprovedBy"), CurrentUserID);
+        rsApprovals.setValue(QStringLiteral("DateApproved"), rt::now().date());
+    } else {
+        rsApprovals.Find(Criterion::equals(QStringLiteral("UserID"), approverId));
+        rsApprovals.setValue(QStringLiteral("ApprovalStatus"), decision);
+    }
+    NotifyNextapprover(rsrevisions, rsApprovals, sendaction);
+    return true;
+}
+
+void vuvIVURevision::NotifyNextapprover(Recordset &rsrevisions, Recordset &rsApprovals,
+                                        bool sendaction)
+{
+    const auto notify = [&](const QString &assigneeId, const QString &subject, auto describe) {
+        sendNotice(
+            {assigneeId, subject,
+             describe(revisionWord(), fieldText(rsrevisions.value(QStringLiteral("RevisionLevel"))),
+                      documentTitle(rsrevisions), documentWord()),
+             fieldText(rsrevisions.value(QStringLiteral("RevisionID")))});
+    };
+
+    // A rejection anywhere in the list decides the revision.
+    for (rsApprovals.MoveFirst(); !rsApprovals.Eof(); rsApprovals.MoveNext()) {
+        if (approvalStatus(rsApprovals) == Rejected) {
+            rsrevisions.setValue(QStringLiteral("RevisionStatus"), RejectedRevision);
+            if (sendaction && oZAD->AppOption(aoNotifyApprovalReq))
+                notify(fieldText(rsrevisions.value(QStringLiteral("ResponsibleID"))),
+                       QStringLiteral("A revision has been rejected."), rejectionDescription);
+            return;
+        }
+    }
+    int position = 1;
+    for (rsApprovals.MoveFirst(); !rsApprovals.Eof(); rsApprovals.MoveNext(), ++position) {
+        if (approvalStatus(rsApprovals) == Pending) {
+            rsrevisions.setValue(QStringLiteral("RoutingStatus"), position);
+            if (sendaction && oZAD->AppOption(aoNotifyApprovalReq) &&
+                oZAD->AppOption(aoSendActions))
+                notify(fieldText(rsApprovals.value(QStringLiteral("UserID"))),
+                       QStringLiteral("Your Approval is required."), nextApproverDescription);
+            return;
+        }
+    }
+    rsrevisions.setValue(QStringLiteral("RevisionStatus"), ApprovedRevision);
+}
+
+bool vuvIVURevision::CanApprove(const QString &UserID, qint32 RevisionID,
+                                const QString &ApprovingForID)
+{
+    if (DataServer()->Profile()->SuperUser())
+        return true;
+    const auto revision = GetRevRS(RevisionID);
+    const bool awaiting =
+        revision->RecordCount() > 0 &&
+        revision->value(QStringLiteral("RevisionStatus")) == QVariant(AwaitingApproval);
+    const QString documentId =
+        awaiting ? fieldText(revision->value(QStringLiteral("DocumentID"))) : QString();
+    const int routingStatus =
+        awaiting ? revision->value(QStringLiteral("RoutingStatus")).toInt() : 0;
+    revision->Close();
+    if (!awaiting)
+        return false;
+    if (oZAD->User()->UserIsOwner(UserID, documentId) && oZAD->OwnerAccess(oroverrideapproval))
+        return true;
+    if (!sameUser(UserID, ApprovingForID))
+        return false;
+
+    // Only the approver whose turn it is acts for themself.
+    const auto list = GetRevApprovalList(RevisionID);
+    bool atPosition = false;
+    if (list->RecordCount() > 0) {
+        list->MoveFirst();
+        list->Move(routingStatus - 1);
+        atPosition = !list->Eof() && !list->Bof() &&
+                     sameUser(fieldText(list->value(QStringLiteral("UserID"))), UserID);
+    }
+    list->Close();
+    return atPosition;
+}
+
+void vuvIVURevision::SaveApprovalNotes(const QString &Notes, const QString &UserID, qint32 RevID)
+{
+    const auto rs = open(QStringLiteral("SELECT * FROM ApprovalRouting WHERE RevID = ? AND "
+                                        "UserID = ?"),
+                         {RevID, UserID});
+    if (rs->RecordCount() > 0) {
+        SetFieldValue(*rs, QStringLiteral("Notes"), Notes);
+        rs->Update();
+    }
+    rs->Close();
+}
+
+void vuvIVURevision::SetAsCurrentRevision(Recordset &rsRevision,
+                                          std::shared_ptr<Recordset> &rsDocuments, bool SendActions)
+{
+    const QString documentId = fieldText(rsRevision.value(QStringLiteral("DocumentID")));
+    requireSetCurrentRight(documentId);
+
+    QVariant callerRow;
+    if (!rsDocuments)
+        rsDocuments =
+            open(QStringLiteral("SELECT * FROM Documents WHERE DocumentID = ?"), {documentId});
+    else if (!rsDocuments->Eof() && !rsDocuments->Bof())
+        callerRow = rsDocuments->Bookmark();
+    Recordset &documents = *rsDocuments;
+    documents.MoveFirst();
+    documents.Find(Criterion::equals(QStringLiteral("DocumentID"), documentId));
+    if (documents.Eof())
+        throw DataError(DataError::appError(40), QStringLiteral("SetAsCurrentRevision"),
+                        QStringLiteral("The Document is not present in the current set."));
+
+    // The former current revision, the new one and the document change together or not at
+    // all; on a failure the caller's rows show what the database holds.
+    try {
+        Transaction transaction(database());
+        connection().Execute(
+            QStringLiteral("UPDATE Revisions SET RevisionStatus = 0 WHERE RevisionStatus = 1 AND "
+                           "DocumentID = ?"),
+            {documents.value(QStringLiteral("DocumentID"))});
+        const QDate today = rt::now().date();
+        rsRevision.setValue(QStringLiteral("RevisionStatus"), Current);
+        rsRevision.setValue(QStringLiteral("EffectiveDate"), today);
+        documents.setValue(QStringLiteral("RevisionLevel"),
+                           rsRevision.value(QStringLiteral("RevisionLevel")));
+        documents.setValue(QStringLiteral("EffectiveDate"), today);
+        documents.setValue(QStringLiteral("CurrentRevID"),
+                           rsRevision.value(QStringLiteral("RevisionID")));
+        rsRevision.Update();
+        documents.Update();
+        transaction.commit();
+    } catch (...) {
+        rsRevision.CancelUpdate();
+        documents.CancelUpdate();
+        throw;
+    }
+
+    const QString title = fieldText(documents.value(QStringLiteral("DocumentTitle")));
+    const QString reference = fieldText(documents.value(QStringLiteral("DocumentID")));
+    if (callerRow.isValid())
+        documents.setBookmark(callerRow);
+    // Told only once the change is in place: a failure here leaves it whole.
+    if (SendActions && oZAD->AppOption(aoSendActions))
+        notifyHolders(rsRevision, title, reference);
+}
+
+void vuvIVURevision::requireSetCurrentRight(const QString &documentId)
+{
+    const auto profile = DataServer()->Profile();
+    if (profile->SuperUser() || oZAD->UserAccess(urSetCurrentRevision) ||
+        oZAD->User()->UserIsOwner(profile->UserID(), documentId))
+        return;
+    refuse(QStringLiteral("SetAsCurrentRevision"),
+           QStringLiteral("You do not have the right to set the current revision of this "
+                          "document."));
+}
+
+void vuvIVURevision::notifyHolders(Recordset &rsRevision, const QString &title,
+                                   const QString &reference)
+{
+    const bool hardCopies = oZAD->AppOption(aoNotifyHCUsers);
+    const bool virtualCopies = oZAD->AppOption(aoNotifyVirtualUsers);
+    if (!hardCopies && !virtualCopies)
+        return;
+    const QString sql =
+        hardCopies && virtualCopies
+            ? QStringLiteral("SELECT DISTINCT UserID FROM Personals WHERE DocumentID = ?")
+        : hardCopies ? QStringLiteral("SELECT UserID FROM Personals WHERE DocumentID = ? AND "
+                                      "HardCopy <> 0")
+                     : QStringLiteral("SELECT UserID FROM Personals WHERE DocumentID = ? AND "
+                                      "HardCopy = 0");
+    const auto holders = open(sql, {rsRevision.value(QStringLiteral("DocumentID"))});
+    const auto users = oZAD->MainUser()->GetUsers(*holders);
+    holders->Close();
+    if (users && users->RecordCount() > 0)
+        sendNotice({QString(), updatedSubject(title),
+                    releaseDescription(revisionWord(),
+                                       fieldText(rsRevision.value(QStringLiteral("RevisionLevel"))),
+                                       title, documentWord()),
+                    reference},
+                   users.get());
+}
+
+void vuvIVURevision::sendNotice(const Notice &notice, Recordset *users)
+{
+    const auto action = oZAD->ActionRecord();
+    action->AddNew();
+    if (!users) {
+        SetFieldValue(*action, QStringLiteral("AssigneeID"), notice.assigneeId);
+        SetFieldValue(*action, QStringLiteral("Assignee"), userName(notice.assigneeId));
+    }
+    writeOriginator(*action);
+    SetFieldValue(*action, QStringLiteral("Subject"), notice.subject);
+    const QDate today = rt::now().date();
+    action->setValue(QStringLiteral("DateOpened"), today);
+    action->setValue(QStringLiteral("DateDue"), today.addDays(noticeDueDays));
+    SetFieldValue(*action, QStringLiteral("Description"), notice.description);
+    SetFieldValue(*action, QStringLiteral("ReferenceID"),
+                  fieldText(oZAD->DataServer()->Config()->value(QStringLiteral("DBID"))));
+    SetFieldValue(*action, QStringLiteral("Reference"), notice.reference);
+    action->setValue(QStringLiteral("ActionType"), 1);
+    oZAD->SendActions(*action, users);
+}
+
+void vuvIVURevision::writeOriginator(Recordset &action) const
+{
+    DataConfig &config = *oZAD->DataServer()->Config();
+    const QVariant rule = config.value(QStringLiteral("Originator"));
+    if (isNull(rule) || isEmpty(rule))
+        return;
+    switch (rule.toInt()) {
+    case 0: { // the user who acts
+        const auto profile = oZAD->DataServer()->Profile();
+        SetFieldValue(action, QStringLiteral("Originator"), profile->UserName());
+        SetFieldValue(action, QStringLiteral("OriginatorID"), profile->UserID());
+        break;
+    }
+    case 1: { // a configured user
+        const QString originatorId = fieldText(config.value(QStringLiteral("OriginatorID")));
+        SetFieldValue(action, QStringLiteral("OriginatorID"), originatorId);
+        SetFieldValue(action, QStringLiteral("Originator"), userName(originatorId));
+        break;
+    }
+    default: // no originator
+        break;
+    }
+}
+
+QString vuvIVURevision::revisionWord() const
+{
+    return DataServer()->Config()->Label(QStringLiteral("Revision"));
+}
+
+QString vuvIVURevision::documentWord() const
+{
+    return oZAD->Document()->DataServer()->Config()->Label(QStringLiteral("Document"));
+}
+
+QString vuvIVURevision::documentTitle(Recordset &revision) const
+{
+    return fieldText(oZAD->Document()->Value(
+        fieldText(revision.value(QStringLiteral("DocumentID"))), QStringLiteral("DocumentTitle")));
 }

@@ -78,6 +78,69 @@ public:
     /// numbers (DataError 13 otherwise). The result is always false.
     bool SetUsersRevisionTo(const QString &ReleaseID, const QString &RevisionID);
 
+    // The revision road: approval routing and setting the current revision.
+    //
+    // The routing members work on the caller's open recordsets: the revision's row (GetRevRS)
+    // and its approval list in ascending `ListOrder` (GetRevApprovalList). They change fields
+    // of the caller's revision row and leave it unstored: the caller stores it. Approval
+    // status (`ApprovalStatus`): 0 pending, 1 approved, 2 rejected. Notices are rows of the
+    // action table handed to the session's action link; its errors reach the caller.
+
+    /// Starts the routing of the revision on the current row of `rs`. At its first routing
+    /// the document's approvers (`Routing`) become the revision's approval list; later
+    /// routings set every row of that list back to pending and keep the rest. The row gets
+    /// routing position 1 and status 3, or status 4 when the list is empty. With `sendaction`
+    /// the first approver is notified. Always Empty.
+    QVariant RouteForApproval(Recordset &rs, bool sendaction);
+
+    /// Records that the logged-in user `CurrentUserID` approves for the approver
+    /// `UserApproveForID`, then works out the next step (NotifyNextapprover, with
+    /// `sendaction`). With aoApproveInOrder on only the approver at the routing position can
+    /// be approved (false otherwise, nothing changed), and the row also records who acted and
+    /// when; with it off only the row's status is written. Refused with
+    /// LoginProfile::AccessDenied, before anything changes, unless `CurrentUserID` is the
+    /// logged-in user, the row awaits approval (status 3) and CanApprove allows it.
+    bool ApproveRevision(Recordset &rsrevisions, const QString &CurrentUserID,
+                         const QString &UserApproveForID, Recordset &rsApprovals,
+                         bool sendaction = false);
+
+    /// The same as ApproveRevision, recording a rejection for `UserRejectforID`.
+    bool RejectRevision(Recordset &rsrevisions, const QString &CurrentUserID,
+                        const QString &UserRejectforID, Recordset &rsApprovals,
+                        bool sendaction = false);
+
+    /// Works out what the approval list now means for the revision. A rejected row makes it
+    /// rejected (status 5); with `sendaction` and aoNotifyApprovalReq its responsible user is
+    /// told. Otherwise the first pending row becomes the routing position, and with
+    /// `sendaction`, aoNotifyApprovalReq and aoSendActions that approver is told; the list is
+    /// left on that row. With no row pending the revision is approved (status 4). Moving to
+    /// the list's first row stores an approval row the caller has just changed.
+    void NotifyNextapprover(Recordset &rsrevisions, Recordset &rsApprovals, bool sendaction);
+
+    /// True when `UserID` may approve or reject the revision now for `ApprovingForID`: always
+    /// for a logged-in super user; otherwise only while the revision awaits approval, for an
+    /// owner of its document when the owner right oroverrideapproval is on, or for the
+    /// approver at the routing position acting for themself.
+    bool CanApprove(const QString &UserID, qint32 RevisionID, const QString &ApprovingForID);
+
+    /// Keeps `Notes` (the empty text as Null) in the row of `UserID` in the revision's
+    /// approval list; nothing when the user is not on the list.
+    void SaveApprovalNotes(const QString &Notes, const QString &UserID, qint32 RevID);
+
+    /// Makes the revision on the current row of `rsRevision` the current revision of its
+    /// document. `rsDocuments` must contain the document (else error 40, nothing changed);
+    /// when it is null the document's row is opened into it. Every other current revision of
+    /// the document becomes out of date (status 0), the revision becomes current (status 1,
+    /// today's date), and the document row takes its level, today's date and its id: all in
+    /// one transaction, both rows stored. `rsDocuments` is then back on the row it stood on,
+    /// or on the document. Afterwards, with `SendActions` and aoSendActions, the holders of
+    /// the document's copies are told, as aoNotifyHCUsers and aoNotifyVirtualUsers choose; a
+    /// failure to tell them is raised with the change already in place. Needs a logged-in
+    /// super user, the right urSetCurrentRevision, or an owner of the document
+    /// (LoginProfile::AccessDenied otherwise, before anything changes).
+    void SetAsCurrentRevision(Recordset &rsRevision, std::shared_ptr<Recordset> &rsDocuments,
+                              bool SendActions);
+
 private:
     std::shared_ptr<Recordset> open(const QString &sql, const QVariantList &params = {});
     Connection &database() const;
@@ -86,4 +149,30 @@ private:
     /// The name of the approver at the routing position of `list`, which is left on that row;
     /// empty when the list has no rows.
     QString approverAt(Recordset &list, int routingStatus) const;
+
+    // The revision road.
+
+    /// One notice: a row of the action table.
+    struct Notice
+    {
+        QString assigneeId;
+        QString subject;
+        QString description;
+        QString reference;
+    };
+    bool recordDecision(Recordset &rsrevisions, const QString &CurrentUserID,
+                        const QString &approverId, Recordset &rsApprovals, bool sendaction,
+                        int decision, bool approveInOrder);
+    void requireDecisionRight(Recordset &rsrevisions, const QString &CurrentUserID,
+                              const QString &approverId, const QString &source);
+    void requireSetCurrentRight(const QString &documentId);
+    /// The users' words for a revision and for a document.
+    QString revisionWord() const;
+    QString documentWord() const;
+    /// The title of the document of `revision` ("" when it has none).
+    QString documentTitle(Recordset &revision) const;
+    void notifyHolders(Recordset &rsRevision, const QString &title, const QString &reference);
+    /// Sends `notice` to its assignee, or, with `users`, to each of them.
+    void sendNotice(const Notice &notice, Recordset *users = nullptr);
+    void writeOriginator(Recordset &action) const;
 };
