@@ -36,6 +36,11 @@ std::shared_ptr<Connection> Connection::openFile(const QString &path, DatabaseLo
     sqlite3_busy_timeout(db, busyTimeoutMs);
     // Reading the journal mode also proves that the file is a database.
     connection->execute(QStringLiteral("PRAGMA journal_mode = DELETE"));
+    // Recordsets look rows up by rowid in their sort order, which visits the
+    // table's pages at random: a page cache that holds a large register keeps
+    // those lookups in memory. It stays valid between transactions while no
+    // other session writes.
+    connection->execute(QStringLiteral("PRAGMA cache_size = -%1").arg(pageCacheKiB));
     return connection;
 }
 

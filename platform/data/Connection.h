@@ -16,8 +16,9 @@ class Recordset;
 /// recordsets keep their connection alive.
 ///
 /// The file is opened with a rollback journal (never WAL, which fails on
-/// network file systems) and a busy timeout of 5 seconds; a write that still
-/// finds the file locked fails with EngineError::Locked. While the connection
+/// network file systems), a busy timeout of 5 seconds (a write that still
+/// finds the file locked fails with EngineError::Locked) and a page cache of
+/// up to 32 MB. While the connection
 /// is open it holds the database's DatabaseLock (shared, or exclusive for
 /// maintenance). A connection is used by one thread at a time.
 ///
@@ -28,6 +29,7 @@ class Connection : public std::enable_shared_from_this<Connection>
 {
 public:
     static constexpr int busyTimeoutMs = 5000;
+    static constexpr int pageCacheKiB = 32 * 1024;
 
     /// Opens an existing file (EngineError::FileNotFound when there is none).
     static std::shared_ptr<Connection>

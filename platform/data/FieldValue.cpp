@@ -4,6 +4,7 @@
 #include "platform/data/Value.h"
 #include "platform/runtime/Runtime.h"
 
+#include <QHash>
 #include <cmath>
 #include <limits>
 
@@ -25,6 +26,26 @@ double number(const RawValue &raw)
 QString text(const RawValue &raw)
 {
     return QString::fromUtf8(raw.data, raw.size);
+}
+
+/// A stored date ("YYYY-MM-DD HH:MM:SS") as a local date and time, or an invalid
+/// one. Making a local QDateTime costs microseconds (the C library reads the
+/// zone file each time unless TZ is set), and stored dates repeat a lot, so
+/// recent conversions are kept.
+QDateTime storedDate(const RawValue &raw)
+{
+    constexpr qsizetype kept = 16384;
+    thread_local QHash<QByteArray, QDateTime> recent;
+    const QByteArray key = QByteArray::fromRawData(raw.data, raw.size);
+    if (const auto it = recent.constFind(key); it != recent.cend())
+        return it.value();
+    QDateTime date = QDateTime::fromString(text(raw), Qt::ISODate);
+    if (date.isValid()) {
+        if (recent.size() >= kept)
+            recent.clear();
+        recent.insert(QByteArray(raw.data, raw.size), date);
+    }
+    return date;
 }
 
 [[noreturn]] void mismatch(const QVariant &value, const FieldInfo &field)
@@ -137,8 +158,8 @@ QVariant FieldValue::read(const RawValue &raw, int type)
         break;
     case FieldType::DateTime:
         if (raw.kind == RawValue::Text) {
-            if (const auto date = rt::fromStoredDate(text(raw)))
-                return *date;
+            if (QDateTime date = storedDate(raw); date.isValid())
+                return date;
         }
         break;
     case FieldType::LongBinary:

@@ -213,22 +213,36 @@ struct Recordset::Private
         return *lastPage;
     }
 
+    /// Reads the rows of a page with one statement: "rowid IN (...)" seeks the
+    /// rows in rowid order, which is cheaper than a statement per row.
     std::unique_ptr<RowPage> readPage(int index)
     {
-        auto page = std::make_unique<RowPage>(int(fields.size()));
         const int first = index * pageSize;
-        const int last = std::min(first + pageSize, int(keys.size()));
-        page->reserve(last - first);
-        ReadTransaction transaction(*connection);
-        for (int p = first; p < last; ++p) {
-            pageRead->bindInt64(1, keys[size_t(p)]);
-            if (pageRead->step())
-                page->appendRow(pageRead->handle());
+        const int rowCount = std::min(pageSize, int(keys.size()) - first);
+        auto page = std::make_unique<RowPage>(int(fields.size()), rowCount);
+        std::vector<std::pair<qint64, int>> wanted; // rowid, row in the page
+        wanted.reserve(size_t(rowCount));
+        for (int row = 0; row < rowCount; ++row)
+            wanted.emplace_back(keys[size_t(first + row)], row);
+        std::sort(wanted.begin(), wanted.end());
+        for (int i = 0; i < pageSize; ++i) {
+            if (i < rowCount)
+                pageRead->bindInt64(i + 1, wanted[size_t(i)].first);
             else
-                page->appendDeletedRow(); // deleted by another session since open
-            pageRead->reset();
+                pageRead->bind(i + 1, nullValue()); // matches no row
         }
-        return page;
+        sqlite3_stmt *h = pageRead->handle();
+        const int rowidColumn = int(fields.size());
+        ReadTransaction transaction(*connection);
+        while (pageRead->step()) {
+            const qint64 rowid = sqlite3_column_int64(h, rowidColumn);
+            const auto it =
+                std::lower_bound(wanted.begin(), wanted.end(), std::pair<qint64, int>(rowid, -1));
+            if (it != wanted.end() && it->first == rowid)
+                page->setRow(it->second, h);
+        }
+        pageRead->reset();
+        return page; // rows not found were deleted by another session since open
     }
 
     void forgetPages(int index = -1)
@@ -374,13 +388,13 @@ struct Recordset::Private
     bool openKeyset(const SelectParts &parts, const QVariantList &params)
     {
         sqlite3 *db = connection->handle();
-        // The page reader must take exactly the rowid: a selection list with
+        // The page reader must take only the rowids: a selection list with
         // parameters of its own is read as a whole instead.
+        const QString rowids = QStringLiteral("?,").repeated(pageSize - 1) + u'?';
         pageRead = std::make_unique<Statement>(
-            db,
-            QStringLiteral("SELECT %1 %2 WHERE %3.rowid = ?")
-                .arg(parts.selectList, QStringLiteral("FROM ") + parts.fromItem, parts.qualifier));
-        if (sqlite3_bind_parameter_count(pageRead->handle()) != 1) {
+            db, QStringLiteral("SELECT %1, %2.rowid FROM %3 WHERE %2.rowid IN (%4)")
+                    .arg(parts.selectList, parts.qualifier, parts.fromItem, rowids));
+        if (sqlite3_bind_parameter_count(pageRead->handle()) != pageSize) {
             pageRead.reset();
             return false;
         }
@@ -415,7 +429,7 @@ struct Recordset::Private
     void openSnapshot(Statement &query)
     {
         kind = Kind::Snapshot;
-        snapshot = std::make_unique<RowPage>(int(fields.size()));
+        snapshot = std::make_unique<RowPage>(int(fields.size()), 0);
         while (query.step())
             snapshot->appendRow(query.handle());
         keys.resize(size_t(snapshot->rowCount()));

@@ -2,8 +2,21 @@
 
 #include <sqlite3.h>
 
+RowPage::RowPage(int columnCount, int rowCount)
+    : m_columnCount(columnCount), m_storedRow(size_t(rowCount), -1)
+{
+    m_cells.reserve(size_t(rowCount) * size_t(columnCount));
+}
+
 void RowPage::appendRow(sqlite3_stmt *statement)
 {
+    m_storedRow.push_back(-1);
+    setRow(rowCount() - 1, statement);
+}
+
+void RowPage::setRow(int row, sqlite3_stmt *statement)
+{
+    m_storedRow[size_t(row)] = int(m_cells.size() / size_t(m_columnCount));
     for (int c = 0; c < m_columnCount; ++c) {
         Cell cell;
         cell.size = 0;
@@ -17,13 +30,17 @@ void RowPage::appendRow(sqlite3_stmt *statement)
             cell.kind = RawValue::Real;
             cell.real = sqlite3_column_double(statement, c);
             break;
-        case SQLITE_TEXT:
+        case SQLITE_TEXT: {
+            cell.kind = RawValue::Text;
+            const auto *data = reinterpret_cast<const char *>(sqlite3_column_text(statement, c));
+            cell.size = quint32(sqlite3_column_bytes(statement, c));
+            cell.offset = m_bytes.size();
+            m_bytes.insert(m_bytes.end(), data, data + cell.size);
+            break;
+        }
         case SQLITE_BLOB: {
-            const bool text = sqlite3_column_type(statement, c) == SQLITE_TEXT;
-            cell.kind = text ? RawValue::Text : RawValue::Blob;
-            const char *data =
-                text ? reinterpret_cast<const char *>(sqlite3_column_text(statement, c))
-                     : static_cast<const char *>(sqlite3_column_blob(statement, c));
+            cell.kind = RawValue::Blob;
+            const auto *data = static_cast<const char *>(sqlite3_column_blob(statement, c));
             cell.size = quint32(sqlite3_column_bytes(statement, c));
             cell.offset = m_bytes.size();
             m_bytes.insert(m_bytes.end(), data, data + cell.size);
@@ -35,22 +52,12 @@ void RowPage::appendRow(sqlite3_stmt *statement)
         }
         m_cells.push_back(cell);
     }
-    m_deleted.push_back(false);
-}
-
-void RowPage::appendDeletedRow()
-{
-    Cell cell;
-    cell.kind = RawValue::Null;
-    cell.size = 0;
-    cell.integer = 0;
-    m_cells.insert(m_cells.end(), size_t(m_columnCount), cell);
-    m_deleted.push_back(true);
 }
 
 RawValue RowPage::value(int row, int column) const
 {
-    const Cell &cell = m_cells[size_t(row) * size_t(m_columnCount) + size_t(column)];
+    const Cell &cell =
+        m_cells[size_t(m_storedRow[size_t(row)]) * size_t(m_columnCount) + size_t(column)];
     RawValue v;
     v.kind = cell.kind;
     switch (cell.kind) {
@@ -69,10 +76,4 @@ RawValue RowPage::value(int row, int column) const
         break;
     }
     return v;
-}
-
-void RowPage::reserve(int rows)
-{
-    m_cells.reserve(size_t(rows) * size_t(m_columnCount));
-    m_deleted.reserve(size_t(rows));
 }

@@ -16,22 +16,23 @@ struct RawValue
     int size = 0;
 };
 
-/// Rows of a recordset copied out of the engine in compact form (used inside
-/// the data layer only): one 16-byte cell per field, and the bytes of all texts
-/// and blobs in one buffer, so reading a page allocates nothing per value.
+/// A fixed number of rows of a recordset, copied out of the engine in compact
+/// form (used inside the data layer only): one 16-byte cell per field, and the
+/// bytes of all texts and blobs in one buffer, so reading a page allocates
+/// nothing per value. Rows may be filled in any order; a row never filled is
+/// one that is no longer in the database.
 class RowPage
 {
 public:
-    explicit RowPage(int columnCount) : m_columnCount(columnCount) {}
+    RowPage(int columnCount, int rowCount);
 
-    int rowCount() const { return int(m_deleted.size()); }
-    /// Appends the current row of a stepped statement (its first columnCount columns).
+    int rowCount() const { return int(m_storedRow.size()); }
+    /// Fills a row from the current row of a stepped statement (its first columnCount columns).
+    void setRow(int row, sqlite3_stmt *statement);
+    /// Adds a row at the end and fills it.
     void appendRow(sqlite3_stmt *statement);
-    /// Appends a row that is no longer in the database.
-    void appendDeletedRow();
-    bool isDeleted(int row) const { return m_deleted[size_t(row)]; }
+    bool isDeleted(int row) const { return m_storedRow[size_t(row)] < 0; }
     RawValue value(int row, int column) const;
-    void reserve(int rows);
 
 private:
     struct Cell
@@ -48,5 +49,5 @@ private:
     int m_columnCount;
     std::vector<Cell> m_cells;
     std::vector<char> m_bytes;
-    std::vector<bool> m_deleted;
+    std::vector<int> m_storedRow; // where each row's cells start, in rows; -1 when not filled
 };
