@@ -61,7 +61,8 @@ private:
 /// Errors (DataError): EngineError::ItemNotFound for an unknown field name,
 /// NoCurrentRecord when there is no current row, ZeroLengthText, FieldTooSmall,
 /// DuplicateKey, NullInRequiredField and Locked for refused writes,
-/// ObjectClosed after Close().
+/// FieldNotUpdatable for writing a counter outside AddNew, RecordDeleted for a
+/// row another session deleted, ObjectClosed after Close().
 ///
 /// Observers connect to the signals (a grid model, for instance).
 class Recordset : public QObject
