@@ -1,6 +1,7 @@
 #include "platform/data/FieldValue.h"
 
 #include "platform/data/DataError.h"
+#include "platform/data/SqlLiteral.h"
 #include "platform/data/Value.h"
 #include "platform/runtime/Runtime.h"
 
@@ -96,20 +97,8 @@ int toWhole(const QVariant &value, const FieldInfo &field, int low, int high)
 
 QDateTime toDate(const QVariant &value, const FieldInfo &field)
 {
-    switch (value.typeId()) {
-    case QMetaType::QDateTime:
-        if (value.toDateTime().isValid())
-            return value.toDateTime();
-        break;
-    case QMetaType::QDate:
-        if (value.toDate().isValid())
-            return value.toDate().startOfDay();
-        break;
-    case QMetaType::QString:
-        if (const auto date = rt::parseDateText(value.toString()))
-            return *date;
-        break;
-    }
+    if (const auto date = SqlLiteral::asDate(value))
+        return *date;
     mismatch(value, field);
 }
 

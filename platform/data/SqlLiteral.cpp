@@ -74,9 +74,8 @@ QString numberLiteral(double number)
 
 } // namespace
 
-QDateTime dateValue(const QVariant &value)
+std::optional<QDateTime> asDate(const QVariant &value)
 {
-    refuseNull(value);
     switch (value.typeId()) {
     case QMetaType::QDateTime:
         if (value.toDateTime().isValid())
@@ -87,12 +86,18 @@ QDateTime dateValue(const QVariant &value)
             return value.toDate().startOfDay();
         break;
     case QMetaType::QString:
-        if (const auto parsed = rt::parseDateText(value.toString()))
-            return *parsed;
-        break;
+        return rt::parseDateText(value.toString());
     default:
         break;
     }
+    return std::nullopt;
+}
+
+QDateTime dateValue(const QVariant &value)
+{
+    refuseNull(value);
+    if (const auto date = asDate(value))
+        return *date;
     typeMismatch(value, "date");
 }
 

@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QString>
 #include <QVariant>
+#include <optional>
 
 /// Literals for SQL that has to be handed on as text instead of being run with bound values
 /// (the WHERE clauses that stored queries make for their callers' statements).
@@ -34,7 +35,12 @@ QString quote(const QVariant &value, Kind kind);
 
 /// The date and time that `value` stands for: a date or date-time value as it is (a date at
 /// midnight), a text as rt::parseDateText reads it ("3/15/2024", "3/15/24 2:30 PM", the
-/// stored form). Throws DataError 94 for Null and 13 for anything else.
+/// stored form). Nothing for any other value (Null and Empty too); the data layer reads the
+/// values given for date fields the same way.
+std::optional<QDateTime> asDate(const QVariant &value);
+
+/// asDate() for a value that must be a date: throws DataError 94 for Null and 13 for anything
+/// else that is not one.
 QDateTime dateValue(const QVariant &value);
 
 } // namespace SqlLiteral
