@@ -1,6 +1,11 @@
 #include "dataserver/RecordObject.h"
 
+#include "dataserver/Module1.h"
+#include "dataserver/vuvIVU.h"
+#include "dataserver/vuvIvuUser.h"
+#include "outside/redoda/LoginProfile.h"
 #include "outside/redoda/riRozaVaroze.h"
+#include "platform/data/DataError.h"
 
 RecordObject::RecordObject(QString configTable, QString queriesTable)
     : m_dataServer(std::make_unique<riRozaVaroze>()), m_configTable(std::move(configTable)),
@@ -15,4 +20,16 @@ void RecordObject::OpenConnection(const QString &ConnectionString,
 {
     m_dataServer->OpenConnection(ConnectionString, oProfile);
     m_dataServer->SetTables(m_configTable, "ZADGroups", m_queriesTable, "", "", "ZADProfiles");
+}
+
+void RecordObject::requireRight(eUserRight right, const QString &source, const QString &text,
+                                const std::optional<OwnerPath> &owners) const
+{
+    connectionOf(*m_dataServer, source);
+    if (oZAD->UserAccess(right))
+        return;
+    if (owners && (owners->right == OwnershipAlone || oZAD->OwnerAccess(owners->right)) &&
+        oZAD->User()->UserIsOwner(oZAD->DataServer()->Profile()->UserID(), owners->DocumentID))
+        return;
+    throw DataError(LoginProfile::AccessDenied, source, text);
 }

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "dataserver/Rights.h"
+
 #include <QString>
 #include <memory>
+#include <optional>
 
 class LoginProfile;
 class riRozaVaroze;
@@ -30,9 +33,25 @@ public:
     /// There is nothing to prepare.
     void Login() {}
 
+    /// The owners' way to a right: the logged-in user owns the document `DocumentID`
+    /// (vuvIvuUser::UserIsOwner) and the database grants owners `right` (vuvIVU::OwnerAccess).
+    /// `OwnershipAlone` as `right` asks for ownership only.
+    struct OwnerPath
+    {
+        eOwnerRight right;
+        QString DocumentID;
+    };
+    static constexpr eOwnerRight OwnershipAlone = eOwnerRight(0);
+
 protected:
     /// `configTable` and `queriesTable` ("" for none) are the object's tables.
     RecordObject(QString configTable, QString queriesTable);
+
+    /// Refuses the operation `source` with LoginProfile::AccessDenied and `text` unless the
+    /// logged-in user holds the user right `right` (super users hold every one) or, when
+    /// given, passes `owners`. Before the object is opened it throws DataError 3704.
+    void requireRight(eUserRight right, const QString &source, const QString &text,
+                      const std::optional<OwnerPath> &owners = std::nullopt) const;
 
 private:
     std::unique_ptr<riRozaVaroze> m_dataServer;

@@ -57,6 +57,90 @@ private:
     std::shared_ptr<Recordset> m_callers;
 };
 
+/// Who may change a field of a document: holders of the user right, and the document's owners
+/// while the database grants owners the owner right.
+struct EditRight
+{
+    const char *field;
+    eUserRight user;
+    eOwnerRight owner;
+    const char *refusal;
+};
+
+const EditRight editRights[] = {
+    {"DocumentTitle", urEditDocumentTitles, orEditDocumentTitle,
+     "You do not have the right to edit the document title"},
+    {"DocumentNumber", ureditdocumentnumbers, orEditDocumentNumber,
+     "You do not have the right to edit the document number"},
+    {"DocUser1", urEditdocumentuser1, orEditDepartment,
+     "You do not have the right to edit the document's first data field"},
+    {"DocUser2", urEditdocumentuser2, orEditCategory,
+     "You do not have the right to edit the document's second data field"},
+    {"DocUser3", urEditdocumentuser3, orEditReference,
+     "You do not have the right to edit the document's third data field"},
+    {"DocUser4", urEditdocumentuser4, orEditKeywords,
+     "You do not have the right to edit the document's fourth data field"},
+    {"DocumentNotes", urEditDocumentNotes, orEditDocumentNotes,
+     "You do not have the right to edit the document notes"},
+    {"Location", urEditDocumentLocation, orEditDocumentLocation,
+     "You do not have the right to edit the document location"},
+    {"SecurityLevel", urEditDocumentSecurityLevels, orChangeSecurityLevel,
+     "You do not have the right to change the secured state of the document"},
+    {"Controlled", urchangecontrolledsetting, orchangecontrolledsetting,
+     "You do not have the right to change the controlled setting of the document"},
+};
+
+/// The other fields (the current revision's level, date and id, which the revision window keeps
+/// in step) are edited by the document's owners, as the revision's own fields are.
+const EditRight ownersField = {"", urActAsDocumentOwner, RecordObject::OwnershipAlone,
+                               "Only the owners of the document may change this field"};
+
+const EditRight &editRightOf(const QString &field)
+{
+    for (const EditRight &right : editRights) {
+        if (field.compare(QLatin1String(right.field), Qt::CaseInsensitive) == 0)
+            return right;
+    }
+    return ownersField;
+}
+
+/// A field of the document row and the value a caller gives it: a text, stored as
+/// SetFieldValue stores it, or a flag.
+struct FieldEdit
+{
+    QString field;
+    QVariant value;
+
+    /// True when the row's stored value differs from the one given.
+    bool changes(const Recordset &row) const
+    {
+        const QVariant stored = row.value(field);
+        if (value.typeId() == QMetaType::Bool)
+            return stored.toBool() != value.toBool();
+        return fieldText(stored) != value.toString();
+    }
+
+    void write(Recordset &row) const
+    {
+        if (value.typeId() == QMetaType::Bool)
+            row.setValue(field, value);
+        else
+            SetFieldValue(row, field, value.toString());
+    }
+};
+
+/// The fields that Add and SaveData write alike, with the values given for them.
+QList<FieldEdit> recordFields(const QString &title, const QString &number, const QString &user1,
+                              const QString &user2, const QString &user3, const QString &user4,
+                              const QString &Notes, bool Secured, const QString &location)
+{
+    return {{QStringLiteral("DocumentTitle"), title}, {QStringLiteral("DocumentNumber"), number},
+            {QStringLiteral("DocUser1"), user1},      {QStringLiteral("DocUser2"), user2},
+            {QStringLiteral("DocUser3"), user3},      {QStringLiteral("DocUser4"), user4},
+            {QStringLiteral("DocumentNotes"), Notes}, {QStringLiteral("SecurityLevel"), Secured},
+            {QStringLiteral("Location"), location}};
+}
+
 } // namespace
 
 struct vuvIvuDocument::Lookup
@@ -83,11 +167,12 @@ DataConnection &vuvIvuDocument::connection() const
     return connectionOf(*DataServer(), QStringLiteral("vuvIvuDocument"));
 }
 
-void vuvIvuDocument::requireRight(eUserRight right, const QString &source,
-                                  const QString &text) const
+void vuvIvuDocument::requireEditRight(const QString &docid, const QString &FieldName,
+                                      const QString &source) const
 {
-    if (!oZAD->UserAccess(right))
-        throw DataError(LoginProfile::AccessDenied, source, text);
+    const EditRight &right = editRightOf(FieldName);
+    requireRight(right.user, source, QString::fromLatin1(right.refusal),
+                 OwnerPath{right.owner, docid});
 }
 
 std::shared_ptr<Recordset> vuvIvuDocument::Records(qint32 filterid, QString &SortFields,
@@ -239,15 +324,9 @@ QString vuvIvuDocument::Add(const QString &UserID, const QString &title, const Q
 
     const QString documentId = newDocumentId(UserID);
     SetFieldValue(row, QStringLiteral("DocumentID"), documentId);
-    SetFieldValue(row, QStringLiteral("DocumentTitle"), title);
-    SetFieldValue(row, QStringLiteral("DocumentNumber"), number);
-    SetFieldValue(row, QStringLiteral("DocUser1"), user1);
-    SetFieldValue(row, QStringLiteral("DocUser2"), user2);
-    SetFieldValue(row, QStringLiteral("DocUser3"), user3);
-    SetFieldValue(row, QStringLiteral("DocUser4"), user4);
-    SetFieldValue(row, QStringLiteral("DocumentNotes"), Notes);
-    row.setValue(QStringLiteral("SecurityLevel"), Secured);
-    SetFieldValue(row, QStringLiteral("Location"), location);
+    for (const FieldEdit &edit :
+         recordFields(title, number, user1, user2, user3, user4, Notes, Secured, location))
+        edit.write(row);
 
     const qint32 revisionId = oZAD->Revision()->Add(documentId, RevisionLevel, {}, {}, {}, location,
                                                     RevReady, UserID, EffectiveDate);
@@ -276,16 +355,16 @@ qint16 vuvIvuDocument::SaveData(const QString &id, const QString &title, const Q
     WorkingScope scope(m_working, rs);
     findRow(id, rs, {2604, 2605, 2606});
     Recordset &row = *m_working;
-    SetFieldValue(row, QStringLiteral("DocumentTitle"), title);
-    SetFieldValue(row, QStringLiteral("DocumentNumber"), number);
-    SetFieldValue(row, QStringLiteral("DocUser1"), user1);
-    SetFieldValue(row, QStringLiteral("DocUser2"), user2);
-    SetFieldValue(row, QStringLiteral("DocUser3"), user3);
-    SetFieldValue(row, QStringLiteral("DocUser4"), user4);
-    SetFieldValue(row, QStringLiteral("DocumentNotes"), Notes);
-    row.setValue(QStringLiteral("SecurityLevel"), Secured);
-    row.setValue(QStringLiteral("Controlled"), Controlled);
-    SetFieldValue(row, QStringLiteral("Location"), location);
+    QList<FieldEdit> edits =
+        recordFields(title, number, user1, user2, user3, user4, Notes, Secured, location);
+    edits.append({QStringLiteral("Controlled"), Controlled});
+    // Every change is allowed before anything is written, so a refused save changes nothing.
+    for (const FieldEdit &edit : edits) {
+        if (edit.changes(row))
+            requireEditRight(id, edit.field, QStringLiteral("SaveData"));
+    }
+    for (const FieldEdit &edit : edits)
+        edit.write(row);
     row.Update();
     return 0;
 }
@@ -363,6 +442,7 @@ std::shared_ptr<Recordset> vuvIvuDocument::Users(const QString &docid, bool AllF
 
 void vuvIvuDocument::MakeUnControlled(const QString &docid)
 {
+    requireEditRight(docid, QStringLiteral("Controlled"), QStringLiteral("MakeUnControlled"));
     executeForDocument({QStringLiteral("DELETE FROM ManualContents WHERE DocumentID = ?"),
                         QStringLiteral("DELETE FROM Personals WHERE DocumentID = ? AND "
                                        "HardCopy <> 0"),
@@ -450,6 +530,10 @@ bool vuvIvuDocument::ChangeListOrder(const QString &docid, const QString &OldPos
     const QString userId = QStringLiteral("UserID");
     const QString listOrder = QStringLiteral("ListOrder");
     const auto orderOf = [&](Recordset &rs) { return rs.value(listOrder).toFloat(); };
+    requireRight(urassigndocumentapprovers, QStringLiteral("ChangeListOrder"),
+                 QStringLiteral("You do not have the right to change the order of the "
+                                "document's approval list"),
+                 OwnerPath{orChangeRoutingListOrder, docid});
 
     Transaction transaction(database());
     WorkingScope scope(m_working, nullptr);
@@ -516,6 +600,7 @@ void vuvIvuDocument::DeleteQuery(qint32 id)
 
 void vuvIvuDocument::SetValue(const QString &docid, const QString &FieldName, const QVariant &Value)
 {
+    requireEditRight(docid, FieldName, QStringLiteral("SetValue"));
     WorkingScope scope(m_working, nullptr);
     m_working = Record(docid);
     if (m_working->RecordCount() > 0) {

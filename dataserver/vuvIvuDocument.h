@@ -81,6 +81,10 @@ public:
     /// Writes the document's title, number, user fields, notes, `Secured`, `Controlled` and
     /// location; level, date and current revision stay. Finds the row as LoadData does, with
     /// the errors 2604 .. 2606. The result is always 0.
+    /// Each field whose value changes needs the right to edit it: its user right, or the
+    /// document's ownership while owners hold its owner right (see vuvIVU::OwnerAccess).
+    /// Without one the save is refused with LoginProfile::AccessDenied and writes nothing;
+    /// unchanged fields need no right.
     qint16 SaveData(const QString &id, const QString &title, const QString &number,
                     const QString &user1, const QString &user2, const QString &user3,
                     const QString &user4, const QString &Notes, bool Secured, bool Controlled,
@@ -105,7 +109,8 @@ public:
 
     /// Takes the document out of every manual and removes its hard copies, its approvers and
     /// every revision but the current one (with their approval lists), in one transaction. The
-    /// document row, its owners and the entries on personal lists stay.
+    /// document row, its owners and the entries on personal lists stay. Needs the right to
+    /// change the controlled setting (user right, or owner right for owners).
     void MakeUnControlled(const QString &docid);
 
     /// The document's revisions by effective date.
@@ -134,7 +139,8 @@ public:
     /// the document's order of approval, renumbering the list when the gap between two
     /// neighbours is used up; the order of the other approvers is kept. The result is always
     /// false. An `OldPosition` or `NewPosition` that is no approver of the document fails with
-    /// the data layer's error and changes nothing.
+    /// the data layer's error and changes nothing. Needs the user right to assign approvers, or
+    /// for owners the owner right to change the order of the approval list.
     bool ChangeListOrder(const QString &docid, const QString &OldPosition,
                          const QString &NewPosition);
 
@@ -148,7 +154,9 @@ public:
     void DeleteQuery(qint32 id);
 
     /// Writes `Value` unchanged into the field `FieldName` of the document `docid`; nothing
-    /// when there is no such document.
+    /// when there is no such document. Needs the right to edit the field, as SaveData; the
+    /// fields that SaveData does not write (the current revision's level, date and id) are the
+    /// owners' (vuvIvuUser::UserIsOwner).
     void SetValue(const QString &docid, const QString &FieldName, const QVariant &Value);
 
     /// Deletes what hangs on the document `id` (manual contents, revisions with their approval
@@ -180,8 +188,10 @@ private:
     std::shared_ptr<Recordset> open(const QString &sql, const QVariantList &params = {});
     Connection &database() const;
     DataConnection &connection() const;
-    /// Refuses the operation `source` with `text` unless the logged-in user holds `right`.
-    void requireRight(eUserRight right, const QString &source, const QString &text) const;
+    /// Refuses `source` (LoginProfile::AccessDenied) unless the logged-in user may edit the field
+    /// `FieldName` of the document `docid` (see SaveData).
+    void requireEditRight(const QString &docid, const QString &FieldName,
+                          const QString &source) const;
     /// Makes the document's row the working recordset's current row (see LoadData).
     void findRow(const QString &key, const std::shared_ptr<Recordset> &rs, const Lookup &lookup);
     /// Runs `statements`, each with `docid` bound, in one transaction.

@@ -5,6 +5,8 @@
 #include "dataserver/vuvIVURevision.h"
 #include "outside/redoda/LoginProfile.h"
 
+#include <functional>
+
 namespace {
 
 const QString hostile = QStringLiteral("O'Brien's 100% _plan' OR '1'='1");
@@ -573,6 +575,154 @@ TEST_F(DocumentTest, StoredQueriesAreAddedSavedAndDeleted)
     EXPECT_EQ(document().GetQuery(id)->clsquery_GetQueryValue("QueryName").toString(), hostile);
     document().DeleteQuery(id);
     EXPECT_EQ(count("DocumentQuerys", "QueryID = ?", {id}), 0);
+}
+
+/// Who tries a change of a document in the rights tests.
+enum class Actor { SuperUser, UserRight, OwnerWithOwnerRight, OwnerWithoutOwnerRight, PlainUser };
+
+class DocumentRightsTest : public DocumentTest
+{
+protected:
+    /// A document with three approvers (orders 33, 66, 99) that the user "Owner" owns.
+    QString ownedDocument()
+    {
+        const QString id = add("Owned");
+        addApprovers(id, {33, 66, 99});
+        execute("INSERT INTO Owners (DocumentID, UserID) VALUES (?, ?)", {id, ownerId});
+        return id;
+    }
+
+    /// A session of `actor`, for a change that needs `userRight` or, for owners, `ownerRight`.
+    std::unique_ptr<vuvIVU> loginAs(Actor actor, int userRight, int ownerRight)
+    {
+        execute("UPDATE ZADConfig SET OwnerRights = ?",
+                {TestDatabase::accessString({ownerRight}).left(31)});
+        switch (actor) {
+        case Actor::SuperUser:
+            return login("Admin");
+        case Actor::UserRight: {
+            const QString name = QStringLiteral("Holder%1").arg(userRight);
+            if (count("Users", "UserName = ?", {name}) == 0)
+                db.addUser(name, {}, db.addGroup(name, {userRight}));
+            return login(name);
+        }
+        case Actor::OwnerWithoutOwnerRight:
+            execute("UPDATE ZADConfig SET OwnerRights = ?", {QString(31, '0')});
+            [[fallthrough]];
+        case Actor::OwnerWithOwnerRight:
+            return login("Owner");
+        case Actor::PlainUser:
+            return login("Reader");
+        }
+        return nullptr;
+    }
+
+    void SetUp() override
+    {
+        DocumentTest::SetUp();
+        // The owner's workgroup grants nothing: owners act through the owner rights only.
+        ownerId = db.addUser("Owner", {}, db.addGroup("Nobody", {}));
+    }
+
+    void save(vuvIvuDocument &doc, const QString &id, const Loaded &d,
+              const std::shared_ptr<Recordset> &rs = nullptr)
+    {
+        doc.SaveData(id, d.title, d.number, d.user1, d.user2, d.user3, d.user4, d.notes, d.secured,
+                     d.controlled, d.location, rs);
+    }
+
+    QString ownerId;
+};
+
+TEST_F(DocumentRightsTest, ChangesNeedTheUserRightOrTheOwnerRight)
+{
+    const struct
+    {
+        const char *member;
+        int userRight;
+        int ownerRight;
+        std::function<void(vuvIvuDocument &, const QString &)> change;
+        std::function<bool(const QString &)> made;
+    } members[] = {
+        {"SaveData", urEditDocumentTitles, orEditDocumentTitle,
+         [this](vuvIvuDocument &doc, const QString &id) {
+             Loaded d = load(id);
+             d.title = "Renamed";
+             save(doc, id, d);
+         },
+         [this](const QString &id) { return field(id, "DocumentTitle") == "Renamed"; }},
+        {"SetValue", ureditdocumentnumbers, orEditDocumentNumber,
+         [](vuvIvuDocument &doc, const QString &id) { doc.SetValue(id, "documentnumber", "N-2"); },
+         [this](const QString &id) { return field(id, "DocumentNumber") == "N-2"; }},
+        {"MakeUnControlled", urchangecontrolledsetting, orchangecontrolledsetting,
+         [](vuvIvuDocument &doc, const QString &id) { doc.MakeUnControlled(id); },
+         [this](const QString &id) { return count("Routing", "DocumentID = ?", {id}) == 0; }},
+        {"ChangeListOrder", urassigndocumentapprovers, orChangeRoutingListOrder,
+         [](vuvIvuDocument &doc, const QString &id) { doc.ChangeListOrder(id, "A3", "A2"); },
+         [this](const QString &id) { return approvalOrder(id)[1].first == "A3"; }},
+    };
+    const struct
+    {
+        Actor actor;
+        bool allowed;
+    } actors[] = {{Actor::SuperUser, true},
+                  {Actor::UserRight, true},
+                  {Actor::OwnerWithOwnerRight, true},
+                  {Actor::OwnerWithoutOwnerRight, false},
+                  {Actor::PlainUser, false}};
+    for (const auto &m : members) {
+        for (const auto &a : actors) {
+            SCOPED_TRACE(
+                QStringLiteral("%1, actor %2").arg(m.member).arg(int(a.actor)).toStdString());
+            const QString id = ownedDocument();
+            auto session = loginAs(a.actor, m.userRight, m.ownerRight);
+            const qint32 error = errorOf([&] { m.change(*session->Document(), id); });
+            EXPECT_EQ(error, a.allowed ? 0 : LoginProfile::AccessDenied);
+            EXPECT_EQ(m.made(id), a.allowed);
+        }
+    }
+}
+
+TEST_F(DocumentRightsTest, SaveDataChecksOnlyTheFieldsThatChange)
+{
+    const QString id = ownedDocument();
+    const auto rs = zad->GetRecordset("SELECT * FROM Documents");
+    auto editor = loginAs(Actor::UserRight, urEditDocumentNotes, orEditDocumentNotes);
+    Loaded d = load(id);
+    d.notes = "Notes";
+    save(*editor->Document(), id, d);
+    EXPECT_EQ(field(id, "DocumentNotes"), "Notes") << "the other fields were given unchanged";
+
+    d.notes = "More notes";
+    d.title = "Renamed";
+    for (const auto &list : {std::shared_ptr<Recordset>(), rs}) {
+        try {
+            save(*editor->Document(), id, d, list);
+            ADD_FAILURE() << "saved without the right to edit the title";
+        } catch (const DataError &error) {
+            EXPECT_EQ(error.number(), LoginProfile::AccessDenied);
+            EXPECT_EQ(error.source(), "SaveData");
+            EXPECT_EQ(error.description(), "You do not have the right to edit the document title");
+        }
+    }
+    EXPECT_FALSE(rs->isEditing());
+    EXPECT_EQ(field(id, "DocumentNotes"), "Notes") << "a refused save writes nothing";
+    EXPECT_EQ(field(id, "DocumentTitle"), "Owned");
+}
+
+TEST_F(DocumentRightsTest, SetValueOfTheRevisionFieldsIsForOwners)
+{
+    const QString id = ownedDocument();
+    db.addUser("Deputy", {}, db.addGroup("Deputies", {urActAsDocumentOwner}));
+    for (const auto &[name, allowed] :
+         {std::pair{"Owner", true}, std::pair{"Deputy", true}, std::pair{"Reader", false}}) {
+        auto session = login(name);
+        const QString level = QStringLiteral("Rev ") + name;
+        EXPECT_EQ(errorOf([&] { session->Document()->SetValue(id, "RevisionLevel", level); }),
+                  allowed ? 0 : LoginProfile::AccessDenied)
+            << name;
+        EXPECT_EQ(field(id, "RevisionLevel") == level, allowed) << name;
+    }
 }
 
 } // namespace
