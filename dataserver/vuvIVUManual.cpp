@@ -352,12 +352,6 @@ QVariant vuvIVUManual::SetValue(const QString &ManualID, const QString &FieldNam
     return {};
 }
 
-void vuvIVUManual::requireRight(eUserRight right, const QString &source, const QString &text) const
-{
-    if (!oZAD->UserAccess(right))
-        throw DataError(LoginProfile::AccessDenied, source, text);
-}
-
 void vuvIVUManual::Delete(const QString &id, const std::shared_ptr<Recordset> &rs)
 {
     requireRight(urDeleteManual, QStringLiteral("Delete"),

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "dataserver/RecordObject.h"
-#include "dataserver/Rights.h"
 
 #include <QString>
 #include <QStringList>
@@ -202,7 +201,6 @@ private:
                      const QString &user3, const QString &user4, const QString &Notes);
     QVariant fieldOf(const QString &sql, const QVariant &key, const QString &FieldName);
     QString newManualId();
-    void requireRight(eUserRight right, const QString &source, const QString &text) const;
     std::shared_ptr<Recordset> personalManuals(const QString &columns, const QString &id,
                                                bool VirtualCopies, bool HardCopies);
 
