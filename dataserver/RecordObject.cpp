@@ -25,6 +25,7 @@ void RecordObject::OpenConnection(const QString &ConnectionString,
 void RecordObject::requireRight(eUserRight right, const QString &source, const QString &text,
                                 const std::optional<OwnerPath> &owners) const
 {
+    // An object that is not open yet has no session to ask: it refuses as closed.
     connectionOf(*m_dataServer, source);
     if (oZAD->UserAccess(right))
         return;
