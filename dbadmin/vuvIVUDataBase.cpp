@@ -1,17 +1,23 @@
 #include "vuvIVUDataBase.h"
 
+#include "dbadmin/ReplacementFile.h"
+#include "dbadmin/SchemaDefinition.h"
 #include "dbadmin/SchemaSql.h"
+#include "dbadmin/Version1Conversion.h"
 #include "platform/data/Connection.h"
 #include "platform/data/DataError.h"
 #include "platform/data/DatabaseLock.h"
 #include "platform/data/Transaction.h"
 #include "platform/data/Value.h"
+#include "platform/files/FileError.h"
+#include "platform/files/FileOps.h"
 #include "platform/runtime/Runtime.h"
 #include "platform/security/PasswordHash.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <limits>
 
 namespace {
 
@@ -146,4 +152,297 @@ void vuvIVUDataBase::writeDefaultRows(Connection &db, const QString &username,
                {username, storedPassword});
     db.execute(QStringLiteral("Insert Into ZADProfiles(UserID,GroupID,UserOptions) "
                               "Values('User1',-1,'1111110')"));
+}
+
+namespace {
+
+/// The name under which a new file is attached to the connection on the original.
+const QString newSchema = QStringLiteral("newdb");
+
+/// How many failed reads the repair spends on one table before it gives up the rest of the
+/// damaged part of that table.
+constexpr int maxFailedReadsPerTable = 10000;
+
+QString quoteIdentifier(const QString &name)
+{
+    return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QLatin1String("\"\""))
+           + QLatin1Char('"');
+}
+
+QString quotedList(const QStringList &names)
+{
+    QStringList quoted;
+    for (const QString &name : names)
+        quoted << quoteIdentifier(name);
+    return quoted.join(QLatin1String(", "));
+}
+
+/// `DatabaseVersion` of the first row of `table`. A missing file, table, row or field raises
+/// the engine's error; Null gives the empty text.
+QString versionText(const QString &path, const QString &table)
+{
+    const auto db = Connection::open(path);
+    const QVariant version =
+        db->scalar(QStringLiteral("SELECT DatabaseVersion FROM %1 LIMIT 1").arg(table));
+    if (isEmpty(version))
+        throw DataError(EngineError::NoCurrentRecord, table, QStringLiteral("No current record."));
+    return isNull(version) ? QString() : version.toString();
+}
+
+/// True for the tables of the system that a rebuild copies: names beginning with "acti",
+/// "user", "prob", "manu", "revi", "zad" or "doc", and four more, letter case aside.
+bool isSystemTable(const QString &table)
+{
+    const QString name = table.toLower();
+    for (const char *prefix : {"acti", "user", "prob", "manu", "revi", "zad", "doc"}) {
+        if (name.startsWith(QLatin1String(prefix)))
+            return true;
+    }
+    for (const char *exact : {"owners", "approvalrouting", "personals", "routing"}) {
+        if (name == QLatin1String(exact))
+            return true;
+    }
+    return false;
+}
+
+/// True when the file passes the engine's integrity check. A check that stumbles on the
+/// damage itself counts as failed.
+bool isSound(Connection &db)
+{
+    try {
+        return db.scalar(QStringLiteral("PRAGMA main.integrity_check")).toString()
+               == QLatin1String("ok");
+    } catch (const DataError &e) {
+        if (e.number() == EngineError::Locked)
+            throw;
+        return false;
+    }
+}
+
+} // namespace
+
+bool vuvIVUDataBase::IsVersion1ZAD(const QString &databasename)
+{
+    const QString version = versionText(databasename, QStringLiteral("Configuration"));
+    return version.startsWith(QLatin1String("Document"), Qt::CaseInsensitive)
+           && version.at(version.size() - 2) == QLatin1Char('1');
+}
+
+bool vuvIVUDataBase::IsVersion2ZAD(const QString &databasename)
+{
+    try {
+        return versionText(databasename, QStringLiteral("ZADConfig"))
+            .startsWith(QLatin1String("02"));
+    } catch (const DataError &) {
+        // Whatever keeps the file from being read, it is not a version-2 file.
+        return false;
+    }
+}
+
+void vuvIVUDataBase::ConvertToZAD2(const QString &databasename, const QString &username,
+                                   const QString &password)
+{
+    if (!IsVersion1ZAD(databasename))
+        return;
+    const auto old = Connection::open(databasename, DatabaseLock::Mode::Exclusive);
+    replaceFile(
+        *old, QStringLiteral(".temp.convert"),
+        [&](const QString &path) { NewDatabase(path, username, password, true); },
+        [](Connection &db) {
+            Transaction transaction(db);
+            Version1Conversion(db).run();
+            transaction.commit();
+        });
+}
+
+void vuvIVUDataBase::Compact(const QString &cDatabaseName)
+{
+    const auto db = Connection::open(cDatabaseName, DatabaseLock::Mode::Exclusive);
+    ReplacementFile compacted(cDatabaseName, QStringLiteral(".temp.compact"));
+    db->execute(QStringLiteral("VACUUM INTO ?"), {compacted.path()});
+    db->execute(QStringLiteral("ATTACH DATABASE ? AS %1").arg(newSchema), {compacted.path()});
+    compacted.commit(*db, newSchema);
+}
+
+void vuvIVUDataBase::Repair(QString cDatabaseName)
+{
+    if (!QFileInfo::exists(cDatabaseName))
+        return;
+    const auto damaged = Connection::open(cDatabaseName, DatabaseLock::Mode::Exclusive);
+    if (isSound(*damaged))
+        return;
+    const QStringList tables = damaged->tables();
+    replaceFile(
+        *damaged, QStringLiteral(".temp.repair"), [this](const QString &path) { NewDatabase(path); },
+        [&tables](Connection &db) {
+            // Every salvaged range is stored on its own, so that a range that cannot be read
+            // takes nothing else with it; the file is written to disk before it is used.
+            db.execute(QStringLiteral("PRAGMA %1.synchronous = OFF").arg(newSchema));
+            for (const QString &table : tables) {
+                if (const TableDefinition *definition = SchemaDefinition::table(table))
+                    salvageTable(db, table, *definition);
+            }
+        });
+}
+
+bool vuvIVUDataBase::ConvertToNewZADFile(const QString &databasename,
+                                         const MessageCallback &showMessage)
+{
+    const auto old = Connection::open(databasename, DatabaseLock::Mode::Exclusive);
+    replaceFile(
+        *old, QStringLiteral(".temp.rebuild"), [this](const QString &path) { NewDatabase(path); },
+        [&showMessage](Connection &db) {
+            Transaction transaction(db);
+            CopyTables(db, showMessage);
+            SetVersionStamps(db);
+            transaction.commit();
+        });
+    return true;
+}
+
+QString vuvIVUDataBase::GetBackupFileName(const QString &databasePath)
+{
+    if (databasePath.size() < 3) {
+        throw DataError(EngineError::InvalidArgument, QStringLiteral("GetBackupFileName"),
+                        QStringLiteral("Invalid procedure call or argument: the path '%1' is "
+                                       "too short for a backup name.")
+                            .arg(databasePath));
+    }
+    const QString stem = databasePath.chopped(3);
+    for (int n = 0; n <= 999; ++n) {
+        const QString name = stem + QStringLiteral("%1").arg(n, 3, 10, QLatin1Char('0'));
+        if (!QFileInfo::exists(name))
+            return name;
+    }
+    return QString();
+}
+
+QString vuvIVUDataBase::FixQuotes(const QString &text)
+{
+    return QString(text).replace(QLatin1Char('\''), QLatin1String("''"));
+}
+
+void vuvIVUDataBase::replaceFile(Connection &original, const QString &suffix,
+                                 const std::function<void(const QString &)> &create,
+                                 const std::function<void(Connection &)> &fill)
+{
+    const QString path = original.path();
+    const QString backup = makeBackup(path);
+    try {
+        ReplacementFile replacement(path, suffix);
+        create(replacement.path());
+        original.execute(QStringLiteral("ATTACH DATABASE ? AS %1").arg(newSchema),
+                         {replacement.path()});
+        fill(original);
+        replacement.commit(original, newSchema);
+    } catch (...) {
+        // The original was not touched; the backup of this attempt is not needed.
+        QFile::remove(backup);
+        throw;
+    }
+}
+
+QString vuvIVUDataBase::makeBackup(const QString &databasePath)
+{
+    const QString backupSource = QStringLiteral("GetBackupFileName");
+    const QString backup = GetBackupFileName(databasePath);
+    if (backup.isEmpty()) {
+        throw fileAccessError(backupSource, QStringLiteral("No backup of '%1' can be made: every "
+                                                     "backup name from 000 to 999 is taken.")
+                                          .arg(databasePath));
+    }
+    try {
+        files::copyFile(databasePath, backup, false);
+    } catch (const FileError &e) {
+        throw fileAccessError(backupSource, e.description());
+    }
+    return backup;
+}
+
+void vuvIVUDataBase::CopyTables(Connection &database, const MessageCallback &showMessage)
+{
+    for (const QString &table : database.tables()) {
+        if (!isSystemTable(table))
+            continue;
+        const QString name = table.toLower();
+        const TableDefinition *definition = SchemaDefinition::table(table);
+        if (!definition) {
+            showMessage(QStringLiteral("Conversion error copying table: %1\r\n\r\n").arg(name));
+            continue;
+        }
+        const QString fields = quotedList(GetCommonFieldList(database, table, *definition));
+        try {
+            database.execute(QStringLiteral("INSERT INTO %1.%2 (%3) SELECT %3 FROM main.%2 "
+                                            "ORDER BY rowid")
+                                 .arg(newSchema, quoteIdentifier(definition->name), fields));
+        } catch (const DataError &e) {
+            throw DataError(e.number(), QStringLiteral("ConvertToNewZADFile"),
+                            QStringLiteral("Conversion error copying table: %1: %2")
+                                .arg(name, e.description()));
+        }
+    }
+}
+
+QStringList vuvIVUDataBase::GetCommonFieldList(Connection &database, const QString &oldTable,
+                                               const TableDefinition &newTable)
+{
+    QStringList common;
+    for (const FieldInfo &field : database.fields(oldTable)) {
+        if (const FieldInfo *newField = newTable.field(field.name))
+            common << newField->name;
+    }
+    return common;
+}
+
+void vuvIVUDataBase::SetVersionStamps(Connection &database)
+{
+    database.execute(QStringLiteral("UPDATE %1.ZADConfig SET DatabaseVersion = '02.01'")
+                         .arg(newSchema));
+    database.execute(
+        QStringLiteral("UPDATE %1.ActionConfig SET Version = '1.003.006'").arg(newSchema));
+    database.execute(
+        QStringLiteral("UPDATE %1.UserConfig SET Version = '1.003.006'").arg(newSchema));
+}
+
+void vuvIVUDataBase::salvageTable(Connection &database, const QString &oldTable,
+                                  const TableDefinition &newTable)
+{
+    const QString copy = QStringLiteral("INSERT INTO %1.%2 (%3) SELECT %3 FROM main.%2 WHERE %4")
+                             .arg(newSchema, quoteIdentifier(newTable.name),
+                                  quotedList(GetCommonFieldList(database, oldTable, newTable)));
+    const QString copyRange = copy.arg(QStringLiteral("rowid BETWEEN ? AND ? ORDER BY rowid"));
+    // A scan of a range steps onto the row after it, so the last row before a damaged page
+    // can only be read on its own.
+    const QString copyRow = copy.arg(QStringLiteral("rowid = ?"));
+    int failuresLeft = maxFailedReadsPerTable;
+    // A range that cannot be read whole is halved until the rows that can be read are copied
+    // and the ones on damaged pages are left behind.
+    const std::function<void(qint64, qint64)> salvage = [&](qint64 first, qint64 last) {
+        try {
+            if (first == last)
+                database.execute(copyRow, {first});
+            else
+                database.execute(copyRange, {first, last});
+            return;
+        } catch (const DataError &) {
+            if (first == last || --failuresLeft <= 0)
+                return;
+        }
+        const qint64 middle = first + qint64((quint64(last) - quint64(first)) / 2);
+        salvage(first, middle);
+        salvage(middle + 1, last);
+    };
+    qint64 first = std::numeric_limits<qint64>::min();
+    qint64 last = std::numeric_limits<qint64>::max();
+    try {
+        first = database.scalar(QStringLiteral("SELECT min(rowid) FROM main.%1")
+                                    .arg(quoteIdentifier(newTable.name)))
+                    .toLongLong();
+        last = database.scalar(QStringLiteral("SELECT max(rowid) FROM main.%1")
+                                   .arg(quoteIdentifier(newTable.name)))
+                   .toLongLong();
+    } catch (const DataError &) {
+        // The ends of the table are damaged: search the whole range of row numbers.
+    }
+    salvage(first, last);
 }

@@ -1,17 +1,64 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
+#include <functional>
 
 class Connection;
+struct TableDefinition;
 
-/// The database-administration class of Vantry: creates database files (and, in time,
-/// recognises, converts, rebuilds, compacts and repairs them).
+/// The database-administration class of Vantry: creates database files and recognises,
+/// converts, rebuilds, compacts and repairs them.
 ///
-/// An instance keeps nothing between calls; each member opens and closes what it uses.
-/// Errors of the data layer and of the file system are thrown as DataError.
+/// An instance keeps nothing between calls; each member opens and closes what it uses, on
+/// every path. Errors of the data layer and of the file system are thrown as DataError.
+///
+/// Compaction, repair, conversion and rebuild hold the file's DatabaseLock exclusively, so
+/// they are refused (EngineError::FileInUse) while any session has the file open. Each writes
+/// its new file beside the original and moves it into place only when it is complete and
+/// passes the engine's integrity check: cut short or failing at any moment, they leave the
+/// original file as it was.
 class vuvIVUDataBase
 {
 public:
+    /// Shows a message to the user (the one message of the rebuild); the program supplies it.
+    using MessageCallback = std::function<void(const QString &message)>;
+
+    /// True when `databasename` is a version-1 file: the first row of `Configuration` has a
+    /// `DatabaseVersion` that begins with "Document" and has "1" as its second-to-last
+    /// character, letter case aside. Null gives false. A missing file, a file that is not a
+    /// database, a missing table (EngineError::TableNotFound), row or field raise the
+    /// engine's error.
+    bool IsVersion1ZAD(const QString &databasename);
+
+    /// True when the first row of `ZADConfig` has a `DatabaseVersion` that begins with "02"
+    /// (any version-2 layout). Every failure gives false.
+    bool IsVersion2ZAD(const QString &databasename);
+
+    /// Converts the version-1 file `databasename` into a current file under the same path,
+    /// with `username` and `password` as its first user "User1". A file that fails the
+    /// version-1 test is left alone; errors of the test are raised.
+    ///
+    /// The version-1 file is kept under GetBackupFileName(). Manuals, documents, the change
+    /// history as revisions (status 1 for the document's level, compared without regard to
+    /// case), manual contents and the hard copies of manuals are carried over; each custodian
+    /// becomes one user ("User" + its counter) unless a user of that name exists, in any
+    /// letter case. A copy number or revision level without a value that the conversion must
+    /// look up, and a document without a level, raise EngineError::InvalidUseOfNull.
+    void ConvertToZAD2(const QString &databasename, const QString &username,
+                       const QString &password);
+
+    /// Compacts `cDatabaseName`: the compacted copy is written under the name followed by
+    /// ".temp.compact" (a stale file of that name is deleted first), checked and renamed over
+    /// the original. Failures are raised.
+    void Compact(const QString &cDatabaseName);
+
+    /// Checks `cDatabaseName` and repairs it when the check fails: every row that can still
+    /// be read is copied, table by table, into a new file with the full current layout, and
+    /// the damaged file is kept under GetBackupFileName(). A sound file is left as it is; a
+    /// path that does not exist is no error. Failures are raised.
+    void Repair(QString cDatabaseName);
+
     /// Creates the database file `name` with every table, field and index of the current
     /// layout (SchemaDefinition), all tables empty.
     ///
@@ -29,7 +76,47 @@ public:
     void NewDatabase(const QString &name, const QString &username = QString(),
                      const QString &password = QString(), bool bIncludeDefaultData = false);
 
+    /// Rebuilds the version-2 file `databasename`, of an older layout, in the current layout
+    /// under the same path, and returns true. The old file is kept under GetBackupFileName().
+    ///
+    /// The rows of the system's tables are copied with their identifiers, taking the fields
+    /// both layouts have; the version stamps "02.01" and "1.003.006" are written. A table of
+    /// the system that the current layout lacks is reported through `showMessage`
+    /// ("Conversion error copying table: " + its name in lower case) and skipped. Any other
+    /// failure is raised and leaves the file as it was.
+    bool ConvertToNewZADFile(const QString &databasename, const MessageCallback &showMessage);
+
+    /// The backup name of a database path: the path less its last three characters followed
+    /// by the first number from "000" to "999" under which no file exists; empty when every
+    /// one is taken. A path shorter than three characters raises
+    /// EngineError::InvalidArgument.
+    static QString GetBackupFileName(const QString &databasePath);
+
+    /// `text` with every apostrophe doubled, to stand between apostrophes in SQL text.
+    static QString FixQuotes(const QString &text);
+
 private:
+    /// Builds a new file for the file open (exclusively) on `original`: `create` makes it
+    /// under the temporary name `original`'s path + `suffix`, `fill` fills it through
+    /// `original`, on which it is attached as `newdb`. The original is then kept under the
+    /// next backup name and the checked new file takes its place; on failure nothing changes.
+    static void replaceFile(Connection &original, const QString &suffix,
+                            const std::function<void(const QString &)> &create,
+                            const std::function<void(Connection &)> &fill);
+    /// Copies the file to its next backup name and returns that name.
+    static QString makeBackup(const QString &databasePath);
+    /// The qualifying tables of the old file (attached as `main`) are copied into the new one
+    /// (attached as `new`).
+    static void CopyTables(Connection &database, const MessageCallback &showMessage);
+    /// The fields of the old table that the new layout's table also has, in the old order,
+    /// spelt as the new layout spells them.
+    static QStringList GetCommonFieldList(Connection &database, const QString &oldTable,
+                                          const TableDefinition &newTable);
+    static void SetVersionStamps(Connection &database);
+    /// Copies every row of `table` that can still be read from the damaged file.
+    static void salvageTable(Connection &database, const QString &oldTable,
+                             const TableDefinition &newTable);
+
     static void createTables(Connection &db);
     static void writeDefaultRows(Connection &db, const QString &username, const QString &password);
 };

@@ -1,0 +1,133 @@
+#include "dbadmin/vuvIVUDataBase.h"
+
+#include "LegacyFixtures.h"
+#include "SqliteFile.h"
+#include "platform/data/DataError.h"
+#include "platform/data/DatabaseLock.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+class CompactRepairTest : public ::testing::Test
+{
+protected:
+    QString path(const QString &name) const { return dir.filePath(name); }
+    QStringList filesInDir() const
+    {
+        QStringList names = QDir(dir.path()).entryList(QDir::Files, QDir::Name);
+        names.removeIf([](const QString &n) { return n.endsWith(".lock"); });
+        return names;
+    }
+    QByteArray contentOf(const QString &file) const
+    {
+        QFile f(file);
+        f.open(QIODevice::ReadOnly);
+        return f.readAll();
+    }
+    /// A current file with `documents` documents.
+    QString currentFile(int documents)
+    {
+        const QString file = path("Plant.tdb");
+        db.NewDatabase(file, "Ann", "", true);
+        LegacyFixtures::addDocuments(file, documents);
+        return file;
+    }
+    /// Expects `operation` to be refused while a session holds the file, which stays as it was.
+    void expectRefusedWhileInUse(const QString &file, const std::function<void()> &operation)
+    {
+        const QByteArray before = contentOf(file);
+        const QStringList filesBefore = filesInDir();
+        DatabaseLock session(file, DatabaseLock::Mode::Shared);
+        try {
+            operation();
+            ADD_FAILURE() << "no error raised";
+        } catch (const DataError &e) {
+            EXPECT_EQ(e.number(), EngineError::FileInUse);
+            EXPECT_FALSE(e.description().isEmpty());
+        }
+        EXPECT_EQ(contentOf(file), before);
+        EXPECT_EQ(filesInDir(), filesBefore);
+    }
+
+    QTemporaryDir dir;
+    vuvIVUDataBase db;
+};
+
+TEST_F(CompactRepairTest, CompactionKeepsEveryRowInASmallerFile)
+{
+    const QString file = currentFile(2000);
+    SqliteFile(file).exec("DELETE FROM Documents WHERE ID > 100");
+    const QStringList rows = SqliteFile(file).dump();
+    const qint64 before = QFileInfo(file).size();
+    // A copy left by an earlier compaction that was cut short.
+    QFile stale(file + ".temp.compact");
+    stale.open(QIODevice::WriteOnly);
+    stale.write("left over");
+    stale.close();
+
+    db.Compact(file);
+
+    EXPECT_LT(QFileInfo(file).size(), before);
+    EXPECT_EQ(integrityOf(file), "ok");
+    EXPECT_EQ(SqliteFile(file).dump(), rows);
+    EXPECT_EQ(filesInDir(), QStringList{"Plant.tdb"});
+}
+
+TEST_F(CompactRepairTest, CompactionIsRefusedWhileTheFileIsInUseAndFailsForAMissingFile)
+{
+    const QString file = currentFile(10);
+    expectRefusedWhileInUse(file, [&] { db.Compact(file); });
+    try {
+        db.Compact(path("missing.tdb"));
+        FAIL() << "no error raised";
+    } catch (const DataError &e) {
+        EXPECT_EQ(e.number(), EngineError::FileNotFound);
+    }
+    EXPECT_FALSE(QFile::exists(path("missing.tdb")));
+}
+
+TEST_F(CompactRepairTest, RepairLeavesASoundFileAndAMissingPathAlone)
+{
+    const QString file = currentFile(10);
+    const QByteArray before = contentOf(file);
+    db.Repair(file);
+    db.Repair(path("missing.tdb"));
+    EXPECT_EQ(contentOf(file), before);
+    EXPECT_EQ(filesInDir(), QStringList{"Plant.tdb"});
+}
+
+TEST_F(CompactRepairTest, RepairCopiesEveryRowThatCanStillBeRead)
+{
+    const QString file = currentFile(3000);
+    const QStringList rows = SqliteFile(file).dump();
+    const int lost = damageMiddlePage(file, "Documents");
+    ASSERT_NE(integrityOf(file), "ok");
+    const QByteArray damaged = contentOf(file);
+
+    db.Repair(file);
+
+    EXPECT_EQ(integrityOf(file), "ok");
+    EXPECT_EQ(contentOf(path("Plant.000")), damaged);
+    const QStringList repaired = SqliteFile(file).dump();
+    EXPECT_EQ(repaired.size(), rows.size() - lost);
+    for (const QString &row : repaired)
+        EXPECT_TRUE(rows.contains(row)) << row.toStdString();
+    // The counters go on after the rows kept.
+    EXPECT_EQ(SqliteFile(file).value("SELECT seq FROM sqlite_sequence WHERE name = 'Documents'"),
+              "3000");
+    EXPECT_EQ(filesInDir(), (QStringList{"Plant.000", "Plant.tdb"}));
+}
+
+TEST_F(CompactRepairTest, RepairIsRefusedWhileTheFileIsInUse)
+{
+    const QString file = currentFile(3000);
+    damageMiddlePage(file, "Documents");
+    expectRefusedWhileInUse(file, [&] { db.Repair(file); });
+}
+
+} // namespace

@@ -1,0 +1,146 @@
+#include "dbadmin/vuvIVUDataBase.h"
+
+#include "KillHarness.h"
+#include "LegacyFixtures.h"
+#include "SqliteFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace std::chrono;
+
+/// One maintenance operation and what the file at its path may look like after it was
+/// killed: untouched, or the complete result.
+struct KilledOperation
+{
+    const char *name;
+    QString suffix; ///< of the file it builds beside the original
+    std::function<void(const QString &path)> writeFixture;
+    std::function<void(const QString &path)> run;
+    /// True when the file holds the complete result of the operation.
+    std::function<bool(const QString &path)> isComplete;
+};
+
+QByteArray contentOf(const QString &file)
+{
+    QFile f(file);
+    f.open(QIODevice::ReadOnly);
+    return f.readAll();
+}
+
+QString versionOf(const QString &path)
+{
+    try {
+        return SqliteFile(path).value("SELECT DatabaseVersion FROM ZADConfig");
+    } catch (const std::exception &) {
+        return QString();
+    }
+}
+
+/// A file of the current layout with enough rows to take a while to process.
+void writeCurrentFile(const QString &path)
+{
+    vuvIVUDataBase().NewDatabase(path, "Ann", "", true);
+    LegacyFixtures::addDocuments(path, 4000);
+}
+
+LegacyFixtures::Version1Data largeRegister()
+{
+    LegacyFixtures::Version1Data data;
+    for (int i = 0; i < 3000; ++i) {
+        const QString id = QString("D%1").arg(i);
+        data.documents.append(QVariantList{id, id, QString("Title %1").arg(i), "A",
+                                           "2001-03-05 00:00:00", "/docs/" + id, "notes"});
+        data.changeHistory.append(QVariantList{id, "A", "2001-03-05 00:00:00", "issued"});
+    }
+    return data;
+}
+
+const KilledOperation operations[] = {
+    {"compaction", ".temp.compact", writeCurrentFile,
+     [](const QString &path) { vuvIVUDataBase().Compact(path); },
+     // Compaction keeps every row, so the row check below covers the result too.
+     [](const QString &) { return false; }},
+    {"repair", ".temp.repair",
+     [](const QString &path) {
+         writeCurrentFile(path);
+         damageMiddlePage(path, "Documents");
+     },
+     [](const QString &path) { vuvIVUDataBase().Repair(path); },
+     [](const QString &path) { return integrityOf(path) == "ok"; }},
+    {"rebuild", ".temp.rebuild",
+     [](const QString &path) { LegacyFixtures::writeOldVersion2File(path, 4000); },
+     [](const QString &path) { vuvIVUDataBase().ConvertToNewZADFile(path, [](const QString &) {}); },
+     [](const QString &path) {
+         return versionOf(path) == "02.01"
+                && SqliteFile(path).value("SELECT count(*) FROM Documents") == "4002";
+     }},
+    {"conversion", ".temp.convert",
+     [](const QString &path) { LegacyFixtures::writeVersion1File(path, largeRegister()); },
+     [](const QString &path) { vuvIVUDataBase().ConvertToZAD2(path, "Ann", "secret"); },
+     [](const QString &path) {
+         return versionOf(path) == "02.01"
+                && SqliteFile(path).value("SELECT count(*) FROM Revisions") == "3000";
+     }},
+};
+
+void PrintTo(const KilledOperation &op, std::ostream *os)
+{
+    *os << op.name;
+}
+
+class KillTest : public ::testing::TestWithParam<KilledOperation>
+{
+};
+
+// Kills the operation at spread-out moments of its run. Each time the file must be either
+// untouched or the complete result, never anything in between; and on an untouched file the
+// operation must then still succeed, whatever the killed run left beside it.
+TEST_P(KillTest, KilledAtAnyMomentLeavesTheFileWholeAndCanBeRunAgain)
+{
+    const KilledOperation &op = GetParam();
+    QTemporaryDir pristineDir;
+    const QString pristine = pristineDir.filePath("Pristine.tdb");
+    op.writeFixture(pristine);
+    const QByteArray original = contentOf(pristine);
+    const QStringList originalRows = integrityOf(pristine) == "ok" ? SqliteFile(pristine).dump()
+                                                                   : QStringList();
+
+    QTemporaryDir timingDir;
+    const QString timed = timingDir.filePath("Plant.tdb");
+    QFile::copy(pristine, timed);
+    const microseconds duration = KillHarness::timeInChild([&] { op.run(timed); });
+
+    constexpr int points = 8;
+    int cutShort = 0;
+    for (int k = 0; k < points; ++k) {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("Plant.tdb");
+        QFile::copy(pristine, path);
+        if (KillHarness::killAfter([&] { op.run(path); }, duration * k / points))
+            ++cutShort;
+
+        const bool untouched = contentOf(path) == original;
+        if (!untouched) {
+            EXPECT_EQ(integrityOf(path), "ok") << op.name << " killed at point " << k;
+            EXPECT_TRUE(originalRows.isEmpty() ? op.isComplete(path)
+                                               : SqliteFile(path).dump() == originalRows
+                                                     || op.isComplete(path))
+                << op.name << " killed at point " << k << " left a half-made file";
+        }
+        if (untouched) {
+            EXPECT_NO_THROW(op.run(path)) << op.name << " after a kill at point " << k;
+            EXPECT_FALSE(QFile::exists(path + op.suffix));
+        }
+    }
+    EXPECT_GE(cutShort, points / 2) << op.name << " ended before most kills";
+}
+
+INSTANTIATE_TEST_SUITE_P(Maintenance, KillTest, ::testing::ValuesIn(operations),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+} // namespace

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include "QtPrinters.h"
+
+struct sqlite3;
+
+/// A plain SQLite handle for tests: builds fixture files in any layout and reads files back
+/// without going through the code under test, so that checks do not share its faults.
+class SqliteFile
+{
+public:
+    /// Opens (creating when missing) the file at `path`; throws std::runtime_error on failure.
+    explicit SqliteFile(const QString &path);
+    ~SqliteFile();
+    SqliteFile(const SqliteFile &) = delete;
+    SqliteFile &operator=(const SqliteFile &) = delete;
+
+    /// Runs one statement with bound values (QString, int, double, bool as -1/0, Null).
+    void exec(const QString &sql, const QVariantList &params = {});
+    /// Every row of a query, each value as text ("<null>" for Null).
+    QList<QStringList> rows(const QString &sql, const QVariantList &params = {});
+    /// The first value of the first row as text, or "<none>" when there is no row.
+    QString value(const QString &sql, const QVariantList &params = {});
+
+    /// Every row of every table (sqlite_ tables left out), ordered by rowid, one line per row.
+    QStringList dump();
+
+private:
+    sqlite3 *m_db = nullptr;
+};
+
+/// Damages the file: overwrites the middle data page of `table` with bytes that are no page.
+/// Returns how many rows that page held, which can no longer be read.
+int damageMiddlePage(const QString &path, const QString &table);
+
+/// The result of `PRAGMA integrity_check` on the file ("ok" when sound), or the open error.
+QString integrityOf(const QString &path);
