@@ -23,8 +23,8 @@ void syncToDisk(const QString &path)
         const QString reason = QString::fromLocal8Bit(strerror(errno));
         if (fd >= 0)
             ::close(fd);
-        throw fileAccessError(source, QStringLiteral("Cannot write \"%1\" to disk: %2")
-                                          .arg(path, reason));
+        throw fileAccessError(source,
+                              QStringLiteral("Cannot write \"%1\" to disk: %2").arg(path, reason));
     }
     ::close(fd);
 }
@@ -59,8 +59,8 @@ void ReplacementFile::remove() const
     for (const QString &file : {m_path, m_path + QStringLiteral("-journal")}) {
         QFile f(file);
         if (f.exists() && !f.remove())
-            throw fileAccessError(source, QStringLiteral("Cannot delete \"%1\": %2")
-                                              .arg(file, f.errorString()));
+            throw fileAccessError(
+                source, QStringLiteral("Cannot delete \"%1\": %2").arg(file, f.errorString()));
     }
 }
 
@@ -80,8 +80,8 @@ void ReplacementFile::commit(Connection &connection, const QString &schema)
     checkIntegrity(connection, schema, source);
     connection.execute(QStringLiteral("DETACH DATABASE %1").arg(schema));
     syncToDisk(m_path);
-    if (::rename(QFile::encodeName(m_path).constData(), QFile::encodeName(m_target).constData())
-        != 0) {
+    if (::rename(QFile::encodeName(m_path).constData(), QFile::encodeName(m_target).constData()) !=
+        0) {
         throw fileAccessError(source, QStringLiteral("Cannot replace \"%1\": %2")
                                           .arg(m_target, QString::fromLocal8Bit(strerror(errno))));
     }

@@ -18,9 +18,9 @@ QVariant criterionText(const QVariant &value)
 /// A value the conversion must look up has none.
 DataError nullError(const QString &field)
 {
-    return DataError(EngineError::InvalidUseOfNull, source,
-                     QStringLiteral("Invalid use of Null: a row of the version-1 file has no %1.")
-                         .arg(field));
+    return DataError(
+        EngineError::InvalidUseOfNull, source,
+        QStringLiteral("Invalid use of Null: a row of the version-1 file has no %1.").arg(field));
 }
 
 } // namespace
@@ -87,9 +87,8 @@ void Version1Conversion::copyCopiesHeld()
         const QVariant revisionId = m_db.scalar(
             QStringLiteral("SELECT RevisionID FROM newdb.Revisions WHERE DocumentID = ? "
                            "AND RevisionLevel = ? ORDER BY RevisionID LIMIT 1"),
-            {criterionText(documentId),
-             requiredText(status->value(QStringLiteral("RevisionLevel")),
-                          QStringLiteral("RevisionLevel"))});
+            {criterionText(documentId), requiredText(status->value(QStringLiteral("RevisionLevel")),
+                                                     QStringLiteral("RevisionLevel"))});
         m_db.execute(QStringLiteral("INSERT INTO newdb.Personals (ManualID, DocumentID, "
                                     "CopyNumber, UserID, HardCopy, RevisionID) "
                                     "VALUES (?, ?, ?, ?, ?, ?)"),
@@ -122,8 +121,7 @@ void Version1Conversion::setCurrentRevisions()
 {
     if (m_db.scalar(QStringLiteral("SELECT count(*) FROM newdb.Documents "
                                    "WHERE RevisionLevel IS NULL"))
-            .toInt()
-        > 0)
+            .toInt() > 0)
         throw nullError(QStringLiteral("RevisionLevel"));
     // A document whose level has no revision keeps an empty CurrentRevID.
     m_db.execute(QStringLiteral(

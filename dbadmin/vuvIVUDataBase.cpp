@@ -165,8 +165,8 @@ constexpr int maxFailedReadsPerTable = 10000;
 
 QString quoteIdentifier(const QString &name)
 {
-    return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QLatin1String("\"\""))
-           + QLatin1Char('"');
+    return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QLatin1String("\"\"")) +
+           QLatin1Char('"');
 }
 
 QString quotedList(const QStringList &names)
@@ -210,8 +210,8 @@ bool isSystemTable(const QString &table)
 bool isSound(Connection &db)
 {
     try {
-        return db.scalar(QStringLiteral("PRAGMA main.integrity_check")).toString()
-               == QLatin1String("ok");
+        return db.scalar(QStringLiteral("PRAGMA main.integrity_check")).toString() ==
+               QLatin1String("ok");
     } catch (const DataError &e) {
         if (e.number() == EngineError::Locked)
             throw;
@@ -224,8 +224,8 @@ bool isSound(Connection &db)
 bool vuvIVUDataBase::IsVersion1ZAD(const QString &databasename)
 {
     const QString version = versionText(databasename, QStringLiteral("Configuration"));
-    return version.startsWith(QLatin1String("Document"), Qt::CaseInsensitive)
-           && version.at(version.size() - 2) == QLatin1Char('1');
+    return version.startsWith(QLatin1String("Document"), Qt::CaseInsensitive) &&
+           version.at(version.size() - 2) == QLatin1Char('1');
 }
 
 bool vuvIVUDataBase::IsVersion2ZAD(const QString &databasename)
@@ -273,7 +273,8 @@ void vuvIVUDataBase::Repair(QString cDatabaseName)
         return;
     const QStringList tables = damaged->tables();
     replaceFile(
-        *damaged, QStringLiteral(".temp.repair"), [this](const QString &path) { NewDatabase(path); },
+        *damaged, QStringLiteral(".temp.repair"),
+        [this](const QString &path) { NewDatabase(path); },
         [&tables](Connection &db) {
             // Every salvaged range is stored on its own, so that a range that cannot be read
             // takes nothing else with it; the file is written to disk before it is used.
@@ -348,8 +349,8 @@ QString vuvIVUDataBase::makeBackup(const QString &databasePath)
     const QString backup = GetBackupFileName(databasePath);
     if (backup.isEmpty()) {
         throw fileAccessError(backupSource, QStringLiteral("No backup of '%1' can be made: every "
-                                                     "backup name from 000 to 999 is taken.")
-                                          .arg(databasePath));
+                                                           "backup name from 000 to 999 is taken.")
+                                                .arg(databasePath));
     }
     try {
         files::copyFile(databasePath, backup, false);
@@ -396,8 +397,8 @@ QStringList vuvIVUDataBase::GetCommonFieldList(Connection &database, const QStri
 
 void vuvIVUDataBase::SetVersionStamps(Connection &database)
 {
-    database.execute(QStringLiteral("UPDATE %1.ZADConfig SET DatabaseVersion = '02.01'")
-                         .arg(newSchema));
+    database.execute(
+        QStringLiteral("UPDATE %1.ZADConfig SET DatabaseVersion = '02.01'").arg(newSchema));
     database.execute(
         QStringLiteral("UPDATE %1.ActionConfig SET Version = '1.003.006'").arg(newSchema));
     database.execute(
@@ -435,11 +436,13 @@ void vuvIVUDataBase::salvageTable(Connection &database, const QString &oldTable,
     qint64 first = std::numeric_limits<qint64>::min();
     qint64 last = std::numeric_limits<qint64>::max();
     try {
-        first = database.scalar(QStringLiteral("SELECT min(rowid) FROM main.%1")
-                                    .arg(quoteIdentifier(newTable.name)))
+        first = database
+                    .scalar(QStringLiteral("SELECT min(rowid) FROM main.%1")
+                                .arg(quoteIdentifier(newTable.name)))
                     .toLongLong();
-        last = database.scalar(QStringLiteral("SELECT max(rowid) FROM main.%1")
-                                   .arg(quoteIdentifier(newTable.name)))
+        last = database
+                   .scalar(QStringLiteral("SELECT max(rowid) FROM main.%1")
+                               .arg(quoteIdentifier(newTable.name)))
                    .toLongLong();
     } catch (const DataError &) {
         // The ends of the table are damaged: search the whole range of row numbers.

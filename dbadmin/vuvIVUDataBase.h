@@ -105,15 +105,17 @@ private:
                             const std::function<void(Connection &)> &fill);
     /// Copies the file to its next backup name and returns that name.
     static QString makeBackup(const QString &databasePath);
-    /// The qualifying tables of the old file (attached as `main`) are copied into the new one
-    /// (attached as `new`).
+    /// Copies the system's tables of the old file (`main`) into the new one (`newdb`); a
+    /// table the current layout lacks is reported through `showMessage` and skipped.
     static void CopyTables(Connection &database, const MessageCallback &showMessage);
     /// The fields of the old table that the new layout's table also has, in the old order,
     /// spelt as the new layout spells them.
     static QStringList GetCommonFieldList(Connection &database, const QString &oldTable,
                                           const TableDefinition &newTable);
+    /// Writes the current version stamps into the new file (`newdb`).
     static void SetVersionStamps(Connection &database);
-    /// Copies every row of `table` that can still be read from the damaged file.
+    /// Copies every row of `oldTable` that can still be read from the damaged file (`main`)
+    /// into the new one (`newdb`).
     static void salvageTable(Connection &database, const QString &oldTable,
                              const TableDefinition &newTable);
 

@@ -28,17 +28,19 @@ LegacyFixtures::Version1Data sampleRegister()
         {"D4", "QP-4", "Painting", "a", null, null, null},
     };
     data.changeHistory = {
-        {"D1", "A", "2000-01-10 00:00:00", "issued"}, {"D1", "B", "2001-03-05 00:00:00", "new"},
-        {"D2", "O'1", null, null},                     {"D3", "B", null, null},
-        {"D4", "A", null, null},                       {"D4", "a", null, null},
+        {"D1", "A", "2000-01-10 00:00:00", "issued"},
+        {"D1", "B", "2001-03-05 00:00:00", "new"},
+        {"D2", "O'1", null, null},
+        {"D3", "B", null, null},
+        {"D4", "A", null, null},
+        {"D4", "a", null, null},
         {"D9", "A", null, "document gone"},
     };
     data.contents = {{"M1", "D1"}, {"M1", "D2"}, {"M2", "D4"}};
     data.copies = {{"M1", "1", "ann smith"}, {"M1", "2", "Carl"}, {"M2", "1", "Carl"},
                    {"M2", "2", "Dora"},      {"M2", "3", null},   {"M2", "4", null}};
-    data.revisionStatus = {{"M1", "D1", "1", "B"}, {"M1", "D2", "2", "O'1"},
-                           {"M2", "D4", "1", "A"}, {"M2", "D4", "2", "Z"},
-                           {"M2", "D4", "3", "A"}, {"M2", "D4", "4", "A"},
+    data.revisionStatus = {{"M1", "D1", "1", "B"}, {"M1", "D2", "2", "O'1"}, {"M2", "D4", "1", "A"},
+                           {"M2", "D4", "2", "Z"}, {"M2", "D4", "3", "A"},   {"M2", "D4", "4", "A"},
                            {"M3", "D1", "1", "B"}};
     return data;
 }
@@ -86,8 +88,8 @@ TEST_F(ConvertToZAD2Test, CarriesTheRegisterOverAndKeepsTheVersion1FileAsBackup)
     EXPECT_EQ(converted.rows("SELECT DocumentID, DocumentNumber, DocumentTitle, RevisionLevel, "
                              "EffectiveDate, Location, DocumentNotes, Controlled, CurrentRevID "
                              "FROM Documents ORDER BY ID"),
-              (Rows{{"D1", "QP-1", "Welding", "B", "2001-03-05 00:00:00", "/docs/d1.doc",
-                     "first", "-1", "2"},
+              (Rows{{"D1", "QP-1", "Welding", "B", "2001-03-05 00:00:00", "/docs/d1.doc", "first",
+                     "-1", "2"},
                     {"D2", "QP-2", "Checks", "O'1", "<null>", "/docs/d2.doc", "<null>", "-1", "3"},
                     {"D3", "QP-3", "Cutting", "C", "<null>", "<null>", "<null>", "-1", "<null>"},
                     {"D4", "QP-4", "Painting", "a", "<null>", "<null>", "<null>", "-1", "5"}}));
@@ -163,7 +165,8 @@ TEST_F(ConvertToZAD2Test, AFailureLeavesTheVersion1FileAndNothingElse)
     {
         LegacyFixtures::Version1Data data;
         qint32 number;
-    } cases[] = {{nullLevel, EngineError::InvalidUseOfNull}, {duplicateManual, EngineError::DuplicateKey}};
+    } cases[] = {{nullLevel, EngineError::InvalidUseOfNull},
+                 {duplicateManual, EngineError::DuplicateKey}};
 
     for (const auto &c : cases) {
         QTemporaryDir caseDir;

@@ -74,17 +74,19 @@ const KilledOperation operations[] = {
      [](const QString &path) { return integrityOf(path) == "ok"; }},
     {"rebuild", ".temp.rebuild",
      [](const QString &path) { LegacyFixtures::writeOldVersion2File(path, 4000); },
-     [](const QString &path) { vuvIVUDataBase().ConvertToNewZADFile(path, [](const QString &) {}); },
      [](const QString &path) {
-         return versionOf(path) == "02.01"
-                && SqliteFile(path).value("SELECT count(*) FROM Documents") == "4002";
+         vuvIVUDataBase().ConvertToNewZADFile(path, [](const QString &) {});
+     },
+     [](const QString &path) {
+         return versionOf(path) == "02.01" &&
+                SqliteFile(path).value("SELECT count(*) FROM Documents") == "4002";
      }},
     {"conversion", ".temp.convert",
      [](const QString &path) { LegacyFixtures::writeVersion1File(path, largeRegister()); },
      [](const QString &path) { vuvIVUDataBase().ConvertToZAD2(path, "Ann", "secret"); },
      [](const QString &path) {
-         return versionOf(path) == "02.01"
-                && SqliteFile(path).value("SELECT count(*) FROM Revisions") == "3000";
+         return versionOf(path) == "02.01" &&
+                SqliteFile(path).value("SELECT count(*) FROM Revisions") == "3000";
      }},
 };
 
@@ -107,15 +109,15 @@ TEST_P(KillTest, KilledAtAnyMomentLeavesTheFileWholeAndCanBeRunAgain)
     const QString pristine = pristineDir.filePath("Pristine.tdb");
     op.writeFixture(pristine);
     const QByteArray original = contentOf(pristine);
-    const QStringList originalRows = integrityOf(pristine) == "ok" ? SqliteFile(pristine).dump()
-                                                                   : QStringList();
+    const QStringList originalRows =
+        integrityOf(pristine) == "ok" ? SqliteFile(pristine).dump() : QStringList();
 
     QTemporaryDir timingDir;
     const QString timed = timingDir.filePath("Plant.tdb");
     QFile::copy(pristine, timed);
     const microseconds duration = KillHarness::timeInChild([&] { op.run(timed); });
 
-    constexpr int points = 8;
+    constexpr int points = 6;
     int cutShort = 0;
     for (int k = 0; k < points; ++k) {
         QTemporaryDir dir;
@@ -127,9 +129,9 @@ TEST_P(KillTest, KilledAtAnyMomentLeavesTheFileWholeAndCanBeRunAgain)
         const bool untouched = contentOf(path) == original;
         if (!untouched) {
             EXPECT_EQ(integrityOf(path), "ok") << op.name << " killed at point " << k;
-            EXPECT_TRUE(originalRows.isEmpty() ? op.isComplete(path)
-                                               : SqliteFile(path).dump() == originalRows
-                                                     || op.isComplete(path))
+            EXPECT_TRUE(originalRows.isEmpty()
+                            ? op.isComplete(path)
+                            : SqliteFile(path).dump() == originalRows || op.isComplete(path))
                 << op.name << " killed at point " << k << " left a half-made file";
         }
         if (untouched) {

@@ -5,8 +5,8 @@
 #include <QVariant>
 
 /// Builders of database files in the layouts that come before the current one: a version-1
-/// file and a version-2 file of the older "02.00" layout; and rows for current files. Both are SQLite files; rows are
-/// given as value lists in the column order named below.
+/// file and a version-2 file of the older "02.00" layout; and rows for current files. Both are
+/// SQLite files; rows are given as value lists in the column order named below.
 namespace LegacyFixtures {
 
 /// A file holding only `table` with one text column `DatabaseVersion` and, unless `version`

@@ -123,17 +123,17 @@ int damageMiddlePage(const QString &path, const QString &table)
     {
         SqliteFile file(path);
         pageSize = file.value("PRAGMA page_size").toLongLong();
-        const QList<QStringList> leaves = file.rows(
-            "SELECT pageno, ncell FROM dbstat WHERE name = ? AND pagetype = 'leaf' "
-            "ORDER BY pageno",
-            {table});
+        const QList<QStringList> leaves =
+            file.rows("SELECT pageno, ncell FROM dbstat WHERE name = ? AND pagetype = 'leaf' "
+                      "ORDER BY pageno",
+                      {table});
         if (leaves.size() < 3)
             throw std::runtime_error("the table is too small to damage one page in its middle");
         page = leaves.at(leaves.size() / 2);
     }
     QFile f(path);
-    if (!f.open(QIODevice::ReadWrite) || !f.seek((page[0].toLongLong() - 1) * pageSize)
-        || f.write(QByteArray(pageSize, char(0xff))) != pageSize)
+    if (!f.open(QIODevice::ReadWrite) || !f.seek((page[0].toLongLong() - 1) * pageSize) ||
+        f.write(QByteArray(pageSize, char(0xff))) != pageSize)
         throw std::runtime_error("cannot write the damaged page");
     return page[1].toInt();
 }

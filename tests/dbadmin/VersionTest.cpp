@@ -44,8 +44,12 @@ TEST_F(VersionTest, Version1TextsAreRecognisedWithoutRegardToCase)
         QVariant version;
         bool expected;
     } cases[] = {
-        {"Document register 1a", true}, {"DOCUMENT SET V1.", true}, {"document x1y", true},
-        {"Document 2.0", false},        {"Documents 1", false},     {"Register 1a", false},
+        {"Document register 1a", true},
+        {"DOCUMENT SET V1.", true},
+        {"document x1y", true},
+        {"Document 2.0", false},
+        {"Documents 1", false},
+        {"Register 1a", false},
         {QVariant::fromValue(nullptr), false},
     };
     for (const auto &c : cases)
