@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QString>
+
+/// Makes a database file the size of a large company, for the benchmarks.
+///
+/// The file is made by Vantry (layout, default rows and the first user "Admin" without a
+/// password, a super user) and then filled with bound INSERTs in one transaction. The rows
+/// follow the shapes the data server writes: every document has three revisions (out of
+/// date, current, and one in a later status), two owners and three approvers; each manual
+/// holds its own documents; releases are document hard copies, manual copies (one row per
+/// document of the manual, with the copy number) and personal-list entries. The same sizes
+/// give the same file.
+class ScaleDatabase
+{
+public:
+    struct Sizes
+    {
+        int documents = 50000;
+        int users = 2000; ///< including the first user
+        int manuals = 500;
+        int documentsPerManual = 20;
+        int releases = 100000;
+    };
+
+    /// Creates the file `path` (which must not exist) with the given sizes.
+    static void generate(const QString &path, const Sizes &sizes);
+    /// The same with the default sizes.
+    static void generate(const QString &path) { generate(path, Sizes()); }
+
+    /// The name the first user logs in with (no password).
+    static QString adminName() { return QStringLiteral("Admin"); }
+    /// The `DocumentID` of document number `n` (0-based) of a file of these sizes.
+    static QString documentId(int n, const Sizes &sizes = Sizes());
+    /// The `UserID` of the user who holds the copies of the benchmarks (one of many alike).
+    static QString sampleUserId() { return QStringLiteral("User1234"); }
+    /// Revisions per document in a generated file.
+    static constexpr int revisionsPerDocument = 3;
+};
