@@ -110,6 +110,13 @@ public:
 
     Table &index(const char *name, const char *fields) { return addIndex(name, fields, false); }
     Table &primaryKey(const char *name, const char *fields) { return addIndex(name, fields, true); }
+    /// An index for speed only (see TableDefinition::speedIndexes).
+    Table &speedIndex(const char *name, const char *fields)
+    {
+        m_table.speedIndexes.append(
+            {QString::fromLatin1(name), QString::fromLatin1(fields), false});
+        return *this;
+    }
 
     operator TableDefinition() const { return m_table; }
 
@@ -588,7 +595,9 @@ QList<TableDefinition> databaseTables()
         Table("Owners")
             .text("DocumentID", 50)
             .text("UserID", 50)
-            .primaryKey("PrimaryKey", "+DocumentID;+UserID"),
+            .primaryKey("PrimaryKey", "+DocumentID;+UserID")
+            // The documents a user owns (the main window's tree).
+            .speedIndex("SpeedUserID", "+UserID"),
 
         Table("Personals")
             .text("UserID", 50)
@@ -640,7 +649,9 @@ QList<TableDefinition> databaseTables()
             .text("UserID", 50)
             .text("DocumentID", 50)
             .single("ListOrder")
-            .primaryKey("PrimaryKey", "+UserID;+DocumentID"),
+            .primaryKey("PrimaryKey", "+UserID;+DocumentID")
+            // A document's approvers in their order (the document window, routing).
+            .speedIndex("SpeedDocumentID", "+DocumentID;+ListOrder"),
     };
 }
 

@@ -28,11 +28,17 @@ struct IndexDefinition
 };
 
 /// One table with its fields and indexes in the order of their creation.
+///
+/// `indexes` are the table's indexes as the layout names them. `speedIndexes` are indexes of
+/// this system's own that serve frequent reads the layout's indexes do not cover (a lookup by
+/// the second field of a two-field key, for instance); they are created with the table but
+/// are no part of the layout, so nothing that compares a file with the layout counts them.
 struct TableDefinition
 {
     QString name;
     QList<FieldInfo> fields;
     QList<IndexDefinition> indexes;
+    QList<IndexDefinition> speedIndexes;
 
     /// The field of that name in any letter case, or nullptr.
     const FieldInfo *field(const QString &fieldName) const;

@@ -75,7 +75,7 @@ QStringList SchemaSql::createStatements(const TableDefinition &table)
 
     QStringList statements{QStringLiteral("CREATE TABLE %1 (%2)")
                                .arg(quoted(table.name), columns.join(QLatin1String(", ")))};
-    for (const IndexDefinition &index : table.indexes)
+    for (const IndexDefinition &index : table.indexes + table.speedIndexes)
         statements.append(indexSql(table, index));
     return statements;
 }

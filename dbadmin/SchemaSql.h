@@ -15,7 +15,8 @@
 class SchemaSql
 {
 public:
-    /// CREATE TABLE followed by one CREATE INDEX per index, in the table's order.
+    /// CREATE TABLE followed by one CREATE INDEX per index, in the table's order, and then
+    /// one per speed index.
     static QStringList createStatements(const TableDefinition &table);
     /// The statements of every table in the order of creation.
     static QStringList createStatements();

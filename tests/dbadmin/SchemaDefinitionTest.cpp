@@ -160,9 +160,14 @@ TEST_F(GeneratedSchema, CreatesEveryTableFieldAndIndex)
     EXPECT_EQ(text(QStringLiteral("SELECT count(*) FROM sqlite_master m, pragma_table_info(m.name) "
                                   "WHERE m.type = 'table' AND m.name NOT LIKE 'sqlite%'")),
               "507");
-    EXPECT_EQ(text(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'index' "
-                                  "AND name NOT LIKE 'sqlite%'")),
+    EXPECT_EQ(text(QStringLiteral(
+                  "SELECT count(*) FROM sqlite_master WHERE type = 'index' "
+                  "AND name NOT LIKE 'sqlite%' AND name NOT LIKE '%\\_Speed%' ESCAPE '\\'")),
               "73");
+    // The indexes kept for speed come on top of the layout's.
+    EXPECT_EQ(text(QStringLiteral("SELECT group_concat(name, ' ') FROM sqlite_master WHERE "
+                                  "type = 'index' AND name LIKE '%\\_Speed%' ESCAPE '\\'")),
+              "Owners_SpeedUserID Routing_SpeedDocumentID");
 }
 
 TEST_F(GeneratedSchema, FieldOrderAndLetterCaseAsListed)
