@@ -27,7 +27,9 @@ DataConfig::DataConfig(std::shared_ptr<Connection> database, QString table,
 
 int DataConfig::indexOf(const QString &column, const QString &source) const
 {
-    return m_columns.indexOf(SqlName::column(*m_database, m_table, column, source));
+    // The columns were read when the table was opened; asking the database again would cost
+    // three statements for every option a list looks at.
+    return m_columns.indexOf(SqlName::column(m_columns, column, source));
 }
 
 void DataConfig::requireRow(const QString &source) const

@@ -26,9 +26,18 @@ QString find(Connection &database, const QString &table, const QString &name)
 QString column(Connection &database, const QString &table, const QString &name,
                const QString &source)
 {
-    const QString found = find(database, table, name);
-    if (!found.isEmpty())
-        return found;
+    QStringList columns;
+    for (const FieldInfo &field : database.fields(table))
+        columns.append(field.name);
+    return column(columns, name, source);
+}
+
+QString column(const QStringList &columns, const QString &name, const QString &source)
+{
+    for (const QString &found : columns) {
+        if (found.compare(name, Qt::CaseInsensitive) == 0)
+            return found;
+    }
     throw DataError(EngineError::ItemNotFound, source,
                     QStringLiteral("Item cannot be found in the collection corresponding to the "
                                    "requested name or ordinal: %1")

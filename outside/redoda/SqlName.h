@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 class Connection;
 
@@ -20,6 +21,8 @@ QString find(Connection &database, const QString &table, const QString &name);
 /// such column.
 QString column(Connection &database, const QString &table, const QString &name,
                const QString &source);
+/// The same among `columns`, a table's column names already read.
+QString column(const QStringList &columns, const QString &name, const QString &source);
 
 /// A sort order of columns of `table`: `text` is "Column [ASC|DESC], ..." (the names without
 /// regard to letter case, blank parts skipped); the result names the columns quoted. Throws
