@@ -2,6 +2,16 @@
 
 #include <QString>
 
+/// The numbers of rows of a generated file.
+struct ScaleSizes
+{
+    int documents = 50000;
+    int users = 2000; ///< including the first user
+    int manuals = 500;
+    int documentsPerManual = 20;
+    int releases = 100000;
+};
+
 /// Makes a database file the size of a large company, for the benchmarks.
 ///
 /// The file is made by Vantry (layout, default rows and the first user "Admin" without a
@@ -14,14 +24,7 @@
 class ScaleDatabase
 {
 public:
-    struct Sizes
-    {
-        int documents = 50000;
-        int users = 2000; ///< including the first user
-        int manuals = 500;
-        int documentsPerManual = 20;
-        int releases = 100000;
-    };
+    using Sizes = ScaleSizes;
 
     /// Creates the file `path` (which must not exist) with the given sizes.
     static void generate(const QString &path, const Sizes &sizes);
