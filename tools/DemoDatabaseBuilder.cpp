@@ -1,0 +1,402 @@
+#include "tools/DemoDatabaseBuilder.h"
+
+#include "dataserver/clsDocumentQuery.h"
+#include "dataserver/clsManualQuery.h"
+#include "dataserver/vuvIVU.h"
+#include "dataserver/vuvIVUManual.h"
+#include "dataserver/vuvIVURevision.h"
+#include "dataserver/vuvIvuDocument.h"
+#include "dbadmin/vuvIVUDataBase.h"
+#include "outside/redoda/DataConfig.h"
+#include "outside/redoda/DataConnection.h"
+#include "outside/redoda/LoginProfile.h"
+#include "outside/redoda/QueryStore.h"
+#include "outside/redoda/WorkgroupList.h"
+#include "outside/redoda/riRozaVaroze.h"
+#include "outside/vavuvi/UserServer.h"
+#include "platform/data/Connection.h"
+#include "platform/data/DataError.h"
+#include "platform/data/Recordset.h"
+#include "platform/data/Transaction.h"
+#include "platform/data/Value.h"
+#include "platform/runtime/Runtime.h"
+
+#include <QJsonArray>
+
+namespace {
+
+const QString source = QStringLiteral("DemoDatabaseBuilder");
+
+[[noreturn]] void badDescription(const QString &what)
+{
+    throw DataError(EngineError::InvalidArgument, source, what);
+}
+
+/// A rights string of 255 characters from ranges such as "1-5,10,130-131".
+QString accessString(const QString &ranges)
+{
+    QString access(255, QLatin1Char('0'));
+    for (const QString &part : ranges.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        const QStringList bounds = part.split(QLatin1Char('-'));
+        const int first = bounds.first().trimmed().toInt();
+        const int last = bounds.last().trimmed().toInt();
+        if (first < 1 || last > access.size() || first > last)
+            badDescription(QStringLiteral("Bad rights range: ") + part);
+        for (int right = first; right <= last; ++right)
+            access[right - 1] = QLatin1Char('1');
+    }
+    return access;
+}
+
+/// A date of the description ("yyyy-MM-dd") as the short date text the data server takes.
+QString shortDate(const QJsonValue &value)
+{
+    const QDate date = QDate::fromString(value.toString(), Qt::ISODate);
+    if (!date.isValid())
+        badDescription(QStringLiteral("Bad date: ") + value.toString());
+    return rt::shortDateText(date.startOfDay());
+}
+
+/// Revision status codes by the words the description uses for them.
+int draftStatus(const QString &word)
+{
+    static const QHash<QString, int> codes = {{QStringLiteral("being revised"), 2},
+                                              {QStringLiteral("awaiting approval"), 3},
+                                              {QStringLiteral("approved"), 4},
+                                              {QStringLiteral("rejected"), 5}};
+    const auto found = codes.find(word);
+    if (found == codes.end())
+        badDescription(QStringLiteral("Unknown revision status: ") + word);
+    return *found;
+}
+
+} // namespace
+
+DemoDatabaseBuilder::DemoDatabaseBuilder(QJsonObject description)
+    : m_description(std::move(description))
+{
+}
+
+DemoDatabaseBuilder::~DemoDatabaseBuilder() = default;
+
+void DemoDatabaseBuilder::build(const QString &path)
+{
+    vuvIVUDataBase().NewDatabase(path, demoUser(), QString(), true);
+    m_session = std::make_unique<vuvIVU>();
+    m_session->Login(demoUser(), QString(),
+                     QStringLiteral("Provider=Tessivo.SQLite;Data Source=") + path);
+    m_users.insert(demoUser(), m_session->DataServer()->Profile()->UserID());
+    // One transaction for the whole file: the members' own transactions nest in it.
+    Transaction transaction(database());
+    addCompany();
+    addWorkgroups();
+    addUsers();
+    addDocuments();
+    addManuals();
+    addReleases();
+    addPersonalLists();
+    addQueries();
+    transaction.commit();
+    m_session->CloseSession();
+    m_session.reset();
+}
+
+Connection &DemoDatabaseBuilder::database() const
+{
+    return *m_session->DataServer()->Connection()->database();
+}
+
+void DemoDatabaseBuilder::addCompany()
+{
+    DataConfig &config = *m_session->DataServer()->Config();
+    config.setValue(QStringLiteral("CompanyName"), m_description.value("company").toString());
+    config.Update();
+}
+
+void DemoDatabaseBuilder::addWorkgroups()
+{
+    for (const QJsonValue &group : m_description.value("workgroups").toArray()) {
+        const QString name = group["name"].toString();
+        m_workgroups.insert(name, m_session->DataServer()->Groups()->AddGroup(
+                                      name, accessString(group["rights"].toString())));
+    }
+    m_workgroups.insert(QStringLiteral("Super Users"), -1);
+}
+
+void DemoDatabaseBuilder::addUsers()
+{
+    UserServer &userServer = *m_session->MainUser();
+    for (const QJsonValue &user : m_description.value("users").toArray()) {
+        const QString name = user["name"].toString();
+        const auto row = userServer.GetRecordset(
+            QStringLiteral("SELECT * FROM Users WHERE UserName = ?"), {name});
+        if (row->RecordCount() == 0)
+            m_users.insert(name, userServer.NewUser(*row));
+        row->setValue("UserName", name);
+        row->setValue("Alias", user["alias"].toString());
+        row->setValue("Title", user["title"].toString());
+        row->setValue("Email", user["email"].toString());
+        row->Close();
+        if (name == demoUser())
+            continue; // made a super user with the file
+        const auto group = m_workgroups.find(user["workgroup"].toString());
+        if (group == m_workgroups.end())
+            badDescription(QStringLiteral("Unknown workgroup: ") + user["workgroup"].toString());
+        database().execute(QStringLiteral("INSERT INTO ZADProfiles (UserID, UserName, GroupID, "
+                                          "UserOptions) VALUES (?, ?, ?, '1111110')"),
+                           {userId(name), name, *group});
+    }
+}
+
+QString DemoDatabaseBuilder::userId(const QString &name) const
+{
+    const auto found = m_users.find(name);
+    if (found == m_users.end())
+        badDescription(QStringLiteral("Unknown user: ") + name);
+    return *found;
+}
+
+QString DemoDatabaseBuilder::documentId(const QString &number) const
+{
+    const auto found = m_documents.find(number);
+    if (found == m_documents.end())
+        badDescription(QStringLiteral("Unknown document: ") + number);
+    return *found;
+}
+
+QStringList DemoDatabaseBuilder::names(const QJsonValue &list)
+{
+    QStringList result;
+    for (const QJsonValue &name : list.toArray())
+        result.append(name.toString());
+    return result;
+}
+
+void DemoDatabaseBuilder::addDocuments()
+{
+    for (const QJsonValue &document : m_description.value("documents").toArray())
+        addDocument(document.toObject());
+}
+
+void DemoDatabaseBuilder::addDocument(const QJsonObject &document)
+{
+    const QString number = document["number"].toString();
+    const QStringList owners = names(document["owners"]);
+    const bool controlled = document.value("controlled").toBool(true);
+    const QJsonObject first = document["revisions"].toArray().first().toObject();
+    // No location: the documents of the demo have no files.
+    const QString id = m_session->Document()->Add(
+        userId(owners.first()), document["title"].toString(), number,
+        document["department"].toString(), document["category"].toString(), QString(), QString(),
+        document["notes"].toString(), 0, QString(), first["level"].toString(),
+        controlled ? shortDate(first["date"]) : QString(), controlled, controlled,
+        document["secured"].toBool());
+    m_documents.insert(number, id);
+
+    for (const QString &owner : owners) {
+        database().execute(QStringLiteral("INSERT INTO Owners (DocumentID, UserID) VALUES (?, ?)"),
+                           {id, userId(owner)});
+    }
+    const QStringList approvers = names(document["approvers"]);
+    for (int i = 0; i < approvers.size(); ++i) {
+        database().execute(
+            QStringLiteral("INSERT INTO Routing (UserID, DocumentID, ListOrder) VALUES (?, ?, ?)"),
+            {userId(approvers.at(i)), id, i + 1});
+    }
+    if (controlled) {
+        addRevisions(id, document);
+        addDraft(id, document);
+    }
+}
+
+void DemoDatabaseBuilder::addRevisions(const QString &documentId, const QJsonObject &document)
+{
+    vuvIVURevision &revisions = *m_session->Revision();
+    const QString responsible = userId(names(document["owners"]).first());
+    const QJsonArray history = document["revisions"].toArray();
+    for (int i = 0; i < history.size(); ++i) {
+        const QJsonObject revision = history.at(i).toObject();
+        const QString level = revision["level"].toString();
+        const QString date = shortDate(revision["date"]);
+        const QString change = revision["change"].toString();
+        if (i == 0) {
+            // The first revision came with the document; it gets its change description.
+            revisions.SaveData(m_session->Document()->Value(documentId, "CurrentRevID").toInt(),
+                               level, QString(), QString(), change, QString(), date);
+            continue;
+        }
+        const qint32 id = revisions.Add(documentId, level, QString(), QString(), change, QString(),
+                                        false, responsible, date);
+        makeCurrent(documentId, id);
+    }
+}
+
+void DemoDatabaseBuilder::makeCurrent(const QString &documentId, qint32 revisionId)
+{
+    // The statuses and document fields that setting a revision current leaves.
+    Connection &db = database();
+    Transaction transaction(db);
+    db.execute(QStringLiteral("UPDATE Revisions SET RevisionStatus = 0 WHERE DocumentID = ? AND "
+                              "RevisionStatus = 1"),
+               {documentId});
+    db.execute(QStringLiteral("UPDATE Revisions SET RevisionStatus = 1 WHERE RevisionID = ?"),
+               {revisionId});
+    db.execute(QStringLiteral("UPDATE Documents SET (RevisionLevel, EffectiveDate, CurrentRevID) "
+                              "= (SELECT RevisionLevel, EffectiveDate, RevisionID FROM Revisions "
+                              "WHERE RevisionID = ?) WHERE DocumentID = ?"),
+               {revisionId, documentId});
+    transaction.commit();
+}
+
+void DemoDatabaseBuilder::addDraft(const QString &documentId, const QJsonObject &document)
+{
+    const QJsonObject draft = document["draft"].toObject();
+    if (draft.isEmpty())
+        return;
+    const int status = draftStatus(draft["status"].toString());
+    const QString responsible = draft.contains("responsible")
+                                    ? userId(draft["responsible"].toString())
+                                    : userId(names(document["owners"]).first());
+    const qint32 revisionId =
+        m_session->Revision()->Add(documentId, draft["level"].toString(), QString(), QString(),
+                                   draft["change"].toString(), QString(), false, responsible);
+    if (status == 2)
+        return;
+
+    // Routing: the document's approvers become the revision's approval list, in their order;
+    // the first `approvals` of them have approved (all of them for an approved revision, the
+    // first one rejects a rejected one), and whoever is next gets a notice.
+    const QStringList approvers = names(document["approvers"]);
+    const int approvals = status == 4 ? int(approvers.size()) : draft["approvals"].toInt();
+    Connection &db = database();
+    Transaction transaction(db);
+    for (int i = 0; i < approvers.size(); ++i) {
+        const int approval = i < approvals ? 1 : (status == 5 && i == 0 ? 2 : 0);
+        db.execute(QStringLiteral("INSERT INTO ApprovalRouting (RevID, UserID, ListOrder, "
+                                  "ApprovalStatus, DateApproved, ApprovedBy) "
+                                  "VALUES (?, ?, ?, ?, ?, ?)"),
+                   {revisionId, userId(approvers.at(i)), i + 1, approval,
+                    approval != 0 ? QVariant(rt::now()) : nullValue(),
+                    approval != 0 ? QVariant(userId(approvers.at(i))) : nullValue()});
+    }
+    db.execute(QStringLiteral("UPDATE Revisions SET RevisionStatus = ?, RoutingStatus = ? "
+                              "WHERE RevisionID = ?"),
+               {status, std::min(approvals + 1, int(approvers.size())), revisionId});
+    transaction.commit();
+
+    const QString title = document["title"].toString();
+    const QString level = draft["level"].toString();
+    if (status == 3 && approvals < approvers.size()) {
+        addNotice(userId(approvers.at(approvals)), QStringLiteral("Your Approval is required."),
+                  QStringLiteral("Your Approval is required for Revision %1 of the %2 Document.")
+                      .arg(level, title),
+                  documentId);
+    } else if (status == 5) {
+        addNotice(responsible, QStringLiteral("A revision has been rejected."),
+                  QStringLiteral("Revision %1 of Document %2 has been rejected.").arg(level, title),
+                  documentId);
+    }
+}
+
+void DemoDatabaseBuilder::addNotice(const QString &assigneeId, const QString &subject,
+                                    const QString &description, const QString &reference)
+{
+    const QDate today = rt::now().date();
+    database().execute(
+        QStringLiteral("INSERT INTO Actions (ActionNumber, Assignee, AssigneeID, Subject, "
+                       "Originator, OriginatorID, DateOpened, DateDue, Description, ReferenceID, "
+                       "Reference, ActionType) SELECT coalesce(max(ActionNumber), 0) + 1, "
+                       "(SELECT UserName FROM Users WHERE UserID = ?), ?, ?, ?, ?, ?, ?, ?, "
+                       "(SELECT DBID FROM ZADConfig), ?, 1 FROM Actions"),
+        {assigneeId, assigneeId, subject, demoUser(), userId(demoUser()), today, today.addDays(5),
+         description, reference});
+}
+
+void DemoDatabaseBuilder::addManuals()
+{
+    Connection &db = database();
+    int made = 0;
+    for (const QJsonValue &value : m_description.value("manuals").toArray()) {
+        const QJsonObject manual = value.toObject();
+        // A manual's identifier is its maker's UserID and the moment it was made.
+        const QString id = userId(demoUser()) + rt::formatStamp(rt::now().addSecs(made++));
+        db.execute(QStringLiteral("INSERT INTO Manuals (ManualID, ManualName, ManUser1, ManUser2) "
+                                  "VALUES (?, ?, ?, ?)"),
+                   {id, manual["name"].toString(), manual["department"].toString(),
+                    manual["category"].toString()});
+        const QStringList contents = names(manual["documents"]);
+        for (int i = 0; i < contents.size(); ++i) {
+            db.execute(QStringLiteral("INSERT INTO ManualContents (ManualID, DocumentID, Position) "
+                                      "VALUES (?, ?, ?)"),
+                       {id, documentId(contents.at(i)), (i + 1) * 100});
+        }
+        int copyNumber = 0;
+        for (const QJsonValue &copy : manual["copies"].toArray()) {
+            const bool hardCopy = copy["hardCopy"].toBool();
+            // Hard copies are numbered from "0001"; an entry on a personal list has "-1".
+            const QString number = hardCopy ? QString::number(++copyNumber).rightJustified(4, u'0')
+                                            : QStringLiteral("-1");
+            for (const QString &document : contents)
+                addRelease(document, copy["holder"].toString(), hardCopy, id, number);
+        }
+    }
+}
+
+void DemoDatabaseBuilder::addRelease(const QString &number, const QString &holder, bool hardCopy,
+                                     const QString &manualId, const QVariant &copyNumber)
+{
+    const QString id = documentId(number);
+    database().execute(QStringLiteral("INSERT INTO Personals (UserID, DocumentID, ManualID, "
+                                      "RevisionID, HardCopy, CopyNumber) VALUES (?, ?, ?, "
+                                      "(SELECT CurrentRevID FROM Documents WHERE DocumentID = ?), "
+                                      "?, ?)"),
+                       {userId(holder), id, manualId, id, hardCopy, copyNumber});
+}
+
+void DemoDatabaseBuilder::addReleases()
+{
+    for (const QJsonValue &release : m_description.value("releases").toArray()) {
+        addRelease(release["document"].toString(), release["holder"].toString(),
+                   release["hardCopy"].toBool(), QStringLiteral("0"), nullValue());
+    }
+}
+
+void DemoDatabaseBuilder::addPersonalLists()
+{
+    const QJsonObject lists = m_description.value("personalLists").toObject();
+    for (auto list = lists.begin(); list != lists.end(); ++list) {
+        for (const QString &number : names(list.value()))
+            addRelease(number, list.key(), false, QStringLiteral("0"), nullValue());
+    }
+}
+
+void DemoDatabaseBuilder::addQueries()
+{
+    const QJsonObject queries = m_description.value("queries").toObject();
+    vuvIvuDocument &documents = *m_session->Document();
+    for (const QJsonValue &value : queries["documents"].toArray()) {
+        const auto query = documents.AddQuery();
+        setCriteria(*query, value.toObject());
+        documents.SaveQuery(*query);
+        documents.DataServer()->Query()->RenameQuery(query->clsquery_ID(),
+                                                     value["name"].toString());
+    }
+    QueryStore &manualQueries = *m_session->Manual()->DataServer()->Query();
+    for (const QJsonValue &value : queries["manuals"].toArray()) {
+        const auto row = manualQueries.GetQuery(manualQueries.NewQuery(value["name"].toString()));
+        clsManualQuery query;
+        query.clsquery_LoadQuery(*row);
+        setCriteria(query, value.toObject());
+        query.clsquery_SaveQuery(*row);
+        row->Close();
+    }
+}
+
+void DemoDatabaseBuilder::setCriteria(clsQuery &query, const QJsonObject &stored)
+{
+    const QJsonObject criteria = stored["criteria"].toObject();
+    for (auto criterion = criteria.begin(); criterion != criteria.end(); ++criterion)
+        query.clsquery_SetQueryValue(criterion.key(), criterion.value().toVariant());
+    // Stored queries of the demo are offered to everybody.
+    query.clsquery_SetQueryValue(QStringLiteral("AvailableTo"), 2);
+}

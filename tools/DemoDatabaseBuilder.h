@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QHash>
+#include <QJsonObject>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <memory>
+
+class clsQuery;
+class Connection;
+class vuvIVU;
+
+/// Makes the demonstration database from the description of a small company (a JSON
+/// document, resources/demo/TessivoDemo.json).
+///
+/// The file is created by Vantry with "Pat Sample" as its first user (a super user without a
+/// password), and everything else is written through a session of the data server logged in
+/// as Pat Sample: company name, workgroups with their rights, users, documents with owners,
+/// approvers and revisions in every status, manuals with contents and numbered copies,
+/// released copies, personal lists, stored queries and the notices that the routing leaves
+/// for the approvers. The documents have no file locations.
+///
+/// Errors of the data server and of a description that does not fit (an unknown user or
+/// document number, an unknown status) are thrown as DataError.
+class DemoDatabaseBuilder
+{
+public:
+    explicit DemoDatabaseBuilder(QJsonObject description);
+    ~DemoDatabaseBuilder();
+    DemoDatabaseBuilder(const DemoDatabaseBuilder &) = delete;
+    DemoDatabaseBuilder &operator=(const DemoDatabaseBuilder &) = delete;
+
+    /// The login name of the demonstration database.
+    static QString demoUser() { return QStringLiteral("Pat Sample"); }
+
+    /// Writes the database to `path`, which must not exist.
+    void build(const QString &path);
+
+private:
+    Connection &database() const;
+    void addCompany();
+    void addWorkgroups();
+    void addUsers();
+    void addDocuments();
+    void addDocument(const QJsonObject &document);
+    void addRevisions(const QString &documentId, const QJsonObject &document);
+    void makeCurrent(const QString &documentId, qint32 revisionId);
+    void addDraft(const QString &documentId, const QJsonObject &document);
+    void addNotice(const QString &assigneeId, const QString &subject, const QString &description,
+                   const QString &reference);
+    void addManuals();
+    void addRelease(const QString &number, const QString &holder, bool hardCopy,
+                    const QString &manualId, const QVariant &copyNumber);
+    void addReleases();
+    void addPersonalLists();
+    void addQueries();
+    static void setCriteria(clsQuery &query, const QJsonObject &stored);
+    static QStringList names(const QJsonValue &list);
+
+    /// The `UserID` of a user of the description.
+    QString userId(const QString &name) const;
+    /// The `DocumentID` of a document number of the description.
+    QString documentId(const QString &number) const;
+
+    QJsonObject m_description;
+    std::unique_ptr<vuvIVU> m_session;
+    QHash<QString, qint32> m_workgroups;
+    QHash<QString, QString> m_users;
+    QHash<QString, QString> m_documents;
+};
