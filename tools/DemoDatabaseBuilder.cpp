@@ -6,6 +6,7 @@
 #include "dataserver/vuvIVUManual.h"
 #include "dataserver/vuvIVURevision.h"
 #include "dataserver/vuvIvuDocument.h"
+#include "dataserver/vuvIvuUser.h"
 #include "dbadmin/vuvIVUDataBase.h"
 #include "outside/redoda/DataConfig.h"
 #include "outside/redoda/DataConnection.h"
@@ -125,26 +126,26 @@ void DemoDatabaseBuilder::addWorkgroups()
 
 void DemoDatabaseBuilder::addUsers()
 {
-    UserServer &userServer = *m_session->MainUser();
+    vuvIvuUser &users = *m_session->User();
     for (const QJsonValue &user : m_description.value("users").toArray()) {
         const QString name = user["name"].toString();
-        const auto row = userServer.GetRecordset(
-            QStringLiteral("SELECT * FROM Users WHERE UserName = ?"), {name});
-        if (row->RecordCount() == 0)
-            m_users.insert(name, userServer.NewUser(*row));
-        row->setValue("UserName", name);
-        row->setValue("Alias", user["alias"].toString());
-        row->setValue("Title", user["title"].toString());
-        row->setValue("Email", user["email"].toString());
-        row->Close();
-        if (name == demoUser())
-            continue; // made a super user with the file
+        const QString alias = user["alias"].toString();
+        const QString title = user["title"].toString();
+        const QString email = user["email"].toString();
+        if (name == demoUser()) {
+            // Made with the file, as a super user; it keeps its empty password.
+            users.SaveUser(*users.Record(userId(name)), userId(name), name, alias, QString(), title,
+                           email);
+            continue;
+        }
         const auto group = m_workgroups.find(user["workgroup"].toString());
         if (group == m_workgroups.end())
             badDescription(QStringLiteral("Unknown workgroup: ") + user["workgroup"].toString());
-        database().execute(QStringLiteral("INSERT INTO ZADProfiles (UserID, UserName, GroupID, "
-                                          "UserOptions) VALUES (?, ?, ?, '1111110')"),
-                           {userId(name), name, *group});
+        // An empty selection of users receives the new row.
+        const QString id = users.NewUser(*users.Record(QString()), name, alias, QString(), title,
+                                         email, QString());
+        users.ChangeWorkGroup(id, QString::number(*group));
+        m_users.insert(name, id);
     }
 }
 
@@ -193,15 +194,16 @@ void DemoDatabaseBuilder::addDocument(const QJsonObject &document)
         document["secured"].toBool());
     m_documents.insert(number, id);
 
-    for (const QString &owner : owners) {
-        database().execute(QStringLiteral("INSERT INTO Owners (DocumentID, UserID) VALUES (?, ?)"),
-                           {id, userId(owner)});
-    }
+    for (const QString &owner : owners)
+        m_session->OwnsRelation(id, userId(owner));
     const QStringList approvers = names(document["approvers"]);
-    for (int i = 0; i < approvers.size(); ++i) {
-        database().execute(
-            QStringLiteral("INSERT INTO Routing (UserID, DocumentID, ListOrder) VALUES (?, ?, ?)"),
-            {userId(approvers.at(i)), id, i + 1});
+    for (const QString &approver : approvers)
+        m_session->ApprovesRelation(id, userId(approver));
+    if (approvers.size() > 1) {
+        // New approvers have no place in the order yet; moving the last one onto itself
+        // numbers the list in the order they were added.
+        const QString last = userId(approvers.last());
+        m_session->Document()->ChangeListOrder(id, last, last);
     }
     if (controlled) {
         addRevisions(id, document);
@@ -301,63 +303,59 @@ void DemoDatabaseBuilder::addDraft(const QString &documentId, const QJsonObject 
 void DemoDatabaseBuilder::addNotice(const QString &assigneeId, const QString &subject,
                                     const QString &description, const QString &reference)
 {
+    const auto action = m_session->ActionRecord();
+    action->AddNew();
+    action->setValue("AssigneeID", assigneeId);
+    action->setValue("Assignee", m_session->User()->getUserName(assigneeId));
+    action->setValue("Originator", demoUser());
+    action->setValue("OriginatorID", userId(demoUser()));
+    action->setValue("Subject", subject);
+    action->setValue("Description", description);
     const QDate today = rt::now().date();
-    database().execute(
-        QStringLiteral("INSERT INTO Actions (ActionNumber, Assignee, AssigneeID, Subject, "
-                       "Originator, OriginatorID, DateOpened, DateDue, Description, ReferenceID, "
-                       "Reference, ActionType) SELECT coalesce(max(ActionNumber), 0) + 1, "
-                       "(SELECT UserName FROM Users WHERE UserID = ?), ?, ?, ?, ?, ?, ?, ?, "
-                       "(SELECT DBID FROM ZADConfig), ?, 1 FROM Actions"),
-        {assigneeId, assigneeId, subject, demoUser(), userId(demoUser()), today, today.addDays(5),
-         description, reference});
+    action->setValue("DateOpened", today);
+    action->setValue("DateDue", today.addDays(5));
+    action->setValue("ReferenceID", m_session->DataServer()->Config()->value("DBID"));
+    action->setValue("Reference", reference);
+    action->setValue("ActionType", 1);
+    m_session->SendActions(*action);
 }
 
 void DemoDatabaseBuilder::addManuals()
 {
-    Connection &db = database();
-    int made = 0;
+    vuvIVUManual &manuals = *m_session->Manual();
     for (const QJsonValue &value : m_description.value("manuals").toArray()) {
         const QJsonObject manual = value.toObject();
-        // A manual's identifier is its maker's UserID and the moment it was made.
-        const QString id = userId(demoUser()) + rt::formatStamp(rt::now().addSecs(made++));
-        db.execute(QStringLiteral("INSERT INTO Manuals (ManualID, ManualName, ManUser1, ManUser2) "
-                                  "VALUES (?, ?, ?, ?)"),
-                   {id, manual["name"].toString(), manual["department"].toString(),
-                    manual["category"].toString()});
+        const QString id =
+            manuals.Add(manual["name"].toString(), manual["department"].toString(),
+                        manual["category"].toString(), QString(), QString(), QString());
         const QStringList contents = names(manual["documents"]);
-        for (int i = 0; i < contents.size(); ++i) {
-            db.execute(QStringLiteral("INSERT INTO ManualContents (ManualID, DocumentID, Position) "
-                                      "VALUES (?, ?, ?)"),
-                       {id, documentId(contents.at(i)), (i + 1) * 100});
+        for (int place = 0; place < contents.size(); ++place) {
+            const QString document = documentId(contents.at(place));
+            m_session->DocumentManualRelation(id, document);
+            manuals.RepositionContents(id, document, qint16(place + 1));
         }
-        int copyNumber = 0;
         for (const QJsonValue &copy : manual["copies"].toArray()) {
             const bool hardCopy = copy["hardCopy"].toBool();
-            // Hard copies are numbered from "0001"; an entry on a personal list has "-1".
-            const QString number = hardCopy ? QString::number(++copyNumber).rightJustified(4, u'0')
-                                            : QStringLiteral("-1");
-            for (const QString &document : contents)
-                addRelease(document, copy["holder"].toString(), hardCopy, id, number);
+            // Hard copies are numbered; an entry on a personal list has the number "-1".
+            m_session->ManualUserRelation(
+                id, userId(copy["holder"].toString()), hardCopy,
+                hardCopy ? manuals.NextCopyNumber(id) : QStringLiteral("-1"), false);
         }
     }
 }
 
-void DemoDatabaseBuilder::addRelease(const QString &number, const QString &holder, bool hardCopy,
-                                     const QString &manualId, const QVariant &copyNumber)
+void DemoDatabaseBuilder::addRelease(const QString &number, const QString &holder, bool hardCopy)
 {
-    const QString id = documentId(number);
-    database().execute(QStringLiteral("INSERT INTO Personals (UserID, DocumentID, ManualID, "
-                                      "RevisionID, HardCopy, CopyNumber) VALUES (?, ?, ?, "
-                                      "(SELECT CurrentRevID FROM Documents WHERE DocumentID = ?), "
-                                      "?, ?)"),
-                       {userId(holder), id, manualId, id, hardCopy, copyNumber});
+    QString document = documentId(number);
+    qint32 releaseId = 0;
+    m_session->DocumentUserRelation(document, userId(holder), hardCopy, false, releaseId);
 }
 
 void DemoDatabaseBuilder::addReleases()
 {
     for (const QJsonValue &release : m_description.value("releases").toArray()) {
         addRelease(release["document"].toString(), release["holder"].toString(),
-                   release["hardCopy"].toBool(), QStringLiteral("0"), nullValue());
+                   release["hardCopy"].toBool());
     }
 }
 
@@ -366,7 +364,7 @@ void DemoDatabaseBuilder::addPersonalLists()
     const QJsonObject lists = m_description.value("personalLists").toObject();
     for (auto list = lists.begin(); list != lists.end(); ++list) {
         for (const QString &number : names(list.value()))
-            addRelease(number, list.key(), false, QStringLiteral("0"), nullValue());
+            addRelease(number, list.key(), false);
     }
 }
 

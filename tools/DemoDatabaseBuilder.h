@@ -50,8 +50,7 @@ private:
     void addNotice(const QString &assigneeId, const QString &subject, const QString &description,
                    const QString &reference);
     void addManuals();
-    void addRelease(const QString &number, const QString &holder, bool hardCopy,
-                    const QString &manualId, const QVariant &copyNumber);
+    void addRelease(const QString &number, const QString &holder, bool hardCopy);
     void addReleases();
     void addPersonalLists();
     void addQueries();
