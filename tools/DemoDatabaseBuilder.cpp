@@ -19,7 +19,6 @@
 #include "platform/data/DataError.h"
 #include "platform/data/Recordset.h"
 #include "platform/data/Transaction.h"
-#include "platform/data/Value.h"
 #include "platform/runtime/Runtime.h"
 
 #include <QJsonArray>
@@ -58,13 +57,16 @@ QString shortDate(const QJsonValue &value)
     return rt::shortDateText(date.startOfDay());
 }
 
+enum RevisionStatus { BeingRevised = 2, AwaitingApproval = 3, Approved = 4, Rejected = 5 };
+
 /// Revision status codes by the words the description uses for them.
 int draftStatus(const QString &word)
 {
-    static const QHash<QString, int> codes = {{QStringLiteral("being revised"), 2},
-                                              {QStringLiteral("awaiting approval"), 3},
-                                              {QStringLiteral("approved"), 4},
-                                              {QStringLiteral("rejected"), 5}};
+    static const QHash<QString, int> codes = {
+        {QStringLiteral("being revised"), BeingRevised},
+        {QStringLiteral("awaiting approval"), AwaitingApproval},
+        {QStringLiteral("approved"), Approved},
+        {QStringLiteral("rejected"), Rejected}};
     const auto found = codes.find(word);
     if (found == codes.end())
         badDescription(QStringLiteral("Unknown revision status: ") + word);
@@ -221,33 +223,46 @@ void DemoDatabaseBuilder::addRevisions(const QString &documentId, const QJsonObj
         const QString level = revision["level"].toString();
         const QString date = shortDate(revision["date"]);
         const QString change = revision["change"].toString();
+        qint32 id = 0;
         if (i == 0) {
-            // The first revision came with the document; it gets its change description.
-            revisions.SaveData(m_session->Document()->Value(documentId, "CurrentRevID").toInt(),
-                               level, QString(), QString(), change, QString(), date);
-            continue;
+            // The first revision came with the document.
+            id = m_session->Document()->Value(documentId, "CurrentRevID").toInt();
+        } else {
+            // Each later one went through approval and was set current.
+            id = revisions.Add(documentId, level, QString(), QString(), change, QString(), false,
+                               responsible);
+            route(id, names(document["approvers"]).size(), false);
+            const auto rs = revisions.GetRevRS(id);
+            std::shared_ptr<Recordset> documents;
+            revisions.SetAsCurrentRevision(*rs, documents, false);
         }
-        const qint32 id = revisions.Add(documentId, level, QString(), QString(), change, QString(),
-                                        false, responsible, date);
-        makeCurrent(documentId, id);
+        // Setting current dates the revision today; the history keeps its own dates.
+        revisions.SaveData(id, level, QString(), QString(), change, QString(), date);
+        m_session->Document()->SetValue(
+            documentId, "EffectiveDate",
+            QDate::fromString(revision["date"].toString(), Qt::ISODate));
     }
 }
 
-void DemoDatabaseBuilder::makeCurrent(const QString &documentId, qint32 revisionId)
+void DemoDatabaseBuilder::route(qint32 revisionId, int approvals, bool notify)
 {
-    // The statuses and document fields that setting a revision current leaves.
-    Connection &db = database();
-    Transaction transaction(db);
-    db.execute(QStringLiteral("UPDATE Revisions SET RevisionStatus = 0 WHERE DocumentID = ? AND "
-                              "RevisionStatus = 1"),
-               {documentId});
-    db.execute(QStringLiteral("UPDATE Revisions SET RevisionStatus = 1 WHERE RevisionID = ?"),
-               {revisionId});
-    db.execute(QStringLiteral("UPDATE Documents SET (RevisionLevel, EffectiveDate, CurrentRevID) "
-                              "= (SELECT RevisionLevel, EffectiveDate, RevisionID FROM Revisions "
-                              "WHERE RevisionID = ?) WHERE DocumentID = ?"),
-               {revisionId, documentId});
-    transaction.commit();
+    vuvIVURevision &revisions = *m_session->Revision();
+    {
+        const auto rs = revisions.GetRevRS(revisionId);
+        revisions.RouteForApproval(*rs, notify && approvals == 0);
+        rs->Update();
+    }
+    // Pat Sample, a super user, approves for each approver in turn; only the last step may
+    // tell the next approver.
+    const QString acting = userId(demoUser());
+    for (int i = 0; i < approvals; ++i) {
+        const auto rs = revisions.GetRevRS(revisionId);
+        const auto list = revisions.GetRevApprovalList(revisionId);
+        list->Move(i);
+        const QString approver = list->value("UserID").toString();
+        revisions.ApproveRevision(*rs, acting, approver, *list, notify && i == approvals - 1);
+        rs->Update();
+    }
 }
 
 void DemoDatabaseBuilder::addDraft(const QString &documentId, const QJsonObject &document)
@@ -259,65 +274,31 @@ void DemoDatabaseBuilder::addDraft(const QString &documentId, const QJsonObject 
     const QString responsible = draft.contains("responsible")
                                     ? userId(draft["responsible"].toString())
                                     : userId(names(document["owners"]).first());
+    vuvIVURevision &revisions = *m_session->Revision();
     const qint32 revisionId =
-        m_session->Revision()->Add(documentId, draft["level"].toString(), QString(), QString(),
-                                   draft["change"].toString(), QString(), false, responsible);
-    if (status == 2)
-        return;
-
-    // Routing: the document's approvers become the revision's approval list, in their order;
-    // the first `approvals` of them have approved (all of them for an approved revision, the
-    // first one rejects a rejected one), and whoever is next gets a notice.
+        revisions.Add(documentId, draft["level"].toString(), QString(), QString(),
+                      draft["change"].toString(), QString(), false, responsible);
     const QStringList approvers = names(document["approvers"]);
-    const int approvals = status == 4 ? int(approvers.size()) : draft["approvals"].toInt();
-    Connection &db = database();
-    Transaction transaction(db);
-    for (int i = 0; i < approvers.size(); ++i) {
-        const int approval = i < approvals ? 1 : (status == 5 && i == 0 ? 2 : 0);
-        db.execute(QStringLiteral("INSERT INTO ApprovalRouting (RevID, UserID, ListOrder, "
-                                  "ApprovalStatus, DateApproved, ApprovedBy) "
-                                  "VALUES (?, ?, ?, ?, ?, ?)"),
-                   {revisionId, userId(approvers.at(i)), i + 1, approval,
-                    approval != 0 ? QVariant(rt::now()) : nullValue(),
-                    approval != 0 ? QVariant(userId(approvers.at(i))) : nullValue()});
+    switch (status) {
+    case BeingRevised:
+        break;
+    case AwaitingApproval:
+        route(revisionId, draft["approvals"].toInt(), true);
+        break;
+    case Approved:
+        route(revisionId, int(approvers.size()), false);
+        break;
+    case Rejected: {
+        // The first approver rejects it; its responsible user is told.
+        route(revisionId, 0, false);
+        const auto rs = revisions.GetRevRS(revisionId);
+        const auto list = revisions.GetRevApprovalList(revisionId);
+        revisions.RejectRevision(*rs, userId(demoUser()), list->value("UserID").toString(), *list,
+                                 true);
+        rs->Update();
+        break;
     }
-    db.execute(QStringLiteral("UPDATE Revisions SET RevisionStatus = ?, RoutingStatus = ? "
-                              "WHERE RevisionID = ?"),
-               {status, std::min(approvals + 1, int(approvers.size())), revisionId});
-    transaction.commit();
-
-    const QString title = document["title"].toString();
-    const QString level = draft["level"].toString();
-    if (status == 3 && approvals < approvers.size()) {
-        addNotice(userId(approvers.at(approvals)), QStringLiteral("Your Approval is required."),
-                  QStringLiteral("Your Approval is required for Revision %1 of the %2 Document.")
-                      .arg(level, title),
-                  documentId);
-    } else if (status == 5) {
-        addNotice(responsible, QStringLiteral("A revision has been rejected."),
-                  QStringLiteral("Revision %1 of Document %2 has been rejected.").arg(level, title),
-                  documentId);
     }
-}
-
-void DemoDatabaseBuilder::addNotice(const QString &assigneeId, const QString &subject,
-                                    const QString &description, const QString &reference)
-{
-    const auto action = m_session->ActionRecord();
-    action->AddNew();
-    action->setValue("AssigneeID", assigneeId);
-    action->setValue("Assignee", m_session->User()->getUserName(assigneeId));
-    action->setValue("Originator", demoUser());
-    action->setValue("OriginatorID", userId(demoUser()));
-    action->setValue("Subject", subject);
-    action->setValue("Description", description);
-    const QDate today = rt::now().date();
-    action->setValue("DateOpened", today);
-    action->setValue("DateDue", today.addDays(5));
-    action->setValue("ReferenceID", m_session->DataServer()->Config()->value("DBID"));
-    action->setValue("Reference", reference);
-    action->setValue("ActionType", 1);
-    m_session->SendActions(*action);
 }
 
 void DemoDatabaseBuilder::addManuals()

@@ -45,10 +45,10 @@ private:
     void addDocuments();
     void addDocument(const QJsonObject &document);
     void addRevisions(const QString &documentId, const QJsonObject &document);
-    void makeCurrent(const QString &documentId, qint32 revisionId);
+    /// Routes the revision and approves it for its first `approvals` approvers, in order;
+    /// with `notify` the approver whose turn it then is gets a notice.
+    void route(qint32 revisionId, int approvals, bool notify);
     void addDraft(const QString &documentId, const QJsonObject &document);
-    void addNotice(const QString &assigneeId, const QString &subject, const QString &description,
-                   const QString &reference);
     void addManuals();
     void addRelease(const QString &number, const QString &holder, bool hardCopy);
     void addReleases();
