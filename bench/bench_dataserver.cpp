@@ -10,6 +10,7 @@
 #include "bench/ScaleDatabase.h"
 
 #include "dataserver/vuvIVU.h"
+#include "dataserver/vuvIVURevision.h"
 #include "dataserver/vuvIvuDocument.h"
 #include "platform/data/Connection.h"
 #include "platform/data/Recordset.h"
@@ -33,8 +34,11 @@ struct Company
     QString path;
     vuvIVU session;
     sqlite3 *raw = nullptr;
+    sqlite3 *writer = nullptr;
     qint32 allDocumentsQuery = 0;
     QString document;
+    /// A document whose hard copies 200 users hold, for setting revisions current.
+    QString heldDocument = ScaleDatabase::documentId(1);
     QString holder = ScaleDatabase::sampleUserId();
 
     Company()
@@ -53,10 +57,52 @@ struct Company
         // The first document is in a manual, has hard copies and approvers.
         document = ScaleDatabase::documentId(0);
         if (sqlite3_open_v2(path.toUtf8().constData(), &raw, SQLITE_OPEN_READONLY, nullptr) !=
-            SQLITE_OK)
+                SQLITE_OK ||
+            sqlite3_open_v2(path.toUtf8().constData(), &writer, SQLITE_OPEN_READWRITE, nullptr) !=
+                SQLITE_OK)
             throw std::runtime_error("cannot open the generated file");
+        sqlite3_busy_timeout(writer, 5000);
+        session.Execute(QStringLiteral("DELETE FROM Personals WHERE DocumentID = ?"),
+                        {heldDocument});
+        for (int user = 2; user < 202; ++user) {
+            session.Execute(QStringLiteral("INSERT INTO Personals (UserID, DocumentID, ManualID, "
+                                           "HardCopy) VALUES (?, ?, '0', -1)"),
+                            {QStringLiteral("User") + QString::number(user), heldDocument});
+        }
     }
-    ~Company() { sqlite3_close(raw); }
+    ~Company()
+    {
+        sqlite3_close(writer);
+        sqlite3_close(raw);
+    }
+
+    /// Runs a statement with text parameters on the writing handle; returns the new rowid.
+    qint64 write(const char *sql, const QStringList &params = {})
+    {
+        sqlite3_stmt *stmt = nullptr;
+        if (sqlite3_prepare_v2(writer, sql, -1, &stmt, nullptr) != SQLITE_OK)
+            throw std::runtime_error(sqlite3_errmsg(writer));
+        QList<QByteArray> texts;
+        for (const QString &param : params)
+            texts.append(param.toUtf8());
+        for (int i = 0; i < texts.size(); ++i)
+            sqlite3_bind_text(stmt, i + 1, texts.at(i).constData(), int(texts.at(i).size()),
+                              SQLITE_STATIC);
+        while (sqlite3_step(stmt) == SQLITE_ROW) {
+        }
+        if (sqlite3_finalize(stmt) != SQLITE_OK)
+            throw std::runtime_error(sqlite3_errmsg(writer));
+        return sqlite3_last_insert_rowid(writer);
+    }
+
+    /// A new approved revision of the held document, ready to be set current.
+    QString newRevision()
+    {
+        return QString::number(write("INSERT INTO Revisions (DocumentID, RevisionLevel, "
+                                     "RevisionStatus, RoutingStatus, ResponsibleID) "
+                                     "VALUES (?, 'N', 4, 0, 'User1')",
+                                     {heldDocument}));
+    }
 };
 
 Company *company = nullptr;
@@ -197,6 +243,54 @@ void DocumentLists_SQL(benchmark::State &state)
     }
 }
 
+// Setting a revision current on a document whose copies 200 users hold: the old revision
+// out of date, the new one current, the document updated, and a notice to every holder.
+
+void SetCurrent_Lumbra(benchmark::State &state)
+{
+    vuvIVURevision &revisions = *company->session.Revision();
+    for (auto _ : state) {
+        state.PauseTiming();
+        const qint32 revision = company->newRevision().toInt();
+        state.ResumeTiming();
+        const auto rs = revisions.GetRevRS(revision);
+        std::shared_ptr<Recordset> documents;
+        revisions.SetAsCurrentRevision(*rs, documents, true);
+    }
+}
+
+void SetCurrent_SQL(benchmark::State &state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        const QString revision = company->newRevision();
+        state.ResumeTiming();
+        const QString today =
+            QDate::currentDate().toString(Qt::ISODate) + QStringLiteral(" 00:00:00");
+        const QString due =
+            QDate::currentDate().addDays(5).toString(Qt::ISODate) + QStringLiteral(" 00:00:00");
+        company->write("BEGIN IMMEDIATE");
+        company->write("UPDATE Revisions SET RevisionStatus = 0 WHERE DocumentID = ? AND "
+                       "RevisionStatus = 1",
+                       {company->heldDocument});
+        company->write("UPDATE Revisions SET RevisionStatus = 1, EffectiveDate = ? "
+                       "WHERE RevisionID = ?",
+                       {today, revision});
+        company->write("UPDATE Documents SET RevisionLevel = 'N', EffectiveDate = ?, "
+                       "CurrentRevID = ? WHERE DocumentID = ?",
+                       {today, revision, company->heldDocument});
+        company->write(
+            "INSERT INTO Actions (ActionNumber, AssigneeID, Assignee, Subject, Description, "
+            "DateOpened, DateDue, ReferenceID, Reference, ActionType) "
+            "SELECT (SELECT coalesce(max(ActionNumber), 0) FROM Actions) + row_number() OVER (), "
+            "Users.UserID, Users.UserName, 'Document updated', 'Revision N has been released.', "
+            "?, ?, (SELECT DBID FROM ZADConfig), ?, 1 FROM (SELECT DISTINCT UserID FROM Personals "
+            "WHERE DocumentID = ?) AS Holders INNER JOIN Users ON Users.UserID = Holders.UserID",
+            {today, due, company->heldDocument, company->heldDocument});
+        company->write("COMMIT");
+    }
+}
+
 /// Collects the times of the runs and prints, after the console report, the ratio of each
 /// "<Read>_Lumbra" to its "<Read>_SQL".
 class RatioReporter : public benchmark::ConsoleReporter
@@ -248,6 +342,8 @@ int main(int argc, char **argv)
              {"UserLists_SQL", UserLists_SQL},
              {"DocumentLists_Lumbra", DocumentLists_Lumbra},
              {"DocumentLists_SQL", DocumentLists_SQL},
+             {"SetCurrent_Lumbra", SetCurrent_Lumbra},
+             {"SetCurrent_SQL", SetCurrent_SQL},
          })
         benchmark::RegisterBenchmark(name, function)->Unit(benchmark::kMicrosecond);
     RatioReporter reporter;
