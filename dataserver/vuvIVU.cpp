@@ -788,15 +788,10 @@ std::unique_ptr<ActionServer> vuvIVU::connectedActions(int refusal, const QStrin
 QVariant vuvIVU::SendActions(Recordset &rsActions, Recordset *rsUsers)
 {
     const auto actions = connectedActions(2524, QStringLiteral("ZAD.SendActions"));
-    if (!rsUsers) {
+    if (rsUsers)
+        actions->SendActions(rsActions, *rsUsers);
+    else
         actions->SendActions(rsActions);
-        return {};
-    }
-    for (rsUsers->MoveFirst(); !rsUsers->Eof(); rsUsers->MoveNext()) {
-        rsActions.setValue("AssigneeID", rsUsers->value("UserID"));
-        rsActions.setValue("Assignee", rsUsers->value("UserName"));
-        actions->SendActions(rsActions);
-    }
     return {};
 }
 

@@ -55,29 +55,49 @@ const LoginProfile &ActionServer::user(const QString &source) const
     return *m_profile;
 }
 
+const QString &ActionServer::insertStatement(::Connection &db)
+{
+    if (m_insertStatement.isEmpty()) {
+        QStringList quoted{QStringLiteral("ActionNumber")};
+        for (const FieldInfo &field : db.fields(ActionsTable)) {
+            const bool numbered = field.name.compare("ActionID", Qt::CaseInsensitive) == 0 ||
+                                  field.name.compare("ActionNumber", Qt::CaseInsensitive) == 0;
+            if (numbered)
+                continue;
+            m_insertColumns << field.name;
+            quoted << SqlName::quoted(field.name);
+        }
+        m_insertStatement =
+            QStringLiteral("INSERT INTO Actions (%1) VALUES (?%2)")
+                .arg(quoted.join(", "), QStringLiteral(", ?").repeated(m_insertColumns.size()));
+    }
+    return m_insertStatement;
+}
+
 void ActionServer::SendActions(Recordset &actions)
 {
     const QString source = QStringLiteral("SendActions");
     ::Connection &db = database(source);
     user(source);
-    QStringList columns{QStringLiteral("ActionNumber")};
-    QStringList marks{QStringLiteral("?")};
+    const QString &statement = insertStatement(db);
     QVariantList values{QVariant()};
-    for (const FieldInfo &field : db.fields(ActionsTable)) {
-        const bool numbered = field.name.compare("ActionID", Qt::CaseInsensitive) == 0 ||
-                              field.name.compare("ActionNumber", Qt::CaseInsensitive) == 0;
-        if (numbered)
-            continue;
-        columns << SqlName::quoted(field.name);
-        marks << QStringLiteral("?");
-        values << actions.value(field.name);
-    }
+    for (const QString &column : std::as_const(m_insertColumns))
+        values << actions.value(column);
     // The number and the row are made in one transaction, so two senders never share a number.
     Transaction transaction(db);
     values[0] = db.scalar("SELECT COALESCE(MAX(ActionNumber), 0) + 1 FROM Actions");
-    db.execute(QStringLiteral("INSERT INTO Actions (%1) VALUES (%2)")
-                   .arg(columns.join(", "), marks.join(", ")),
-               values);
+    db.execute(statement, values);
+    transaction.commit();
+}
+
+void ActionServer::SendActions(Recordset &actions, Recordset &users)
+{
+    Transaction transaction(database(QStringLiteral("SendActions")));
+    for (users.MoveFirst(); !users.Eof(); users.MoveNext()) {
+        actions.setValue("AssigneeID", users.value("UserID"));
+        actions.setValue("Assignee", users.value("UserName"));
+        SendActions(actions);
+    }
     transaction.commit();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QVariantList>
 #include <memory>
 
@@ -27,6 +28,11 @@ public:
     /// `ActionNumber` of its own (one more than the highest so far).
     void SendActions(Recordset &actions);
 
+    /// Stores the current row of `actions` once for each row of `users`, addressed to that
+    /// user (`AssigneeID` from its `UserID`, `Assignee` from its `UserName`), all in one
+    /// transaction: every user gets the action, or nobody does.
+    void SendActions(Recordset &actions, Recordset &users);
+
     /// Marks the action `actionNumber` completed and closed now. Only the action's assignee,
     /// or a super user, may do so. Throws DataError 3021 when there is no such action.
     void CompleteAction(qint32 actionNumber);
@@ -37,7 +43,11 @@ public:
 private:
     ::Connection &database(const QString &source) const;
     const LoginProfile &user(const QString &source) const;
+    /// The INSERT statement of an action row; the first value is the `ActionNumber`.
+    const QString &insertStatement(::Connection &db);
 
     std::shared_ptr<::Connection> m_database;
     std::shared_ptr<LoginProfile> m_profile;
+    QString m_insertStatement;
+    QStringList m_insertColumns;
 };

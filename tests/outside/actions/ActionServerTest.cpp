@@ -71,6 +71,38 @@ TEST_F(ActionServerTest, SentActionsGetNumbersOfTheirOwn)
     EXPECT_EQ(stored->value("ActionNumber").toInt(), 2);
 }
 
+TEST_F(ActionServerTest, AnActionForSeveralUsersReachesAllOrNone)
+{
+    const auto admin = login("Admin", "");
+    ActionServer actions;
+    actions.OpenConnection("", admin);
+    actions.Login(admin);
+    const QList<FieldInfo> layout{FieldInfo::make("UserID", FieldType::Text, 50),
+                                  FieldInfo::make("UserName", FieldType::Text, 50)};
+    auto users = Recordset::inMemory(layout);
+    for (const char *id : {"User1", "User2", "User3"}) {
+        users->AddNew();
+        users->setValue("UserID", id);
+        users->setValue("UserName", QString(id) + " Name");
+        users->Update();
+    }
+    const auto row = actionRow("");
+    actions.SendActions(*row, *users);
+    auto stored =
+        actions.GetRecordset("SELECT AssigneeID, Assignee FROM Actions ORDER BY ActionNumber");
+    ASSERT_EQ(stored->RecordCount(), 3);
+    stored->MoveLast();
+    EXPECT_EQ(stored->value("AssigneeID").toString(), "User3");
+    EXPECT_EQ(stored->value("Assignee").toString(), "User3 Name");
+
+    Connection::open(db.path())->execute(
+        "CREATE TRIGGER refuseUser3 BEFORE INSERT ON Actions WHEN NEW.AssigneeID = 'User3' "
+        "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    EXPECT_NE(errorNumber([&] { actions.SendActions(*row, *users); }), 0);
+    stored = actions.GetRecordset("SELECT ActionNumber FROM Actions");
+    EXPECT_EQ(stored->RecordCount(), 3);
+}
+
 TEST_F(ActionServerTest, OnlyTheAssigneeOrASuperUserCompletesAnAction)
 {
     const QString bob = db.addUser("Bob", "", 0);
