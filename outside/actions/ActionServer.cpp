@@ -76,29 +76,39 @@ const QString &ActionServer::insertStatement(::Connection &db)
 
 void ActionServer::SendActions(Recordset &actions)
 {
-    const QString source = QStringLiteral("SendActions");
-    ::Connection &db = database(source);
-    user(source);
-    const QString &statement = insertStatement(db);
-    QVariantList values{QVariant()};
-    for (const QString &column : std::as_const(m_insertColumns))
-        values << actions.value(column);
+    ::Connection &db = database(QStringLiteral("SendActions"));
     // The number and the row are made in one transaction, so two senders never share a number.
     Transaction transaction(db);
-    values[0] = db.scalar("SELECT COALESCE(MAX(ActionNumber), 0) + 1 FROM Actions");
-    db.execute(statement, values);
+    insertAction(db, actions, nextActionNumber(db));
     transaction.commit();
 }
 
 void ActionServer::SendActions(Recordset &actions, Recordset &users)
 {
-    Transaction transaction(database(QStringLiteral("SendActions")));
+    ::Connection &db = database(QStringLiteral("SendActions"));
+    Transaction transaction(db);
+    qint32 number = nextActionNumber(db);
     for (users.MoveFirst(); !users.Eof(); users.MoveNext()) {
         actions.setValue("AssigneeID", users.value("UserID"));
         actions.setValue("Assignee", users.value("UserName"));
-        SendActions(actions);
+        insertAction(db, actions, number++);
     }
     transaction.commit();
+}
+
+qint32 ActionServer::nextActionNumber(::Connection &db) const
+{
+    user(QStringLiteral("SendActions"));
+    return db.scalar("SELECT COALESCE(MAX(ActionNumber), 0) + 1 FROM Actions").toInt();
+}
+
+void ActionServer::insertAction(::Connection &db, Recordset &actions, qint32 number)
+{
+    const QString &statement = insertStatement(db);
+    QVariantList values{number};
+    for (const QString &column : std::as_const(m_insertColumns))
+        values << actions.value(column);
+    db.execute(statement, values);
 }
 
 void ActionServer::CompleteAction(qint32 actionNumber)

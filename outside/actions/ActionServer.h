@@ -45,6 +45,10 @@ private:
     const LoginProfile &user(const QString &source) const;
     /// The INSERT statement of an action row; the first value is the `ActionNumber`.
     const QString &insertStatement(::Connection &db);
+    /// One more than the highest `ActionNumber`; call inside the transaction of the insert.
+    /// Throws DataError when nobody is logged in.
+    qint32 nextActionNumber(::Connection &db) const;
+    void insertAction(::Connection &db, Recordset &actions, qint32 number);
 
     std::shared_ptr<::Connection> m_database;
     std::shared_ptr<LoginProfile> m_profile;
