@@ -37,36 +37,6 @@ QString quoted(QString identifier)
                         .arg(why));
 }
 
-/// One read transaction for a page of rows, unless the connection is in a
-/// transaction already: single lookups outside a transaction would each take
-/// and drop the file's shared lock.
-class ReadTransaction
-{
-public:
-    explicit ReadTransaction(Connection &connection)
-        : m_connection(connection), m_own(!connection.inTransaction())
-    {
-        if (m_own)
-            m_connection.execute(QStringLiteral("BEGIN"));
-    }
-    ~ReadTransaction()
-    {
-        if (!m_own || !m_connection.inTransaction())
-            return;
-        try {
-            m_connection.execute(QStringLiteral("COMMIT"));
-        } catch (const std::exception &e) {
-            qWarning() << "Recordset: ending a read transaction failed:" << e.what();
-        }
-    }
-    ReadTransaction(const ReadTransaction &) = delete;
-    ReadTransaction &operator=(const ReadTransaction &) = delete;
-
-private:
-    Connection &m_connection;
-    bool m_own;
-};
-
 /// Whether a field's value meets a resolved criterion term (Null never does).
 bool meets(const QVariant &value, const QVariant &target, bool like)
 {
@@ -103,6 +73,7 @@ struct Recordset::Private
     QHash<QString, int> fieldIndex;
 
     // Keyset: the table, the column each field comes from, and the page reader.
+    SelectParts selection;
     QString table;
     QStringList columns;
     int counter = -1;
@@ -213,19 +184,40 @@ struct Recordset::Private
         return *lastPage;
     }
 
+    /// Prepares the page reader for up to `rowids` rows; false when the
+    /// selection list has parameters of its own, which the reader cannot bind.
+    bool preparePageRead(int rowids)
+    {
+        pageRead = std::make_unique<Statement>(
+            connection->handle(),
+            QStringLiteral("SELECT %1, %2.rowid FROM %3 WHERE %2.rowid IN (%4)")
+                .arg(selection.selectList, selection.qualifier, selection.fromItem,
+                     QStringLiteral("?,").repeated(rowids - 1) + u'?'));
+        if (sqlite3_bind_parameter_count(pageRead->handle()) == rowids)
+            return true;
+        pageRead.reset();
+        return false;
+    }
+
     /// Reads the rows of a page with one statement: "rowid IN (...)" seeks the
-    /// rows in rowid order, which is cheaper than a statement per row.
+    /// rows in rowid order, which is cheaper than a statement per row. The one
+    /// statement reads them in one read transaction of its own.
     std::unique_ptr<RowPage> readPage(int index)
     {
         const int first = index * pageSize;
         const int rowCount = std::min(pageSize, int(keys.size()) - first);
+        int rowids = sqlite3_bind_parameter_count(pageRead->handle());
+        if (rowCount > rowids) { // rows were added since open
+            preparePageRead(pageSize);
+            rowids = pageSize;
+        }
         auto page = std::make_unique<RowPage>(int(fields.size()), rowCount);
         std::vector<std::pair<qint64, int>> wanted; // rowid, row in the page
         wanted.reserve(size_t(rowCount));
         for (int row = 0; row < rowCount; ++row)
             wanted.emplace_back(keys[size_t(first + row)], row);
         std::sort(wanted.begin(), wanted.end());
-        for (int i = 0; i < pageSize; ++i) {
+        for (int i = 0; i < rowids; ++i) {
             if (i < rowCount)
                 pageRead->bindInt64(i + 1, wanted[size_t(i)].first);
             else
@@ -233,7 +225,6 @@ struct Recordset::Private
         }
         sqlite3_stmt *h = pageRead->handle();
         const int rowidColumn = int(fields.size());
-        ReadTransaction transaction(*connection);
         while (pageRead->step()) {
             const qint64 rowid = sqlite3_column_int64(h, rowidColumn);
             const auto it =
@@ -388,16 +379,7 @@ struct Recordset::Private
     bool openKeyset(const SelectParts &parts, const QVariantList &params)
     {
         sqlite3 *db = connection->handle();
-        // The page reader must take only the rowids: a selection list with
-        // parameters of its own is read as a whole instead.
-        const QString rowids = QStringLiteral("?,").repeated(pageSize - 1) + u'?';
-        pageRead = std::make_unique<Statement>(
-            db, QStringLiteral("SELECT %1, %2.rowid FROM %3 WHERE %2.rowid IN (%4)")
-                    .arg(parts.selectList, parts.qualifier, parts.fromItem, rowids));
-        if (sqlite3_bind_parameter_count(pageRead->handle()) != pageSize) {
-            pageRead.reset();
-            return false;
-        }
+        selection = parts;
         // Reading only the rowids is the fast way; ORDER BY may name result
         // columns, by alias or number, which only the full selection list has.
         std::unique_ptr<Statement> keyRead;
@@ -422,6 +404,12 @@ struct Recordset::Private
         keyRead->bind(params);
         while (keyRead->step())
             keys.push_back(sqlite3_column_int64(keyRead->handle(), keyColumn));
+        // A small page reader suits a short list: a reader for 256 rows costs
+        // more to prepare than reading a few rows.
+        if (!preparePageRead(std::clamp(int(keys.size()), 1, pageSize))) {
+            keys.clear(); // read as a whole instead
+            return false;
+        }
         kind = Kind::Keyset;
         return true;
     }
