@@ -152,6 +152,20 @@ TEST_F(Recordsets, CounterIsReadableBeforeUpdate)
     EXPECT_EQ(inserted.count(), 2);
 }
 
+TEST_F(Recordsets, ShortListReadsRowsAddedAfterOpen)
+{
+    auto rs = items("WHERE Code = 'a'"); // a one-row list
+    for (const char *code : {"z", "y"}) {
+        rs->AddNew();
+        rs->setValue("Code", code);
+        rs->Update();
+    }
+    QStringList codes;
+    for (rs->MoveFirst(); !rs->Eof(); rs->MoveNext())
+        codes << rs->value("Code").toString();
+    EXPECT_EQ(codes, QStringList({"a", "z", "y"}));
+}
+
 TEST_F(Recordsets, WritesInsideACallersTransactionRollBackWithIt)
 {
     {
