@@ -5,30 +5,19 @@
 #include "platform/data/DataError.h"
 #include "platform/data/DatabaseLock.h"
 
+#include "tests/dbadmin/FolderFixture.h"
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 namespace {
 
-class CompactRepairTest : public ::testing::Test
+class CompactRepairTest : public FolderFixture
 {
 protected:
-    QString path(const QString &name) const { return dir.filePath(name); }
-    QStringList filesInDir() const
-    {
-        QStringList names = QDir(dir.path()).entryList(QDir::Files, QDir::Name);
-        names.removeIf([](const QString &n) { return n.endsWith(".lock"); });
-        return names;
-    }
-    QByteArray contentOf(const QString &file) const
-    {
-        QFile f(file);
-        f.open(QIODevice::ReadOnly);
-        return f.readAll();
-    }
     /// A current file with `documents` documents.
     QString currentFile(int documents)
     {
@@ -53,9 +42,6 @@ protected:
         EXPECT_EQ(contentOf(file), before);
         EXPECT_EQ(filesInDir(), filesBefore);
     }
-
-    QTemporaryDir dir;
-    vuvIVUDataBase db;
 };
 
 TEST_F(CompactRepairTest, CompactionKeepsEveryRowInASmallerFile)

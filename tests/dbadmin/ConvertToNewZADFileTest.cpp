@@ -6,31 +6,20 @@
 #include "platform/data/DatabaseLock.h"
 #include "platform/files/FileError.h"
 
+#include "tests/dbadmin/FolderFixture.h"
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 namespace {
 
 using Rows = QList<QStringList>;
 
-class ConvertToNewZADFileTest : public ::testing::Test
+class ConvertToNewZADFileTest : public FolderFixture
 {
 protected:
-    QString path(const QString &name) const { return dir.filePath(name); }
-    QStringList filesInDir() const
-    {
-        QStringList names = QDir(dir.path()).entryList(QDir::Files, QDir::Name);
-        names.removeIf([](const QString &n) { return n.endsWith(".lock"); });
-        return names;
-    }
-    QByteArray contentOf(const QString &file) const
-    {
-        QFile f(file);
-        f.open(QIODevice::ReadOnly);
-        return f.readAll();
-    }
     bool rebuild(const QString &file)
     {
         return db.ConvertToNewZADFile(file, [this](const QString &m) { messages << m; });
@@ -45,8 +34,6 @@ protected:
         EXPECT_EQ(filesInDir(), filesBefore);
     }
 
-    QTemporaryDir dir;
-    vuvIVUDataBase db;
     QStringList messages;
 };
 

@@ -4,9 +4,11 @@
 #include "SqliteFile.h"
 #include "platform/data/DataError.h"
 
+#include "tests/dbadmin/FolderFixture.h"
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -45,29 +47,13 @@ LegacyFixtures::Version1Data sampleRegister()
     return data;
 }
 
-class ConvertToZAD2Test : public ::testing::Test
+class ConvertToZAD2Test : public FolderFixture
 {
 protected:
-    QString path(const QString &name) const { return dir.filePath(name); }
-    QStringList filesInDir() const
-    {
-        QStringList names = QDir(dir.path()).entryList(QDir::Files, QDir::Name);
-        names.removeIf([](const QString &n) { return n.endsWith(".lock"); });
-        return names;
-    }
-    QByteArray contentOf(const QString &file) const
-    {
-        QFile f(file);
-        f.open(QIODevice::ReadOnly);
-        return f.readAll();
-    }
     void convert(const QString &file)
     {
         db.ConvertToZAD2(file, QStringLiteral("Ann Smith"), QStringLiteral("secret"));
     }
-
-    QTemporaryDir dir;
-    vuvIVUDataBase db;
 };
 
 TEST_F(ConvertToZAD2Test, CarriesTheRegisterOverAndKeepsTheVersion1FileAsBackup)
