@@ -30,3 +30,14 @@ DataConnection &connectionOf(const riRozaVaroze &server, const QString &source)
                         QStringLiteral("Operation is not allowed when the object is closed."));
     return *server.Connection();
 }
+
+QString newRecordId(const QString &userId, const std::function<bool(const QString &)> &taken)
+{
+    QDateTime moment = rt::now();
+    QString id = userId + rt::formatStamp(moment);
+    while (taken(id)) {
+        moment = moment.addSecs(1);
+        id = userId + rt::formatStamp(moment);
+    }
+    return id;
+}

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QVariant>
+#include <functional>
 
 class DataConnection;
 class Recordset;
@@ -24,3 +25,8 @@ QString fieldDateText(const QVariant &value);
 /// The open database of a record object's data server. Throws DataError 3704 (object closed)
 /// from `source` while the server is not connected.
 DataConnection &connectionOf(const riRozaVaroze &server, const QString &source);
+
+/// The identifier of a new record of `userId`: the user's id followed by the second of
+/// creation ("MMDDYYhhmmss"). When `taken` says a record already has it, the next free second
+/// is used, so the identifier keeps its form. Call it inside the transaction of the insert.
+QString newRecordId(const QString &userId, const std::function<bool(const QString &)> &taken);

@@ -299,24 +299,14 @@ QString vuvIVUManual::Add(const QString &ManualName, const QString &user1, const
     Transaction transaction(database());
     m_working = rs ? rs : open(QStringLiteral("Select * From Manuals Where ID = -1"));
     m_working->AddNew();
-    const QString id = newManualId();
+    const QString id = newRecordId(DataServer()->Profile()->UserID(), [this](const QString &id) {
+        return exists(QStringLiteral("Select ManualID From Manuals Where ManualID = ?"), {id});
+    });
     SetFieldValue(*m_working, QStringLiteral("ManualID"), id);
     writeFields(ManualName, user1, user2, user3, user4, Notes);
     m_working->Update();
     transaction.commit();
     releaseWorking(rs);
-    return id;
-}
-
-QString vuvIVUManual::newManualId()
-{
-    const QString userId = DataServer()->Profile()->UserID();
-    QDateTime moment = rt::now();
-    QString id = userId + rt::formatStamp(moment);
-    while (exists(QStringLiteral("Select ManualID From Manuals Where ManualID = ?"), {id})) {
-        moment = moment.addSecs(1);
-        id = userId + rt::formatStamp(moment);
-    }
     return id;
 }
 

@@ -200,7 +200,6 @@ private:
     void writeFields(const QString &ManualName, const QString &user1, const QString &user2,
                      const QString &user3, const QString &user4, const QString &Notes);
     QVariant fieldOf(const QString &sql, const QVariant &key, const QString &FieldName);
-    QString newManualId();
     std::shared_ptr<Recordset> personalManuals(const QString &columns, const QString &id,
                                                bool VirtualCopies, bool HardCopies);
 

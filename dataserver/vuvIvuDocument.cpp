@@ -291,20 +291,6 @@ void vuvIvuDocument::LoadData(const QString &docid, QString &title, QString &num
         currentRevID = currentRevision.toInt();
 }
 
-QString vuvIvuDocument::newDocumentId(const QString &UserID)
-{
-    // The identifier names the second of creation; when a document of the same user already
-    // has it, the next free second is taken.
-    QDateTime moment = rt::now();
-    for (;;) {
-        const QString id = UserID + rt::formatStamp(moment);
-        if (isEmpty(database().scalar(
-                QStringLiteral("SELECT 1 FROM Documents WHERE DocumentID = ?"), {id})))
-            return id;
-        moment = moment.addSecs(1);
-    }
-}
-
 QString vuvIvuDocument::Add(const QString &UserID, const QString &title, const QString &number,
                             const QString &user1, const QString &user2, const QString &user3,
                             const QString &user4, const QString &Notes, qint16 securitylevel,
@@ -322,7 +308,10 @@ QString vuvIvuDocument::Add(const QString &UserID, const QString &title, const Q
     Recordset &row = *m_working;
     row.AddNew();
 
-    const QString documentId = newDocumentId(UserID);
+    const QString documentId = newRecordId(UserID, [this](const QString &id) {
+        return !isEmpty(database().scalar(
+            QStringLiteral("SELECT 1 FROM Documents WHERE DocumentID = ?"), {id}));
+    });
     SetFieldValue(row, QStringLiteral("DocumentID"), documentId);
     for (const FieldEdit &edit :
          recordFields(title, number, user1, user2, user3, user4, Notes, Secured, location))

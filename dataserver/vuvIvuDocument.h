@@ -198,8 +198,6 @@ private:
     void executeForDocument(const QStringList &statements, const QString &docid);
     /// The field `FieldName` of the first row that `sql` selects with `key`; Empty for none.
     QVariant fieldOf(const QString &sql, const QVariant &key, const QString &FieldName);
-    /// `UserID` followed by the first free second from now on, as "MMDDYYhhmmss".
-    QString newDocumentId(const QString &UserID);
     /// The user records of the UserIDs that `sql` selects for the document.
     std::shared_ptr<Recordset> usersOf(const QString &sql, const QString &docid);
     /// The document column that lists of a user's copies are sorted by.
