@@ -3,6 +3,7 @@
 #include "platform/data/DataError.h"
 #include "platform/data/Recordset.h"
 #include "platform/data/Statement.h"
+#include "platform/data/StatementCache.h"
 #include "platform/data/Value.h"
 
 #include <QFile>
@@ -14,12 +15,14 @@ const QString source = QStringLiteral("Connection");
 } // namespace
 
 Connection::Connection(QString path, DatabaseLock lock, sqlite3 *db)
-    : m_path(std::move(path)), m_lock(std::move(lock)), m_db(db)
+    : m_path(std::move(path)), m_lock(std::move(lock)), m_db(db),
+      m_statements(std::make_unique<StatementCache>(db))
 {
 }
 
 Connection::~Connection()
 {
+    m_statements.reset(); // finalizes the kept statements while the handle is open
     sqlite3_close_v2(m_db);
 }
 
@@ -92,11 +95,9 @@ qint64 Connection::execute(const QString &sql, const QVariantList &params)
     const QByteArray utf8 = sql.toUtf8();
     const qint64 before = sqlite3_total_changes64(m_db);
     bool bound = false;
-    for (qsizetype offset = 0; offset < utf8.size();) {
-        Statement statement(m_db, utf8, offset);
-        offset = statement.nextOffset();
+    const auto run = [&](Statement &statement) {
         if (!statement.isValid())
-            continue;
+            return;
         if (!params.isEmpty()) {
             if (bound) {
                 throw DataError(EngineError::InvalidArgument, source,
@@ -107,15 +108,24 @@ qint64 Connection::execute(const QString &sql, const QVariantList &params)
         }
         while (statement.step()) {
         }
+    };
+    const CachedStatement first(*m_statements, utf8);
+    run(*first);
+    // The statements that follow are prepared only once those before them
+    // ran, as they may use what those made.
+    for (qsizetype offset = first->nextOffset(); offset < utf8.size();) {
+        Statement statement(m_db, utf8, offset);
+        offset = statement.nextOffset();
+        run(statement);
     }
     return sqlite3_total_changes64(m_db) - before;
 }
 
 QVariant Connection::scalar(const QString &sql, const QVariantList &params)
 {
-    Statement statement(m_db, sql);
-    statement.bind(params);
-    return statement.step() && statement.columnCount() > 0 ? statement.column(0) : QVariant();
+    const CachedStatement statement(*m_statements, sql.toUtf8());
+    statement->bind(params);
+    return statement->step() && statement->columnCount() > 0 ? statement->column(0) : QVariant();
 }
 
 std::shared_ptr<Recordset> Connection::openRecordset(const QString &sql, const QVariantList &params)
@@ -141,10 +151,11 @@ QStringList Connection::tables() const
 
 QString Connection::storedTableName(const QString &name) const
 {
-    Statement statement(m_db, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' "
-                                             "AND name = ? COLLATE NOCASE"));
-    statement.bind({name});
-    return statement.step() ? statement.column(0).toString() : QString();
+    const CachedStatement statement(*m_statements,
+                                    "SELECT name FROM sqlite_master WHERE type = 'table' "
+                                    "AND name = ? COLLATE NOCASE");
+    statement->bind({name});
+    return statement->step() ? statement->column(0).toString() : QString();
 }
 
 bool Connection::hasTable(const QString &name) const
@@ -160,19 +171,19 @@ QList<FieldInfo> Connection::fields(const QString &table) const
             EngineError::TableNotFound, source,
             QStringLiteral("The engine cannot find the input table or query '%1'.").arg(table));
     }
-    Statement statement(m_db, QStringLiteral("SELECT name, type FROM pragma_table_info(?)"));
-    statement.bind({stored});
+    const CachedStatement statement(*m_statements, "SELECT name, type FROM pragma_table_info(?)");
+    statement->bind({stored});
     const QByteArray tableName = stored.toUtf8();
     QList<FieldInfo> result;
-    while (statement.step()) {
-        const QString name = statement.column(0).toString();
+    while (statement->step()) {
+        const QString name = statement->column(0).toString();
         int autoIncrement = 0;
         const int rc = sqlite3_table_column_metadata(m_db, "main", tableName.constData(),
                                                      name.toUtf8().constData(), nullptr, nullptr,
                                                      nullptr, nullptr, &autoIncrement);
         if (rc != SQLITE_OK)
             Statement::fail(m_db, rc, source);
-        result << FieldInfo::fromDeclaredType(name, statement.column(1).toString(),
+        result << FieldInfo::fromDeclaredType(name, statement->column(1).toString(),
                                               autoIncrement != 0);
     }
     return result;

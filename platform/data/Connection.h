@@ -11,6 +11,7 @@
 
 struct sqlite3;
 class Recordset;
+class StatementCache;
 
 /// An open database file (one SQLite file, `.tdb`), held by std::shared_ptr:
 /// recordsets keep their connection alive.
@@ -22,6 +23,7 @@ class Recordset;
 /// is open it holds the database's DatabaseLock (shared, or exclusive for
 /// maintenance). A connection is used by one thread at a time.
 ///
+/// Statements are prepared once per text and kept for reuse (StatementCache).
 /// Values are bound, never formatted into SQL; bool binds as -1/0 and
 /// QDate/QDateTime bind in the stored date form "YYYY-MM-DD HH:MM:SS".
 /// Errors are thrown as DataError.
@@ -68,6 +70,8 @@ public:
     bool inTransaction() const;
     /// The SQLite handle, for the data layer's own classes.
     sqlite3 *handle() const { return m_db; }
+    /// The connection's prepared statements, for the data layer's own classes.
+    StatementCache &statements() const { return *m_statements; }
 
 private:
     Connection(QString path, DatabaseLock lock, sqlite3 *db);
@@ -78,4 +82,5 @@ private:
     QString m_path;
     DatabaseLock m_lock;
     sqlite3 *m_db;
+    std::unique_ptr<StatementCache> m_statements;
 };

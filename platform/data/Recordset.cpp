@@ -6,6 +6,7 @@
 #include "platform/data/RowPage.h"
 #include "platform/data/SelectParts.h"
 #include "platform/data/Statement.h"
+#include "platform/data/StatementCache.h"
 #include "platform/data/Transaction.h"
 #include "platform/data/Value.h"
 #include "platform/runtime/Runtime.h"
@@ -13,7 +14,9 @@
 #include <QDebug>
 #include <QHash>
 #include <algorithm>
+#include <bit>
 #include <numeric>
+#include <optional>
 #include <sqlite3.h>
 #include <stdexcept>
 
@@ -77,7 +80,7 @@ struct Recordset::Private
     QString table;
     QStringList columns;
     int counter = -1;
-    std::unique_ptr<Statement> pageRead;
+    std::unique_ptr<CachedStatement> pageRead;
     std::vector<CachedPage> pages;
     quint64 pageClock = 0;
     const RowPage *lastPage = nullptr;
@@ -188,12 +191,13 @@ struct Recordset::Private
     /// selection list has parameters of its own, which the reader cannot bind.
     bool preparePageRead(int rowids)
     {
-        pageRead = std::make_unique<Statement>(
-            connection->handle(),
+        pageRead = std::make_unique<CachedStatement>(
+            connection->statements(),
             QStringLiteral("SELECT %1, %2.rowid FROM %3 WHERE %2.rowid IN (%4)")
                 .arg(selection.selectList, selection.qualifier, selection.fromItem,
-                     QStringLiteral("?,").repeated(rowids - 1) + u'?'));
-        if (sqlite3_bind_parameter_count(pageRead->handle()) == rowids)
+                     QStringLiteral("?,").repeated(rowids - 1) + u'?')
+                .toUtf8());
+        if (sqlite3_bind_parameter_count((*pageRead)->handle()) == rowids)
             return true;
         pageRead.reset();
         return false;
@@ -201,16 +205,17 @@ struct Recordset::Private
 
     /// Reads the rows of a page with one statement: "rowid IN (...)" seeks the
     /// rows in rowid order, which is cheaper than a statement per row. The one
-    /// statement reads them in one read transaction of its own.
+    /// statement reads them in one read transaction.
     std::unique_ptr<RowPage> readPage(int index)
     {
         const int first = index * pageSize;
         const int rowCount = std::min(pageSize, int(keys.size()) - first);
-        int rowids = sqlite3_bind_parameter_count(pageRead->handle());
+        int rowids = sqlite3_bind_parameter_count((*pageRead)->handle());
         if (rowCount > rowids) { // rows were added since open
             preparePageRead(pageSize);
             rowids = pageSize;
         }
+        Statement &reader = **pageRead;
         auto page = std::make_unique<RowPage>(int(fields.size()), rowCount);
         std::vector<std::pair<qint64, int>> wanted; // rowid, row in the page
         wanted.reserve(size_t(rowCount));
@@ -219,20 +224,20 @@ struct Recordset::Private
         std::sort(wanted.begin(), wanted.end());
         for (int i = 0; i < rowids; ++i) {
             if (i < rowCount)
-                pageRead->bindInt64(i + 1, wanted[size_t(i)].first);
+                reader.bindInt64(i + 1, wanted[size_t(i)].first);
             else
-                pageRead->bind(i + 1, nullValue()); // matches no row
+                reader.bind(i + 1, nullValue()); // matches no row
         }
-        sqlite3_stmt *h = pageRead->handle();
+        sqlite3_stmt *h = reader.handle();
         const int rowidColumn = int(fields.size());
-        while (pageRead->step()) {
+        while (reader.step()) {
             const qint64 rowid = sqlite3_column_int64(h, rowidColumn);
             const auto it =
                 std::lower_bound(wanted.begin(), wanted.end(), std::pair<qint64, int>(rowid, -1));
             if (it != wanted.end() && it->first == rowid)
                 page->setRow(it->second, h);
         }
-        pageRead->reset();
+        reader.reset();
         return page; // rows not found were deleted by another session since open
     }
 
@@ -378,35 +383,38 @@ struct Recordset::Private
     /// statement doesn't allow it.
     bool openKeyset(const SelectParts &parts, const QVariantList &params)
     {
-        sqlite3 *db = connection->handle();
         selection = parts;
+        StatementCache &statements = connection->statements();
         // Reading only the rowids is the fast way; ORDER BY may name result
         // columns, by alias or number, which only the full selection list has.
-        std::unique_ptr<Statement> keyRead;
+        std::optional<CachedStatement> keyRead;
         int keyColumn = 0;
         if (!parts.ordersByNumber) {
             try {
-                keyRead = std::make_unique<Statement>(
-                    db,
-                    QStringLiteral("SELECT %1.rowid %2").arg(parts.qualifier, parts.fromOnwards));
-                if (sqlite3_bind_parameter_count(keyRead->handle()) != params.size())
+                keyRead.emplace(statements, QStringLiteral("SELECT %1.rowid %2")
+                                                .arg(parts.qualifier, parts.fromOnwards)
+                                                .toUtf8());
+                if (sqlite3_bind_parameter_count((*keyRead)->handle()) != params.size())
                     keyRead.reset();
             } catch (const DataError &) {
                 keyRead.reset(); // refused: it names a result column
             }
         }
         if (!keyRead) {
-            keyRead = std::make_unique<Statement>(
-                db, QStringLiteral("SELECT %1, %2.rowid %3")
-                        .arg(parts.selectList, parts.qualifier, parts.fromOnwards));
+            keyRead.emplace(statements,
+                            QStringLiteral("SELECT %1, %2.rowid %3")
+                                .arg(parts.selectList, parts.qualifier, parts.fromOnwards)
+                                .toUtf8());
             keyColumn = int(fields.size());
         }
-        keyRead->bind(params);
-        while (keyRead->step())
-            keys.push_back(sqlite3_column_int64(keyRead->handle(), keyColumn));
+        (*keyRead)->bind(params);
+        while ((*keyRead)->step())
+            keys.push_back(sqlite3_column_int64((*keyRead)->handle(), keyColumn));
         // A small page reader suits a short list: a reader for 256 rows costs
-        // more to prepare than reading a few rows.
-        if (!preparePageRead(std::clamp(int(keys.size()), 1, pageSize))) {
+        // more to run than reading a few rows. Sizes go in powers of two, so
+        // few readers of a selection are prepared and kept.
+        if (!preparePageRead(
+                int(std::bit_ceil(std::clamp(keys.size(), size_t(1), size_t(pageSize)))))) {
             keys.clear(); // read as a whole instead
             return false;
         }
@@ -444,7 +452,12 @@ std::shared_ptr<Recordset> Recordset::open(const std::shared_ptr<Connection> &co
     auto d = std::make_unique<Private>();
     d->connection = connection;
     sqlite3 *db = connection->handle();
-    Statement query(db, sql);
+    // The keys and the first page are read in one read transaction: they
+    // agree, and a short list takes the file's lock once.
+    const ReadTransaction reading(*connection);
+    connection->statements().forgetIfSchemaChanged();
+    const CachedStatement cached(connection->statements(), sql.toUtf8());
+    Statement &query = *cached;
     if (!query.isValid() || query.columnCount() == 0) {
         throw DataError(EngineError::InvalidArgument, source,
                         QStringLiteral("The statement returns no rows: %1").arg(sql));
@@ -483,6 +496,8 @@ std::shared_ptr<Recordset> Recordset::open(const std::shared_ptr<Connection> &co
     }
     if (!singleTable || !d->openKeyset(*parts, params))
         d->openSnapshot(query);
+    else if (!d->keys.empty())
+        d->page(0);
     return std::shared_ptr<Recordset>(new Recordset(std::move(d)));
 }
 

@@ -71,7 +71,8 @@ void Statement::fail(sqlite3 *db, int rc, const QString &where)
     throw DataError(EngineError::EngineFailure, src, text);
 }
 
-Statement::Statement(sqlite3 *db, const QByteArray &sql, qsizetype offset) : m_db(db)
+Statement::Statement(sqlite3 *db, const QByteArray &sql, qsizetype offset)
+    : m_db(db), m_sql(sql), m_offset(offset)
 {
     const char *start = sql.constData() + offset;
     const char *tail = nullptr;
@@ -79,6 +80,11 @@ Statement::Statement(sqlite3 *db, const QByteArray &sql, qsizetype offset) : m_d
     if (rc != SQLITE_OK)
         fail(db, rc, {});
     m_nextOffset = tail ? tail - sql.constData() : sql.size();
+}
+
+bool Statement::isWholeText() const
+{
+    return m_offset == 0 && QByteArrayView(m_sql).sliced(m_nextOffset).trimmed().isEmpty();
 }
 
 Statement::~Statement()

@@ -25,6 +25,10 @@ public:
     /// False when the text held only white space or comments.
     bool isValid() const { return m_stmt != nullptr; }
     qsizetype nextOffset() const { return m_nextOffset; }
+    /// The text the statement was prepared from (all of it, from byte 0).
+    const QByteArray &text() const { return m_sql; }
+    /// True when the statement is all of its text (nothing but white space follows).
+    bool isWholeText() const;
     sqlite3_stmt *handle() const { return m_stmt; }
 
     /// Binds values to the parameters 1..n; the count must match.
@@ -47,6 +51,8 @@ public:
 
 private:
     sqlite3 *m_db;
+    QByteArray m_sql;
+    qsizetype m_offset;
     sqlite3_stmt *m_stmt = nullptr;
     qsizetype m_nextOffset = 0;
 };

@@ -37,3 +37,22 @@ void Transaction::commit()
                                   : QStringLiteral("COMMIT"));
     m_open = false;
 }
+
+ReadTransaction::ReadTransaction(Connection &connection)
+    : m_connection(connection), m_own(!connection.inTransaction())
+{
+    if (m_own)
+        m_connection.execute(QStringLiteral("BEGIN"));
+}
+
+ReadTransaction::~ReadTransaction()
+{
+    if (!m_own || !m_connection.inTransaction())
+        return;
+    try {
+        // Nothing was written, so ending it cannot lose anything.
+        m_connection.execute(QStringLiteral("ROLLBACK"));
+    } catch (const std::exception &e) {
+        qWarning() << "ReadTransaction: ending the read transaction failed:" << e.what();
+    }
+}

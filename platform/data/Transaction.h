@@ -34,3 +34,20 @@ private:
     bool m_nested;
     bool m_open = true;
 };
+
+/// A read transaction over several reads, so that they see one state of the
+/// file and take its shared lock once instead of once each. It starts with
+/// a deferred BEGIN and ends when it goes out of scope; inside another
+/// transaction on the same connection it does nothing. Only reads run in it.
+class ReadTransaction
+{
+public:
+    explicit ReadTransaction(Connection &connection);
+    ~ReadTransaction();
+    ReadTransaction(const ReadTransaction &) = delete;
+    ReadTransaction &operator=(const ReadTransaction &) = delete;
+
+private:
+    Connection &m_connection;
+    bool m_own;
+};

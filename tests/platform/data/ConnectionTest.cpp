@@ -2,6 +2,7 @@
 
 #include "platform/data/DataError.h"
 #include "platform/data/DatabaseLock.h"
+#include "platform/data/Recordset.h"
 #include "platform/data/Transaction.h"
 #include "platform/data/Value.h"
 
@@ -228,4 +229,27 @@ TEST_F(Connections, LockHoldsAcrossProcesses)
     EXPECT_NO_THROW(Connection::open(path));
     for (int fd : {ready[0], ready[1], release[0], release[1]})
         close(fd);
+}
+
+TEST_F(Connections, KeptStatementsHoldNoLockAndFollowSchemaChanges)
+{
+    addItems({{"a", "x"}, {"b", "y"}});
+    const QString count = QStringLiteral("SELECT count(*) FROM Items WHERE Title = ?");
+    EXPECT_EQ(db->scalar(count, {"x"}), QVariant(1));
+    auto open = db->openRecordset("SELECT * FROM Items ORDER BY Code");
+    // Another session can write although this one keeps its statements prepared.
+    auto other = Connection::open(path);
+    EXPECT_EQ(other->execute("INSERT INTO Items (Code, Title) VALUES ('c', 'x')"), 1);
+    EXPECT_EQ(db->scalar(count, {"x"}), QVariant(2));
+    other->execute("ALTER TABLE Items ADD COLUMN Extra INTEGER");
+    EXPECT_EQ(db->openRecordset("SELECT * FROM Items ORDER BY Code")->FieldCount(),
+              open->FieldCount() + 1);
+    // The same text in use twice at once: each use has its own statement.
+    auto first = db->openRecordset("SELECT * FROM Items WHERE Title = ?", {"x"});
+    auto second = db->openRecordset("SELECT * FROM Items WHERE Title = ?", {"y"});
+    EXPECT_EQ(first->RecordCount(), 2);
+    EXPECT_EQ(second->value("Code"), QVariant("b"));
+    EXPECT_EQ(db->execute("UPDATE Items SET Qty = 1; UPDATE Items SET Qty = Qty + 1"), 6);
+    EXPECT_EQ(db->execute("UPDATE Items SET Qty = 1; UPDATE Items SET Qty = Qty + 1"), 6);
+    EXPECT_EQ(db->scalar("SELECT sum(Qty) FROM Items"), QVariant(6));
 }

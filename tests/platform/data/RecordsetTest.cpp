@@ -407,19 +407,22 @@ TEST_F(Recordsets, OpenRefusesMissingTablesAndBadStatements)
 
 TEST_F(Recordsets, KeysetIsFixedAtOpen)
 {
-    auto rs = items();
+    // The first page is read at open; rows after it are read when visited,
+    // so a row another session deletes there reads as deleted.
+    for (int i = 0; i < 300; ++i)
+        addItems({{QStringLiteral("n%1").arg(i, 3, 10, QLatin1Char('0')), {}}});
+    auto rs = items(); // a, b, c, n000 .. n299
     auto other = Connection::open(path);
     other->execute("INSERT INTO Items (Code) VALUES ('aa')");
-    other->execute("DELETE FROM Items WHERE Code = 'b'");
-    EXPECT_EQ(rs->RecordCount(), 3);
+    other->execute("DELETE FROM Items WHERE Code IN ('b', 'n290')");
+    EXPECT_EQ(rs->RecordCount(), 303);
     rs->MoveNext();
+    EXPECT_EQ(rs->value("Code"), QVariant("b")); // as read at open
+    rs->Move(292);
     EXPECT_DATA_ERROR(rs->value("Code"), EngineError::RecordDeleted);
-    rs->MoveFirst();
-    rs->Find(Criterion::like("Code", "?"));
-    EXPECT_EQ(rs->value("Code"), QVariant("a"));
-    rs->MoveNext();
-    rs->Find(Criterion::like("Code", "?")); // skips the deleted row
-    EXPECT_EQ(rs->value("Code"), QVariant("c"));
+    rs->MovePrevious();
+    rs->Find(Criterion::like("Code", "n29?")); // from n289, skipping the deleted row
+    EXPECT_EQ(rs->value("Code"), QVariant("n291"));
 }
 
 TEST_F(Recordsets, ObserversHearMovesAndChanges)
