@@ -3,14 +3,30 @@
 #include "dataserver/Module1.h"
 #include "dataserver/vuvIVU.h"
 #include "dataserver/vuvIvuUser.h"
+#include "outside/redoda/DataConnection.h"
 #include "outside/redoda/LoginProfile.h"
 #include "outside/redoda/riRozaVaroze.h"
 #include "platform/data/DataError.h"
 
-RecordObject::RecordObject(QString configTable, QString queriesTable)
-    : m_dataServer(std::make_unique<riRozaVaroze>()), m_configTable(std::move(configTable)),
-      m_queriesTable(std::move(queriesTable))
+RecordObject::RecordObject(QString name, QString configTable, QString queriesTable)
+    : m_dataServer(std::make_unique<riRozaVaroze>()), m_name(std::move(name)),
+      m_configTable(std::move(configTable)), m_queriesTable(std::move(queriesTable))
 {
+}
+
+DataConnection &RecordObject::connection() const
+{
+    return connectionOf(*m_dataServer, m_name);
+}
+
+Connection &RecordObject::database() const
+{
+    return *connection().database();
+}
+
+std::shared_ptr<Recordset> RecordObject::open(const QString &sql, const QVariantList &params) const
+{
+    return connection().OpenRecordset(sql, params);
 }
 
 RecordObject::~RecordObject() = default;

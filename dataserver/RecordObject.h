@@ -3,10 +3,14 @@
 #include "dataserver/Rights.h"
 
 #include <QString>
+#include <QVariantList>
 #include <memory>
 #include <optional>
 
+class Connection;
+class DataConnection;
 class LoginProfile;
+class Recordset;
 class riRozaVaroze;
 class vuvIVU;
 
@@ -44,8 +48,15 @@ public:
     static constexpr eOwnerRight OwnershipAlone = eOwnerRight(0);
 
 protected:
-    /// `configTable` and `queriesTable` ("" for none) are the object's tables.
-    RecordObject(QString configTable, QString queriesTable);
+    /// `configTable` and `queriesTable` ("" for none) are the object's tables; `name` is the
+    /// source of the errors its members raise.
+    RecordObject(QString name, QString configTable, QString queriesTable);
+
+    /// The connection of the object's data server; DataError 3704 before the object is opened.
+    DataConnection &connection() const;
+    Connection &database() const;
+    /// Opens a recordset on one of the object's own statements.
+    std::shared_ptr<Recordset> open(const QString &sql, const QVariantList &params = {}) const;
 
     /// Refuses the operation `source` with LoginProfile::AccessDenied and `text` unless the
     /// logged-in user holds the user right `right` (super users hold every one) or, when
@@ -55,6 +66,7 @@ protected:
 
 private:
     std::unique_ptr<riRozaVaroze> m_dataServer;
+    QString m_name;
     QString m_configTable;
     QString m_queriesTable;
 };

@@ -44,14 +44,9 @@ struct vuvIVUManual::Lookup
     int notInDatafile;
 };
 
-vuvIVUManual::vuvIVUManual() : RecordObject("ManualConfig", "ManualQuerys") {}
+vuvIVUManual::vuvIVUManual() : RecordObject("vuvIVUManual", "ManualConfig", "ManualQuerys") {}
 
 vuvIVUManual::~vuvIVUManual() = default;
-
-DataConnection &vuvIVUManual::connection() const
-{
-    return connectionOf(*DataServer(), QStringLiteral("vuvIVUManual"));
-}
 
 QueryStore &vuvIVUManual::queries() const
 {
@@ -62,16 +57,6 @@ QueryStore &vuvIVUManual::queries() const
 bool vuvIVUManual::exists(const QString &sql, const QVariantList &params) const
 {
     return !isEmpty(database().scalar(sql, params));
-}
-
-Connection &vuvIVUManual::database() const
-{
-    return *connection().database();
-}
-
-std::shared_ptr<Recordset> vuvIVUManual::open(const QString &sql, const QVariantList &params) const
-{
-    return connection().OpenRecordset(sql, params);
 }
 
 // Lists of manuals.

@@ -181,12 +181,9 @@ private:
     /// Which member finds a row, for its error numbers and texts.
     struct Lookup;
 
-    DataConnection &connection() const;
-    Connection &database() const;
     QueryStore &queries() const;
     /// True when the statement selects a row.
     bool exists(const QString &sql, const QVariantList &params) const;
-    std::shared_ptr<Recordset> open(const QString &sql, const QVariantList &params = {}) const;
     std::unique_ptr<clsManualQuery> loadQuery(qint32 QueryID);
     /// The checked `Fields` or `SortFields` text: each item a column of `tables`, "*" or
     /// "Table.*"; with `sortOrder` a column may be followed by ASC or DESC.

@@ -43,22 +43,7 @@ QVariant dateValue(const QString &text)
 
 } // namespace
 
-vuvIVURevision::vuvIVURevision() : RecordObject("RevisionConfig", "") {}
-
-std::shared_ptr<Recordset> vuvIVURevision::open(const QString &sql, const QVariantList &params)
-{
-    return connection().OpenRecordset(sql, params);
-}
-
-Connection &vuvIVURevision::database() const
-{
-    return *connection().database();
-}
-
-DataConnection &vuvIVURevision::connection() const
-{
-    return connectionOf(*DataServer(), QStringLiteral("vuvIVURevision"));
-}
+vuvIVURevision::vuvIVURevision() : RecordObject("vuvIVURevision", "RevisionConfig", "") {}
 
 qint32 vuvIVURevision::Add(const QString &DocumentID, const QString &RevisionLevel,
                            const QString &user1, const QString &user2,

@@ -142,9 +142,6 @@ public:
                               bool SendActions);
 
 private:
-    std::shared_ptr<Recordset> open(const QString &sql, const QVariantList &params = {});
-    Connection &database() const;
-    DataConnection &connection() const;
     QString userName(const QString &userId) const;
     /// The name of the approver at the routing position of `list`, which is left on that row;
     /// empty when the list has no rows.

@@ -150,21 +150,9 @@ struct vuvIvuDocument::Lookup
     int notInFile;
 };
 
-vuvIvuDocument::vuvIvuDocument() : RecordObject("DocumentConfig", "DocumentQuerys") {}
-
-std::shared_ptr<Recordset> vuvIvuDocument::open(const QString &sql, const QVariantList &params)
+vuvIvuDocument::vuvIvuDocument()
+    : RecordObject("vuvIvuDocument", "DocumentConfig", "DocumentQuerys")
 {
-    return connection().OpenRecordset(sql, params);
-}
-
-Connection &vuvIvuDocument::database() const
-{
-    return *connection().database();
-}
-
-DataConnection &vuvIvuDocument::connection() const
-{
-    return connectionOf(*DataServer(), QStringLiteral("vuvIvuDocument"));
 }
 
 void vuvIvuDocument::requireEditRight(const QString &docid, const QString &FieldName,

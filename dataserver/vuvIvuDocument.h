@@ -185,9 +185,6 @@ private:
     /// Which member finds a row, for its error numbers and texts.
     struct Lookup;
 
-    std::shared_ptr<Recordset> open(const QString &sql, const QVariantList &params = {});
-    Connection &database() const;
-    DataConnection &connection() const;
     /// Refuses `source` (LoginProfile::AccessDenied) unless the logged-in user may edit the field
     /// `FieldName` of the document `docid` (see SaveData).
     void requireEditRight(const QString &docid, const QString &FieldName,
