@@ -3,8 +3,6 @@
 #include "platform/data/Recordset.h"
 #include "platform/data/Value.h"
 
-#include <array>
-
 namespace {
 
 using Column = clsQueryTerms::Column;
@@ -13,7 +11,7 @@ using Comparison = clsQueryTerms::Comparison;
 const QString documents = QStringLiteral("Documents");
 
 // The document column that each of Field1 .. Field6 compares.
-const std::array<QString, 6> fieldColumns = {
+const QStringList fieldColumns = {
     QStringLiteral("DocumentTitle"), QStringLiteral("DocumentNumber"), QStringLiteral("DocUser1"),
     QStringLiteral("DocUser2"),      QStringLiteral("DocUser3"),       QStringLiteral("DocUser4"),
 };
@@ -40,26 +38,6 @@ void clsDocumentQuery::SaveQuery(Recordset &rs)
     rs.Update();
 }
 
-QString clsDocumentQuery::JetSQL() const
-{
-    return terms(clsQueryTerms::Syntax::Jet).clause(QStringLiteral("Where "));
-}
-
-QString clsDocumentQuery::CrystalSQL() const
-{
-    return terms(clsQueryTerms::Syntax::Crystal).text();
-}
-
-void clsDocumentQuery::SetQueryValue(const QString &FieldName, const QVariant &Value)
-{
-    m_criteria.set(FieldName, Value);
-}
-
-QVariant clsDocumentQuery::GetQueryValue(const QString &FieldName) const
-{
-    return m_criteria.value(FieldName);
-}
-
 qint32 clsDocumentQuery::id() const
 {
     return isNull(m_criteria.entry(QStringLiteral("QueryID")))
@@ -84,10 +62,7 @@ clsQueryTerms clsDocumentQuery::terms(clsQueryTerms::Syntax syntax) const
         break; // every document
     }
 
-    for (int n = 1; n <= int(fieldColumns.size()); ++n)
-        t.addTextCriterion(m_criteria, QStringLiteral("Field%1").arg(n),
-                           QStringLiteral("Field%1Key").arg(n),
-                           Column{documents, fieldColumns[n - 1]});
+    addNumberedFields(t, documents, fieldColumns);
     t.addTextCriterion(m_criteria, QStringLiteral("Rev1"), QStringLiteral("Rev1Key"),
                        Column{documents, QStringLiteral("RevisionLevel"), true});
 

@@ -1,16 +1,16 @@
 #pragma once
 
-#include "dataserver/clsQuery.h"
-#include "dataserver/clsQueryCriteria.h"
-#include "dataserver/clsQueryTerms.h"
+#include "dataserver/CriteriaQuery.h"
 
 /// A stored document query: a row of `DocumentQuerys`, selecting documents by their kind
 /// (`DocType`), six document fields (`Field1` .. `Field6` with their operators
 /// `Field1Key` .. `Field6Key`), the revision level (`Rev1`, `Rev1Key`) and the effective
-/// date (`Rev4`, `Rev4Key`, upper date `Rev5`).
-class clsDocumentQuery : public clsQuery
+/// date (`Rev4`, `Rev4Key`, upper date `Rev5`). Its clause begins "Where ".
+class clsDocumentQuery : public CriteriaQuery
 {
 public:
+    clsDocumentQuery() : CriteriaQuery(QStringLiteral("Where ")) {}
+
     /// Adds the row's columns to the criteria, without emptying them first; every column is
     /// Null when `rs` has no rows. Throws DataError 457 for a name already held.
     void LoadQuery(Recordset &rs) override;
@@ -20,18 +20,9 @@ public:
     /// without a criterion, leaving the row unstored.
     void SaveQuery(Recordset &rs) override;
 
-    /// "Where " followed by the terms; "" when none applies.
-    QString JetSQL() const override;
-    QString CrystalSQL() const override;
-
-    void SetQueryValue(const QString &FieldName, const QVariant &Value) override;
-    QVariant GetQueryValue(const QString &FieldName) const override;
-
     /// `QueryID`, 0 when it is Null.
     qint32 id() const override;
 
 private:
-    clsQueryTerms terms(clsQueryTerms::Syntax syntax) const;
-
-    clsQueryCriteria m_criteria;
+    clsQueryTerms terms(clsQueryTerms::Syntax syntax) const override;
 };

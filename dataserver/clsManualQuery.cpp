@@ -3,12 +3,10 @@
 #include "platform/data/Recordset.h"
 #include "platform/data/Value.h"
 
-#include <array>
-
 namespace {
 
 // The manual column that each of Field1 .. Field5 compares.
-const std::array<QString, 5> fieldColumns = {
+const QStringList fieldColumns = {
     QStringLiteral("ManualName"), QStringLiteral("ManUser1"), QStringLiteral("ManUser2"),
     QStringLiteral("ManUser3"),   QStringLiteral("ManUser4"),
 };
@@ -33,26 +31,6 @@ void clsManualQuery::SaveQuery(Recordset &rs)
     rs.Update();
 }
 
-QString clsManualQuery::JetSQL() const
-{
-    return terms(clsQueryTerms::Syntax::Jet).clause(QStringLiteral("Where "));
-}
-
-QString clsManualQuery::CrystalSQL() const
-{
-    return terms(clsQueryTerms::Syntax::Crystal).text();
-}
-
-void clsManualQuery::SetQueryValue(const QString &FieldName, const QVariant &Value)
-{
-    m_criteria.set(FieldName, Value);
-}
-
-QVariant clsManualQuery::GetQueryValue(const QString &FieldName) const
-{
-    return m_criteria.value(FieldName);
-}
-
 qint32 clsManualQuery::id() const
 {
     return m_criteria.toLong(QStringLiteral("QueryID"));
@@ -61,9 +39,6 @@ qint32 clsManualQuery::id() const
 clsQueryTerms clsManualQuery::terms(clsQueryTerms::Syntax syntax) const
 {
     clsQueryTerms t(syntax);
-    for (int n = 1; n <= int(fieldColumns.size()); ++n)
-        t.addTextCriterion(m_criteria, QStringLiteral("Field%1").arg(n),
-                           QStringLiteral("Field%1Key").arg(n),
-                           {QStringLiteral("Manuals"), fieldColumns[n - 1]});
+    addNumberedFields(t, QStringLiteral("Manuals"), fieldColumns);
     return t;
 }

@@ -1,14 +1,15 @@
 #pragma once
 
-#include "dataserver/clsQuery.h"
-#include "dataserver/clsQueryCriteria.h"
-#include "dataserver/clsQueryTerms.h"
+#include "dataserver/CriteriaQuery.h"
 
 /// A stored manual query: a row of `ManualQuerys`, selecting manuals by five manual fields
-/// (`Field1` .. `Field5` with their operators `Field1Key` .. `Field5Key`).
-class clsManualQuery : public clsQuery
+/// (`Field1` .. `Field5` with their operators `Field1Key` .. `Field5Key`). Its clause begins
+/// "Where ".
+class clsManualQuery : public CriteriaQuery
 {
 public:
+    clsManualQuery() : CriteriaQuery(QStringLiteral("Where ")) {}
+
     /// Replaces the criteria by the row's columns. Reading a row of an empty `rs` fails as
     /// the recordset does.
     void LoadQuery(Recordset &rs) override;
@@ -18,18 +19,9 @@ public:
     /// column without a criterion, leaving the row unstored.
     void SaveQuery(Recordset &rs) override;
 
-    /// "Where " followed by the terms; "" when none applies.
-    QString JetSQL() const override;
-    QString CrystalSQL() const override;
-
-    void SetQueryValue(const QString &FieldName, const QVariant &Value) override;
-    QVariant GetQueryValue(const QString &FieldName) const override;
-
     /// `QueryID`. Throws DataError 94 when it is Null.
     qint32 id() const override;
 
 private:
-    clsQueryTerms terms(clsQueryTerms::Syntax syntax) const;
-
-    clsQueryCriteria m_criteria;
+    clsQueryTerms terms(clsQueryTerms::Syntax syntax) const override;
 };

@@ -72,26 +72,6 @@ void clsUserQuery::SaveQuery(Recordset &rs)
     }
 }
 
-QString clsUserQuery::JetSQL() const
-{
-    return terms(clsQueryTerms::Syntax::Jet).clause(QStringLiteral(" Where "));
-}
-
-QString clsUserQuery::CrystalSQL() const
-{
-    return terms(clsQueryTerms::Syntax::Crystal).text();
-}
-
-void clsUserQuery::SetQueryValue(const QString &FieldName, const QVariant &Value)
-{
-    m_criteria.set(FieldName, Value);
-}
-
-QVariant clsUserQuery::GetQueryValue(const QString &FieldName) const
-{
-    return m_criteria.value(FieldName);
-}
-
 qint32 clsUserQuery::id() const
 {
     return m_criteria.toLong(QStringLiteral("QueryID"));

@@ -1,8 +1,6 @@
 #pragma once
 
-#include "dataserver/clsQuery.h"
-#include "dataserver/clsQueryCriteria.h"
-#include "dataserver/clsQueryTerms.h"
+#include "dataserver/CriteriaQuery.h"
 
 /// A stored user query: a row of `UserQueries`, selecting rows of `Users` by the text fields
 /// `UserName`, `Alias`, `Title`, `Email` and the twelve configurable fields `User00` ..
@@ -25,9 +23,15 @@
 /// contains, validated text equal, number and date equal, or the range from the value to
 /// the upper bound, ends included, when the upper bound is set. Numbers and dates compare by
 /// value, read from the text the user fields hold.
-class clsUserQuery : public clsQuery
+///
+/// Its clause begins " Where ". Making the clause or the formula throws DataError 5 when a
+/// field needs its type and the configuration is not loaded, 13 for a number or date
+/// criterion that is none.
+class clsUserQuery : public CriteriaQuery
 {
 public:
+    clsUserQuery() : CriteriaQuery(QStringLiteral(" Where ")) {}
+
     /// Adds the row's columns to the criteria, without emptying them first. Throws
     /// DataError 457 for a name already held (a second load).
     void LoadQuery(Recordset &rs) override;
@@ -37,15 +41,6 @@ public:
     /// column; an unchanged query writes nothing. Throws DataError 5 for a column without a
     /// criterion.
     void SaveQuery(Recordset &rs) override;
-
-    /// " Where " followed by the terms; "" when none applies. Throws DataError 5 when a field
-    /// needs its type and the configuration is not loaded, 13 for a number or date criterion
-    /// that is none.
-    QString JetSQL() const override;
-    QString CrystalSQL() const override;
-
-    void SetQueryValue(const QString &FieldName, const QVariant &Value) override;
-    QVariant GetQueryValue(const QString &FieldName) const override;
 
     /// `QueryID`. Throws DataError 94 when it is Null.
     qint32 id() const override;
@@ -57,9 +52,8 @@ public:
     void LoadUserConfig(Recordset &rs);
 
 private:
-    clsQueryTerms terms(clsQueryTerms::Syntax syntax) const;
+    clsQueryTerms terms(clsQueryTerms::Syntax syntax) const override;
     void addField(clsQueryTerms &terms, const QString &name) const;
 
-    clsQueryCriteria m_criteria;
     clsQueryCriteria m_labels;
 };

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "dataserver/clsQuery.h"
+#include "dataserver/clsQueryCriteria.h"
+#include "dataserver/clsQueryTerms.h"
+
+#include <QStringList>
+
+/// What the stored query classes share: the criteria, kept under their names, and the WHERE
+/// clause and formula made from the terms each class builds of them.
+class CriteriaQuery : public clsQuery
+{
+public:
+    /// The clause prefix followed by the terms; "" when none applies.
+    QString JetSQL() const override;
+    /// The terms as a record-selection formula; "" when none applies.
+    QString CrystalSQL() const override;
+
+    void SetQueryValue(const QString &FieldName, const QVariant &Value) override;
+    QVariant GetQueryValue(const QString &FieldName) const override;
+
+protected:
+    /// `clausePrefix` stands before the terms in JetSQL ("Where ").
+    explicit CriteriaQuery(QString clausePrefix);
+
+    /// The terms of the criteria, written in `syntax`.
+    virtual clsQueryTerms terms(clsQueryTerms::Syntax syntax) const = 0;
+
+    /// Adds the text criteria `Field1` .. `FieldN`, each with its operator `Field<n>Key`,
+    /// comparing the columns of `table` in order.
+    void addNumberedFields(clsQueryTerms &terms, const QString &table,
+                           const QStringList &columns) const;
+
+    clsQueryCriteria m_criteria;
+
+private:
+    QString m_clausePrefix;
+};
