@@ -5,7 +5,7 @@
 #include <QStringList>
 #include <QVariant>
 
-#include "QtPrinters.h"
+#include "tests/support/QtPrinters.h"
 
 struct sqlite3;
 

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <QString>
+#include <memory>
+
+class DialogRunner;
+class FileDialogs;
+class HelpService;
+class MailSender;
+class MessageService;
+class QSettings;
+class ShellOpener;
+class Trash;
+class vuvIVU;
+
+/// The services through which the program talks to the user and the desktop. Tests give
+/// scripted ones; the running program gives the desktop's.
+struct ProgramServices
+{
+    MessageService &messages;
+    DialogRunner &dialogs;
+    FileDialogs &files;
+    HelpService &help;
+    ShellOpener &shell;
+    MailSender &mail;
+    Trash &trash;
+};
+
+/// The program-wide state: the session of the open database, the path of the current file,
+/// the per-user settings store, the program's folder and the services. One exists for the
+/// whole run; every window is given it when it is made.
+class Program
+{
+public:
+    /// `programFolder` is where the program's files are (Demo/, Reporting/, help/);
+    /// `settings` is the per-user settings store.
+    Program(ProgramServices services, QString programFolder, std::unique_ptr<QSettings> settings);
+    ~Program();
+    Program(const Program &) = delete;
+    Program &operator=(const Program &) = delete;
+
+    /// The program's title, used as the title of its messages and of its settings store.
+    static QString title();
+    /// The program's version as "major.minor.revision".
+    static QString version();
+
+    /// The session of the open database; null when none is open.
+    std::unique_ptr<vuvIVU> oZAD;
+    /// The path of the current database file; kept when the database is closed.
+    QString cDatabasePath;
+    /// The folder of cDatabasePath, with its trailing separator.
+    QString cDatabaseFolder;
+    /// A database file was just created or converted; its report files are recorded at the
+    /// next successful login.
+    bool bNewDatabase = false;
+
+    const ProgramServices &services() const { return m_services; }
+    MessageService &messages() const { return m_services.messages; }
+
+    QString programFolder() const { return m_programFolder; }
+
+    /// The value of `key` in `section` of the per-user settings store, `defaultValue` when
+    /// it is not stored.
+    QString getSetting(const QString &section, const QString &key,
+                       const QString &defaultValue = {}) const;
+    /// Stores `value` as `key` of `section` at once.
+    void saveSetting(const QString &section, const QString &key, const QString &value);
+    QSettings &settings() const { return *m_settings; }
+
+private:
+    ProgramServices m_services;
+    QString m_programFolder;
+    std::unique_ptr<QSettings> m_settings;
+};

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+/// The open and save file choosers. Filters are Qt filter texts such as
+/// "Tessivo Database (*.tdb)"; an empty result means the user cancelled.
+class FileDialogs
+{
+public:
+    virtual ~FileDialogs() = default;
+
+    virtual QString openFileName(QWidget *parent, const QString &caption, const QString &folder,
+                                 const QString &filter) = 0;
+    virtual QString saveFileName(QWidget *parent, const QString &caption, const QString &folder,
+                                 const QString &filter) = 0;
+};

@@ -1,0 +1,8 @@
+#include "platform/ui/QtDialogRunner.h"
+
+#include <QDialog>
+
+int QtDialogRunner::exec(QDialog &dialog)
+{
+    return dialog.exec();
+}

@@ -1,0 +1,98 @@
+#include "platform/ui/QtMessageService.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace {
+
+/// Shows `message` and, once the box is up, acts on it with `act`; returns the answer and
+/// what the box looked like.
+struct Shown
+{
+    MsgAnswer answer;
+    QString title;
+    QMessageBox::Icon icon;
+    QString defaultButton;
+};
+
+Shown showAndAct(const Message &message, const std::function<void(QMessageBox &)> &act)
+{
+    QtMessageService service("Tessivo");
+    Shown shown{};
+    QTimer::singleShot(0, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        shown.title = box->windowTitle();
+        shown.icon = box->icon();
+        shown.defaultButton = box->defaultButton() ? box->defaultButton()->text() : QString();
+        act(*box);
+    });
+    shown.answer = service.show(message);
+    return shown;
+}
+
+void clickButton(QMessageBox &box, QMessageBox::StandardButton button)
+{
+    box.button(button)->click();
+}
+
+} // namespace
+
+TEST(QtMessageService, AnswersTheButtonClicked)
+{
+    const struct
+    {
+        MsgButtons buttons;
+        QMessageBox::StandardButton click;
+        MsgAnswer answer;
+    } cases[] = {
+        {MsgButtons::OK, QMessageBox::Ok, MsgAnswer::OK},
+        {MsgButtons::YesNo, QMessageBox::No, MsgAnswer::No},
+        {MsgButtons::YesNoCancel, QMessageBox::Cancel, MsgAnswer::Cancel},
+        {MsgButtons::AbortRetryIgnore, QMessageBox::Retry, MsgAnswer::Retry},
+        {MsgButtons::RetryCancel, QMessageBox::Retry, MsgAnswer::Retry},
+        {MsgButtons::OKCancel, QMessageBox::Ok, MsgAnswer::OK},
+    };
+    for (const auto &c : cases) {
+        const Shown shown = showAndAct({"Text", MsgIcon::None, c.buttons, 0, {}},
+                                       [&](QMessageBox &box) { clickButton(box, c.click); });
+        EXPECT_EQ(shown.answer, c.answer) << int(c.buttons);
+    }
+}
+
+TEST(QtMessageService, ClosingTheBoxAnswersCancelOrTheLastButton)
+{
+    const struct
+    {
+        MsgButtons buttons;
+        MsgAnswer answer;
+    } cases[] = {
+        {MsgButtons::OK, MsgAnswer::OK},
+        {MsgButtons::YesNo, MsgAnswer::No},
+        {MsgButtons::YesNoCancel, MsgAnswer::Cancel},
+        {MsgButtons::OKCancel, MsgAnswer::Cancel},
+    };
+    for (const auto &c : cases) {
+        const Shown shown = showAndAct({"Text", MsgIcon::None, c.buttons, 0, {}},
+                                       [](QMessageBox &box) { box.reject(); });
+        EXPECT_EQ(shown.answer, c.answer) << int(c.buttons);
+    }
+}
+
+TEST(QtMessageService, TitleIconAndDefaultButton)
+{
+    Shown shown = showAndAct({"Text", MsgIcon::Exclamation, MsgButtons::YesNo, 1, {}},
+                             [](QMessageBox &box) { clickButton(box, QMessageBox::Yes); });
+    EXPECT_EQ(shown.title, "Tessivo");
+    EXPECT_EQ(shown.icon, QMessageBox::Warning);
+    EXPECT_EQ(shown.defaultButton, "&No");
+
+    shown = showAndAct({"Text", MsgIcon::Critical, MsgButtons::OK, 0, "Own title"},
+                       [](QMessageBox &box) { clickButton(box, QMessageBox::Ok); });
+    EXPECT_EQ(shown.title, "Own title");
+    EXPECT_EQ(shown.icon, QMessageBox::Critical);
+}

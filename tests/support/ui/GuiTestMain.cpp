@@ -1,0 +1,25 @@
+// The main of the window tests: an offscreen application with a fixed style, font and
+// locale, so that windows lay out the same on every machine, and test-mode standard paths,
+// so that no test touches the user's own settings or files.
+#include <QApplication>
+#include <QFont>
+#include <QLocale>
+#include <QStandardPaths>
+#include <gtest/gtest.h>
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("TZ"))
+        qputenv("TZ", "UTC");
+    QStandardPaths::setTestModeEnabled(true);
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    QApplication::setStyle("Fusion");
+    QApplication app(argc, argv);
+    QApplication::setFont(QFont("DejaVu Sans", 9));
+    QApplication::setOrganizationName("Tessivo");
+    QApplication::setApplicationName("Tessivo");
+    testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

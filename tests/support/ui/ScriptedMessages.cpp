@@ -1,0 +1,25 @@
+#include "tests/support/ui/ScriptedMessages.h"
+
+#include <gtest/gtest.h>
+
+ScriptedMessages::~ScriptedMessages()
+{
+    for (const Expected &expected : m_expected)
+        ADD_FAILURE() << "Expected message never shown: " << expected.textPart.toStdString();
+}
+
+ScriptedMessages &ScriptedMessages::expect(const QString &textPart, MsgAnswer answer)
+{
+    m_expected.append({textPart, answer});
+    return *this;
+}
+
+MsgAnswer ScriptedMessages::show(const Message &message, QWidget *)
+{
+    m_shown.append(message);
+    if (m_expected.isEmpty() || !message.text.contains(m_expected.first().textPart)) {
+        ADD_FAILURE() << "Unexpected message: " << message.text.toStdString();
+        return MsgAnswer::Cancel;
+    }
+    return m_expected.takeFirst().answer;
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "platform/ui/MessageService.h"
+
+#include <QList>
+#include <QString>
+
+/// Answers messages from a script. Each expected message is given by a part of its text and
+/// the answer to give; a message that was not expected, or that comes in another order, fails
+/// the running test and is answered with Cancel. Beeps are counted.
+class ScriptedMessages : public MessageService
+{
+public:
+    ~ScriptedMessages() override;
+
+    /// Expects a message whose text contains `textPart` and answers it with `answer`.
+    ScriptedMessages &expect(const QString &textPart, MsgAnswer answer = MsgAnswer::OK);
+
+    MsgAnswer show(const Message &message, QWidget *parent = nullptr) override;
+    void beep() override { ++m_beeps; }
+
+    /// Every message shown so far, in order.
+    const QList<Message> &shown() const { return m_shown; }
+    int beeps() const { return m_beeps; }
+    /// True when every expected message was shown.
+    bool done() const { return m_expected.isEmpty(); }
+
+private:
+    struct Expected
+    {
+        QString textPart;
+        MsgAnswer answer;
+    };
+    QList<Expected> m_expected;
+    QList<Message> m_shown;
+    int m_beeps = 0;
+};
