@@ -1,0 +1,57 @@
+#include "platform/ui/StatusPanels.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+
+StatusPanels::StatusPanels(int count, QWidget *parent) : QStatusBar(parent)
+{
+    setObjectName("StatusBar1");
+    for (int n = 1; n <= count; ++n) {
+        auto *frame = new QWidget(this);
+        frame->setObjectName(QStringLiteral("Panel%1").arg(n));
+        auto *layout = new QHBoxLayout(frame);
+        layout->setContentsMargins(2, 0, 2, 0);
+        layout->setSpacing(4);
+        auto *picture = new QLabel(frame);
+        picture->hide();
+        auto *text = new QLabel(frame);
+        layout->addWidget(picture);
+        layout->addWidget(text, 1);
+        addPermanentWidget(frame, n == 1 ? 1 : 0);
+        m_panels.append({picture, text, {}});
+    }
+}
+
+const StatusPanels::Panel *StatusPanels::panelAt(int panel) const
+{
+    return panel >= 1 && panel <= count() ? &m_panels.at(panel - 1) : nullptr;
+}
+
+void StatusPanels::setText(int panel, const QString &text)
+{
+    if (const Panel *p = panelAt(panel))
+        p->text->setText(text);
+}
+
+QString StatusPanels::text(int panel) const
+{
+    const Panel *p = panelAt(panel);
+    return p ? p->text->text() : QString();
+}
+
+void StatusPanels::setPicture(int panel, const QIcon &picture)
+{
+    if (panel < 1 || panel > count())
+        return;
+    Panel &p = m_panels[panel - 1];
+    p.icon = picture;
+    const int side = p.text->fontMetrics().height();
+    p.picture->setPixmap(picture.isNull() ? QPixmap() : picture.pixmap(side, side));
+    p.picture->setVisible(!picture.isNull());
+}
+
+bool StatusPanels::hasPicture(int panel) const
+{
+    const Panel *p = panelAt(panel);
+    return p && !p->icon.isNull();
+}

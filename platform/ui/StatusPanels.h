@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QIcon>
+#include <QList>
+#include <QStatusBar>
+
+class QLabel;
+
+/// A status bar of numbered panels, each with a text and an optional picture. Panel 1 holds
+/// the window's progress and state texts ("Ready"), panel 2 the logged-in user's name; the
+/// first panel stretches, the others keep the width of their contents.
+class StatusPanels : public QStatusBar
+{
+    Q_OBJECT
+public:
+    /// A bar of `count` panels, numbered 1 to `count`.
+    explicit StatusPanels(int count, QWidget *parent = nullptr);
+
+    int count() const { return int(m_panels.size()); }
+
+    /// Panel numbers outside 1 .. count() are ignored.
+    void setText(int panel, const QString &text);
+    QString text(int panel) const;
+
+    /// A picture before the panel's text; a null icon takes it away.
+    void setPicture(int panel, const QIcon &picture);
+    bool hasPicture(int panel) const;
+
+private:
+    struct Panel
+    {
+        QLabel *picture;
+        QLabel *text;
+        QIcon icon;
+    };
+    const Panel *panelAt(int panel) const;
+
+    QList<Panel> m_panels;
+};
