@@ -51,40 +51,37 @@ void markReadOnly(const QString &path, bool readOnly)
     }
 }
 
+/// Why the desktop did not open `shown`; empty when it did.
+QString refusal(ShellOpener::Result result, const QString &shown)
+{
+    switch (result) {
+    case ShellOpener::Result::Opened:
+        break;
+    case ShellOpener::Result::FileNotFound:
+        return QStringLiteral("File not found");
+    case ShellOpener::Result::PathNotFound:
+        return QStringLiteral("Path not found");
+    case ShellOpener::Result::NoAssociation:
+        return QStringLiteral("There is no associated executable for this file type");
+    case ShellOpener::Result::NotAFile:
+        return QStringLiteral("\"%1\" is a folder, not a file.").arg(shown);
+    case ShellOpener::Result::Program:
+        return QStringLiteral("\"%1\" is a program or a desktop launcher. Tessivo opens "
+                              "documents only and does not run programs.")
+            .arg(shown);
+    case ShellOpener::Result::NotSupported:
+        return QStringLiteral("\"%1\" is neither a file nor a web address that can be opened.")
+            .arg(shown);
+    }
+    return {};
+}
+
 /// Hands `url` to the desktop and tells the user why it was not opened, if it was not.
 void openAddress(Program &program, QWidget *window, const QUrl &url, const QString &shown)
 {
-    MessageService &messages = program.messages();
-    switch (program.services().shell.open(url)) {
-    case ShellOpener::Result::Opened:
-        return;
-    case ShellOpener::Result::FileNotFound:
-        messages.inform(QStringLiteral("File not found"), MsgIcon::Exclamation, window);
-        return;
-    case ShellOpener::Result::PathNotFound:
-        messages.inform(QStringLiteral("Path not found"), MsgIcon::Exclamation, window);
-        return;
-    case ShellOpener::Result::NoAssociation:
-        messages.inform(QStringLiteral("There is no associated executable for this file type"),
-                        MsgIcon::Exclamation, window);
-        return;
-    case ShellOpener::Result::NotAFile:
-        messages.inform(QStringLiteral("\"%1\" is a folder, not a file.").arg(shown),
-                        MsgIcon::Exclamation, window);
-        return;
-    case ShellOpener::Result::Program:
-        messages.inform(QStringLiteral("\"%1\" is a program or a desktop launcher. Tessivo opens "
-                                       "documents only and does not run programs.")
-                            .arg(shown),
-                        MsgIcon::Exclamation, window);
-        return;
-    case ShellOpener::Result::NotSupported:
-        messages.inform(QStringLiteral("\"%1\" is neither a file nor a web address that can be "
-                                       "opened.")
-                            .arg(shown),
-                        MsgIcon::Exclamation, window);
-        return;
-    }
+    const QString text = refusal(program.services().shell.open(url), shown);
+    if (!text.isEmpty())
+        program.messages().inform(text, MsgIcon::Exclamation, window);
 }
 
 } // namespace
