@@ -1,5 +1,6 @@
 #include "platform/help/HelpWindow.h"
 
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -19,6 +20,17 @@ void addTopic(QListWidget *list, const HelpTopics::Topic &topic)
     item->setData(Qt::UserRole, topic.context);
 }
 
+/// A list of topic titles, wrapped rather than cut when the list is narrow.
+QListWidget *topicList(const char *name)
+{
+    auto *list = new QListWidget;
+    list->setObjectName(QLatin1String(name));
+    list->setWordWrap(true);
+    list->setSpacing(2);
+    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    return list;
+}
+
 } // namespace
 
 HelpWindow::HelpWindow(const QString &folder, const QString &title, QWidget *parent)
@@ -35,16 +47,14 @@ void HelpWindow::buildControls(const QString &title)
     setWindowTitle(title);
     resize(820, 560);
 
-    listContents = new QListWidget;
-    listContents->setObjectName(QStringLiteral("listContents"));
+    listContents = topicList("listContents");
 
     txtSearch = new QLineEdit;
     txtSearch->setObjectName(QStringLiteral("txtSearch"));
     txtSearch->setPlaceholderText(tr("Words to find"));
     auto *cmdSearch = new QPushButton(tr("&Search"));
     cmdSearch->setObjectName(QStringLiteral("cmdSearch"));
-    listFound = new QListWidget;
-    listFound->setObjectName(QStringLiteral("listFound"));
+    listFound = topicList("listFound");
     auto *searchRow = new QHBoxLayout;
     searchRow->addWidget(txtSearch);
     searchRow->addWidget(cmdSearch);
@@ -75,6 +85,7 @@ void HelpWindow::buildControls(const QString &title)
     connect(listFound, &QListWidget::itemClicked, this, &HelpWindow::openItem);
     connect(txtSearch, &QLineEdit::returnPressed, this, &HelpWindow::runSearch);
     connect(cmdSearch, &QPushButton::clicked, this, &HelpWindow::runSearch);
+    connect(browser, &QTextBrowser::sourceChanged, this, &HelpWindow::followPage);
 }
 
 bool HelpWindow::showTopic(int context)
@@ -82,7 +93,7 @@ bool HelpWindow::showTopic(int context)
     const HelpTopics::Topic *topic = m_topics.find(context);
     if (!topic)
         return false;
-    showPage(*topic);
+    browser->setSource(QUrl::fromLocalFile(topic->path));
     bringToFront();
     return true;
 }
@@ -118,10 +129,14 @@ void HelpWindow::openItem(QListWidgetItem *item)
         showTopic(context.toInt());
 }
 
-void HelpWindow::showPage(const HelpTopics::Topic &topic)
+void HelpWindow::followPage(const QUrl &page)
 {
-    m_current = topic.context;
-    browser->setSource(QUrl::fromLocalFile(topic.path));
+    // Links between topics name their files, "<context>.html".
+    m_current = QFileInfo(page.fileName()).completeBaseName().toInt();
+    for (int row = 0; row < listContents->count(); ++row) {
+        if (listContents->item(row)->data(Qt::UserRole).toInt() == m_current)
+            listContents->setCurrentRow(row);
+    }
 }
 
 void HelpWindow::bringToFront()

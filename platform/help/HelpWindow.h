@@ -9,6 +9,7 @@ class QListWidget;
 class QListWidgetItem;
 class QTabWidget;
 class QTextBrowser;
+class QUrl;
 
 /// The program's help window: the topic shown on the right; on the left the contents (every
 /// topic by title) and the search (the topics that hold every word typed).
@@ -35,7 +36,8 @@ private:
     void buildControls(const QString &title);
     void runSearch();
     void openItem(QListWidgetItem *item);
-    void showPage(const HelpTopics::Topic &topic);
+    /// Keeps the topic number and the contents' selection with the page shown.
+    void followPage(const QUrl &page);
     void bringToFront();
 
     HelpTopics m_topics;

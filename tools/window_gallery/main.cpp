@@ -8,6 +8,7 @@
 #include "app/shell/Program.h"
 #include "app/shell/frmGetInfo.h"
 #include "dataserver/vuvIVU.h"
+#include "platform/help/HelpWindow.h"
 
 #include <QApplication>
 #include <QDir>
@@ -27,7 +28,16 @@ struct GalleryWindow
     std::function<QWidget *(Program &)> make;
 };
 
+/// The program's folder in the build: Demo/ and help/ are there.
+const QString programFolder = QStringLiteral(TESSIVO_PROGRAM_FOLDER);
+
 const GalleryWindow gallery[] = {
+    {"HelpWindow",
+     [](Program &) {
+         auto *w = new HelpWindow(programFolder + "/help", Program::title() + " Help");
+         w->showTopic(24);
+         return w;
+     }},
     {"frmGetInfo",
      [](Program &program) {
          auto *w = new frmGetInfo(program.messages());
@@ -61,7 +71,8 @@ int main(int argc, char **argv)
         return 2;
     }
     const QString folder = args[1];
-    const QString database = args.size() > 2 ? args[2] : QStringLiteral(TESSIVO_DEMO_DATABASE);
+    const QString database =
+        args.size() > 2 ? args[2] : programFolder + QStringLiteral("/Demo/Tessivo Demo.tdb");
     if (!QDir().mkpath(folder)) {
         std::fprintf(stderr, "Cannot make the folder %s\n", qPrintable(folder));
         return 1;
@@ -71,8 +82,8 @@ int main(int argc, char **argv)
     QTemporaryDir settingsFolder;
     auto settings =
         std::make_unique<QSettings>(settingsFolder.filePath("settings.ini"), QSettings::IniFormat);
-    DesktopServices desktop(QApplication::applicationDirPath(), *settings);
-    Program program(desktop.services(), QApplication::applicationDirPath(), std::move(settings));
+    DesktopServices desktop(programFolder, *settings);
+    Program program(desktop.services(), programFolder, std::move(settings));
     try {
         program.oZAD = std::make_unique<vuvIVU>();
         program.oZAD->Login("Pat Sample", "", "Provider=Tessivo.SQLite;Data Source=" + database);

@@ -19,7 +19,9 @@ class Help : public ::testing::Test
 protected:
     Help()
     {
-        topic(24, "General Help", "<p>Tessivo keeps the <b>register</b> of documents.</p>");
+        topic(24, "General Help",
+              "<p>Tessivo keeps the <b>register</b> of documents.</p><a "
+              "href=\"46.html\">Support</a>");
         topic(46, "How to Contact Support", "<p>Call the help desk about your register.</p>");
         topic(17, "Find &amp; Search", "<p>Search a list for a text.</p>");
         QFile notATopic(dir.filePath("style.html"));
@@ -62,6 +64,13 @@ TEST_F(Help, ShowsTheTopicOfAContext)
     help.showContext(24, nullptr);
     EXPECT_EQ(help.window(), window); // one window for the whole run
     EXPECT_EQ(window->currentContext(), 24);
+    auto *contents = window->findChild<QListWidget *>("listContents");
+    EXPECT_EQ(contents->currentItem()->text(), "General Help");
+
+    window->findChild<QTextBrowser *>("browser")->setSource(QUrl("46.html")); // a link followed
+    EXPECT_EQ(window->currentContext(), 46);
+    EXPECT_EQ(contents->currentItem()->text(), "How to Contact Support");
+    EXPECT_TRUE(window->findChild<QTextBrowser *>("browser")->toPlainText().contains("help desk"));
 }
 
 TEST_F(Help, AMissingTopicIsToldWithItsNumber)
