@@ -64,7 +64,7 @@ QString refusal(ShellOpener::Result result, const QString &shown)
     case ShellOpener::Result::NoAssociation:
         return QStringLiteral("There is no associated executable for this file type");
     case ShellOpener::Result::NotAFile:
-        return QStringLiteral("\"%1\" is a folder, not a file.").arg(shown);
+        return QStringLiteral("\"%1\" is not a file.").arg(shown);
     case ShellOpener::Result::Program:
         return QStringLiteral("\"%1\" is a program or a desktop launcher. Tessivo opens "
                               "documents only and does not run programs.")

@@ -3,7 +3,7 @@
 class QUrl;
 
 /// Hands a document or a web page to the desktop, which opens it with the program associated
-/// with its type. Never runs a command line and never starts a program: only existing
+/// with its type. Never runs a command line and never runs the file itself: only existing
 /// regular files that are not programs, and http or https addresses, are handed on.
 class ShellOpener
 {

@@ -37,7 +37,7 @@ TEST_F(OpeningFiles, RefusalsAreToldAndNothingIsOpened)
         {"", "There is no filename listed for this document / revision.", MsgIcon::Exclamation},
         {dir.filePath("missing.doc"), "File not found", MsgIcon::Exclamation},
         {dir.filePath("gone/missing.doc"), "Path not found", MsgIcon::Exclamation},
-        {dir.path(), "is a folder, not a file.", MsgIcon::Exclamation},
+        {dir.path(), "\" is not a file.", MsgIcon::Exclamation},
         {write("run.sh", "#!/bin/sh\nrm -rf ~\n"), "is a program or a desktop launcher.",
          MsgIcon::Exclamation},
         {write("start.desktop", "[Desktop Entry]\nExec=xterm\n"),
