@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/shell/WindowRegistry.h"
+
 #include <QString>
 #include <memory>
 
@@ -67,8 +69,14 @@ public:
     void saveSetting(const QString &section, const QString &key, const QString &value);
     QSettings &settings() const { return *m_settings; }
 
+    /// The loaded windows. Those still loaded are deleted with the program, before its session
+    /// and settings.
+    WindowRegistry &windows() { return m_windows; }
+    const WindowRegistry &windows() const { return m_windows; }
+
 private:
     ProgramServices m_services;
     QString m_programFolder;
     std::unique_ptr<QSettings> m_settings;
+    WindowRegistry m_windows;
 };

@@ -41,20 +41,28 @@ QString quoted(QString identifier)
 }
 
 /// Whether a field's value meets a resolved criterion term (Null never does).
-bool meets(const QVariant &value, const QVariant &target, bool like)
+bool meets(const QVariant &value, const QVariant &target, Criterion::Comparison comparison)
 {
     if (isNull(value) || isNull(target))
         return false;
-    if (like) {
+    if (comparison == Criterion::Comparison::Like) {
         try {
             return rt::like(value.toString(), target.toString());
         } catch (const std::invalid_argument &e) {
             throw DataError(EngineError::InvalidArgument, source, QString::fromUtf8(e.what()));
         }
     }
-    if (value.typeId() == QMetaType::QString)
-        return value.toString().compare(target.toString(), Qt::CaseInsensitive) == 0;
-    return value == target;
+    if (value.typeId() == QMetaType::QString) {
+        const int order = value.toString().compare(target.toString(), Qt::CaseInsensitive);
+        return comparison == Criterion::Comparison::Less      ? order < 0
+               : comparison == Criterion::Comparison::Greater ? order > 0
+                                                              : order == 0;
+    }
+    if (comparison == Criterion::Comparison::Equal)
+        return value == target;
+    const QPartialOrdering order = QVariant::compare(value, target);
+    return order == (comparison == Criterion::Comparison::Less ? QPartialOrdering::Less
+                                                               : QPartialOrdering::Greater);
 }
 } // namespace
 
@@ -701,20 +709,21 @@ void Recordset::Find(const Criterion &criterion)
     {
         int index;
         QVariant target;
-        bool like;
+        Criterion::Comparison comparison;
     };
     QList<Resolved> terms;
     for (const Criterion::Term &term : criterion.terms()) {
         const int index = d->requireField(term.field);
+        const bool like = term.comparison == Criterion::Comparison::Like;
         terms.append({index,
-                      term.like ? term.value : FieldValue::convert(term.value, d->fields.at(index)),
-                      term.like});
+                      like ? term.value : FieldValue::convert(term.value, d->fields.at(index)),
+                      term.comparison});
     }
     const int count = d->count();
     for (int p = d->currentDeleted ? d->pos : std::max(d->pos, 0); p < count; ++p) {
         const bool found = std::all_of(terms.begin(), terms.end(), [&](const Resolved &t) {
             const std::optional<QVariant> value = d->storedValue(p, t.index);
-            return value && meets(*value, t.target, t.like);
+            return value && meets(*value, t.target, t.comparison);
         });
         if (found) {
             setPosition(p);

@@ -2,13 +2,30 @@
 
 class QUrl;
 
-/// Hands a file or a web address to the desktop, which opens it with the program associated
-/// with its type. Never runs a command line.
+/// Hands a document or a web page to the desktop, which opens it with the program associated
+/// with its type. Never runs a command line and never runs the file itself: only existing
+/// regular files that are not programs, and http or https addresses, are handed on.
 class ShellOpener
 {
 public:
+    /// What came of an open.
+    enum class Result {
+        Opened,
+        /// No such file; its folder exists.
+        FileNotFound,
+        /// The file's folder does not exist.
+        PathNotFound,
+        /// A folder or a device, not a regular file.
+        NotAFile,
+        /// A program, a script or a desktop launcher: refused.
+        Program,
+        /// Neither a local file nor an http or https address: refused.
+        NotSupported,
+        /// The desktop has no program for it, or could not start one.
+        NoAssociation,
+    };
+
     virtual ~ShellOpener() = default;
 
-    /// False when the desktop could not open it.
-    virtual bool open(const QUrl &url) = 0;
+    virtual Result open(const QUrl &url) = 0;
 };

@@ -255,6 +255,10 @@ TEST_F(Recordsets, FindSearchesForwardFromTheCurrentRow)
         {Criterion::like("Title", "%l_ha"), "a"}, // % and _, after MoveFirst
         {Criterion::equals("code", "b") && Criterion::equals("Title", "Beta"), "b"},
         {Criterion::equals("Code", "b") && Criterion::equals("Title", "Gamma"), "EOF"},
+        {Criterion::greater("Qty", "15"), "b"},     // number by value, after MoveFirst
+        {Criterion::less("Title", "GAMMA"), "b"},   // text without regard to case
+        {Criterion::greater("Title", "beta"), "c"}, // equal is not greater
+        {Criterion::less("Qty", 10), "EOF"},
     };
     for (const auto &c : cases) {
         if (rs->Eof())

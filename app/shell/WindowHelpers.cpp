@@ -1,0 +1,92 @@
+#include "app/shell/WindowHelpers.h"
+
+#include "app/shell/Program.h"
+#include "platform/ui/StatusPanels.h"
+
+#include <QAbstractSpinBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
+#include <QWidget>
+
+namespace {
+
+constexpr int twipsPerPixel = 15;
+
+QString section(const QWidget *window)
+{
+    return window->objectName() + QStringLiteral("_Settings");
+}
+
+/// The stored value of `key` in pixels; `current` when it is not stored or not a number.
+int storedPixels(const Program &program, const QString &section, const char *key, int current)
+{
+    bool ok = false;
+    const int twips =
+        program.getSetting(section, QLatin1String(key), QString::number(current * twipsPerPixel))
+            .toInt(&ok);
+    return ok ? qRound(double(twips) / twipsPerPixel) : current;
+}
+
+} // namespace
+
+void LoadFormPosition(Program &program, QWidget *window)
+{
+    const QString name = section(window);
+    const int left = storedPixels(program, name, "left", window->x());
+    const int top = storedPixels(program, name, "top", window->y());
+    const int width = storedPixels(program, name, "width", window->width());
+    const int height = storedPixels(program, name, "height", window->height());
+    window->move(left, top);
+    window->resize(width, height);
+}
+
+void SaveFormPosition(Program &program, QWidget *window)
+{
+    if (window->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen))
+        return;
+    const QString name = section(window);
+    const auto store = [&](const char *key, int pixels) {
+        program.saveSetting(name, QLatin1String(key), QString::number(pixels * twipsPerPixel));
+    };
+    store("top", window->y());
+    store("left", window->x());
+    store("width", window->width());
+    store("height", window->height());
+}
+
+void SetStatusText(StatusPanels *statusBar, const QString &text, int panel)
+{
+    statusBar->setText(panel, text);
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+bool IsFormLoaded(const Program &program, const QString &name)
+{
+    return program.windows().find(name) != nullptr;
+}
+
+void EnableControl(QWidget *control, bool enabled)
+{
+    control->setEnabled(enabled);
+    QPalette palette = control->palette();
+    palette.setColor(QPalette::Base, enabled ? QColor(0xFFFFFF) : QColor(0xC0C0C0));
+    control->setPalette(palette);
+}
+
+void SelectAllText(QWidget *control)
+{
+    if (auto *edit = qobject_cast<QLineEdit *>(control))
+        edit->selectAll();
+    else if (auto *text = qobject_cast<QTextEdit *>(control))
+        text->selectAll();
+    else if (auto *plain = qobject_cast<QPlainTextEdit *>(control))
+        plain->selectAll();
+    else if (auto *combo = qobject_cast<QComboBox *>(control); combo && combo->lineEdit())
+        combo->lineEdit()->selectAll();
+    else if (auto *spin = qobject_cast<QAbstractSpinBox *>(control))
+        spin->selectAll();
+    control->setFocus();
+}

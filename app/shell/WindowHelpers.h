@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QString>
+
+class Program;
+class QWidget;
+class StatusPanels;
+
+// Small procedures every window uses: its placement between runs, progress texts in its
+// status bar, whether a window is loaded, and two control helpers.
+
+/// Moves and sizes `window` to the placement stored for its class: the section named after
+/// the window ("frmDocument_Settings") with "left", "top", "width" and "height" in twips. A
+/// value not stored, or not a whole number, keeps the window's own. Stored values are applied
+/// as they are, also when they lie off the present screen.
+void LoadFormPosition(Program &program, QWidget *window);
+
+/// Stores the placement of `window` for its class, only when it is in its normal state:
+/// nothing is written for a minimised, maximised or full-screen window.
+void SaveFormPosition(Program &program, QWidget *window);
+
+/// Sets the text of panel `panel` of `statusBar` and lets the pending events be processed
+/// once, so that the text is painted during a long operation. User input waits for the
+/// operation to end, so no command starts inside another.
+void SetStatusText(StatusPanels *statusBar, const QString &text, int panel);
+
+/// True when a loaded window is named exactly `name` (letter case counts).
+bool IsFormLoaded(const Program &program, const QString &name);
+
+/// Enables or disables `control` with a matching background: white when enabled, light grey
+/// (0xC0C0C0) when disabled.
+void EnableControl(QWidget *control, bool enabled);
+
+/// Selects the whole text of `control` (a line edit, a text edit, an editable combo box or a
+/// spin box) and gives it the focus; any other control only gets the focus.
+void SelectAllText(QWidget *control);

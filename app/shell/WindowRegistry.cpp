@@ -1,0 +1,34 @@
+#include "app/shell/WindowRegistry.h"
+
+#include <algorithm>
+
+WindowRegistry::~WindowRegistry()
+{
+    // Last loaded first; a window deleted with an earlier one reads as null by then.
+    for (auto it = m_windows.rbegin(); it != m_windows.rend(); ++it)
+        delete it->data();
+}
+
+void WindowRegistry::add(QObject *window)
+{
+    m_windows.removeIf([](const QPointer<QObject> &w) { return w.isNull(); });
+    m_windows.append(window);
+}
+
+QObject *WindowRegistry::find(const QString &name) const
+{
+    const auto it =
+        std::find_if(m_windows.begin(), m_windows.end(),
+                     [&](const QPointer<QObject> &w) { return w && w->objectName() == name; });
+    return it == m_windows.end() ? nullptr : it->data();
+}
+
+QList<QObject *> WindowRegistry::windows() const
+{
+    QList<QObject *> loaded;
+    for (const QPointer<QObject> &w : m_windows) {
+        if (w)
+            loaded.append(w.data());
+    }
+    return loaded;
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "platform/help/HelpTopics.h"
+
+#include <QWidget>
+
+class QLineEdit;
+class QListWidget;
+class QListWidgetItem;
+class QTabWidget;
+class QTextBrowser;
+class QUrl;
+
+/// The program's help window: the topic shown on the right; on the left the contents (every
+/// topic by title) and the search (the topics that hold every word typed).
+class HelpWindow : public QWidget
+{
+    Q_OBJECT
+public:
+    /// A window over the topics of `folder`, titled `title`.
+    HelpWindow(const QString &folder, const QString &title, QWidget *parent = nullptr);
+
+    const HelpTopics &topics() const { return m_topics; }
+
+    /// Shows the topic of `context`; false when there is none.
+    bool showTopic(int context);
+    /// Brings the contents to the front.
+    void showContents();
+    /// Brings the search to the front, with the focus in its text.
+    void showSearch();
+
+    /// The topic shown; 0 before any.
+    int currentContext() const { return m_current; }
+
+private:
+    void buildControls(const QString &title);
+    void runSearch();
+    void openItem(QListWidgetItem *item);
+    /// Keeps the topic number and the contents' selection with the page shown.
+    void followPage(const QUrl &page);
+    void bringToFront();
+
+    HelpTopics m_topics;
+    int m_current = 0;
+    QTabWidget *tabs = nullptr;
+    QListWidget *listContents = nullptr;
+    QLineEdit *txtSearch = nullptr;
+    QListWidget *listFound = nullptr;
+    QTextBrowser *browser = nullptr;
+};

@@ -1,0 +1,46 @@
+#include "platform/help/LocalHelp.h"
+
+#include "platform/help/HelpWindow.h"
+
+#include <QDir>
+#include <stdexcept>
+#include <utility>
+
+LocalHelp::LocalHelp(QString folder, QString windowTitle)
+    : m_folder(std::move(folder)), m_windowTitle(std::move(windowTitle))
+{
+}
+
+LocalHelp::~LocalHelp() = default;
+
+bool LocalHelp::available() const
+{
+    return HelpTopics::anyIn(m_folder);
+}
+
+void LocalHelp::showContext(int context, QWidget *)
+{
+    if (!ensureWindow().showTopic(context))
+        throw std::runtime_error(QStringLiteral("The help topic %1 cannot be shown: there is no "
+                                                "file \"%1.html\" in the help folder \"%2\".")
+                                     .arg(context)
+                                     .arg(QDir::toNativeSeparators(m_folder))
+                                     .toStdString());
+}
+
+void LocalHelp::showContents(QWidget *)
+{
+    ensureWindow().showContents();
+}
+
+void LocalHelp::showSearch(QWidget *)
+{
+    ensureWindow().showSearch();
+}
+
+HelpWindow &LocalHelp::ensureWindow()
+{
+    if (!m_window)
+        m_window = std::make_unique<HelpWindow>(m_folder, m_windowTitle);
+    return *m_window;
+}

@@ -1,0 +1,163 @@
+#include "app/shell/DesktopCommands.h"
+#include "platform/files/FileOps.h"
+#include "tests/support/QtPrinters.h"
+#include "tests/support/TestDatabase.h"
+#include "tests/support/ui/TestProgram.h"
+
+#include <QFile>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+class OpeningFiles : public ::testing::Test
+{
+protected:
+    QString write(const QString &name, const QByteArray &content = "content") const
+    {
+        QFile file(dir.filePath(name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(content);
+        return file.fileName();
+    }
+
+    QTemporaryDir dir;
+    TestProgram t;
+};
+
+TEST_F(OpeningFiles, RefusalsAreToldAndNothingIsOpened)
+{
+    const struct
+    {
+        QString path;
+        const char *message;
+        MsgIcon icon;
+    } cases[] = {
+        {"", "There is no filename listed for this document / revision.", MsgIcon::Exclamation},
+        {dir.filePath("missing.doc"), "File not found", MsgIcon::Exclamation},
+        {dir.filePath("gone/missing.doc"), "Path not found", MsgIcon::Exclamation},
+        {dir.path(), "\" is not a file.", MsgIcon::Exclamation},
+        {write("run.sh", "#!/bin/sh\nrm -rf ~\n"), "is a program or a desktop launcher.",
+         MsgIcon::Exclamation},
+        {write("start.desktop", "[Desktop Entry]\nExec=xterm\n"),
+         "is a program or a desktop launcher.", MsgIcon::Exclamation},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        t.messages.expect(c.message);
+        ShellOpenFile(t.program(), nullptr, c.path, false);
+        EXPECT_EQ(t.messages.shown().last().icon, c.icon);
+    }
+    EXPECT_TRUE(t.launched.isEmpty());
+
+    t.desktopOpens = false;
+    t.messages.expect("There is no associated executable for this file type");
+    ShellOpenFile(t.program(), nullptr, write("data.xyz"), false);
+}
+
+TEST_F(OpeningFiles, AnEmptyPathInTheDemoDatabase)
+{
+    TestDatabase demo("Tessivo Demo.tdb");
+    t.login(demo.connectionString());
+    t.messages.expect("The documents listed in the demo database are not real documents, "
+                      "therefore they cannot be opened.");
+    ShellOpenFile(t.program(), nullptr, "", true);
+    EXPECT_EQ(t.messages.shown().last().icon, MsgIcon::Information);
+
+    TestProgram other;
+    TestDatabase plain;
+    other.login(plain.connectionString());
+    other.messages.expect("There is no filename listed for this document / revision.");
+    ShellOpenFile(other.program(), nullptr, "", true);
+}
+
+TEST_F(OpeningFiles, TheFileKeepsTheReadOnlyMarkOfItsLastOpening)
+{
+    const QString file = write("Safety Manual.pdf", "%PDF-1.4\n");
+    ShellOpenFile(t.program(), nullptr, file, true);
+    EXPECT_TRUE(files::isReadOnly(file));
+    ShellOpenFile(t.program(), nullptr, file, true);
+    EXPECT_TRUE(files::isReadOnly(file));
+    ShellOpenFile(t.program(), nullptr, file, false);
+    EXPECT_FALSE(files::isReadOnly(file));
+    EXPECT_EQ(t.launched, QList<QUrl>(3, QUrl::fromLocalFile(file)));
+
+    const QString web = "https://intranet.example.com/docs?id=7&rev=B";
+    ShellOpenFile(t.program(), nullptr, web, true);
+    EXPECT_EQ(t.launched.last(), QUrl(web));
+}
+
+TEST(HelpCommands, ContextsAndCommands)
+{
+    TestProgram t;
+    ShowHelpContext(t.program(), nullptr, 0);
+    ShowHelpContext(t.program(), nullptr, 22);
+    ShowContactSupportHelp(t.program(), nullptr);
+    ShowHelpContents(t.program(), nullptr);
+    ShowHelpSearch(t.program(), nullptr);
+    EXPECT_EQ(t.help.calls,
+              QStringList({"context 24", "context 22", "context 46", "contents", "search"}));
+
+    t.help.missing = {999};
+    t.messages.expect("No help topic 999");
+    ShowHelpContext(t.program(), nullptr, 999);
+    EXPECT_EQ(t.messages.shown().last().icon, MsgIcon::Exclamation);
+
+    t.help.hasTopics = false;
+    t.messages.expect(
+        "Unable to display Help Contents. There is no Help associated with this program.");
+    ShowHelpContents(t.program(), nullptr);
+    EXPECT_EQ(t.messages.shown().last().icon, MsgIcon::Information);
+    EXPECT_EQ(t.help.calls.size(), 5);
+}
+
+TEST(WebSupport, TheQueryIsEncodedItemByItem)
+{
+    const QUrl url =
+        WebSupportUrl(QUrl("https://support.example.com/desk?lang=en"), "techSupportRequest",
+                      "Tessivo Docs & Co+ — Überblick", "2.0.37", "Page=a b&Code=1=2");
+    EXPECT_EQ(url.toEncoded(), "https://support.example.com/desk?lang=en&Action=techSupportRequest"
+                               "&AppTitle=Tessivo%20Docs%20%26%20Co%2B%20%E2%80%94%20%C3%9Cberblick"
+                               "&Version=2.0.37&Page=a%20b&Code=1%3D2");
+}
+
+TEST(WebSupport, OpensTheAddressOfTheSetting)
+{
+    TestProgram t;
+    RequestTechSupport(t.program());
+    t.program().saveSetting("Settings", "WebSupport", "http://intranet/support");
+    OpenWebSupport(t.program(), "", "");
+    ASSERT_EQ(t.launched.size(), 2);
+    EXPECT_EQ(t.launched[0].toEncoded(),
+              "https://support.tessivo.example/?Action=techSupportRequest&AppTitle=Tessivo"
+              "&Version=" +
+                  Program::version().toUtf8());
+    EXPECT_EQ(t.launched[1].toEncoded(),
+              "http://intranet/support?Action=&AppTitle=Tessivo&Version=" +
+                  Program::version().toUtf8());
+
+    for (const char *notWeb : {"/usr/bin/xterm", "file:///bin/sh", "ftp://files/x", "https://"}) {
+        t.program().saveSetting("Settings", "WebSupport", notWeb);
+        t.messages.expect("of the setting \"WebSupport\" is not a web address.");
+        RequestTechSupport(t.program());
+    }
+    EXPECT_EQ(t.launched.size(), 2);
+}
+
+TEST(Mail, SendsExactlyTheFilesGiven)
+{
+    TestProgram t;
+    SendFileByMail(t.program(), "Master List", {"/tmp/export/list.pdf", "/tmp/export/a b.txt"});
+    ASSERT_EQ(t.mail.sent.size(), 1);
+    EXPECT_EQ(t.mail.sent[0].subject, "Master List");
+    EXPECT_EQ(t.mail.sent[0].attachments,
+              QStringList({"/tmp/export/list.pdf", "/tmp/export/a b.txt"}));
+
+    t.mail.failure = "Unable to create an e-mail: no mail program is configured.";
+    t.messages.expect(t.mail.failure);
+    SendFileByMail(t.program(), "Master List", {});
+    EXPECT_EQ(t.messages.shown().last().icon, MsgIcon::Exclamation);
+}
+
+} // namespace

@@ -1,0 +1,207 @@
+#include "app/shell/WindowHelpers.h"
+#include "app/shell/EditCommands.h"
+#include "platform/ui/StatusPanels.h"
+#include "tests/support/QtPrinters.h"
+#include "tests/support/ui/TestProgram.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QTest>
+#include <QVBoxLayout>
+#include <gtest/gtest.h>
+
+namespace {
+
+class Placement : public ::testing::Test
+{
+protected:
+    /// A document window of a design size and place.
+    static std::unique_ptr<QWidget> window()
+    {
+        auto w = std::make_unique<QWidget>();
+        w->setObjectName("frmDocument");
+        w->move(10, 20);
+        w->resize(300, 200);
+        return w;
+    }
+
+    QString stored(const char *key)
+    {
+        return t.program().getSetting("frmDocument_Settings", key, "none");
+    }
+
+    TestProgram t;
+};
+
+TEST_F(Placement, StoredInTwipsAndRestored)
+{
+    auto closed = window();
+    closed->move(30, 45);
+    closed->resize(400, 310);
+    SaveFormPosition(t.program(), closed.get());
+    EXPECT_EQ(stored("left"), "450");
+    EXPECT_EQ(stored("top"), "675");
+    EXPECT_EQ(stored("width"), "6000");
+    EXPECT_EQ(stored("height"), "4650");
+
+    auto opened = window();
+    LoadFormPosition(t.program(), opened.get());
+    EXPECT_EQ(opened->pos(), QPoint(30, 45));
+    EXPECT_EQ(opened->size(), QSize(400, 310));
+}
+
+TEST_F(Placement, WithoutARecordTheDesignPlaceStays)
+{
+    auto w = window();
+    LoadFormPosition(t.program(), w.get());
+    EXPECT_EQ(w->geometry(), QRect(10, 20, 300, 200));
+    EXPECT_EQ(stored("left"), "none");
+
+    // A value edited by hand that is no number keeps the window's own; one off the present
+    // screen is applied as it is.
+    t.program().saveSetting("frmDocument_Settings", "left", "west");
+    t.program().saveSetting("frmDocument_Settings", "top", "150000");
+    LoadFormPosition(t.program(), w.get());
+    EXPECT_EQ(w->pos(), QPoint(10, 10000));
+}
+
+TEST_F(Placement, NothingIsStoredFromAMinimisedOrMaximisedWindow)
+{
+    auto w = window();
+    SaveFormPosition(t.program(), w.get());
+    for (const Qt::WindowState state :
+         {Qt::WindowMinimized, Qt::WindowMaximized, Qt::WindowFullScreen}) {
+        auto other = window();
+        other->move(500, 500);
+        other->setWindowState(state);
+        SaveFormPosition(t.program(), other.get());
+        EXPECT_EQ(stored("left"), "150");
+    }
+}
+
+TEST(WindowHelpers, StatusTextIsPaintedAtOnce)
+{
+    StatusPanels bar(3);
+    bool pendingRan = false;
+    QMetaObject::invokeMethod(
+        qApp, [&] { pendingRan = true; }, Qt::QueuedConnection);
+    SetStatusText(&bar, "Opening Document List", 1);
+    EXPECT_EQ(bar.text(1), "Opening Document List");
+    EXPECT_TRUE(pendingRan);
+}
+
+TEST(WindowHelpers, LoadedWindowsByExactName)
+{
+    auto t = std::make_unique<TestProgram>();
+    QPointer<QWidget> list = new QWidget;
+    list->setObjectName("frmMasterList");
+    t->program().windows().add(list);
+    EXPECT_TRUE(IsFormLoaded(t->program(), "frmMasterList"));
+    EXPECT_FALSE(IsFormLoaded(t->program(), "frmmasterlist"));
+    EXPECT_FALSE(IsFormLoaded(t->program(), "frmManualList"));
+
+    QPointer<QWidget> other = new QWidget;
+    other->setObjectName("frmManualList");
+    t->program().windows().add(other);
+    delete other;
+    EXPECT_FALSE(IsFormLoaded(t->program(), "frmManualList"));
+    EXPECT_EQ(t->program().windows().windows(), QList<QObject *>{list.data()});
+
+    t.reset(); // the program's end unloads the windows still loaded
+    EXPECT_TRUE(list.isNull());
+}
+
+TEST(WindowHelpers, EnableControlGreysTheBackground)
+{
+    QLineEdit box;
+    EnableControl(&box, false);
+    EXPECT_FALSE(box.isEnabled());
+    EXPECT_EQ(box.palette().color(QPalette::Disabled, QPalette::Base), QColor(0xC0C0C0));
+    EnableControl(&box, true);
+    EXPECT_TRUE(box.isEnabled());
+    EXPECT_EQ(box.palette().color(QPalette::Active, QPalette::Base), QColor(0xFFFFFF));
+}
+
+/// A window with a few text controls, shown and active, so that one has the focus.
+class TextControls : public ::testing::Test
+{
+protected:
+    TextControls()
+    {
+        auto *layout = new QVBoxLayout(&window);
+        layout->addWidget(line = new QLineEdit("Safety Manual"));
+        layout->addWidget(plain = new QPlainTextEdit("first line"));
+        layout->addWidget(combo = new QComboBox);
+        combo->setEditable(true);
+        combo->setEditText("Keyword");
+        window.show();
+        QApplication::setActiveWindow(&window);
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
+    }
+
+    QWidget window;
+    QLineEdit *line;
+    QPlainTextEdit *plain;
+    QComboBox *combo;
+};
+
+TEST_F(TextControls, SelectAllTextSelectsAndFocuses)
+{
+    SelectAllText(combo);
+    EXPECT_EQ(combo->lineEdit()->selectedText(), "Keyword");
+    SelectAllText(plain);
+    EXPECT_EQ(plain->textCursor().selectedText(), "first line");
+    EXPECT_TRUE(plain->hasFocus());
+    SelectAllText(line);
+    EXPECT_EQ(line->selectedText(), "Safety Manual");
+    EXPECT_TRUE(line->hasFocus());
+}
+
+TEST_F(TextControls, ClipboardCommandsActOnTheFocusedControl)
+{
+    QClipboard *clipboard = QApplication::clipboard();
+    clipboard->setText("earlier");
+    line->setFocus();
+    line->setCursorPosition(0);
+    EditCopy(); // without a selection the clipboard ends up empty
+    EXPECT_EQ(clipboard->text(), "");
+
+    line->setSelection(0, 6);
+    EditCut();
+    EXPECT_EQ(clipboard->text(), "Safety");
+    EXPECT_EQ(line->text(), " Manual");
+    line->setCursorPosition(0);
+    EditPaste();
+    EXPECT_EQ(line->text(), "Safety Manual");
+    line->setSelection(6, 7);
+    EditDelete();
+    EXPECT_EQ(line->text(), "Safety");
+    EditDelete(); // nothing selected: nothing removed
+    EXPECT_EQ(line->text(), "Safety");
+
+    line->setReadOnly(true); // a locked control: copy only
+    line->selectAll();
+    EditCut();
+    EditDelete();
+    EditPaste();
+    EXPECT_EQ(line->text(), "Safety");
+    EditCopy();
+    EXPECT_EQ(clipboard->text(), "Safety");
+
+    combo->setFocus();
+    combo->lineEdit()->selectAll();
+    EditPaste();
+    EXPECT_EQ(combo->currentText(), "Safety");
+
+    plain->setFocus();
+    plain->selectAll();
+    EditCut();
+    EXPECT_EQ(plain->toPlainText(), "");
+    EXPECT_EQ(clipboard->text(), "first line");
+}
+
+} // namespace

@@ -1,0 +1,128 @@
+#include "platform/help/LocalHelp.h"
+#include "platform/help/HelpWindow.h"
+#include "tests/support/QtPrinters.h"
+
+#include <QFile>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextBrowser>
+#include <gtest/gtest.h>
+#include <stdexcept>
+
+namespace {
+
+class Help : public ::testing::Test
+{
+protected:
+    Help()
+    {
+        topic(24, "General Help",
+              "<p>Tessivo keeps the <b>register</b> of documents.</p><a "
+              "href=\"46.html\">Support</a>");
+        topic(46, "How to Contact Support", "<p>Call the help desk about your register.</p>");
+        topic(17, "Find &amp; Search", "<p>Search a list for a text.</p>");
+        QFile notATopic(dir.filePath("style.html"));
+        EXPECT_TRUE(notATopic.open(QIODevice::WriteOnly));
+    }
+
+    void topic(int context, const QString &title, const QString &body)
+    {
+        QFile file(dir.filePath(QString::number(context) + ".html"));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(("<html><head><title>" + title + "</title></head><body><h1>" + title + "</h1>" +
+                    body + "</body></html>")
+                       .toUtf8());
+    }
+
+    static QStringList titles(const QListWidget *list)
+    {
+        QStringList shown;
+        for (int i = 0; i < list->count(); ++i)
+            shown.append(list->item(i)->text());
+        return shown;
+    }
+
+    QTemporaryDir dir;
+    LocalHelp help{dir.path(), "Tessivo Help"};
+};
+
+TEST_F(Help, ShowsTheTopicOfAContext)
+{
+    EXPECT_TRUE(help.available());
+    help.showContext(46, nullptr);
+    HelpWindow *window = help.window();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->windowTitle(), "Tessivo Help");
+    EXPECT_EQ(window->currentContext(), 46);
+    EXPECT_TRUE(
+        window->findChild<QTextBrowser *>("browser")->toPlainText().contains("Call the help desk"));
+
+    help.showContext(24, nullptr);
+    EXPECT_EQ(help.window(), window); // one window for the whole run
+    EXPECT_EQ(window->currentContext(), 24);
+    auto *contents = window->findChild<QListWidget *>("listContents");
+    EXPECT_EQ(contents->currentItem()->text(), "General Help");
+
+    window->findChild<QTextBrowser *>("browser")->setSource(QUrl("46.html")); // a link followed
+    EXPECT_EQ(window->currentContext(), 46);
+    EXPECT_EQ(contents->currentItem()->text(), "How to Contact Support");
+    EXPECT_TRUE(window->findChild<QTextBrowser *>("browser")->toPlainText().contains("help desk"));
+}
+
+TEST_F(Help, AMissingTopicIsToldWithItsNumber)
+{
+    try {
+        help.showContext(999, nullptr);
+        FAIL() << "no error";
+    } catch (const std::runtime_error &e) {
+        EXPECT_TRUE(QString::fromUtf8(e.what()).contains("\"999.html\"")) << e.what();
+    }
+    QTemporaryDir empty;
+    EXPECT_FALSE(LocalHelp(empty.path(), "Help").available());
+    EXPECT_FALSE(LocalHelp(empty.filePath("none"), "Help").available());
+}
+
+TEST_F(Help, ContentsListTheTopicsByTitle)
+{
+    help.showContents(nullptr);
+    HelpWindow *window = help.window();
+    EXPECT_EQ(window->findChild<QTabWidget *>("tabs")->currentIndex(), 0);
+    auto *contents = window->findChild<QListWidget *>("listContents");
+    EXPECT_EQ(titles(contents),
+              QStringList({"Find & Search", "General Help", "How to Contact Support"}));
+    contents->itemClicked(contents->item(2));
+    EXPECT_EQ(window->currentContext(), 46);
+}
+
+TEST_F(Help, SearchFindsTheTopicsHoldingEveryWord)
+{
+    help.showSearch(nullptr);
+    HelpWindow *window = help.window();
+    EXPECT_EQ(window->findChild<QTabWidget *>("tabs")->currentIndex(), 1);
+    auto *words = window->findChild<QLineEdit *>("txtSearch");
+    auto *found = window->findChild<QListWidget *>("listFound");
+    const struct
+    {
+        const char *words;
+        QStringList titles;
+    } cases[] = {
+        {"REGISTER", {"General Help", "How to Contact Support"}}, // markup and case ignored
+        {"register  desk", {"How to Contact Support"}},
+        {"search", {"Find & Search"}}, // titles count
+        {"register nowhere", {"No topic holds these words."}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.words);
+        words->setText(c.words);
+        QTest::keyClick(words, Qt::Key_Return);
+        EXPECT_EQ(titles(found), c.titles);
+    }
+    found->itemClicked(found->item(0)); // the "no topic" line opens nothing
+    EXPECT_EQ(window->currentContext(), 0);
+}
+
+} // namespace

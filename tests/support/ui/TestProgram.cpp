@@ -1,0 +1,31 @@
+#include "tests/support/ui/TestProgram.h"
+
+#include "dataserver/vuvIVU.h"
+
+#include <QSettings>
+
+TestProgram::TestProgram(const QString &programFolder)
+    : shell([this](const QUrl &url) {
+          launched.append(url);
+          return desktopOpens;
+      })
+{
+    m_program = std::make_unique<Program>(
+        ProgramServices{messages, dialogs, files, help, shell, mail, trash}, programFolder,
+        std::make_unique<QSettings>(settingsFile(), QSettings::IniFormat));
+}
+
+TestProgram::~TestProgram() = default;
+
+void TestProgram::login(const QString &connectionString, const QString &user,
+                        const QString &password)
+{
+    auto session = std::make_unique<vuvIVU>();
+    session->Login(user, password, connectionString);
+    m_program->oZAD = std::move(session);
+}
+
+QString TestProgram::settingsFile() const
+{
+    return m_dir.filePath(QStringLiteral("settings.ini"));
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "app/shell/Program.h"
+#include "platform/files/DesktopShellOpener.h"
+#include "platform/files/DesktopTrash.h"
+#include "tests/support/ui/RecordingServices.h"
+#include "tests/support/ui/ScriptedDialogs.h"
+#include "tests/support/ui/ScriptedFileDialogs.h"
+#include "tests/support/ui/ScriptedMessages.h"
+
+#include <QList>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <memory>
+
+/// A Program for window tests: scripted messages, dialogs and file choosers, recorded help
+/// and mail, the real checks of what may be opened with nothing handed to the desktop (the
+/// addresses are recorded in `launched`), the trash of the test-mode user folders, and a
+/// settings file of its own in a temporary folder.
+class TestProgram
+{
+public:
+    /// `programFolder` is where the program's files would be (help/, Demo/, ...).
+    explicit TestProgram(const QString &programFolder = {});
+    ~TestProgram();
+
+    /// Logs `user` in to the database of `connectionString`, as the program's session.
+    void login(const QString &connectionString, const QString &user = QStringLiteral("Admin"),
+               const QString &password = {});
+
+    Program &program() { return *m_program; }
+    QString settingsFile() const;
+
+    ScriptedMessages messages;
+    ScriptedDialogs dialogs;
+    ScriptedFileDialogs files;
+    RecordingHelp help;
+    RecordingMail mail;
+    DesktopTrash trash;
+    /// What would have been handed to the desktop, in order.
+    QList<QUrl> launched;
+    /// What the desktop answers when handed an address.
+    bool desktopOpens = true;
+    DesktopShellOpener shell;
+
+private:
+    QTemporaryDir m_dir;
+    std::unique_ptr<Program> m_program;
+};

@@ -1,0 +1,106 @@
+// Renders every window of the program offscreen to PNG files, at its default size and
+// resized, on the demonstration database: review material for the windows' layout.
+//
+//     window_gallery <folder> [<database>]
+//
+// Each window is one entry of `gallery` below.
+#include "app/shell/DesktopServices.h"
+#include "app/shell/Program.h"
+#include "app/shell/frmGetInfo.h"
+#include "dataserver/vuvIVU.h"
+#include "platform/help/HelpWindow.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFont>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QWidget>
+#include <cstdio>
+#include <exception>
+#include <functional>
+
+namespace {
+
+struct GalleryWindow
+{
+    const char *name;
+    std::function<QWidget *(Program &)> make;
+};
+
+/// The program's folder in the build: Demo/ and help/ are there.
+const QString programFolder = QStringLiteral(TESSIVO_PROGRAM_FOLDER);
+
+const GalleryWindow gallery[] = {
+    {"HelpWindow",
+     [](Program &) {
+         auto *w = new HelpWindow(programFolder + "/help", Program::title() + " Help");
+         w->showTopic(24);
+         return w;
+     }},
+    {"frmGetInfo",
+     [](Program &program) {
+         auto *w = new frmGetInfo(program.messages());
+         w->prepare("Change Column Heading",
+                    "Enter the new heading for this column:", "Document Title", 50);
+         return w;
+     }},
+};
+
+bool save(QWidget &window, const QString &file)
+{
+    QApplication::processEvents();
+    if (window.grab().save(file))
+        return true;
+    std::fprintf(stderr, "Cannot write %s\n", qPrintable(file));
+    return false;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication::setStyle("Fusion");
+    QApplication app(argc, argv);
+    QApplication::setFont(QFont("DejaVu Sans", 9));
+    const QStringList args = QApplication::arguments();
+    if (args.size() < 2 || args.size() > 3) {
+        std::fprintf(stderr, "Usage: window_gallery <folder> [<database>]\n");
+        return 2;
+    }
+    const QString folder = args[1];
+    const QString database =
+        args.size() > 2 ? args[2] : programFolder + QStringLiteral("/Demo/Tessivo Demo.tdb");
+    if (!QDir().mkpath(folder)) {
+        std::fprintf(stderr, "Cannot make the folder %s\n", qPrintable(folder));
+        return 1;
+    }
+
+    // Settings of its own, so that no stored placement changes what is shown.
+    QTemporaryDir settingsFolder;
+    auto settings =
+        std::make_unique<QSettings>(settingsFolder.filePath("settings.ini"), QSettings::IniFormat);
+    DesktopServices desktop(programFolder, *settings);
+    Program program(desktop.services(), programFolder, std::move(settings));
+    try {
+        program.oZAD = std::make_unique<vuvIVU>();
+        program.oZAD->Login("Pat Sample", "", "Provider=Tessivo.SQLite;Data Source=" + database);
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "Cannot open %s: %s\n", qPrintable(database), e.what());
+        return 1;
+    }
+
+    bool saved = true;
+    for (const GalleryWindow &entry : gallery) {
+        std::unique_ptr<QWidget> window(entry.make(program));
+        window->show();
+        const QString base = QDir(folder).filePath(QString::fromLatin1(entry.name));
+        saved = save(*window, base + ".png") && saved;
+        window->resize(window->width() * 3 / 2, window->height() * 4 / 3);
+        saved = save(*window, base + "-resized.png") && saved;
+        std::printf("%s\n", entry.name);
+    }
+    return saved ? 0 : 1;
+}
