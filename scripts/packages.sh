@@ -2,7 +2,7 @@
 # Sourced by run.sh and test.sh.
 TESSIVO_PACKAGES=(
     build-essential cmake ninja-build pkg-config
-    qt6-base-dev libsqlite3-dev libsodium-dev libhunspell-dev hunspell-en-us
+    qt6-base-dev fonts-dejavu-core poppler-utils libsqlite3-dev libsodium-dev libhunspell-dev hunspell-en-us
     libgtest-dev libgmock-dev libbenchmark-dev
 )
 

@@ -40,11 +40,7 @@ void PainterWriter::addPage(const Page &page)
             const QRectF rect = toDevice(item.rect);
             switch (item.type) {
             case PageItem::Text:
-                m_painter.setFont(reportFont(m_format, item.font));
-                m_painter.drawText(rect,
-                                   int(item.align) | Qt::AlignTop | Qt::TextWordWrap |
-                                       Qt::TextWrapAnywhere | Qt::TextDontClip,
-                                   item.text);
+                drawText(item, rect);
                 break;
             case PageItem::Line:
                 m_painter.setPen(QPen(Qt::black, item.pen * m_scaleX));
@@ -58,6 +54,13 @@ void PainterWriter::addPage(const Page &page)
             }
         }
     }
+}
+
+void PainterWriter::drawText(const PageItem &item, const QRectF &rect)
+{
+    const auto layout = textLayout(item.text, reportFont(m_format, item.font), &m_device);
+    wrapText(*layout, rect.width(), item.align);
+    layout->draw(&m_painter, rect.topLeft());
 }
 
 void PainterWriter::end()

@@ -20,6 +20,7 @@ public:
 
 private:
     QRectF toDevice(const QRectF &mm) const;
+    void drawText(const PageItem &item, const QRectF &rect);
 
     QPagedPaintDevice &m_device;
     bool m_setLayout;

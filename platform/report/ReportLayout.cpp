@@ -21,6 +21,33 @@ QFont reportFont(const PageFormat &format, const ItemFont &font)
     return result;
 }
 
+std::unique_ptr<QTextLayout> textLayout(const QString &text, const QFont &font,
+                                        QPaintDevice *device)
+{
+    QString lines = text;
+    lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n"))
+        .replace(QLatin1Char('\r'), QLatin1Char('\n'))
+        .replace(QLatin1Char('\n'), QChar::LineSeparator);
+    return std::make_unique<QTextLayout>(lines, font, device);
+}
+
+double wrapText(QTextLayout &layout, double width, Qt::Alignment align)
+{
+    QTextOption option(align | Qt::AlignTop);
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.setCacheEnabled(true);
+    double height = 0;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        line.setPosition(QPointF(0, height));
+        height += line.height();
+    }
+    layout.endLayout();
+    return height;
+}
+
 namespace {
 
 /// Replaces "%1" and "%2" of a pattern from the report file in one pass, so that the values

@@ -6,6 +6,7 @@
 #include <QFont>
 #include <QHash>
 #include <QString>
+#include <QTextLayout>
 #include <functional>
 #include <memory>
 
@@ -26,6 +27,15 @@ using ReportProgress = std::function<bool(int done, int total)>;
 
 /// The font of an item in a report of this format.
 QFont reportFont(const PageFormat &format, const ItemFont &font);
+
+/// A layout of an item's text in `font` on `device`, its line breaks kept.
+std::unique_ptr<QTextLayout> textLayout(const QString &text, const QFont &font,
+                                        QPaintDevice *device);
+
+/// Lays `layout`'s text out in lines `width` device units wide, broken at blanks, and inside
+/// a word only when the word is longer than a line; returns the height of the lines. Every
+/// output measures and draws text this way, so that they agree on where lines break.
+double wrapText(QTextLayout &layout, double width, Qt::Alignment align);
 
 /// The layout pass: turns a report definition and its data into pages of placed items and
 /// hands them to a sink one after another, so that memory holds one page at a time.

@@ -197,22 +197,29 @@ void ReportPreview::fitWidth()
 
 void ReportPreview::firstPage()
 {
-    m_view->setCurrentPage(1);
+    showPage(1);
 }
 
 void ReportPreview::previousPage()
 {
-    m_view->setCurrentPage(std::max(1, currentPage() - 1));
+    showPage(currentPage() - 1);
 }
 
 void ReportPreview::nextPage()
 {
-    m_view->setCurrentPage(std::min(pageCount(), currentPage() + 1));
+    showPage(currentPage() + 1);
 }
 
 void ReportPreview::lastPage()
 {
-    m_view->setCurrentPage(pageCount());
+    showPage(pageCount());
+}
+
+void ReportPreview::showPage(int page)
+{
+    // Moving to a page by a tool does not count as a change of the preview: update the tools here.
+    m_view->setCurrentPage(std::clamp(page, 1, pageCount()));
+    updatePageState();
 }
 
 int ReportPreview::currentPage() const

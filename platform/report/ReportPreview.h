@@ -85,6 +85,7 @@ private:
     void previousPage();
     void nextPage();
     void lastPage();
+    void showPage(int page);
     void updatePageState();
     /// Runs `work` with progress; tells of an error other than a cancel.
     void runWithProgress(const QString &label,
