@@ -164,7 +164,5 @@ void HtmlWriter::end()
 
 void HtmlWriter::write(const QString &text)
 {
-    const QByteArray bytes = text.toUtf8();
-    if (m_out.write(bytes) != bytes.size())
-        throw ReportError::error(ReportError::WriteFailed, m_out.errorString());
+    ReportError::writeAll(m_out, text.toUtf8());
 }

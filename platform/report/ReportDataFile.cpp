@@ -60,11 +60,7 @@ class Writer
 public:
     Writer(QIODevice &out, const ReportProgress &progress) : m_out(out), m_progress(progress) {}
 
-    void put(const QByteArray &bytes)
-    {
-        if (m_out.write(bytes) != bytes.size())
-            throw ReportError::error(ReportError::WriteFailed, m_out.errorString());
-    }
+    void put(const QByteArray &bytes) { ReportError::writeAll(m_out, bytes); }
 
     void table(const QString &name, const QStringList &fields, Recordset &rs)
     {

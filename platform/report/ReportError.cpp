@@ -1,5 +1,7 @@
 #include "platform/report/ReportError.h"
 
+#include <QIODevice>
+
 namespace ReportError {
 
 DataError badFile(const QString &fileName, const QString &place, const QString &message)
@@ -17,6 +19,12 @@ DataError error(qint32 number, const QString &description)
 DataError cancelled()
 {
     return error(Cancelled, QStringLiteral("The report was cancelled."));
+}
+
+void writeAll(QIODevice &out, const QByteArray &bytes)
+{
+    if (out.write(bytes) != bytes.size())
+        throw error(WriteFailed, out.errorString());
 }
 
 } // namespace ReportError

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+class QIODevice;
+
 /// Error numbers of the report engine. Every error is a DataError with source "Report".
 namespace ReportError {
 /// The user cancelled a run (printing, preview or export): callers end without a message.
@@ -24,4 +26,6 @@ DataError badFile(const QString &fileName, const QString &place, const QString &
 DataError error(qint32 number, const QString &description);
 /// The error a cancelled run throws.
 DataError cancelled();
+/// Writes all of `bytes` to an output, or throws WriteFailed with the device's error.
+void writeAll(QIODevice &out, const QByteArray &bytes);
 } // namespace ReportError

@@ -119,6 +119,5 @@ void RtfWriter::end()
 
 void RtfWriter::write(const QByteArray &bytes)
 {
-    if (m_out.write(bytes) != bytes.size())
-        throw ReportError::error(ReportError::WriteFailed, m_out.errorString());
+    ReportError::writeAll(m_out, bytes);
 }

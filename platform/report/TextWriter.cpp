@@ -91,7 +91,5 @@ void TextWriter::end() {}
 
 void TextWriter::write(const QString &text)
 {
-    const QByteArray bytes = text.toUtf8();
-    if (m_out.write(bytes) != bytes.size())
-        throw ReportError::error(ReportError::WriteFailed, m_out.errorString());
+    ReportError::writeAll(m_out, text.toUtf8());
 }
