@@ -3,7 +3,7 @@
 TESSIVO_PACKAGES=(
     build-essential cmake ninja-build pkg-config
     qt6-base-dev qt6-qpa-plugins fonts-dejavu-core libsqlite3-dev libsodium-dev libhunspell-dev hunspell-en-us
-    xdg-utils
+    xdg-utils poppler-utils
     libgtest-dev libgmock-dev libbenchmark-dev
 )
 

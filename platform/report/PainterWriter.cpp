@@ -1,0 +1,71 @@
+#include "platform/report/PainterWriter.h"
+
+#include "platform/report/ReportError.h"
+#include "platform/report/ReportLayout.h"
+
+#include <QPagedPaintDevice>
+
+PainterWriter::PainterWriter(QPagedPaintDevice &device, bool setLayout)
+    : m_device(device), m_setLayout(setLayout)
+{
+}
+
+void PainterWriter::begin(const PageFormat &format)
+{
+    m_format = format;
+    if (m_setLayout)
+        m_device.setPageLayout(QPageLayout(format.layout.pageSize(), format.layout.orientation(),
+                                           QMarginsF(), QPageLayout::Millimeter));
+    if (!m_painter.begin(&m_device))
+        throw ReportError::error(ReportError::WriteFailed,
+                                 QStringLiteral("The report cannot be drawn on this device."));
+    m_scaleX = m_device.logicalDpiX() / 25.4;
+    m_scaleY = m_device.logicalDpiY() / 25.4;
+}
+
+QRectF PainterWriter::toDevice(const QRectF &mm) const
+{
+    return QRectF(mm.x() * m_scaleX, mm.y() * m_scaleY, mm.width() * m_scaleX,
+                  mm.height() * m_scaleY);
+}
+
+void PainterWriter::addPage(const Page &page)
+{
+    if (!m_first && !m_device.newPage())
+        throw ReportError::error(ReportError::WriteFailed,
+                                 QStringLiteral("A new page cannot be started."));
+    m_first = false;
+    for (const PageBand &band : page.bands) {
+        for (const PageItem &item : band.items) {
+            const QRectF rect = toDevice(item.rect);
+            switch (item.type) {
+            case PageItem::Text:
+                drawText(item, rect);
+                break;
+            case PageItem::Line:
+                m_painter.setPen(QPen(Qt::black, item.pen * m_scaleX));
+                m_painter.drawLine(rect.topLeft(), rect.bottomRight());
+                break;
+            case PageItem::Box:
+                m_painter.setPen(QPen(Qt::black, item.pen * m_scaleX));
+                m_painter.setBrush(Qt::NoBrush);
+                m_painter.drawRect(rect);
+                break;
+            }
+        }
+    }
+}
+
+void PainterWriter::drawText(const PageItem &item, const QRectF &rect)
+{
+    const auto layout = textLayout(item.text, reportFont(m_format, item.font), &m_device);
+    wrapText(*layout, rect.width(), item.align);
+    layout->draw(&m_painter, rect.topLeft());
+}
+
+void PainterWriter::end()
+{
+    if (!m_painter.end())
+        throw ReportError::error(ReportError::WriteFailed,
+                                 QStringLiteral("The report could not be finished."));
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "platform/report/ReportPage.h"
+
+#include <QPainter>
+
+class QPagedPaintDevice;
+
+/// Draws pages on a paged device: a QPdfWriter, a QPrinter or the preview's printer. The
+/// painter's origin must be the paper's corner: with `setLayout` the writer gives the device
+/// the report's paper without margins (PDF); a printer is prepared by Report::preparePrinter.
+class PainterWriter : public PageSink
+{
+public:
+    PainterWriter(QPagedPaintDevice &device, bool setLayout);
+
+    void begin(const PageFormat &format) override;
+    void addPage(const Page &page) override;
+    void end() override;
+
+private:
+    QRectF toDevice(const QRectF &mm) const;
+    void drawText(const PageItem &item, const QRectF &rect);
+
+    QPagedPaintDevice &m_device;
+    bool m_setLayout;
+    QPainter m_painter;
+    PageFormat m_format;
+    double m_scaleX = 1;
+    double m_scaleY = 1;
+    bool m_first = true;
+};

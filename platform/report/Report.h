@@ -1,0 +1,105 @@
+#pragma once
+
+#include "platform/report/ExportFormat.h"
+#include "platform/report/ReportDefinition.h"
+#include "platform/report/ReportLayout.h"
+
+#include <QJsonObject>
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+class ExportFolder;
+class PageSink;
+class QPrinter;
+class Recordset;
+
+/// One report: a report file opened by path, the texts of its formulas, the recordsets of
+/// its tables, and what can be done with them (print, preview, PDF, the six export formats).
+///
+/// The members answer the report wrapper's needs one to one:
+/// - open a report file by path: Report::open (DataError naming the file and the place when
+///   the file cannot be read or breaks the format; a report exported with its data opens
+///   with that data);
+/// - set a formula's text by name: setFormula (the value is literal text; a name the report
+///   lacks is answered with false); formulaNames lists them for the configuration sources;
+/// - hand a recordset to a table by name: setTableData (false for a table the report lacks);
+/// - group condition and top N on an area: setGroupCondition / setTopN; areas are counted as
+///   the report's sections: 1 report header, 2 page header, 3 the first group's header, 4 the
+///   second's, and so on;
+/// - delete a record sort field: removeSortField;
+/// - find a graph object: report files have no graph items, so there is never one to find;
+/// - print: preparePrinter, then print; preview: ReportPreview; export to a disk file in one
+///   of the six formats: exportTo, or exportToFolder for the private export folder.
+///
+/// A run (print, PDF, export, preview) reads the recordsets row by row and streams pages to
+/// its output; `progress` is told after each page and may cancel the run, which then throws
+/// DataError ReportError::Cancelled (20545) and leaves no output file.
+class Report
+{
+public:
+    /// Opens the report file at `path`.
+    static std::unique_ptr<Report> open(const QString &path);
+
+    const QString &filePath() const { return m_path; }
+    const ReportDefinition &definition() const { return m_definition; }
+    const ReportSummary &summary() const { return m_definition.summary; }
+
+    /// The title of outputs (HTML and PDF titles, the mail's subject); the summary's title
+    /// until it is set.
+    QString title() const;
+    void setTitle(const QString &title) { m_title = title; }
+
+    QStringList formulaNames() const;
+    /// The formula's current text (its default from the file until set).
+    QString formula(const QString &name) const;
+    /// Sets the formula's text, which is printed as it stands; false when there is none of
+    /// that name.
+    bool setFormula(const QString &name, const QString &text);
+
+    /// Gives the table its rows; null takes them away. False when the report has no such
+    /// table. The recordset is read at each run and left on the row it was on.
+    bool setTableData(const QString &table, std::shared_ptr<Recordset> rows);
+    std::shared_ptr<Recordset> tableData(const QString &table) const;
+
+    /// Sets the condition (GroupCondition) of the group whose header is section `area`.
+    /// DataError ReportError::InvalidArgument for an area without group options or an
+    /// unknown condition.
+    void setGroupCondition(int area, int condition);
+    /// Keeps the `topN` largest groups of the first group (0 keeps all); only the first
+    /// group's header (area 3) has it.
+    void setTopN(int area, int topN);
+    /// Deletes record sort field `index` (from 0); DataError ReportError::InvalidArgument
+    /// when there is none.
+    void removeSortField(int index);
+
+    /// Lays the report out into any sink.
+    void render(PageSink &sink, const ReportProgress &progress = {}) const;
+    /// Gives the printer the report's paper, orientation and title, with the painter's origin
+    /// at the paper's corner; call it before showing a print dialog.
+    void preparePrinter(QPrinter &printer) const;
+    void print(QPrinter &printer, const ReportProgress &progress = {}) const;
+    /// Writes the pages as a PDF file.
+    void writePdf(const QString &path, const ReportProgress &progress = {}) const;
+    /// Writes the report in one of the export formats; returns the files written.
+    QStringList exportTo(ExportKind kind, const QString &path,
+                         const ReportProgress &progress = {}) const;
+    /// Empties `folder` of earlier exports and writes the report into it; returns exactly
+    /// the files written, for the mail to attach.
+    QStringList exportToFolder(ExportKind kind, ExportFolder &folder,
+                               const ReportProgress &progress = {}) const;
+
+private:
+    Report(QString path, QJsonObject source);
+    /// Re-reads the definition after a change of the source object.
+    void reparse();
+    ReportData data() const;
+    QJsonObject group(int area, int &index) const;
+    void setGroup(int index, const QJsonObject &group);
+
+    QString m_path;
+    QJsonObject m_source;
+    ReportDefinition m_definition;
+    QString m_title;
+    QHash<QString, std::shared_ptr<Recordset>> m_tables;
+};

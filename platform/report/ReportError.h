@@ -1,0 +1,31 @@
+#pragma once
+
+#include "platform/data/DataError.h"
+
+#include <QString>
+
+class QIODevice;
+
+/// Error numbers of the report engine. Every error is a DataError with source "Report".
+namespace ReportError {
+/// The user cancelled a run (printing, preview or export): callers end without a message.
+constexpr qint32 Cancelled = 20545;
+/// A report file that cannot be read, does not parse or breaks the report file format; the
+/// description names the file and the place.
+constexpr qint32 BadReportFile = DataError::appError(2601);
+/// The data handed to a table lacks a field that the report shows.
+constexpr qint32 MissingField = EngineError::ItemNotFound;
+/// An output file or the export folder cannot be written.
+constexpr qint32 WriteFailed = DataError::appError(2602);
+/// An argument out of range (an area without group options, a sort field that is not there).
+constexpr qint32 InvalidArgument = EngineError::InvalidArgument;
+
+/// "<file>: <place>: <message>" as a BadReportFile error.
+DataError badFile(const QString &fileName, const QString &place, const QString &message);
+/// An error of the engine with its number and description.
+DataError error(qint32 number, const QString &description);
+/// The error a cancelled run throws.
+DataError cancelled();
+/// Writes all of `bytes` to an output, or throws WriteFailed with the device's error.
+void writeAll(QIODevice &out, const QByteArray &bytes);
+} // namespace ReportError

@@ -1,0 +1,645 @@
+#include "platform/report/ReportLayout.h"
+
+#include "platform/data/Recordset.h"
+#include "platform/data/Value.h"
+#include "platform/report/ReportError.h"
+
+#include <QDateTime>
+#include <QFontMetricsF>
+#include <QImage>
+#include <algorithm>
+#include <map>
+#include <numeric>
+#include <optional>
+
+QFont reportFont(const PageFormat &format, const ItemFont &font)
+{
+    QFont result(format.fontFamily);
+    result.setPointSizeF(format.sizeOf(font));
+    result.setBold(font.bold);
+    result.setItalic(font.italic);
+    return result;
+}
+
+std::unique_ptr<QTextLayout> textLayout(const QString &text, const QFont &font,
+                                        QPaintDevice *device)
+{
+    QString lines = text;
+    lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n"))
+        .replace(QLatin1Char('\r'), QLatin1Char('\n'))
+        .replace(QLatin1Char('\n'), QChar::LineSeparator);
+    return std::make_unique<QTextLayout>(lines, font, device);
+}
+
+double wrapText(QTextLayout &layout, double width, Qt::Alignment align)
+{
+    QTextOption option(align | Qt::AlignTop);
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.setCacheEnabled(true);
+    double height = 0;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        line.setPosition(QPointF(0, height));
+        height += line.height();
+    }
+    layout.endLayout();
+    return height;
+}
+
+namespace {
+
+/// Replaces "%1" and "%2" of a pattern from the report file in one pass, so that the values
+/// put in are never read as patterns themselves.
+QString fillPattern(const QString &pattern, const QString &first, const QString &second = {})
+{
+    QString result;
+    for (qsizetype i = 0; i < pattern.size(); ++i) {
+        if (pattern[i] == QLatin1Char('%') && i + 1 < pattern.size() &&
+            (pattern[i + 1] == QLatin1Char('1') || pattern[i + 1] == QLatin1Char('2'))) {
+            result += pattern[i + 1] == QLatin1Char('1') ? first : second;
+            ++i;
+        } else {
+            result += pattern[i];
+        }
+    }
+    return result;
+}
+
+/// A value as a key for group breaks and links: text without regard to letter case, dates by
+/// the group condition.
+QString keyOf(const QVariant &value, int condition)
+{
+    if (isNull(value) || isEmpty(value))
+        return QStringLiteral("\x01");
+    switch (value.typeId()) {
+    case QMetaType::QDateTime: {
+        const QDate date = value.toDateTime().date();
+        switch (condition) {
+        case GroupCondition::Daily:
+            return date.toString(Qt::ISODate);
+        case GroupCondition::Weekly: {
+            int year = 0;
+            const int week = date.weekNumber(&year);
+            return QStringLiteral("%1-W%2").arg(year).arg(week);
+        }
+        case GroupCondition::Monthly:
+            return date.toString(QStringLiteral("yyyy-MM"));
+        case GroupCondition::Quarterly:
+            return QStringLiteral("%1-Q%2").arg(date.year()).arg((date.month() + 2) / 3);
+        case GroupCondition::Yearly:
+            return QString::number(date.year());
+        default:
+            return value.toDateTime().toString(Qt::ISODate);
+        }
+    }
+    case QMetaType::Bool:
+        return value.toBool() ? QStringLiteral("1") : QStringLiteral("0");
+    case QMetaType::QString:
+        return value.toString().toCaseFolded();
+    default:
+        return value.toString();
+    }
+}
+
+/// Orders values as the sort of a report does: Null first, then by value; text without
+/// regard to letter case.
+int compareValues(const QVariant &a, const QVariant &b)
+{
+    const bool aNull = isNull(a) || isEmpty(a), bNull = isNull(b) || isEmpty(b);
+    if (aNull || bNull)
+        return int(bNull) - int(aNull);
+    if (a.typeId() == QMetaType::QString || b.typeId() == QMetaType::QString)
+        return a.toString().compare(b.toString(), Qt::CaseInsensitive);
+    const QPartialOrdering order = QVariant::compare(a, b);
+    return order == QPartialOrdering::Less ? -1 : order == QPartialOrdering::Greater ? 1 : 0;
+}
+
+/// The rows of one table's recordset, reached by position.
+class TableCursor
+{
+public:
+    TableCursor() = default;
+    TableCursor(std::shared_ptr<Recordset> rs, const QString &table, const QStringList &fields,
+                const QString &fileName)
+        : m_rs(std::move(rs))
+    {
+        if (!m_rs)
+            return;
+        m_saved = m_rs->position();
+        for (const QString &field : fields) {
+            const int index = m_rs->indexOf(field);
+            if (index < 0)
+                throw ReportError::error(
+                    ReportError::MissingField,
+                    QStringLiteral("%1: the data for the table \"%2\" has no field \"%3\"")
+                        .arg(fileName, table, field));
+            m_index.insert(field, index);
+        }
+        m_count = m_rs->RecordCount();
+        if (m_count > 0)
+            moveTo(0);
+    }
+
+    int count() const { return m_count; }
+
+    void moveTo(int position)
+    {
+        const int current = m_rs->position();
+        if (current < 0) {
+            m_rs->MoveFirst();
+            m_rs->Move(position);
+        } else if (position != current) {
+            m_rs->Move(position - current);
+        }
+    }
+
+    QVariant value(const QString &field) const
+    {
+        if (!m_rs || m_rs->position() < 0)
+            return {};
+        return m_rs->value(m_index.value(field));
+    }
+
+    /// Puts the recordset back on the row it was on.
+    void restore()
+    {
+        if (m_rs && m_saved >= 0 && m_saved < m_rs->RecordCount())
+            moveTo(m_saved);
+    }
+
+private:
+    std::shared_ptr<Recordset> m_rs;
+    QHash<QString, int> m_index;
+    int m_count = 0;
+    int m_saved = -1;
+};
+
+/// Counts and sums of one scope.
+struct Totals
+{
+    QHash<QString, qint64> counts;
+    QHash<QString, double> sums;
+};
+
+/// Measures wrapped text at a fixed resolution, so that every output gets the same layout.
+class TextMeasure
+{
+public:
+    explicit TextMeasure(const PageFormat &format)
+        : m_format(format), m_device(1, 1, QImage::Format_Mono)
+    {
+        m_device.setDotsPerMeterX(qRound(dpi / 0.0254));
+        m_device.setDotsPerMeterY(qRound(dpi / 0.0254));
+    }
+
+    /// The height in millimetres that `text` needs in a column `width` millimetres wide.
+    double height(const ItemFont &font, double width, const QString &text)
+    {
+        const QFontMetricsF &metrics = metricsOf(font);
+        const double widthPx = width / 25.4 * dpi;
+        double px = metrics.height();
+        if (text.contains(QLatin1Char('\n')) || metrics.horizontalAdvance(text) > widthPx)
+            px = metrics
+                     .boundingRect(QRectF(0, 0, widthPx, 1e9),
+                                   Qt::TextWordWrap | Qt::TextWrapAnywhere, text)
+                     .height();
+        return px / dpi * 25.4;
+    }
+
+private:
+    static constexpr double dpi = 1200;
+
+    const QFontMetricsF &metricsOf(const ItemFont &font)
+    {
+        const QString key = QStringLiteral("%1/%2/%3")
+                                .arg(m_format.sizeOf(font))
+                                .arg(int(font.bold))
+                                .arg(int(font.italic));
+        auto it = m_metrics.find(key);
+        if (it == m_metrics.end())
+            it = m_metrics.emplace(key, QFontMetricsF(reportFont(m_format, font), &m_device)).first;
+        return it->second;
+    }
+
+    const PageFormat &m_format;
+    QImage m_device;
+    std::map<QString, QFontMetricsF> m_metrics;
+};
+
+/// A sink that only counts pages, for the first pass of a report that prints the page count.
+class PageCounter : public PageSink
+{
+public:
+    void begin(const PageFormat &) override {}
+    void addPage(const Page &page) override { pages = page.number; }
+    void end() override {}
+    int pages = 0;
+};
+
+/// One pass of the layout.
+class LayoutRun
+{
+public:
+    LayoutRun(const ReportDefinition &definition, const ReportData &data, const PageFormat &format,
+              PageSink &sink, int pageCount)
+        : d(definition), m_data(data), m_format(format), m_sink(sink), m_measure(format),
+          m_pageCount(pageCount)
+    {
+        for (const auto &[table, fields] : d.tables)
+            m_cursors.emplace(table,
+                              TableCursor(data.tables.value(table), table, fields, d.fileName));
+        collectSums();
+        const QRectF paper = d.page.fullRect(QPageLayout::Millimeter);
+        m_pageHeight = paper.height();
+        m_bodyBottom = paper.height() - d.page.margins().bottom() - d.pageFooter.height;
+    }
+
+    ~LayoutRun()
+    {
+        for (auto &[table, cursor] : m_cursors)
+            cursor.restore();
+    }
+
+    int rowCount() const { return cursor(d.detail.table).count(); }
+
+    /// Lays the report out; `progress` gets rows done from `offset` of `total`.
+    void run(const ReportProgress &progress, int offset, int total)
+    {
+        m_progress = progress;
+        m_progressOffset = offset;
+        m_progressTotal = total;
+        m_sink.begin(m_format);
+        startPage();
+        const std::optional<QList<int>> rows = rowOrder();
+        const int n = rows ? int(rows->size()) : rowCount();
+        QStringList previousKeys;
+        int previous = -1;
+        TableCursor &main = cursor(d.detail.table);
+        for (int i = 0; i < n; ++i) {
+            const int row = rows ? (*rows)[i] : i;
+            main.moveTo(row);
+            const QStringList keys = groupKeys();
+            int level = 0;
+            if (previous >= 0) {
+                while (level < keys.size() && keys[level] == previousKeys[level])
+                    ++level;
+                if (level < keys.size()) {
+                    main.moveTo(previous);
+                    closeGroups(level);
+                    main.moveTo(row);
+                }
+            }
+            openGroups(previous >= 0 ? level : 0);
+            printDetail(d.detail);
+            m_rowsDone = i + 1;
+            previousKeys = keys;
+            previous = row;
+        }
+        if (previous >= 0)
+            closeGroups(0);
+        if (!d.reportFooter.isEmpty())
+            place(d.reportFooter, nullptr);
+        finishPage();
+        m_sink.end();
+    }
+
+    int pages() const { return m_page.number; }
+
+private:
+    TableCursor &cursor(const QString &table) { return m_cursors.at(table); }
+    const TableCursor &cursor(const QString &table) const { return m_cursors.at(table); }
+
+    void collectSums()
+    {
+        auto addFrom = [this](const Band &band) {
+            for (const ReportItem &item : band.items) {
+                if (item.kind == ItemKind::Sum &&
+                    !m_sumFields[item.field.table].contains(item.field.field))
+                    m_sumFields[item.field.table] << item.field.field;
+            }
+        };
+        std::function<void(const DetailBand &)> addDetail = [&](const DetailBand &detail) {
+            addFrom(detail);
+            for (const SubBand &sub : detail.subBands) {
+                addFrom(sub.header);
+                addFrom(sub.footer);
+                addDetail(sub.detail);
+            }
+        };
+        for (const Band *band : {&d.reportHeader, &d.pageHeader, &d.pageFooter, &d.reportFooter})
+            addFrom(*band);
+        for (const ReportGroup &group : d.groups) {
+            addFrom(group.header);
+            addFrom(group.footer);
+        }
+        addDetail(d.detail);
+    }
+
+    /// The detail rows in print order; nullopt when that is the recordset's own order.
+    std::optional<QList<int>> rowOrder()
+    {
+        QList<FieldRef> keys;
+        for (const ReportGroup &group : d.groups)
+            keys << group.field;
+        keys << d.sortFields;
+        if (keys.isEmpty())
+            return std::nullopt;
+        TableCursor &main = cursor(d.detail.table);
+        const int n = main.count();
+        std::vector<QVariantList> values(n);
+        for (int row = 0; row < n; ++row) {
+            main.moveTo(row);
+            for (const FieldRef &key : keys)
+                values[row] << main.value(key.field);
+        }
+        QList<int> order(n);
+        std::iota(order.begin(), order.end(), 0);
+        std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+            for (int k = 0; k < keys.size(); ++k) {
+                if (const int c = compareValues(values[a][k], values[b][k]))
+                    return c < 0;
+            }
+            return false;
+        });
+        if (!d.groups.isEmpty() && d.groups.first().topN > 0)
+            keepTopGroups(order, values);
+        return order;
+    }
+
+    /// Keeps the rows of the first group's `topN` largest groups (ties: the earlier group).
+    void keepTopGroups(QList<int> &order, const std::vector<QVariantList> &values) const
+    {
+        const ReportGroup &group = d.groups.first();
+        QList<QPair<QString, int>> sizes;
+        for (int row : order) {
+            const QString key = keyOf(values[row][0], group.condition);
+            if (sizes.isEmpty() || sizes.last().first != key)
+                sizes.append({key, 0});
+            ++sizes.last().second;
+        }
+        std::stable_sort(sizes.begin(), sizes.end(),
+                         [](const auto &a, const auto &b) { return a.second > b.second; });
+        QSet<QString> kept;
+        for (int i = 0; i < std::min<qsizetype>(group.topN, sizes.size()); ++i)
+            kept.insert(sizes[i].first);
+        order.removeIf(
+            [&](int row) { return !kept.contains(keyOf(values[row][0], group.condition)); });
+    }
+
+    QStringList groupKeys() const
+    {
+        QStringList keys;
+        const TableCursor &main = cursor(d.detail.table);
+        for (const ReportGroup &group : d.groups)
+            keys << keyOf(main.value(group.field.field), group.condition);
+        return keys;
+    }
+
+    void openGroups(int from)
+    {
+        for (int level = from; level < d.groups.size(); ++level) {
+            m_groupTotals.push_back({});
+            if (!d.groups[level].header.isEmpty())
+                place(d.groups[level].header, &m_groupTotals.back());
+        }
+    }
+
+    void closeGroups(int downTo)
+    {
+        for (int level = int(d.groups.size()) - 1; level >= downTo; --level) {
+            if (!d.groups[level].footer.isEmpty())
+                place(d.groups[level].footer, &m_groupTotals.back());
+            m_groupTotals.pop_back();
+        }
+    }
+
+    void printDetail(const DetailBand &detail)
+    {
+        countRow(detail.table);
+        if (!detail.isEmpty())
+            place(detail, nullptr);
+        for (const SubBand &sub : detail.subBands)
+            printSub(sub);
+    }
+
+    void printSub(const SubBand &sub)
+    {
+        const QList<int> rows = childRows(sub);
+        m_subTotals.push_back({});
+        if (!sub.header.isEmpty())
+            place(sub.header, &m_subTotals.back());
+        TableCursor &child = cursor(sub.table);
+        for (int row : rows) {
+            child.moveTo(row);
+            printDetail(sub.detail);
+        }
+        if (!sub.footer.isEmpty())
+            place(sub.footer, &m_subTotals.back());
+        m_subTotals.pop_back();
+    }
+
+    /// The rows of a sub-band's table for the current row of its master.
+    QList<int> childRows(const SubBand &sub)
+    {
+        TableCursor &child = cursor(sub.table);
+        if (sub.linkField.isEmpty()) {
+            QList<int> all(child.count());
+            std::iota(all.begin(), all.end(), 0);
+            return all;
+        }
+        auto index = m_childIndex.find(&sub);
+        if (index == m_childIndex.end()) {
+            QHash<QString, QList<int>> rows;
+            for (int row = 0; row < child.count(); ++row) {
+                child.moveTo(row);
+                rows[keyOf(child.value(sub.linkField), GroupCondition::EachValue)] << row;
+            }
+            index = m_childIndex.emplace(&sub, std::move(rows)).first;
+        }
+        const QString masterTable = masterOf(sub);
+        return index->second.value(
+            keyOf(cursor(masterTable).value(sub.masterField), GroupCondition::EachValue));
+    }
+
+    QString masterOf(const SubBand &sub) const
+    {
+        std::function<QString(const DetailBand &)> find = [&](const DetailBand &detail) -> QString {
+            for (const SubBand &candidate : detail.subBands) {
+                if (&candidate == &sub)
+                    return detail.table;
+                if (const QString found = find(candidate.detail); !found.isEmpty())
+                    return found;
+            }
+            return {};
+        };
+        return find(d.detail);
+    }
+
+    void countRow(const QString &table)
+    {
+        auto add = [&](Totals &totals) {
+            ++totals.counts[table];
+            for (const QString &field : m_sumFields.value(table)) {
+                const QVariant value = cursor(table).value(field);
+                if (!isNull(value) && !isEmpty(value))
+                    totals.sums[table + QLatin1Char('.') + field] += value.toDouble();
+            }
+        };
+        add(m_reportTotals);
+        for (Totals &totals : m_groupTotals)
+            add(totals);
+        for (Totals &totals : m_subTotals)
+            add(totals);
+    }
+
+    /// The text an item shows; page numbers are filled in when the band is placed.
+    QString textOf(const ReportItem &item, const Totals *group) const
+    {
+        const Totals &totals = item.scope == SummaryScope::Group && group ? *group : m_reportTotals;
+        switch (item.kind) {
+        case ItemKind::Text:
+            return item.text;
+        case ItemKind::Field:
+            return item.format.apply(cursor(item.field.table).value(item.field.field));
+        case ItemKind::Formula:
+            return m_data.formulas.value(item.formula);
+        case ItemKind::Count:
+            return fillPattern(item.text, QString::number(totals.counts.value(item.table)));
+        case ItemKind::Sum:
+            return fillPattern(item.text, item.format.number(totals.sums.value(item.field.text())));
+        case ItemKind::PageNumber:
+            return fillPattern(item.text, QString::number(m_page.number),
+                               m_pageCount > 0 ? QString::number(m_pageCount) : QString());
+        default:
+            return {};
+        }
+    }
+
+    /// The band's items with their texts and heights, at the band's own origin.
+    PageBand layoutBand(const Band &band, const Totals *group)
+    {
+        PageBand placed;
+        placed.height = band.height;
+        for (const ReportItem &item : band.items) {
+            PageItem out;
+            out.rect = item.rect;
+            out.pen = item.pen;
+            if (item.kind == ItemKind::Line || item.kind == ItemKind::Box) {
+                out.type = item.kind == ItemKind::Line ? PageItem::Line : PageItem::Box;
+            } else {
+                out.text = textOf(item, group);
+                out.font = item.font;
+                out.align = item.align;
+                out.rect.setHeight(std::max(
+                    item.rect.height(), m_measure.height(item.font, item.rect.width(), out.text)));
+            }
+            placed.height = std::max(placed.height, out.rect.bottom());
+            placed.items << out;
+        }
+        return placed;
+    }
+
+    /// Places a band below the last one, on a new page when it does not fit.
+    void place(const Band &band, const Totals *group)
+    {
+        PageBand placed = layoutBand(band, group);
+        if (m_y + placed.height > m_bodyBottom && m_pageHasBody) {
+            finishPage();
+            startPage();
+            placed = layoutBand(band, group);
+        }
+        append(placed, m_y);
+        m_y += placed.height;
+        m_pageHasBody = true;
+    }
+
+    void append(PageBand &placed, double top)
+    {
+        placed.top = top;
+        const double left = d.page.margins().left();
+        for (PageItem &item : placed.items)
+            item.rect.translate(left, top);
+        m_page.bands << placed;
+    }
+
+    void startPage()
+    {
+        m_page = Page{m_page.number + 1, {}};
+        m_y = d.page.margins().top();
+        m_pageHasBody = false;
+        if (m_page.number == 1 && !d.reportHeader.isEmpty()) {
+            PageBand header = layoutBand(d.reportHeader, nullptr);
+            append(header, m_y);
+            m_y += header.height;
+        }
+        if (!d.pageHeader.isEmpty()) {
+            PageBand header = layoutBand(d.pageHeader, nullptr);
+            append(header, m_y);
+            m_y += header.height;
+        }
+    }
+
+    void finishPage()
+    {
+        if (!d.pageFooter.isEmpty()) {
+            PageBand footer = layoutBand(d.pageFooter, nullptr);
+            append(footer, m_pageHeight - d.page.margins().bottom() - footer.height);
+        }
+        m_sink.addPage(m_page);
+        if (m_progress && !m_progress(m_progressOffset + m_rowsDone, m_progressTotal))
+            throw ReportError::cancelled();
+    }
+
+    const ReportDefinition &d;
+    const ReportData &m_data;
+    const PageFormat &m_format;
+    PageSink &m_sink;
+    TextMeasure m_measure;
+    int m_pageCount;
+    std::map<QString, TableCursor> m_cursors;
+    QHash<QString, QStringList> m_sumFields;
+    std::map<const SubBand *, QHash<QString, QList<int>>> m_childIndex;
+    Totals m_reportTotals;
+    std::vector<Totals> m_groupTotals;
+    std::vector<Totals> m_subTotals;
+    Page m_page;
+    double m_y = 0;
+    double m_pageHeight = 0;
+    double m_bodyBottom = 0;
+    bool m_pageHasBody = false;
+    ReportProgress m_progress;
+    int m_progressOffset = 0;
+    int m_progressTotal = 0;
+    int m_rowsDone = 0;
+};
+
+} // namespace
+
+ReportLayout::ReportLayout(const ReportDefinition &definition, const ReportData &data)
+    : m_definition(definition), m_data(data)
+{
+}
+
+PageFormat ReportLayout::format(const QString &title) const
+{
+    return {m_definition.page, m_definition.fontFamily, m_definition.fontSize, title};
+}
+
+void ReportLayout::run(PageSink &sink, const QString &title, const ReportProgress &progress) const
+{
+    const PageFormat pageFormat = format(title);
+    int pageCount = 0;
+    if (m_definition.needsPageCount()) {
+        PageCounter counter;
+        LayoutRun first(m_definition, m_data, pageFormat, counter, 0);
+        const int rows = first.rowCount();
+        first.run(progress, 0, 2 * rows);
+        pageCount = counter.pages;
+        LayoutRun(m_definition, m_data, pageFormat, sink, pageCount).run(progress, rows, 2 * rows);
+        return;
+    }
+    LayoutRun pass(m_definition, m_data, pageFormat, sink, 0);
+    pass.run(progress, 0, pass.rowCount());
+}

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "platform/report/ReportDefinition.h"
+#include "platform/report/ReportPage.h"
+
+#include <QFont>
+#include <QHash>
+#include <QString>
+#include <QTextLayout>
+#include <functional>
+#include <memory>
+
+class Recordset;
+
+/// The data of a run: the recordset of each table (a table without one has no rows) and the
+/// text of each formula. Recordsets are read through their public members, row by row; each
+/// is left on the row it was on.
+struct ReportData
+{
+    QHash<QString, std::shared_ptr<Recordset>> tables;
+    QHash<QString, QString> formulas;
+};
+
+/// Told after each page with the rows laid out and the rows to do; returning false cancels
+/// the run, which then throws ReportError::cancelled().
+using ReportProgress = std::function<bool(int done, int total)>;
+
+/// The font of an item in a report of this format.
+QFont reportFont(const PageFormat &format, const ItemFont &font);
+
+/// A layout of an item's text in `font` on `device`, its line breaks kept.
+std::unique_ptr<QTextLayout> textLayout(const QString &text, const QFont &font,
+                                        QPaintDevice *device);
+
+/// Lays `layout`'s text out in lines `width` device units wide, broken at blanks, and inside
+/// a word only when the word is longer than a line; returns the height of the lines. Every
+/// output measures and draws text this way, so that they agree on where lines break.
+double wrapText(QTextLayout &layout, double width, Qt::Alignment align);
+
+/// The layout pass: turns a report definition and its data into pages of placed items and
+/// hands them to a sink one after another, so that memory holds one page at a time.
+///
+/// Rows of the detail table are taken in the recordset's order, or, when the report has
+/// groups or sort fields, ordered by the group fields and then the sort fields (a stable
+/// order, so rows that tie keep the recordset's order). A group breaks where its value
+/// changes (dates by the group's condition); `topN` keeps the first group's largest groups.
+/// A sub-band lists, for each row of its master, the rows of its table linked by field (text
+/// compared without regard to letter case, as the database does). Counts and sums add up the
+/// rows printed: over the report so far, or over the group or sub-band list whose footer
+/// shows them. Field and formula values are put on the page as they are, never evaluated.
+/// When an item prints the page count, a first pass counts the pages.
+///
+/// Errors are DataError: a field that the data lacks (ReportError::MissingField), errors of
+/// the recordsets, and a cancel (ReportError::Cancelled).
+class ReportLayout
+{
+public:
+    ReportLayout(const ReportDefinition &definition, const ReportData &data);
+
+    /// Lays the report out into `sink`; `format.title` is handed on to the sink.
+    void run(PageSink &sink, const QString &title, const ReportProgress &progress = {}) const;
+
+    /// The format the report's pages have.
+    PageFormat format(const QString &title) const;
+
+private:
+    const ReportDefinition &m_definition;
+    const ReportData &m_data;
+};

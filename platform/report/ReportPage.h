@@ -1,0 +1,58 @@
+#pragma once
+
+#include "platform/report/ReportDefinition.h"
+
+#include <QList>
+#include <QPageLayout>
+#include <QRectF>
+#include <QString>
+
+/// One item placed on a page: a text with its font, or a line or box.
+struct PageItem
+{
+    enum Type { Text, Line, Box };
+    Type type = Text;
+    /// Millimetres from the page's top left corner. A text's height holds all its lines.
+    QRectF rect;
+    QString text;
+    ItemFont font;
+    Qt::Alignment align = Qt::AlignLeft;
+    double pen = 0.2;
+};
+
+/// A band as placed on a page: the text writers keep its items together as one block.
+struct PageBand
+{
+    double top = 0;
+    double height = 0;
+    QList<PageItem> items;
+};
+
+struct Page
+{
+    int number = 0;
+    QList<PageBand> bands;
+};
+
+/// What every output needs to know of a report before its pages.
+struct PageFormat
+{
+    QPageLayout layout;
+    QString fontFamily;
+    double fontSize = 9;
+    /// The document title (HTML title, PDF title, RTF title).
+    QString title;
+
+    /// The font of an item, in points.
+    double sizeOf(const ItemFont &font) const { return font.size > 0 ? font.size : fontSize; }
+};
+
+/// Takes the pages of a run one after another; none is kept after addPage returns.
+class PageSink
+{
+public:
+    virtual ~PageSink() = default;
+    virtual void begin(const PageFormat &format) = 0;
+    virtual void addPage(const Page &page) = 0;
+    virtual void end() = 0;
+};

@@ -1,0 +1,243 @@
+#include "platform/report/ReportPreview.h"
+
+#include "platform/report/Report.h"
+#include "platform/report/ReportError.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFileDialog>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrintPreviewWidget>
+#include <QProgressDialog>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+bool StandardPreviewServices::choosePrinter(QPrinter &printer, QWidget *parent)
+{
+    QPrintDialog dialog(&printer, parent);
+    return dialog.exec() == QDialog::Accepted;
+}
+
+std::optional<ExportChoice> StandardPreviewServices::chooseExport(const QString &title,
+                                                                  QWidget *parent)
+{
+    QStringList filters;
+    for (const ExportFormat &format : exportFormats())
+        filters << QStringLiteral("%1 (*.%2)").arg(format.name, format.extension);
+    QString chosen;
+    const QString path =
+        QFileDialog::getSaveFileName(parent, QStringLiteral("Export Report"), title,
+                                     filters.join(QStringLiteral(";;")), &chosen);
+    if (path.isEmpty())
+        return std::nullopt;
+    const auto kind = exportFormats().at(std::max<qsizetype>(0, filters.indexOf(chosen))).kind;
+    return ExportChoice{kind, path};
+}
+
+void StandardPreviewServices::showError(const DataError &error, QWidget *parent)
+{
+    QMessageBox::warning(parent, QApplication::applicationName(), error.description());
+}
+
+ReportProgress StandardPreviewServices::progress(const QString &label, QWidget *parent)
+{
+    auto dialog = std::make_shared<QProgressDialog>(label, QStringLiteral("Cancel"), 0, 0, parent);
+    dialog->setWindowModality(Qt::WindowModal);
+    dialog->setMinimumDuration(500);
+    return [dialog](int done, int total) {
+        dialog->setMaximum(total);
+        dialog->setValue(std::min(done, total));
+        QApplication::processEvents();
+        return !dialog->wasCanceled();
+    };
+}
+
+ReportPreview::ReportPreview(std::shared_ptr<Report> report, PreviewServices &services,
+                             QWidget *parent)
+    : QWidget(parent, Qt::Window), m_report(std::move(report)), m_services(services),
+      m_printer(QPrinter::HighResolution)
+{
+    setObjectName(QStringLiteral("ReportPreview"));
+    setWindowTitle(m_report->title());
+    m_report->preparePrinter(m_printer);
+    m_view = new QPrintPreviewWidget(&m_printer, this);
+    m_pageLabel = new QLabel(this);
+    auto *tools = new QToolBar(this);
+    tools->setObjectName(QStringLiteral("PreviewTools"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(tools);
+    layout->addWidget(m_view, 1);
+
+    addTool(QStringLiteral("Print"), QStringLiteral("&Print..."), QKeySequence::Print,
+            &ReportPreview::printReport);
+    addTool(QStringLiteral("Export"), QStringLiteral("&Export..."), QKeySequence::SaveAs,
+            &ReportPreview::exportReport);
+    addTool(QStringLiteral("ZoomIn"), QStringLiteral("Zoom &In"), QKeySequence::ZoomIn,
+            &ReportPreview::zoomIn);
+    addTool(QStringLiteral("ZoomOut"), QStringLiteral("Zoom &Out"), QKeySequence::ZoomOut,
+            &ReportPreview::zoomOut);
+    addTool(QStringLiteral("FitWidth"), QStringLiteral("Fit &Width"), QKeySequence(),
+            &ReportPreview::fitWidth);
+    addTool(QStringLiteral("FirstPage"), QStringLiteral("&First Page"),
+            QKeySequence(Qt::CTRL | Qt::Key_Home), &ReportPreview::firstPage);
+    addTool(QStringLiteral("PreviousPage"), QStringLiteral("Pre&vious Page"),
+            QKeySequence(Qt::Key_PageUp), &ReportPreview::previousPage);
+    addTool(QStringLiteral("NextPage"), QStringLiteral("&Next Page"),
+            QKeySequence(Qt::Key_PageDown), &ReportPreview::nextPage);
+    addTool(QStringLiteral("LastPage"), QStringLiteral("&Last Page"),
+            QKeySequence(Qt::CTRL | Qt::Key_End), &ReportPreview::lastPage);
+    addTool(QStringLiteral("Close"), QStringLiteral("&Close"), QKeySequence(Qt::Key_Escape),
+            &ReportPreview::closeWindow);
+    for (QAction *action : actions()) {
+        tools->addAction(action);
+        if (action->objectName() == QLatin1String("FitWidth") ||
+            action->objectName() == QLatin1String("LastPage"))
+            tools->addSeparator();
+        if (action->objectName() == QLatin1String("LastPage"))
+            tools->addWidget(m_pageLabel);
+    }
+
+    connect(m_view, &QPrintPreviewWidget::paintRequested, this, &ReportPreview::paintPages);
+    connect(m_view, &QPrintPreviewWidget::previewChanged, this, &ReportPreview::updatePageState);
+    resize(900, 1000);
+}
+
+ReportPreview::~ReportPreview() = default;
+
+void ReportPreview::addTool(const QString &name, const QString &text, const QKeySequence &key,
+                            void (ReportPreview::*slot)())
+{
+    auto *action = new QAction(text, this);
+    action->setObjectName(name);
+    action->setShortcut(key);
+    connect(action, &QAction::triggered, this, slot);
+    addAction(action);
+}
+
+QAction *ReportPreview::tool(const QString &name) const
+{
+    return findChild<QAction *>(name);
+}
+
+bool ReportPreview::build()
+{
+    m_error.reset();
+    m_buildProgress = m_services.progress(QStringLiteral("Preparing the report..."), this);
+    m_view->updatePreview();
+    m_buildProgress = {};
+    m_view->fitToWidth();
+    updatePageState();
+    return !m_error;
+}
+
+void ReportPreview::paintPages(QPrinter *printer)
+{
+    // Exceptions must not pass through the preview widget: keep the error for build().
+    try {
+        m_report->print(*printer, m_buildProgress);
+    } catch (const DataError &error) {
+        m_error = error;
+    }
+}
+
+void ReportPreview::runWithProgress(const QString &label,
+                                    const std::function<void(const ReportProgress &)> &work)
+{
+    try {
+        work(m_services.progress(label, this));
+    } catch (const DataError &error) {
+        if (error.number() != ReportError::Cancelled)
+            m_services.showError(error, this);
+    }
+}
+
+void ReportPreview::printReport()
+{
+    QPrinter printer(QPrinter::HighResolution);
+    m_report->preparePrinter(printer);
+    if (!m_services.choosePrinter(printer, this))
+        return;
+    runWithProgress(QStringLiteral("Printing the report..."),
+                    [&](const ReportProgress &progress) { m_report->print(printer, progress); });
+}
+
+void ReportPreview::exportReport()
+{
+    const std::optional<ExportChoice> choice = m_services.chooseExport(m_report->title(), this);
+    if (!choice)
+        return;
+    runWithProgress(QStringLiteral("Exporting the report..."), [&](const ReportProgress &progress) {
+        m_report->exportTo(choice->kind, choice->path, progress);
+    });
+}
+
+void ReportPreview::closeWindow()
+{
+    close();
+}
+
+void ReportPreview::zoomIn()
+{
+    m_view->zoomIn();
+}
+
+void ReportPreview::zoomOut()
+{
+    m_view->zoomOut();
+}
+
+void ReportPreview::fitWidth()
+{
+    m_view->fitToWidth();
+}
+
+void ReportPreview::firstPage()
+{
+    showPage(1);
+}
+
+void ReportPreview::previousPage()
+{
+    showPage(currentPage() - 1);
+}
+
+void ReportPreview::nextPage()
+{
+    showPage(currentPage() + 1);
+}
+
+void ReportPreview::lastPage()
+{
+    showPage(pageCount());
+}
+
+void ReportPreview::showPage(int page)
+{
+    // Moving to a page by a tool does not count as a change of the preview: update the tools here.
+    m_view->setCurrentPage(std::clamp(page, 1, pageCount()));
+    updatePageState();
+}
+
+int ReportPreview::currentPage() const
+{
+    return m_view->currentPage();
+}
+
+int ReportPreview::pageCount() const
+{
+    return m_view->pageCount();
+}
+
+void ReportPreview::updatePageState()
+{
+    const int page = currentPage(), count = pageCount();
+    m_pageLabel->setText(QStringLiteral("  Page %1 of %2  ").arg(page).arg(count));
+    tool(QStringLiteral("FirstPage"))->setEnabled(page > 1);
+    tool(QStringLiteral("PreviousPage"))->setEnabled(page > 1);
+    tool(QStringLiteral("NextPage"))->setEnabled(page < count);
+    tool(QStringLiteral("LastPage"))->setEnabled(page < count);
+}

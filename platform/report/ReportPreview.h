@@ -1,0 +1,101 @@
+#pragma once
+
+#include "platform/data/DataError.h"
+#include "platform/report/ExportFormat.h"
+#include "platform/report/ReportLayout.h"
+
+#include <QPrinter>
+#include <QWidget>
+#include <memory>
+#include <optional>
+
+class QAction;
+class QLabel;
+class QPrintPreviewWidget;
+class Report;
+
+/// An export asked for in the preview: the format and the file.
+struct ExportChoice
+{
+    ExportKind kind;
+    QString path;
+};
+
+/// The dialogs and messages the preview needs, so that tests answer them.
+class PreviewServices
+{
+public:
+    virtual ~PreviewServices() = default;
+    /// Shows a print dialog for `printer`; false when the user cancels.
+    virtual bool choosePrinter(QPrinter &printer, QWidget *parent) = 0;
+    /// Asks for an export format and a file; nullopt when the user cancels.
+    virtual std::optional<ExportChoice> chooseExport(const QString &title, QWidget *parent) = 0;
+    /// Tells the user of a failed run.
+    virtual void showError(const DataError &error, QWidget *parent) = 0;
+    /// The progress of a run, with a way to cancel it.
+    virtual ReportProgress progress(const QString &label, QWidget *parent) = 0;
+};
+
+/// The desktop's dialogs: QPrintDialog, a file dialog offering the six formats, a message
+/// box, and a progress dialog with a Cancel button that appears when a run takes a while.
+class StandardPreviewServices : public PreviewServices
+{
+public:
+    bool choosePrinter(QPrinter &printer, QWidget *parent) override;
+    std::optional<ExportChoice> chooseExport(const QString &title, QWidget *parent) override;
+    void showError(const DataError &error, QWidget *parent) override;
+    ReportProgress progress(const QString &label, QWidget *parent) override;
+};
+
+/// The preview window of a report: its pages over QPrintPreviewWidget, with tools to print,
+/// export, zoom, move between pages and close. The report is laid out by build(); a run
+/// that the user cancels ends the preview without a message (error() is then
+/// ReportError::Cancelled).
+///
+/// Tools (QAction object names): "Print", "Export", "ZoomIn", "ZoomOut", "FitWidth",
+/// "FirstPage", "PreviousPage", "NextPage", "LastPage", "Close".
+class ReportPreview : public QWidget
+{
+    Q_OBJECT
+public:
+    ReportPreview(std::shared_ptr<Report> report, PreviewServices &services,
+                  QWidget *parent = nullptr);
+    ~ReportPreview() override;
+
+    /// Lays the report out; false when the run failed or was cancelled.
+    bool build();
+    /// The error of the last run, if it failed.
+    const std::optional<DataError> &error() const { return m_error; }
+
+    int currentPage() const;
+    int pageCount() const;
+    QAction *tool(const QString &name) const;
+
+private:
+    void addTool(const QString &name, const QString &text, const QKeySequence &key,
+                 void (ReportPreview::*slot)());
+    void paintPages(QPrinter *printer);
+    void printReport();
+    void exportReport();
+    void closeWindow();
+    void zoomIn();
+    void zoomOut();
+    void fitWidth();
+    void firstPage();
+    void previousPage();
+    void nextPage();
+    void lastPage();
+    void showPage(int page);
+    void updatePageState();
+    /// Runs `work` with progress; tells of an error other than a cancel.
+    void runWithProgress(const QString &label,
+                         const std::function<void(const ReportProgress &)> &work);
+
+    std::shared_ptr<Report> m_report;
+    PreviewServices &m_services;
+    QPrinter m_printer;
+    QPrintPreviewWidget *m_view;
+    QLabel *m_pageLabel;
+    std::optional<DataError> m_error;
+    ReportProgress m_buildProgress;
+};

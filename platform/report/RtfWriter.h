@@ -1,0 +1,31 @@
+#pragma once
+
+#include "platform/report/ReportPage.h"
+
+class QIODevice;
+
+/// Writes pages as Rich Text: a band with one text is a paragraph, a band with several is a
+/// table row whose cells end at the items' right edges; pages end with a page break. Lines
+/// and boxes are left out. Texts are escaped, and characters beyond ASCII are written as
+/// Unicode escapes, so the file is plain ASCII.
+class RtfWriter : public PageSink
+{
+public:
+    explicit RtfWriter(QIODevice &out);
+
+    void begin(const PageFormat &format) override;
+    void addPage(const Page &page) override;
+    void end() override;
+
+    /// `text` escaped for a Rich Text file.
+    static QByteArray escaped(const QString &text);
+
+private:
+    QByteArray run(const PageItem &item) const;
+    void writeBand(const PageBand &band);
+    void write(const QByteArray &bytes);
+
+    QIODevice &m_out;
+    PageFormat m_format;
+    bool m_first = true;
+};

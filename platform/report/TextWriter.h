@@ -1,0 +1,35 @@
+#pragma once
+
+#include "platform/report/ReportPage.h"
+
+#include <QStringList>
+
+class QIODevice;
+
+/// Writes pages as plain UTF-8 text with aligned columns: an item stands at the column of its
+/// place (one column per 2 mm, one line per 4 mm of its band); its text wraps inside its
+/// column, and the band's block of lines grows to hold it, so nothing is cut. Horizontal
+/// lines become dashes. Pages are separated by a form feed.
+class TextWriter : public PageSink
+{
+public:
+    explicit TextWriter(QIODevice &out);
+
+    void begin(const PageFormat &format) override;
+    void addPage(const Page &page) override;
+    void end() override;
+
+    static constexpr double columnWidth = 2.0;
+    static constexpr double lineHeight = 4.0;
+
+    /// `text` broken into lines of at most `width` characters, at blanks where possible.
+    static QStringList wrap(const QString &text, int width);
+
+private:
+    void writeBand(const PageBand &band);
+    void write(const QString &text);
+
+    QIODevice &m_out;
+    double m_left = 0;
+    bool m_first = true;
+};

@@ -1,0 +1,249 @@
+#include "tests/platform/report/ReportTestSupport.h"
+
+#include "platform/data/Recordset.h"
+#include "platform/data/Value.h"
+#include "platform/report/ExportFolder.h"
+#include "platform/report/Report.h"
+#include "platform/report/ReportError.h"
+#include "platform/report/RtfWriter.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace reporttest;
+
+namespace {
+
+const char *reportJson = R"({
+  "summary": {"title": "Copies", "comments": "Held copies", "keywords": "10|01110010"},
+  "formulas": {"ReportTitle": "Copies", "Company Name": "Default Company"},
+  "tables": {"Users": ["UserID", "UserName"],
+             "Releases": ["UserID", "DocumentNumber", "EffectiveDate", "HardCopy", "Pages"]},
+  "bands": {
+    "reportHeader": {"height": 12, "items": [
+      {"kind": "formula", "name": "Company Name", "x": 0, "y": 0, "w": 180, "font": {"bold": true}},
+      {"kind": "formula", "name": "ReportTitle", "x": 0, "y": 6, "w": 180, "align": "center"}]},
+    "detail": {"table": "Users", "height": 6, "items": [
+      {"kind": "field", "field": "Users.UserName", "x": 0, "y": 0, "w": 60, "font": {"bold": true}}],
+      "subBands": [{"link": {"field": "UserID", "master": "UserID"},
+        "detail": {"table": "Releases", "height": 5, "items": [
+          {"kind": "field", "field": "Releases.DocumentNumber", "x": 6, "y": 0, "w": 40},
+          {"kind": "field", "field": "Releases.EffectiveDate", "x": 50, "y": 0, "w": 30},
+          {"kind": "field", "field": "Releases.HardCopy", "x": 82, "y": 0, "w": 20,
+           "format": {"true": "Hard", "false": "Electronic"}},
+          {"kind": "field", "field": "Releases.Pages", "x": 104, "y": 0, "w": 20, "align": "right"}]},
+        "footer": {"height": 5, "items": [{"kind": "count", "table": "Releases", "scope": "group",
+          "text": "Copies: %1", "x": 6, "y": 0, "w": 60}]}}]},
+    "pageFooter": {"height": 6, "items": [
+      {"kind": "line", "x": 0, "y": 0, "w": 180},
+      {"kind": "box", "x": 0, "y": 1, "w": 180, "h": 4},
+      {"kind": "pageNumber", "text": "Page %1 of %2", "x": 120, "y": 1, "w": 60, "align": "right"}]}
+  }})";
+
+const QString hostile = QStringLiteral("Ann \"A\" {b} c\\d <e> & Ünï € %1");
+
+class Export : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        path = dir.filePath("Copies.rpt");
+        writeFile(path, reportJson);
+        report = Report::open(path);
+        report->setFormula("Company Name", hostile);
+        QList<FieldInfo> releaseFields = textFields({"UserID", "DocumentNumber"});
+        releaseFields << FieldInfo::make("EffectiveDate", FieldType::DateTime)
+                      << FieldInfo::make("HardCopy", FieldType::Boolean)
+                      << FieldInfo::make("Pages", FieldType::Double)
+                      << FieldInfo::make("Secret", FieldType::Text, 50);
+        report->setTableData("Users", rows(textFields({"UserID", "UserName"}),
+                                           {{"User2", hostile}, {"User3", "Bob"}}));
+        report->setTableData(
+            "Releases",
+            rows(releaseFields,
+                 {{"User2", "QP-001", QDateTime(QDate(2021, 3, 1), QTime()), true, 12.5, "x"},
+                  {"User3", "WI-002", nullValue(), false, nullValue(), "y"},
+                  {"User2", "SOP-003", QDateTime(QDate(2020, 1, 2), QTime(9, 30)), false, 3.0,
+                   "z"}}));
+    }
+
+    QByteArray exported(ExportKind kind)
+    {
+        const QString out = dir.filePath("out." + exportFormat(kind).extension);
+        EXPECT_EQ(report->exportTo(kind, out), QStringList{out});
+        QFile file(out);
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        return file.readAll();
+    }
+
+    QTemporaryDir dir;
+    QString path;
+    std::unique_ptr<Report> report;
+};
+
+TEST(ExportFormats, SixFormatsInTheirOrderWithTheirCodes)
+{
+    struct Expected
+    {
+        QString name, extension;
+        int code, alternative;
+    };
+    const Expected expected[] = {{"HTML", "htm", 24, 20},          {"HTML IE4", "htm", 25, 21},
+                                 {"HTML Netscape", "htm", 26, 22}, {"Text", "txt", 8, 2},
+                                 {"Crystal", "rpt", 1, 7},         {"Rich Text", "rtf", 4, 15}};
+    ASSERT_EQ(exportFormats().size(), 6);
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_EQ(exportFormats()[i].name, expected[i].name);
+        EXPECT_EQ(exportFormats()[i].extension, expected[i].extension);
+        EXPECT_EQ(exportFormats()[i].code, expected[i].code);
+        EXPECT_EQ(exportFormats()[i].alternativeCode, expected[i].alternative);
+        EXPECT_EQ(exportFormatByCode(expected[i].code)->kind, exportFormats()[i].kind);
+        EXPECT_EQ(exportFormatByCode(expected[i].alternative)->kind, exportFormats()[i].kind);
+    }
+    EXPECT_FALSE(exportFormatByCode(99));
+}
+
+TEST_F(Export, TextHasAlignedColumnsAndTheValuesAsGiven)
+{
+    const QString text = QString::fromUtf8(exported(ExportKind::Text));
+    EXPECT_TRUE(text.contains(hostile));
+    const QStringList lines = text.split('\n');
+    auto lineWith = [&](const QString &needle) {
+        for (const QString &line : lines) {
+            if (line.contains(needle))
+                return line;
+        }
+        return QString();
+    };
+    // Columns stand at their positions: 2 mm to a character.
+    EXPECT_EQ(lineWith("QP-001").indexOf("QP-001"), 3);
+    EXPECT_EQ(lineWith("QP-001").indexOf("3/1/2021"), 25);
+    EXPECT_EQ(lineWith("QP-001").indexOf("Hard"), 41);
+    EXPECT_EQ(lineWith("WI-002").indexOf("Electronic"), 41);
+    EXPECT_TRUE(lineWith("QP-001").endsWith("12.5"));
+    EXPECT_EQ(lineWith("QP-001").size(), 62) << "right-aligned in its column";
+    EXPECT_TRUE(lineWith("SOP-003").contains("1/2/2020"));
+    EXPECT_TRUE(text.contains("9:30:00 AM")) << "wrapped inside its column";
+    EXPECT_TRUE(text.contains("Copies: 2"));
+    EXPECT_TRUE(text.contains("------"));
+    EXPECT_TRUE(text.contains("Page 1 of 1"));
+}
+
+TEST_F(Export, HtmlInThreeMarkupsEscapesEveryText)
+{
+    const QString escaped = hostile.toHtmlEscaped();
+    struct Case
+    {
+        ExportKind kind;
+        const char *marker;
+        bool css;
+    };
+    for (const Case &c : {Case{ExportKind::Html, "<table class=\"band\"", true},
+                          Case{ExportKind::HtmlIE4, "position: absolute", true},
+                          Case{ExportKind::HtmlNetscape, "cellspacing=\"0\"", false}}) {
+        const QString html = QString::fromUtf8(exported(c.kind));
+        SCOPED_TRACE(exportFormat(c.kind).name.toStdString());
+        EXPECT_TRUE(html.startsWith("<!DOCTYPE html>"));
+        EXPECT_TRUE(html.contains("<title>Copies</title>"));
+        EXPECT_TRUE(html.contains(c.marker));
+        EXPECT_EQ(html.contains("<style>"), c.css);
+        EXPECT_EQ(html.count(escaped), 2) << "the company name and the user's name";
+        EXPECT_FALSE(html.contains("<e>"));
+        EXPECT_TRUE(html.contains("QP-001") && html.contains("Copies: 2") &&
+                    html.contains("Page 1 of 1"));
+    }
+}
+
+TEST_F(Export, RichTextEscapesBracesBackslashesAndUnicode)
+{
+    const QByteArray rtf = exported(ExportKind::RichText);
+    EXPECT_TRUE(rtf.startsWith("{\\rtf1\\ansi"));
+    EXPECT_TRUE(rtf.endsWith("}\n"));
+    EXPECT_TRUE(rtf.contains(RtfWriter::escaped(hostile)));
+    EXPECT_EQ(RtfWriter::escaped(QStringLiteral("a{b}c\\d\nÜ€")),
+              QByteArray("a\\{b\\}c\\\\d\\line \\u220?\\u8364?"));
+    EXPECT_TRUE(rtf.contains("\\trowd")) << "a band of several items is a table row";
+    EXPECT_TRUE(rtf.contains("QP-001\\cell"));
+    for (const char c : rtf)
+        EXPECT_LT(uchar(c), 0x80);
+}
+
+TEST_F(Export, TheReportWithItsDataOpensAgainAsItWas)
+{
+    const QStringList before = textPages(*report);
+    const QString copy = dir.filePath("copy.rpt");
+    report->exportTo(ExportKind::ReportWithData, copy);
+    QFile file(copy);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray text = file.readAll();
+    EXPECT_TRUE(text.startsWith("{\n\"summary\": ")) << "the summary comes first";
+    EXPECT_FALSE(text.contains("Secret")) << "only the fields the report shows";
+
+    const auto reopened = Report::open(copy);
+    EXPECT_EQ(textPages(*reopened), before);
+    EXPECT_EQ(reopened->formula("Company Name"), hostile);
+    EXPECT_EQ(readReportSummary(copy).keywords, "10|01110010");
+    auto releases = reopened->tableData("Releases");
+    ASSERT_TRUE(releases);
+    releases->MoveFirst();
+    releases->MoveNext();
+    EXPECT_TRUE(isNull(releases->value("EffectiveDate")));
+    EXPECT_EQ(releases->value("HardCopy"), QVariant(false));
+
+    // Its own data can be replaced like any report's.
+    EXPECT_TRUE(reopened->setTableData("Releases", nullptr));
+    EXPECT_TRUE(textPages(*reopened).join("").contains("Copies: 0"));
+}
+
+TEST_F(Export, TheExportFolderIsPrivateAndOnlyItsOwnFilesAreDeleted)
+{
+    ExportFolder folder(dir.filePath("export"));
+    const QStringList first = report->exportToFolder(ExportKind::Html, folder);
+    ASSERT_EQ(first, QStringList{dir.filePath("export/Report.htm")});
+    const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |
+                                      QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
+    const QFile::Permissions owner = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+    EXPECT_EQ(QFile::permissions(folder.path()) & (others | owner), owner);
+
+    // A file the engine did not write stays, and takes no part in the next export.
+    writeFile(folder.path() + "/Report.txt", "the user's own notes");
+    writeFile(folder.path() + "/notes.doc", "kept");
+    const QStringList second = report->exportToFolder(ExportKind::Text, folder);
+    ASSERT_EQ(second, QStringList{folder.path() + "/Report-2.txt"});
+    EXPECT_FALSE(QFile::exists(first.first())) << "the last export's file is deleted";
+    EXPECT_TRUE(QFile::exists(folder.path() + "/Report.txt"));
+    EXPECT_TRUE(QFile::exists(folder.path() + "/notes.doc"));
+    EXPECT_EQ(folder.writtenFiles(), QStringList{"Report-2.txt"});
+    QFile own(folder.path() + "/Report.txt");
+    ASSERT_TRUE(own.open(QIODevice::ReadOnly));
+    EXPECT_EQ(own.readAll(), "the user's own notes");
+
+    // A folder made by someone else with open permissions is made private again.
+    QFile::setPermissions(folder.path(), QFile::Permissions(0x7777));
+    report->exportToFolder(ExportKind::RichText, folder);
+    EXPECT_EQ(QFile::permissions(folder.path()) & (others | owner), owner);
+    EXPECT_FALSE(QFile::exists(folder.path() + "/Report-2.txt"));
+
+    // A list that names paths outside the folder deletes nothing there.
+    writeFile(folder.path() + "/.export-files", "../Copies.rpt\n/etc/passwd\nReport.rtf\n");
+    folder.prepare();
+    EXPECT_TRUE(QFile::exists(path));
+    EXPECT_FALSE(QFile::exists(folder.path() + "/Report.rtf"));
+}
+
+TEST_F(Export, AFileInPlaceOfTheFolderIsRefused)
+{
+    writeFile(dir.filePath("export"), "not a folder");
+    ExportFolder folder(dir.filePath("export"));
+    try {
+        report->exportToFolder(ExportKind::Text, folder);
+        FAIL() << "no error";
+    } catch (const DataError &error) {
+        EXPECT_EQ(error.number(), ReportError::WriteFailed);
+    }
+}
+
+} // namespace

@@ -1,0 +1,493 @@
+#include "tests/platform/report/ReportTestSupport.h"
+
+#include "platform/data/Recordset.h"
+#include "platform/data/Value.h"
+#include "platform/report/Report.h"
+#include "platform/report/ReportError.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace reporttest;
+
+namespace {
+
+QJsonObject parseObject(const char *json)
+{
+    return QJsonDocument::fromJson(json).object();
+}
+
+/// A list of documents: title and formulas in the report header, headings in the page
+/// header, page numbers in the page footer, a count in the report footer.
+QJsonObject listReport()
+{
+    return parseObject(R"({
+      "summary": {"title": "Document List", "keywords": "1|01000000"},
+      "page": {"size": "A4", "margins": {"left": 15, "top": 12, "right": 15, "bottom": 12}},
+      "formulas": {"ReportTitle": "Document List", "Company Name": "", "QueryName": ""},
+      "tables": {"Documents": ["DocumentID", "DocumentNumber", "DocumentTitle", "DocUser1",
+                               "EffectiveDate", "Controlled", "Pages"]},
+      "bands": {
+        "reportHeader": {"height": 16, "items": [
+          {"kind": "formula", "name": "Company Name", "x": 0, "y": 0, "w": 180},
+          {"kind": "formula", "name": "ReportTitle", "x": 0, "y": 6, "w": 180},
+          {"kind": "formula", "name": "QueryName", "x": 0, "y": 11, "w": 180}]},
+        "pageHeader": {"height": 6, "items": [
+          {"kind": "text", "text": "Number", "x": 0, "y": 0, "w": 30},
+          {"kind": "text", "text": "Title", "x": 32, "y": 0, "w": 80},
+          {"kind": "line", "x": 0, "y": 5, "w": 180}]},
+        "detail": {"table": "Documents", "height": 5, "items": [
+          {"kind": "field", "field": "Documents.DocumentNumber", "x": 0, "y": 0, "w": 30},
+          {"kind": "field", "field": "Documents.DocumentTitle", "x": 32, "y": 0, "w": 80}]},
+        "pageFooter": {"height": 6, "items": [
+          {"kind": "pageNumber", "text": "Page %1 of %2", "x": 130, "y": 1, "w": 50,
+           "align": "right"}]},
+        "reportFooter": {"height": 6, "items": [
+          {"kind": "count", "table": "Documents", "text": "Documents listed: %1", "x": 0, "y": 1,
+           "w": 180}]}
+      }})");
+}
+
+QList<FieldInfo> documentFields()
+{
+    QList<FieldInfo> fields =
+        textFields({"DocumentID", "DocumentNumber", "DocumentTitle", "DocUser1"});
+    fields << FieldInfo::make("EffectiveDate", FieldType::DateTime)
+           << FieldInfo::make("Controlled", FieldType::Boolean)
+           << FieldInfo::make("Pages", FieldType::Long);
+    return fields;
+}
+
+QVariantList document(int n, const QString &department, const QDate &effective = QDate(2021, 3, 1))
+{
+    return {QStringLiteral("D%1").arg(n),
+            QStringLiteral("N-%1").arg(n, 3, 10, QLatin1Char('0')),
+            QStringLiteral("Title %1").arg(n),
+            department,
+            QDateTime(effective, QTime()),
+            n % 2 == 0,
+            n * 10};
+}
+
+std::shared_ptr<Recordset> documents(int count)
+{
+    QList<QVariantList> values;
+    for (int n = 1; n <= count; ++n)
+        values << document(n, QStringLiteral("Dept"));
+    return rows(documentFields(), values);
+}
+
+/// Sets the value at a dotted path ("bands.detail.items") of a report object.
+void setAt(QJsonObject &object, const QStringList &path, const QJsonValue &value)
+{
+    if (path.size() == 1) {
+        object.insert(path.first(), value);
+        return;
+    }
+    QJsonObject inner = object.value(path.first()).toObject();
+    setAt(inner, path.mid(1), value);
+    object.insert(path.first(), inner);
+}
+
+class ReportEngine : public ::testing::Test
+{
+protected:
+    std::unique_ptr<Report> open(const QJsonObject &object, const QString &name = "list.rpt")
+    {
+        const QString path = dir.filePath(name);
+        writeFile(path, QJsonDocument(object).toJson());
+        return Report::open(path);
+    }
+
+    static qint32 errorOf(const std::function<void()> &call, QString *description = nullptr)
+    {
+        try {
+            call();
+        } catch (const DataError &error) {
+            if (description)
+                *description = error.description();
+            return error.number();
+        }
+        return 0;
+    }
+
+    QTemporaryDir dir;
+};
+
+const QString hostile = QStringLiteral(
+    "Acme \"Quoted\" {braces} back\\slash C:\\docs\\new %1 %2 <b>&amp; Ünïcødé Ωμέγα Привет €");
+
+TEST_F(ReportEngine, FieldAndFormulaValuesComeOutAsGiven)
+{
+    auto report = open(listReport());
+    ASSERT_TRUE(report->setFormula("Company Name", hostile));
+    ASSERT_TRUE(report->setFormula("QueryName", QString()));
+    QVariantList row = document(1, QStringLiteral("Dept"));
+    row[2] = hostile;
+    report->setTableData("Documents", rows(documentFields(), {row}));
+
+    const QStringList pages = textPages(*report);
+    ASSERT_EQ(pages.size(), 1);
+    EXPECT_EQ(pages[0].count(hostile), 1) << pages[0].toStdString();
+    EXPECT_TRUE(pages[0].contains("Documents listed: 1"));
+
+    // The title column is 80 mm wide: the value wraps there, so compare it without the breaks.
+    EXPECT_TRUE(pages[0].contains("Acme \"Quoted\" {braces}"));
+    const QString pdf = dir.filePath("list.pdf");
+    report->writePdf(pdf);
+    const QString pdfText = pdfPages(pdf).join(' ').simplified();
+    EXPECT_TRUE(pdfText.contains(hostile)) << pdfText.toStdString();
+    EXPECT_TRUE(pdfText.contains("Page 1 of 1"));
+}
+
+TEST_F(ReportEngine, PagesBreakWithHeadersFootersAndPageCount)
+{
+    auto report = open(listReport());
+    report->setTableData("Documents", documents(150));
+    const QStringList pages = textPages(*report);
+    ASSERT_GE(pages.size(), 3);
+    const int n = int(pages.size());
+    for (int i = 0; i < n; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(pages[i].contains("Number")) << "the page header on every page";
+        EXPECT_TRUE(pages[i].contains(QStringLiteral("Page %1 of %2").arg(i + 1).arg(n)));
+        EXPECT_EQ(pages[i].contains("Document List"), i == 0) << "the report header once";
+        EXPECT_EQ(pages[i].contains("Documents listed: 150"), i == n - 1);
+    }
+    for (int d = 1; d <= 150; ++d)
+        EXPECT_EQ(pages.join("").count(QStringLiteral("N-%1").arg(d, 3, 10, QLatin1Char('0'))), 1);
+
+    const QString pdf = dir.filePath("list.pdf");
+    report->writePdf(pdf);
+    const QStringList pdfText = pdfPages(pdf);
+    ASSERT_EQ(pdfText.size(), n);
+    EXPECT_TRUE(pdfText.last().contains(QStringLiteral("Page %1 of %1").arg(n)));
+}
+
+TEST_F(ReportEngine, GroupsOrderRowsAndCountEachGroup)
+{
+    QJsonObject object = listReport();
+    setAt(object, {"bands", "groups"},
+          QJsonDocument::fromJson(R"([{
+        "field": "Documents.DocUser1",
+        "header": {"height": 6, "items": [
+          {"kind": "field", "field": "Documents.DocUser1", "x": 0, "y": 0, "w": 60}]},
+        "footer": {"height": 6, "items": [
+          {"kind": "count", "table": "Documents", "scope": "group", "text": "In group: %1",
+           "x": 0, "y": 0, "w": 60},
+          {"kind": "sum", "field": "Documents.Pages", "scope": "group", "text": "Pages: %1",
+           "format": {"decimals": 1, "thousands": true}, "x": 100, "y": 0, "w": 60}]}}])")
+              .array());
+    object.insert("sort", QJsonArray{"Documents.DocumentNumber"});
+    auto report = open(object);
+    // Rows come mixed; "quality" and "Quality" are one group, as the database compares text.
+    report->setTableData("Documents",
+                         rows(documentFields(), {document(4, "Quality"), document(2, "Production"),
+                                                 document(3, "quality"), document(1, "Quality"),
+                                                 document(150, "Production")}));
+    const QString text = textPages(*report).join("");
+    auto lineOf = [&](const QString &needle) { return text.indexOf(needle); };
+    EXPECT_LT(lineOf("Production"), lineOf("N-002"));
+    EXPECT_LT(lineOf("N-002"), lineOf("N-150"));
+    EXPECT_LT(lineOf("N-150"), lineOf("In group: 2"));
+    EXPECT_TRUE(text.contains("Pages: 1,520.0")) << text.toStdString();
+    EXPECT_LT(lineOf("In group: 2"), lineOf("Quality"));
+    EXPECT_LT(lineOf("N-001"), lineOf("N-003"));
+    EXPECT_LT(lineOf("N-003"), lineOf("N-004"));
+    EXPECT_TRUE(text.contains("In group: 3"));
+    EXPECT_TRUE(text.contains("Pages: 80.0"));
+    EXPECT_TRUE(text.contains("Documents listed: 5"));
+
+    // Top 1 keeps the largest group; the first sort field deleted, the recordset's order holds.
+    report->setTopN(3, 1);
+    report->removeSortField(0);
+    const QString top = textPages(*report).join("");
+    EXPECT_FALSE(top.contains("Production"));
+    EXPECT_LT(top.indexOf("N-004"), top.indexOf("N-003"));
+    EXPECT_LT(top.indexOf("N-003"), top.indexOf("N-001"));
+    EXPECT_TRUE(top.contains("Documents listed: 3"));
+}
+
+TEST_F(ReportEngine, DateGroupsFollowTheGroupCondition)
+{
+    QJsonObject object = listReport();
+    setAt(object, {"bands", "groups"},
+          QJsonDocument::fromJson(R"([{
+        "field": "Documents.EffectiveDate",
+        "header": {"height": 6, "items": [{"kind": "field", "field": "Documents.EffectiveDate",
+          "format": {"date": "MMMM yyyy"}, "x": 0, "y": 0, "w": 60}]},
+        "footer": {"height": 6, "items": [{"kind": "count", "table": "Documents", "scope": "group",
+          "text": "In group: %1", "x": 0, "y": 0, "w": 60}]}}])")
+              .array());
+    auto report = open(object);
+    report->setTableData("Documents",
+                         rows(documentFields(), {document(1, "A", QDate(2021, 3, 1)),
+                                                 document(2, "A", QDate(2021, 3, 20)),
+                                                 document(3, "A", QDate(2021, 4, 2))}));
+    EXPECT_EQ(textPages(*report).join("").count("In group: 1"), 3) << "each day its own group";
+    report->setGroupCondition(3, GroupCondition::Monthly);
+    const QString monthly = textPages(*report).join("");
+    EXPECT_TRUE(monthly.contains("March 2021"));
+    EXPECT_TRUE(monthly.contains("In group: 2"));
+    EXPECT_TRUE(monthly.contains("In group: 1"));
+}
+
+TEST_F(ReportEngine, SubBandsListTheLinkedRowsOfEachRow)
+{
+    QJsonObject object = listReport();
+    object.insert("tables", QJsonDocument::fromJson(R"({
+        "Documents": ["DocumentID", "DocumentNumber", "DocumentTitle"],
+        "Revisions": ["DocumentID", "RevisionLevel"]})")
+                                .object());
+    QJsonObject bands = object.value("bands").toObject();
+    bands.remove("reportFooter");
+    bands.insert("detail", QJsonDocument::fromJson(R"({
+        "table": "Documents", "height": 5, "items": [
+          {"kind": "field", "field": "Documents.DocumentNumber", "x": 0, "y": 0, "w": 30}],
+        "subBands": [{"link": {"field": "DocumentID", "master": "DocumentID"},
+          "detail": {"table": "Revisions", "height": 5, "items": [
+            {"kind": "text", "text": "rev", "x": 10, "y": 0, "w": 10},
+            {"kind": "field", "field": "Revisions.RevisionLevel", "x": 18, "y": 0, "w": 20}]},
+          "footer": {"height": 5, "items": [{"kind": "count", "table": "Revisions",
+            "scope": "group", "text": "Revisions: %1", "x": 10, "y": 0, "w": 40}]}}]})")
+                               .object());
+    object.insert("bands", bands);
+    auto report = open(object);
+    report->setTableData("Documents",
+                         rows(textFields({"DocumentID", "DocumentNumber", "DocumentTitle"}),
+                              {{"D1", "N-1", "One"}, {"D2", "N-2", "Two"}}));
+    report->setTableData("Revisions", rows(textFields({"DocumentID", "RevisionLevel"}),
+                                           {{"d2", "X"}, {"D1", "A"}, {"D1", "B"}, {"D9", "Z"}}));
+    const QString text = textPages(*report).join("");
+    EXPECT_LT(text.indexOf("N-1"), text.indexOf("rev A"));
+    EXPECT_LT(text.indexOf("rev B"), text.indexOf("Revisions: 2"));
+    EXPECT_LT(text.indexOf("Revisions: 2"), text.indexOf("N-2"));
+    EXPECT_LT(text.indexOf("N-2"), text.indexOf("rev X"));
+    EXPECT_TRUE(text.contains("Revisions: 1"));
+    EXPECT_FALSE(text.contains("rev Z"));
+}
+
+TEST_F(ReportEngine, LongTextWrapsInsideItsColumnAndTheBandGrows)
+{
+    auto report = open(listReport());
+    QVariantList longRow = document(1, "Dept");
+    const QString title = QStringLiteral("word ").repeated(50).trimmed();
+    longRow[2] = title;
+    report->setTableData("Documents", rows(documentFields(), {longRow, document(2, "Dept")}));
+    const QString text = textPages(*report).join("");
+    EXPECT_EQ(text.count("word"), 50);
+    const QStringList lines = text.split('\n');
+    int last = -1;
+    for (int i = 0; i < lines.size(); ++i) {
+        if (lines[i].contains("word"))
+            last = i;
+    }
+    const int next = int(lines.indexOf(QRegularExpression("^N-002.*")));
+    EXPECT_GT(next, last) << "the next row stands below the wrapped text";
+
+    // The same in the PDF: every word is on the page.
+    const QString pdf = dir.filePath("wrap.pdf");
+    report->writePdf(pdf);
+    EXPECT_EQ(pdfPages(pdf).join(' ').count("word"), 50);
+}
+
+TEST(DisplayFormat, ShowsValuesAsTheReportAsks)
+{
+    struct Case
+    {
+        QVariant value;
+        DisplayFormat format;
+        QString expected;
+    };
+    DisplayFormat plain;
+    DisplayFormat dated;
+    dated.date = "dd MMM yyyy";
+    DisplayFormat money;
+    money.decimals = 2;
+    money.thousands = true;
+    DisplayFormat yesNo;
+    yesNo.trueText = "Controlled";
+    yesNo.falseText = "Uncontrolled";
+    const QDateTime when(QDate(2021, 3, 1), QTime());
+    const Case cases[] = {
+        {nullValue(), plain, ""},
+        {QVariant(), plain, ""},
+        {when, plain, "3/1/2021"},
+        {QDateTime(QDate(2021, 3, 1), QTime(14, 5, 0)), plain, "3/1/2021 2:05:00 PM"},
+        {when, dated, "01 Mar 2021"},
+        {true, plain, "Yes"},
+        {false, yesNo, "Uncontrolled"},
+        {1234567.891, money, "1,234,567.89"},
+        {42, plain, "42"},
+        {QStringLiteral("{x} \"y\" \\z"), money, "{x} \"y\" \\z"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(c.format.apply(c.value), c.expected) << c.expected.toStdString();
+}
+
+TEST_F(ReportEngine, BrokenFilesAreRefusedWithTheirPlace)
+{
+    struct Case
+    {
+        const char *edit;
+        QString place;
+    };
+    auto edited = [](const QString &which) {
+        QJsonObject object = listReport();
+        QJsonObject bands = object.value("bands").toObject();
+        QJsonObject detail = bands.value("detail").toObject();
+        QJsonArray items = detail.value("items").toArray();
+        QJsonObject item = items.at(1).toObject();
+        if (which == "kind")
+            item.insert("kind", "graph");
+        else if (which == "field")
+            item.insert("field", "Documents.NoSuchField");
+        else if (which == "table")
+            detail.insert("table", "Invoices");
+        else if (which == "unknownKey")
+            item.insert("colour", "red");
+        else if (which == "groupCount")
+            item = QJsonObject{{"kind", "count"},  {"table", "Documents"},
+                               {"scope", "group"}, {"x", 0},
+                               {"y", 0},           {"w", 10}};
+        else if (which == "negative")
+            item.insert("x", -3);
+        else if (which == "formula")
+            item =
+                QJsonObject{{"kind", "formula"}, {"name", "Nope"}, {"x", 0}, {"y", 0}, {"w", 10}};
+        else if (which == "tables")
+            object.insert("tables", QJsonObject{{"Invoices", QJsonArray{"A"}}});
+        else if (which == "group")
+            bands.insert("groups", QJsonArray{QJsonObject{{"field", "Users.UserName"}}});
+        items.replace(1, item);
+        detail.insert("items", items);
+        bands.insert("detail", detail);
+        object.insert("bands", bands);
+        return QJsonDocument(object).toJson();
+    };
+    const Case cases[] = {
+        {"kind", "bands.detail.items[1].kind"},
+        {"field", "bands.detail.items[1].field"},
+        {"table", "bands.detail.table"},
+        {"unknownKey", "bands.detail.items[1].colour"},
+        {"groupCount", "bands.detail.items[1].scope"},
+        {"negative", "bands.detail.items[1].x"},
+        {"formula", "bands.detail.items[1].name"},
+        {"tables", "tables.Invoices"},
+        {"group", "bands.groups[0].field"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.edit);
+        const QString path = dir.filePath("broken.rpt");
+        writeFile(path, edited(c.edit));
+        QString description;
+        EXPECT_EQ(errorOf([&] { Report::open(path); }, &description), ReportError::BadReportFile);
+        EXPECT_TRUE(description.startsWith("broken.rpt: " + c.place + ": "))
+            << description.toStdString();
+    }
+
+    // Text that is no JSON: the line and column of the fault.
+    const QString path = dir.filePath("broken.rpt");
+    writeFile(path, "{\n  \"summary\": {\"title\": \"x\"},\n  \"tables\": {,\n}");
+    QString description;
+    EXPECT_EQ(errorOf([&] { Report::open(path); }, &description), ReportError::BadReportFile);
+    EXPECT_TRUE(description.startsWith("broken.rpt: line 3, column ")) << description.toStdString();
+    EXPECT_EQ(errorOf([&] { Report::open(dir.filePath("missing.rpt")); }),
+              EngineError::FileNotFound);
+}
+
+TEST_F(ReportEngine, SummaryIsReadWithoutTheRestOfTheFile)
+{
+    const QString path = dir.filePath("summary.rpt");
+    writeFile(path, R"({"summary": {"title": "Title {1}", "subject": "S", "comments": "C \"q\"",
+                        "keywords": "3|01000000"}, "bands": this is not read at all)");
+    const ReportSummary summary = readReportSummary(path);
+    EXPECT_EQ(summary.title, "Title {1}");
+    EXPECT_EQ(summary.subject, "S");
+    EXPECT_EQ(summary.comments, "C \"q\"");
+    EXPECT_EQ(summary.keywords, "3|01000000");
+    EXPECT_EQ(errorOf([&] { Report::open(path); }), ReportError::BadReportFile);
+
+    // The summary need not come first; a file without one is refused.
+    writeFile(path,
+              R"({"page": {"size": "A4", "margins": {"left": 1}}, "tables": {"x": [1, 2.5e3, true,
+                        null, "}"]}, "summary": {"title": "Later"}})");
+    EXPECT_EQ(readReportSummary(path).title, "Later");
+    writeFile(path, R"({"page": {}})");
+    EXPECT_EQ(errorOf([&] { readReportSummary(path); }), ReportError::BadReportFile);
+}
+
+TEST_F(ReportEngine, DataWithoutAFieldTheReportShowsIsRefusedByName)
+{
+    auto report = open(listReport());
+    report->setTableData("Documents", rows(textFields({"DocumentID", "DocumentNumber"}), {}));
+    QString description;
+    EXPECT_EQ(errorOf([&] { textPages(*report); }, &description), ReportError::MissingField);
+    EXPECT_TRUE(description.contains("\"Documents\"") && description.contains("\"DocumentTitle\""))
+        << description.toStdString();
+}
+
+TEST_F(ReportEngine, ACancelledRunThrows20545AndLeavesNoFile)
+{
+    auto report = open(listReport());
+    report->setTableData("Documents", documents(200));
+    int calls = 0;
+    const ReportProgress cancelSecond = [&](int, int) { return ++calls < 2; };
+    const QString pdf = dir.filePath("cancelled.pdf");
+    EXPECT_EQ(errorOf([&] { report->writePdf(pdf, cancelSecond); }), ReportError::Cancelled);
+    EXPECT_FALSE(QFile::exists(pdf));
+    calls = 0;
+    const QString text = dir.filePath("cancelled.txt");
+    EXPECT_EQ(errorOf([&] { report->exportTo(ExportKind::Text, text, cancelSecond); }),
+              ReportError::Cancelled);
+    EXPECT_FALSE(QFile::exists(text));
+    EXPECT_TRUE(QDir(dir.path()).entryList({"cancelled*"}, QDir::Files | QDir::Hidden).isEmpty());
+
+    // Progress counts up to its total: two passes of 200 rows for a report with a page count.
+    int lastDone = 0, lastTotal = 0;
+    report->writePdf(pdf, [&](int done, int total) {
+        EXPECT_GE(done, lastDone);
+        lastDone = done;
+        lastTotal = total;
+        return true;
+    });
+    EXPECT_EQ(lastDone, 400);
+    EXPECT_EQ(lastTotal, 400);
+}
+
+TEST_F(ReportEngine, RecordsetsAreLeftOnTheirRow)
+{
+    auto report = open(listReport());
+    auto rs = documents(30);
+    rs->MoveFirst();
+    rs->Move(7);
+    report->setTableData("Documents", rs);
+    textPages(*report);
+    EXPECT_EQ(rs->position(), 7);
+}
+
+TEST_F(ReportEngine, TheWrapperOperationsAnswerForWhatTheReportHas)
+{
+    auto report = open(listReport());
+    EXPECT_EQ(report->formulaNames(), QStringList({"Company Name", "QueryName", "ReportTitle"}));
+    EXPECT_FALSE(report->setFormula("No Such Formula", "x"));
+    EXPECT_TRUE(report->setFormula("Company Name", ""));
+    EXPECT_EQ(report->formula("Company Name"), "");
+    EXPECT_FALSE(report->setTableData("Users", documents(1)));
+    EXPECT_FALSE(report->setTableData("Invoices", documents(1)));
+    EXPECT_EQ(errorOf([&] { report->setGroupCondition(3, 1); }), ReportError::InvalidArgument)
+        << "a report without groups has no group options";
+    EXPECT_EQ(errorOf([&] { report->removeSortField(0); }), ReportError::InvalidArgument);
+    EXPECT_EQ(report->title(), "Document List");
+    report->setTitle("Mailed");
+    EXPECT_EQ(report->title(), "Mailed");
+    // A table without data prints no rows.
+    EXPECT_TRUE(textPages(*report).join("").contains("Documents listed: 0"));
+}
+
+} // namespace

@@ -1,0 +1,140 @@
+#include "tests/platform/report/ReportTestSupport.h"
+
+#include "platform/report/Report.h"
+#include "platform/report/ReportError.h"
+#include "platform/report/ReportPreview.h"
+
+#include <QAction>
+#include <QFile>
+#include <QLabel>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace reporttest;
+
+namespace {
+
+/// Answers the preview's dialogs as a test says.
+class ScriptedServices : public PreviewServices
+{
+public:
+    bool choosePrinter(QPrinter &printer, QWidget *) override
+    {
+        ++printDialogs;
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(printTo);
+        return !printTo.isEmpty();
+    }
+    std::optional<ExportChoice> chooseExport(const QString &, QWidget *) override
+    {
+        return exportTo;
+    }
+    void showError(const DataError &error, QWidget *) override { errors << error.description(); }
+    ReportProgress progress(const QString &, QWidget *) override
+    {
+        return [this](int, int) { return ++progressCalls < cancelAt || cancelAt == 0; };
+    }
+
+    QString printTo;
+    std::optional<ExportChoice> exportTo;
+    QStringList errors;
+    int printDialogs = 0;
+    int progressCalls = 0;
+    int cancelAt = 0;
+};
+
+class Preview : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        const QString path = dir.filePath("list.rpt");
+        writeFile(path, R"({
+          "summary": {"title": "Numbers"},
+          "tables": {"Documents": ["DocumentNumber"]},
+          "bands": {
+            "detail": {"table": "Documents", "height": 6, "items": [
+              {"kind": "field", "field": "Documents.DocumentNumber", "x": 0, "y": 0, "w": 60}]},
+            "pageFooter": {"height": 6, "items": [
+              {"kind": "pageNumber", "text": "Page %1 of %2", "x": 0, "y": 0, "w": 60}]}}})");
+        report = Report::open(path);
+        QList<QVariantList> values;
+        for (int n = 0; n < 120; ++n)
+            values << QVariantList{QStringLiteral("N-%1").arg(n)};
+        report->setTableData("Documents", rows(textFields({"DocumentNumber"}), values));
+    }
+
+    QTemporaryDir dir;
+    std::shared_ptr<Report> report;
+    ScriptedServices services;
+};
+
+TEST_F(Preview, ShowsThePagesWithToolsToMoveBetweenThem)
+{
+    ReportPreview preview(report, services);
+    ASSERT_TRUE(preview.build());
+    preview.show();
+    EXPECT_EQ(preview.windowTitle(), "Numbers");
+    EXPECT_EQ(preview.pageCount(), 3);
+    EXPECT_EQ(preview.currentPage(), 1);
+    for (const char *name : {"Print", "Export", "ZoomIn", "ZoomOut", "FitWidth", "FirstPage",
+                             "PreviousPage", "NextPage", "LastPage", "Close"})
+        ASSERT_TRUE(preview.tool(name)) << name;
+    EXPECT_FALSE(preview.tool("PreviousPage")->isEnabled());
+    EXPECT_TRUE(preview.tool("NextPage")->isEnabled());
+
+    preview.tool("NextPage")->trigger();
+    EXPECT_EQ(preview.currentPage(), 2);
+    EXPECT_TRUE(preview.findChild<QLabel *>()->text().contains("Page 2 of 3"));
+    preview.tool("LastPage")->trigger();
+    EXPECT_EQ(preview.currentPage(), 3);
+    EXPECT_FALSE(preview.tool("NextPage")->isEnabled());
+    preview.tool("FirstPage")->trigger();
+    EXPECT_EQ(preview.currentPage(), 1);
+    preview.tool("ZoomIn")->trigger();
+    preview.tool("ZoomOut")->trigger();
+    preview.tool("FitWidth")->trigger();
+
+    preview.tool("Close")->trigger();
+    EXPECT_FALSE(preview.isVisible());
+}
+
+TEST_F(Preview, PrintsAndExportsFromItsTools)
+{
+    ReportPreview preview(report, services);
+    ASSERT_TRUE(preview.build());
+
+    services.printTo = dir.filePath("printed.pdf");
+    preview.tool("Print")->trigger();
+    EXPECT_EQ(services.printDialogs, 1);
+    const QStringList printed = pdfPages(services.printTo);
+    ASSERT_EQ(printed.size(), 3);
+    EXPECT_TRUE(printed[2].contains("Page 3 of 3"));
+
+    services.exportTo = ExportChoice{ExportKind::Text, dir.filePath("exported.txt")};
+    preview.tool("Export")->trigger();
+    EXPECT_TRUE(QFile::exists(services.exportTo->path));
+
+    // A failed export is told; a cancelled one is not.
+    services.exportTo = ExportChoice{ExportKind::Text, dir.filePath("no/such/folder/x.txt")};
+    preview.tool("Export")->trigger();
+    EXPECT_EQ(services.errors.size(), 1);
+    services.exportTo = ExportChoice{ExportKind::Text, dir.filePath("cancelled.txt")};
+    services.progressCalls = 0;
+    services.cancelAt = 1;
+    preview.tool("Export")->trigger();
+    EXPECT_EQ(services.errors.size(), 1);
+    EXPECT_FALSE(QFile::exists(services.exportTo->path));
+}
+
+TEST_F(Preview, ACancelledBuildEndsWithTheCancelError)
+{
+    services.cancelAt = 1;
+    ReportPreview preview(report, services);
+    EXPECT_FALSE(preview.build());
+    ASSERT_TRUE(preview.error());
+    EXPECT_EQ(preview.error()->number(), ReportError::Cancelled);
+    EXPECT_TRUE(services.errors.isEmpty());
+}
+
+} // namespace

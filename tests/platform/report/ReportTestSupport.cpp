@@ -1,0 +1,69 @@
+#include "tests/platform/report/ReportTestSupport.h"
+
+#include "platform/data/Recordset.h"
+#include "platform/report/Report.h"
+#include "platform/report/TextWriter.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QProcess>
+#include <gtest/gtest.h>
+
+namespace reporttest {
+
+std::shared_ptr<Recordset> rows(const QList<FieldInfo> &fields, const QList<QVariantList> &values)
+{
+    auto rs = Recordset::inMemory(fields);
+    for (const QVariantList &row : values) {
+        rs->AddNew();
+        for (int i = 0; i < row.size(); ++i)
+            rs->setValue(i, row[i]);
+        rs->Update();
+    }
+    rs->MoveFirst();
+    return rs;
+}
+
+QList<FieldInfo> textFields(const QStringList &names)
+{
+    QList<FieldInfo> fields;
+    for (const QString &name : names)
+        fields << FieldInfo::make(name, FieldType::Text, 255);
+    return fields;
+}
+
+void writeFile(const QString &path, const QByteArray &json)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(json) != json.size())
+        ADD_FAILURE() << "cannot write " << path.toStdString();
+}
+
+QStringList textPages(const Report &report)
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    TextWriter writer(buffer);
+    report.render(writer);
+    return QString::fromUtf8(buffer.data()).split(QLatin1Char('\f'));
+}
+
+QStringList pdfPages(const QString &path)
+{
+    QProcess process;
+    process.start(QStringLiteral("pdftotext"),
+                  {QStringLiteral("-layout"), path, QStringLiteral("-")});
+    if (!process.waitForFinished(30000) || process.exitCode() != 0) {
+        ADD_FAILURE() << "pdftotext failed on " << path.toStdString();
+        return {};
+    }
+    // Compatibility forms: the PDF may hold ligatures ("ﬀ") where the text has two letters.
+    QStringList pages = QString::fromUtf8(process.readAllStandardOutput())
+                            .normalized(QString::NormalizationForm_KC)
+                            .split(QLatin1Char('\f'));
+    if (!pages.isEmpty() && pages.last().trimmed().isEmpty())
+        pages.removeLast();
+    return pages;
+}
+
+} // namespace reporttest

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "platform/data/FieldInfo.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+#include <memory>
+
+class Recordset;
+class Report;
+
+namespace reporttest {
+
+/// An in-memory recordset with these fields (all Text unless given) and rows.
+std::shared_ptr<Recordset> rows(const QList<FieldInfo> &fields, const QList<QVariantList> &values);
+/// Text fields of these names.
+QList<FieldInfo> textFields(const QStringList &names);
+
+/// Writes `json` to `path`.
+void writeFile(const QString &path, const QByteArray &json);
+
+/// The report rendered as plain text, one entry per page.
+QStringList textPages(const Report &report);
+/// The text of a PDF file, one entry per page (through pdftotext), in compatibility form.
+QStringList pdfPages(const QString &path);
+
+} // namespace reporttest
