@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <memory>
 #include <string>
+#include <unordered_set>
 
 class Hunspell;
 
@@ -29,8 +30,12 @@ public:
     ~HunspellDictionary();
 
     /// True when the dictionary knows `word` as written. Hunspell lets a word that it knows
-    /// in small letters also stand capitalised or in capitals ("Hello", "HELLO").
+    /// in small letters also stand capitalised or in capitals ("Hello", "HELLO"), and any
+    /// word stand in capitals ("PARIS").
     bool check(QStringView word);
+
+    /// True when the dictionary knows `word` in any letter case ("paris", "hELLO", "nasa").
+    bool checkAnyCase(QStringView word);
 
     /// Hunspell's suggestions for `word`, best first.
     QStringList suggest(QStringView word);
@@ -38,9 +43,18 @@ public:
 private:
     /// `word` in the dictionary's encoding, in a buffer kept between calls.
     const std::string &encode(QStringView word);
+    /// Reads which words the dictionary lists capitalised ("Paris") and which with other
+    /// capitals ("NASA").
+    void readCapitalisedWords(const QString &dic);
+    /// True when `lower`, a word in small letters, or it less a plural or possessive
+    /// ending, may be one of `words`. Only a hint: false means no, true perhaps.
+    static bool listed(const std::unordered_set<size_t> &words, QStringView lower);
 
     std::unique_ptr<Hunspell> m_hunspell;
     QStringEncoder m_encoder;
     QStringDecoder m_decoder;
     std::string m_buffer;
+    /// Hashes of the words listed capitalised and with other capitals, in small letters.
+    std::unordered_set<size_t> m_capitalised;
+    std::unordered_set<size_t> m_otherCapitals;
 };

@@ -58,7 +58,7 @@ int SpellChecker::scan()
         m_position = word->start + word->length;
         ++m_wordCount;
         const QStringView text = QStringView(m_text).mid(word->start, word->length);
-        if (skipped(*word) || accepted(text))
+        if (skipped(*word) || accepted(*word, text))
             continue;
         // A replacement being rechecked is not changed again: one that holds its own word
         // would grow at each pass.
@@ -86,27 +86,19 @@ bool SpellChecker::skipped(const TextWord &word) const
     return (word.hasDigit && m_ignorePartialNumbers) || (word.fullCaps() && m_ignoreFullCaps);
 }
 
-bool SpellChecker::accepted(QStringView word)
+bool SpellChecker::accepted(const TextWord &word, QStringView text)
 {
-    return known(word) || m_ignoreAll.contains(word.toString()) ||
-           (m_allowJoinedWords && joined(word));
+    // Numbers are not words: "abc123" is not joined of "abc" and "123".
+    return known(text) || m_ignoreAll.contains(text.toString()) ||
+           (m_allowJoinedWords && !word.hasDigit && joined(text));
 }
 
 bool SpellChecker::known(QStringView word)
 {
-    // The standard dictionary first: it knows most words, and at once.
-    if (m_standard->check(word))
-        return true;
-    const QString text = word.toString();
     const bool exactCase = m_spellOptions & ExactMatch;
-    if (m_userWords.contains(text, exactCase))
+    if (exactCase ? m_standard->check(word) : m_standard->checkAnyCase(word))
         return true;
-    if (exactCase)
-        return false;
-    const QString lower = text.toLower();
-    const QString capitalised = text.left(1).toUpper() + lower.mid(1);
-    return (lower != text && m_standard->check(lower)) ||
-           (capitalised != text && m_standard->check(capitalised));
+    return m_userWords.contains(word.toString(), exactCase);
 }
 
 bool SpellChecker::joined(QStringView word)

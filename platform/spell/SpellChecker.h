@@ -142,8 +142,9 @@ private:
     int scan();
     /// True when the word needs no check under the options (capitals, numbers).
     bool skipped(const TextWord &word) const;
-    /// True when the dictionaries, the ignore-all list or the joined-word rule accept `word`.
-    bool accepted(QStringView word);
+    /// True when the dictionaries, the ignore-all list or the joined-word rule accept
+    /// `word`, whose text is `text`.
+    bool accepted(const TextWord &word, QStringView text);
     /// True when a dictionary knows `word` under the letter-case rule of ExactMatch.
     bool known(QStringView word);
     bool joined(QStringView word);

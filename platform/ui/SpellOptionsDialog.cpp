@@ -78,6 +78,7 @@ void SpellOptionsDialog::buildControls(const SpellChecker &spell)
     m_customDictionary = new QLineEdit(spell.CustomDictionary());
     m_customDictionary->setObjectName(QStringLiteral("CustomDictionary"));
     m_customDictionary->setPlaceholderText(tr("None"));
+    m_customDictionary->setMinimumWidth(fontMetrics().averageCharWidth() * 32);
     m_customDictionary->setToolTip(tr("The file of the words you add, in your data folder "
                                       "(%1) unless you give a full path.")
                                        .arg(QDir::toNativeSeparators(spell.userFolder())));
@@ -89,10 +90,10 @@ void SpellOptionsDialog::buildControls(const SpellChecker &spell)
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
     auto *layout = new QVBoxLayout(this);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
     layout->addWidget(ignore);
     layout->addWidget(checking);
     layout->addWidget(dictionaries);
-    layout->addStretch(1);
     layout->addWidget(buttons);
 }
 

@@ -1,6 +1,7 @@
 #include "platform/spell/SpellChecker.h"
 #include "tests/platform/spell/ScriptedWordPrompt.h"
 #include "tests/platform/spell/SpellCheckRun.h"
+#include "tests/support/QtPrinters.h"
 
 #include <QFile>
 #include <QStandardPaths>
@@ -235,16 +236,17 @@ TEST_F(SpellCheckerTest, OptionsDecideWhichWordsAreChecked)
         bool on;
         QStringList misspelled;
     } cases[] = {
-        {IgnoreFullCaps, true, {"hELLO", "paris", "abc123"}},
-        {IgnoreFullCaps, false, {"QWZX", "hELLO", "paris", "abc123"}},
-        {IgnorePartialNumbers, true, {"hELLO", "paris"}},
-        {IgnorePartialNumbers, false, {"hELLO", "paris", "abc123"}},
+        {IgnoreFullCaps, true, {"hELLO", "paris", "paris's", "nasa", "abc123"}},
+        {IgnoreFullCaps, false, {"QWZX", "hELLO", "paris", "paris's", "nasa", "abc123"}},
+        {IgnorePartialNumbers, true, {"hELLO", "paris", "paris's", "nasa"}},
+        {IgnorePartialNumbers, false, {"hELLO", "paris", "paris's", "nasa", "abc123"}},
         {ExactMatch, false, {"abc123"}},
-        {ExactMatch, true, {"hELLO", "paris", "abc123"}},
-        {Joined, true, {"hELLO", "paris", "abc123"}},
-        {Joined, false, {"hELLO", "paris", "abc123", "bookshelfcase"}},
+        {ExactMatch, true, {"hELLO", "paris", "paris's", "nasa", "abc123"}},
+        {Joined, true, {"hELLO", "paris", "paris's", "nasa", "abc123"}},
+        {Joined, false, {"hELLO", "paris", "paris's", "nasa", "abc123", "bookshelfcase"}},
     };
-    const QString text = "QWZX hello Hello HELLO hELLO paris 2024 abc123 bookshelfcase";
+    const QString text =
+        "QWZX hello Hello HELLO hELLO paris paris's nasa 2024 abc123 bookshelfcase";
     for (const auto &example : cases) {
         SCOPED_TRACE(int(example.option) * 2 + int(example.on));
         SpellChecker checker(folder.path());

@@ -2,6 +2,7 @@
 #include "platform/spell/SpellChecker.h"
 #include "tests/platform/spell/ScriptedWordPrompt.h"
 #include "tests/platform/spell/SpellCheckRun.h"
+#include "tests/support/QtPrinters.h"
 
 #include <QFile>
 #include <QSettings>

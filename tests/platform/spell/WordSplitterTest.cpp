@@ -1,4 +1,5 @@
 #include "platform/spell/WordSplitter.h"
+#include "tests/support/QtPrinters.h"
 
 #include <QStringList>
 #include <gtest/gtest.h>
