@@ -81,8 +81,9 @@ int SpellChecker::scan()
 
 bool SpellChecker::skipped(const TextWord &word) const
 {
+    // Without letters or digits (a stray combining mark) there is nothing to check.
     if (!word.hasLetter)
-        return word.hasDigit && (m_spellOptions & IgnorePureNumbers);
+        return !word.hasDigit || (m_spellOptions & IgnorePureNumbers);
     return (word.hasDigit && m_ignorePartialNumbers) || (word.fullCaps() && m_ignoreFullCaps);
 }
 

@@ -132,7 +132,8 @@ public:
     // Lists and counts.
     /// Empties the ignore-all and the change-all list.
     void ClearCommonIRList();
-    /// The words checked and the words found misspelled since the last ClearCounts().
+    /// The words passed (also those the options leave unchecked) and the words found
+    /// misspelled, since the last ClearCounts().
     int WordCount() const { return m_wordCount; }
     int ErrorCount() const { return m_errorCount; }
     void ClearCounts();
