@@ -33,6 +33,7 @@ TEST(GridLayoutString, ReadsByTheGridsColumnCount)
     const Layout onThree = read(fourColumns, 3);
     EXPECT_EQ(onThree.columns, (QList<Column>{{0, 1500}, {1, 1500}, {2, 1500}}));
     EXPECT_EQ(onThree.rowHeight, 2);
+    EXPECT_TRUE(fits(onThree));
 
     // Columns past the text read the row-height field, then nothing.
     const Layout onFour = read(threeColumns, 4);
@@ -54,9 +55,9 @@ TEST(GridLayoutString, BadTextsDoNotFit)
         {"0001500ab020000201000000000000225", 3, false}, // a position that is no number
         {"000150001020000301000000000000225", 3, false}, // a position past the last column
         {"00-150001020000201000000000000225", 3, false}, // a negative width
-        {"000150001020000201000000000000014", 3, false}, // rows under one pixel
+        {"0001500010200002010000000000-1234", 3, false}, // a negative row height
         {"00015000102000020100000000001E999", 3, false}, // a row height out of range
-        {"0015000", 1, false},                           // no row height
+        {"0015000", 1, true}, // no row height reads 0, which the grid raises to its least
     };
     for (const auto &c : cases)
         EXPECT_EQ(fits(read(c.text, c.columns)), c.fits) << c.text;
