@@ -1,7 +1,6 @@
 #include "platform/ui/GridLayoutString.h"
 
 #include "platform/runtime/Runtime.h"
-#include "platform/ui/Twips.h"
 
 #include <cmath>
 #include <stdexcept>
@@ -62,7 +61,7 @@ bool fits(const Layout &layout)
             return false;
         taken[column.position] = true;
     }
-    return layout.rowHeight >= Twips::perPixel && layout.rowHeight <= largest;
+    return layout.rowHeight >= 0 && layout.rowHeight <= largest;
 }
 
 Layout reset(int columnCount)

@@ -40,8 +40,8 @@ QString write(const Layout &layout);
 /// no grid takes.
 Layout read(const QString &text, int columnCount);
 
-/// Whether a grid takes a layout: each display position from 0 to n-1 once, widths from 0 to
-/// 99999 twips and a row height of at least one pixel and at most 99999 twips.
+/// Whether a grid takes a layout: each display position from 0 to n-1 once, and widths and row
+/// height from 0 to 99999 twips.
 bool fits(const Layout &layout);
 
 /// The layout of the reset command: every column at its own place, 1500 twips wide, and rows
