@@ -1,5 +1,6 @@
 #include "platform/ui/FormRows.h"
 
+#include <QAbstractScrollArea>
 #include <QLabel>
 
 FormRows::FormRows(QWidget *parent) : QGridLayout(parent)
@@ -12,7 +13,13 @@ QLabel *FormRows::addRow(const QString &labelName, const QString &caption, QWidg
     auto *label = new QLabel(caption, parentWidget());
     label->setObjectName(labelName);
     label->setBuddy(field);
-    addWidget(label, m_rows, 0);
+    if (const auto *area = qobject_cast<QAbstractScrollArea *>(field)) {
+        // Beside a field of many lines, the label stands level with its first line.
+        label->setContentsMargins(0, area->frameWidth() + 2, 0, 0);
+        addWidget(label, m_rows, 0, Qt::AlignTop);
+    } else {
+        addWidget(label, m_rows, 0);
+    }
     addWidget(field, m_rows++, 1);
     return label;
 }

@@ -3,11 +3,32 @@
 #include "platform/runtime/Runtime.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCalendarWidget>
 #include <QFrame>
 #include <QKeyEvent>
+#include <QPainter>
 #include <QStyle>
+#include <QStyleOption>
 #include <QVBoxLayout>
+
+namespace {
+
+/// The arrow of a drop-down list in the style's own drawing.
+QIcon dropDownArrow()
+{
+    QPixmap pixmap(16, 16);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    QStyleOption option;
+    option.rect = pixmap.rect().adjusted(3, 3, -3, -3);
+    option.palette = QApplication::palette();
+    option.state = QStyle::State_Enabled;
+    QApplication::style()->drawPrimitive(QStyle::PE_IndicatorArrowDown, &option, &painter);
+    return QIcon(pixmap);
+}
+
+} // namespace
 
 NullableDateEdit::NullableDateEdit(QWidget *parent)
     : QLineEdit(parent), m_popup(new QFrame(this, Qt::Popup)),
@@ -21,8 +42,7 @@ NullableDateEdit::NullableDateEdit(QWidget *parent)
     m_calendar->setGridVisible(true);
     connect(m_calendar, &QCalendarWidget::clicked, this, &NullableDateEdit::pick);
     connect(m_calendar, &QCalendarWidget::activated, this, &NullableDateEdit::pick);
-    QAction *drop =
-        addAction(style()->standardIcon(QStyle::SP_ArrowDown), QLineEdit::TrailingPosition);
+    QAction *drop = addAction(dropDownArrow(), QLineEdit::TrailingPosition);
     drop->setToolTip(tr("Choose a date"));
     connect(drop, &QAction::triggered, this, &NullableDateEdit::showCalendar);
     connect(this, &QLineEdit::editingFinished, this, &NullableDateEdit::normalize);

@@ -35,9 +35,11 @@ RecordsetGrid::RecordsetGrid(QWidget *parent)
     setItemDelegate(new CurrentRowDelegate(this));
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setWordWrap(false);
+    setTextElideMode(Qt::ElideNone);
     setCornerButtonEnabled(false);
     verticalHeader()->hide();
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setDefaultSectionSize(verticalHeader()->minimumSectionSize());
     horizontalHeader()->setSectionsMovable(true);
     horizontalHeader()->setDefaultSectionSize(Twips::toPixels(1500));
     connect(m_model, &RecordsetTableModel::currentRowChanged, this,
