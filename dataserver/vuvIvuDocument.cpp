@@ -297,8 +297,8 @@ QString vuvIvuDocument::Add(const QString &UserID, const QString &title, const Q
     row.AddNew();
 
     const QString documentId = newRecordId(UserID, [this](const QString &id) {
-        return !isEmpty(database().scalar(
-            QStringLiteral("SELECT 1 FROM Documents WHERE DocumentID = ?"), {id}));
+        return database().exists(QStringLiteral("SELECT 1 FROM Documents WHERE DocumentID = ?"),
+                                 {id});
     });
     SetFieldValue(row, QStringLiteral("DocumentID"), documentId);
     for (const FieldEdit &edit :
