@@ -1,6 +1,7 @@
 #include "app/shell/Openers.h"
 
 #include "app/shell/Program.h"
+#include "app/shell/frmPersonal.h"
 #include "dataserver/vuvIVU.h"
 #include "dataserver/vuvIVUManual.h"
 #include "dataserver/vuvIvuDocument.h"
@@ -56,7 +57,12 @@ void ShowUserList(Program &program, QWidget *, const QString &)
 
 void ShowPersonal(Program &program)
 {
-    notAvailable(program, QStringLiteral("main window"));
+    auto *window =
+        qobject_cast<frmPersonal *>(program.windows().find(QStringLiteral("frmPersonal")));
+    if (!window)
+        window = new frmPersonal(program);
+    window->Setup();
+    window->show();
 }
 
 void ShowDocument(Program &program, const QString &, std::shared_ptr<Recordset>, qintptr)

@@ -1,5 +1,6 @@
 #include "app/shell/WindowHelpers.h"
 
+#include "app/shell/DesktopCommands.h"
 #include "app/shell/Program.h"
 #include "platform/ui/StatusPanels.h"
 #include "platform/ui/Twips.h"
@@ -9,6 +10,7 @@
 #include <QCoreApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QShortcut>
 #include <QTextEdit>
 #include <QWidget>
 
@@ -60,6 +62,13 @@ void SetStatusText(StatusPanels *statusBar, const QString &text, int panel)
 {
     statusBar->setText(panel, text);
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void SetHelpContext(Program &program, QWidget *window, int context)
+{
+    auto *help = new QShortcut(QKeySequence::HelpContents, window);
+    QObject::connect(help, &QShortcut::activated, window,
+                     [&program, window, context] { ShowHelpContext(program, window, context); });
 }
 
 bool IsFormLoaded(const Program &program, const QString &name)

@@ -24,6 +24,9 @@ void SaveFormPosition(Program &program, QWidget *window);
 /// operation to end, so no command starts inside another.
 void SetStatusText(StatusPanels *statusBar, const QString &text, int panel);
 
+/// Gives `window` its help topic: F1 in the window shows the topic `context`.
+void SetHelpContext(Program &program, QWidget *window, int context);
+
 /// True when a loaded window is named exactly `name` (letter case counts).
 bool IsFormLoaded(const Program &program, const QString &name);
 

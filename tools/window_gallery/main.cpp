@@ -7,10 +7,16 @@
 #include "app/shell/DesktopServices.h"
 #include "app/shell/Program.h"
 #include "app/shell/frmGetInfo.h"
+#include "app/shell/frmNotification.h"
+#include "app/shell/frmPersonal.h"
 #include "dataserver/vuvIVU.h"
 #include "platform/help/HelpWindow.h"
+#include "platform/ui/CommandBar.h"
+#include "platform/ui/TreeViewAdapter.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QDialog>
 #include <QDir>
 #include <QFont>
 #include <QSettings>
@@ -31,6 +37,20 @@ struct GalleryWindow
 /// The program's folder in the build: Demo/ and help/ are there.
 const QString programFolder = QStringLiteral(TESSIVO_PROGRAM_FOLDER);
 
+/// The main window of the logged-in user, showing `view` with the node `key` selected.
+frmPersonal *mainWindow(Program &program, int view, const QString &key = {})
+{
+    auto *w = new frmPersonal(program);
+    w->Setup();
+    auto *chooser = w->findChild<QComboBox *>("SelectView");
+    chooser->setCurrentIndex(view - 1);
+    emit chooser->activated(view - 1);
+    auto *tree = w->findChild<TreeViewAdapter *>("TreeViewPersonal");
+    if (QTreeWidgetItem *node = key.isEmpty() ? nullptr : tree->findKey(key))
+        tree->setCurrentItem(node);
+    return w;
+}
+
 const GalleryWindow gallery[] = {
     {"HelpWindow",
      [](Program &) {
@@ -44,6 +64,40 @@ const GalleryWindow gallery[] = {
          w->prepare("Change Column Heading",
                     "Enter the new heading for this column:", "Document Title", 50);
          return w;
+     }},
+    {"frmPersonal",
+     [](Program &program) {
+         // Pat's personal list with the manual opened.
+         auto *w = mainWindow(program, 1);
+         auto *tree = w->findChild<TreeViewAdapter *>("TreeViewPersonal");
+         tree->setCurrentItem(tree->topLevelItem(tree->topLevelItemCount() - 1));
+         return w;
+     }},
+    {"frmPersonal-NoDatabase",
+     [](Program &program) {
+         auto session = std::move(program.oZAD);
+         auto *w = new frmPersonal(program);
+         w->Setup();
+         program.oZAD = std::move(session);
+         return w;
+     }},
+    {"frmNotification",
+     [](Program &program) {
+         auto *w = new frmNotification(program);
+         w->LoadActions();
+         return w;
+     }},
+    {"frmReleaseProperties",
+     [](Program &program) -> QWidget * {
+         // A hard copy's properties, as the main window opens them.
+         frmPersonal *main = mainWindow(program, 2);
+         auto *tree = main->findChild<TreeViewAdapter *>("TreeViewPersonal");
+         tree->setCurrentItem(tree->topLevelItem(0));
+         main->findChild<CommandBar *>("barMain")->tool("bndTools", "Properties")->trigger();
+         auto *properties = main->findChild<QDialog *>("frmReleaseProperties");
+         properties->setParent(nullptr, properties->windowFlags());
+         delete main;
+         return properties;
      }},
 };
 
