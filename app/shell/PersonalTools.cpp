@@ -4,6 +4,9 @@
 #include "outside/redoda/LoginProfile.h"
 #include "outside/redoda/riRozaVaroze.h"
 
+#include <QHash>
+#include <memory>
+
 namespace {
 
 const QString Band2 = QStringLiteral("Band2");
@@ -31,8 +34,15 @@ QString plural(const QString &word)
 
 PersonalRights PersonalRights::of(const vuvIVU &session)
 {
+    // Each right is read from the database once for all the tools that ask for it.
+    auto known = std::make_shared<QHash<int, bool>>();
     const auto profile = session.DataServer()->Profile();
-    return {[&session](eUserRight right) { return session.UserAccess(right); },
+    return {[&session, known](eUserRight right) {
+                auto found = known->constFind(right);
+                if (found == known->constEnd())
+                    found = known->insert(right, session.UserAccess(right));
+                return *found;
+            },
             profile->SuperUser() || profile->Administrator()};
 }
 

@@ -159,6 +159,7 @@ void frmPersonal::buildControls()
     TreeViewPersonal->setObjectName(QStringLiteral("TreeViewPersonal"));
     TreeViewPersonal->setImages(ImageList1);
     TreeViewPersonal->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    TreeViewPersonal->setUniformRowHeights(true);
     TreeViewPersonal->setContextMenuPolicy(Qt::CustomContextMenu);
     TreeViewPersonal->viewport()->setAcceptDrops(true);
     TreeViewPersonal->viewport()->installEventFilter(this);
@@ -328,11 +329,15 @@ void frmPersonal::closeSessionWindows()
 
 void frmPersonal::SecurityCheck()
 {
+    if (!m_program.oZAD)
+        return;
     applyTools(PersonalTools::securityCheck(PersonalRights::of(*m_program.oZAD)));
 }
 
 void frmPersonal::FixLabels()
 {
+    if (!m_program.oZAD)
+        return;
     vuvIVU &zad = *m_program.oZAD;
     const QString document =
         zad.Document()->DataServer()->Config()->Label(QStringLiteral("Document"));
@@ -398,6 +403,8 @@ std::shared_ptr<Recordset> frmPersonal::CurrentViewRecordset()
 
 void frmPersonal::ShowView(int view)
 {
+    if (!m_program.oZAD)
+        return;
     setCursor(Qt::WaitCursor);
     SetStatusText(StatusBar, QStringLiteral("Loading Data"), 1);
     nView = view;
@@ -472,13 +479,15 @@ void frmPersonal::SetupTree(Recordset &rs)
     {
         const QSignalBlocker quiet(TreeViewPersonal);
         TreeViewPersonal->clear();
+        QList<QTreeWidgetItem *> items;
         for (const PersonalNode &node : PersonalTree::nodes(rs, nView)) {
-            QTreeWidgetItem *item =
-                TreeViewPersonal->addItem(nullptr, node.key, node.text, node.image);
+            QTreeWidgetItem *item = TreeViewPersonal->newItem(node.key, node.text, node.image);
             TreeViewAdapter::setTag(item, node.tag);
             if (node.image == ManualImage)
                 item->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
+            items.append(item);
         }
+        TreeViewPersonal->addTopLevelItems(items);
     }
     TreeViewPersonal->show();
 }
@@ -913,12 +922,12 @@ void frmPersonal::OpenItemDetails()
 void frmPersonal::ShowReleaseProperties()
 {
     QTreeWidgetItem *node = TreeViewPersonal->selectedItem();
-    if (!node)
+    const std::shared_ptr<Recordset> rs = CurrentViewRecordset();
+    if (!node || !rs)
         return;
     vuvIVU &zad = *m_program.oZAD;
-    auto *window = new frmReleaseProperties(m_program, this);
-    window->setAttribute(Qt::WA_DeleteOnClose);
-    const std::shared_ptr<Recordset> rs = CurrentViewRecordset();
+    // Shown only once it is filled: a copy that cannot be read shows no empty window.
+    auto window = std::make_unique<frmReleaseProperties>(m_program, this);
     const auto picture = [&](int image) {
         window->Image1->setPixmap(ImageList1.value(image - 1).pixmap(32, 32));
     };
@@ -960,7 +969,7 @@ void frmPersonal::ShowReleaseProperties()
         window->Frame2->hide();
         window->Label4->setText({});
     }
-    window->show();
+    window.release()->show();
 }
 
 void frmPersonal::LoadReportTools()

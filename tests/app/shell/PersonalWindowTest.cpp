@@ -282,6 +282,37 @@ TEST_F(PatSample, ItemCommandsWorkOnTheSelectedNode)
     EXPECT_TRUE(t.messages.done());
 }
 
+TEST_F(PatSample, AViewIsReadOnceUntilRefreshed)
+{
+    chooseView(2);
+    const int copies = tree().topLevelItemCount();
+    file->execute("INSERT INTO Personals (UserID, DocumentID, ManualID, RevisionID, HardCopy) "
+                  "SELECT ?, DocumentID, '0', CurrentRevID, -1 FROM Documents LIMIT 1",
+                  {pat});
+    chooseView(1);
+    chooseView(2);
+    EXPECT_EQ(tree().topLevelItemCount(), copies);
+
+    tool("Band2", "Refresh")->trigger();
+    EXPECT_EQ(tree().topLevelItemCount(), copies + 1);
+    EXPECT_EQ(bar().comboIndex("Band2", "SelectView"), 1);
+}
+
+TEST_F(PatSample, DetailsOpenThroughTheirOpeners)
+{
+    select(copyNodes(false).value(0).key);
+    t.messages.expect("The document window is not available yet.");
+    tool("Band2", "View")->trigger();
+    EXPECT_TRUE(t.messages.done());
+    EXPECT_EQ(status().text(1), "Ready");
+
+    select(copyNodes(false).value(6).key);
+    ASSERT_TRUE(tool("Band2", "ViewM")->isVisible());
+    t.messages.expect("The manual window is not available yet.");
+    tool("Band2", "ViewM")->trigger();
+    EXPECT_TRUE(t.messages.done());
+}
+
 TEST_F(PatSample, PropertiesOfAHardCopy)
 {
     chooseView(2);
