@@ -12,6 +12,7 @@
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
+#include <QHBoxLayout>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QShortcut>
@@ -78,7 +79,7 @@ void frmUserOptions::buildControls()
 
     cmdTips = new QPushButton;
     cmdTips->setObjectName(QStringLiteral("cmdTips"));
-    cmdTips->setIcon(style()->standardIcon(QStyle::SP_DialogHelpButton));
+    cmdTips->setIcon(style()->standardIcon(QStyle::SP_MessageBoxQuestion));
     cmdTips->setToolTip(tr("Help"));
     cmdTips->setAutoDefault(false);
     connect(cmdTips, &QPushButton::clicked, this,
@@ -94,13 +95,15 @@ void frmUserOptions::buildControls()
     auto *buttons = new QDialogButtonBox;
     buttons->addButton(cmdOK, QDialogButtonBox::AcceptRole);
     buttons->addButton(cmdCancel, QDialogButtonBox::RejectRole);
-    buttons->addButton(cmdTips, QDialogButtonBox::HelpRole);
     connect(buttons, &QDialogButtonBox::accepted, this, &frmUserOptions::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &frmUserOptions::reject);
 
+    auto *bottom = new QHBoxLayout;
+    bottom->addWidget(cmdTips);
+    bottom->addWidget(buttons, 1);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(SSTab1, 1);
-    layout->addWidget(buttons);
+    layout->addLayout(bottom);
     resize(sizeHint());
 }
 
