@@ -40,17 +40,6 @@ int pageToEnd(RecordsetGrid &grid)
     return pages;
 }
 
-/// Reads every field of every row of `rs`; returns the row count.
-int walk(Recordset &rs)
-{
-    int rows = 0;
-    for (; !rs.Eof(); rs.MoveNext(), ++rows) {
-        for (int field = 0; field < rs.FieldCount(); ++field)
-            benchmark::DoNotOptimize(rs.value(field));
-    }
-    return rows;
-}
-
 } // namespace
 
 using namespace Measure;

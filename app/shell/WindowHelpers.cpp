@@ -2,6 +2,7 @@
 
 #include "app/shell/DesktopCommands.h"
 #include "app/shell/Program.h"
+#include "outside/utilities/Utilities.h"
 #include "platform/ui/StatusPanels.h"
 #include "platform/ui/Twips.h"
 
@@ -69,6 +70,14 @@ void SetHelpContext(Program &program, QWidget *window, int context)
     auto *help = new QShortcut(QKeySequence::HelpContents, window);
     QObject::connect(help, &QShortcut::activated, window,
                      [&program, window, context] { ShowHelpContext(program, window, context); });
+}
+
+void LoadForm(Program &program, QWidget *window, int helpContext)
+{
+    program.windows().add(window);
+    SetHelpContext(program, window, helpContext);
+    Utilities::CenterForm(window, 0, 0, 0, 0);
+    LoadFormPosition(program, window);
 }
 
 bool IsFormLoaded(const Program &program, const QString &name)

@@ -6,7 +6,6 @@
 #include "dataserver/vuvIVU.h"
 #include "outside/redoda/LoginProfile.h"
 #include "outside/redoda/riRozaVaroze.h"
-#include "outside/utilities/Utilities.h"
 #include "platform/data/DataError.h"
 #include "platform/data/Recordset.h"
 #include "platform/runtime/Runtime.h"
@@ -32,10 +31,7 @@ frmNotification::frmNotification(Program &program, QWidget *parent)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     buildControls();
-    program.windows().add(this);
-    SetHelpContext(program, this, helpContext);
-    Utilities::CenterForm(this, 0, 0, 0, 0);
-    LoadFormPosition(program, this);
+    LoadForm(program, this, helpContext);
 }
 
 void frmNotification::buildControls()

@@ -134,10 +134,7 @@ frmPersonal::frmPersonal(Program &program, QWidget *parent)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     buildControls();
-    program.windows().add(this);
-    SetHelpContext(program, this, helpContext);
-    Utilities::CenterForm(this, 0, 0, 0, 0);
-    LoadFormPosition(program, this);
+    LoadForm(program, this, helpContext);
 }
 
 frmPersonal::~frmPersonal() = default;

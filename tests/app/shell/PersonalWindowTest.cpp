@@ -15,6 +15,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
+#include <QMenu>
 #include <QTest>
 #include <QToolBar>
 #include <gtest/gtest.h>
@@ -488,6 +489,41 @@ TEST_F(Rights, RecordsDroppedOnThePersonalList)
 
     chooseView(2);
     EXPECT_FALSE(window->TreeView_DragOver(0));
+}
+
+TEST_F(Rights, TheReportsBandHoldsTheMainWindowsReports)
+{
+    const auto report = [this](const QString &name, bool all, bool personal) {
+        db.execute("INSERT INTO ZADReporting (ReportName, AutoAll, AutoPersonal) VALUES (?, ?, ?)",
+                   {name, all ? -1 : 0, personal ? -1 : 0});
+        return db.scalar("SELECT MAX(ReportID) FROM ZADReporting").toInt();
+    };
+    const int everywhere = report("Document Register", true, false);
+    report("Manual Contents", false, false);
+    const int personal = report("R&D Copies", false, true);
+    open(db.connectionString(), "Admin");
+
+    const QList<QAction *> tools = bar().tools("bndReports");
+    ASSERT_EQ(tools.size(), 3);
+    EXPECT_EQ(tools[0]->objectName(), "ReportWizard");
+    EXPECT_EQ(tools[0]->text(), "Report Wizard");
+    EXPECT_EQ(CommandBar::toolId(tools[0]), 500);
+    const struct
+    {
+        QAction *tool;
+        int id;
+        QString caption;
+    } expected[] = {{tools[1], everywhere, "Document Register"},
+                    {tools[2], personal, "R&&D Copies"}};
+    for (const auto &e : expected) {
+        EXPECT_EQ(e.tool->objectName(), "AutoReport");
+        EXPECT_EQ(e.tool->text(), e.caption);
+        EXPECT_EQ(CommandBar::helpContext(e.tool), e.id);
+        EXPECT_EQ(CommandBar::toolId(e.tool), 100 + e.id);
+    }
+    // The first report begins a group.
+    const QList<QAction *> all = bar().menu("bndReports")->actions();
+    EXPECT_TRUE(all.at(all.indexOf(tools[1]) - 1)->isSeparator());
 }
 
 TEST_F(Rights, F1ShowsTheWindowsHelp)
