@@ -115,6 +115,16 @@ TEST_F(Notices, NoticesThatCannotBeListedOpenNoWindow)
     EXPECT_TRUE(noticesPicture());
 }
 
+TEST_F(Notices, AnActionSystemOutOfReachStillShowsThePicture)
+{
+    db.execute("DROP TABLE Actions");
+    t.messages.expect("Unable to connect to Action System");
+    main->Setup();
+    EXPECT_EQ(t.messages.shown().last().icon, MsgIcon::Critical);
+    EXPECT_TRUE(noticesPicture());
+    EXPECT_EQ(main->findChild<StatusPanels *>("StatusBar")->text(1), "Ready");
+}
+
 TEST_F(Notices, ANoticeThatCannotBeCompletedClosesTheWindow)
 {
     ShowNotification(t.program());

@@ -526,6 +526,20 @@ TEST_F(Rights, TheReportsBandHoldsTheMainWindowsReports)
     EXPECT_TRUE(all.at(all.indexOf(tools[1]) - 1)->isSeparator());
 }
 
+TEST_F(Rights, TheDatabasesWordsNameTheWindowAndItsTools)
+{
+    db.execute("UPDATE DocumentConfig SET Document = 'Policy'");
+    db.execute("UPDATE ManualConfig SET Manual = 'Binder'");
+    open(db.connectionString(), "Admin");
+
+    EXPECT_EQ(window->windowTitle(), "Tessivo - Personal Policy");
+    EXPECT_EQ(tool("bndView", "Master Document List")->text(), "Policy List");
+    EXPECT_EQ(tool("bndView", "Virtual Copies")->text(), "Policys && Binders");
+    EXPECT_EQ(tool("bndVirtualPopup", "ManList")->text(), "Add Binder");
+    EXPECT_EQ(tool("Band2", "Open Document")->toolTip(), "Open the Policy");
+    EXPECT_EQ(bar().comboItems("Band2", "SelectView").value(0), "Policys & Binders");
+}
+
 TEST_F(Rights, F1ShowsTheWindowsHelp)
 {
     open(db.connectionString(), "Admin");
