@@ -57,12 +57,9 @@ void ShowUserList(Program &program, QWidget *, const QString &)
 
 void ShowPersonal(Program &program)
 {
-    auto *window =
-        qobject_cast<frmPersonal *>(program.windows().find(QStringLiteral("frmPersonal")));
-    if (!window)
-        window = new frmPersonal(program);
-    window->Setup();
-    window->show();
+    frmPersonal &window = frmPersonal::instance(program);
+    window.Setup();
+    window.show();
 }
 
 void ShowDocument(Program &program, const QString &, std::shared_ptr<Recordset>, qintptr)

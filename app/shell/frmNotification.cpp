@@ -3,6 +3,7 @@
 #include "app/shell/DesktopCommands.h"
 #include "app/shell/Program.h"
 #include "app/shell/WindowHelpers.h"
+#include "app/shell/frmPersonal.h"
 #include "dataserver/vuvIVU.h"
 #include "outside/redoda/LoginProfile.h"
 #include "outside/redoda/riRozaVaroze.h"
@@ -124,10 +125,8 @@ void frmNotification::Acknowledge()
 void frmNotification::closeEvent(QCloseEvent *event)
 {
     if (!data1 || data1->RecordCount() == 0) {
-        if (QObject *main = m_program.windows().find(QStringLiteral("frmPersonal"))) {
-            if (auto *status = main->findChild<StatusPanels *>(QStringLiteral("StatusBar")))
-                status->setPicture(3, {});
-        }
+        if (frmPersonal *main = frmPersonal::loaded(m_program))
+            main->statusPanels()->setPicture(3, {});
     }
     event->accept();
 }

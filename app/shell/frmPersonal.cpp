@@ -106,6 +106,21 @@ QList<QIcon> treeImages()
             style->standardIcon(QStyle::SP_FileLinkIcon), marked(document)};
 }
 
+/// The database's word for a document and for a manual, as the administrator chose them;
+/// "Document" and "Manual" where none is stored.
+QString documentWord(vuvIVU &session)
+{
+    const QString word =
+        session.Document()->DataServer()->Config()->Label(QStringLiteral("Document"));
+    return word.isEmpty() ? QStringLiteral("Document") : word;
+}
+
+QString manualWord(vuvIVU &session)
+{
+    const QString word = session.Manual()->DataServer()->Config()->Label(QStringLiteral("Manual"));
+    return word.isEmpty() ? QStringLiteral("Manual") : word;
+}
+
 /// A text as a menu caption: "&" stands for itself.
 QString menuCaption(const QString &text)
 {
@@ -138,6 +153,18 @@ frmPersonal::frmPersonal(Program &program, QWidget *parent)
 }
 
 frmPersonal::~frmPersonal() = default;
+
+frmPersonal &frmPersonal::instance(Program &program)
+{
+    if (frmPersonal *window = loaded(program))
+        return *window;
+    return *new frmPersonal(program);
+}
+
+frmPersonal *frmPersonal::loaded(const Program &program)
+{
+    return qobject_cast<frmPersonal *>(program.windows().find(QStringLiteral("frmPersonal")));
+}
 
 void frmPersonal::buildControls()
 {
@@ -241,10 +268,7 @@ void frmPersonal::setupForDatabase()
     SetStatusText(StatusBar, QStringLiteral("Loading Data"), 1);
     const auto profile = zad.DataServer()->Profile();
     SetStatusText(StatusBar, profile->UserName(), 2);
-    step([&] {
-        setWindowTitle(PersonalTools::title(
-            zad.Document()->DataServer()->Config()->value(QStringLiteral("Document")).toString()));
-    });
+    step([&] { setWindowTitle(PersonalTools::title(documentWord(zad))); });
     // No input while the views load. The window itself stays enabled: enabling it again would
     // enable every tool that opens a menu, whatever its state.
     const QList<QWidget *> inputs = {centralWidget(), menuBar(),
@@ -273,12 +297,8 @@ void frmPersonal::setupForDatabase()
     }
 
     step([&] {
-        const QString document =
-            zad.Document()->DataServer()->Config()->value(QStringLiteral("Document")).toString();
-        const QString manual =
-            zad.Manual()->DataServer()->Config()->value(QStringLiteral("Manual")).toString();
         barMain->setComboItems(QStringLiteral("Band2"), QStringLiteral("SelectView"),
-                               PersonalTools::viewChooserItems(document, manual));
+                               PersonalTools::viewChooserItems(documentWord(zad), manualWord(zad)));
     });
     // Choosing the first view shows it (viewChosen).
     barMain->setComboIndex(QStringLiteral("Band2"), QStringLiteral("SelectView"), 0);
@@ -336,10 +356,7 @@ void frmPersonal::FixLabels()
     if (!m_program.oZAD)
         return;
     vuvIVU &zad = *m_program.oZAD;
-    const QString document =
-        zad.Document()->DataServer()->Config()->Label(QStringLiteral("Document"));
-    const QString manual = zad.Manual()->DataServer()->Config()->Label(QStringLiteral("Manual"));
-    for (const ToolText &text : PersonalTools::labels(document, manual)) {
+    for (const ToolText &text : PersonalTools::labels(documentWord(zad), manualWord(zad))) {
         QAction *tool = barMain->tool(text.band, text.tool);
         if (text.caption)
             tool->setText(*text.caption);

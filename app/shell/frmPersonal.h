@@ -36,6 +36,13 @@ public:
     explicit frmPersonal(Program &program, QWidget *parent = nullptr);
     ~frmPersonal() override;
 
+    /// The main window, loaded on first use.
+    static frmPersonal &instance(Program &program);
+    /// The main window when it is loaded, else null.
+    static frmPersonal *loaded(const Program &program);
+
+    StatusPanels *statusPanels() const { return StatusBar; }
+
     /// Brings the window into the state of the program's session and shows it: for the open
     /// database the logged-in user's tree in view 1, the tools the user's rights allow, the
     /// notices picture, the reports band and the captions from the database's labels; without
