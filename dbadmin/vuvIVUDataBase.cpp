@@ -1,8 +1,6 @@
 #include "vuvIVUDataBase.h"
 
 #include "dbadmin/ReplacementFile.h"
-#include "dbadmin/SchemaDefinition.h"
-#include "dbadmin/SchemaSql.h"
 #include "dbadmin/Version1Conversion.h"
 #include "platform/data/Connection.h"
 #include "platform/data/DataError.h"
@@ -12,6 +10,8 @@
 #include "platform/files/FileError.h"
 #include "platform/files/FileOps.h"
 #include "platform/runtime/Runtime.h"
+#include "platform/schema/SchemaDefinition.h"
+#include "platform/schema/SchemaSql.h"
 #include "platform/security/PasswordHash.h"
 
 #include <QFile>

@@ -3,9 +3,9 @@
 #include "dataserver/clsDocumentQuery.h"
 #include "dataserver/clsManualQuery.h"
 
-#include "dbadmin/SchemaDefinition.h"
 #include "platform/data/DataError.h"
 #include "platform/data/Value.h"
+#include "platform/schema/SchemaDefinition.h"
 
 #include <QDate>
 #include <functional>
