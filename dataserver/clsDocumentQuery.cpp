@@ -1,5 +1,6 @@
 #include "dataserver/clsDocumentQuery.h"
 
+#include "dataserver/Enumerations.h"
 #include "platform/data/Recordset.h"
 #include "platform/data/Value.h"
 
@@ -50,11 +51,11 @@ clsQueryTerms clsDocumentQuery::terms(clsQueryTerms::Syntax syntax) const
     clsQueryTerms t(syntax);
 
     switch (m_criteria.code(QStringLiteral("DocType")).value_or(-1)) {
-    case 0:
+    case dtControlled:
         t.addFixed(QStringLiteral("Controlled <> 0"),
                    QStringLiteral("{Documents.Controlled} <> 0"));
         break;
-    case 1:
+    case dtUncontrolled:
         t.addFixed(QStringLiteral("Controlled = 0"),
                    QStringLiteral("{Documents.Controlled} = False"));
         break;
@@ -71,16 +72,16 @@ clsQueryTerms clsDocumentQuery::terms(clsQueryTerms::Syntax syntax) const
         const Column effectiveDate{documents, QStringLiteral("EffectiveDate"), true};
         const QVariant date = m_criteria.entry(rev4);
         switch (m_criteria.code(QStringLiteral("Rev4Key")).value_or(-1)) {
-        case 0:
+        case doOn:
             t.addDate(effectiveDate, Comparison::Equal, date);
             break;
-        case 1:
+        case doAfter:
             t.addDate(effectiveDate, Comparison::Greater, date);
             break;
-        case 2:
+        case doBefore:
             t.addDate(effectiveDate, Comparison::Less, date);
             break;
-        case 3:
+        case doBetween:
             t.addDate(effectiveDate, Comparison::Greater, date);
             t.addDate(effectiveDate, Comparison::Less, m_criteria.entry(QStringLiteral("Rev5")));
             break;

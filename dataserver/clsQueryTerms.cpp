@@ -1,5 +1,6 @@
 #include "dataserver/clsQueryTerms.h"
 
+#include "dataserver/Enumerations.h"
 #include "dataserver/clsQueryCriteria.h"
 #include "platform/data/SqlLiteral.h"
 #include "platform/data/Value.h"
@@ -77,15 +78,15 @@ clsQueryTerms::clsQueryTerms(Syntax syntax) : m_syntax(syntax) {}
 std::optional<clsQueryTerms::Comparison> clsQueryTerms::textComparison(std::optional<int> code)
 {
     switch (code.value_or(-1)) {
-    case 0:
+    case qoEqual:
         return Comparison::Equal;
-    case 1:
+    case qoContains:
         return Comparison::Contains;
-    case 2:
+    case qoGreater:
         return Comparison::Greater;
-    case 3:
+    case qoLess:
         return Comparison::Less;
-    case 4:
+    case qoNotEqual:
         return Comparison::NotEqual;
     default:
         return std::nullopt;

@@ -34,8 +34,8 @@ public:
 
     explicit clsQueryTerms(Syntax syntax);
 
-    /// The comparison that a code of the text operators stands for: 0 equal, 1 contains,
-    /// 2 greater than, 3 less than, 4 not equal; nullopt for any other code.
+    /// The comparison that a code of the text operators (eQueryOperator) stands for; nullopt
+    /// for any other code.
     static std::optional<Comparison> textComparison(std::optional<int> code);
 
     /// When the criterion `name` is set, adds its text comparison with the column, chosen by

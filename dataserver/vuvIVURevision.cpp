@@ -1,5 +1,6 @@
 #include "dataserver/vuvIVURevision.h"
 
+#include "dataserver/Enumerations.h"
 #include "dataserver/Module1.h"
 #include "dataserver/vuvIVU.h"
 #include "dataserver/vuvIvuDocument.h"
@@ -64,7 +65,7 @@ qint32 vuvIVURevision::Add(const QString &DocumentID, const QString &RevisionLev
         SetFieldValue(*rs, QStringLiteral("ResponsibleID"), responsibleid);
         rs->setValue(QStringLiteral("EffectiveDate"), dateValue(dateEffective));
         rs->setValue(QStringLiteral("RoutingStatus"), 0);
-        rs->setValue(QStringLiteral("RevisionStatus"), current ? 1 : 2);
+        rs->setValue(QStringLiteral("RevisionStatus"), current ? rsCurrent : rsBeingRevised);
         const qint32 revisionId = rs->value(QStringLiteral("RevisionID")).toInt();
         rs->Update();
         rs->Close();
@@ -92,7 +93,7 @@ void vuvIVURevision::SaveData(qint32 RevisionID, const QString &RevisionLevel, c
             rs->setValue(QStringLiteral("EffectiveDate"), dateValue(EffectiveDate));
             SetFieldValue(*rs, QStringLiteral("RevisionLevel"), RevisionLevel);
             // A current revision always carries a date.
-            if (rs->value(QStringLiteral("RevisionStatus")).toInt() == 1 &&
+            if (rs->value(QStringLiteral("RevisionStatus")).toInt() == rsCurrent &&
                 isNull(rs->value(QStringLiteral("EffectiveDate"))))
                 rs->setValue(QStringLiteral("EffectiveDate"), rt::now().date());
             SetFieldValue(*rs, QStringLiteral("RevUser1"), user1);
@@ -131,27 +132,27 @@ bool vuvIVURevision::LoadRevisionData(qint32 RevisionID, QString &DocumentID, qi
     RevisionStatus = qint16(rs->value(QStringLiteral("RevisionStatus")).toInt());
 
     switch (RevisionStatus) {
-    case 0:
+    case rsOutOfDate:
         statusstring = QStringLiteral("Out of date revision");
         break;
-    case 1:
+    case rsCurrent:
         statusstring = QStringLiteral("Current Revision");
         break;
-    case 2:
+    case rsBeingRevised:
         statusstring = QStringLiteral("Being Revised by ") +
                        userName(fieldText(rs->value(QStringLiteral("ResponsibleID"))));
         break;
-    case 3: {
+    case rsAwaitingApproval: {
         const QString approver = approverAt(*approvals, RoutingStatus);
         statusstring = approvals->RecordCount() > 0
                            ? QStringLiteral("Awaiting Approval from ") + approver
                            : QStringLiteral("Awaiting Approval");
         break;
     }
-    case 4:
+    case rsApproved:
         statusstring = QStringLiteral("Approved");
         break;
-    case 5:
+    case rsRejected:
         statusstring = QStringLiteral("Rejected");
         break;
     default:
@@ -164,16 +165,16 @@ bool vuvIVURevision::LoadRevisionData(qint32 RevisionID, QString &DocumentID, qi
 QString vuvIVURevision::RevStatusDescription(Recordset &rs)
 {
     switch (rs.value(QStringLiteral("RevisionStatus")).toInt()) {
-    case 0:
+    case rsOutOfDate:
         return QStringLiteral("Out of date ") +
                DataServer()->Config()->Label(QStringLiteral("revision"));
-    case 1:
+    case rsCurrent:
         return QStringLiteral("Current ") +
                DataServer()->Config()->Label(QStringLiteral("Revision"));
-    case 2:
+    case rsBeingRevised:
         return QStringLiteral("Being Revised by ") +
                userName(fieldText(rs.value(QStringLiteral("Responsibleid"))));
-    case 3: {
+    case rsAwaitingApproval: {
         const auto list = approvals(rs.value(QStringLiteral("RevisionID")).toInt());
         const QString approver =
             approverAt(*list, rs.value(QStringLiteral("RoutingStatus")).toInt());
@@ -182,9 +183,9 @@ QString vuvIVURevision::RevStatusDescription(Recordset &rs)
         return hasApprovers ? QStringLiteral("Awaiting Approval from ") + approver
                             : QStringLiteral("Awaiting Approval");
     }
-    case 4:
+    case rsApproved:
         return QStringLiteral("Approved");
-    case 5:
+    case rsRejected:
         return QStringLiteral("Rejected");
     default:
         return {};
@@ -240,9 +241,9 @@ bool vuvIVURevision::DeleteRevision(qint32 id)
         // The revision in force for a document stays: deleting it would leave the document
         // pointing at nothing.
         const QVariant current = database().scalar(
-            QStringLiteral("SELECT 1 FROM Revisions WHERE RevisionID = ? AND RevisionStatus = 1 "
+            QStringLiteral("SELECT 1 FROM Revisions WHERE RevisionID = ? AND RevisionStatus = ? "
                            "UNION SELECT 1 FROM Documents WHERE CurrentRevID = ?"),
-            {id, id});
+            {id, rsCurrent, id});
         if (!isEmpty(current))
             return false;
         connection().Execute(QStringLiteral("DELETE FROM ApprovalRouting WHERE RevID = ?"), {id});
@@ -267,14 +268,6 @@ bool vuvIVURevision::SetUsersRevisionTo(const QString &ReleaseID, const QString 
 // The revision road: approval routing and setting the current revision.
 
 namespace {
-
-enum ApprovalStatus { Pending = 0, Approved = 1, Rejected = 2 };
-enum RevisionStatusCode {
-    Current = 1,
-    AwaitingApproval = 3,
-    ApprovedRevision = 4,
-    RejectedRevision = 5
-};
 
 /// Notices are due five days after they are written.
 constexpr int noticeDueDays = 5;
@@ -348,20 +341,20 @@ QVariant vuvIVURevision::RouteForApproval(Recordset &rs, bool sendaction)
                                   {revisionId})))
         connection().Execute(
             QStringLiteral("INSERT INTO ApprovalRouting (RevID, UserID, ListOrder, "
-                           "ApprovalStatus) SELECT ?, UserID, ListOrder, 0 FROM "
+                           "ApprovalStatus) SELECT ?, UserID, ListOrder, ? FROM "
                            "Routing WHERE DocumentID = ?"),
-            {revisionId, rs.value(QStringLiteral("DocumentID"))});
+            {revisionId, asPending, rs.value(QStringLiteral("DocumentID"))});
     else
         connection().Execute(
-            QStringLiteral("UPDATE ApprovalRouting SET ApprovalStatus = 0 WHERE RevID = ?"),
-            {revisionId});
+            QStringLiteral("UPDATE ApprovalRouting SET ApprovalStatus = ? WHERE RevID = ?"),
+            {asPending, revisionId});
     rs.setValue(QStringLiteral("RoutingStatus"), 1);
-    rs.setValue(QStringLiteral("RevisionStatus"), AwaitingApproval);
+    rs.setValue(QStringLiteral("RevisionStatus"), rsAwaitingApproval);
 
     const auto list = GetRevApprovalList(revisionId.toInt());
     if (list->RecordCount() == 0) {
         // Nobody has to approve: the revision is approved at once.
-        rs.setValue(QStringLiteral("RevisionStatus"), ApprovedRevision);
+        rs.setValue(QStringLiteral("RevisionStatus"), rsApproved);
     } else if (sendaction) {
         list->MoveFirst();
         sendNotice({fieldText(list->value(QStringLiteral("UserID"))),
@@ -382,7 +375,7 @@ bool vuvIVURevision::ApproveRevision(Recordset &rsrevisions, const QString &Curr
     const QString source = QStringLiteral("ApproveRevision");
     requireDecisionRight(rsrevisions, CurrentUserID, UserApproveForID, source);
     return recordDecision(rsrevisions, CurrentUserID, UserApproveForID, rsApprovals, sendaction,
-                          Approved, oZAD->AppOption(aoApproveInOrder));
+                          asApproved, oZAD->AppOption(aoApproveInOrder));
 }
 
 bool vuvIVURevision::RejectRevision(Recordset &rsrevisions, const QString &CurrentUserID,
@@ -395,7 +388,7 @@ bool vuvIVURevision::RejectRevision(Recordset &rsrevisions, const QString &Curre
     const QString options =
         fieldText(database().scalar(QStringLiteral("SELECT ProgramOptions FROM ZADConfig")));
     return recordDecision(rsrevisions, CurrentUserID, UserRejectforID, rsApprovals, sendaction,
-                          Rejected, Rights::flag(options, aoApproveInOrder, source));
+                          asRejected, Rights::flag(options, aoApproveInOrder, source));
 }
 
 void vuvIVURevision::requireDecisionRight(Recordset &rsrevisions, const QString &CurrentUserID,
@@ -407,7 +400,7 @@ void vuvIVURevision::requireDecisionRight(Recordset &rsrevisions, const QString 
     if (loginUser.isEmpty() || !sameUser(CurrentUserID, loginUser))
         refuse(source, QStringLiteral("An approval or rejection can only be recorded for the "
                                       "logged-in user."));
-    if (rsrevisions.value(QStringLiteral("RevisionStatus")) != QVariant(AwaitingApproval))
+    if (rsrevisions.value(QStringLiteral("RevisionStatus")) != QVariant(rsAwaitingApproval))
         refuse(source, QStringLiteral("This revision is not awaiting approval."));
     if (!CanApprove(loginUser, rsrevisions.value(QStringLiteral("RevisionID")).toInt(), approverId))
         refuse(source, QStringLiteral("You may not approve or reject this revision for this "
@@ -448,8 +441,8 @@ void vuvIVURevision::NotifyNextapprover(Recordset &rsrevisions, Recordset &rsApp
 
     // A rejection anywhere in the list decides the revision.
     for (rsApprovals.MoveFirst(); !rsApprovals.Eof(); rsApprovals.MoveNext()) {
-        if (approvalStatus(rsApprovals) == Rejected) {
-            rsrevisions.setValue(QStringLiteral("RevisionStatus"), RejectedRevision);
+        if (approvalStatus(rsApprovals) == asRejected) {
+            rsrevisions.setValue(QStringLiteral("RevisionStatus"), rsRejected);
             if (sendaction && oZAD->AppOption(aoNotifyApprovalReq))
                 notify(fieldText(rsrevisions.value(QStringLiteral("ResponsibleID"))),
                        QStringLiteral("A revision has been rejected."), rejectionDescription);
@@ -458,7 +451,7 @@ void vuvIVURevision::NotifyNextapprover(Recordset &rsrevisions, Recordset &rsApp
     }
     int position = 1;
     for (rsApprovals.MoveFirst(); !rsApprovals.Eof(); rsApprovals.MoveNext(), ++position) {
-        if (approvalStatus(rsApprovals) == Pending) {
+        if (approvalStatus(rsApprovals) == asPending) {
             rsrevisions.setValue(QStringLiteral("RoutingStatus"), position);
             if (sendaction && oZAD->AppOption(aoNotifyApprovalReq) &&
                 oZAD->AppOption(aoSendActions))
@@ -467,7 +460,7 @@ void vuvIVURevision::NotifyNextapprover(Recordset &rsrevisions, Recordset &rsApp
             return;
         }
     }
-    rsrevisions.setValue(QStringLiteral("RevisionStatus"), ApprovedRevision);
+    rsrevisions.setValue(QStringLiteral("RevisionStatus"), rsApproved);
 }
 
 bool vuvIVURevision::CanApprove(const QString &UserID, qint32 RevisionID,
@@ -478,7 +471,7 @@ bool vuvIVURevision::CanApprove(const QString &UserID, qint32 RevisionID,
     const auto revision = GetRevRS(RevisionID);
     const bool awaiting =
         revision->RecordCount() > 0 &&
-        revision->value(QStringLiteral("RevisionStatus")) == QVariant(AwaitingApproval);
+        revision->value(QStringLiteral("RevisionStatus")) == QVariant(rsAwaitingApproval);
     const QString documentId =
         awaiting ? fieldText(revision->value(QStringLiteral("DocumentID"))) : QString();
     const int routingStatus =
@@ -540,11 +533,11 @@ void vuvIVURevision::SetAsCurrentRevision(Recordset &rsRevision,
     try {
         Transaction transaction(database());
         connection().Execute(
-            QStringLiteral("UPDATE Revisions SET RevisionStatus = 0 WHERE RevisionStatus = 1 AND "
+            QStringLiteral("UPDATE Revisions SET RevisionStatus = ? WHERE RevisionStatus = ? AND "
                            "DocumentID = ?"),
-            {documents.value(QStringLiteral("DocumentID"))});
+            {rsOutOfDate, rsCurrent, documents.value(QStringLiteral("DocumentID"))});
         const QDate today = rt::now().date();
-        rsRevision.setValue(QStringLiteral("RevisionStatus"), Current);
+        rsRevision.setValue(QStringLiteral("RevisionStatus"), rsCurrent);
         rsRevision.setValue(QStringLiteral("EffectiveDate"), today);
         documents.setValue(QStringLiteral("RevisionLevel"),
                            rsRevision.value(QStringLiteral("RevisionLevel")));

@@ -17,10 +17,9 @@ class Recordset;
 /// The session creates one revision object, sets `oZAD`, opens it on the session's database
 /// and hands it out as its `Revision`. `OpenConnection` must run before any other member.
 ///
-/// Revision status (`RevisionStatus`): 0 out of date, 1 current, 2 being revised, 3 awaiting
-/// approval, 4 approved, 5 rejected. Routing position (`RoutingStatus`): 0 when never routed,
-/// otherwise the 1-based place, in the approval list read in ascending `ListOrder`, of the
-/// approver whose turn it is.
+/// Revision status (`RevisionStatus`): eRevisionStatus. Routing position (`RoutingStatus`): 0 when
+/// never routed, otherwise the 1-based place, in the approval list read in ascending `ListOrder`,
+/// of the approver whose turn it is.
 ///
 /// Text fields are written through SetFieldValue (the empty text as Null); date texts are
 /// converted by the data layer (an empty one is stored as Null). Errors of the database and
@@ -83,7 +82,7 @@ public:
     // The routing members work on the caller's open recordsets: the revision's row (GetRevRS)
     // and its approval list in ascending `ListOrder` (GetRevApprovalList). They change fields
     // of the caller's revision row and leave it unstored: the caller stores it. Approval
-    // status (`ApprovalStatus`): 0 pending, 1 approved, 2 rejected. Notices are rows of the
+    // status (`ApprovalStatus`): eApprovalStatus. Notices are rows of the
     // action table handed to the session's action link; its errors reach the caller.
 
     /// Starts the routing of the revision on the current row of `rs`. At its first routing

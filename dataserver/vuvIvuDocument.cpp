@@ -1,5 +1,6 @@
 #include "dataserver/vuvIvuDocument.h"
 
+#include "dataserver/Enumerations.h"
 #include "dataserver/Module1.h"
 #include "dataserver/clsDocumentQuery.h"
 #include "dataserver/vuvIVU.h"
@@ -420,16 +421,17 @@ std::shared_ptr<Recordset> vuvIvuDocument::Users(const QString &docid, bool AllF
 void vuvIvuDocument::MakeUnControlled(const QString &docid)
 {
     requireEditRight(docid, QStringLiteral("Controlled"), QStringLiteral("MakeUnControlled"));
-    executeForDocument({QStringLiteral("DELETE FROM ManualContents WHERE DocumentID = ?"),
-                        QStringLiteral("DELETE FROM Personals WHERE DocumentID = ? AND "
-                                       "HardCopy <> 0"),
-                        QStringLiteral("DELETE FROM Routing WHERE DocumentID = ?"),
-                        QStringLiteral("DELETE FROM ApprovalRouting WHERE RevID IN (SELECT "
-                                       "RevisionID FROM Revisions WHERE DocumentID = ? AND "
-                                       "RevisionStatus <> 1)"),
-                        QStringLiteral("DELETE FROM Revisions WHERE DocumentID = ? AND "
-                                       "RevisionStatus <> 1")},
-                       docid);
+    const QString notCurrent = QStringLiteral("RevisionStatus <> %1").arg(rsCurrent);
+    executeForDocument(
+        {QStringLiteral("DELETE FROM ManualContents WHERE DocumentID = ?"),
+         QStringLiteral("DELETE FROM Personals WHERE DocumentID = ? AND "
+                        "HardCopy <> 0"),
+         QStringLiteral("DELETE FROM Routing WHERE DocumentID = ?"),
+         QStringLiteral("DELETE FROM ApprovalRouting WHERE RevID IN (SELECT "
+                        "RevisionID FROM Revisions WHERE DocumentID = ? AND ") +
+             notCurrent + QLatin1Char(')'),
+         QStringLiteral("DELETE FROM Revisions WHERE DocumentID = ? AND ") + notCurrent},
+        docid);
 }
 
 void vuvIvuDocument::executeForDocument(const QStringList &statements, const QString &docid)

@@ -1,5 +1,6 @@
 // The WHERE clauses and formulas of the document and manual queries, built from criteria set
 // by name (the user query needs its configuration row; see clsUserQueryTest).
+#include "dataserver/Enumerations.h"
 #include "dataserver/clsDocumentQuery.h"
 #include "dataserver/clsManualQuery.h"
 
@@ -130,6 +131,38 @@ TEST(clsDocumentQuery, Terms)
         EXPECT_EQ(query->JetSQL(), c.jet) << c.jet;
         EXPECT_EQ(query->CrystalSQL(), c.crystal) << c.crystal;
     }
+}
+
+// The windows store the named codes; each selects what its name says.
+TEST(clsDocumentQuery, NamedCodes)
+{
+    struct Case
+    {
+        QList<Criterion> criteria;
+        const char *jet;
+    };
+    const Case cases[] = {
+        {{{"DocType", dtControlled}}, "Where Controlled <> 0"},
+        {{{"DocType", dtUncontrolled}}, "Where Controlled = 0"},
+        {{{"DocType", dtAll}}, ""},
+        {{{"Field1", "A"}, {"Field1Key", qoEqual}}, "Where DocumentTitle = 'A'"},
+        {{{"Field1", "A"}, {"Field1Key", qoContains}},
+         "Where DocumentTitle Like '%A%' ESCAPE '\\'"},
+        {{{"Field1", "A"}, {"Field1Key", qoGreater}}, "Where DocumentTitle > 'A'"},
+        {{{"Field1", "A"}, {"Field1Key", qoLess}}, "Where DocumentTitle < 'A'"},
+        {{{"Field1", "A"}, {"Field1Key", qoNotEqual}}, "Where DocumentTitle <> 'A'"},
+        {{{"Rev4", "1/2/2024"}, {"Rev4Key", doOn}},
+         "Where Documents.EffectiveDate = '2024-01-02 00:00:00'"},
+        {{{"Rev4", "1/2/2024"}, {"Rev4Key", doAfter}},
+         "Where Documents.EffectiveDate > '2024-01-02 00:00:00'"},
+        {{{"Rev4", "1/2/2024"}, {"Rev4Key", doBefore}},
+         "Where Documents.EffectiveDate < '2024-01-02 00:00:00'"},
+        {{{"Rev4", "1/2/2024"}, {"Rev4Key", doBetween}, {"Rev5", "1/9/2024"}},
+         "Where Documents.EffectiveDate > '2024-01-02 00:00:00' and Documents.EffectiveDate < "
+         "'2024-01-09 00:00:00'"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(makeQuery<clsDocumentQuery>("DocumentQuerys", c.criteria)->JetSQL(), c.jet);
 }
 
 TEST(clsDocumentQuery, BuilderErrors)
