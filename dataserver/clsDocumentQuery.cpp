@@ -27,16 +27,11 @@ void clsDocumentQuery::LoadQuery(Recordset &rs)
 
 void clsDocumentQuery::SaveQuery(Recordset &rs)
 {
-    for (int i = 0; i < rs.FieldCount(); ++i) {
-        auto field = rs.Fields(i);
-        if (field.Name() == QLatin1String("QueryID"))
-            continue;
-        const QVariant value = m_criteria.entry(field.Name());
+    saveColumns(rs, [](const QVariant &value, const QVariant &) {
         const bool emptyText =
             isEmpty(value) || (value.typeId() == QMetaType::QString && value.toString().isEmpty());
-        field.setValue(emptyText ? nullValue() : value);
-    }
-    rs.Update();
+        return std::optional(emptyText ? nullValue() : value);
+    });
 }
 
 qint32 clsDocumentQuery::id() const

@@ -61,16 +61,11 @@ void clsUserQuery::LoadQuery(Recordset &rs)
 
 void clsUserQuery::SaveQuery(Recordset &rs)
 {
-    for (int i = 0; i < rs.FieldCount(); ++i) {
-        auto field = rs.Fields(i);
-        if (field.Name() == QLatin1String("QueryID"))
-            continue;
-        const QVariant value = m_criteria.entry(field.Name());
-        if (!differs(value, field.Value()))
-            continue;
-        field.setValue(clsQueryCriteria::isBlank(value) ? nullValue() : value);
-        rs.Update();
-    }
+    saveColumns(rs, [](const QVariant &value, const QVariant &storedValue) {
+        return differs(value, storedValue)
+                   ? std::optional(clsQueryCriteria::isBlank(value) ? nullValue() : value)
+                   : std::nullopt;
+    });
 }
 
 qint32 clsUserQuery::id() const
