@@ -34,7 +34,46 @@ double positionOf(Recordset &rs)
     return isNull(value) ? 0 : value.toDouble();
 }
 
+/// Who may change a field of a manual: holders of its user right.
+struct EditRight
+{
+    const char *field;
+    eUserRight right;
+    const char *refusal;
+};
+
+const EditRight editRights[] = {
+    {"ManualName", urEditManualName, "You do not have the right to edit the manual name"},
+    {"ManUser1", urEditManualUser1,
+     "You do not have the right to edit the manual's first data field"},
+    {"ManUser2", urEditManualUser2,
+     "You do not have the right to edit the manual's second data field"},
+    {"ManUser3", urEditManualUser3,
+     "You do not have the right to edit the manual's third data field"},
+    {"ManUser4", urEditManualUser4,
+     "You do not have the right to edit the manual's fourth data field"},
+    {"ManUserMemo", urEditManualNotes, "You do not have the right to edit the manual notes"},
+};
+
+const EditRight *editRightOf(const QString &field)
+{
+    for (const EditRight &right : editRights) {
+        if (field.compare(QLatin1String(right.field), Qt::CaseInsensitive) == 0)
+            return &right;
+    }
+    return nullptr;
+}
+
 } // namespace
+
+QList<vuvIVUManual::FieldEdit>
+vuvIVUManual::manualFields(const QString &ManualName, const QString &user1, const QString &user2,
+                           const QString &user3, const QString &user4, const QString &Notes)
+{
+    return {{QStringLiteral("ManualName"), ManualName}, {QStringLiteral("ManUser1"), user1},
+            {QStringLiteral("ManUser2"), user2},        {QStringLiteral("ManUser3"), user3},
+            {QStringLiteral("ManUser4"), user4},        {QStringLiteral("ManUserMemo"), Notes}};
+}
 
 struct vuvIVUManual::Lookup
 {
@@ -208,7 +247,6 @@ void vuvIVUManual::findManual(const QString &ManualID, const std::shared_ptr<Rec
                               const Lookup &lookup)
 {
     const auto fail = [&](int n, const QString &description) {
-        releaseWorking(rs);
         throw DataError(DataError::appError(n), lookup.source, description);
     };
     if (!rs) {
@@ -227,17 +265,11 @@ void vuvIVUManual::findManual(const QString &ManualID, const std::shared_ptr<Rec
         fail(lookup.notInRecordset, QStringLiteral("Manual is not found in current Recordset"));
 }
 
-void vuvIVUManual::releaseWorking(const std::shared_ptr<Recordset> &rs)
-{
-    if (!rs && m_working)
-        m_working->Close();
-    m_working.reset();
-}
-
 void vuvIVUManual::LoadData(const QString &ManualID, QString &ManualName, QString &user1,
                             QString &user2, QString &user3, QString &user4, QString &Notes,
                             const std::shared_ptr<Recordset> &rs)
 {
+    WorkingScope scope(m_working, rs);
     findManual(ManualID, rs, {QStringLiteral("LoadManualData"), 2701, 2702, 2703});
     Recordset &row = *m_working;
     ManualName = fieldText(row.value(QStringLiteral("ManualName")));
@@ -246,7 +278,6 @@ void vuvIVUManual::LoadData(const QString &ManualID, QString &ManualName, QStrin
     user3 = fieldText(row.value(QStringLiteral("ManUser3")));
     user4 = fieldText(row.value(QStringLiteral("ManUser4")));
     Notes = fieldText(row.value(QStringLiteral("ManUserMemo")));
-    releaseWorking(rs);
 }
 
 void vuvIVUManual::SaveData(const QString &ManualID, const QString &ManualName,
@@ -254,23 +285,37 @@ void vuvIVUManual::SaveData(const QString &ManualID, const QString &ManualName,
                             const QString &user4, const QString &Notes,
                             const std::shared_ptr<Recordset> &rs)
 {
+    WorkingScope scope(m_working, rs);
     findManual(ManualID, rs, {QStringLiteral("SaveManualData"), 2704, 2705, 2706});
-    writeFields(ManualName, user1, user2, user3, user4, Notes);
-    m_working->Update();
-    releaseWorking(rs);
+    Recordset &row = *m_working;
+    const QList<FieldEdit> edits = manualFields(ManualName, user1, user2, user3, user4, Notes);
+    // Every change is allowed before anything is written, so a refused save changes nothing.
+    for (const FieldEdit &edit : edits) {
+        if (fieldText(row.value(edit.field)) != edit.text)
+            requireEditRight(edit.field, QStringLiteral("SaveData"));
+    }
+    writeFields(edits);
+    row.Update();
 }
 
-void vuvIVUManual::writeFields(const QString &ManualName, const QString &user1,
-                               const QString &user2, const QString &user3, const QString &user4,
-                               const QString &Notes)
+void vuvIVUManual::writeFields(const QList<FieldEdit> &edits)
 {
-    Recordset &row = *m_working;
-    SetFieldValue(row, QStringLiteral("ManualName"), ManualName);
-    SetFieldValue(row, QStringLiteral("ManUser1"), user1);
-    SetFieldValue(row, QStringLiteral("ManUser2"), user2);
-    SetFieldValue(row, QStringLiteral("ManUser3"), user3);
-    SetFieldValue(row, QStringLiteral("ManUser4"), user4);
-    SetFieldValue(row, QStringLiteral("ManUserMemo"), Notes);
+    for (const FieldEdit &edit : edits)
+        SetFieldValue(*m_working, edit.field, edit.text);
+}
+
+void vuvIVUManual::requireEditRight(const QString &FieldName, const QString &source) const
+{
+    const EditRight *right = editRightOf(FieldName);
+    if (right) {
+        requireRight(right->right, source, QString::fromLatin1(right->refusal));
+        return;
+    }
+    // No right names the other fields: the manual's identity is the administrators'.
+    LoginProfile::requireAdministrator(
+        DataServer()->Profile().get(), source,
+        QStringLiteral("Only a super user or an administrator may change this field of a "
+                       "manual."));
 }
 
 QString vuvIVUManual::Add(const QString &ManualName, const QString &user1, const QString &user2,
@@ -282,27 +327,24 @@ QString vuvIVUManual::Add(const QString &ManualName, const QString &user1, const
     // The write lock taken at once keeps another session from taking the free identifier
     // between the test and the insert.
     Transaction transaction(database());
+    WorkingScope scope(m_working, rs);
     m_working = rs ? rs : open(QStringLiteral("Select * From Manuals Where ID = -1"));
     m_working->AddNew();
     const QString id = newRecordId(DataServer()->Profile()->UserID(), [this](const QString &id) {
         return exists(QStringLiteral("Select ManualID From Manuals Where ManualID = ?"), {id});
     });
     SetFieldValue(*m_working, QStringLiteral("ManualID"), id);
-    writeFields(ManualName, user1, user2, user3, user4, Notes);
+    writeFields(manualFields(ManualName, user1, user2, user3, user4, Notes));
     m_working->Update();
     transaction.commit();
-    releaseWorking(rs);
     return id;
 }
 
 QVariant vuvIVUManual::fieldOf(const QString &sql, const QVariant &key, const QString &FieldName)
 {
+    WorkingScope scope(m_working, nullptr);
     m_working = open(sql, {key});
-    QVariant value;
-    if (m_working->RecordCount() > 0)
-        value = m_working->value(FieldName);
-    releaseWorking(nullptr);
-    return value;
+    return m_working->RecordCount() > 0 ? m_working->value(FieldName) : QVariant();
 }
 
 QVariant vuvIVUManual::Value(const QString &ManualID, const QString &FieldName)
@@ -318,12 +360,13 @@ QVariant vuvIVUManual::IDValue(qint32 id, const QString &FieldName)
 QVariant vuvIVUManual::SetValue(const QString &ManualID, const QString &FieldName,
                                 const QVariant &Value)
 {
+    requireEditRight(FieldName, QStringLiteral("SetValue"));
+    WorkingScope scope(m_working, nullptr);
     m_working = open(manualRow, {ManualID});
     if (m_working->RecordCount() > 0) {
         m_working->setValue(FieldName, Value);
         m_working->Update();
     }
-    releaseWorking(nullptr);
     return {};
 }
 

@@ -2,6 +2,7 @@
 
 #include "dataserver/RecordObject.h"
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -86,7 +87,9 @@ public:
                   const std::shared_ptr<Recordset> &rs = nullptr);
 
     /// Writes the manual's name, user fields and notes; finds the row as LoadData does, with
-    /// the errors 2704 .. 2706.
+    /// the errors 2704 .. 2706. Each field whose text changes needs its user right
+    /// (urEditManualName, urEditManualUser1 .. urEditManualUser4, urEditManualNotes); without
+    /// it the save is refused with LoginProfile::AccessDenied and writes nothing.
     void SaveData(const QString &ManualID, const QString &ManualName, const QString &user1,
                   const QString &user2, const QString &user3, const QString &user4,
                   const QString &Notes, const std::shared_ptr<Recordset> &rs = nullptr);
@@ -105,7 +108,8 @@ public:
     /// The same for the manual whose counter `ID` is `id`.
     QVariant IDValue(qint32 id, const QString &FieldName);
     /// Writes `Value` unchanged into the field `FieldName` of the manual; nothing when there is
-    /// no such manual. The result is always Empty.
+    /// no such manual. The result is always Empty. Needs the field's right, as SaveData; a
+    /// field that no right names (`ManualID`) needs a super user or administrator.
     QVariant SetValue(const QString &ManualID, const QString &FieldName, const QVariant &Value);
 
     /// Deletes the manual `id` with its contents, its hard copies and the entries of it on
@@ -189,13 +193,25 @@ private:
     /// "Table.*"; with `sortOrder` a column may be followed by ASC or DESC.
     QString checkedColumns(const QString &list, const QStringList &tables, bool sortOrder,
                            const QString &source) const;
+    /// A text field of a manual and the text given for it.
+    struct FieldEdit
+    {
+        QString field;
+        QString text;
+    };
+    /// The text fields that Add and SaveData write, with the texts given for them.
+    static QList<FieldEdit> manualFields(const QString &ManualName, const QString &user1,
+                                         const QString &user2, const QString &user3,
+                                         const QString &user4, const QString &Notes);
+
     /// Makes the manual's row the working recordset's current row (see LoadData).
     void findManual(const QString &ManualID, const std::shared_ptr<Recordset> &rs,
                     const Lookup &lookup);
-    /// Ends the use of the working recordset: closes it unless it is the caller's `rs`.
-    void releaseWorking(const std::shared_ptr<Recordset> &rs);
-    void writeFields(const QString &ManualName, const QString &user1, const QString &user2,
-                     const QString &user3, const QString &user4, const QString &Notes);
+    /// Writes the texts into the working recordset's current row.
+    void writeFields(const QList<FieldEdit> &edits);
+    /// Refuses `source` (LoginProfile::AccessDenied) unless the logged-in user may edit the
+    /// field `FieldName` (see SaveData).
+    void requireEditRight(const QString &FieldName, const QString &source) const;
     QVariant fieldOf(const QString &sql, const QVariant &key, const QString &FieldName);
     std::shared_ptr<Recordset> personalManuals(const QString &columns, const QString &id,
                                                bool VirtualCopies, bool HardCopies);

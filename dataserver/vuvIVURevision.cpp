@@ -42,6 +42,42 @@ QVariant dateValue(const QString &text)
     return text.isEmpty() ? nullValue() : QVariant(text);
 }
 
+/// Who may change a field of a revision: holders of the user right, and the owners of its
+/// document (vuvIvuUser::UserIsOwner), who may change all of them.
+struct EditRight
+{
+    const char *field;
+    eUserRight right;
+    const char *refusal;
+};
+
+const EditRight editRights[] = {
+    // No right of its own names the level: it goes with the description of the change.
+    {"RevisionLevel", urEditChangeDescription,
+     "You do not have the right to edit the revision level"},
+    {"EffectiveDate", urEditEffectiveDate,
+     "You do not have the right to edit the revision's effective date"},
+    {"RevUser1", urEditRevUser1,
+     "You do not have the right to edit the revision's first data field"},
+    {"RevUser2", urEditRevUser2,
+     "You do not have the right to edit the revision's second data field"},
+    {"ChangeDescription", urEditChangeDescription,
+     "You do not have the right to edit the revision's change description"},
+    {"Location", urActAsDocumentOwner,
+     "Only the owners of the document may change the location of a revision's file"},
+};
+
+/// User ids are keys that the database compares without regard to letter case.
+bool sameUser(const QString &a, const QString &b)
+{
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+bool sameValue(const QVariant &a, const QVariant &b)
+{
+    return isNull(a) || isNull(b) ? isNull(a) == isNull(b) : a == b;
+}
+
 } // namespace
 
 vuvIVURevision::vuvIVURevision() : RecordObject("vuvIVURevision", "RevisionConfig", "") {}
@@ -89,6 +125,9 @@ void vuvIVURevision::SaveData(qint32 RevisionID, const QString &RevisionLevel, c
     const auto rs =
         open(QStringLiteral("SELECT * FROM Revisions WHERE RevisionID = ?"), {RevisionID});
     if (rs->RecordCount() > 0) {
+        QVariantList stored;
+        for (const EditRight &edit : editRights)
+            stored << rs->value(QLatin1String(edit.field));
         try {
             rs->setValue(QStringLiteral("EffectiveDate"), dateValue(EffectiveDate));
             SetFieldValue(*rs, QStringLiteral("RevisionLevel"), RevisionLevel);
@@ -100,6 +139,15 @@ void vuvIVURevision::SaveData(qint32 RevisionID, const QString &RevisionLevel, c
             SetFieldValue(*rs, QStringLiteral("RevUser2"), user2);
             SetFieldValue(*rs, QStringLiteral("ChangeDescription"), ChangeDescription);
             SetFieldValue(*rs, QStringLiteral("Location"), location);
+            // Each field that changes needs the right to change it, before anything is stored.
+            const OwnerPath owners{OwnershipAlone,
+                                   fieldText(rs->value(QStringLiteral("DocumentID")))};
+            for (qsizetype i = 0; i < stored.size(); ++i) {
+                const EditRight &edit = editRights[i];
+                if (!sameValue(rs->value(QLatin1String(edit.field)), stored.at(i)))
+                    requireRight(edit.right, QStringLiteral("SaveData"),
+                                 QString::fromLatin1(edit.refusal), owners);
+            }
             rs->Update();
         } catch (...) {
             rs->CancelUpdate();
@@ -260,8 +308,28 @@ bool vuvIVURevision::DeleteRevision(qint32 id)
 bool vuvIVURevision::SetUsersRevisionTo(const QString &ReleaseID, const QString &RevisionID)
 {
     const QString source = QStringLiteral("SetUsersRevisionTo");
-    connection().Execute(QStringLiteral("UPDATE Personals SET RevisionID = ? WHERE ReleaseID = ?"),
-                         {wholeNumber(RevisionID, source), wholeNumber(ReleaseID, source)});
+    const qint32 revision = wholeNumber(RevisionID, source);
+    const qint32 release = wholeNumber(ReleaseID, source);
+    const auto copy = open(QStringLiteral("SELECT UserID, DocumentID FROM Personals WHERE "
+                                          "ReleaseID = ?"),
+                           {release});
+    if (copy->RecordCount() > 0) {
+        const bool own = sameUser(fieldText(copy->value(QStringLiteral("UserID"))),
+                                  DataServer()->Profile()->UserID());
+        requireRight(own ? urChangeRevisionLevelOfOwnReleasedDocumentCopies
+                         : urChangeRevisionLevelsOfOthersReleasedDocuments,
+                     source,
+                     own ? QStringLiteral("You do not have the right to change the revision level "
+                                          "of your own released copies")
+                         : QStringLiteral("You do not have the right to change the revision level "
+                                          "of others' released copies"),
+                     OwnerPath{orChangeReleaseRevisionLevel,
+                               fieldText(copy->value(QStringLiteral("DocumentID")))});
+        connection().Execute(
+            QStringLiteral("UPDATE Personals SET RevisionID = ? WHERE ReleaseID = ?"),
+            {revision, release});
+    }
+    copy->Close();
     return false;
 }
 
@@ -279,12 +347,6 @@ int approvalStatus(Recordset &list)
 {
     const QVariant value = list.value(QStringLiteral("ApprovalStatus"));
     return isNull(value) ? -1 : value.toInt();
-}
-
-/// User ids are keys that the database compares without regard to letter case.
-bool sameUser(const QString &a, const QString &b)
-{
-    return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
 [[noreturn]] void refuse(const QString &source, const QString &description)
@@ -504,7 +566,7 @@ void vuvIVURevision::SaveApprovalNotes(const QString &Notes, const QString &User
                          {RevID, UserID});
     if (rs->RecordCount() > 0) {
         SetFieldValue(*rs, QStringLiteral("Notes"), Notes);
-        rs->Update();
+        UpdateRow(*rs);
     }
     rs->Close();
 }

@@ -41,6 +41,11 @@ public:
     /// gets today's date. A `location` that is not blank must name an existing file, else the
     /// plain error 55666 is raised before anything is written. An unknown `RevisionID` changes
     /// nothing.
+    /// Each field whose value changes needs the right to edit it: the change description and
+    /// the level urEditChangeDescription, the date urEditEffectiveDate, the data fields
+    /// urEditRevUser1 and urEditRevUser2; the owners of the document (vuvIvuUser::UserIsOwner)
+    /// may change every field, the location only they. Without it the save is refused with
+    /// LoginProfile::AccessDenied and writes nothing.
     void SaveData(qint32 RevisionID, const QString &RevisionLevel, const QString &user1,
                   const QString &user2, const QString &ChangeDescription, const QString &location,
                   const QString &EffectiveDate = {});
@@ -74,7 +79,11 @@ public:
     bool DeleteRevision(qint32 id);
 
     /// Points the released copy `ReleaseID` to the revision `RevisionID`. Both must be whole
-    /// numbers (DataError 13 otherwise). The result is always false.
+    /// numbers (DataError 13 otherwise). The result is always false; an unknown release
+    /// changes nothing. Needs the right to change the revision level of one's own released
+    /// copies (for a copy the logged-in user holds) or of others' (any other copy), or
+    /// ownership of the document with the owner right orChangeReleaseRevisionLevel
+    /// (LoginProfile::AccessDenied otherwise).
     bool SetUsersRevisionTo(const QString &ReleaseID, const QString &RevisionID);
 
     // The revision road: approval routing and setting the current revision.

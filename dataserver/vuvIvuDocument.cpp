@@ -19,44 +19,12 @@
 #include "platform/runtime/Runtime.h"
 
 #include <QRegularExpression>
-#include <QtDebug>
 #include <algorithm>
 
 namespace {
 
 const QString lookupSource = QStringLiteral("LoadDocumentData");
 const QString documentsTable = QStringLiteral("Documents");
-
-/// Uses a selection as the working recordset for the length of one member: a pending edit
-/// that a failure left behind is dropped, and a selection the member opened itself is closed.
-class WorkingScope
-{
-public:
-    WorkingScope(std::shared_ptr<Recordset> &working, const std::shared_ptr<Recordset> &callers)
-        : m_working(working), m_callers(callers)
-    {
-    }
-    ~WorkingScope()
-    {
-        if (!m_working)
-            return;
-        try {
-            if (m_working->isOpen() && m_working->isEditing())
-                m_working->CancelUpdate();
-            if (m_working != m_callers && m_working->isOpen())
-                m_working->Close();
-        } catch (const DataError &error) {
-            qWarning().noquote() << "Closing a document selection failed:" << error.description();
-        }
-        m_working.reset();
-    }
-    WorkingScope(const WorkingScope &) = delete;
-    WorkingScope &operator=(const WorkingScope &) = delete;
-
-private:
-    std::shared_ptr<Recordset> &m_working;
-    std::shared_ptr<Recordset> m_callers;
-};
 
 /// Who may change a field of a document: holders of the user right, and the document's owners
 /// while the database grants owners the owner right.
@@ -89,10 +57,16 @@ const EditRight editRights[] = {
      "You do not have the right to change the secured state of the document"},
     {"Controlled", urchangecontrolledsetting, orchangecontrolledsetting,
      "You do not have the right to change the controlled setting of the document"},
+    // The current revision's level and date, which the revision window keeps in step with the
+    // revision: the rights to edit them in the revision, or the document's owners.
+    {"RevisionLevel", urEditChangeDescription, RecordObject::OwnershipAlone,
+     "You do not have the right to edit the revision level"},
+    {"EffectiveDate", urEditEffectiveDate, RecordObject::OwnershipAlone,
+     "You do not have the right to edit the effective date"},
 };
 
-/// The other fields (the current revision's level, date and id, which the revision window keeps
-/// in step) are edited by the document's owners, as the revision's own fields are.
+/// The other fields (the current revision's id among them) are edited by the document's owners,
+/// as the revision's own fields are.
 const EditRight ownersField = {"", urActAsDocumentOwner, RecordObject::OwnershipAlone,
                                "Only the owners of the document may change this field"};
 

@@ -155,8 +155,9 @@ public:
 
     /// Writes `Value` unchanged into the field `FieldName` of the document `docid`; nothing
     /// when there is no such document. Needs the right to edit the field, as SaveData; the
-    /// fields that SaveData does not write (the current revision's level, date and id) are the
-    /// owners' (vuvIvuUser::UserIsOwner).
+    /// current revision's level and date also the rights to edit them in a revision
+    /// (urEditChangeDescription, urEditEffectiveDate), and the other fields that SaveData does
+    /// not write are the owners' (vuvIvuUser::UserIsOwner).
     void SetValue(const QString &docid, const QString &FieldName, const QVariant &Value);
 
     /// Deletes what hangs on the document `id` (manual contents, revisions with their approval

@@ -5,6 +5,7 @@
 #include "dataserver/vuvIVU.h"
 #include "dataserver/vuvIVUManual.h"
 #include "outside/redoda/DataConnection.h"
+#include "outside/redoda/KeywordList.h"
 #include "outside/redoda/LoginProfile.h"
 #include "outside/redoda/QueryStore.h"
 #include "outside/redoda/SqlName.h"
@@ -16,6 +17,7 @@
 #include "platform/data/Transaction.h"
 #include "platform/data/Value.h"
 
+#include <QRegularExpression>
 #include <QStringList>
 #include <optional>
 
@@ -60,22 +62,49 @@ QString selectList(Connection &database, const QString &fields, const QString &s
     return columns.join(QLatin1String(", "));
 }
 
-/// Writes the user's texts into the current row of `rs` (an empty text as Null) and stores
-/// it. A refused write drops the edit, so that nothing of it is stored by a later move.
-void storeTexts(Recordset &rs, const QString &UserName, const QString &Alias, const QString &title,
-                const QString &email)
+/// A text field of a user's record, the user right to edit it, and the text given for it.
+struct UserText
+{
+    const char *column;
+    eUserRight right;
+    const char *refusal;
+    QString text;
+};
+
+QList<UserText> userTexts(const QString &UserName, const QString &Alias, const QString &title,
+                          const QString &email)
+{
+    return {
+        {"UserName", urEditUserName, "You do not have the right to edit user names.", UserName},
+        {"Alias", urEditUserAlais, "You do not have the right to edit user aliases.", Alias},
+        {"Title", urEditUserTitle, "You do not have the right to edit user titles.", title},
+        {"Email", uredituseremail, "You do not have the right to edit e-mail addresses.", email},
+    };
+}
+
+/// Writes the texts into the current row of `rs` (an empty text as Null) and stores it. A
+/// refused write drops the edit, so that nothing of it is stored by a later move.
+void storeTexts(Recordset &rs, const QList<UserText> &texts)
 {
     try {
-        rs.setValue("UserName", storedText(UserName));
-        rs.setValue("Alias", storedText(Alias));
-        rs.setValue("Title", storedText(title));
-        rs.setValue("Email", storedText(email));
+        for (const UserText &field : texts)
+            rs.setValue(QLatin1String(field.column), storedText(field.text));
         rs.Update();
     } catch (...) {
         if (rs.isEditing())
             rs.CancelUpdate();
         throw;
     }
+}
+
+/// The label columns of `UserConfig`: the captions of the user fields. The other columns are
+/// the data set's stamps and settings.
+bool isLabelColumn(const QString &column)
+{
+    static const QRegularExpression labels(
+        QStringLiteral("^(UserName|Alias|Title|UserNotes|Password|Email|User(0\\d|1[01]))$"),
+        QRegularExpression::CaseInsensitiveOption);
+    return labels.match(column).hasMatch();
 }
 
 /// The connection of a data server; refuses when it is not connected.
@@ -127,6 +156,12 @@ std::shared_ptr<Connection> vuvIvuUser::sessionDatabase() const
 std::shared_ptr<Connection> vuvIvuUser::userDatabase() const
 {
     return connectionOf(oZAD->MainUser()->DataServer(), "vuvIvuUser").database();
+}
+
+KeywordList &vuvIvuUser::keywords() const
+{
+    userDatabase(); // refuses while the user data set is not connected
+    return *oZAD->MainUser()->DataServer()->Keyword();
 }
 
 std::shared_ptr<LoginProfile> vuvIvuUser::profile() const
@@ -260,11 +295,17 @@ bool vuvIvuUser::SaveUser(Recordset &rs, const QString &UserID, const QString &U
     rs.Find(Criterion::equals("UserID", UserID));
     if (rs.Eof())
         return false;
+    const QList<UserText> texts = userTexts(UserName, Alias, title, email);
+    // Every change is allowed before anything is written, so a refused save changes nothing.
+    for (const UserText &field : texts) {
+        if (textOf(rs.value(QLatin1String(field.column))) != field.text)
+            requireRight(field.right, "SaveUser", QLatin1String(field.refusal));
+    }
     Transaction transaction(userDatabase());
     // The empty text handed back for a user without a password changes nothing either.
     if (Password != PasswordUnchanged && !(Password.isEmpty() && !hasPassword(UserID)))
         oZAD->MainUser()->SetPassword(UserID, Password);
-    storeTexts(rs, UserName, Alias, title, email);
+    storeTexts(rs, texts);
     transaction.commit();
     return true;
 }
@@ -273,11 +314,12 @@ QString vuvIvuUser::NewUser(Recordset &rs, const QString &UserName, const QStrin
                             const QString &Password, const QString &title, const QString &email,
                             const QString &)
 {
-    requireRight(urCreateNewUser, "NewUser", "You do not have the right to create new users.");
+    QVariantMap fields;
+    for (const UserText &field : userTexts(UserName, Alias, title, email))
+        fields.insert(QLatin1String(field.column), storedText(field.text));
     UserAndSessionTransaction transaction(userDatabase(), sessionDatabase());
     const QString id =
-        oZAD->MainUser()->NewUser(rs, Password == PasswordUnchanged ? QString() : Password);
-    storeTexts(rs, UserName, Alias, title, email);
+        oZAD->MainUser()->NewUser(rs, Password == PasswordUnchanged ? QString() : Password, fields);
     sessionDatabase()->execute(QStringLiteral("INSERT INTO ZADProfiles (UserID) VALUES (?)"), {id});
     transaction.commit();
     return id;
@@ -517,9 +559,15 @@ std::shared_ptr<Recordset> vuvIvuUser::Labels(QObject *)
 
 void vuvIvuUser::SaveLabel(QObject *, const QString &FieldName, const QString &FieldLabel, qint16)
 {
+    const QString source = QStringLiteral("SaveLabel");
+    LoginProfile::requireAdministrator(
+        profile().get(), source,
+        QStringLiteral("Only a super user or an administrator may change the field labels."));
     const std::shared_ptr<Connection> users = userDatabase();
-    const QString column = SqlName::column(*users, QStringLiteral("UserConfig"), FieldName,
-                                           QStringLiteral("SaveLabel"));
+    const QString column = SqlName::column(*users, QStringLiteral("UserConfig"), FieldName, source);
+    if (!isLabelColumn(column))
+        throw DataError(EngineError::InvalidArgument, source,
+                        QStringLiteral("'%1' is no field label.").arg(column));
     users->execute(QStringLiteral("UPDATE UserConfig SET %1 = ?").arg(SqlName::quoted(column)),
                    {storedText(FieldLabel)});
 }
@@ -532,16 +580,12 @@ std::shared_ptr<Recordset> vuvIvuUser::Keywords(QObject *, const QString &FieldN
 
 void vuvIvuUser::AddKeyword(QObject *, const QString &FieldName, const QString &Keyword)
 {
-    userDatabase()->execute(
-        QStringLiteral("INSERT INTO UserKeywords (FieldName, KeyWord) VALUES (?, ?)"),
-        {FieldName, Keyword});
+    keywords().AddKeyword(FieldName, Keyword);
 }
 
 void vuvIvuUser::DeleteKeyword(QObject *, const QString &FieldName, const QString &Keyword)
 {
-    userDatabase()->execute(
-        QStringLiteral("DELETE FROM UserKeywords WHERE FieldName = ? AND KeyWord = ?"),
-        {FieldName, Keyword});
+    keywords().DeleteKeyword(FieldName, Keyword, false);
 }
 
 std::shared_ptr<Recordset> vuvIvuUser::ActionUserQueries(const QString &UserID,
