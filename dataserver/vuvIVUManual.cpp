@@ -400,13 +400,15 @@ bool vuvIVUManual::HasContents(const QString &ManualID)
 std::shared_ptr<Recordset> vuvIVUManual::Contents(const QString &Manid, bool AllFields,
                                                   bool WithManID)
 {
-    const QString columns = AllFields && WithManID
-                                ? QStringLiteral("Documents.* , ManualContents.ManualID")
-                                : QStringLiteral("Documents.*");
-    return open("Select " + columns +
-                    " From Documents Inner Join ManualContents on Documents.DocumentID = "
-                    "ManualContents.DocumentID Where ManualContents.ManualID = ? Order By "
-                    "DocumentNumber",
+    if (AllFields && WithManID)
+        return open(QStringLiteral("Select Documents.* , ManualContents.ManualID From Documents "
+                                   "Inner Join ManualContents on Documents.DocumentID = "
+                                   "ManualContents.DocumentID Where ManualContents.ManualID = ? "
+                                   "Order By DocumentNumber"),
+                    {Manid});
+    return open(QStringLiteral("Select Documents.* From Documents Where DocumentID In (Select "
+                               "DocumentID From ManualContents Where ManualID = ?) Order By "
+                               "DocumentNumber"),
                 {Manid});
 }
 
@@ -519,35 +521,41 @@ void vuvIVUManual::RepositionContents(const QString &ManualID, const QString &do
 
 // Manuals held by one user.
 
-std::shared_ptr<Recordset> vuvIVUManual::personalManuals(const QString &columns, const QString &id,
-                                                         bool VirtualCopies, bool HardCopies)
+namespace {
+
+/// The condition on `Personals.HardCopy` that chooses the kinds of copies; empty for both.
+QString copyKind(bool VirtualCopies, bool HardCopies)
 {
-    if (!VirtualCopies && !HardCopies)
-        return nullptr;
-    QString kind;
     if (!VirtualCopies)
-        kind = QStringLiteral(" and Personals.HardCopy <> 0");
-    else if (!HardCopies)
-        kind = QStringLiteral(" and Personals.HardCopy = 0");
-    return open("Select " + columns +
-                    " From Personals INNER JOIN Manuals On Personals.ManualID = Manuals.ManualID "
-                    "Where Personals.UserID = ?" +
-                    kind + " Order By Manuals.ManualName",
-                {id});
+        return QStringLiteral(" and Personals.HardCopy <> 0");
+    if (!HardCopies)
+        return QStringLiteral(" and Personals.HardCopy = 0");
+    return {};
 }
+
+} // namespace
 
 std::shared_ptr<Recordset> vuvIVUManual::PersonalManuals(const QString &id, bool VirtualCopies,
                                                          bool HardCopies)
 {
-    return personalManuals(QStringLiteral("Distinct Personals.ManualID, Personals.CopyNumber, "
-                                          "Manuals.ManualName, Personals.HardCopy"),
-                           id, VirtualCopies, HardCopies);
+    if (!VirtualCopies && !HardCopies)
+        return nullptr;
+    return open("Select Distinct Personals.ManualID, Personals.CopyNumber, Manuals.ManualName, "
+                "Personals.HardCopy From Personals INNER JOIN Manuals On Personals.ManualID = "
+                "Manuals.ManualID Where Personals.UserID = ?" +
+                    copyKind(VirtualCopies, HardCopies) + " Order By Manuals.ManualName",
+                {id});
 }
 
 std::shared_ptr<Recordset> vuvIVUManual::PersonalManualsForView(const QString &id,
                                                                 bool VirtualCopies, bool HardCopies)
 {
-    return personalManuals(QStringLiteral("Manuals.*"), id, VirtualCopies, HardCopies);
+    if (!VirtualCopies && !HardCopies)
+        return nullptr;
+    return open("Select Manuals.* From Manuals Where ManualID In (Select Personals.ManualID From "
+                "Personals Where Personals.UserID = ?" +
+                    copyKind(VirtualCopies, HardCopies) + ") Order By Manuals.ManualName",
+                {id});
 }
 
 // Copy numbers of hard copies.

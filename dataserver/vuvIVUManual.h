@@ -122,8 +122,9 @@ public:
 
     // Lists around one manual.
 
-    /// The manual's documents by document number: every column of `Documents`, with
-    /// `WithManID` also `ManualContents.ManualID`.
+    /// The manual's documents by document number: every column of `Documents`, through which
+    /// the caller can store changes; with `AllFields` and `WithManID` also
+    /// `ManualContents.ManualID`, read-only.
     std::shared_ptr<Recordset> Contents(const QString &Manid, bool AllFields,
                                         bool WithManID = false);
 
@@ -163,7 +164,8 @@ public:
     /// `VirtualCopies` choose the kinds; nullptr when both are false.
     std::shared_ptr<Recordset> PersonalManuals(const QString &id, bool VirtualCopies = true,
                                                bool HardCopies = true);
-    /// As PersonalManuals, with every column of `Manuals` once for each copy row held.
+    /// The `Manuals` rows of the manuals that PersonalManuals lists, each once, by name: the
+    /// browse list of the manual window, which stores its changes through it.
     std::shared_ptr<Recordset> PersonalManualsForView(const QString &id, bool VirtualCopies = true,
                                                       bool HardCopies = true);
 
@@ -213,8 +215,6 @@ private:
     /// field `FieldName` (see SaveData).
     void requireEditRight(const QString &FieldName, const QString &source) const;
     QVariant fieldOf(const QString &sql, const QVariant &key, const QString &FieldName);
-    std::shared_ptr<Recordset> personalManuals(const QString &columns, const QString &id,
-                                               bool VirtualCopies, bool HardCopies);
 
     /// The selection that LoadData, SaveData, Add, Value, SetValue and IDValue work on.
     std::shared_ptr<Recordset> m_working;

@@ -348,18 +348,16 @@ std::shared_ptr<Recordset> vuvIvuUser::HardCopies(const QString &UserID)
 
 std::shared_ptr<Recordset> vuvIvuUser::HardCopiesForViewDoc(const QString &UserID)
 {
-    return holdings("SELECT DISTINCT Documents.* FROM Personals "
-                    "LEFT JOIN Documents ON Personals.DocumentID = Documents.DocumentID "
-                    "WHERE Personals.UserID = ",
-                    UserID, " AND HardCopy <> 0 ORDER BY ", true);
+    return holdings("SELECT Documents.* FROM Documents WHERE DocumentID IN (SELECT DocumentID "
+                    "FROM Personals WHERE UserID = ",
+                    UserID, " AND HardCopy <> 0) ORDER BY ", true);
 }
 
 std::shared_ptr<Recordset> vuvIvuUser::HardCopiesForViewMan(const QString &UserID)
 {
-    return holdings("SELECT DISTINCT Manuals.* FROM (Personals "
-                    "LEFT JOIN Manuals ON Personals.ManualID = Manuals.ManualID) "
-                    "WHERE Personals.UserID = ",
-                    UserID, " AND HardCopy <> 0 ORDER BY ManualName", false);
+    return holdings("SELECT Manuals.* FROM Manuals WHERE ManualID IN (SELECT ManualID FROM "
+                    "Personals WHERE UserID = ",
+                    UserID, " AND HardCopy <> 0) ORDER BY ManualName", false);
 }
 
 std::shared_ptr<Recordset> vuvIvuUser::VirtualCopies(const QString &UserID)
@@ -374,18 +372,16 @@ std::shared_ptr<Recordset> vuvIvuUser::VirtualCopies(const QString &UserID)
 
 std::shared_ptr<Recordset> vuvIvuUser::VirtualCopiesForViewDoc(const QString &UserID)
 {
-    return holdings("SELECT DISTINCT Documents.* FROM Personals "
-                    "INNER JOIN Documents ON Personals.DocumentID = Documents.DocumentID "
-                    "WHERE Personals.UserID = ",
-                    UserID, " AND HardCopy = 0 ORDER BY ", true);
+    return holdings("SELECT Documents.* FROM Documents WHERE DocumentID IN (SELECT DocumentID "
+                    "FROM Personals WHERE UserID = ",
+                    UserID, " AND HardCopy = 0) ORDER BY ", true);
 }
 
 std::shared_ptr<Recordset> vuvIvuUser::VirtualCopiesForViewMan(const QString &UserID)
 {
-    return holdings("SELECT DISTINCT Manuals.* FROM (Personals "
-                    "INNER JOIN Manuals ON Personals.ManualID = Manuals.ManualID) "
-                    "WHERE Personals.UserID = ",
-                    UserID, " AND HardCopy = 0 ORDER BY ManualName", false);
+    return holdings("SELECT Manuals.* FROM Manuals WHERE ManualID IN (SELECT ManualID FROM "
+                    "Personals WHERE UserID = ",
+                    UserID, " AND HardCopy = 0) ORDER BY ManualName", false);
 }
 
 std::shared_ptr<Recordset> vuvIvuUser::Owns(const QString &UserID)
@@ -399,10 +395,9 @@ std::shared_ptr<Recordset> vuvIvuUser::Owns(const QString &UserID)
 
 std::shared_ptr<Recordset> vuvIvuUser::OwnsForView(const QString &UserID)
 {
-    return holdings("SELECT Documents.* FROM Owners "
-                    "INNER JOIN Documents ON Owners.DocumentID = Documents.DocumentID "
-                    "WHERE Owners.UserID = ",
-                    UserID, " ORDER BY ", true);
+    return holdings("SELECT Documents.* FROM Documents WHERE DocumentID IN (SELECT DocumentID "
+                    "FROM Owners WHERE UserID = ",
+                    UserID, ") ORDER BY ", true);
 }
 
 std::shared_ptr<Recordset> vuvIvuUser::Approves(const QString &UserID)
@@ -416,10 +411,9 @@ std::shared_ptr<Recordset> vuvIvuUser::Approves(const QString &UserID)
 
 std::shared_ptr<Recordset> vuvIvuUser::ApprovesForView(const QString &UserID)
 {
-    return holdings("SELECT Documents.* FROM Routing "
-                    "INNER JOIN Documents ON Routing.DocumentID = Documents.DocumentID "
-                    "WHERE Routing.UserID = ",
-                    UserID, " ORDER BY ", true);
+    return holdings("SELECT Documents.* FROM Documents WHERE DocumentID IN (SELECT DocumentID "
+                    "FROM Routing WHERE UserID = ",
+                    UserID, ") ORDER BY ", true);
 }
 
 qint32 vuvIvuUser::ReleaseDoc(const QString &UserID, const QString &DocumentID, bool HardCopy)

@@ -101,7 +101,9 @@ public:
                     const QString &WorkgroupID);
 
     // What a user holds. Documents are sorted by number when the application option
-    // aoDocSortByNum is on and by title otherwise.
+    // aoDocSortByNum is on and by title otherwise. The lists "ForView" are the browse lists of
+    // the document and manual windows: each names every document or manual once, and the
+    // windows store their changes through them.
 
     /// Hard copies: the `Personals` rows with `ManualName`, `RevisionLevel`, `DocumentNumber`,
     /// `DocumentTitle` and `CurrentRevID`, by manual, copy number and document.

@@ -339,9 +339,11 @@ TEST_F(ManualTest, PersonalManualsMatchTheUserExactly)
     EXPECT_EQ(manual->PersonalManuals("%")->RecordCount(), 0);
     EXPECT_EQ(manual->PersonalManuals("User1_")->RecordCount(), 0);
 
-    // For viewing: the manual's columns once per copy row held.
-    EXPECT_EQ(manual->PersonalManualsForView("User1")->RecordCount(), 3);
-    EXPECT_EQ(manual->PersonalManualsForView("User1", false, true)->RecordCount(), 2);
+    // For viewing: each manual's row once.
+    EXPECT_EQ(column(*manual->PersonalManualsForView("User1"), "ManualID"),
+              QStringList({"M2", "M1"}));
+    EXPECT_EQ(column(*manual->PersonalManualsForView("User1", false, true), "ManualID"),
+              QStringList{"M1"});
 }
 
 TEST_F(ManualTest, NextCopyNumberFollowsTheLastReleasedCopy)
