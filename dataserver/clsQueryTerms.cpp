@@ -2,6 +2,7 @@
 
 #include "dataserver/Enumerations.h"
 #include "dataserver/clsQueryCriteria.h"
+#include "platform/data/CaseFolding.h"
 #include "platform/data/SqlLiteral.h"
 #include "platform/data/Value.h"
 
@@ -109,16 +110,16 @@ void clsQueryTerms::addFixed(const QString &jetTerm, const QString &crystalTerm)
 
 void clsQueryTerms::addText(const Column &column, Comparison comparison, const QString &value)
 {
-    QString right;
-    if (m_syntax == Syntax::Jet)
-        right =
-            SqlLiteral::quote(value, comparison == Comparison::Contains ? SqlLiteral::Kind::Contains
-                                                                        : SqlLiteral::Kind::Text);
-    else if (comparison == Comparison::Contains)
-        right = QStringLiteral("'*%1*'").arg(fixQuotes(value));
-    else
-        right = QStringLiteral("'%1'").arg(fixQuotes(value));
-    add(reference(column), comparison, right);
+    const bool contains = comparison == Comparison::Contains;
+    if (m_syntax == Syntax::Crystal) {
+        add(reference(column), comparison,
+            QLatin1String(contains ? "'*%1*'" : "'%1'").arg(fixQuotes(value)));
+        return;
+    }
+    // Like ignores the case of every letter on the data layer's connections; the other
+    // comparisons are told to by the collation.
+    add(contains ? reference(column) : CaseFolding::collated(reference(column)), comparison,
+        SqlLiteral::quote(value, contains ? SqlLiteral::Kind::Contains : SqlLiteral::Kind::Text));
 }
 
 void clsQueryTerms::addNumber(const Column &column, Comparison comparison, const QVariant &value)

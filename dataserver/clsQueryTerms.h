@@ -48,7 +48,8 @@ public:
     /// Adds a term given in both syntaxes.
     void addFixed(const QString &jetTerm, const QString &crystalTerm);
 
-    /// Adds a comparison of the column with a text; compared without regard to case.
+    /// Adds a comparison of the column with a text; compared without regard to the case of any
+    /// letter (in the database's syntax through CaseFolding).
     void addText(const Column &column, Comparison comparison, const QString &value);
 
     /// Adds a comparison of the column with a number (not Contains). Throws DataError 13 in

@@ -12,6 +12,7 @@
 #include "outside/redoda/SqlName.h"
 #include "outside/redoda/riRozaVaroze.h"
 #include "outside/vavuvi/UserServer.h"
+#include "platform/data/CaseFolding.h"
 #include "platform/data/Connection.h"
 #include "platform/data/DataError.h"
 #include "platform/data/Recordset.h"
@@ -214,24 +215,30 @@ QString vuvIVUManual::checkedColumns(const QString &list, const QStringList &tab
 
         const QString name = words.first();
         const qsizetype dot = name.indexOf(QLatin1Char('.'));
-        if (dot >= 0) {
-            const QString table = tableOf(name.left(dot));
-            const QString column = name.mid(dot + 1);
-            checked +=
-                table + QLatin1Char('.') +
-                (column == QLatin1String("*") && !sortOrder ? column : columnOf(table, column)) +
-                direction;
-        } else if (name == QLatin1String("*") && !sortOrder) {
-            checked += name;
-        } else {
-            QString found;
-            for (const QString &table : tables) {
-                found = SqlName::find(db, table, name);
-                if (!found.isEmpty())
-                    break;
-            }
-            checked += (found.isEmpty() ? columnOf(tables.first(), name) : found) + direction;
+        if (!sortOrder &&
+            (name == QLatin1String("*") || (dot >= 0 && name.mid(dot + 1) == QLatin1String("*")))) {
+            checked += dot >= 0 ? tableOf(name.left(dot)) + QLatin1String(".*") : name;
+            continue;
         }
+        // The table the column is taken from, and the column as the table spells it.
+        QString table = tables.first();
+        QString column;
+        if (dot >= 0) {
+            table = tableOf(name.left(dot));
+            column = columnOf(table, name.mid(dot + 1));
+        } else {
+            for (const QString &candidate : tables) {
+                column = SqlName::find(db, candidate, name);
+                if (!column.isEmpty()) {
+                    table = candidate;
+                    break;
+                }
+            }
+            if (column.isEmpty())
+                column = columnOf(table, name);
+        }
+        const QString term = dot >= 0 ? table + QLatin1Char('.') + column : column;
+        checked += (sortOrder ? SqlName::sortTerm(db, table, column, term) : term) + direction;
     }
     return checked.join(QLatin1String(", "));
 }
@@ -404,11 +411,12 @@ std::shared_ptr<Recordset> vuvIVUManual::Contents(const QString &Manid, bool All
         return open(QStringLiteral("Select Documents.* , ManualContents.ManualID From Documents "
                                    "Inner Join ManualContents on Documents.DocumentID = "
                                    "ManualContents.DocumentID Where ManualContents.ManualID = ? "
-                                   "Order By DocumentNumber"),
+                                   "Order By ") +
+                        CaseFolding::collated("DocumentNumber"),
                     {Manid});
     return open(QStringLiteral("Select Documents.* From Documents Where DocumentID In (Select "
-                               "DocumentID From ManualContents Where ManualID = ?) Order By "
-                               "DocumentNumber"),
+                               "DocumentID From ManualContents Where ManualID = ?) Order By ") +
+                    CaseFolding::collated("DocumentNumber"),
                 {Manid});
 }
 
@@ -543,7 +551,8 @@ std::shared_ptr<Recordset> vuvIVUManual::PersonalManuals(const QString &id, bool
     return open("Select Distinct Personals.ManualID, Personals.CopyNumber, Manuals.ManualName, "
                 "Personals.HardCopy From Personals INNER JOIN Manuals On Personals.ManualID = "
                 "Manuals.ManualID Where Personals.UserID = ?" +
-                    copyKind(VirtualCopies, HardCopies) + " Order By Manuals.ManualName",
+                    copyKind(VirtualCopies, HardCopies) + " Order By " +
+                    CaseFolding::collated("Manuals.ManualName"),
                 {id});
 }
 
@@ -554,7 +563,8 @@ std::shared_ptr<Recordset> vuvIVUManual::PersonalManualsForView(const QString &i
         return nullptr;
     return open("Select Manuals.* From Manuals Where ManualID In (Select Personals.ManualID From "
                 "Personals Where Personals.UserID = ?" +
-                    copyKind(VirtualCopies, HardCopies) + ") Order By Manuals.ManualName",
+                    copyKind(VirtualCopies, HardCopies) + ") Order By " +
+                    CaseFolding::collated("Manuals.ManualName"),
                 {id});
 }
 

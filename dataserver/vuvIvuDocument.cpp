@@ -11,6 +11,7 @@
 #include "outside/redoda/SqlName.h"
 #include "outside/redoda/riRozaVaroze.h"
 #include "outside/vavuvi/UserServer.h"
+#include "platform/data/CaseFolding.h"
 #include "platform/data/Connection.h"
 #include "platform/data/DataError.h"
 #include "platform/data/Recordset.h"
@@ -191,6 +192,8 @@ QString vuvIvuDocument::checkedColumns(const QString &list, bool sortOrder) cons
             throw DataError(EngineError::ItemNotFound, source,
                             QStringLiteral("Item not found in this collection: ") + part.trimmed());
         QString column = SqlName::column(database(), documentsTable, match.captured(1), source);
+        if (sortOrder)
+            column = SqlName::sortTerm(database(), documentsTable, column, column);
         if (!match.captured(2).isEmpty())
             column += QLatin1Char(' ') + match.captured(2).toUpper();
         columns << column;
@@ -582,8 +585,8 @@ void vuvIvuDocument::Delete(const QString &id, bool DeleteFromDocTable)
 
 QString vuvIvuDocument::documentSortColumn() const
 {
-    return oZAD->AppOption(aoDocSortByNum) ? QStringLiteral("DocumentNumber")
-                                           : QStringLiteral("DocumentTitle");
+    return CaseFolding::collated(oZAD->AppOption(aoDocSortByNum) ? QStringLiteral("DocumentNumber")
+                                                                 : QStringLiteral("DocumentTitle"));
 }
 
 std::shared_ptr<Recordset> vuvIvuDocument::PersonalDocuments(const QString &id)
@@ -614,7 +617,9 @@ std::shared_ptr<Recordset> vuvIvuDocument::Personals(const QString &id, bool Vir
                        "Personals.RevisionID = Revisions.RevisionID) LEFT JOIN Manuals ON "
                        "Personals.ManualID = Manuals.ManualID) INNER JOIN Documents ON "
                        "Personals.DocumentID = Documents.DocumentID WHERE Personals.UserID = ?") +
-            kind + QStringLiteral(" ORDER BY ManualName, CopyNumber, ") + documentSortColumn(),
+            kind + QStringLiteral(" ORDER BY ") + CaseFolding::collated("ManualName") +
+            QStringLiteral(", ") + CaseFolding::collated("CopyNumber") + QStringLiteral(", ") +
+            documentSortColumn(),
         {id});
 }
 

@@ -198,7 +198,7 @@ private:
     QVariant fieldOf(const QString &sql, const QVariant &key, const QString &FieldName);
     /// The user records of the UserIDs that `sql` selects for the document.
     std::shared_ptr<Recordset> usersOf(const QString &sql, const QString &docid);
-    /// The document column that lists of a user's copies are sorted by.
+    /// The document column that lists of a user's copies are sorted by, as a sort term.
     QString documentSortColumn() const;
     /// `list` checked against the columns of `Documents` (see Records).
     QString checkedColumns(const QString &list, bool sortOrder) const;

@@ -11,6 +11,7 @@
 #include "outside/redoda/SqlName.h"
 #include "outside/redoda/riRozaVaroze.h"
 #include "outside/vavuvi/UserServer.h"
+#include "platform/data/CaseFolding.h"
 #include "platform/data/Connection.h"
 #include "platform/data/DataError.h"
 #include "platform/data/Recordset.h"
@@ -284,8 +285,10 @@ bool vuvIvuUser::LoadUser(Recordset &rs, const QString &UserID, QString &UserNam
 
 QString vuvIvuUser::UserID(const QString &UserName)
 {
-    return textOf(sessionDatabase()->scalar(
-        QStringLiteral("SELECT UserID FROM ZADProfiles WHERE UserName = ?"), {UserName}));
+    return textOf(
+        sessionDatabase()->scalar(QStringLiteral("SELECT UserID FROM ZADProfiles WHERE %1 = ?")
+                                      .arg(CaseFolding::collated("UserName")),
+                                  {UserName}));
 }
 
 bool vuvIvuUser::SaveUser(Recordset &rs, const QString &UserID, const QString &UserName,
@@ -326,12 +329,15 @@ QString vuvIvuUser::NewUser(Recordset &rs, const QString &UserName, const QStrin
 }
 
 std::shared_ptr<Recordset> vuvIvuUser::holdings(const char *first, const QString &UserID,
-                                                const char *second, bool sorted)
+                                                const char *second, QStringList order, bool sorted)
 {
-    QString sql = QLatin1String(first) + QLatin1Char('?') + QLatin1String(second);
     if (sorted)
-        sql += oZAD->AppOption(aoDocSortByNum) ? QLatin1String("DocumentNumber")
-                                               : QLatin1String("DocumentTitle");
+        order << (oZAD->AppOption(aoDocSortByNum) ? QStringLiteral("DocumentNumber")
+                                                  : QStringLiteral("DocumentTitle"));
+    for (QString &column : order)
+        column = CaseFolding::collated(column);
+    const QString sql = QLatin1String(first) + QLatin1Char('?') + QLatin1String(second) +
+                        QLatin1String(" ORDER BY ") + order.join(QLatin1String(", "));
     return sessionDatabase()->openRecordset(sql, {UserID});
 }
 
@@ -343,21 +349,21 @@ std::shared_ptr<Recordset> vuvIvuUser::HardCopies(const QString &UserID)
                     "LEFT JOIN Documents ON Personals.DocumentID = Documents.DocumentID) "
                     "LEFT JOIN Revisions ON Personals.RevisionID = Revisions.RevisionID "
                     "WHERE Personals.UserID = ",
-                    UserID, " AND HardCopy <> 0 ORDER BY ManualName, CopyNumber, ", true);
+                    UserID, " AND HardCopy <> 0", {"ManualName", "CopyNumber"}, true);
 }
 
 std::shared_ptr<Recordset> vuvIvuUser::HardCopiesForViewDoc(const QString &UserID)
 {
     return holdings("SELECT Documents.* FROM Documents WHERE DocumentID IN (SELECT DocumentID "
                     "FROM Personals WHERE UserID = ",
-                    UserID, " AND HardCopy <> 0) ORDER BY ", true);
+                    UserID, " AND HardCopy <> 0)", {}, true);
 }
 
 std::shared_ptr<Recordset> vuvIvuUser::HardCopiesForViewMan(const QString &UserID)
 {
     return holdings("SELECT Manuals.* FROM Manuals WHERE ManualID IN (SELECT ManualID FROM "
                     "Personals WHERE UserID = ",
-                    UserID, " AND HardCopy <> 0) ORDER BY ManualName", false);
+                    UserID, " AND HardCopy <> 0)", {"ManualName"}, false);
 }
 
 std::shared_ptr<Recordset> vuvIvuUser::VirtualCopies(const QString &UserID)
@@ -367,21 +373,21 @@ std::shared_ptr<Recordset> vuvIvuUser::VirtualCopies(const QString &UserID)
                     "FROM (Personals LEFT JOIN Manuals ON Personals.ManualID = Manuals.ManualID) "
                     "INNER JOIN Documents ON Personals.DocumentID = Documents.DocumentID "
                     "WHERE Personals.UserID = ",
-                    UserID, " AND HardCopy = 0 ORDER BY ManualName, CopyNumber, ", true);
+                    UserID, " AND HardCopy = 0", {"ManualName", "CopyNumber"}, true);
 }
 
 std::shared_ptr<Recordset> vuvIvuUser::VirtualCopiesForViewDoc(const QString &UserID)
 {
     return holdings("SELECT Documents.* FROM Documents WHERE DocumentID IN (SELECT DocumentID "
                     "FROM Personals WHERE UserID = ",
-                    UserID, " AND HardCopy = 0) ORDER BY ", true);
+                    UserID, " AND HardCopy = 0)", {}, true);
 }
 
 std::shared_ptr<Recordset> vuvIvuUser::VirtualCopiesForViewMan(const QString &UserID)
 {
     return holdings("SELECT Manuals.* FROM Manuals WHERE ManualID IN (SELECT ManualID FROM "
                     "Personals WHERE UserID = ",
-                    UserID, " AND HardCopy = 0) ORDER BY ManualName", false);
+                    UserID, " AND HardCopy = 0)", {"ManualName"}, false);
 }
 
 std::shared_ptr<Recordset> vuvIvuUser::Owns(const QString &UserID)
@@ -390,14 +396,14 @@ std::shared_ptr<Recordset> vuvIvuUser::Owns(const QString &UserID)
                     "Documents.DocumentID FROM Owners "
                     "INNER JOIN Documents ON Owners.DocumentID = Documents.DocumentID "
                     "WHERE Owners.UserID = ",
-                    UserID, " ORDER BY ", true);
+                    UserID, "", {}, true);
 }
 
 std::shared_ptr<Recordset> vuvIvuUser::OwnsForView(const QString &UserID)
 {
     return holdings("SELECT Documents.* FROM Documents WHERE DocumentID IN (SELECT DocumentID "
                     "FROM Owners WHERE UserID = ",
-                    UserID, ") ORDER BY ", true);
+                    UserID, ")", {}, true);
 }
 
 std::shared_ptr<Recordset> vuvIvuUser::Approves(const QString &UserID)
@@ -406,14 +412,14 @@ std::shared_ptr<Recordset> vuvIvuUser::Approves(const QString &UserID)
                     "Documents.DocumentID FROM Routing "
                     "INNER JOIN Documents ON Routing.DocumentID = Documents.DocumentID "
                     "WHERE Routing.UserID = ",
-                    UserID, " ORDER BY ", true);
+                    UserID, "", {}, true);
 }
 
 std::shared_ptr<Recordset> vuvIvuUser::ApprovesForView(const QString &UserID)
 {
     return holdings("SELECT Documents.* FROM Documents WHERE DocumentID IN (SELECT DocumentID "
                     "FROM Routing WHERE UserID = ",
-                    UserID, ") ORDER BY ", true);
+                    UserID, ")", {}, true);
 }
 
 qint32 vuvIvuUser::ReleaseDoc(const QString &UserID, const QString &DocumentID, bool HardCopy)
@@ -530,8 +536,10 @@ QString vuvIvuUser::WorkGroup(qint32 WorkgroupID)
 
 QString vuvIvuUser::WorkgroupID(const QString &WorkGroup)
 {
-    return textOf(sessionDatabase()->scalar(
-        QStringLiteral("SELECT GroupID FROM ZADGroups WHERE GroupName = ?"), {WorkGroup}));
+    return textOf(
+        sessionDatabase()->scalar(QStringLiteral("SELECT GroupID FROM ZADGroups WHERE %1 = ?")
+                                      .arg(CaseFolding::collated("GroupName")),
+                                  {WorkGroup}));
 }
 
 std::shared_ptr<Recordset> vuvIvuUser::Workgroups()

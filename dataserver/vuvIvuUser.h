@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <memory>
 
@@ -223,9 +224,10 @@ private:
     void requireRight(int right, const QString &source, const QString &description) const;
 
     /// The rows of `first` + ? + `second` on the session database, `UserID` bound to the
-    /// parameter, followed by the document sort column when `sorted`.
+    /// parameter, sorted by the text columns `order` followed, when `sorted`, by the document
+    /// sort column.
     std::shared_ptr<Recordset> holdings(const char *first, const QString &UserID,
-                                        const char *second, bool sorted);
+                                        const char *second, QStringList order, bool sorted);
     /// A stored user query loaded from its row.
     std::unique_ptr<clsUserQuery> loadQuery(qint32 QueryID);
 };

@@ -2,6 +2,7 @@
 
 #include "outside/redoda/LoginProfile.h"
 #include "outside/redoda/SqlName.h"
+#include "platform/data/CaseFolding.h"
 #include "platform/data/Connection.h"
 #include "platform/data/DataError.h"
 #include "platform/data/Recordset.h"
@@ -23,7 +24,8 @@ KeywordList::KeywordList(std::shared_ptr<Connection> database, QString table,
 std::shared_ptr<::Recordset> KeywordList::Recordset(const QString &fieldName)
 {
     return m_database->openRecordset(
-        QStringLiteral("SELECT Keyword FROM %1 WHERE FieldName = ? ORDER BY Keyword").arg(m_table),
+        QStringLiteral("SELECT Keyword FROM %1 WHERE FieldName = ? ORDER BY %2")
+            .arg(m_table, CaseFolding::collated("Keyword")),
         {fieldName});
 }
 

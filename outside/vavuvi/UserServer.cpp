@@ -4,6 +4,7 @@
 #include "outside/redoda/LoginProfile.h"
 #include "outside/redoda/QueryStore.h"
 #include "outside/redoda/SqlName.h"
+#include "platform/data/CaseFolding.h"
 #include "platform/data/Connection.h"
 #include "platform/data/DataError.h"
 #include "platform/data/Recordset.h"
@@ -67,7 +68,9 @@ void UserServer::Login(const QString &userName, const QString &password)
     QString userId;
     QString name;
     const auto rs = db.openRecordset(
-        "SELECT UserID, UserName, Password FROM Users WHERE UserName = ? ORDER BY ID", {userName});
+        QStringLiteral("SELECT UserID, UserName, Password FROM Users WHERE %1 = ? ORDER BY ID")
+            .arg(CaseFolding::collated("UserName")),
+        {userName});
     for (; !rs->Eof(); rs->MoveNext()) {
         if (passwordMatches(rs->value(PasswordColumn), password)) {
             userId = rs->value("UserID").toString();

@@ -1,5 +1,6 @@
 #include "platform/data/Connection.h"
 
+#include "platform/data/CaseFolding.h"
 #include "platform/data/DataError.h"
 #include "platform/data/Recordset.h"
 #include "platform/data/Statement.h"
@@ -37,6 +38,8 @@ std::shared_ptr<Connection> Connection::openFile(const QString &path, DatabaseLo
         Statement::fail(db, rc, source);
     sqlite3_extended_result_codes(db, 1);
     sqlite3_busy_timeout(db, busyTimeoutMs);
+    if (const int installed = CaseFolding::install(db); installed != SQLITE_OK)
+        Statement::fail(db, installed, source);
     // Reading the journal mode also proves that the file is a database.
     connection->execute(QStringLiteral("PRAGMA journal_mode = DELETE"));
     // Recordsets look rows up by rowid in their sort order, which visits the

@@ -40,7 +40,7 @@ TEST_F(QueryStorage, ManualQueryLoadStartsEmpty)
     query.LoadQuery(*queryRow("ManualQuerys", id));
     EXPECT_FALSE(query.GetQueryValue("Extra").isValid());
     query.LoadQuery(*queryRow("ManualQuerys", id)); // may be repeated
-    EXPECT_EQ(query.JetSQL(), "Where ManualName = 'Q'");
+    EXPECT_EQ(query.JetSQL(), "Where ManualName COLLATE UNICODE_NOCASE = 'Q'");
     EXPECT_EQ(query.id(), id);
     EXPECT_NE(errorOf([&] { clsManualQuery().LoadQuery(*queryRow("ManualQuerys", -1)); }), 0);
 }

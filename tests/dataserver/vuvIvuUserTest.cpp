@@ -435,11 +435,8 @@ TEST_F(HoldingsTest, ListsOfWhatAUserHolds)
          "DocumentID",
          {"D2", "D1", "D3"},
          {"D3", "D1", "D2"}},
-        {"HardCopiesForViewMan",
-         &vuvIvuUser::HardCopiesForViewMan,
-         "ManualID",
-         {"", "M1"},
-         {"", "M1"}},
+        // A document released by itself belongs to no manual: no row of Nulls stands for it.
+        {"HardCopiesForViewMan", &vuvIvuUser::HardCopiesForViewMan, "ManualID", {"M1"}, {"M1"}},
         {"VirtualCopies", &vuvIvuUser::VirtualCopies, "DocumentID", {"D3"}, {"D3"}},
         {"VirtualCopiesForViewDoc",
          &vuvIvuUser::VirtualCopiesForViewDoc,
