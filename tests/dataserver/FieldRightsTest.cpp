@@ -47,13 +47,25 @@ struct Case
     Outcome outcome;
 };
 
-/// Saves the revision with one field changed from what `addDocument` stored.
+/// What a save passes for the field `name`: `value` for the one field a case changes, the
+/// stored value for the others.
+struct OneChange
+{
+    QString field;
+    QString value;
+
+    QString operator()(const char *name, const QString &stored) const
+    {
+        return field == QLatin1String(name) ? value : stored;
+    }
+};
+
+/// Saves the revision with one field changed from what `addDocument` stored ("file" stands
+/// for an existing file).
 std::function<void(Context &)> revisionSave(const char *field, const char *value)
 {
     return [field, value](Context &c) {
-        const auto given = [&](const char *name, const QString &stored) {
-            return QString(field) == name ? (QString(value) == "file" ? c.file : value) : stored;
-        };
+        const OneChange given{field, QString(value) == "file" ? c.file : value};
         c.zad.Revision()->SaveData(c.revision, given("RevisionLevel", "A"), given("RevUser1", ""),
                                    given("RevUser2", ""), given("ChangeDescription", ""),
                                    given("Location", ""), given("EffectiveDate", ""));
@@ -64,9 +76,7 @@ std::function<void(Context &)> revisionSave(const char *field, const char *value
 std::function<void(Context &)> manualSave(const char *field)
 {
     return [field](Context &c) {
-        const auto given = [&](const char *name, const QString &stored) {
-            return QString(field) == name ? QStringLiteral("changed") : stored;
-        };
+        const OneChange given{field, "changed"};
         c.zad.Manual()->SaveData(c.manual, given("ManualName", "Manual"), given("ManUser1", ""),
                                  given("ManUser2", ""), given("ManUser3", ""),
                                  given("ManUser4", ""), given("ManUserMemo", ""));
@@ -77,9 +87,7 @@ std::function<void(Context &)> manualSave(const char *field)
 std::function<void(Context &)> userSave(const char *field)
 {
     return [field](Context &c) {
-        const auto given = [&](const char *name, const QString &stored) {
-            return QString(field) == name ? QStringLiteral("changed") : stored;
-        };
+        const OneChange given{field, "changed"};
         const auto users = c.zad.User()->Records(-1);
         c.zad.User()->SaveUser(*users, c.target, given("UserName", "Target"), given("Alias", ""),
                                vuvIvuUser::PasswordUnchanged, given("Title", ""),
