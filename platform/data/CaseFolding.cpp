@@ -140,12 +140,16 @@ int compare(const char *a, qsizetype aSize, const char *b, qsizetype bSize)
     const Byte *pEnd = p + aSize;
     const Byte *qEnd = q + bSize;
     while (p < pEnd && q < qEnd) {
-        // Most text is ASCII: those characters compare as their bytes, folded.
-        if (*p < 0x80 && *q < 0x80) {
-            const char32_t x = folded(*p++);
-            const char32_t y = folded(*q++);
-            if (x != y)
-                return x < y ? -1 : 1;
+        // Most text is ASCII: those characters compare as their bytes, folded when they differ.
+        if ((*p | *q) < 0x80) {
+            if (*p != *q) {
+                const char32_t x = folded(*p);
+                const char32_t y = folded(*q);
+                if (x != y)
+                    return x < y ? -1 : 1;
+            }
+            ++p;
+            ++q;
             continue;
         }
         const char32_t x = nextFolded(p, pEnd);
