@@ -54,7 +54,8 @@ public:
 
     /// The stored query `QueryID`.
     std::unique_ptr<clsManualQuery> GetQuery(qint32 QueryID);
-    /// Stores a new query called "<<New Query>>" and returns it.
+    /// Stores a new query called "<<New Query>>", the logged-in user's, and returns it (with
+    /// the rights QueryStore asks).
     std::unique_ptr<clsManualQuery> NewQuery();
     /// Writes the criteria of `oquery` into its stored row.
     void SaveQuery(clsManualQuery &oquery);

@@ -146,11 +146,12 @@ public:
 
     /// The stored query `QueryID`.
     std::unique_ptr<clsDocumentQuery> GetQuery(qint32 QueryID);
-    /// Stores a new query called "<<New Query>>" and returns it.
+    /// Stores a new query called "<<New Query>>", the logged-in user's, and returns it (with
+    /// the rights QueryStore asks).
     std::unique_ptr<clsDocumentQuery> AddQuery();
     /// Writes the criteria of `oquery` into its stored row.
     void SaveQuery(clsDocumentQuery &oquery);
-    /// Deletes the stored query `id`.
+    /// Deletes the stored query `id` (with the rights QueryStore asks).
     void DeleteQuery(qint32 id);
 
     /// Writes `Value` unchanged into the field `FieldName` of the document `docid`; nothing

@@ -66,7 +66,8 @@ public:
 
     /// The stored user query `QueryID`, loaded from its row.
     std::unique_ptr<clsUserQuery> GetQuery(qint32 QueryID);
-    /// A new stored user query named "<<New Query>>", loaded from its new row.
+    /// A new stored user query named "<<New Query>>", the logged-in user's, loaded from its new
+    /// row (with the rights QueryStore asks).
     std::unique_ptr<clsUserQuery> NewQuery();
     /// Writes the criteria of `oquery` into its stored row.
     void SaveQuery(clsUserQuery &oquery);
