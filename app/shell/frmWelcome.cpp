@@ -26,7 +26,7 @@ struct ChoiceText
 };
 
 const ChoiceText choices[] = {
-    {"Take the Zeqtour of Tessivo", QStyle::SP_DialogHelpButton},
+    {"Take the Zeqtour of Tessivo", QStyle::SP_MediaPlay},
     {"Create your own new database for Tessivo", QStyle::SP_FileDialogNewFolder},
     {"Open a Tessivo Database", QStyle::SP_DialogOpenButton},
     {"Open the last database I used.", QStyle::SP_BrowserReload},

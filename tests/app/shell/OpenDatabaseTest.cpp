@@ -1,9 +1,13 @@
 #include "app/shell/DatabaseCommands.h"
 #include "app/shell/WindowHelpers.h"
+#include "app/shell/frmLogin.h"
 #include "platform/data/DatabaseLock.h"
 #include "tests/dbadmin/LegacyFixtures.h"
 
 #include "tests/app/shell/ShellFixture.h"
+
+#include <QApplication>
+#include <QTest>
 
 namespace {
 
@@ -224,6 +228,27 @@ TEST_F(OpenDatabaseTest, AnUpdateDeclinedOrFailedKeepsTheFileAndTellsWhy)
     EXPECT_FALSE(program().oZAD);
     EXPECT_EQ(contentOf(file), original);
     EXPECT_EQ(databaseFiles(), QStringList{"Older.tdb"});
+}
+
+TEST_F(OpenDatabaseTest, TheLoginWindowMasksThePasswordAndKeepsNoneOfIt)
+{
+    frmLogin &login = LoginWindow(program());
+    login.Canceled = false;
+    login.prepare("Ann", "");
+    login.show();
+    auto *password = login.findChild<QLineEdit *>("Text2");
+    QTest::keyClicks(password, "secret");
+    EXPECT_EQ(password->displayText(), "******");
+    EXPECT_EQ(login.takePassword(), "secret");
+    EXPECT_EQ(password->text(), "");
+    // The name box selects its text when it gets the focus back.
+    login.findChild<QLineEdit *>("Text1")->setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(login.findChild<QLineEdit *>("Text1")->selectedText(), "Ann");
+
+    QTest::keyClick(&login, Qt::Key_Escape);
+    EXPECT_TRUE(login.Canceled);
+    EXPECT_FALSE(login.isVisible());
 }
 
 } // namespace

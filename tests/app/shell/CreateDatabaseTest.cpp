@@ -7,7 +7,7 @@ namespace {
 
 const char *const creationNotice = "Tessivo will now create a new database file.";
 
-class NewDatabaseTest : public ShellFixture
+class CreateDatabaseTest : public ShellFixture
 {
 public:
     QString create()
@@ -18,7 +18,7 @@ public:
     }
 };
 
-TEST_F(NewDatabaseTest, ANewDatabaseIsCreatedOpenedAndItsReportsRecordedOnce)
+TEST_F(CreateDatabaseTest, ANewDatabaseIsCreatedOpenedAndItsReportsRecordedOnce)
 {
     const QString file = dataPath("Plant.tdb");
     frmPersonal::instance(program()).Setup();
@@ -56,24 +56,24 @@ TEST_F(NewDatabaseTest, ANewDatabaseIsCreatedOpenedAndItsReportsRecordedOnce)
     EXPECT_EQ(t.help.calls.size(), 1);
 }
 
-TEST_F(NewDatabaseTest, CancelAtEveryQuestionCreatesNothing)
+TEST_F(CreateDatabaseTest, CancelAtEveryQuestionCreatesNothing)
 {
     struct Case
     {
         const char *name;
-        std::function<void(NewDatabaseTest &)> script;
+        std::function<void(CreateDatabaseTest &)> script;
     };
     const Case cases[] = {
-        {"file chooser cancelled", [](NewDatabaseTest &s) { s.t.files.answer(""); }},
+        {"file chooser cancelled", [](CreateDatabaseTest &s) { s.t.files.answer(""); }},
         {"replacing declined, then cancelled",
-         [](NewDatabaseTest &s) {
+         [](CreateDatabaseTest &s) {
              s.t.files.answer(s.dataPath("Existing.tdb"));
              s.t.messages.expect("Replace the file " + s.dataPath("Existing.tdb") + "?",
                                  MsgAnswer::No);
              s.t.files.answer("");
          }},
         {"login cancelled with a name typed",
-         [](NewDatabaseTest &s) {
+         [](CreateDatabaseTest &s) {
              s.t.files.answer(s.dataPath("New.tdb"));
              s.t.dialogs.expect("frmLogin", [](QDialog &dialog) {
                  dialog.findChild<QLineEdit *>("Text1")->setText("Ann");
@@ -81,12 +81,12 @@ TEST_F(NewDatabaseTest, CancelAtEveryQuestionCreatesNothing)
              });
          }},
         {"login closed",
-         [](NewDatabaseTest &s) {
+         [](CreateDatabaseTest &s) {
              s.t.files.answer(s.dataPath("New.tdb"));
              s.t.dialogs.expect("frmLogin", closeBox());
          }},
         {"no name",
-         [](NewDatabaseTest &s) {
+         [](CreateDatabaseTest &s) {
              s.t.files.answer(s.dataPath("New.tdb"));
              s.t.dialogs.expect("frmLogin", logIn(" ", "pw"));
          }},
@@ -107,7 +107,7 @@ TEST_F(NewDatabaseTest, CancelAtEveryQuestionCreatesNothing)
     }
 }
 
-TEST_F(NewDatabaseTest, AnExistingFileGoesToTheTrashWhenTheUserAgrees)
+TEST_F(CreateDatabaseTest, AnExistingFileGoesToTheTrashWhenTheUserAgrees)
 {
     const QString existing = newDatabase("Plant.tdb", "Old Owner");
     t.messages.expect(creationNotice);
@@ -122,7 +122,7 @@ TEST_F(NewDatabaseTest, AnExistingFileGoesToTheTrashWhenTheUserAgrees)
     EXPECT_EQ(program().newDatabasePath, existing);
 }
 
-TEST_F(NewDatabaseTest, TheReportsOfANewDatabaseAreRecordedOnlyForThatFile)
+TEST_F(CreateDatabaseTest, TheReportsOfANewDatabaseAreRecordedOnlyForThatFile)
 {
     // Created, its login cancelled.
     t.messages.expect(creationNotice);
@@ -146,6 +146,38 @@ TEST_F(NewDatabaseTest, TheReportsOfANewDatabaseAreRecordedOnlyForThatFile)
     OpenDatabaseFile(program(), path);
     EXPECT_EQ(reportRows(dataPath("New.tdb")), shippedReports());
     EXPECT_EQ(t.help.calls, QStringList{"context 500"});
+}
+
+TEST_F(CreateDatabaseTest, AFailedRecordingIsShownAndTriedAgainAtTheNextLogin)
+{
+    t.messages.expect(creationNotice);
+    t.files.answer(dataPath("New.tdb"));
+    t.dialogs.expect("frmLogin", logIn("Ann"));
+    const QString file = CreateNewDatabase(program());
+    // A report file whose title the report table cannot take.
+    QFile bad(dataPath("Zzz.rpt"));
+    ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+    bad.write(R"({"summary": {"title": ")" + QByteArray(101, 'x') + R"("}})");
+    bad.close();
+
+    t.dialogs.expect("frmLogin", logIn("Ann"));
+    t.messages.expect("");
+    QString path = file;
+    OpenDatabaseFile(program(), path);
+
+    EXPECT_EQ(t.messages.shown().last().icon, MsgIcon::Critical);
+    // The steps after it ran: the main window is set up for the database.
+    ASSERT_TRUE(program().oZAD);
+    EXPECT_EQ(statusText(1), "Ready");
+    EXPECT_EQ(reportRows(file), 0);
+    EXPECT_TRUE(program().bNewDatabase);
+    EXPECT_TRUE(t.help.calls.isEmpty());
+
+    ASSERT_TRUE(QFile::remove(dataPath("Zzz.rpt")));
+    t.dialogs.expect("frmLogin", logIn("Ann"));
+    OpenDatabaseFile(program(), path);
+    EXPECT_EQ(reportRows(file), shippedReports());
+    EXPECT_FALSE(program().bNewDatabase);
 }
 
 } // namespace
