@@ -4,9 +4,9 @@
 //     window_gallery <folder> [<database>]
 //
 // Each window is one entry of `gallery` below.
+#include "app/shell/DatabaseCommands.h"
 #include "app/shell/DesktopServices.h"
 #include "app/shell/Program.h"
-#include "app/shell/DatabaseCommands.h"
 #include "app/shell/SystemInfoDialog.h"
 #include "app/shell/frmAbout.h"
 #include "app/shell/frmGetInfo.h"

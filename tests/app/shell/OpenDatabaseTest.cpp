@@ -251,4 +251,22 @@ TEST_F(OpenDatabaseTest, TheLoginWindowMasksThePasswordAndKeepsNoneOfIt)
     EXPECT_FALSE(login.isVisible());
 }
 
+TEST_F(OpenDatabaseTest, TheDemonstrationDatabaseIsKnownByItsFileNameInAnyLetterCase)
+{
+    const QString copy = dataPath("tessivo demo.TDB");
+    ASSERT_TRUE(QFile::copy(programDir.filePath("Demo/Tessivo Demo.tdb"), copy));
+    program().saveSetting("Settings", "DefaultLogin", "Ann");
+    t.dialogs.expect("frmLogin", [](QDialog &dialog) {
+        EXPECT_EQ(dialog.findChild<QLineEdit *>("Text1")->text(), "Pat Sample");
+        EXPECT_EQ(dialog.findChild<QLabel *>("Label3")->text(),
+                  "* * * Demo Database:  Please log in as Pat Sample with no password * * *");
+        return logInAsFilled()(dialog);
+    });
+
+    open(copy);
+
+    ASSERT_TRUE(program().oZAD);
+    EXPECT_EQ(setting("DefaultLogin"), "Pat Sample");
+}
+
 } // namespace
