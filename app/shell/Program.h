@@ -54,8 +54,15 @@ public:
     /// The folder of cDatabasePath, with its trailing separator.
     QString cDatabaseFolder;
     /// A database file was just created or converted; its report files are recorded at the
-    /// next successful login.
+    /// next successful login into that file, newDatabasePath.
     bool bNewDatabase = false;
+    /// The file that bNewDatabase speaks of.
+    QString newDatabasePath;
+
+    /// Set while the program ends, so that the windows it unloads do not end it again.
+    bool exiting = false;
+    /// Set while long file work (compaction, repair, conversion, update) runs.
+    bool fileWorkBusy = false;
 
     const ProgramServices &services() const { return m_services; }
     MessageService &messages() const { return m_services.messages; }
