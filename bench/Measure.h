@@ -1,7 +1,6 @@
 #pragma once
 
 #include <algorithm>
-#include <benchmark/benchmark.h>
 #include <chrono>
 #include <fstream>
 #include <functional>
@@ -42,18 +41,6 @@ inline double heapInUse()
 {
     const struct mallinfo2 info = mallinfo2();
     return double(info.uordblks + info.hblkhd);
-}
-
-/// Reads every field of every row of a recordset, from its current row to its end; returns
-/// the rows read.
-template <typename Rows> int walk(Rows &rs)
-{
-    int rows = 0;
-    for (; !rs.Eof(); rs.MoveNext(), ++rows) {
-        for (int field = 0; field < rs.FieldCount(); ++field)
-            benchmark::DoNotOptimize(rs.value(field));
-    }
-    return rows;
 }
 
 } // namespace Measure

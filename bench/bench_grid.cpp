@@ -7,6 +7,7 @@
 
 #include "bench/Measure.h"
 #include "bench/ScaleDatabase.h"
+#include "bench/Walk.h"
 #include "platform/data/Connection.h"
 #include "platform/data/Recordset.h"
 #include "platform/ui/RecordsetGrid.h"

@@ -14,6 +14,7 @@
 #include "app/shell/frmPersonal.h"
 #include "bench/Measure.h"
 #include "bench/ScaleDatabase.h"
+#include "bench/Walk.h"
 #include "dataserver/vuvIVU.h"
 #include "dataserver/vuvIvuDocument.h"
 #include "platform/data/Connection.h"

@@ -1,6 +1,7 @@
 #include "app/shell/Openers.h"
 
 #include "app/shell/Program.h"
+#include "app/shell/frmAbout.h"
 #include "app/shell/frmPersonal.h"
 #include "dataserver/vuvIVU.h"
 #include "dataserver/vuvIVUManual.h"
@@ -144,7 +145,8 @@ bool AskAddToList(Program &program, const QString &value, const QString &listNam
 
 void ShowAbout(Program &program)
 {
-    notAvailable(program, QStringLiteral("about box"));
+    frmAbout about(program);
+    program.services().dialogs.exec(about);
 }
 
 void ShowAdministrator(Program &program)

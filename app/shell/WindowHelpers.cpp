@@ -59,6 +59,19 @@ void SaveFormPosition(Program &program, QWidget *window)
     store("height", window->height());
 }
 
+void CenterOverMainWindow(const Program &program, QWidget *window)
+{
+    const auto *main =
+        qobject_cast<QWidget *>(program.windows().find(QStringLiteral("frmPersonal")));
+    if (!main || !main->isVisible()) {
+        Utilities::CenterForm(window, 0, 0, 0, 0);
+        return;
+    }
+    const QRect over = main->frameGeometry();
+    Utilities::CenterForm(window, Twips::fromPixels(over.top()), Twips::fromPixels(over.left()),
+                          Twips::fromPixels(over.height()), Twips::fromPixels(over.width()));
+}
+
 void SetStatusText(StatusPanels *statusBar, const QString &text, int panel)
 {
     statusBar->setText(panel, text);

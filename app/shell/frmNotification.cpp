@@ -128,6 +128,9 @@ void frmNotification::closeEvent(QCloseEvent *event)
         if (frmPersonal *main = frmPersonal::loaded(m_program))
             main->statusPanels()->setPicture(3, {});
     }
+    // A closed window keeps no rows: they would keep the database file open.
+    gridactions->setRecordset(nullptr);
+    data1 = nullptr;
     event->accept();
 }
 

@@ -1,12 +1,15 @@
 #include "app/shell/frmPersonal.h"
 
 #include "app/documents/frmReleaseProperties.h"
+#include "app/shell/DatabaseCommands.h"
 #include "app/shell/DesktopCommands.h"
 #include "app/shell/Openers.h"
 #include "app/shell/PersonalBands.h"
 #include "app/shell/PersonalTools.h"
 #include "app/shell/PersonalTree.h"
 #include "app/shell/Program.h"
+#include "app/shell/Startup.h"
+#include "app/shell/SystemUtilities.h"
 #include "app/shell/WindowHelpers.h"
 #include "app/shell/frmNotification.h"
 #include "dataserver/vuvIVU.h"
@@ -44,35 +47,12 @@ constexpr int helpContext = 17;
 constexpr int reportWizardId = 500;
 constexpr int autoReportBaseId = 100;
 
-// The start-up work (opening, creating, closing and maintaining database files, the welcome
-// screen, the program's end, the bitmap association) and the printing of reports are built
-// elsewhere; until they are part of the program, these stand in for them and say so.
-void notYetAvailable(Program &program, const QString &what)
-{
-    program.messages().inform(QStringLiteral("The %1 is not available yet.").arg(what),
-                              MsgIcon::Information);
-}
-bool DatabaseCommand(Program &program, int, const QString &)
-{
-    notYetAvailable(program, QStringLiteral("database command"));
-    return false;
-}
-void ChooseDatabase(Program &program)
-{
-    notYetAvailable(program, QStringLiteral("welcome screen"));
-}
-void ExitProgram(Program &program)
-{
-    notYetAvailable(program, QStringLiteral("exit command"));
-}
-void CheckExit(Program &) {}
-void AssociateBmpFiles(Program &program)
-{
-    notYetAvailable(program, QStringLiteral("bitmap association"));
-}
+// Printing reports is built elsewhere; until it is part of the program this stands in for it
+// and says so.
 void PrintReport(Program &program, qint32, const QString &, bool)
 {
-    notYetAvailable(program, QStringLiteral("report printing"));
+    program.messages().inform(QStringLiteral("The report printing is not available yet."),
+                              MsgIcon::Information);
 }
 
 /// The windows that work without a session; every other one needs it.
@@ -106,19 +86,29 @@ QList<QIcon> treeImages()
             style->standardIcon(QStyle::SP_FileLinkIcon), marked(document)};
 }
 
-/// The database's word for a document and for a manual, as the administrator chose them;
-/// "Document" and "Manual" where none is stored.
+/// The database's word for a document (`column` "Document" of the documents' configuration)
+/// or for a manual, as the administrator chose it; `fallback` where none is stored, also in a
+/// file whose configuration row is missing.
+QString configuredWord(riRozaVaroze &dataServer, const QString &column, const QString &fallback)
+{
+    QString word;
+    try {
+        word = dataServer.Config()->Label(column);
+    } catch (const DataError &) {
+    }
+    return word.isEmpty() ? fallback : word;
+}
+
 QString documentWord(vuvIVU &session)
 {
-    const QString word =
-        session.Document()->DataServer()->Config()->Label(QStringLiteral("Document"));
-    return word.isEmpty() ? QStringLiteral("Document") : word;
+    return configuredWord(*session.Document()->DataServer(), QStringLiteral("Document"),
+                          QStringLiteral("Document"));
 }
 
 QString manualWord(vuvIVU &session)
 {
-    const QString word = session.Manual()->DataServer()->Config()->Label(QStringLiteral("Manual"));
-    return word.isEmpty() ? QStringLiteral("Manual") : word;
+    return configuredWord(*session.Manual()->DataServer(), QStringLiteral("Manual"),
+                          QStringLiteral("Manual"));
 }
 
 /// A text as a menu caption: "&" stands for itself.
@@ -133,21 +123,26 @@ QString menuCaption(const QString &text)
 /// needs, and what it does.
 struct frmPersonal::Command
 {
+    /// What a command needs.
+    struct Needs
+    {
+        /// The command works on the open database.
+        bool session = true;
+        /// The user rights it needs, all of them.
+        QList<eUserRight> rights = {};
+        /// Only a super user or administrator may run it.
+        bool administrator = false;
+    };
+
     QString key;
     QString progress;
-    /// The command works on the open database.
-    bool needsSession;
-    /// The user rights it needs, all of them.
-    QList<eUserRight> rights;
-    /// Only a super user or administrator may run it.
-    bool administrator;
+    Needs needs;
     std::function<void(frmPersonal &, QAction &)> run;
 };
 
 frmPersonal::frmPersonal(Program &program, QWidget *parent)
     : QMainWindow(parent), m_program(program)
 {
-    setAttribute(Qt::WA_DeleteOnClose);
     buildControls();
     LoadForm(program, this, helpContext);
 }
@@ -340,7 +335,7 @@ void frmPersonal::closeSessionWindows()
     for (QObject *loaded : m_program.windows().windows()) {
         auto *window = qobject_cast<QWidget *>(loaded);
         if (window && window != this && !windowsWithoutSession.contains(window->objectName()))
-            window->close();
+            UnloadForm(m_program, window);
     }
 }
 
@@ -639,212 +634,104 @@ bool frmPersonal::eventFilter(QObject *watched, QEvent *event)
 const QList<frmPersonal::Command> &frmPersonal::commands()
 {
     using W = frmPersonal;
+    using Needs = Command::Needs;
+    const Needs anytime{false};
+    const Needs database;
+    const Needs administrator{true, {}, true};
+    const auto rights = [](QList<eUserRight> rights) { return Needs{true, std::move(rights)}; };
     const auto view = [](int n) { return [n](W &w, QAction &) { w.ShowView(n); }; };
-    const auto database = [](int command, const QString &done) {
+    const auto file = [](qint16 command, const QString &done) {
         return [command, done](W &w, QAction &) {
-            if (DatabaseCommand(w.m_program, command, {}) && !done.isEmpty())
+            QString path;
+            if (DatabaseCommand(w.m_program, command, path) && !done.isEmpty())
                 w.m_program.messages().inform(done, MsgIcon::Information, &w);
         };
     };
+    // clang-format off
     static const QList<Command> table = {
-        {"Open Document", {}, true, {}, false, [](W &w, QAction &) { w.OpenSelectedFile(); }},
-        {"View",
-         "Opening Detail Screen",
-         true,
-         {},
-         false,
-         [](W &w, QAction &) { w.OpenItemDetails(); }},
-        {"ViewM",
-         "Opening Detail Screen",
-         true,
-         {},
-         false,
-         [](W &w, QAction &) { w.OpenItemDetails(); }},
-        {"DocList",
-         "Opening Document List",
-         true,
-         {urViewDocumentList, urADDTOPERSONAL},
-         false,
+        {"Open Document", {}, database, [](W &w, QAction &) { w.OpenSelectedFile(); }},
+        {"View", "Opening Detail Screen", database, [](W &w, QAction &) { w.OpenItemDetails(); }},
+        {"ViewM", "Opening Detail Screen", database, [](W &w, QAction &) { w.OpenItemDetails(); }},
+        {"DocList", "Opening Document List", rights({urViewDocumentList, urADDTOPERSONAL}),
          [](W &w, QAction &) {
              ShowMasterList(w.m_program, &w, "Add the selected document to my personal list.");
          }},
-        {"ManList",
-         "Opening Manual List",
-         true,
-         {urViewManualList, urADDTOPERSONAL},
-         false,
+        {"ManList", "Opening Manual List", rights({urViewManualList, urADDTOPERSONAL}),
          [](W &w, QAction &) {
              ShowManualList(w.m_program, &w, "Add the selected manual to my personal list.");
          }},
-        {"Remove from Personal List",
-         "Removing Item",
-         true,
-         {urRemoveFromPersonal},
-         false,
+        {"Remove from Personal List", "Removing Item", rights({urRemoveFromPersonal}),
          [](W &w, QAction &) { w.RemoveFromPersonalList(); }},
-        {"Master Document List",
-         "Opening Document List",
-         true,
-         {urViewDocumentList},
-         false,
+        {"Master Document List", "Opening Document List", rights({urViewDocumentList}),
          [](W &w, QAction &) { ShowMasterList(w.m_program, nullptr, {}); }},
-        {"Manual List",
-         "Opening Manual List",
-         true,
-         {urViewManualList},
-         false,
+        {"Manual List", "Opening Manual List", rights({urViewManualList}),
          [](W &w, QAction &) { ShowManualList(w.m_program, nullptr, {}); }},
-        {"User List",
-         "Opening User List",
-         true,
-         {urVIEWUSERLIST},
-         false,
+        {"User List", "Opening User List", rights({urVIEWUSERLIST}),
          [](W &w, QAction &) { ShowUserList(w.m_program, nullptr, {}); }},
-        {"User Options",
-         "Opening User Preferences",
-         true,
-         {},
-         false,
+        {"User Options", "Opening User Preferences", database,
          [](W &w, QAction &) { ShowUserOptions(w.m_program); }},
-        {"Database Options",
-         "Opening Database Options",
-         true,
-         {},
-         true,
+        {"Database Options", "Opening Database Options", administrator,
          [](W &w, QAction &) { ShowAdministrator(w.m_program); }},
-        {"Refresh", {}, true, {}, false, [](W &w, QAction &) { w.RefreshList(); }},
-        {"Properties",
-         "Loading Properties",
-         true,
-         {},
-         false,
+        {"Refresh", {}, database, [](W &w, QAction &) { w.RefreshList(); }},
+        {"Properties", "Loading Properties", database,
          [](W &w, QAction &) { w.ShowReleaseProperties(); }},
-        {"Hard Copies", {}, true, {}, false, view(2)},
-        {"Virtual Copies", {}, true, {}, false, view(1)},
-        {"Documents I Own", {}, true, {}, false, view(3)},
-        {"Documents I Approve", {}, true, {}, false, view(4)},
-        {"Database Settings",
-         "Opening Database Options",
-         true,
-         {},
-         true,
+        {"Hard Copies", {}, database, view(2)},
+        {"Virtual Copies", {}, database, view(1)},
+        {"Documents I Own", {}, database, view(3)},
+        {"Documents I Approve", {}, database, view(4)},
+        {"Database Settings", "Opening Database Options", administrator,
          [](W &w, QAction &) { ShowAdministrator(w.m_program); }},
-        {"Workgroup Maintenance",
-         "Opening Workgroup Maintenance",
-         true,
-         {},
-         true,
+        {"Workgroup Maintenance", "Opening Workgroup Maintenance", administrator,
          [](W &w, QAction &) { ShowWorkGroupMaintenance(w.m_program); }},
-        {"Print Setup", {}, false, {}, false, [](W &w, QAction &) { PrinterSetup(w.m_program); }},
-        {"Close", {}, false, {}, false, [](W &w, QAction &) { w.close(); }},
-        {"Login as new User",
-         {},
-         true,
-         {},
-         false,
-         [](W &w, QAction &) { DatabaseCommand(w.m_program, 1, w.m_program.cDatabasePath); }},
-        {"AutoReport",
-         {},
-         true,
-         {},
-         false,
+        {"Print Setup", {}, anytime, [](W &w, QAction &) { PrinterSetup(w.m_program); }},
+        {"Close", {}, anytime, [](W &w, QAction &) { UnloadForm(w.m_program, &w); }},
+        {"Login as new User", {}, database,
+         [](W &w, QAction &) {
+             QString path = w.m_program.cDatabasePath;
+             DatabaseCommand(w.m_program, DatabaseCommands::Open, path);
+         }},
+        {"AutoReport", {}, database,
          [](W &w, QAction &tool) {
              PrintReport(w.m_program, CommandBar::helpContext(&tool), w.loggedInUserID(), false);
          }},
-        {"ReportWizard",
-         {},
-         true,
-         {},
-         false,
-         [](W &w, QAction &) { ShowReportWizard(w.m_program); }},
-        {"About", {}, false, {}, false, [](W &w, QAction &) { ShowAbout(w.m_program); }},
-        {"Help Contents",
-         {},
-         false,
-         {},
-         false,
+        {"ReportWizard", {}, database, [](W &w, QAction &) { ShowReportWizard(w.m_program); }},
+        {"About", {}, anytime, [](W &w, QAction &) { ShowAbout(w.m_program); }},
+        {"Help Contents", {}, anytime,
          [](W &w, QAction &) { ShowHelpContents(w.m_program, &w); }},
-        {"Search for a Help Topic",
-         {},
-         false,
-         {},
-         false,
+        {"Search for a Help Topic", {}, anytime,
          [](W &w, QAction &) { ShowHelpSearch(w.m_program, &w); }},
-        {"HowDoI",
-         {},
-         false,
-         {},
-         false,
+        {"HowDoI", {}, anytime,
          [](W &w, QAction &tool) {
              ShowHelpContext(w.m_program, &w, CommandBar::helpContext(&tool));
          }},
-        {"Web Intranet Support",
-         {},
-         false,
-         {},
-         false,
+        {"Web Intranet Support", {}, anytime,
          [](W &w, QAction &) { OpenWebSupport(w.m_program, {}, {}); }},
-        {"Technical Support Request",
-         {},
-         false,
-         {},
-         false,
+        {"Technical Support Request", {}, anytime,
          [](W &w, QAction &) { RequestTechSupport(w.m_program); }},
-        {"How to contact support",
-         {},
-         false,
-         {},
-         false,
+        {"How to contact support", {}, anytime,
          [](W &w, QAction &) { ShowContactSupportHelp(w.m_program, &w); }},
-        {"Help",
-         {},
-         false,
-         {},
-         false,
+        {"Help", {}, anytime,
          [](W &w, QAction &) { ShowHelpContext(w.m_program, &w, helpContext); }},
-        {"Show Welcome Screen",
-         {},
-         false,
-         {},
-         false,
-         [](W &w, QAction &) { ChooseDatabase(w.m_program); }},
-        {"New Database", "Creating New Database", false, {}, false, database(2, {})},
-        {"Compact Database",
-         "Compacting Database",
-         false,
-         {},
-         false,
-         database(5, "Compaction Completed")},
-        {"Repair Database",
-         "Repairing Database",
-         false,
-         {},
-         false,
-         database(4, "Repair Completed")},
-        {"Open Database", "Opening Database", false, {}, false, database(1, {})},
-        {"Close Database",
-         {},
-         true,
-         {},
-         false,
+        {"Show Welcome Screen", {}, anytime, [](W &w, QAction &) { ChooseDatabase(w.m_program); }},
+        {"New Database", "Creating New Database", anytime, file(DatabaseCommands::New, {})},
+        {"Compact Database", "Compacting Database", anytime,
+         file(DatabaseCommands::Compact, "Compaction Completed")},
+        {"Repair Database", "Repairing Database", anytime,
+         file(DatabaseCommands::Repair, "Repair Completed")},
+        {"Open Database", "Opening Database", anytime, file(DatabaseCommands::Open, {})},
+        {"Close Database", {}, database,
          [](W &w, QAction &) {
-             DatabaseCommand(w.m_program, 3, {});
+             QString path;
+             DatabaseCommand(w.m_program, DatabaseCommands::Close, path);
              w.StatusBar->setText(2, {});
          }},
-        {"Exit", {}, false, {}, false, [](W &w, QAction &) { ExitProgram(w.m_program); }},
-        {"Change My Password",
-         {},
-         true,
-         {urEditOwnUserPassword},
-         false,
+        {"Exit", {}, anytime, [](W &w, QAction &) { ExitProgram(w.m_program); }},
+        {"Change My Password", {}, rights({urEditOwnUserPassword}),
          [](W &w, QAction &) { ShowChangePassword(w.m_program); }},
-        {"Associate Bitmaps",
-         {},
-         false,
-         {},
-         false,
-         [](W &w, QAction &) { AssociateBmpFiles(w.m_program); }},
+        {"Associate Bitmaps", {}, anytime,
+         [](W &w, QAction &) { AssociateBmpFiles(w.m_program, &w); }},
     };
+    // clang-format on
     return table;
 }
 
@@ -879,15 +766,16 @@ void frmPersonal::runTool(const QString &, const QString &tool, QAction *action)
 
 bool frmPersonal::allowed(const Command &command, const QAction &action)
 {
-    if (!command.needsSession)
+    const Command::Needs &needs = command.needs;
+    if (!needs.session)
         return true;
     if (!m_program.oZAD) {
         m_program.messages().beep();
         return false;
     }
     const PersonalRights rights = PersonalRights::of(*m_program.oZAD);
-    const bool granted = (!command.administrator || rights.administrator) &&
-                         std::all_of(command.rights.begin(), command.rights.end(), rights.access);
+    const bool granted = (!needs.administrator || rights.administrator) &&
+                         std::all_of(needs.rights.begin(), needs.rights.end(), rights.access);
     if (!granted) {
         m_program.messages().inform(QStringLiteral("You do not have the right to use \"%1\".")
                                         .arg(QString(action.text()).remove(QLatin1Char('&'))),
@@ -1071,6 +959,8 @@ void frmPersonal::keyPressEvent(QKeyEvent *event)
 void frmPersonal::closeEvent(QCloseEvent *event)
 {
     SaveFormPosition(m_program, this);
+    // A closed window keeps no rows: they would keep the database file open.
+    rsVirtualCopies = rsHardCopies = rsOwns = rsApproves = nullptr;
     hide();
     event->accept();
     CheckExit(m_program);

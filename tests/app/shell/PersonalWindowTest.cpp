@@ -540,6 +540,29 @@ TEST_F(Rights, TheDatabasesWordsNameTheWindowAndItsTools)
     EXPECT_EQ(bar().comboItems("Band2", "SelectView").value(0), "Policys & Binders");
 }
 
+TEST_F(Rights, CloseUnloadsTheWindowAndTheProgramGoesOnWhileAnotherIsUp)
+{
+    open(db.connectionString(), "Admin");
+    QWidget list;
+    list.setObjectName("frmMasterList");
+    t.program().windows().add(&list);
+    list.show();
+
+    tool("bndFile", "Close")->trigger();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    EXPECT_EQ(frmPersonal::loaded(t.program()), nullptr);
+    EXPECT_TRUE(t.program().oZAD);
+}
+
+TEST_F(Rights, AboutShowsTheAboutBox)
+{
+    open(db.connectionString(), "Admin");
+    t.dialogs.expect("frmAbout", QDialog::Accepted);
+    tool("bndHelp", "About")->trigger();
+    EXPECT_TRUE(t.dialogs.done());
+}
+
 TEST_F(Rights, F1ShowsTheWindowsHelp)
 {
     open(db.connectionString(), "Admin");
