@@ -86,8 +86,7 @@ void DemoDatabaseBuilder::build(const QString &path)
 {
     vuvIVUDataBase().NewDatabase(path, demoUser(), QString(), true);
     m_session = std::make_unique<vuvIVU>();
-    m_session->Login(demoUser(), QString(),
-                     QStringLiteral("Provider=Tessivo.SQLite;Data Source=") + path);
+    m_session->Login(demoUser(), QString(), Connection::connectionString(path));
     m_users.insert(demoUser(), m_session->DataServer()->Profile()->UserID());
     // One transaction for the whole file: the members' own transactions nest in it.
     Transaction transaction(database());

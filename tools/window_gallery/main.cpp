@@ -21,6 +21,7 @@
 #include "dataserver/vuvIVU.h"
 #include "outside/redoda/LoginProfile.h"
 #include "outside/redoda/riRozaVaroze.h"
+#include "platform/data/Connection.h"
 #include "platform/data/Value.h"
 #include "platform/help/HelpWindow.h"
 #include "platform/ui/CommandBar.h"
@@ -220,7 +221,7 @@ int main(int argc, char **argv)
     Program program(desktop.services(), programFolder, std::move(settings));
     try {
         program.oZAD = std::make_unique<vuvIVU>();
-        program.oZAD->Login("Pat Sample", "", "Provider=Tessivo.SQLite;Data Source=" + database);
+        program.oZAD->Login("Pat Sample", "", Connection::connectionString(database));
     } catch (const std::exception &e) {
         std::fprintf(stderr, "Cannot open %s: %s\n", qPrintable(database), e.what());
         return 1;
