@@ -5,7 +5,8 @@
 class QWidget;
 
 /// The open and save file choosers. Filters are Qt filter texts such as
-/// "Tessivo Database (*.tdb)"; an empty result means the user cancelled.
+/// "Tessivo Database (*.tdb)", several joined by ";;"; an empty result means the user
+/// cancelled.
 class FileDialogs
 {
 public:
@@ -13,6 +14,8 @@ public:
 
     virtual QString openFileName(QWidget *parent, const QString &caption, const QString &folder,
                                  const QString &filter) = 0;
+    /// `selectedFilter`, when given, receives the filter the user chose (for a choice of file
+    /// formats).
     virtual QString saveFileName(QWidget *parent, const QString &caption, const QString &folder,
-                                 const QString &filter) = 0;
+                                 const QString &filter, QString *selectedFilter = nullptr) = 0;
 };

@@ -9,7 +9,7 @@ QString QtFileDialogs::openFileName(QWidget *parent, const QString &caption, con
 }
 
 QString QtFileDialogs::saveFileName(QWidget *parent, const QString &caption, const QString &folder,
-                                    const QString &filter)
+                                    const QString &filter, QString *selectedFilter)
 {
-    return QFileDialog::getSaveFileName(parent, caption, folder, filter);
+    return QFileDialog::getSaveFileName(parent, caption, folder, filter, selectedFilter);
 }

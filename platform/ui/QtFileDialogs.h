@@ -9,5 +9,5 @@ public:
     QString openFileName(QWidget *parent, const QString &caption, const QString &folder,
                          const QString &filter) override;
     QString saveFileName(QWidget *parent, const QString &caption, const QString &folder,
-                         const QString &filter) override;
+                         const QString &filter, QString *selectedFilter = nullptr) override;
 };
