@@ -35,6 +35,8 @@ namespace EngineError {
 constexpr qint32 InvalidArgument = 5;
 constexpr qint32 Overflow = 6;
 constexpr qint32 TypeMismatch = 13;
+/// An object that was never made or opened was used.
+constexpr qint32 ObjectNotSet = 91;
 constexpr qint32 InvalidUseOfNull = 94;
 constexpr qint32 KeyAlreadyInCollection = 457;
 constexpr qint32 NoCurrentRecord = 3021;
