@@ -11,8 +11,10 @@ class HelpService;
 class MailSender;
 class MessageService;
 class QSettings;
+class ReportWindows;
 class ShellOpener;
 class Trash;
+class clsCrystalReport;
 class vuvIVU;
 
 /// The services through which the program talks to the user and the desktop. Tests give
@@ -26,6 +28,7 @@ struct ProgramServices
     ShellOpener &shell;
     MailSender &mail;
     Trash &trash;
+    ReportWindows &reports;
 };
 
 /// The program-wide state: the session of the open database, the path of the current file,
@@ -55,6 +58,9 @@ public:
     /// A database file was just created or converted; its report files are recorded at the
     /// next successful login.
     bool bNewDatabase = false;
+    /// The report printed or previewed last; its preview window stays open while it lives.
+    /// The next report replaces it.
+    std::unique_ptr<clsCrystalReport> oReport;
 
     const ProgramServices &services() const { return m_services; }
     MessageService &messages() const { return m_services.messages; }
