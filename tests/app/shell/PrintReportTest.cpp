@@ -225,6 +225,15 @@ TEST_F(PrintingReports, WithoutWhatItsCodeNeedsTheCodeIsToldAndNothingPrints)
     EXPECT_TRUE(demo.t.dialogs.run().isEmpty());
 }
 
+TEST_F(PrintingReports, ACancelledPrintDialogPrintsNothing)
+{
+    const qint32 id = demo.addShippedReport(5);
+    demo.t.dialogs.expect("PrintDialog", QDialog::Rejected);
+    print(demo.program(), id, {.userQuery = 1});
+    EXPECT_TRUE(demo.t.dialogs.done());
+    EXPECT_TRUE(demo.t.messages.shown().isEmpty());
+}
+
 TEST_F(PrintingReports, WithoutDatesEveryRevisionBetweenTheWidestDatesIsListed)
 {
     const qint32 id = demo.addShippedReport(21);
