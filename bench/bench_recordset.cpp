@@ -6,6 +6,7 @@
 // and the resident memory that the open recordset adds.
 // Usage: bench_recordset [rows]
 
+#include "bench/Measure.h"
 #include "platform/data/Connection.h"
 #include "platform/data/Recordset.h"
 #include "platform/data/Transaction.h"
@@ -13,10 +14,7 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
-#include <chrono>
 #include <cstdio>
-#include <fstream>
-#include <functional>
 #include <malloc.h>
 #include <sqlite3.h>
 #include <vector>
@@ -85,38 +83,6 @@ void fill(Connection &db, int rows)
     transaction.commit();
 }
 
-/// The best of several runs, in milliseconds.
-double bestOf(int runs, const std::function<void()> &work)
-{
-    double best = 1e300;
-    for (int i = 0; i < runs; ++i) {
-        const auto start = std::chrono::steady_clock::now();
-        work();
-        const std::chrono::duration<double, std::milli> took =
-            std::chrono::steady_clock::now() - start;
-        best = std::min(best, took.count());
-    }
-    return best;
-}
-
-long residentKiB()
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("VmRSS:", 0) == 0)
-            return std::stol(line.substr(6));
-    }
-    return 0;
-}
-
-/// Bytes the heap has handed out and not got back.
-double heapInUse()
-{
-    const struct mallinfo2 info = mallinfo2();
-    return double(info.uordblks + info.hblkhd);
-}
-
 std::vector<qint64> readKeys(sqlite3 *db)
 {
     sqlite3_stmt *statement = nullptr;
@@ -171,6 +137,8 @@ int walk(const std::shared_ptr<Connection> &db, const QStringList &names)
 }
 
 } // namespace
+
+using namespace Measure;
 
 int main(int argc, char **argv)
 {

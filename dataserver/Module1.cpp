@@ -13,11 +13,6 @@ void SetFieldValue(Recordset &rs, const QString &field, const QString &text)
     rs.setValue(field, text.isEmpty() ? nullValue() : QVariant(text));
 }
 
-QString fieldText(const QVariant &value)
-{
-    return isNull(value) || isEmpty(value) ? QString() : value.toString();
-}
-
 QString fieldDateText(const QVariant &value)
 {
     return isNull(value) || isEmpty(value) ? QString() : rt::shortDateText(value.toDateTime());

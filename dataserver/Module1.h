@@ -15,9 +15,6 @@ class riRozaVaroze;
 /// any other text (blanks too) unchanged.
 void SetFieldValue(Recordset &rs, const QString &field, const QString &text);
 
-/// A field value as text: Null and Empty give the empty text.
-QString fieldText(const QVariant &value);
-
 /// A date field's value as the short date text ("M/d/yyyy", with the time when it is not
 /// midnight); Null and Empty give the empty text.
 QString fieldDateText(const QVariant &value);

@@ -21,9 +21,9 @@ QString key(const QString &name)
 
 [[noreturn]] void typeMismatch(const QString &name, const QVariant &value)
 {
-    throw DataError(EngineError::TypeMismatch, source,
-                    QStringLiteral("Type mismatch: \"%1\" of %2 is not a number")
-                        .arg(clsQueryCriteria::textOf(value), name));
+    throw DataError(
+        EngineError::TypeMismatch, source,
+        QStringLiteral("Type mismatch: \"%1\" of %2 is not a number").arg(fieldText(value), name));
 }
 
 // The number a value stands for, as a numeric comparison of the runtime reads it.
@@ -77,7 +77,7 @@ QVariant clsQueryCriteria::entry(const QString &name) const
 
 bool clsQueryCriteria::isSet(const QString &name) const
 {
-    return !textOf(entry(name)).isEmpty();
+    return !fieldText(entry(name)).isEmpty();
 }
 
 std::optional<int> clsQueryCriteria::code(const QString &name) const
@@ -119,22 +119,6 @@ void clsQueryCriteria::addColumns(Recordset &rs, Values values)
 
 bool clsQueryCriteria::isBlank(const QVariant &value)
 {
-    const QString text = textOf(value);
+    const QString text = fieldText(value);
     return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c == QLatin1Char(' '); });
-}
-
-QString clsQueryCriteria::textOf(const QVariant &value)
-{
-    if (isNull(value) || isEmpty(value))
-        return QString();
-    switch (value.typeId()) {
-    case QMetaType::Bool:
-        return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
-    case QMetaType::QDateTime:
-        return rt::shortDateText(value.toDateTime());
-    case QMetaType::QDate:
-        return rt::shortDateText(value.toDate().startOfDay());
-    default:
-        return value.toString();
-    }
 }

@@ -55,10 +55,6 @@ public:
     /// True for Null, Empty and a value whose text holds nothing but blanks.
     static bool isBlank(const QVariant &value);
 
-    /// A value as text: Null and Empty give "", dates their short date text, Booleans
-    /// "True" or "False".
-    static QString textOf(const QVariant &value);
-
 private:
     QHash<QString, QVariant> m_values; // keyed by the case-folded name
 };

@@ -98,7 +98,7 @@ void clsQueryTerms::addTextCriterion(const clsQueryCriteria &criteria, const QSt
     if (!criteria.isSet(name))
         return;
     if (const auto comparison = textComparison(criteria.code(operatorName)))
-        addText(column, *comparison, clsQueryCriteria::textOf(criteria.entry(name)));
+        addText(column, *comparison, fieldText(criteria.entry(name)));
 }
 
 void clsQueryTerms::addFixed(const QString &jetTerm, const QString &crystalTerm)
@@ -123,7 +123,7 @@ void clsQueryTerms::addText(const Column &column, Comparison comparison, const Q
 void clsQueryTerms::addNumber(const Column &column, Comparison comparison, const QVariant &value)
 {
     if (m_syntax == Syntax::Crystal) {
-        add(reference(column), comparison, clsQueryCriteria::textOf(value));
+        add(reference(column), comparison, fieldText(value));
         return;
     }
     const QString left = column.textStorage ? numberInText(reference(column)) : reference(column);

@@ -106,7 +106,7 @@ void clsUserQuery::addField(clsQueryTerms &t, const QString &name) const
     const bool implied = isNull(operatorValue) || isEmpty(operatorValue);
     const std::optional<int> code = implied ? std::nullopt : m_criteria.code(operatorName);
     if (code == 4) {
-        t.addText(column, Comparison::NotEqual, clsQueryCriteria::textOf(value));
+        t.addText(column, Comparison::NotEqual, fieldText(value));
         return;
     }
     if (!implied && (!code || *code < 0 || *code > 3))
@@ -117,14 +117,14 @@ void clsUserQuery::addField(clsQueryTerms &t, const QString &name) const
         const auto comparison =
             implied ? (type == ValidatedText ? Comparison::Equal : Comparison::Contains)
                     : *clsQueryTerms::textComparison(code);
-        t.addText(column, comparison, clsQueryCriteria::textOf(value));
+        t.addText(column, comparison, fieldText(value));
         return;
     }
 
     const auto compare = type == Number ? &clsQueryTerms::addNumber : &clsQueryTerms::addDate;
     const QString upperName = name + QLatin1String("Upper");
     if (implied) {
-        if (clsQueryCriteria::textOf(m_criteria.value(upperName)).isEmpty()) {
+        if (fieldText(m_criteria.value(upperName)).isEmpty()) {
             (t.*compare)(column, Comparison::Equal, value);
         } else {
             (t.*compare)(column, Comparison::AtLeast, value);

@@ -38,11 +38,6 @@ constexpr int AppOptionsLength = 11;
     throw DataError(DataError::appError(n), source, description);
 }
 
-QString text(const QVariant &value)
-{
-    return isNull(value) || isEmpty(value) ? QString() : value.toString();
-}
-
 // The flag's number: the second argument unless it is 0.
 int position(int first, int second)
 {
@@ -256,7 +251,8 @@ bool vuvIVU::OwnerAccess(eOwnerRight Access, qint16 naccess) const
 bool vuvIVU::UserOption(eUserOption opt, qint16 nOpt) const
 {
     const QString source = QStringLiteral("UserOption");
-    return Rights::flag(text(profile(source)->Setting("UserOptions")), position(opt, nOpt), source);
+    return Rights::flag(fieldText(profile(source)->Setting("UserOptions")), position(opt, nOpt),
+                        source);
 }
 
 bool vuvIVU::AppOption(eApplicationOption opt, qint16 nOpt) const
@@ -279,7 +275,7 @@ void vuvIVU::SetUserOption(qint16 opt, bool Setting)
 {
     const QString source = QStringLiteral("SetUserOption");
     const std::shared_ptr<LoginProfile> user = profile(source);
-    const QString options = text(user->Setting("UserOptions"));
+    const QString options = fieldText(user->Setting("UserOptions"));
     user->setSetting("UserOptions", Rights::withFlag(options, opt, Setting, source));
 }
 
@@ -334,7 +330,7 @@ QString userIds(Recordset &users)
     QJsonArray ids;
     if (users.RecordCount() > 0) {
         for (users.MoveFirst(); !users.Eof(); users.MoveNext())
-            ids.append(text(users.value("UserID")));
+            ids.append(fieldText(users.value("UserID")));
     }
     return QString::fromUtf8(QJsonDocument(ids).toJson(QJsonDocument::Compact));
 }
@@ -481,11 +477,6 @@ const DocumentUserTable ApproversTable = {
     {2510, "ApprovesRelation", "This user is already in the approval list for this document"},
     {2512, "ApprovesRelation", "This user is not in the approval list for this document"}};
 
-bool exists(::Connection &db, const QString &sql, const QVariantList &params)
-{
-    return db.scalar(sql, params).isValid();
-}
-
 // A document's `Controlled` lets it pass when it is true or Null; a document that does not
 // exist (Empty) does not pass.
 bool isControlled(vuvIvuDocument &documents, const QString &DocumentID)
@@ -541,7 +532,7 @@ void changeDocumentUserRow(::Connection &db, const DocumentUserTable &relation,
     const QVariantList key{DocumentID, UserID};
     Transaction transaction(db);
     const bool present =
-        exists(db, "SELECT 1 FROM " + table + " WHERE DocumentID = ? AND UserID = ?", key);
+        db.exists("SELECT 1 FROM " + table + " WHERE DocumentID = ? AND UserID = ?", key);
     if (Remove) {
         if (!present)
             raise(relation.missing);
@@ -591,7 +582,7 @@ bool vuvIVU::DocumentManualRelation(const QString &ManualID, const QString &Docu
     const QVariantList key{ManualID, DocumentID};
     Transaction transaction(db);
     const bool inManual =
-        exists(db, "SELECT 1 FROM ManualContents WHERE ManualID = ? AND DocumentID = ?", key);
+        db.exists("SELECT 1 FROM ManualContents WHERE ManualID = ? AND DocumentID = ?", key);
     if (Remove) {
         if (!inManual)
             raise(2507, ContentsSource, "The Document is not part of the manual");
@@ -666,10 +657,9 @@ qint32 vuvIVU::releaseDocument(const QString &DocumentID, const QString &UserID,
     // The row is stored whole, and the id its insert gave it names the release.
     ::Connection &db = database(ReleaseSource);
     Transaction transaction(db);
-    if (!HardCopy && exists(db,
-                            "SELECT 1 FROM Personals WHERE DocumentID = ? AND UserID = ? AND "
-                            "ManualID = '0' AND HardCopy = 0",
-                            {DocumentID, UserID}))
+    if (!HardCopy && db.exists("SELECT 1 FROM Personals WHERE DocumentID = ? AND UserID = ? AND "
+                               "ManualID = '0' AND HardCopy = 0",
+                               {DocumentID, UserID}))
         raise(2519, ReleaseSource, "This document is already in this users personal list");
     db.execute("INSERT INTO Personals (UserID, DocumentID, ManualID, HardCopy, RevisionID) "
                "VALUES (?, ?, '0', ?, ?)",
@@ -688,8 +678,8 @@ void vuvIVU::returnRelease(QString &DocumentID, const QString &UserID, bool Hard
     QString holder = UserID;
     bool hardCopy = HardCopy;
     if (const auto release = releaseRow(ReleaseID); release->RecordCount() > 0) {
-        document = text(release->value("DocumentID"));
-        holder = text(release->value("UserID"));
+        document = fieldText(release->value("DocumentID"));
+        holder = fieldText(release->value("UserID"));
         hardCopy = release->value("HardCopy").toBool();
         if (DocumentID.isEmpty())
             DocumentID = document;
@@ -712,7 +702,7 @@ bool vuvIVU::ManualUserRelation(const QString &ManualID, const QString &UserID, 
     requireReleaseRights(*this, loginUser(source), ManualReleaseRules[HardCopy][Remove], source, {},
                          UserID);
     ::Connection &db = database(source);
-    if (!exists(db, "SELECT 1 FROM ManualContents WHERE ManualID = ?", {ManualID}))
+    if (!db.exists("SELECT 1 FROM ManualContents WHERE ManualID = ?", {ManualID}))
         raise(2520, source,
               "This manual has no contents.  Only manuals that have contents may be released "
               "to users.");
@@ -730,7 +720,7 @@ bool vuvIVU::ManualUserRelation(const QString &ManualID, const QString &UserID, 
             raise(2521, source, "This user does not have this manual");
     } else {
         // Hard copies may be held any number of times; a manual is on a personal list once.
-        if (!HardCopy && exists(db, "SELECT 1 FROM Personals WHERE " + copies, params))
+        if (!HardCopy && db.exists("SELECT 1 FROM Personals WHERE " + copies, params))
             raise(2523, source, "This user already has this manual");
         // Text fields never hold the empty text: no copy number is Null.
         const QVariant copyNumber = CopyNumber.isEmpty() ? nullValue() : QVariant(CopyNumber);

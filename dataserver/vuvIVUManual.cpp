@@ -54,11 +54,6 @@ QueryStore &vuvIVUManual::queries() const
     return *DataServer()->Query();
 }
 
-bool vuvIVUManual::exists(const QString &sql, const QVariantList &params) const
-{
-    return !isEmpty(database().scalar(sql, params));
-}
-
 // Lists of manuals.
 
 std::shared_ptr<Recordset> vuvIVUManual::Records(qint32 filterid, QString &SortFields,
@@ -285,7 +280,8 @@ QString vuvIVUManual::Add(const QString &ManualName, const QString &user1, const
     m_working = rs ? rs : open(QStringLiteral("Select * From Manuals Where ID = -1"));
     m_working->AddNew();
     const QString id = newRecordId(DataServer()->Profile()->UserID(), [this](const QString &id) {
-        return exists(QStringLiteral("Select ManualID From Manuals Where ManualID = ?"), {id});
+        return database().exists(QStringLiteral("Select ManualID From Manuals Where ManualID = ?"),
+                                 {id});
     });
     SetFieldValue(*m_working, QStringLiteral("ManualID"), id);
     writeFields(ManualName, user1, user2, user3, user4, Notes);
@@ -348,8 +344,8 @@ void vuvIVUManual::Delete(const QString &id, const std::shared_ptr<Recordset> &r
 
 bool vuvIVUManual::HasContents(const QString &ManualID)
 {
-    return exists(QStringLiteral("Select ManualID From ManualContents Where ManualID = ?"),
-                  {ManualID});
+    return database().exists(
+        QStringLiteral("Select ManualID From ManualContents Where ManualID = ?"), {ManualID});
 }
 
 // Lists around one manual.
@@ -532,9 +528,10 @@ QString vuvIVUManual::NextCopyNumber(const QString &Manid)
     copies->MoveLast();
     QString number = IncrementString(fieldText(copies->value(QStringLiteral("CopyNumber"))));
     copies->Close();
-    while (exists(QStringLiteral("Select CopyNumber From Personals Where ManualID = ? and "
-                                 "HardCopy <> 0 and CopyNumber = ?"),
-                  {Manid, number}))
+    while (
+        database().exists(QStringLiteral("Select CopyNumber From Personals Where ManualID = ? and "
+                                         "HardCopy <> 0 and CopyNumber = ?"),
+                          {Manid, number}))
         number = IncrementString(number);
     return number;
 }

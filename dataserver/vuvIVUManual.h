@@ -182,8 +182,6 @@ private:
     struct Lookup;
 
     QueryStore &queries() const;
-    /// True when the statement selects a row.
-    bool exists(const QString &sql, const QVariantList &params) const;
     std::unique_ptr<clsManualQuery> loadQuery(qint32 QueryID);
     /// The checked `Fields` or `SortFields` text: each item a column of `tables`, "*" or
     /// "Table.*"; with `sortOrder` a column may be followed by ASC or DESC.

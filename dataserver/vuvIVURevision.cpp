@@ -239,11 +239,11 @@ bool vuvIVURevision::DeleteRevision(qint32 id)
         Transaction transaction(database());
         // The revision in force for a document stays: deleting it would leave the document
         // pointing at nothing.
-        const QVariant current = database().scalar(
-            QStringLiteral("SELECT 1 FROM Revisions WHERE RevisionID = ? AND RevisionStatus = 1 "
-                           "UNION SELECT 1 FROM Documents WHERE CurrentRevID = ?"),
-            {id, id});
-        if (!isEmpty(current))
+        if (database().exists(
+                QStringLiteral(
+                    "SELECT 1 FROM Revisions WHERE RevisionID = ? AND RevisionStatus = 1 "
+                    "UNION SELECT 1 FROM Documents WHERE CurrentRevID = ?"),
+                {id, id}))
             return false;
         connection().Execute(QStringLiteral("DELETE FROM ApprovalRouting WHERE RevID = ?"), {id});
         connection().Execute(QStringLiteral("DELETE FROM Revisions WHERE RevisionID = ?"), {id});
@@ -344,8 +344,8 @@ QVariant vuvIVURevision::RouteForApproval(Recordset &rs, bool sendaction)
 {
     const QVariant revisionId = rs.value(QStringLiteral("RevisionID"));
     // The list is copied from the document's approvers once; later routings restart it.
-    if (isEmpty(database().scalar(QStringLiteral("SELECT 1 FROM ApprovalRouting WHERE RevID = ?"),
-                                  {revisionId})))
+    if (!database().exists(QStringLiteral("SELECT 1 FROM ApprovalRouting WHERE RevID = ?"),
+                           {revisionId}))
         connection().Execute(
             QStringLiteral("INSERT INTO ApprovalRouting (RevID, UserID, ListOrder, "
                            "ApprovalStatus) SELECT ?, UserID, ListOrder, 0 FROM "

@@ -297,8 +297,8 @@ QString vuvIvuDocument::Add(const QString &UserID, const QString &title, const Q
     row.AddNew();
 
     const QString documentId = newRecordId(UserID, [this](const QString &id) {
-        return !isEmpty(database().scalar(
-            QStringLiteral("SELECT 1 FROM Documents WHERE DocumentID = ?"), {id}));
+        return database().exists(QStringLiteral("SELECT 1 FROM Documents WHERE DocumentID = ?"),
+                                 {id});
     });
     SetFieldValue(row, QStringLiteral("DocumentID"), documentId);
     for (const FieldEdit &edit :
@@ -467,6 +467,28 @@ bool vuvIvuDocument::IntoManual(const QString &docid, const QString &ManualID)
 bool vuvIvuDocument::AddOwner(const QString &docid, const QString &UserID)
 {
     return oZAD->OwnsRelation(docid, UserID, false);
+}
+
+void vuvIvuDocument::AddCreatorAsOwner(const QString &DocumentID)
+{
+    static const QRegularExpression creationStamp(QStringLiteral("^[0-9]{12}$"));
+    const auto profile = DataServer()->Profile();
+    const QString userId = profile ? profile->UserID() : QString();
+    const bool createdByUser = !userId.isEmpty() &&
+                               DocumentID.startsWith(userId, Qt::CaseInsensitive) &&
+                               creationStamp.match(DocumentID.mid(userId.size())).hasMatch();
+    Transaction transaction(database());
+    if (!createdByUser ||
+        !database().exists(QStringLiteral("SELECT 1 FROM Documents WHERE DocumentID = ?"),
+                           {DocumentID}) ||
+        database().exists(QStringLiteral("SELECT 1 FROM Owners WHERE DocumentID = ?"),
+                          {DocumentID}))
+        throw DataError(LoginProfile::AccessDenied, QStringLiteral("AddCreatorAsOwner"),
+                        QStringLiteral("Only the creator of a document without owners can "
+                                       "become its first owner"));
+    database().execute(QStringLiteral("INSERT INTO Owners (UserID, DocumentID) VALUES (?, ?)"),
+                       {userId, DocumentID});
+    transaction.commit();
 }
 
 bool vuvIvuDocument::AddApprover(const QString &docid, const QString &UserID)

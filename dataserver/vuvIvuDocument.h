@@ -126,6 +126,11 @@ public:
     bool AddUser(const QString &docid, const QString &UserID, qint32 &ReleaseID);
     bool IntoManual(const QString &docid, const QString &ManualID);
     bool AddOwner(const QString &docid, const QString &UserID);
+    /// Makes the logged-in user the first owner of a document the user has just created: the
+    /// document's identifier must be the user's UserID followed by its creation stamp, and the
+    /// document must have no owner yet. No further right is needed, as creating a document
+    /// makes its creator its owner. Refused with LoginProfile::AccessDenied otherwise.
+    void AddCreatorAsOwner(const QString &DocumentID);
     bool AddApprover(const QString &docid, const QString &UserID);
     /// Takes back the release `cReleaseID`, a hard copy.
     bool CollectCopy(qint32 cReleaseID);

@@ -24,11 +24,6 @@ namespace {
 const QString UsersTable = QStringLiteral("Users");
 const QString PasswordColumn = QStringLiteral("Password");
 
-QString textOf(const QVariant &value)
-{
-    return isNull(value) || isEmpty(value) ? QString() : value.toString();
-}
-
 /// Text fields never hold the empty text: "" is stored as Null.
 QVariant storedText(const QString &text)
 {
@@ -191,7 +186,7 @@ std::shared_ptr<Recordset> vuvIvuUser::GetRecordset(const QString &)
 
 QString vuvIvuUser::UserIDFromID(qint32 id)
 {
-    return textOf(
+    return fieldText(
         userDatabase()->scalar(QStringLiteral("SELECT UserID FROM Users WHERE ID = ?"), {id}));
 }
 
@@ -236,10 +231,10 @@ bool vuvIvuUser::LoadUser(Recordset &rs, const QString &UserID, QString &UserNam
     rs.Find(Criterion::equals("UserID", UserID));
     if (rs.Eof())
         return false;
-    UserName = textOf(rs.value("UserName"));
-    Alias = textOf(rs.value("Alias"));
-    title = textOf(rs.value("Title"));
-    email = textOf(rs.value("Email"));
+    UserName = fieldText(rs.value("UserName"));
+    Alias = fieldText(rs.value("Alias"));
+    title = fieldText(rs.value("Title"));
+    email = fieldText(rs.value("Email"));
     Password = hasPassword(UserID) ? PasswordUnchanged : QString();
     const QVariant group = sessionDatabase()->scalar(
         QStringLiteral("SELECT GroupID FROM ZADProfiles WHERE UserID = ?"), {UserID});
@@ -249,7 +244,7 @@ bool vuvIvuUser::LoadUser(Recordset &rs, const QString &UserID, QString &UserNam
 
 QString vuvIvuUser::UserID(const QString &UserName)
 {
-    return textOf(sessionDatabase()->scalar(
+    return fieldText(sessionDatabase()->scalar(
         QStringLiteral("SELECT UserID FROM ZADProfiles WHERE UserName = ?"), {UserName}));
 }
 
@@ -459,10 +454,9 @@ bool vuvIvuUser::DeleteUser(const QString &id)
 
 bool vuvIvuUser::UserIsOwner(const QString &id, const QString &DocumentID)
 {
-    const QVariant owner = sessionDatabase()->scalar(
-        QStringLiteral("SELECT UserID FROM Owners WHERE DocumentID = ? AND UserID = ?"),
-        {DocumentID, id});
-    if (!isEmpty(owner))
+    if (sessionDatabase()->exists(
+            QStringLiteral("SELECT UserID FROM Owners WHERE DocumentID = ? AND UserID = ?"),
+            {DocumentID, id}))
         return true;
     const std::shared_ptr<LoginProfile> profile = this->profile();
     return profile && (profile->HasAccess(urActAsDocumentOwner) || profile->SuperUser());
@@ -470,9 +464,9 @@ bool vuvIvuUser::UserIsOwner(const QString &id, const QString &DocumentID)
 
 bool vuvIvuUser::UserIsApprover(const QString &id, const QString &DocumentID)
 {
-    return !isEmpty(sessionDatabase()->scalar(
+    return sessionDatabase()->exists(
         QStringLiteral("SELECT UserID FROM Routing WHERE DocumentID = ? AND UserID = ?"),
-        {DocumentID, id}));
+        {DocumentID, id});
 }
 
 std::shared_ptr<Recordset> vuvIvuUser::GetTheseUsers(Recordset &rs)
@@ -488,13 +482,13 @@ QString vuvIvuUser::WorkGroup(qint32 WorkgroupID)
         return QStringLiteral("Super Users");
     if (WorkgroupID == 0)
         return QStringLiteral("View Only Users");
-    return textOf(sessionDatabase()->scalar(
+    return fieldText(sessionDatabase()->scalar(
         QStringLiteral("SELECT GroupName FROM ZADGroups WHERE GroupID = ?"), {WorkgroupID}));
 }
 
 QString vuvIvuUser::WorkgroupID(const QString &WorkGroup)
 {
-    return textOf(sessionDatabase()->scalar(
+    return fieldText(sessionDatabase()->scalar(
         QStringLiteral("SELECT GroupID FROM ZADGroups WHERE GroupName = ?"), {WorkGroup}));
 }
 

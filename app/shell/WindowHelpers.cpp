@@ -2,6 +2,7 @@
 
 #include "app/shell/Program.h"
 #include "platform/ui/StatusPanels.h"
+#include "platform/ui/Twips.h"
 
 #include <QAbstractSpinBox>
 #include <QComboBox>
@@ -13,8 +14,6 @@
 
 namespace {
 
-constexpr int twipsPerPixel = 15;
-
 QString section(const QWidget *window)
 {
     return window->objectName() + QStringLiteral("_Settings");
@@ -25,9 +24,9 @@ int storedPixels(const Program &program, const QString &section, const char *key
 {
     bool ok = false;
     const int twips =
-        program.getSetting(section, QLatin1String(key), QString::number(current * twipsPerPixel))
+        program.getSetting(section, QLatin1String(key), QString::number(Twips::fromPixels(current)))
             .toInt(&ok);
-    return ok ? qRound(double(twips) / twipsPerPixel) : current;
+    return ok ? Twips::toPixels(twips) : current;
 }
 
 } // namespace
@@ -49,7 +48,7 @@ void SaveFormPosition(Program &program, QWidget *window)
         return;
     const QString name = section(window);
     const auto store = [&](const char *key, int pixels) {
-        program.saveSetting(name, QLatin1String(key), QString::number(pixels * twipsPerPixel));
+        program.saveSetting(name, QLatin1String(key), QString::number(Twips::fromPixels(pixels)));
     };
     store("top", window->y());
     store("left", window->x());

@@ -97,5 +97,5 @@ QString WorkgroupList::GroupName(qint32 groupId)
         return ViewOnlyUsersName;
     const QVariant name = m_database->scalar(
         QStringLiteral("SELECT GroupName FROM %1 WHERE GroupID = ?").arg(m_table), {groupId});
-    return isNull(name) || isEmpty(name) ? QString() : name.toString();
+    return fieldText(name);
 }

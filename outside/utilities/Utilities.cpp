@@ -2,17 +2,13 @@
 
 #include "platform/data/DataError.h"
 #include "platform/ui/MessageService.h"
+#include "platform/ui/Twips.h"
 
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
 
 namespace {
-
-int pixels(int twips)
-{
-    return qRound(twips / 15.0);
-}
 
 /// The text of an error for the user; DataError adds its number and source.
 QString describe(const std::exception_ptr &error)
@@ -39,7 +35,8 @@ Utilities::Utilities(MessageService &messages) : m_messages(messages) {}
 
 void Utilities::CenterForm(QWidget *window, int Top, int Left, int Height, int Width)
 {
-    QRect area(pixels(Left), pixels(Top), pixels(Width), pixels(Height));
+    QRect area(Twips::toPixels(Left), Twips::toPixels(Top), Twips::toPixels(Width),
+               Twips::toPixels(Height));
     if (Top == 0 && Left == 0 && Height == 0 && Width == 0) {
         const QScreen *screen =
             window->screen() ? window->screen() : QGuiApplication::primaryScreen();

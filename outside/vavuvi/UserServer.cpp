@@ -90,7 +90,7 @@ QString UserServer::UserField(const QString &userId, const QString &column)
     const QVariant v = database(source).scalar(
         QStringLiteral("SELECT %1 FROM Users WHERE UserID = ?").arg(readableColumn(column, source)),
         {userId});
-    return isNull(v) || isEmpty(v) ? QString() : v.toString();
+    return fieldText(v);
 }
 
 QVariant UserServer::UserFieldByID(qint32 id, const QString &column)

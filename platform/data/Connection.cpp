@@ -128,6 +128,13 @@ QVariant Connection::scalar(const QString &sql, const QVariantList &params)
     return statement->step() && statement->columnCount() > 0 ? statement->column(0) : QVariant();
 }
 
+bool Connection::exists(const QString &sql, const QVariantList &params)
+{
+    const CachedStatement statement(*m_statements, sql.toUtf8());
+    statement->bind(params);
+    return statement->step();
+}
+
 std::shared_ptr<Recordset> Connection::openRecordset(const QString &sql, const QVariantList &params)
 {
     return Recordset::open(shared_from_this(), sql, params);

@@ -54,6 +54,8 @@ public:
     qint64 execute(const QString &sql, const QVariantList &params = {});
     /// The first column of the first row, or Empty when there is no row.
     QVariant scalar(const QString &sql, const QVariantList &params = {});
+    /// True when the SELECT returns at least one row.
+    bool exists(const QString &sql, const QVariantList &params = {});
     /// Opens a recordset on a SELECT (see Recordset).
     std::shared_ptr<Recordset> openRecordset(const QString &sql, const QVariantList &params = {});
     /// The rowid of the last row inserted through this connection.

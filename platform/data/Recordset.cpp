@@ -269,16 +269,21 @@ struct Recordset::Private
         return FieldValue::read(rowPage.value(row, index), fields.at(index).type);
     }
 
+    /// The stored value of a field at a position; throws RecordDeleted when the row is gone.
+    QVariant existingValue(int position, int index)
+    {
+        if (auto value = storedValue(position, index))
+            return *value;
+        throw DataError(EngineError::RecordDeleted, source,
+                        QStringLiteral("Record is deleted: another session deleted the row."));
+    }
+
     QVariant currentValue(int index)
     {
         if (mode == EditMode::Add || (mode == EditMode::Edit && changed[size_t(index)]))
             return edit.at(index);
         requireStoredRow();
-        if (auto value = storedValue(pos, index))
-            return *value;
-        throw DataError(EngineError::RecordDeleted, source,
-                        QStringLiteral("Record is deleted: another session deleted the current "
-                                       "row."));
+        return existingValue(pos, index);
     }
 
     void startEdit(EditMode newMode)
@@ -770,6 +775,23 @@ QVariant Recordset::value(int index) const
 {
     d->requireOpen();
     return d->currentValue(d->field(index));
+}
+
+QVariant Recordset::valueAt(int position, int index) const
+{
+    d->requireOpen();
+    d->field(index);
+    if (position == d->pos && !d->currentDeleted && d->mode != Private::EditMode::None)
+        return d->currentValue(index);
+    if (position < 0 || position >= int(d->keys.size()))
+        noCurrentRow(QStringLiteral("there is no row at position %1").arg(position));
+    return d->existingValue(position, index);
+}
+
+QVariant Recordset::valueAt(int position, const QString &name) const
+{
+    d->requireOpen();
+    return valueAt(position, d->requireField(name));
 }
 
 void Recordset::setValue(const QString &name, const QVariant &value)

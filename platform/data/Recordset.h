@@ -127,6 +127,14 @@ public:
     QVariant value(int index) const;
     void setValue(int index, const QVariant &value);
 
+    /// A field of the row at `position` (0-based), read without moving the current row and
+    /// without storing a pending edit, for views that show many rows. The current row's
+    /// pending edit or new row reads as edited. Throws NoCurrentRecord for a position outside
+    /// the rows, RecordDeleted for a row another session deleted, ItemNotFound for an unknown
+    /// field.
+    QVariant valueAt(int position, int index) const;
+    QVariant valueAt(int position, const QString &name) const;
+
     bool isUpdatable() const;
     /// True while an edit or a new row is pending.
     bool isEditing() const;

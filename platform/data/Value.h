@@ -24,3 +24,7 @@ inline bool isEmpty(const QVariant &value)
 {
     return !value.isValid();
 }
+
+/// A value as the program shows it as text: Null and Empty give "", Booleans "True" or
+/// "False", dates the short date text (see rt::shortDateText), anything else its own text.
+QString fieldText(const QVariant &value);

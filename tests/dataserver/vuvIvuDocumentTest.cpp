@@ -726,3 +726,37 @@ TEST_F(DocumentRightsTest, SetValueOfTheRevisionFieldsIsForOwners)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(DocumentTest, OnlyTheCreatorOfADocumentWithoutOwnersBecomesItsFirstOwner)
+{
+    // User10's document begins with "User1": the stamp after the user's id tells them apart.
+    ASSERT_EQ(db.addUser("Ten", QString(), 0), "User3");
+    for (int n = 4; n <= 10; ++n)
+        db.addUser(QStringLiteral("U%1").arg(n), QString(), 0);
+    const QString mine = add("Mine");
+    const QString owned = add("Owned");
+    execute("INSERT INTO Owners (DocumentID, UserID) VALUES (?, 'User2')", {owned});
+    execute("INSERT INTO Documents (DocumentID, DocumentTitle) VALUES "
+            "('User10011500143059', 'Of User10')");
+    const struct
+    {
+        QString document;
+        qint32 error;
+    } cases[] = {
+        {mine, 0},
+        {mine, LoginProfile::AccessDenied},                 // has an owner now
+        {owned, LoginProfile::AccessDenied},                // someone else owns it
+        {"User10011500143059", LoginProfile::AccessDenied}, // another user's document
+        {"User1011500143059", LoginProfile::AccessDenied},  // no such document
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.document.toStdString());
+        EXPECT_EQ(errorOf([&] { document().AddCreatorAsOwner(c.document); }), c.error);
+    }
+    EXPECT_EQ(count("Owners", "DocumentID = ? AND UserID = 'User1'", {mine}), 1);
+    EXPECT_EQ(count("Owners"), 2);
+}
+
+} // namespace

@@ -67,6 +67,30 @@ TEST_F(Connections, ScalarGivesEmptyForNoRowAndNullForNull)
     EXPECT_EQ(db->scalar("SELECT count(*) FROM Items"), QVariant(1));
 }
 
+TEST_F(Connections, ExistsTellsWhetherARowIsSelected)
+{
+    addItems({{"a", nullValue()}});
+    EXPECT_TRUE(db->exists("SELECT Title FROM Items WHERE Code = ?", {"A"})); // a Null row too
+    EXPECT_FALSE(db->exists("SELECT 1 FROM Items WHERE Code = ?", {"zz"}));
+}
+
+TEST(FieldText, NullAndEmptyGiveTheEmptyText)
+{
+    const std::pair<QVariant, QString> cases[] = {
+        {nullValue(), ""},
+        {QVariant(), ""},
+        {QVariant(""), ""},
+        {QVariant("x"), "x"},
+        {QVariant(12), "12"},
+        {QVariant(true), "True"},
+        {QVariant(false), "False"},
+        {QVariant(QDateTime(QDate(2026, 1, 5), QTime(0, 0))), "1/5/2026"},
+        {QVariant(QDate(2026, 11, 25)), "11/25/2026"},
+    };
+    for (const auto &[value, text] : cases)
+        EXPECT_EQ(fieldText(value), text) << value.toString().toStdString();
+}
+
 TEST_F(Connections, BindsBooleansAndDatesInTheirStoredForm)
 {
     db->execute("INSERT INTO Items (Code, Active, Due) VALUES (?, ?, ?)",

@@ -429,6 +429,36 @@ TEST_F(Recordsets, KeysetIsFixedAtOpen)
     EXPECT_EQ(rs->value("Code"), QVariant("n291"));
 }
 
+TEST_F(Recordsets, ValueAtReadsAnyRowWithoutMovingOrStoring)
+{
+    for (int i = 0; i < 300; ++i)
+        addItems({{QStringLiteral("n%1").arg(i, 3, 10, QLatin1Char('0')), {}}});
+    auto rs = items(); // a, b, c, n000 .. n299
+    QList<int> moved;
+    listen(*rs, &Recordset::currentChanged, moved);
+    rs->MoveNext();
+    moved.clear();
+    rs->setValue("Title", "Edited");
+    db->execute("DELETE FROM Items WHERE Code = 'n280'"); // on a page not read yet
+
+    EXPECT_EQ(rs->valueAt(302, "Code"), QVariant("n299"));
+    EXPECT_EQ(rs->valueAt(0, 2), QVariant("Alpha"));
+    EXPECT_EQ(rs->valueAt(1, "title"), QVariant("Edited")); // the pending edit
+    EXPECT_DATA_ERROR(rs->valueAt(283, "Code"), EngineError::RecordDeleted);
+    EXPECT_DATA_ERROR(rs->valueAt(303, "Code"), EngineError::NoCurrentRecord);
+    EXPECT_DATA_ERROR(rs->valueAt(-1, "Code"), EngineError::NoCurrentRecord);
+    EXPECT_DATA_ERROR(rs->valueAt(0, "Nothing"), EngineError::ItemNotFound);
+
+    EXPECT_EQ(rs->position(), 1);
+    EXPECT_TRUE(moved.isEmpty());
+    EXPECT_TRUE(rs->isEditing());
+    EXPECT_EQ(db->scalar("SELECT Title FROM Items WHERE Code = 'b'"), QVariant("Beta"));
+
+    rs->AddNew();
+    rs->setValue("Code", "new");
+    EXPECT_EQ(rs->valueAt(303, "Code"), QVariant("new"));
+}
+
 TEST_F(Recordsets, ObserversHearMovesAndChanges)
 {
     auto rs = items();

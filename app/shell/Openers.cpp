@@ -1,0 +1,178 @@
+#include "app/shell/Openers.h"
+
+#include "app/shell/Program.h"
+#include "dataserver/vuvIVU.h"
+#include "dataserver/vuvIVUManual.h"
+#include "dataserver/vuvIvuDocument.h"
+#include "dataserver/vuvIvuUser.h"
+#include "outside/redoda/DataConnection.h"
+#include "outside/redoda/LoginProfile.h"
+#include "outside/redoda/riRozaVaroze.h"
+#include "platform/data/Recordset.h"
+#include "platform/data/Transaction.h"
+#include "platform/runtime/Runtime.h"
+#include "platform/ui/DialogRunner.h"
+#include "platform/ui/MessageService.h"
+
+#include <QDateTime>
+#include <QPageSetupDialog>
+#include <QPrinter>
+
+namespace {
+
+vuvIVU &session(Program &program)
+{
+    return *program.oZAD;
+}
+
+QString loggedInUserID(Program &program)
+{
+    return session(program).DataServer()->Profile()->UserID();
+}
+
+/// Tells the user that a window is not part of the program yet.
+void notAvailable(Program &program, const QString &window)
+{
+    program.messages().inform(QStringLiteral("The %1 is not available yet.").arg(window),
+                              MsgIcon::Information);
+}
+
+} // namespace
+
+void ShowMasterList(Program &program, QWidget *, const QString &)
+{
+    notAvailable(program, QStringLiteral("document list"));
+}
+
+void ShowManualList(Program &program, QWidget *, const QString &)
+{
+    notAvailable(program, QStringLiteral("manual list"));
+}
+
+void ShowUserList(Program &program, QWidget *, const QString &)
+{
+    notAvailable(program, QStringLiteral("user list"));
+}
+
+void ShowPersonal(Program &program)
+{
+    notAvailable(program, QStringLiteral("main window"));
+}
+
+void ShowDocument(Program &program, const QString &, std::shared_ptr<Recordset>, qintptr)
+{
+    notAvailable(program, QStringLiteral("document window"));
+}
+
+void ShowManual(Program &program, const QString &, std::shared_ptr<Recordset>)
+{
+    notAvailable(program, QStringLiteral("manual window"));
+}
+
+void ShowUserMaintenance(Program &program, const QString &, std::shared_ptr<Recordset>)
+{
+    notAvailable(program, QStringLiteral("user window"));
+}
+
+void NewDocument(Program &program, std::shared_ptr<Recordset> rs)
+{
+    vuvIVU &zad = session(program);
+    if (zad.UserOption(uoUseNewDocumentWizard)) {
+        notAvailable(program, QStringLiteral("new document wizard"));
+        return;
+    }
+    // The document and its creator's ownership go in together or not at all.
+    Transaction transaction(*zad.DataServer()->Connection()->database());
+    const QString userId = loggedInUserID(program);
+    const QString id = zad.Document()->Add(userId, QStringLiteral("<New Document>"), {}, {}, {}, {},
+                                           {}, {}, 0, {}, QStringLiteral("Rev A"),
+                                           rt::shortDateText(QDateTime(rt::now().date(), QTime())),
+                                           true, true, false, rs);
+    zad.Document()->AddCreatorAsOwner(id);
+    transaction.commit();
+    ShowDocument(program, id, rs, 0);
+}
+
+void NewManual(Program &program, std::shared_ptr<Recordset> rs)
+{
+    vuvIVU &zad = session(program);
+    if (zad.UserOption(uoUseNewManualWizard)) {
+        notAvailable(program, QStringLiteral("new manual wizard"));
+        return;
+    }
+    const QString id = zad.Manual()->Add(QStringLiteral("<<New Manual>>"), {}, {}, {}, {}, {}, rs);
+    if (!id.trimmed().isEmpty())
+        ShowManual(program, id, rs);
+}
+
+void NewUser(Program &program, std::shared_ptr<Recordset> rs)
+{
+    vuvIVU &zad = session(program);
+    if (zad.UserOption(uoUseNewUserWizard)) {
+        notAvailable(program, QStringLiteral("new user wizard"));
+        return;
+    }
+    const QString id = zad.User()->NewUser(*rs, QStringLiteral("<<New User>>"), {}, {}, {}, {},
+                                           QStringLiteral("0"));
+    if (!id.isEmpty())
+        ShowUserMaintenance(program, id, rs);
+}
+
+bool ConfirmDelete(Program &program, const QString &question)
+{
+    if (!session(program).UserOption(uoVerifyDelete))
+        return true;
+    return program.messages().ask(question) == MsgAnswer::Yes;
+}
+
+bool AskAddToList(Program &program, const QString &value, const QString &listName)
+{
+    vuvIVU &zad = session(program);
+    if (!zad.UserAccess(urAddKeywordsToValidatedFields))
+        return false;
+    if (zad.UserOption(uoAutoAddNewKeyword))
+        return true;
+    if (!zad.UserOption(uoPromptToAddNewKeyword))
+        return false;
+    return program.messages().ask(QStringLiteral("Would you like to add ") + value +
+                                  QStringLiteral(" to the ") + listName +
+                                  QStringLiteral(" list?")) == MsgAnswer::Yes;
+}
+
+void ShowAbout(Program &program)
+{
+    notAvailable(program, QStringLiteral("about box"));
+}
+
+void ShowUserOptions(Program &program)
+{
+    notAvailable(program, QStringLiteral("user preferences dialog"));
+}
+
+void ShowAdministrator(Program &program)
+{
+    notAvailable(program, QStringLiteral("database settings window"));
+}
+
+void ShowWorkGroupMaintenance(Program &program)
+{
+    notAvailable(program, QStringLiteral("workgroup window"));
+}
+
+void ShowChangePassword(Program &program)
+{
+    notAvailable(program, QStringLiteral("password window"));
+}
+
+void ShowReportWizard(Program &program)
+{
+    notAvailable(program, QStringLiteral("report wizard"));
+}
+
+void PrinterSetup(Program &program)
+{
+    QPrinter printer;
+    QPageSetupDialog dialog(&printer);
+    dialog.setObjectName(QStringLiteral("PrinterSetup"));
+    program.services().dialogs.exec(dialog);
+}

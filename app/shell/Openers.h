@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QString>
+#include <memory>
+
+class Program;
+class QWidget;
+class Recordset;
+class RecordsetGrid;
+
+// Every window opens the others, and creates documents, manuals and users, through these
+// procedures. They hand the window what it needs (its caller, the recordset to browse, the
+// record's identifier) before showing it. No procedure catches errors: an error of a window
+// or of the data server reaches the calling window's own handling (its CommandScope).
+//
+// A caller passed for pick mode is a window that implements the pick callbacks it accepts
+// (PickCallbacks.h); with an empty caption the list opens for browsing.
+
+/// The document list; `caption` non-empty puts it into pick mode for `caller`.
+void ShowMasterList(Program &program, QWidget *caller, const QString &caption);
+/// The manual list; `caption` non-empty puts it into pick mode for `caller`.
+void ShowManualList(Program &program, QWidget *caller, const QString &caption);
+/// The user list; `caption` non-empty puts it into pick mode for `caller`.
+void ShowUserList(Program &program, QWidget *caller, const QString &caption);
+/// The main window, set up for the open database.
+void ShowPersonal(Program &program);
+
+/// A new document window on `DocumentID`, browsing `rs` (positioned on the document when it
+/// holds it); `parenthwnd` names the list window that opened it (0: none).
+void ShowDocument(Program &program, const QString &DocumentID, std::shared_ptr<Recordset> rs,
+                  qintptr parenthwnd);
+/// A new manual window on `ManualID`, browsing `rs`.
+void ShowManual(Program &program, const QString &ManualID, std::shared_ptr<Recordset> rs);
+/// The user window on `UserID`, browsing `rs`.
+void ShowUserMaintenance(Program &program, const QString &UserID, std::shared_ptr<Recordset> rs);
+
+/// Creates a document (through its wizard when the user's option says so, else directly,
+/// owned by the logged-in user) added to `rs`, and opens it. Nothing happens when the wizard
+/// is cancelled.
+void NewDocument(Program &program, std::shared_ptr<Recordset> rs);
+/// Creates a manual (through its wizard when the user's option says so) and opens it.
+void NewManual(Program &program, std::shared_ptr<Recordset> rs);
+/// Creates a user (through its wizard when the user's option says so) and opens it.
+void NewUser(Program &program, std::shared_ptr<Recordset> rs);
+
+/// Asks `question` (Yes/No) when the user's option to verify deletions is on; true for Yes,
+/// and true without asking when the option is off.
+bool ConfirmDelete(Program &program, const QString &question);
+/// Whether `value` may be added to the keyword list `listName`: never without the right to
+/// add keywords; always when the user's option to add them automatically is on; otherwise
+/// as the user answers, when the option to ask is on.
+bool AskAddToList(Program &program, const QString &value, const QString &listName);
+
+/// The modal dialogs, each made for its showing and gone afterwards.
+void ShowAbout(Program &program);
+void ShowUserOptions(Program &program);
+void ShowAdministrator(Program &program);
+void ShowWorkGroupMaintenance(Program &program);
+void ShowChangePassword(Program &program);
+void ShowReportWizard(Program &program);
+/// The printer set-up dialog.
+void PrinterSetup(Program &program);

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+
+// What a window offers to the list windows that it opens to pick records: a list window given
+// a caller in pick mode hands each chosen record to the caller's member, the identifier first
+// and the display name second. A window implements those it accepts.
+
+class AddToDocuments
+{
+public:
+    virtual ~AddToDocuments() = default;
+    virtual void AddToDocuments(const QString &DocumentID, const QString &title) = 0;
+};
+
+class AddToManuals
+{
+public:
+    virtual ~AddToManuals() = default;
+    virtual void AddToManuals(const QString &ManualID, const QString &ManualName) = 0;
+};
+
+class AddToUsers
+{
+public:
+    virtual ~AddToUsers() = default;
+    virtual void AddToUsers(const QString &UserID, const QString &UserName) = 0;
+};

@@ -1,0 +1,241 @@
+#include "platform/ui/CommandBar.h"
+
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QToolBar>
+#include <QToolButton>
+#include <QWidgetAction>
+#include <stdexcept>
+
+namespace {
+
+const char *const toolIdProperty = "toolId";
+
+[[noreturn]] void missing(const QString &what)
+{
+    throw std::out_of_range(what.toStdString());
+}
+
+} // namespace
+
+CommandBar::CommandBar(QMainWindow &window, const QList<BandSpec> &bands) : QObject(&window)
+{
+    // Every band exists before any tool, so a tool may open a band listed after it.
+    for (const BandSpec &spec : bands) {
+        QWidget *band = nullptr;
+        switch (spec.kind) {
+        case BandKind::MenuBar:
+            band = new QMenuBar(&window);
+            window.setMenuBar(static_cast<QMenuBar *>(band));
+            break;
+        case BandKind::ToolBar:
+            band = new QToolBar(&window);
+            window.addToolBar(static_cast<QToolBar *>(band));
+            break;
+        case BandKind::Popup: {
+            auto *menu = new QMenu(&window);
+            const QString name = spec.name;
+            connect(menu, &QMenu::aboutToShow, this, [this, name] { emit bandOpened(name); });
+            band = menu;
+            break;
+        }
+        }
+        band->setObjectName(spec.name);
+        m_bands.insert(spec.name, band);
+    }
+    for (const BandSpec &spec : bands) {
+        for (const ToolSpec &tool : spec.tools)
+            makeTool(m_bands.value(spec.name), spec.name, tool);
+    }
+}
+
+QWidget *CommandBar::band(const QString &band) const
+{
+    QWidget *widget = m_bands.value(band);
+    if (!widget)
+        missing(QStringLiteral("No band \"%1\"").arg(band));
+    return widget;
+}
+
+QMenu *CommandBar::menu(const QString &band) const
+{
+    auto *menu = qobject_cast<QMenu *>(this->band(band));
+    if (!menu)
+        missing(QStringLiteral("The band \"%1\" is not a popup band").arg(band));
+    return menu;
+}
+
+QAction *CommandBar::tool(const QString &band, const QString &name) const
+{
+    for (QAction *action : this->band(band)->actions()) {
+        if (action->objectName() == name)
+            return action;
+    }
+    missing(QStringLiteral("No tool \"%1\" in band \"%2\"").arg(name, band));
+}
+
+QList<QAction *> CommandBar::tools(const QString &band) const
+{
+    QList<QAction *> list;
+    for (QAction *action : this->band(band)->actions()) {
+        if (!action->isSeparator())
+            list.append(action);
+    }
+    return list;
+}
+
+QAction *CommandBar::makeTool(QWidget *band, const QString &bandName, const ToolSpec &spec)
+{
+    QAction *action = nullptr;
+    if (spec.kind == ToolKind::Combo || spec.kind == ToolKind::Text) {
+        auto *holder = new QWidgetAction(band);
+        QWidget *field = nullptr;
+        if (spec.kind == ToolKind::Combo) {
+            auto *combo = new QComboBox;
+            combo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+            combo->setMinimumContentsLength(12);
+            connect(combo, &QComboBox::activated, this,
+                    [this, bandName, name = spec.name](int index) {
+                        emit comboChanged(bandName, name, index);
+                    });
+            field = combo;
+        } else {
+            auto *edit = new QLineEdit;
+            edit->setMinimumWidth(edit->fontMetrics().averageCharWidth() * 16);
+            field = edit;
+        }
+        field->setObjectName(spec.name);
+        field->setToolTip(spec.tooltip);
+        holder->setDefaultWidget(field);
+        action = holder;
+    } else {
+        action = new QAction(band);
+    }
+    action->setObjectName(spec.name);
+    action->setText(spec.caption.isEmpty() ? spec.name : spec.caption);
+    if (!spec.tooltip.isEmpty())
+        action->setToolTip(spec.tooltip);
+    action->setCheckable(spec.kind == ToolKind::Check);
+    setHelpContext(action, spec.helpContext);
+    if (!spec.opens.isEmpty())
+        action->setMenu(menu(spec.opens));
+    if (spec.beginsGroup) {
+        auto *separator = new QAction(band);
+        separator->setSeparator(true);
+        band->addAction(separator);
+    }
+    band->addAction(action);
+    if (auto *toolBar = qobject_cast<QToolBar *>(band); toolBar && action->menu()) {
+        if (auto *button = qobject_cast<QToolButton *>(toolBar->widgetForAction(action)))
+            button->setPopupMode(QToolButton::InstantPopup);
+    }
+    connect(action, &QAction::triggered, this,
+            [this, bandName, action] { emit toolClicked(bandName, action->objectName(), action); });
+    return action;
+}
+
+QAction *CommandBar::addTool(const QString &band, const ToolSpec &tool, int id)
+{
+    QAction *action = makeTool(this->band(band), band, tool);
+    action->setProperty(toolIdProperty, id);
+    return action;
+}
+
+void CommandBar::clearBand(const QString &band)
+{
+    // Deleting a QAction takes it out of its band; a submenu it opens stays with the bar.
+    qDeleteAll(this->band(band)->actions());
+}
+
+int CommandBar::toolId(const QAction *tool)
+{
+    return tool->property(toolIdProperty).toInt();
+}
+
+int CommandBar::helpContext(const QAction *tool)
+{
+    return tool->data().toInt();
+}
+
+void CommandBar::setHelpContext(QAction *tool, int helpContext)
+{
+    tool->setData(helpContext);
+}
+
+template <typename Widget>
+Widget *CommandBar::toolWidget(const QString &band, const QString &name) const
+{
+    auto *holder = qobject_cast<QWidgetAction *>(tool(band, name));
+    auto *widget = holder ? qobject_cast<Widget *>(holder->defaultWidget()) : nullptr;
+    if (!widget) {
+        missing(QStringLiteral("The tool \"%1\" of band \"%2\" is not a %3 tool")
+                    .arg(name, band,
+                         std::is_same_v<Widget, QComboBox> ? QStringLiteral("combo")
+                                                           : QStringLiteral("text")));
+    }
+    return widget;
+}
+
+QStringList CommandBar::comboItems(const QString &band, const QString &name) const
+{
+    const QComboBox *combo = toolWidget<QComboBox>(band, name);
+    QStringList items;
+    for (int i = 0; i < combo->count(); ++i)
+        items << combo->itemText(i);
+    return items;
+}
+
+void CommandBar::setComboItems(const QString &band, const QString &name, const QStringList &items)
+{
+    QComboBox *combo = toolWidget<QComboBox>(band, name);
+    combo->clear();
+    combo->addItems(items);
+    combo->setCurrentIndex(-1); // a filled combo box selects its first item by itself
+}
+
+int CommandBar::comboIndex(const QString &band, const QString &name) const
+{
+    return toolWidget<QComboBox>(band, name)->currentIndex();
+}
+
+void CommandBar::setComboIndex(const QString &band, const QString &name, int index)
+{
+    QComboBox *combo = toolWidget<QComboBox>(band, name);
+    combo->setCurrentIndex(index);
+    if (index >= 0 && combo->currentIndex() == index)
+        emit comboChanged(band, name, index);
+}
+
+QString CommandBar::toolText(const QString &band, const QString &name) const
+{
+    return toolWidget<QLineEdit>(band, name)->text();
+}
+
+void CommandBar::setToolText(const QString &band, const QString &name, const QString &text)
+{
+    toolWidget<QLineEdit>(band, name)->setText(text);
+}
+
+void CommandBar::popup(const QString &band, const QPoint &position)
+{
+    menu(band)->popup(position);
+}
+
+bool CommandBar::keyDown(const QKeyEvent &event)
+{
+    const QKeySequence pressed(event.keyCombination());
+    for (QWidget *band : std::as_const(m_bands)) {
+        for (QAction *action : band->actions()) {
+            if (action->isEnabled() && action->isVisible() &&
+                action->shortcuts().contains(pressed)) {
+                action->trigger();
+                return true;
+            }
+        }
+    }
+    return false;
+}

@@ -1,0 +1,133 @@
+#pragma once
+
+#include <QCursor>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QPoint>
+#include <QString>
+#include <QStringList>
+
+class QAction;
+class QComboBox;
+class QKeyEvent;
+class QLineEdit;
+class QMainWindow;
+class QMenu;
+class QWidget;
+
+/// What a band of a command bar is.
+enum class BandKind {
+    MenuBar, ///< the window's menu bar
+    ToolBar, ///< a tool bar of the window
+    Popup    ///< a menu shown when a tool opens it or as a context menu
+};
+
+/// What a tool is.
+enum class ToolKind {
+    Button, ///< a command
+    Check,  ///< a command with a checked state
+    Combo,  ///< a list to choose from
+    Text    ///< a text field
+};
+
+/// One tool of a band, as a window's table lists it.
+struct ToolSpec
+{
+    /// The command key the window dispatches on; also the QAction's objectName.
+    QString name;
+    /// Empty: the name.
+    QString caption = {};
+    QString tooltip = {};
+    /// The band this tool opens as a submenu; empty for none.
+    QString opens = {};
+    ToolKind kind = ToolKind::Button;
+    /// A separator stands before the tool.
+    bool beginsGroup = false;
+    /// The tool's help-context number, which some tools use to carry a report or revision id.
+    int helpContext = 0;
+};
+
+/// One band of a command bar with its tools in order.
+struct BandSpec
+{
+    QString name;
+    BandKind kind;
+    QList<ToolSpec> tools;
+};
+
+/// A window's menus, tool bars and popup menus, filled from a table of bands and found by
+/// name. Each band is a QMenuBar, QToolBar or QMenu whose objectName is the band's name; each
+/// tool is a QAction whose objectName is the tool's name. A tool name may stand in several
+/// bands: each band has its own QAction for it, found by (band, name), so its caption, tooltip,
+/// enabled, visible and checked states are set per band through the QAction.
+///
+/// Run-time tools are added with an id and removed with the rest of their band. Combo tools
+/// hold a list and a selected index; text tools a text. Every click on a tool, in any band,
+/// comes as one toolClicked signal.
+///
+/// Asking for a band or tool that does not exist throws std::out_of_range naming it.
+class CommandBar : public QObject
+{
+    Q_OBJECT
+public:
+    /// Builds the bands of `bands` for `window`: the menu bar band becomes the window's menu
+    /// bar, tool bar bands are added to the window in order, popup bands are menus of it.
+    CommandBar(QMainWindow &window, const QList<BandSpec> &bands);
+
+    /// The band's QMenuBar, QToolBar or QMenu.
+    QWidget *band(const QString &band) const;
+    /// A popup band's menu.
+    QMenu *menu(const QString &band) const;
+    /// The first tool named `name` in `band`.
+    QAction *tool(const QString &band, const QString &name) const;
+    /// The tools of a band in order (separators left out).
+    QList<QAction *> tools(const QString &band) const;
+
+    /// Adds a tool at the end of `band` at run time, with the identifier `id`.
+    QAction *addTool(const QString &band, const ToolSpec &tool, int id);
+    /// Removes every tool of `band`.
+    void clearBand(const QString &band);
+
+    /// The identifier a run-time tool was added with (0 for the tools of the table).
+    static int toolId(const QAction *tool);
+    /// A tool's help-context number.
+    static int helpContext(const QAction *tool);
+    static void setHelpContext(QAction *tool, int helpContext);
+
+    /// A combo tool's list; setting it leaves no item selected and signals nothing.
+    QStringList comboItems(const QString &band, const QString &name) const;
+    void setComboItems(const QString &band, const QString &name, const QStringList &items);
+    /// The selected index of a combo tool, -1 for none.
+    int comboIndex(const QString &band, const QString &name) const;
+    /// Selects an item (-1 for none). Selecting an item signals comboChanged, also when it
+    /// was already selected.
+    void setComboIndex(const QString &band, const QString &name, int index);
+
+    /// A text tool's text.
+    QString toolText(const QString &band, const QString &name) const;
+    void setToolText(const QString &band, const QString &name, const QString &text);
+
+    /// Shows a popup band as a menu at `position` (global), by default at the cursor.
+    /// bandOpened comes before it shows.
+    void popup(const QString &band, const QPoint &position = QCursor::pos());
+
+    /// Hands a key press of the window to the bar: triggers the enabled, visible tool whose
+    /// shortcut it is. True when a tool took it.
+    bool keyDown(const QKeyEvent &event);
+
+signals:
+    /// A tool was clicked (or triggered by its key): its band, its name and its QAction, which
+    /// carries its id, help-context number and caption.
+    void toolClicked(const QString &band, const QString &tool, QAction *action);
+    /// A combo tool's item was selected by the user or by setComboIndex.
+    void comboChanged(const QString &band, const QString &tool, int index);
+    /// A popup band is about to show; its tools may still be changed.
+    void bandOpened(const QString &band);
+
+private:
+    QAction *makeTool(QWidget *band, const QString &bandName, const ToolSpec &spec);
+    template <typename Widget> Widget *toolWidget(const QString &band, const QString &name) const;
+
+    QHash<QString, QWidget *> m_bands;
+};

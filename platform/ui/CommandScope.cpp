@@ -1,0 +1,59 @@
+#include "platform/ui/CommandScope.h"
+
+#include "platform/data/DataError.h"
+#include "platform/ui/MessageService.h"
+#include "platform/ui/StatusPanels.h"
+
+#include <QWidget>
+
+CommandScope::CommandScope(QWidget &window, bool &busy, MessageService &messages,
+                           StatusPanels *status)
+    : m_window(&window), m_status(status), m_busy(busy), m_messages(messages), m_entered(!busy)
+{
+    if (!m_entered) {
+        m_messages.beep();
+        return;
+    }
+    m_busy = true;
+    window.setCursor(Qt::WaitCursor);
+}
+
+CommandScope::~CommandScope()
+{
+    if (!m_entered || !m_window)
+        return; // the busy flag went with its window
+    m_busy = false;
+    m_window->unsetCursor();
+    if (m_status)
+        m_status->setText(1, QStringLiteral("Ready"));
+}
+
+void CommandScope::setProgress(const QString &text)
+{
+    if (!m_status)
+        return;
+    m_status->setText(1, text);
+    m_status->repaint();
+}
+
+bool CommandScope::run(const std::function<void()> &command)
+{
+    if (!m_entered)
+        return false;
+    try {
+        command();
+        return true;
+    } catch (const DataError &error) {
+        m_messages.inform(error.description(), MsgIcon::Critical, m_window);
+    } catch (const std::exception &error) {
+        m_messages.inform(QString::fromUtf8(error.what()), MsgIcon::Critical, m_window);
+    }
+    return false;
+}
+
+bool CommandScope::run(const QString &progress, const std::function<void()> &command)
+{
+    if (m_entered)
+        setProgress(progress);
+    return run(command);
+}

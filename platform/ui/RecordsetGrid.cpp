@@ -1,0 +1,113 @@
+#include "platform/ui/RecordsetGrid.h"
+
+#include "platform/data/Recordset.h"
+#include "platform/ui/RecordsetTableModel.h"
+#include "platform/ui/Twips.h"
+
+#include <QHeaderView>
+#include <QStyledItemDelegate>
+
+namespace {
+
+/// Draws the cells of the view's current row as selected, so the whole row shows where the
+/// recordset stands.
+class CurrentRowDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        const auto *view = qobject_cast<const QAbstractItemView *>(option->widget);
+        if (view && view->currentIndex().row() == index.row())
+            option->state |= QStyle::State_Selected;
+    }
+};
+
+} // namespace
+
+RecordsetGrid::RecordsetGrid(QWidget *parent)
+    : QTableView(parent), m_model(new RecordsetTableModel(this))
+{
+    setModel(m_model);
+    setItemDelegate(new CurrentRowDelegate(this));
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setWordWrap(false);
+    setTextElideMode(Qt::ElideNone);
+    setCornerButtonEnabled(false);
+    verticalHeader()->hide();
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setDefaultSectionSize(verticalHeader()->minimumSectionSize());
+    horizontalHeader()->setSectionsMovable(true);
+    horizontalHeader()->setDefaultSectionSize(Twips::toPixels(1500));
+    connect(m_model, &RecordsetTableModel::currentRowChanged, this,
+            &RecordsetGrid::followRecordset);
+}
+
+void RecordsetGrid::setRecordset(std::shared_ptr<Recordset> recordset)
+{
+    m_model->setRecordset(std::move(recordset));
+    if (this->recordset())
+        followRecordset(this->recordset()->position());
+}
+
+const std::shared_ptr<Recordset> &RecordsetGrid::recordset() const
+{
+    return m_model->recordset();
+}
+
+int RecordsetGrid::column(const QString &field) const
+{
+    return m_model->column(field);
+}
+
+void RecordsetGrid::hideColumn(const QString &field)
+{
+    if (const int c = column(field); c >= 0)
+        hideColumn(c);
+}
+
+void RecordsetGrid::removeColumn(const QString &field)
+{
+    m_model->removeField(field);
+}
+
+void RecordsetGrid::currentChanged(const QModelIndex &current, const QModelIndex &previous)
+{
+    QTableView::currentChanged(current, previous);
+    if (current.row() == previous.row())
+        return;
+    updateRow(previous.row());
+    updateRow(current.row());
+    // Where the recordset refuses the move (a pending edit it cannot store), the grid goes
+    // back to the recordset's row.
+    if (!m_following && current.isValid() && !m_model->moveTo(current.row()))
+        followRecordset(recordset()->position());
+}
+
+void RecordsetGrid::followRecordset(int row)
+{
+    m_following = true;
+    if (row < 0 || row >= m_model->rowCount()) {
+        selectionModel()->clearCurrentIndex();
+    } else {
+        int column = currentIndex().column();
+        for (int visual = 0; column < 0 && visual < horizontalHeader()->count(); ++visual) {
+            const int logical = horizontalHeader()->logicalIndex(visual);
+            if (!isColumnHidden(logical))
+                column = logical;
+        }
+        const QModelIndex index = m_model->index(row, std::max(column, 0));
+        selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+        scrollTo(index);
+    }
+    m_following = false;
+}
+
+void RecordsetGrid::updateRow(int row)
+{
+    if (row >= 0)
+        viewport()->update(0, rowViewportPosition(row), viewport()->width(), rowHeight(row));
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QTableView>
+#include <memory>
+
+class Recordset;
+class RecordsetTableModel;
+
+/// A grid over a Recordset: a QTableView on a RecordsetTableModel that follows the
+/// recordset's current row and makes the row the user moves to the recordset's current row.
+/// The current row is drawn highlighted. Columns are found, hidden and removed by field
+/// name; they can be moved and resized by the user, and all rows share one height.
+class RecordsetGrid : public QTableView
+{
+    Q_OBJECT
+public:
+    explicit RecordsetGrid(QWidget *parent = nullptr);
+
+    /// Shows `recordset` (null for none) with one visible column per field.
+    void setRecordset(std::shared_ptr<Recordset> recordset);
+    const std::shared_ptr<Recordset> &recordset() const;
+    RecordsetTableModel *recordsetModel() const { return m_model; }
+
+    /// The column of `field` (letter case ignored), -1 when none shows it.
+    int column(const QString &field) const;
+    using QTableView::hideColumn;
+    /// Hides the column of `field`; nothing when none shows it.
+    void hideColumn(const QString &field);
+    /// Takes the column of `field` out of the grid; nothing when none shows it.
+    void removeColumn(const QString &field);
+
+protected:
+    void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
+
+private:
+    void followRecordset(int row);
+    void updateRow(int row);
+
+    RecordsetTableModel *m_model;
+    bool m_following = false;
+};

@@ -1,0 +1,164 @@
+#include "platform/ui/CommandBar.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSignalSpy>
+#include <QToolBar>
+#include <gtest/gtest.h>
+
+namespace {
+
+/// A window with a menu bar, a tool bar and popups, in the way the windows' tables list them:
+/// "View" stands in two bands, and two tools open the same popup.
+class CommandBars : public ::testing::Test
+{
+protected:
+    CommandBars()
+        : bar(window, {
+                          {"MnuBand1",
+                           BandKind::MenuBar,
+                           {{.name = "mnuFile", .caption = "&File", .opens = "bndFile"},
+                            {.name = "View", .caption = "&View", .opens = "bndView"}}},
+                          {"Band2",
+                           BandKind::ToolBar,
+                           {{.name = "View", .tooltip = "View the details"},
+                            {.name = "Add", .opens = "bndAddTo"},
+                            {.name = "SelectView", .kind = ToolKind::Combo},
+                            {.name = "Find Text", .kind = ToolKind::Text}}},
+                          {"bndFile",
+                           BandKind::Popup,
+                           {{.name = "Close"}, {.name = "Exit", .beginsGroup = true}}},
+                          {"bndView",
+                           BandKind::Popup,
+                           {{.name = "View", .caption = "&Details", .opens = "bndAddTo"},
+                            {.name = "By Title", .kind = ToolKind::Check}}},
+                          {"bndAddTo", BandKind::Popup, {{.name = "DocList"}}},
+                          {"bndHowDoI",
+                           BandKind::Popup,
+                           {{.name = "HowDoI", .caption = "Open?", .helpContext = 39},
+                            {.name = "HowDoI", .caption = "Find?", .helpContext = 44}}},
+                      })
+    {
+        QObject::connect(&bar, &CommandBar::toolClicked,
+                         [this](const QString &band, const QString &tool, QAction *action) {
+                             clicks << band + "/" + tool + "/" +
+                                           QString::number(CommandBar::helpContext(action));
+                         });
+    }
+
+    QMainWindow window;
+    CommandBar bar;
+    QStringList clicks;
+};
+
+} // namespace
+
+TEST_F(CommandBars, BandsAndToolsAreFoundByName)
+{
+    EXPECT_EQ(window.menuBar(), bar.band("MnuBand1"));
+    EXPECT_EQ(window.findChild<QToolBar *>("Band2"), bar.band("Band2"));
+    EXPECT_EQ(bar.tool("MnuBand1", "View")->menu(), bar.menu("bndView"));
+    EXPECT_EQ(bar.tool("Band2", "Add")->menu(), bar.menu("bndAddTo"));
+    EXPECT_EQ(bar.tool("bndView", "View")->menu(), bar.menu("bndAddTo"));
+    EXPECT_EQ(bar.tool("bndView", "View")->text(), "&Details");
+    EXPECT_EQ(bar.tool("Band2", "View")->toolTip(), "View the details");
+    EXPECT_EQ(bar.tools("bndFile").size(), 2); // the separator is not a tool
+    EXPECT_EQ(bar.menu("bndFile")->actions().size(), 3);
+    EXPECT_TRUE(bar.tool("bndView", "By Title")->isCheckable());
+    EXPECT_THROW(bar.tool("Band2", "Nothing"), std::out_of_range);
+    EXPECT_THROW(bar.band("bndNothing"), std::out_of_range);
+    EXPECT_THROW(bar.menu("Band2"), std::out_of_range);
+    EXPECT_THROW(bar.comboIndex("Band2", "View"), std::out_of_range);
+}
+
+TEST_F(CommandBars, EachBandHasItsOwnToolAndOneSignalTellsTheClicks)
+{
+    QAction *inToolBar = bar.tool("Band2", "View");
+    QAction *inMenu = bar.tool("bndView", "View");
+    EXPECT_NE(inToolBar, inMenu);
+    inToolBar->setEnabled(false);
+    EXPECT_TRUE(inMenu->isEnabled());
+
+    bar.tool("bndFile", "Close")->trigger();
+    inToolBar->trigger(); // disabled: nothing
+    bar.tools("bndHowDoI").at(1)->trigger();
+    EXPECT_EQ(clicks, QStringList({"bndFile/Close/0", "bndHowDoI/HowDoI/44"}));
+}
+
+TEST_F(CommandBars, ComboToolsSignalEverySelection)
+{
+    QList<int> chosen;
+    QObject::connect(&bar, &CommandBar::comboChanged,
+                     [&chosen](const QString &band, const QString &tool, int index) {
+                         EXPECT_EQ(band, "Band2");
+                         EXPECT_EQ(tool, "SelectView");
+                         chosen << index;
+                     });
+    bar.setComboItems("Band2", "SelectView", {"Personal", "Released", "Owned"});
+    EXPECT_EQ(bar.comboIndex("Band2", "SelectView"), -1); // filling selects nothing
+    EXPECT_EQ(bar.comboItems("Band2", "SelectView").size(), 3);
+    bar.setComboIndex("Band2", "SelectView", 2);
+    bar.setComboIndex("Band2", "SelectView", 2); // again: the program selected it again
+    bar.setComboIndex("Band2", "SelectView", -1);
+    auto *combo = window.findChild<QComboBox *>("SelectView");
+    ASSERT_NE(combo, nullptr);
+    emit combo->activated(1); // the user's choice
+    EXPECT_EQ(chosen, QList<int>({2, 2, 1}));
+
+    bar.setToolText("Band2", "Find Text", "manual");
+    EXPECT_EQ(bar.toolText("Band2", "Find Text"), "manual");
+}
+
+TEST_F(CommandBars, RunTimeToolsAreAddedWithIdsAndRemovedAtOnce)
+{
+    bar.clearBand("bndAddTo");
+    bar.addTool("bndAddTo", {.name = "ReportWizard", .caption = "Report Wizard"}, 100);
+    for (int report : {7, 9}) {
+        QAction *tool = bar.addTool(
+            "bndAddTo", {.name = "AutoReport", .beginsGroup = report == 7, .helpContext = report},
+            100 + report);
+        EXPECT_EQ(CommandBar::toolId(tool), 100 + report);
+    }
+    EXPECT_EQ(bar.menu("bndAddTo")->actions().size(), 4); // with the separator
+    bar.tools("bndAddTo").last()->trigger();
+    EXPECT_EQ(clicks, QStringList({"bndAddTo/AutoReport/9"}));
+
+    bar.clearBand("bndAddTo");
+    EXPECT_TRUE(bar.menu("bndAddTo")->actions().isEmpty());
+    EXPECT_EQ(bar.tool("bndView", "View")->menu(), bar.menu("bndAddTo")); // still opens it
+}
+
+TEST_F(CommandBars, PopupBandTellsItOpensBeforeItShows)
+{
+    QMenu *popup = bar.menu("bndView");
+    bool shownWhenOpened = true;
+    QObject::connect(&bar, &CommandBar::bandOpened, [&](const QString &band) {
+        EXPECT_EQ(band, "bndView");
+        shownWhenOpened = popup->isVisible();
+        bar.tool("bndView", "By Title")->setChecked(true); // prepared as it opens
+    });
+    QSignalSpy opened(&bar, &CommandBar::bandOpened);
+    window.show();
+    bar.popup("bndView", window.mapToGlobal(QPoint(10, 10)));
+    EXPECT_EQ(opened.count(), 1);
+    EXPECT_FALSE(shownWhenOpened);
+    EXPECT_TRUE(popup->isVisible());
+    EXPECT_TRUE(bar.tool("bndView", "By Title")->isChecked());
+    popup->close();
+}
+
+TEST_F(CommandBars, KeysReachTheToolWithThatShortcut)
+{
+    bar.tool("bndAddTo", "DocList")->setShortcut(QKeySequence("Ctrl+L"));
+    const QKeyEvent ctrlL(QEvent::KeyPress, Qt::Key_L, Qt::ControlModifier);
+    const QKeyEvent plainL(QEvent::KeyPress, Qt::Key_L, Qt::NoModifier);
+    EXPECT_FALSE(bar.keyDown(plainL));
+    EXPECT_TRUE(bar.keyDown(ctrlL));
+    bar.tool("bndAddTo", "DocList")->setEnabled(false);
+    EXPECT_FALSE(bar.keyDown(ctrlL));
+    EXPECT_EQ(clicks, QStringList({"bndAddTo/DocList/0"}));
+}

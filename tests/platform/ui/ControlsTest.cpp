@@ -1,0 +1,133 @@
+#include "platform/ui/FormRows.h"
+#include "platform/ui/ListViewAdapter.h"
+#include "platform/ui/NullableDateEdit.h"
+#include "platform/ui/TreeViewAdapter.h"
+
+#include <QCalendarWidget>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QSignalSpy>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+QIcon square(Qt::GlobalColor color)
+{
+    QPixmap pixmap(16, 16);
+    pixmap.fill(color);
+    return QIcon(pixmap);
+}
+
+} // namespace
+
+TEST(ListViewAdapter, RowsKeepKeysTagsAndImageNumbers)
+{
+    ListViewAdapter list;
+    list.setHeaderLabels({"Manual", "Copy"});
+    list.addRow("M1", "Quality Manual", 2)->setText(1, "0001");
+    QTreeWidgetItem *first = list.addRow("M2", "Safety Manual", 2, 0); // inserted first
+    KeyedTreeWidget::setTag(first, "M2id");
+
+    EXPECT_EQ(list.topLevelItem(0), first);
+    EXPECT_EQ(list.findKey("M1")->text(1), "0001");
+    EXPECT_EQ(KeyedTreeWidget::tag(list.findKey("M2")), QVariant("M2id"));
+    EXPECT_EQ(list.findKey("M3"), nullptr);
+    EXPECT_EQ(list.selectedItem(), nullptr);
+    first->setSelected(true);
+    EXPECT_EQ(list.selectedItem(), first);
+
+    // Pictures come from the image list by number, also when it is set afterwards.
+    EXPECT_TRUE(first->icon(0).isNull());
+    list.setImages({square(Qt::red), square(Qt::blue)});
+    EXPECT_EQ(KeyedTreeWidget::imageNumber(first), 2);
+    EXPECT_EQ(first->icon(0).cacheKey(), list.image(2).cacheKey());
+    EXPECT_TRUE(list.image(3).isNull());
+}
+
+TEST(TreeViewAdapter, NodesAreFoundByKeyAtAnyDepth)
+{
+    TreeViewAdapter tree;
+    QTreeWidgetItem *manual = tree.addItem(nullptr, "M7C0001", "Quality Manual", 1);
+    tree.addItem(manual, "K12", "QP-1-Procedure", 2);
+    tree.addItem(nullptr, "R5", "QP-2-Policy", 2);
+    tree.addItem(manual, "K13", "QP-3-Audit", 5, 0);
+    EXPECT_EQ(tree.findKey("K13"), manual->child(0));
+    EXPECT_EQ(tree.findKey("K12")->parent(), manual);
+    EXPECT_EQ(KeyedTreeWidget::imageNumber(tree.findKey("K13")), 5);
+    EXPECT_TRUE(tree.isHeaderHidden());
+}
+
+TEST(NullableDateEdit, IsEmptyOrADateInTheShortForm)
+{
+    NullableDateEdit edit;
+    EXPECT_EQ(edit.date(), std::nullopt);
+    edit.setDate(QDate(2026, 1, 5));
+    EXPECT_EQ(edit.text(), "1/5/2026");
+    EXPECT_EQ(edit.date(), QDate(2026, 1, 5));
+    edit.setDate(std::nullopt);
+    EXPECT_EQ(edit.text(), "");
+
+    // Typed texts: a date is rewritten in the short form, anything else stays as typed.
+    edit.show();
+    edit.setFocus();
+    QTest::keyClicks(&edit, "03/09/26");
+    QTest::keyClick(&edit, Qt::Key_Return);
+    EXPECT_EQ(edit.text(), "3/9/2026");
+    edit.clear();
+    QTest::keyClicks(&edit, "13/40/2026");
+    QTest::keyClick(&edit, Qt::Key_Return);
+    EXPECT_EQ(edit.text(), "13/40/2026");
+    EXPECT_EQ(edit.date(), std::nullopt);
+
+    edit.setDateRange(QDate(1950, 1, 1), QDate(9999, 12, 31));
+    edit.setText("12/31/1949");
+    EXPECT_EQ(edit.date(), std::nullopt);
+}
+
+TEST(NullableDateEdit, CalendarPicksADay)
+{
+    NullableDateEdit edit;
+    edit.show();
+    QSignalSpy changed(&edit, &QLineEdit::textChanged);
+    edit.setFocus();
+    QTest::keyClick(&edit, Qt::Key_F4);
+    QCalendarWidget *calendar = edit.calendar();
+    ASSERT_TRUE(calendar->isVisible());
+    EXPECT_EQ(calendar->selectedDate(), QDate::currentDate()); // no date shown yet
+    emit calendar->clicked(QDate(2025, 12, 24));
+    EXPECT_FALSE(calendar->isVisible());
+    EXPECT_EQ(edit.text(), "12/24/2025");
+    EXPECT_EQ(changed.count(), 1);
+
+    QTest::keyClick(&edit, Qt::Key_Down, Qt::AltModifier);
+    EXPECT_EQ(calendar->selectedDate(), QDate(2025, 12, 24));
+}
+
+TEST(FormRows, LabelsAndFieldsInTwoColumnsAndSpareHeightBelow)
+{
+    QWidget page;
+    auto *rows = new FormRows(&page);
+    auto *title = new QLineEdit;
+    auto *number = new QLineEdit;
+    QLabel *titleLabel = rows->addRow("Label1", "&Title:", title);
+    rows->addRow("Label2", "&Number:", number);
+    auto *wide = new QLabel("Notes");
+    rows->addWide(wide);
+    rows->finish();
+    page.resize(400, 300);
+    page.show();
+
+    EXPECT_EQ(titleLabel->objectName(), "Label1");
+    EXPECT_EQ(titleLabel->buddy(), title);
+    EXPECT_EQ(title->geometry().left(), number->geometry().left());
+    EXPECT_GT(title->geometry().left(), titleLabel->geometry().right());
+    EXPECT_EQ(title->geometry().right(), number->geometry().right());
+    EXPECT_LT(number->geometry().bottom(), wide->geometry().top());
+    EXPECT_LT(wide->geometry().bottom(), 150); // the rows stay at the top
+
+    page.resize(600, 300);
+    QApplication::processEvents();
+    EXPECT_GT(title->width(), 400); // the fields grow with the window
+}

@@ -1,0 +1,140 @@
+#include "platform/ui/RecordsetGrid.h"
+
+#include "platform/data/Recordset.h"
+#include "platform/data/Transaction.h"
+#include "platform/data/Value.h"
+#include "platform/ui/RecordsetTableModel.h"
+#include "tests/platform/data/TestDatabase.h"
+
+#include <QAbstractItemModelTester>
+#include <QHeaderView>
+#include <QSignalSpy>
+
+namespace {
+
+/// 300 items "n000" .. "n299" (two pages of the recordset), every tenth without a title.
+class Grids : public TestDatabase
+{
+protected:
+    void SetUp() override
+    {
+        TestDatabase::SetUp();
+        Transaction transaction(*db);
+        for (int i = 0; i < 300; ++i) {
+            addItems({{QStringLiteral("n%1").arg(i, 3, 10, QLatin1Char('0')),
+                       i % 10 ? QVariant(QStringLiteral("Title %1").arg(i)) : nullValue()}});
+        }
+        transaction.commit();
+        rs = db->openRecordset("SELECT * FROM Items ORDER BY Code");
+        grid.setRecordset(rs);
+    }
+
+    QString cell(int row, const QString &field) const
+    {
+        return grid.model()->index(row, grid.column(field)).data().toString();
+    }
+
+    std::shared_ptr<Recordset> rs;
+    RecordsetGrid grid;
+};
+
+} // namespace
+
+TEST_F(Grids, ShowsEveryRowAtOnceAndReadsCellsWithoutMoving)
+{
+    EXPECT_EQ(grid.model()->rowCount(), 300);
+    EXPECT_EQ(grid.model()->columnCount(), rs->FieldCount());
+    EXPECT_EQ(grid.model()->headerData(1, Qt::Horizontal).toString(), "Code");
+    EXPECT_EQ(rs->position(), 0);
+    auto other = Connection::open(path);
+    other->execute("DELETE FROM Items WHERE Code = 'n280'"); // on a page not read yet
+    EXPECT_EQ(cell(299, "Code"), "n299");
+    EXPECT_EQ(cell(298, "Title"), "Title 298");
+    EXPECT_EQ(cell(290, "Title"), ""); // Null
+    EXPECT_EQ(rs->position(), 0);
+    EXPECT_EQ(cell(280, "Code"), "#Deleted");
+    EXPECT_EQ(cell(281, "Code"), "n281");
+}
+
+TEST_F(Grids, FollowsAndSetsTheCurrentRow)
+{
+    grid.show();
+    EXPECT_EQ(grid.currentIndex().row(), 0);
+    rs->MoveLast();
+    EXPECT_EQ(grid.currentIndex().row(), 299);
+    grid.setCurrentIndex(grid.model()->index(5, 2));
+    EXPECT_EQ(rs->position(), 5);
+    EXPECT_EQ(rs->value("Code"), QVariant("n005"));
+    rs->MoveNext();
+    EXPECT_EQ(grid.currentIndex(), grid.model()->index(6, 2)); // the column stays
+    rs->Move(1000);                                            // past the last row
+    EXPECT_FALSE(grid.currentIndex().isValid());
+}
+
+TEST_F(Grids, EditsAreStoredOrRefusedWhole)
+{
+    RecordsetTableModel &model = *grid.recordsetModel();
+    QSignalSpy refused(&model, &RecordsetTableModel::dataError);
+    const QModelIndex title = model.index(7, grid.column("Title"));
+    EXPECT_TRUE(model.flags(title) & Qt::ItemIsEditable);
+    EXPECT_FALSE(model.flags(model.index(7, grid.column("ID"))) & Qt::ItemIsEditable);
+
+    EXPECT_TRUE(model.setData(title, "Renamed"));
+    EXPECT_EQ(db->scalar("SELECT Title FROM Items WHERE Code = 'n007'"), QVariant("Renamed"));
+    EXPECT_EQ(title.data().toString(), "Renamed");
+    EXPECT_EQ(rs->position(), 7);
+
+    EXPECT_TRUE(model.setData(title, "")); // the empty text is stored as Null
+    EXPECT_TRUE(isNull(db->scalar("SELECT Title FROM Items WHERE Code = 'n007'")));
+
+    EXPECT_FALSE(model.setData(title, QString(51, 'x')));                 // longer than the field
+    EXPECT_FALSE(model.setData(model.index(8, grid.column("Code")), "")); // a required field
+    EXPECT_EQ(refused.count(), 2);
+    EXPECT_FALSE(rs->isEditing());
+    EXPECT_TRUE(isNull(db->scalar("SELECT Title FROM Items WHERE Code = 'n007'")));
+    EXPECT_EQ(db->scalar("SELECT count(*) FROM Items WHERE Code = 'n008'"), QVariant(1));
+
+    model.setReadOnly(true);
+    EXPECT_FALSE(model.flags(title) & Qt::ItemIsEditable);
+    grid.setRecordset(db->openRecordset("SELECT Items.Code, Tags.Name FROM Items "
+                                        "LEFT JOIN Tags ON Tags.ItemID = Items.ID"));
+    model.setReadOnly(false);
+    EXPECT_FALSE(model.flags(model.index(0, 0)) & Qt::ItemIsEditable); // a read-only selection
+}
+
+TEST_F(Grids, ModelStaysConsistentThroughTheRecordsetsChanges)
+{
+    QAbstractItemModelTester tester(grid.recordsetModel(),
+                                    QAbstractItemModelTester::FailureReportingMode::Fatal);
+    QSignalSpy changed(grid.model(), &QAbstractItemModel::dataChanged);
+    rs->AddNew();
+    rs->setValue("Code", "zzz");
+    EXPECT_EQ(grid.model()->rowCount(), 301);
+    EXPECT_EQ(cell(300, "Code"), "zzz");
+    rs->Update();
+    EXPECT_EQ(changed.count(), 1);
+    rs->Delete();
+    EXPECT_EQ(grid.model()->rowCount(), 300);
+    rs->AddNew();
+    rs->CancelUpdate();
+    EXPECT_EQ(grid.model()->rowCount(), 300);
+    rs->Close();
+    EXPECT_EQ(cell(0, "Code"), ""); // a closed recordset shows nothing and throws nothing
+}
+
+TEST_F(Grids, ColumnsAreFoundHiddenAndRemovedByFieldName)
+{
+    grid.removeColumn("ID");
+    grid.removeColumn("NoSuchField");
+    EXPECT_EQ(grid.column("code"), 0);
+    EXPECT_EQ(grid.column("ID"), -1);
+    grid.hideColumn("Notes");
+    EXPECT_TRUE(grid.isColumnHidden(grid.column("Notes")));
+    grid.model()->setHeaderData(grid.column("Title"), Qt::Horizontal, "Document Title");
+    EXPECT_EQ(grid.model()->headerData(grid.column("Title"), Qt::Horizontal), "Document Title");
+    EXPECT_TRUE(grid.horizontalHeader()->sectionsMovable());
+
+    grid.setRecordset(rs); // a new set: every field again, all visible
+    EXPECT_EQ(grid.column("ID"), 0);
+    EXPECT_FALSE(grid.isColumnHidden(grid.column("Notes")));
+}
