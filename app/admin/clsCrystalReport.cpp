@@ -52,23 +52,22 @@ void clsCrystalReport::ReportFile(const QString &path)
 
 void clsCrystalReport::GroupCondition(qint16 condition)
 {
-    if (!m_report)
-        return;
-    try {
-        m_report->setGroupCondition(3, condition);
-    } catch (const DataError &) {
-        // A report without a group, or a condition the engine does not know, keeps its own.
-    }
+    changeFirstGroup([condition](Report &report) { report.setGroupCondition(3, condition); });
 }
 
 void clsCrystalReport::TopN(qint16 topN)
 {
+    changeFirstGroup([topN](Report &report) { report.setTopN(3, topN); });
+}
+
+void clsCrystalReport::changeFirstGroup(const std::function<void(Report &)> &change)
+{
     if (!m_report)
         return;
     try {
-        m_report->setTopN(3, topN);
+        change(*m_report);
     } catch (const DataError &) {
-        // A report without a group prints all its rows.
+        // A report without a group, or a value the engine does not know, keeps its own.
     }
 }
 

@@ -87,13 +87,13 @@ public:
     const Report *report() const { return m_report.get(); }
 
 private:
+    /// Changes the options of the first group; passed over when the report cannot.
+    void changeFirstGroup(const std::function<void(Report &)> &change);
     using Step = std::function<void()>;
     /// Runs `steps` in order with Begin's handling of failures.
     void runSteps(const QList<Step> &steps);
     void showNotConfigured();
     Report &requireReport() const;
-    void preview();
-    void exportAndMail();
 
     Program &m_program;
     QString m_title;
