@@ -5,6 +5,7 @@
 
 #include "app/admin/clsCrystalReport.h"
 #include "dataserver/vuvIVU.h"
+#include "platform/data/Recordset.h"
 #include "platform/data/Value.h"
 #include "platform/report/Report.h"
 #include "tests/platform/report/ReportTestSupport.h"
@@ -20,13 +21,16 @@ using namespace reporttest;
 
 namespace {
 
-const QString qualityManual = QStringLiteral("User2121226224944"); // QM-001
-const QString safetyHandbook = QStringLiteral("User1121226224952");
+// The demonstration database's identifiers of documents and manuals hold the time it was
+// made, so the arguments name them by number and name; print() looks their identifiers up.
+const QString qualityManual = QStringLiteral("QM-001");
+const QString safetyHandbook = QStringLiteral("Employee Safety Handbook");
 const QString tom = QStringLiteral("User6");
 const QString elena = QStringLiteral("User7");
 const QString formNumber = QStringLiteral("F-100 {rev 2}");
 
-/// What a window passes to PrintReport besides the report and the print flag.
+/// What a window passes to PrintReport besides the report and the print flag; `document` and
+/// `manual` by their number and name.
 struct Arguments
 {
     QString sort{}, user{};
@@ -39,8 +43,23 @@ struct Arguments
     QString firstDate{}, lastDate{};
 };
 
+/// The identifier of the row of `table` whose `column` is `value`; empty for an empty value.
+QString idOf(vuvIVU &session, const char *table, const char *key, const char *column,
+             const QString &value)
+{
+    if (value.isEmpty())
+        return {};
+    const auto row = session.GetRecordset(
+        QString("SELECT %1 FROM %2 WHERE %3 = ?").arg(key, table, column), {value});
+    EXPECT_FALSE(row->Eof()) << value.toStdString();
+    return row->Eof() ? QString() : row->value(key).toString();
+}
+
 void print(Program &program, qint32 reportId, Arguments a, bool toPrinter = true)
 {
+    vuvIVU &session = *program.oZAD;
+    a.document = idOf(session, "Documents", "DocumentID", "DocumentNumber", a.document);
+    a.manual = idOf(session, "Manuals", "ManualID", "ManualName", a.manual);
     PrintReport(program, reportId, a.sort, a.user, a.userQuery, a.document, a.documentQuery,
                 a.manual, a.manualQuery, a.revision, a.firstDate, a.lastDate, {}, toPrinter);
 }
