@@ -144,11 +144,6 @@ void ShowAbout(Program &program)
     notAvailable(program, QStringLiteral("about box"));
 }
 
-void ShowUserOptions(Program &program)
-{
-    notAvailable(program, QStringLiteral("user preferences dialog"));
-}
-
 void ShowAdministrator(Program &program)
 {
     notAvailable(program, QStringLiteral("database settings window"));

@@ -51,11 +51,6 @@ struct SelectedData
     QString queryName;
 };
 
-QString text(const QVariant &value)
-{
-    return isNull(value) ? QString() : value.toString();
-}
-
 /// The outcome of looking for a report file: its path, or none; `outside` when the location
 /// leads out of the folders reports may come from.
 struct ReportFileSearch
@@ -147,7 +142,7 @@ QString queryName(const riRozaVaroze *server, qint32 queryId)
     if (!store)
         return {};
     const auto query = store->GetQuery(queryId);
-    return query->Eof() ? QString() : text(query->value(QStringLiteral("QueryName")));
+    return query->Eof() ? QString() : fieldText(query->value(QStringLiteral("QueryName")));
 }
 
 /// Copies held (hard copies or personal-list entries) with their holders.
@@ -193,7 +188,7 @@ SelectedData selectData(vuvIVU &session, int code, const Selection &s)
     case 6: {
         const auto revision = session.Revision()->GetRevRS(s.RevisionID);
         t["Revisions"] = revision;
-        t["Documents"] = documents.Record(text(revision->value(QStringLiteral("DocumentID"))));
+        t["Documents"] = documents.Record(fieldText(revision->value(QStringLiteral("DocumentID"))));
         break;
     }
     case 10:
@@ -282,7 +277,7 @@ void PrintReport(Program &program, qint32 ReportID, const QString &SortFields,
     const auto definition = definitions ? definitions->Report(ReportID) : nullptr;
     if (!definition || definition->Eof())
         return;
-    const QString location = text(definition->value(QStringLiteral("ReportLocation")));
+    const QString location = fieldText(definition->value(QStringLiteral("ReportLocation")));
     if (location.isEmpty()) {
         messages.inform(QStringLiteral("Report Location is not specified.") + editSettings);
         return;
@@ -298,7 +293,7 @@ void PrintReport(Program &program, qint32 ReportID, const QString &SortFields,
         return;
     }
 
-    const QString reportName = text(definition->value(QStringLiteral("ReportName")));
+    const QString reportName = fieldText(definition->value(QStringLiteral("ReportName")));
     program.oReport = std::make_unique<clsCrystalReport>(program);
     clsCrystalReport &report = *program.oReport;
     report.ReportFile(found.path);
@@ -311,7 +306,7 @@ void PrintReport(Program &program, qint32 ReportID, const QString &SortFields,
           session.Manual()->DataServer(), session.Revision()->DataServer()})
         report.loadDefaultFormulas(source);
     report.Formula(QStringLiteral("FormNumber"),
-                   text(definition->value(QStringLiteral("FormNumber"))));
+                   fieldText(definition->value(QStringLiteral("FormNumber"))));
 
     const QVariant filters = definition->value(QStringLiteral("Filters"));
     const int code = isNull(filters) ? -1 : filters.toInt();
