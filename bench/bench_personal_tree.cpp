@@ -8,6 +8,7 @@
 //     for the selection and the window painted.
 // Usage: bench_personal_tree   (runs offscreen)
 
+#include "app/shell/DatabaseCommands.h"
 #include "app/shell/DesktopServices.h"
 #include "app/shell/PersonalTree.h"
 #include "app/shell/Program.h"
@@ -86,8 +87,7 @@ int main(int argc, char **argv)
     DesktopServices desktop(app.applicationDirPath(), *settings);
     Program program(desktop.services(), app.applicationDirPath(), std::move(settings));
     program.oZAD = std::make_unique<vuvIVU>();
-    program.oZAD->Login(name, QString(),
-                        QStringLiteral("Provider=Tessivo.SQLite;Data Source=") + path);
+    program.oZAD->Login(name, QString(), ConnectionStringOf(path));
     vuvIvuDocument &documents = *program.oZAD->Document();
 
     auto *window = new frmPersonal(program);

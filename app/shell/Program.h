@@ -11,9 +11,11 @@ class HelpService;
 class MailSender;
 class MessageService;
 class QSettings;
+class ReportWindows;
 class ShellOpener;
 class SpellChecker;
 class Trash;
+class clsCrystalReport;
 class vuvIVU;
 
 /// The services through which the program talks to the user and the desktop. Tests give
@@ -27,6 +29,7 @@ struct ProgramServices
     ShellOpener &shell;
     MailSender &mail;
     Trash &trash;
+    ReportWindows &reports;
 };
 
 /// The program-wide state: the session of the open database, the path of the current file,
@@ -71,6 +74,10 @@ public:
     int nDragType = 0;
     QString cDragID;
     QString cDragName;
+
+    /// The report printed or previewed last; its preview window stays open while it lives.
+    /// The next report replaces it.
+    std::unique_ptr<clsCrystalReport> oReport;
 
     const ProgramServices &services() const { return m_services; }
     MessageService &messages() const { return m_services.messages; }

@@ -7,7 +7,9 @@
 #include "app/shell/PersonalBands.h"
 #include "app/shell/PersonalTools.h"
 #include "app/shell/PersonalTree.h"
+#include "app/shell/PrintReport.h"
 #include "app/shell/Program.h"
+#include "app/shell/ReportTools.h"
 #include "app/shell/Startup.h"
 #include "app/shell/SystemUtilities.h"
 #include "app/shell/WindowHelpers.h"
@@ -19,7 +21,6 @@
 #include "dataserver/vuvIvuUser.h"
 #include "outside/redoda/DataConfig.h"
 #include "outside/redoda/LoginProfile.h"
-#include "outside/redoda/ReportList.h"
 #include "outside/redoda/riRozaVaroze.h"
 #include "outside/utilities/Utilities.h"
 #include "platform/data/Criterion.h"
@@ -44,16 +45,6 @@
 namespace {
 
 constexpr int helpContext = 17;
-constexpr int reportWizardId = 500;
-constexpr int autoReportBaseId = 100;
-
-// Printing reports is built elsewhere; until it is part of the program this stands in for it
-// and says so.
-void PrintReport(Program &program, qint32, const QString &, bool)
-{
-    program.messages().inform(QStringLiteral("The report printing is not available yet."),
-                              MsgIcon::Information);
-}
 
 /// The windows that work without a session; every other one needs it.
 const QStringList windowsWithoutSession = {
@@ -109,12 +100,6 @@ QString manualWord(vuvIVU &session)
 {
     return configuredWord(*session.Manual()->DataServer(), QStringLiteral("Manual"),
                           QStringLiteral("Manual"));
-}
-
-/// A text as a menu caption: "&" stands for itself.
-QString menuCaption(const QString &text)
-{
-    return QString(text).replace(QLatin1Char('&'), QStringLiteral("&&"));
 }
 
 } // namespace
@@ -692,7 +677,10 @@ const QList<frmPersonal::Command> &frmPersonal::commands()
          }},
         {"AutoReport", {}, database,
          [](W &w, QAction &tool) {
-             PrintReport(w.m_program, CommandBar::helpContext(&tool), w.loggedInUserID(), false);
+             QString firstDate;
+             QString lastDate;
+             PrintReport(w.m_program, CommandBar::helpContext(&tool), {}, w.loggedInUserID(), 0,
+                         {}, 0, {}, 0, 0, firstDate, lastDate, {}, false);
          }},
         {"ReportWizard", {}, database, [](W &w, QAction &) { ShowReportWizard(w.m_program); }},
         {"About", {}, anytime, [](W &w, QAction &) { ShowAbout(w.m_program); }},
@@ -876,26 +864,7 @@ void frmPersonal::ShowReleaseProperties()
 
 void frmPersonal::LoadReportTools()
 {
-    const QString band = QStringLiteral("bndReports");
-    barMain->clearBand(band);
-    barMain->addTool(band, {.name = "ReportWizard", .caption = "Report Wizard"}, reportWizardId);
-    const std::shared_ptr<Recordset> reports =
-        m_program.oZAD->DataServer()->Reporting()->Recordset();
-    bool first = true;
-    for (reports->MoveFirst(); !reports->Eof(); reports->MoveNext()) {
-        if (!reports->value(QStringLiteral("AutoAll")).toBool() &&
-            !reports->value(QStringLiteral("AutoPersonal")).toBool())
-            continue;
-        const int id = reports->value(QStringLiteral("ReportID")).toInt();
-        barMain->addTool(
-            band,
-            {.name = QStringLiteral("AutoReport"),
-             .caption = menuCaption(reports->value(QStringLiteral("ReportName")).toString()),
-             .beginsGroup = first,
-             .helpContext = id},
-            autoReportBaseId + id);
-        first = false;
-    }
+    ::LoadReportTools(*barMain, *m_program.oZAD, ReportWindow::Personal);
 }
 
 void frmPersonal::RemoveFromPersonalList()

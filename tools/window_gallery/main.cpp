@@ -4,6 +4,7 @@
 //     window_gallery <folder> [<database>]
 //
 // Each window is one entry of `gallery` below.
+#include "app/admin/clsCrystalReport.h"
 #include "app/shell/DatabaseCommands.h"
 #include "app/shell/DesktopServices.h"
 #include "app/shell/Program.h"
@@ -19,6 +20,7 @@
 #include "app/shell/frmUserOptions.h"
 #include "app/shell/frmWelcome.h"
 #include "dataserver/vuvIVU.h"
+#include "dataserver/vuvIvuDocument.h"
 #include "outside/redoda/LoginProfile.h"
 #include "outside/redoda/riRozaVaroze.h"
 #include "platform/data/Connection.h"
@@ -42,6 +44,7 @@
 #include <cstdio>
 #include <exception>
 #include <functional>
+#include <stdexcept>
 
 namespace {
 
@@ -82,18 +85,25 @@ struct GalleryWindow
 /// The program's folder in the build: Demo/ and help/ are there.
 const QString programFolder = QStringLiteral(TESSIVO_PROGRAM_FOLDER);
 
-/// The main window of the logged-in user, showing `view` with the node `key` selected.
-frmPersonal *mainWindow(Program &program, int view, const QString &key = {})
+/// The main window of the logged-in user, showing `view`.
+frmPersonal *mainWindow(Program &program, int view)
 {
     auto *w = new frmPersonal(program);
     w->Setup();
     auto *chooser = w->findChild<QComboBox *>("SelectView");
     chooser->setCurrentIndex(view - 1);
     emit chooser->activated(view - 1);
-    auto *tree = w->findChild<TreeViewAdapter *>("TreeViewPersonal");
-    if (QTreeWidgetItem *node = key.isEmpty() ? nullptr : tree->findKey(key))
-        tree->setCurrentItem(node);
     return w;
+}
+
+/// The window of the last report previewed.
+QWidget *reportPreview()
+{
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (window->objectName() == QLatin1String("ReportPreview") && window->isVisible())
+            return window;
+    }
+    throw std::runtime_error("No report preview is shown");
 }
 
 const GalleryWindow gallery[] = {
@@ -109,6 +119,17 @@ const GalleryWindow gallery[] = {
          w->prepare("Change Column Heading",
                     "Enter the new heading for this column:", "Document Title", 50);
          return w;
+     }},
+    {"ReportPreview",
+     [](Program &program) {
+         program.oReport = std::make_unique<clsCrystalReport>(program);
+         program.oReport->ReportFile(programFolder + "/Reporting/Document List.rpt");
+         program.oReport->ReportTitle("Document List");
+         program.oReport->Formula("ReportTitle", "Document List");
+         program.oReport->Recordset("Documents",
+                                    program.oZAD->Document()->Records(1, "DocumentNumber"));
+         program.oReport->Begin(0);
+         return reportPreview();
      }},
     {"frmFind",
      [](Program &program) {

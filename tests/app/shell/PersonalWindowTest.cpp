@@ -1,3 +1,4 @@
+#include "app/shell/DatabaseCommands.h"
 #include "app/shell/Openers.h"
 #include "app/shell/Program.h"
 #include "app/shell/frmPersonal.h"
@@ -108,7 +109,7 @@ protected:
         QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
         file = Connection::open(path);
         pat = file->scalar("SELECT UserID FROM Users WHERE UserName = 'Pat Sample'").toString();
-        open("Provider=Tessivo.SQLite;Data Source=" + path, "Pat Sample");
+        open(ConnectionStringOf(path), "Pat Sample");
     }
 
     /// The nodes the user's copies of one kind make, from the file's rows: the copies outside
@@ -507,7 +508,7 @@ TEST_F(Rights, TheReportsBandHoldsTheMainWindowsReports)
     ASSERT_EQ(tools.size(), 3);
     EXPECT_EQ(tools[0]->objectName(), "ReportWizard");
     EXPECT_EQ(tools[0]->text(), "Report Wizard");
-    EXPECT_EQ(CommandBar::toolId(tools[0]), 500);
+    EXPECT_EQ(CommandBar::toolId(tools[0]), 100);
     const struct
     {
         QAction *tool;
