@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/shell/DragState.h"
 #include "app/shell/WindowRegistry.h"
 
 #include <QString>
@@ -55,6 +56,9 @@ public:
     /// A database file was just created or converted; its report files are recorded at the
     /// next successful login.
     bool bNewDatabase = false;
+    /// The record last dragged from a window, read by the window it is dropped on; kept until
+    /// the next drag starts.
+    DragState drag;
 
     const ProgramServices &services() const { return m_services; }
     MessageService &messages() const { return m_services.messages; }

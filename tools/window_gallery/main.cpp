@@ -4,6 +4,7 @@
 //     window_gallery <folder> [<database>]
 //
 // Each window is one entry of `gallery` below.
+#include "app/documents/frmMasterList.h"
 #include "app/shell/DesktopServices.h"
 #include "app/shell/Program.h"
 #include "app/shell/frmGetInfo.h"
@@ -45,6 +46,7 @@ const GalleryWindow gallery[] = {
                     "Enter the new heading for this column:", "Document Title", 50);
          return w;
      }},
+    {"frmMasterList", [](Program &program) { return new frmMasterList(program); }},
 };
 
 bool save(QWidget &window, const QString &file)
