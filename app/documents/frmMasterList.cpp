@@ -490,16 +490,31 @@ void frmMasterList::EnableDocumentTools(bool records)
     }
 }
 
+QList<int> frmMasterList::selectedColumns() const
+{
+    // Read from the selection's ranges: asking the selection model column by column walks
+    // every row of the list.
+    const int rows = TDBGrid1->recordsetModel()->rowCount();
+    QList<int> columns;
+    for (const QItemSelectionRange &range : TDBGrid1->selectionModel()->selection()) {
+        if (range.top() > 0 || range.bottom() < rows - 1)
+            continue;
+        for (int column = range.left(); column <= range.right(); ++column) {
+            if (!columns.contains(column))
+                columns << column;
+        }
+    }
+    return columns;
+}
+
 void frmMasterList::SortGrid(bool descending)
 {
     const QHeaderView &header = *TDBGrid1->horizontalHeader();
     int first = header.count();
     int last = -1;
-    for (int column = 0; column < header.count(); ++column) {
-        if (TDBGrid1->selectionModel()->isColumnSelected(column, {})) {
-            first = std::min(first, header.visualIndex(column));
-            last = std::max(last, header.visualIndex(column));
-        }
+    for (const int column : selectedColumns()) {
+        first = std::min(first, header.visualIndex(column));
+        last = std::max(last, header.visualIndex(column));
     }
     QStringList fields;
     for (int position = first; position <= last; ++position)
@@ -693,12 +708,15 @@ void frmMasterList::addToPersonal()
 
 void frmMasterList::columnCommand(void (frmMasterList::*member)(int))
 {
-    const QModelIndexList columns = TDBGrid1->selectionModel()->selectedColumns();
+    const QList<int> columns = selectedColumns();
     if (columns.isEmpty()) {
         m_program.messages().beep();
         return;
     }
-    (this->*member)(columns.first().column());
+    const QHeaderView &header = *TDBGrid1->horizontalHeader();
+    (this->*member)(*std::min_element(columns.begin(), columns.end(), [&](int a, int b) {
+        return header.visualIndex(a) < header.visualIndex(b);
+    }));
 }
 
 const QHash<QString, frmMasterList::Handler> &frmMasterList::commands()

@@ -90,6 +90,8 @@ private:
     void EnableDocumentTools(bool records);
     void LoadReportTools();
     void captionTools();
+    /// The grid's columns selected whole, in no particular order.
+    QList<int> selectedColumns() const;
     /// The grid's current column, or its first shown column when none is current.
     int currentColumn() const;
 
