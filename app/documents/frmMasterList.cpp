@@ -9,6 +9,7 @@
 #include "app/shell/PickCallbacks.h"
 #include "app/shell/Program.h"
 #include "app/shell/WindowHelpers.h"
+#include "app/shell/frmFind.h"
 #include "app/shell/frmGetInfo.h"
 #include "dataserver/vuvIVU.h"
 #include "dataserver/vuvIVUManual.h"
@@ -204,12 +205,6 @@ void pendingExitProgram(Program &program)
 
 /// Stand-in for CheckExit, which ends the program when no window is left shown.
 void pendingCheckExit(Program &) {}
-
-/// Stand-in for ShowFind.
-void pendingShowFind(Program &program, const std::shared_ptr<Recordset> &, RecordsetGrid &)
-{
-    notAvailableYet(program, QStringLiteral("find dialog"));
-}
 
 /// Stand-in for PrintReport of a report of the list's "bndReports".
 void pendingPrintReport(Program &program, int, const QString &, qint32)
@@ -785,8 +780,7 @@ const QHash<QString, frmMasterList::Handler> &frmMasterList::commands()
              if (w.administratorAllowed())
                  ShowWorkGroupMaintenance(w.m_program);
          }},
-        {"Find",
-         [](W &w, QAction *) { pendingShowFind(w.m_program, w.m_list.rows(), *w.TDBGrid1); }},
+        {"Find", [](W &w, QAction *) { ShowFind(w.m_program, w.m_list.rows(), *w.TDBGrid1); }},
         {"About", [](W &w, QAction *) { ShowAbout(w.m_program); }},
         {"Help Contents", [](W &w, QAction *) { ShowHelpContents(w.m_program, &w); }},
         {"Search for a Help Topic", [](W &w, QAction *) { ShowHelpSearch(w.m_program, &w); }},

@@ -56,10 +56,10 @@ public:
     void SetFrmCalled(QWidget *caller, const QString &prompt);
     /// Hands a document to the caller of pick mode, when it is still shown; otherwise nothing.
     void AddTo(const QString &DocumentID, const QString &title);
-    /// Finds the next row (the current one included) whose current column contains `text`, as
-    /// a value: its pattern characters and quotes stand for themselves. At the end it offers to
-    /// go on from the first row; a row found becomes current with the first column that holds
-    /// the text, otherwise the first row is current.
+    /// Finds the next row whose current column contains `text`, as a value: its pattern
+    /// characters and quotes stand for themselves. At the end it offers to go on from the first
+    /// row; a row found becomes current with the first column that holds the text, otherwise
+    /// the first row is current.
     void Find(const QString &text);
     /// Asks for a new heading of the grid column `column` (until the columns are rebuilt).
     void SetHeader(int column);

@@ -165,11 +165,6 @@ void ShowAbout(Program &program)
     notAvailable(program, QStringLiteral("about box"));
 }
 
-void ShowUserOptions(Program &program)
-{
-    notAvailable(program, QStringLiteral("user preferences dialog"));
-}
-
 void ShowAdministrator(Program &program)
 {
     notAvailable(program, QStringLiteral("database settings window"));

@@ -56,6 +56,7 @@ bool AskAddToList(Program &program, const QString &value, const QString &listNam
 
 /// The modal dialogs, each made for its showing and gone afterwards.
 void ShowAbout(Program &program);
+/// The user preferences dialog (frmUserOptions.cpp).
 void ShowUserOptions(Program &program);
 void ShowAdministrator(Program &program);
 void ShowWorkGroupMaintenance(Program &program);

@@ -1,6 +1,7 @@
 #include "app/shell/Program.h"
 
 #include "dataserver/vuvIVU.h"
+#include "platform/spell/SpellChecker.h"
 
 #include <QSettings>
 #include <utility>
@@ -34,4 +35,11 @@ void Program::saveSetting(const QString &section, const QString &key, const QStr
 {
     m_settings->setValue(section + QLatin1Char('/') + key, value);
     m_settings->sync();
+}
+
+SpellChecker &Program::spellChecker()
+{
+    if (!m_spellChecker)
+        m_spellChecker = std::make_unique<SpellChecker>();
+    return *m_spellChecker;
 }

@@ -13,6 +13,7 @@ class MailSender;
 class MessageService;
 class QSettings;
 class ShellOpener;
+class SpellChecker;
 class Trash;
 class vuvIVU;
 
@@ -73,6 +74,10 @@ public:
     void saveSetting(const QString &section, const QString &key, const QString &value);
     QSettings &settings() const { return *m_settings; }
 
+    /// The spelling checker of every window's spelling commands, made on first use. Its custom
+    /// dictionary is in the user's data folder.
+    SpellChecker &spellChecker();
+
     /// The loaded windows. Those still loaded are deleted with the program, before its session
     /// and settings.
     WindowRegistry &windows() { return m_windows; }
@@ -82,5 +87,6 @@ private:
     ProgramServices m_services;
     QString m_programFolder;
     std::unique_ptr<QSettings> m_settings;
+    std::unique_ptr<SpellChecker> m_spellChecker;
     WindowRegistry m_windows;
 };

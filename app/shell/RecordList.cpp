@@ -1,6 +1,7 @@
 #include "app/shell/RecordList.h"
 
 #include "app/shell/RecordLists.h"
+#include "app/shell/RecordsetSearch.h"
 #include "outside/redoda/LoginProfile.h"
 #include "outside/redoda/SqlName.h"
 #include "platform/data/Connection.h"
@@ -9,7 +10,6 @@
 #include "platform/data/Recordset.h"
 #include "platform/data/Transaction.h"
 #include "platform/data/Value.h"
-#include "platform/ui/MessageService.h"
 
 RecordList::RecordList(Setup setup, std::shared_ptr<LoginProfile> profile,
                        std::shared_ptr<Connection> database)
@@ -87,16 +87,7 @@ bool RecordList::find(const Criterion &criterion, MessageService &messages)
 {
     if (!hasRows())
         return false;
-    m_rows->Find(criterion);
-    if (m_rows->Eof() &&
-        messages.ask(QStringLiteral("Continue search from beginning of file?")) == MsgAnswer::Yes) {
-        m_rows->MoveFirst();
-        m_rows->Find(criterion);
-        if (m_rows->Eof())
-            messages.inform(QStringLiteral("Sorry, no records meet your criteria"),
-                            MsgIcon::Information);
-    }
-    if (!m_rows->Eof())
+    if (SearchRecordset(*m_rows, criterion, Recordset::SearchDirection::Forward, messages))
         return true;
     m_rows->MoveFirst();
     return false;

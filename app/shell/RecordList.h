@@ -87,11 +87,10 @@ public:
     /// the last.
     bool onRow() const;
 
-    /// Searches from the current row (included) forward for a row that meets `criterion`. At
-    /// the end it asks "Continue search from beginning of file?" and on Yes searches from the
-    /// first row, telling "Sorry, no records meet your criteria" when that finds nothing
-    /// either. True when a row was found: it is the current row. Otherwise the first row is
-    /// current. Nothing happens, and false is returned, without rows.
+    /// Searches forward from the row after the current one for a row that meets `criterion`,
+    /// going on from the first row when the user agrees (SearchRecordset). True when a row was
+    /// found: it is the current row. Otherwise the first row is current. Nothing happens, and
+    /// false is returned, without rows.
     bool find(const Criterion &criterion, MessageService &messages);
 
     /// Deletes the current row, after `deleteRelated` has removed what belongs to it, in one

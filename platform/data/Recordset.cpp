@@ -707,7 +707,7 @@ void Recordset::setBookmark(const QVariant &bookmark)
     setPosition(it - d->keys.begin());
 }
 
-void Recordset::Find(const Criterion &criterion)
+void Recordset::Find(const Criterion &criterion, int skipRows, SearchDirection direction)
 {
     storePending();
     struct Resolved
@@ -724,18 +724,37 @@ void Recordset::Find(const Criterion &criterion)
                       like ? term.value : FieldValue::convert(term.value, d->fields.at(index)),
                       term.comparison});
     }
-    const int count = d->count();
-    for (int p = d->currentDeleted ? d->pos : std::max(d->pos, 0); p < count; ++p) {
-        const bool found = std::all_of(terms.begin(), terms.end(), [&](const Resolved &t) {
+    const auto meetsAll = [&](int p) {
+        return std::all_of(terms.begin(), terms.end(), [&](const Resolved &t) {
             const std::optional<QVariant> value = d->storedValue(p, t.index);
             return value && meets(*value, t.target, t.comparison);
         });
-        if (found) {
-            setPosition(p);
-            return;
+    };
+    // The row to start from: a deleted current row stands between the row before it and
+    // d->pos, the row that followed it (as in Move).
+    const bool forward = direction == SearchDirection::Forward;
+    const qint64 skip = forward ? skipRows : -qint64(skipRows);
+    qint64 start = qint64(d->pos) + skip;
+    if (d->currentDeleted)
+        start -= skip > 0 || (skip == 0 && !forward) ? 1 : 0;
+    const int count = d->count();
+    if (forward) {
+        for (qint64 p = std::max<qint64>(start, 0); p < count; ++p) {
+            if (meetsAll(int(p))) {
+                setPosition(p);
+                return;
+            }
         }
+        setPosition(count);
+    } else {
+        for (qint64 p = std::min<qint64>(start, count - 1); p >= 0; --p) {
+            if (meetsAll(int(p))) {
+                setPosition(p);
+                return;
+            }
+        }
+        setPosition(-1);
     }
-    setPosition(count);
 }
 
 Field Recordset::Fields(const QString &name)

@@ -109,9 +109,15 @@ public:
     /// Makes the row of a bookmark current (NoCurrentRecord when it is gone).
     void setBookmark(const QVariant &bookmark);
 
-    /// Searches forward from the current row (included) for a row that meets
-    /// the criterion; stands past the last row when there is none.
-    void Find(const Criterion &criterion);
+    /// Which way Find searches.
+    enum class SearchDirection { Forward = 1, Backward = -1 };
+
+    /// Searches for a row that meets the criterion, from the row that Move(skipRows) would
+    /// reach (forward) or Move(-skipRows) (backward), that row included; the skip stops at
+    /// the ends instead of failing. Stands past the last row (forward) or before the first
+    /// (backward) when there is none. An unknown field throws before anything moves.
+    void Find(const Criterion &criterion, int skipRows = 0,
+              SearchDirection direction = SearchDirection::Forward);
 
     /// A field by name, without regard to letter case (ItemNotFound when unknown).
     Field Fields(const QString &name);

@@ -43,9 +43,10 @@ struct NameSetting
 const QString standardDictionaryByDefault = QStringLiteral("american.vtd");
 const QString customDictionaryByDefault = QStringLiteral("Tessivo.dic");
 
+// A user who never chose a custom dictionary has the program's own, so that Add works.
 const NameSetting nameSettings[] = {
     {QStringLiteral("CustomDictionary"), &SpellChecker::CustomDictionary,
-     &SpellChecker::setCustomDictionary, QString()},
+     &SpellChecker::setCustomDictionary, customDictionaryByDefault},
     {QStringLiteral("StandardDictionary"), &SpellChecker::StandardDictionary,
      &SpellChecker::setStandardDictionary, standardDictionaryByDefault},
 };

@@ -12,7 +12,7 @@ class SpellChecker;
 /// | "IgnorePartialNumbers"  | IgnorePartialNumbers             | True           |              |
 /// | "AllowJoinedWords"      | AllowJoinedWords                 | False          |              |
 /// | "ReplaceRecheck"        | ReplaceRecheck                   | False          |              |
-/// | "CustomDictionary"      | CustomDictionary                 | ""             | trimmed      |
+/// | "CustomDictionary"      | CustomDictionary                 | "Tessivo.dic"  | trimmed      |
 /// | "StandardDictionary"    | StandardDictionary               | "american.vtd" | trimmed      |
 /// | "SuggestionsLimit"      | SuggestionsLimit                 | 1500           | 0 .. 32767   |
 /// | "DictionaryPerformance" | DictionaryPerformance            | 0              | -7 .. 7      |
@@ -20,7 +20,8 @@ class SpellChecker;
 /// | "ExactMatch"            | SpellOptions flag 256            | False          |              |
 ///
 /// Truth values are stored as "True" and "False"; a stored value that is not a truth value
-/// or a number reads as the value for an absent key.
+/// or a number reads as the value for an absent key. A stored empty "CustomDictionary" means
+/// none.
 
 /// Empties the checker's ignore-all and change-all lists and its counts, then gives it the
 /// stored options; numbers beyond their range read as the nearest end of it.

@@ -7,13 +7,23 @@
 #include "app/documents/frmMasterList.h"
 #include "app/shell/DesktopServices.h"
 #include "app/shell/Program.h"
+#include "app/shell/WizardDialog.h"
+#include "app/shell/frmFind.h"
 #include "app/shell/frmGetInfo.h"
+#include "app/shell/frmUserOptions.h"
 #include "dataserver/vuvIVU.h"
+#include "outside/redoda/LoginProfile.h"
+#include "outside/redoda/riRozaVaroze.h"
+#include "platform/data/Value.h"
 #include "platform/help/HelpWindow.h"
+#include "platform/ui/FormRows.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QFont>
+#include <QLabel>
+#include <QLineEdit>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QWidget>
@@ -22,6 +32,34 @@
 #include <functional>
 
 namespace {
+
+/// A wizard of two panels, to show how the wizards are arranged.
+class SampleWizard : public WizardDialog
+{
+public:
+    explicit SampleWizard(Program &program) : WizardDialog(program)
+    {
+        setWindowTitle("New Item Wizard");
+        auto *first = new QWidget;
+        auto *rows = new FormRows(first);
+        auto *heading = new QLabel("This wizard makes a new item. Enter its name and choose "
+                                   "how it is kept, then press Next.");
+        heading->setWordWrap(true);
+        rows->addWide(heading);
+        rows->addRow("Label1", "&Name:", new QLineEdit);
+        rows->addRow("Label2", "N&umber:", new QLineEdit);
+        rows->addWide(new QCheckBox("&Controlled"));
+        rows->finish();
+        addPanel(first);
+        addPanel(new QLabel("Second panel"));
+    }
+    bool Validation(int) override { return true; }
+    bool Testing(int) override { return true; }
+    void LoadNecessaryData() override {}
+    void Finished() override { accept(); }
+    void Completed() override { accept(); }
+    void Canceled() override { reject(); }
+};
 
 struct GalleryWindow
 {
@@ -44,6 +82,27 @@ const GalleryWindow gallery[] = {
          auto *w = new frmGetInfo(program.messages());
          w->prepare("Change Column Heading",
                     "Enter the new heading for this column:", "Document Title", 50);
+         return w;
+     }},
+    {"frmFind",
+     [](Program &program) {
+         auto *w = new frmFind(program);
+         for (const char *field : {"DocumentNumber", "DocumentTitle", "RevisionLevel"})
+             w->loadSearchField(field, field, QLatin1String(field) == "DocumentTitle");
+         return w;
+     }},
+    {"frmUserOptions",
+     [](Program &program) {
+         auto *w = new frmUserOptions(program);
+         w->setUserOptions(
+             fieldText(program.oZAD->DataServer()->Profile()->Setting("UserOptions")));
+         return w;
+     }},
+    {"WizardDialog",
+     [](Program &program) {
+         auto *w = new SampleWizard(program);
+         w->setPanelVisible(0, true);
+         w->resize(w->sizeHint().expandedTo(w->minimumSize()));
          return w;
      }},
     {"frmMasterList", [](Program &program) { return new frmMasterList(program); }},

@@ -163,16 +163,16 @@ TEST_F(RecordListTest, ADeleteThatFailsChangesNothing)
 
 TEST_F(RecordListTest, FindTakesTheTextAsAValue)
 {
+    // All after "Alpha", where each search starts.
     const std::pair<QString, QString> hostile[] = {
-        {"'", "O'Brien"}, {"%", "100% Sure"}, {"_", "a_b"},
-        {"*", "Star*"},   {"[", "[x] Box"},   {"\"", "Say \"Hi\""},
+        {"'", "Z O'Brien"}, {"%", "Z 100% Sure"}, {"_", "Z a_b"},
+        {"*", "Z Star*"},   {"[", "Z [x] Box"},   {"\"", "Z Say \"Hi\""},
     };
     for (const auto &[text, title] : hostile)
         addDocument("H" + title, title);
     for (const auto &[text, title] : hostile) {
         SCOPED_TRACE(text.toStdString());
         RecordList list = listOn("Alpha");
-        list.rows()->MoveFirst();
         ScriptedMessages messages;
         EXPECT_TRUE(list.find(
             Utilities::SearchCriterion("DocumentTitle", Utilities::SearchMatch::Contains, text),

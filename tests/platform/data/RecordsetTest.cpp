@@ -269,6 +269,61 @@ TEST_F(Recordsets, FindSearchesForwardFromTheCurrentRow)
     EXPECT_DATA_ERROR(rs->Find(Criterion::equals("Nope", 1)), EngineError::ItemNotFound);
 }
 
+TEST_F(Recordsets, FindSkipsRowsAndSearchesBothWays)
+{
+    addItems({{"d", "Beta"}, {"e", "Alpha"}}); // a Alpha, b Beta, c Gamma, d Beta, e Alpha
+    using Direction = Recordset::SearchDirection;
+    const Criterion beta = Criterion::equals("Title", "beta");
+    const struct
+    {
+        const char *from; // the current row, BOF or EOF
+        int skip;
+        Direction direction;
+        const char *found;
+    } cases[] = {
+        {"b", 0, Direction::Forward, "b"},      {"b", 1, Direction::Forward, "d"},
+        {"d", 1, Direction::Forward, "EOF"},    {"EOF", 1, Direction::Forward, "EOF"},
+        {"BOF", 1, Direction::Forward, "b"},    {"d", 0, Direction::Backward, "d"},
+        {"d", 1, Direction::Backward, "b"},     {"b", 1, Direction::Backward, "BOF"},
+        {"EOF", 1, Direction::Backward, "d"},   {"EOF", 0, Direction::Backward, "d"},
+        {"BOF", 1, Direction::Backward, "BOF"}, {"e", 3, Direction::Backward, "b"},
+    };
+    auto rs = items();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(QStringLiteral("from %1, skip %2, %3")
+                         .arg(c.from)
+                         .arg(c.skip)
+                         .arg(c.direction == Direction::Forward ? "forward" : "backward")
+                         .toStdString());
+        rs->MoveFirst();
+        if (QString(c.from) == "BOF")
+            rs->MovePrevious();
+        else if (QString(c.from) == "EOF")
+            rs->MoveLast(), rs->MoveNext();
+        else
+            rs->Find(Criterion::equals("Code", c.from));
+        rs->Find(beta, c.skip, c.direction);
+        EXPECT_EQ(where(*rs), c.found);
+    }
+
+    // A deleted row stands between its neighbours: skipping it forward reaches the row after
+    // it, searching backward starts at the row before it.
+    rs->MoveFirst();
+    rs->Find(Criterion::equals("Code", "c"));
+    rs->Delete();
+    rs->Find(beta, 1, Direction::Forward);
+    EXPECT_EQ(where(*rs), "d");
+    rs->Delete();
+    rs->Find(beta, 0, Direction::Backward);
+    EXPECT_EQ(where(*rs), "b");
+
+    // An unknown field fails before the recordset moves.
+    rs->MoveLast();
+    EXPECT_DATA_ERROR(rs->Find(Criterion::equals("Nope", 1), 1, Direction::Backward),
+                      EngineError::ItemNotFound);
+    EXPECT_EQ(where(*rs), "e");
+}
+
 TEST_F(Recordsets, FieldsByNameIgnoreLetterCase)
 {
     auto rs = items();

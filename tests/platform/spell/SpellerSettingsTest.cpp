@@ -54,7 +54,7 @@ const std::map<QString, QString> startingValues = {
     {"IgnorePartialNumbers", "True"},
     {"AllowJoinedWords", "False"},
     {"ReplaceRecheck", "False"},
-    {"CustomDictionary", ""},
+    {"CustomDictionary", "Tessivo.dic"},
     {"StandardDictionary", "american.vtd"},
     {"SuggestionsLimit", "1500"},
     {"DictionaryPerformance", "0"},
@@ -79,6 +79,9 @@ TEST_F(SpellerSettingsTest, AbsentKeysLoadTheStartingValues)
     LoadSpellerSettings(spell, settings);
     EXPECT_EQ(options(spell), startingValues);
     EXPECT_EQ(spell.SpellOptions(), SpellChecker::IgnorePureNumbers);
+    // The program's own custom dictionary, made by the first word added.
+    EXPECT_EQ(spell.customDictionaryPath(), folder.filePath("Tessivo.dic"));
+    EXPECT_EQ(spell.CustomDictionaryStatus(), UserWordList::Missing);
     spell.CheckText("teh");
     EXPECT_EQ(spell.ResultCode(), SpellChecker::Misspelled) << spell.ErrorText().toStdString();
 }
@@ -91,14 +94,23 @@ TEST_F(SpellerSettingsTest, StoredTextsAreReadWithinTheirRanges)
         QString text;
         QString loaded;
     } cases[] = {
-        {"SuggestionsLimit", "40000", "32767"},  {"SuggestionsLimit", "-5", "0"},
-        {"SuggestionsLimit", "12", "12"},        {"SuggestionsLimit", "lots", "1500"},
-        {"DictionaryPerformance", "-9", "-7"},   {"DictionaryPerformance", "9", "7"},
-        {"DictionaryPerformance", "-3", "-3"},   {"AutoSuggest", "False", "False"},
-        {"AutoSuggest", "false", "False"},       {"AutoSuggest", "0", "False"},
-        {"AutoSuggest", "perhaps", "True"},      {"AllowJoinedWords", "TRUE", "True"},
-        {"AllowJoinedWords", "-1", "True"},      {"ExactMatch", "True", "True"},
-        {"IgnorePureNumbers", "False", "False"}, {"CustomDictionary", "  Mine.dic ", "Mine.dic"},
+        {"SuggestionsLimit", "40000", "32767"},
+        {"SuggestionsLimit", "-5", "0"},
+        {"SuggestionsLimit", "12", "12"},
+        {"SuggestionsLimit", "lots", "1500"},
+        {"DictionaryPerformance", "-9", "-7"},
+        {"DictionaryPerformance", "9", "7"},
+        {"DictionaryPerformance", "-3", "-3"},
+        {"AutoSuggest", "False", "False"},
+        {"AutoSuggest", "false", "False"},
+        {"AutoSuggest", "0", "False"},
+        {"AutoSuggest", "perhaps", "True"},
+        {"AllowJoinedWords", "TRUE", "True"},
+        {"AllowJoinedWords", "-1", "True"},
+        {"ExactMatch", "True", "True"},
+        {"IgnorePureNumbers", "False", "False"},
+        {"CustomDictionary", "  Mine.dic ", "Mine.dic"},
+        {"CustomDictionary", "", ""}, // none chosen
     };
     for (const auto &example : cases) {
         SCOPED_TRACE((example.key + " = " + example.text).toStdString());
@@ -165,8 +177,7 @@ TEST_F(SpellerSettingsTest, DefaultsCreateTheCustomDictionaryAndAreKept)
     loadSpellerDefaults(spell, settings);
     EXPECT_TRUE(QFile::exists(folder.filePath("Tessivo.dic")));
     EXPECT_EQ(spell.CustomDictionaryStatus(), 0);
-    std::map<QString, QString> expected = startingValues;
-    expected["CustomDictionary"] = "Tessivo.dic";
+    const std::map<QString, QString> expected = startingValues;
     EXPECT_EQ(options(spell), expected);
     EXPECT_EQ(stored(), expected);
 
