@@ -876,8 +876,11 @@ void frmMasterList::startDrag()
     m_pressedRow = -1;
     if (!TDBGrid1->recordsetModel()->moveTo(row))
         return;
-    DragState &drag = m_program.drag;
-    drag = {DragState::Document, currentText("DocumentID"), currentText("DocumentTitle")};
+    const DragState drag{DragState::Document, currentText("DocumentID"),
+                         currentText("DocumentTitle")};
+    m_program.nDragType = drag.nDragType;
+    m_program.cDragID = drag.cDragID;
+    m_program.cDragName = drag.cDragName;
     Label1->setText(drag.cDragName);
     Label1->adjustSize();
     auto *dragging = new QDrag(this);

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "app/shell/DragState.h"
 #include "app/shell/WindowRegistry.h"
 
 #include <QString>
@@ -57,9 +56,14 @@ public:
     /// A database file was just created or converted; its report files are recorded at the
     /// next successful login.
     bool bNewDatabase = false;
-    /// The record last dragged from a window, read by the window it is dropped on; kept until
-    /// the next drag starts.
-    DragState drag;
+
+    /// The record being dragged between the program's windows: set by the window where the
+    /// drag starts and read by the one it is dropped on; nothing clears it after a drop.
+    /// `nDragType` is 1 for a document, 2 a manual, 3 a user, 5 an approver being reordered;
+    /// `cDragID` the record's identifier and `cDragName` its title or name.
+    int nDragType = 0;
+    QString cDragID;
+    QString cDragName;
 
     const ProgramServices &services() const { return m_services; }
     MessageService &messages() const { return m_services.messages; }
