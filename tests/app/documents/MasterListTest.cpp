@@ -16,6 +16,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QDialog>
 #include <QFile>
 #include <QHeaderView>
 #include <QLabel>
@@ -218,6 +219,20 @@ TEST_F(MasterList, QuickFindTakesTheTextAsAValue)
         .expect("Sorry, no records meet your criteria");
     list->Find("%%none%%");
     EXPECT_EQ(grid(list)->recordset()->position(), 0);
+}
+
+TEST_F(MasterList, TheFindToolSearchesTheListsColumns)
+{
+    login();
+    QWidget *list = open();
+    t.dialogs.expect("frmFind", [](QDialog &dialog) {
+        auto *columns = dialog.findChild<QComboBox *>("comboColumns");
+        EXPECT_EQ(columns->count(), 10);
+        EXPECT_EQ(columns->currentText(), "Document Title");
+        return int(QDialog::Rejected);
+    });
+    tool(list, "Band2", "Find")->trigger();
+    EXPECT_TRUE(t.dialogs.done());
 }
 
 /// A window that takes the documents picked in the list.
