@@ -5,6 +5,8 @@
 #include "dataserver/clsQueryTerms.h"
 
 #include <QStringList>
+#include <functional>
+#include <optional>
 
 /// What the stored query classes share: the criteria, kept under their names, and the WHERE
 /// clause and formula made from the terms each class builds of them.
@@ -30,6 +32,15 @@ protected:
     /// comparing the columns of `table` in order.
     void addNumberedFields(clsQueryTerms &terms, const QString &table,
                            const QStringList &columns) const;
+
+    /// Writes each column of the current row of `rs` but `QueryID` from the criterion of its
+    /// name, as `stored` turns the criterion and the column's stored value into the value to
+    /// write (nullopt leaves the column as it is), and stores the row once when anything
+    /// changed. The query is saved whole or not at all: a failure (DataError 5 for a column
+    /// without a criterion, or the database's refusal) drops the edit and is rethrown.
+    void saveColumns(Recordset &rs,
+                     const std::function<std::optional<QVariant>(
+                         const QVariant &criterion, const QVariant &storedValue)> &stored) const;
 
     clsQueryCriteria m_criteria;
 

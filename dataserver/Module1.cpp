@@ -13,6 +13,17 @@ void SetFieldValue(Recordset &rs, const QString &field, const QString &text)
     rs.setValue(field, text.isEmpty() ? nullValue() : QVariant(text));
 }
 
+void UpdateRow(Recordset &rs)
+{
+    try {
+        rs.Update();
+    } catch (...) {
+        if (rs.isOpen() && rs.isEditing())
+            rs.CancelUpdate();
+        throw;
+    }
+}
+
 QString fieldDateText(const QVariant &value)
 {
     return isNull(value) || isEmpty(value) ? QString() : rt::shortDateText(value.toDateTime());

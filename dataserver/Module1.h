@@ -15,6 +15,10 @@ class riRozaVaroze;
 /// any other text (blanks too) unchanged.
 void SetFieldValue(Recordset &rs, const QString &field, const QString &text);
 
+/// Stores the pending edit or new row of `rs`. When the database refuses it, the edit is
+/// dropped before the error is rethrown, so that no later move or release of `rs` stores it.
+void UpdateRow(Recordset &rs);
+
 /// A date field's value as the short date text ("M/d/yyyy", with the time when it is not
 /// midnight); Null and Empty give the empty text.
 QString fieldDateText(const QVariant &value);

@@ -7,6 +7,9 @@
 #include "outside/redoda/LoginProfile.h"
 #include "outside/redoda/riRozaVaroze.h"
 #include "platform/data/DataError.h"
+#include "platform/data/Recordset.h"
+
+#include <QtDebug>
 
 RecordObject::RecordObject(QString name, QString configTable, QString queriesTable)
     : m_dataServer(std::make_unique<riRozaVaroze>()), m_name(std::move(name)),
@@ -49,4 +52,19 @@ void RecordObject::requireRight(eUserRight right, const QString &source, const Q
         oZAD->User()->UserIsOwner(oZAD->DataServer()->Profile()->UserID(), owners->DocumentID))
         return;
     throw DataError(LoginProfile::AccessDenied, source, text);
+}
+
+RecordObject::WorkingScope::~WorkingScope()
+{
+    if (!m_working)
+        return;
+    try {
+        if (m_working->isOpen() && m_working->isEditing())
+            m_working->CancelUpdate();
+        if (m_working != m_callers && m_working->isOpen())
+            m_working->Close();
+    } catch (const DataError &error) {
+        qWarning().noquote() << "Closing a working selection failed:" << error.description();
+    }
+    m_working.reset();
 }

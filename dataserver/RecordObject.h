@@ -58,6 +58,26 @@ protected:
     /// Opens a recordset on one of the object's own statements.
     std::shared_ptr<Recordset> open(const QString &sql, const QVariantList &params = {}) const;
 
+    /// Uses a selection as the object's working recordset for the length of one member: a
+    /// pending edit that a failure left behind is dropped, so that no later move or release
+    /// stores it, and a selection the member opened itself (not the caller's `callers`) is
+    /// closed.
+    class WorkingScope
+    {
+    public:
+        WorkingScope(std::shared_ptr<Recordset> &working, std::shared_ptr<Recordset> callers)
+            : m_working(working), m_callers(std::move(callers))
+        {
+        }
+        ~WorkingScope();
+        WorkingScope(const WorkingScope &) = delete;
+        WorkingScope &operator=(const WorkingScope &) = delete;
+
+    private:
+        std::shared_ptr<Recordset> &m_working;
+        std::shared_ptr<Recordset> m_callers;
+    };
+
     /// Refuses the operation `source` with LoginProfile::AccessDenied and `text` unless the
     /// logged-in user holds the user right `right` (super users hold every one) or, when
     /// given, passes `owners`. Before the object is opened it throws DataError 3704.

@@ -1,5 +1,6 @@
 #include "dataserver/clsDocumentQuery.h"
 
+#include "dataserver/Enumerations.h"
 #include "platform/data/Recordset.h"
 #include "platform/data/Value.h"
 
@@ -26,16 +27,11 @@ void clsDocumentQuery::LoadQuery(Recordset &rs)
 
 void clsDocumentQuery::SaveQuery(Recordset &rs)
 {
-    for (int i = 0; i < rs.FieldCount(); ++i) {
-        auto field = rs.Fields(i);
-        if (field.Name() == QLatin1String("QueryID"))
-            continue;
-        const QVariant value = m_criteria.entry(field.Name());
+    saveColumns(rs, [](const QVariant &value, const QVariant &) {
         const bool emptyText =
             isEmpty(value) || (value.typeId() == QMetaType::QString && value.toString().isEmpty());
-        field.setValue(emptyText ? nullValue() : value);
-    }
-    rs.Update();
+        return std::optional(emptyText ? nullValue() : value);
+    });
 }
 
 qint32 clsDocumentQuery::id() const
@@ -50,11 +46,11 @@ clsQueryTerms clsDocumentQuery::terms(clsQueryTerms::Syntax syntax) const
     clsQueryTerms t(syntax);
 
     switch (m_criteria.code(QStringLiteral("DocType")).value_or(-1)) {
-    case 0:
+    case dtControlled:
         t.addFixed(QStringLiteral("Controlled <> 0"),
                    QStringLiteral("{Documents.Controlled} <> 0"));
         break;
-    case 1:
+    case dtUncontrolled:
         t.addFixed(QStringLiteral("Controlled = 0"),
                    QStringLiteral("{Documents.Controlled} = False"));
         break;
@@ -71,16 +67,16 @@ clsQueryTerms clsDocumentQuery::terms(clsQueryTerms::Syntax syntax) const
         const Column effectiveDate{documents, QStringLiteral("EffectiveDate"), true};
         const QVariant date = m_criteria.entry(rev4);
         switch (m_criteria.code(QStringLiteral("Rev4Key")).value_or(-1)) {
-        case 0:
+        case doOn:
             t.addDate(effectiveDate, Comparison::Equal, date);
             break;
-        case 1:
+        case doAfter:
             t.addDate(effectiveDate, Comparison::Greater, date);
             break;
-        case 2:
+        case doBefore:
             t.addDate(effectiveDate, Comparison::Less, date);
             break;
-        case 3:
+        case doBetween:
             t.addDate(effectiveDate, Comparison::Greater, date);
             t.addDate(effectiveDate, Comparison::Less, m_criteria.entry(QStringLiteral("Rev5")));
             break;

@@ -17,7 +17,7 @@ public:
 
     /// Writes every column but `QueryID` from the criterion of its name (the empty text as
     /// Null, blanks as they are) and stores the row once. Throws DataError 5 for a column
-    /// without a criterion, leaving the row unstored.
+    /// without a criterion; a failure stores nothing.
     void SaveQuery(Recordset &rs) override;
 
     /// `QueryID`, 0 when it is Null.

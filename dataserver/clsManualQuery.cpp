@@ -21,14 +21,9 @@ void clsManualQuery::LoadQuery(Recordset &rs)
 
 void clsManualQuery::SaveQuery(Recordset &rs)
 {
-    for (int i = 0; i < rs.FieldCount(); ++i) {
-        auto field = rs.Fields(i);
-        if (field.Name() == QLatin1String("QueryID"))
-            continue;
-        const QVariant value = m_criteria.entry(field.Name());
-        field.setValue(clsQueryCriteria::isBlank(value) ? nullValue() : value);
-    }
-    rs.Update();
+    saveColumns(rs, [](const QVariant &value, const QVariant &) {
+        return std::optional(clsQueryCriteria::isBlank(value) ? nullValue() : value);
+    });
 }
 
 qint32 clsManualQuery::id() const

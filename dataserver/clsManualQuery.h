@@ -16,7 +16,7 @@ public:
 
     /// Writes every column but `QueryID` from the criterion of its name (Null, or a text
     /// that is empty once trimmed, as Null) and stores the row once. Throws DataError 5 for a
-    /// column without a criterion, leaving the row unstored.
+    /// column without a criterion; a failure stores nothing.
     void SaveQuery(Recordset &rs) override;
 
     /// `QueryID`. Throws DataError 94 when it is Null.

@@ -1,6 +1,8 @@
 #include "dataserver/clsQueryTerms.h"
 
+#include "dataserver/Enumerations.h"
 #include "dataserver/clsQueryCriteria.h"
+#include "platform/data/CaseFolding.h"
 #include "platform/data/SqlLiteral.h"
 #include "platform/data/Value.h"
 
@@ -77,15 +79,15 @@ clsQueryTerms::clsQueryTerms(Syntax syntax) : m_syntax(syntax) {}
 std::optional<clsQueryTerms::Comparison> clsQueryTerms::textComparison(std::optional<int> code)
 {
     switch (code.value_or(-1)) {
-    case 0:
+    case qoEqual:
         return Comparison::Equal;
-    case 1:
+    case qoContains:
         return Comparison::Contains;
-    case 2:
+    case qoGreater:
         return Comparison::Greater;
-    case 3:
+    case qoLess:
         return Comparison::Less;
-    case 4:
+    case qoNotEqual:
         return Comparison::NotEqual;
     default:
         return std::nullopt;
@@ -108,16 +110,16 @@ void clsQueryTerms::addFixed(const QString &jetTerm, const QString &crystalTerm)
 
 void clsQueryTerms::addText(const Column &column, Comparison comparison, const QString &value)
 {
-    QString right;
-    if (m_syntax == Syntax::Jet)
-        right =
-            SqlLiteral::quote(value, comparison == Comparison::Contains ? SqlLiteral::Kind::Contains
-                                                                        : SqlLiteral::Kind::Text);
-    else if (comparison == Comparison::Contains)
-        right = QStringLiteral("'*%1*'").arg(fixQuotes(value));
-    else
-        right = QStringLiteral("'%1'").arg(fixQuotes(value));
-    add(reference(column), comparison, right);
+    const bool contains = comparison == Comparison::Contains;
+    if (m_syntax == Syntax::Crystal) {
+        add(reference(column), comparison,
+            QLatin1String(contains ? "'*%1*'" : "'%1'").arg(fixQuotes(value)));
+        return;
+    }
+    // Like ignores the case of every letter on the data layer's connections; the other
+    // comparisons are told to by the collation.
+    add(contains ? reference(column) : CaseFolding::collated(reference(column)), comparison,
+        SqlLiteral::quote(value, contains ? SqlLiteral::Kind::Contains : SqlLiteral::Kind::Text));
 }
 
 void clsQueryTerms::addNumber(const Column &column, Comparison comparison, const QVariant &value)

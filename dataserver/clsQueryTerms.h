@@ -34,8 +34,8 @@ public:
 
     explicit clsQueryTerms(Syntax syntax);
 
-    /// The comparison that a code of the text operators stands for: 0 equal, 1 contains,
-    /// 2 greater than, 3 less than, 4 not equal; nullopt for any other code.
+    /// The comparison that a code of the text operators (eQueryOperator) stands for; nullopt
+    /// for any other code.
     static std::optional<Comparison> textComparison(std::optional<int> code);
 
     /// When the criterion `name` is set, adds its text comparison with the column, chosen by
@@ -48,7 +48,8 @@ public:
     /// Adds a term given in both syntaxes.
     void addFixed(const QString &jetTerm, const QString &crystalTerm);
 
-    /// Adds a comparison of the column with a text; compared without regard to case.
+    /// Adds a comparison of the column with a text; compared without regard to the case of any
+    /// letter (in the database's syntax through CaseFolding).
     void addText(const Column &column, Comparison comparison, const QString &value);
 
     /// Adds a comparison of the column with a number (not Contains). Throws DataError 13 in

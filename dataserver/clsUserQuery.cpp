@@ -1,5 +1,6 @@
 #include "dataserver/clsUserQuery.h"
 
+#include "dataserver/Enumerations.h"
 #include "platform/data/Recordset.h"
 #include "platform/data/Value.h"
 
@@ -60,16 +61,11 @@ void clsUserQuery::LoadQuery(Recordset &rs)
 
 void clsUserQuery::SaveQuery(Recordset &rs)
 {
-    for (int i = 0; i < rs.FieldCount(); ++i) {
-        auto field = rs.Fields(i);
-        if (field.Name() == QLatin1String("QueryID"))
-            continue;
-        const QVariant value = m_criteria.entry(field.Name());
-        if (!differs(value, field.Value()))
-            continue;
-        field.setValue(clsQueryCriteria::isBlank(value) ? nullValue() : value);
-        rs.Update();
-    }
+    saveColumns(rs, [](const QVariant &value, const QVariant &storedValue) {
+        return differs(value, storedValue)
+                   ? std::optional(clsQueryCriteria::isBlank(value) ? nullValue() : value)
+                   : std::nullopt;
+    });
 }
 
 qint32 clsUserQuery::id() const
@@ -105,11 +101,11 @@ void clsUserQuery::addField(clsQueryTerms &t, const QString &name) const
     const QVariant operatorValue = m_criteria.value(operatorName);
     const bool implied = isNull(operatorValue) || isEmpty(operatorValue);
     const std::optional<int> code = implied ? std::nullopt : m_criteria.code(operatorName);
-    if (code == 4) {
+    if (code == qoNotEqual) {
         t.addText(column, Comparison::NotEqual, fieldText(value));
         return;
     }
-    if (!implied && (!code || *code < 0 || *code > 3))
+    if (!implied && (!code || *code < doOn || *code > doBetween))
         return;
 
     const std::optional<int> type = m_labels.code(QStringLiteral("Type") + name);
@@ -132,17 +128,18 @@ void clsUserQuery::addField(clsQueryTerms &t, const QString &name) const
         }
         return;
     }
+    // Numbers compare as dates do.
     switch (*code) {
-    case 0:
+    case doOn:
         (t.*compare)(column, Comparison::Equal, value);
         break;
-    case 1:
+    case doAfter:
         (t.*compare)(column, Comparison::Greater, value);
         break;
-    case 2:
+    case doBefore:
         (t.*compare)(column, Comparison::Less, value);
         break;
-    case 3:
+    case doBetween:
         (t.*compare)(column, Comparison::Greater, value);
         (t.*compare)(column, Comparison::Less, m_criteria.entry(upperName));
         break;

@@ -37,9 +37,9 @@ public:
     void LoadQuery(Recordset &rs) override;
 
     /// Writes each column but `QueryID` whose criterion differs from the stored value (Null,
-    /// or a text that is empty once trimmed, as Null), storing the row after each written
-    /// column; an unchanged query writes nothing. Throws DataError 5 for a column without a
-    /// criterion.
+    /// or a text that is empty once trimmed, as Null) and stores the row once; an unchanged
+    /// query writes nothing. Throws DataError 5 for a column without a criterion; a failure
+    /// stores nothing.
     void SaveQuery(Recordset &rs) override;
 
     /// `QueryID`. Throws DataError 94 when it is Null.

@@ -7,7 +7,6 @@
 #include "dataserver/vuvIVURevision.h"
 #include "dataserver/vuvIvuDocument.h"
 #include "dataserver/vuvIvuUser.h"
-#include "dbadmin/SchemaDefinition.h"
 #include "outside/actions/ActionServer.h"
 #include "outside/redoda/DataConfig.h"
 #include "outside/redoda/DataConnection.h"
@@ -21,6 +20,7 @@
 #include "platform/data/Transaction.h"
 #include "platform/data/Value.h"
 #include "platform/runtime/Runtime.h"
+#include "platform/schema/SchemaDefinition.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -12,6 +12,7 @@
 #include "outside/redoda/SqlName.h"
 #include "outside/redoda/riRozaVaroze.h"
 #include "outside/vavuvi/UserServer.h"
+#include "platform/data/CaseFolding.h"
 #include "platform/data/Connection.h"
 #include "platform/data/DataError.h"
 #include "platform/data/Recordset.h"
@@ -34,7 +35,46 @@ double positionOf(Recordset &rs)
     return isNull(value) ? 0 : value.toDouble();
 }
 
+/// Who may change a field of a manual: holders of its user right.
+struct EditRight
+{
+    const char *field;
+    eUserRight right;
+    const char *refusal;
+};
+
+const EditRight editRights[] = {
+    {"ManualName", urEditManualName, "You do not have the right to edit the manual name"},
+    {"ManUser1", urEditManualUser1,
+     "You do not have the right to edit the manual's first data field"},
+    {"ManUser2", urEditManualUser2,
+     "You do not have the right to edit the manual's second data field"},
+    {"ManUser3", urEditManualUser3,
+     "You do not have the right to edit the manual's third data field"},
+    {"ManUser4", urEditManualUser4,
+     "You do not have the right to edit the manual's fourth data field"},
+    {"ManUserMemo", urEditManualNotes, "You do not have the right to edit the manual notes"},
+};
+
+const EditRight *editRightOf(const QString &field)
+{
+    for (const EditRight &right : editRights) {
+        if (field.compare(QLatin1String(right.field), Qt::CaseInsensitive) == 0)
+            return &right;
+    }
+    return nullptr;
+}
+
 } // namespace
+
+QList<vuvIVUManual::FieldEdit>
+vuvIVUManual::manualFields(const QString &ManualName, const QString &user1, const QString &user2,
+                           const QString &user3, const QString &user4, const QString &Notes)
+{
+    return {{QStringLiteral("ManualName"), ManualName}, {QStringLiteral("ManUser1"), user1},
+            {QStringLiteral("ManUser2"), user2},        {QStringLiteral("ManUser3"), user3},
+            {QStringLiteral("ManUser4"), user4},        {QStringLiteral("ManUserMemo"), Notes}};
+}
 
 struct vuvIVUManual::Lookup
 {
@@ -170,24 +210,30 @@ QString vuvIVUManual::checkedColumns(const QString &list, const QStringList &tab
 
         const QString name = words.first();
         const qsizetype dot = name.indexOf(QLatin1Char('.'));
-        if (dot >= 0) {
-            const QString table = tableOf(name.left(dot));
-            const QString column = name.mid(dot + 1);
-            checked +=
-                table + QLatin1Char('.') +
-                (column == QLatin1String("*") && !sortOrder ? column : columnOf(table, column)) +
-                direction;
-        } else if (name == QLatin1String("*") && !sortOrder) {
-            checked += name;
-        } else {
-            QString found;
-            for (const QString &table : tables) {
-                found = SqlName::find(db, table, name);
-                if (!found.isEmpty())
-                    break;
-            }
-            checked += (found.isEmpty() ? columnOf(tables.first(), name) : found) + direction;
+        if (!sortOrder &&
+            (name == QLatin1String("*") || (dot >= 0 && name.mid(dot + 1) == QLatin1String("*")))) {
+            checked += dot >= 0 ? tableOf(name.left(dot)) + QLatin1String(".*") : name;
+            continue;
         }
+        // The table the column is taken from, and the column as the table spells it.
+        QString table = tables.first();
+        QString column;
+        if (dot >= 0) {
+            table = tableOf(name.left(dot));
+            column = columnOf(table, name.mid(dot + 1));
+        } else {
+            for (const QString &candidate : tables) {
+                column = SqlName::find(db, candidate, name);
+                if (!column.isEmpty()) {
+                    table = candidate;
+                    break;
+                }
+            }
+            if (column.isEmpty())
+                column = columnOf(table, name);
+        }
+        const QString term = dot >= 0 ? table + QLatin1Char('.') + column : column;
+        checked += (sortOrder ? SqlName::sortTerm(db, table, column, term) : term) + direction;
     }
     return checked.join(QLatin1String(", "));
 }
@@ -203,7 +249,6 @@ void vuvIVUManual::findManual(const QString &ManualID, const std::shared_ptr<Rec
                               const Lookup &lookup)
 {
     const auto fail = [&](int n, const QString &description) {
-        releaseWorking(rs);
         throw DataError(DataError::appError(n), lookup.source, description);
     };
     if (!rs) {
@@ -222,17 +267,11 @@ void vuvIVUManual::findManual(const QString &ManualID, const std::shared_ptr<Rec
         fail(lookup.notInRecordset, QStringLiteral("Manual is not found in current Recordset"));
 }
 
-void vuvIVUManual::releaseWorking(const std::shared_ptr<Recordset> &rs)
-{
-    if (!rs && m_working)
-        m_working->Close();
-    m_working.reset();
-}
-
 void vuvIVUManual::LoadData(const QString &ManualID, QString &ManualName, QString &user1,
                             QString &user2, QString &user3, QString &user4, QString &Notes,
                             const std::shared_ptr<Recordset> &rs)
 {
+    WorkingScope scope(m_working, rs);
     findManual(ManualID, rs, {QStringLiteral("LoadManualData"), 2701, 2702, 2703});
     Recordset &row = *m_working;
     ManualName = fieldText(row.value(QStringLiteral("ManualName")));
@@ -241,7 +280,6 @@ void vuvIVUManual::LoadData(const QString &ManualID, QString &ManualName, QStrin
     user3 = fieldText(row.value(QStringLiteral("ManUser3")));
     user4 = fieldText(row.value(QStringLiteral("ManUser4")));
     Notes = fieldText(row.value(QStringLiteral("ManUserMemo")));
-    releaseWorking(rs);
 }
 
 void vuvIVUManual::SaveData(const QString &ManualID, const QString &ManualName,
@@ -249,23 +287,37 @@ void vuvIVUManual::SaveData(const QString &ManualID, const QString &ManualName,
                             const QString &user4, const QString &Notes,
                             const std::shared_ptr<Recordset> &rs)
 {
+    WorkingScope scope(m_working, rs);
     findManual(ManualID, rs, {QStringLiteral("SaveManualData"), 2704, 2705, 2706});
-    writeFields(ManualName, user1, user2, user3, user4, Notes);
-    m_working->Update();
-    releaseWorking(rs);
+    Recordset &row = *m_working;
+    const QList<FieldEdit> edits = manualFields(ManualName, user1, user2, user3, user4, Notes);
+    // Every change is allowed before anything is written, so a refused save changes nothing.
+    for (const FieldEdit &edit : edits) {
+        if (fieldText(row.value(edit.field)) != edit.text)
+            requireEditRight(edit.field, QStringLiteral("SaveData"));
+    }
+    writeFields(edits);
+    row.Update();
 }
 
-void vuvIVUManual::writeFields(const QString &ManualName, const QString &user1,
-                               const QString &user2, const QString &user3, const QString &user4,
-                               const QString &Notes)
+void vuvIVUManual::writeFields(const QList<FieldEdit> &edits)
 {
-    Recordset &row = *m_working;
-    SetFieldValue(row, QStringLiteral("ManualName"), ManualName);
-    SetFieldValue(row, QStringLiteral("ManUser1"), user1);
-    SetFieldValue(row, QStringLiteral("ManUser2"), user2);
-    SetFieldValue(row, QStringLiteral("ManUser3"), user3);
-    SetFieldValue(row, QStringLiteral("ManUser4"), user4);
-    SetFieldValue(row, QStringLiteral("ManUserMemo"), Notes);
+    for (const FieldEdit &edit : edits)
+        SetFieldValue(*m_working, edit.field, edit.text);
+}
+
+void vuvIVUManual::requireEditRight(const QString &FieldName, const QString &source) const
+{
+    const EditRight *right = editRightOf(FieldName);
+    if (right) {
+        requireRight(right->right, source, QString::fromLatin1(right->refusal));
+        return;
+    }
+    // No right names the other fields: the manual's identity is the administrators'.
+    LoginProfile::requireAdministrator(
+        DataServer()->Profile().get(), source,
+        QStringLiteral("Only a super user or an administrator may change this field of a "
+                       "manual."));
 }
 
 QString vuvIVUManual::Add(const QString &ManualName, const QString &user1, const QString &user2,
@@ -277,6 +329,7 @@ QString vuvIVUManual::Add(const QString &ManualName, const QString &user1, const
     // The write lock taken at once keeps another session from taking the free identifier
     // between the test and the insert.
     Transaction transaction(database());
+    WorkingScope scope(m_working, rs);
     m_working = rs ? rs : open(QStringLiteral("Select * From Manuals Where ID = -1"));
     m_working->AddNew();
     const QString id = newRecordId(DataServer()->Profile()->UserID(), [this](const QString &id) {
@@ -284,21 +337,17 @@ QString vuvIVUManual::Add(const QString &ManualName, const QString &user1, const
                                  {id});
     });
     SetFieldValue(*m_working, QStringLiteral("ManualID"), id);
-    writeFields(ManualName, user1, user2, user3, user4, Notes);
+    writeFields(manualFields(ManualName, user1, user2, user3, user4, Notes));
     m_working->Update();
     transaction.commit();
-    releaseWorking(rs);
     return id;
 }
 
 QVariant vuvIVUManual::fieldOf(const QString &sql, const QVariant &key, const QString &FieldName)
 {
+    WorkingScope scope(m_working, nullptr);
     m_working = open(sql, {key});
-    QVariant value;
-    if (m_working->RecordCount() > 0)
-        value = m_working->value(FieldName);
-    releaseWorking(nullptr);
-    return value;
+    return m_working->RecordCount() > 0 ? m_working->value(FieldName) : QVariant();
 }
 
 QVariant vuvIVUManual::Value(const QString &ManualID, const QString &FieldName)
@@ -314,12 +363,13 @@ QVariant vuvIVUManual::IDValue(qint32 id, const QString &FieldName)
 QVariant vuvIVUManual::SetValue(const QString &ManualID, const QString &FieldName,
                                 const QVariant &Value)
 {
+    requireEditRight(FieldName, QStringLiteral("SetValue"));
+    WorkingScope scope(m_working, nullptr);
     m_working = open(manualRow, {ManualID});
     if (m_working->RecordCount() > 0) {
         m_working->setValue(FieldName, Value);
         m_working->Update();
     }
-    releaseWorking(nullptr);
     return {};
 }
 
@@ -353,13 +403,16 @@ bool vuvIVUManual::HasContents(const QString &ManualID)
 std::shared_ptr<Recordset> vuvIVUManual::Contents(const QString &Manid, bool AllFields,
                                                   bool WithManID)
 {
-    const QString columns = AllFields && WithManID
-                                ? QStringLiteral("Documents.* , ManualContents.ManualID")
-                                : QStringLiteral("Documents.*");
-    return open("Select " + columns +
-                    " From Documents Inner Join ManualContents on Documents.DocumentID = "
-                    "ManualContents.DocumentID Where ManualContents.ManualID = ? Order By "
-                    "DocumentNumber",
+    if (AllFields && WithManID)
+        return open(QStringLiteral("Select Documents.* , ManualContents.ManualID From Documents "
+                                   "Inner Join ManualContents on Documents.DocumentID = "
+                                   "ManualContents.DocumentID Where ManualContents.ManualID = ? "
+                                   "Order By ") +
+                        CaseFolding::collated("DocumentNumber"),
+                    {Manid});
+    return open(QStringLiteral("Select Documents.* From Documents Where DocumentID In (Select "
+                               "DocumentID From ManualContents Where ManualID = ?) Order By ") +
+                    CaseFolding::collated("DocumentNumber"),
                 {Manid});
 }
 
@@ -472,35 +525,43 @@ void vuvIVUManual::RepositionContents(const QString &ManualID, const QString &do
 
 // Manuals held by one user.
 
-std::shared_ptr<Recordset> vuvIVUManual::personalManuals(const QString &columns, const QString &id,
-                                                         bool VirtualCopies, bool HardCopies)
+namespace {
+
+/// The condition on `Personals.HardCopy` that chooses the kinds of copies; empty for both.
+QString copyKind(bool VirtualCopies, bool HardCopies)
 {
-    if (!VirtualCopies && !HardCopies)
-        return nullptr;
-    QString kind;
     if (!VirtualCopies)
-        kind = QStringLiteral(" and Personals.HardCopy <> 0");
-    else if (!HardCopies)
-        kind = QStringLiteral(" and Personals.HardCopy = 0");
-    return open("Select " + columns +
-                    " From Personals INNER JOIN Manuals On Personals.ManualID = Manuals.ManualID "
-                    "Where Personals.UserID = ?" +
-                    kind + " Order By Manuals.ManualName",
-                {id});
+        return QStringLiteral(" and Personals.HardCopy <> 0");
+    if (!HardCopies)
+        return QStringLiteral(" and Personals.HardCopy = 0");
+    return {};
 }
+
+} // namespace
 
 std::shared_ptr<Recordset> vuvIVUManual::PersonalManuals(const QString &id, bool VirtualCopies,
                                                          bool HardCopies)
 {
-    return personalManuals(QStringLiteral("Distinct Personals.ManualID, Personals.CopyNumber, "
-                                          "Manuals.ManualName, Personals.HardCopy"),
-                           id, VirtualCopies, HardCopies);
+    if (!VirtualCopies && !HardCopies)
+        return nullptr;
+    return open("Select Distinct Personals.ManualID, Personals.CopyNumber, Manuals.ManualName, "
+                "Personals.HardCopy From Personals INNER JOIN Manuals On Personals.ManualID = "
+                "Manuals.ManualID Where Personals.UserID = ?" +
+                    copyKind(VirtualCopies, HardCopies) + " Order By " +
+                    CaseFolding::collated("Manuals.ManualName"),
+                {id});
 }
 
 std::shared_ptr<Recordset> vuvIVUManual::PersonalManualsForView(const QString &id,
                                                                 bool VirtualCopies, bool HardCopies)
 {
-    return personalManuals(QStringLiteral("Manuals.*"), id, VirtualCopies, HardCopies);
+    if (!VirtualCopies && !HardCopies)
+        return nullptr;
+    return open("Select Manuals.* From Manuals Where ManualID In (Select Personals.ManualID From "
+                "Personals Where Personals.UserID = ?" +
+                    copyKind(VirtualCopies, HardCopies) + ") Order By " +
+                    CaseFolding::collated("Manuals.ManualName"),
+                {id});
 }
 
 // Copy numbers of hard copies.

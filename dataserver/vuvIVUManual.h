@@ -2,6 +2,7 @@
 
 #include "dataserver/RecordObject.h"
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -53,7 +54,8 @@ public:
 
     /// The stored query `QueryID`.
     std::unique_ptr<clsManualQuery> GetQuery(qint32 QueryID);
-    /// Stores a new query called "<<New Query>>" and returns it.
+    /// Stores a new query called "<<New Query>>", the logged-in user's, and returns it (with
+    /// the rights QueryStore asks).
     std::unique_ptr<clsManualQuery> NewQuery();
     /// Writes the criteria of `oquery` into its stored row.
     void SaveQuery(clsManualQuery &oquery);
@@ -86,7 +88,9 @@ public:
                   const std::shared_ptr<Recordset> &rs = nullptr);
 
     /// Writes the manual's name, user fields and notes; finds the row as LoadData does, with
-    /// the errors 2704 .. 2706.
+    /// the errors 2704 .. 2706. Each field whose text changes needs its user right
+    /// (urEditManualName, urEditManualUser1 .. urEditManualUser4, urEditManualNotes); without
+    /// it the save is refused with LoginProfile::AccessDenied and writes nothing.
     void SaveData(const QString &ManualID, const QString &ManualName, const QString &user1,
                   const QString &user2, const QString &user3, const QString &user4,
                   const QString &Notes, const std::shared_ptr<Recordset> &rs = nullptr);
@@ -105,7 +109,8 @@ public:
     /// The same for the manual whose counter `ID` is `id`.
     QVariant IDValue(qint32 id, const QString &FieldName);
     /// Writes `Value` unchanged into the field `FieldName` of the manual; nothing when there is
-    /// no such manual. The result is always Empty.
+    /// no such manual. The result is always Empty. Needs the field's right, as SaveData; a
+    /// field that no right names (`ManualID`) needs a super user or administrator.
     QVariant SetValue(const QString &ManualID, const QString &FieldName, const QVariant &Value);
 
     /// Deletes the manual `id` with its contents, its hard copies and the entries of it on
@@ -118,8 +123,9 @@ public:
 
     // Lists around one manual.
 
-    /// The manual's documents by document number: every column of `Documents`, with
-    /// `WithManID` also `ManualContents.ManualID`.
+    /// The manual's documents by document number: every column of `Documents`, through which
+    /// the caller can store changes; with `AllFields` and `WithManID` also
+    /// `ManualContents.ManualID`, read-only.
     std::shared_ptr<Recordset> Contents(const QString &Manid, bool AllFields,
                                         bool WithManID = false);
 
@@ -159,7 +165,8 @@ public:
     /// `VirtualCopies` choose the kinds; nullptr when both are false.
     std::shared_ptr<Recordset> PersonalManuals(const QString &id, bool VirtualCopies = true,
                                                bool HardCopies = true);
-    /// As PersonalManuals, with every column of `Manuals` once for each copy row held.
+    /// The `Manuals` rows of the manuals that PersonalManuals lists, each once, by name: the
+    /// browse list of the manual window, which stores its changes through it.
     std::shared_ptr<Recordset> PersonalManualsForView(const QString &id, bool VirtualCopies = true,
                                                       bool HardCopies = true);
 
@@ -187,16 +194,26 @@ private:
     /// "Table.*"; with `sortOrder` a column may be followed by ASC or DESC.
     QString checkedColumns(const QString &list, const QStringList &tables, bool sortOrder,
                            const QString &source) const;
+    /// A text field of a manual and the text given for it.
+    struct FieldEdit
+    {
+        QString field;
+        QString text;
+    };
+    /// The text fields that Add and SaveData write, with the texts given for them.
+    static QList<FieldEdit> manualFields(const QString &ManualName, const QString &user1,
+                                         const QString &user2, const QString &user3,
+                                         const QString &user4, const QString &Notes);
+
     /// Makes the manual's row the working recordset's current row (see LoadData).
     void findManual(const QString &ManualID, const std::shared_ptr<Recordset> &rs,
                     const Lookup &lookup);
-    /// Ends the use of the working recordset: closes it unless it is the caller's `rs`.
-    void releaseWorking(const std::shared_ptr<Recordset> &rs);
-    void writeFields(const QString &ManualName, const QString &user1, const QString &user2,
-                     const QString &user3, const QString &user4, const QString &Notes);
+    /// Writes the texts into the working recordset's current row.
+    void writeFields(const QList<FieldEdit> &edits);
+    /// Refuses `source` (LoginProfile::AccessDenied) unless the logged-in user may edit the
+    /// field `FieldName` (see SaveData).
+    void requireEditRight(const QString &FieldName, const QString &source) const;
     QVariant fieldOf(const QString &sql, const QVariant &key, const QString &FieldName);
-    std::shared_ptr<Recordset> personalManuals(const QString &columns, const QString &id,
-                                               bool VirtualCopies, bool HardCopies);
 
     /// The selection that LoadData, SaveData, Add, Value, SetValue and IDValue work on.
     std::shared_ptr<Recordset> m_working;

@@ -1,5 +1,6 @@
 #include "dataserver/vuvIVURevision.h"
 
+#include "dataserver/Enumerations.h"
 #include "dataserver/Module1.h"
 #include "dataserver/vuvIVU.h"
 #include "dataserver/vuvIvuDocument.h"
@@ -41,6 +42,42 @@ QVariant dateValue(const QString &text)
     return text.isEmpty() ? nullValue() : QVariant(text);
 }
 
+/// Who may change a field of a revision: holders of the user right, and the owners of its
+/// document (vuvIvuUser::UserIsOwner), who may change all of them.
+struct EditRight
+{
+    const char *field;
+    eUserRight right;
+    const char *refusal;
+};
+
+const EditRight editRights[] = {
+    // No right of its own names the level: it goes with the description of the change.
+    {"RevisionLevel", urEditChangeDescription,
+     "You do not have the right to edit the revision level"},
+    {"EffectiveDate", urEditEffectiveDate,
+     "You do not have the right to edit the revision's effective date"},
+    {"RevUser1", urEditRevUser1,
+     "You do not have the right to edit the revision's first data field"},
+    {"RevUser2", urEditRevUser2,
+     "You do not have the right to edit the revision's second data field"},
+    {"ChangeDescription", urEditChangeDescription,
+     "You do not have the right to edit the revision's change description"},
+    {"Location", urActAsDocumentOwner,
+     "Only the owners of the document may change the location of a revision's file"},
+};
+
+/// User ids are keys that the database compares without regard to letter case.
+bool sameUser(const QString &a, const QString &b)
+{
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+bool sameValue(const QVariant &a, const QVariant &b)
+{
+    return isNull(a) || isNull(b) ? isNull(a) == isNull(b) : a == b;
+}
+
 } // namespace
 
 vuvIVURevision::vuvIVURevision() : RecordObject("vuvIVURevision", "RevisionConfig", "") {}
@@ -64,7 +101,7 @@ qint32 vuvIVURevision::Add(const QString &DocumentID, const QString &RevisionLev
         SetFieldValue(*rs, QStringLiteral("ResponsibleID"), responsibleid);
         rs->setValue(QStringLiteral("EffectiveDate"), dateValue(dateEffective));
         rs->setValue(QStringLiteral("RoutingStatus"), 0);
-        rs->setValue(QStringLiteral("RevisionStatus"), current ? 1 : 2);
+        rs->setValue(QStringLiteral("RevisionStatus"), current ? rsCurrent : rsBeingRevised);
         const qint32 revisionId = rs->value(QStringLiteral("RevisionID")).toInt();
         rs->Update();
         rs->Close();
@@ -88,17 +125,29 @@ void vuvIVURevision::SaveData(qint32 RevisionID, const QString &RevisionLevel, c
     const auto rs =
         open(QStringLiteral("SELECT * FROM Revisions WHERE RevisionID = ?"), {RevisionID});
     if (rs->RecordCount() > 0) {
+        QVariantList stored;
+        for (const EditRight &edit : editRights)
+            stored << rs->value(QLatin1String(edit.field));
         try {
             rs->setValue(QStringLiteral("EffectiveDate"), dateValue(EffectiveDate));
             SetFieldValue(*rs, QStringLiteral("RevisionLevel"), RevisionLevel);
             // A current revision always carries a date.
-            if (rs->value(QStringLiteral("RevisionStatus")).toInt() == 1 &&
+            if (rs->value(QStringLiteral("RevisionStatus")).toInt() == rsCurrent &&
                 isNull(rs->value(QStringLiteral("EffectiveDate"))))
                 rs->setValue(QStringLiteral("EffectiveDate"), rt::now().date());
             SetFieldValue(*rs, QStringLiteral("RevUser1"), user1);
             SetFieldValue(*rs, QStringLiteral("RevUser2"), user2);
             SetFieldValue(*rs, QStringLiteral("ChangeDescription"), ChangeDescription);
             SetFieldValue(*rs, QStringLiteral("Location"), location);
+            // Each field that changes needs the right to change it, before anything is stored.
+            const OwnerPath owners{OwnershipAlone,
+                                   fieldText(rs->value(QStringLiteral("DocumentID")))};
+            for (qsizetype i = 0; i < stored.size(); ++i) {
+                const EditRight &edit = editRights[i];
+                if (!sameValue(rs->value(QLatin1String(edit.field)), stored.at(i)))
+                    requireRight(edit.right, QStringLiteral("SaveData"),
+                                 QString::fromLatin1(edit.refusal), owners);
+            }
             rs->Update();
         } catch (...) {
             rs->CancelUpdate();
@@ -131,27 +180,27 @@ bool vuvIVURevision::LoadRevisionData(qint32 RevisionID, QString &DocumentID, qi
     RevisionStatus = qint16(rs->value(QStringLiteral("RevisionStatus")).toInt());
 
     switch (RevisionStatus) {
-    case 0:
+    case rsOutOfDate:
         statusstring = QStringLiteral("Out of date revision");
         break;
-    case 1:
+    case rsCurrent:
         statusstring = QStringLiteral("Current Revision");
         break;
-    case 2:
+    case rsBeingRevised:
         statusstring = QStringLiteral("Being Revised by ") +
                        userName(fieldText(rs->value(QStringLiteral("ResponsibleID"))));
         break;
-    case 3: {
+    case rsAwaitingApproval: {
         const QString approver = approverAt(*approvals, RoutingStatus);
         statusstring = approvals->RecordCount() > 0
                            ? QStringLiteral("Awaiting Approval from ") + approver
                            : QStringLiteral("Awaiting Approval");
         break;
     }
-    case 4:
+    case rsApproved:
         statusstring = QStringLiteral("Approved");
         break;
-    case 5:
+    case rsRejected:
         statusstring = QStringLiteral("Rejected");
         break;
     default:
@@ -164,16 +213,16 @@ bool vuvIVURevision::LoadRevisionData(qint32 RevisionID, QString &DocumentID, qi
 QString vuvIVURevision::RevStatusDescription(Recordset &rs)
 {
     switch (rs.value(QStringLiteral("RevisionStatus")).toInt()) {
-    case 0:
+    case rsOutOfDate:
         return QStringLiteral("Out of date ") +
                DataServer()->Config()->Label(QStringLiteral("revision"));
-    case 1:
+    case rsCurrent:
         return QStringLiteral("Current ") +
                DataServer()->Config()->Label(QStringLiteral("Revision"));
-    case 2:
+    case rsBeingRevised:
         return QStringLiteral("Being Revised by ") +
                userName(fieldText(rs.value(QStringLiteral("Responsibleid"))));
-    case 3: {
+    case rsAwaitingApproval: {
         const auto list = approvals(rs.value(QStringLiteral("RevisionID")).toInt());
         const QString approver =
             approverAt(*list, rs.value(QStringLiteral("RoutingStatus")).toInt());
@@ -182,9 +231,9 @@ QString vuvIVURevision::RevStatusDescription(Recordset &rs)
         return hasApprovers ? QStringLiteral("Awaiting Approval from ") + approver
                             : QStringLiteral("Awaiting Approval");
     }
-    case 4:
+    case rsApproved:
         return QStringLiteral("Approved");
-    case 5:
+    case rsRejected:
         return QStringLiteral("Rejected");
     default:
         return {};
@@ -240,10 +289,9 @@ bool vuvIVURevision::DeleteRevision(qint32 id)
         // The revision in force for a document stays: deleting it would leave the document
         // pointing at nothing.
         if (database().exists(
-                QStringLiteral(
-                    "SELECT 1 FROM Revisions WHERE RevisionID = ? AND RevisionStatus = 1 "
-                    "UNION SELECT 1 FROM Documents WHERE CurrentRevID = ?"),
-                {id, id}))
+                QStringLiteral("SELECT 1 FROM Revisions WHERE RevisionID = ? AND RevisionStatus = ? "
+                               "UNION SELECT 1 FROM Documents WHERE CurrentRevID = ?"),
+                {id, rsCurrent, id}))
             return false;
         connection().Execute(QStringLiteral("DELETE FROM ApprovalRouting WHERE RevID = ?"), {id});
         connection().Execute(QStringLiteral("DELETE FROM Revisions WHERE RevisionID = ?"), {id});
@@ -259,22 +307,34 @@ bool vuvIVURevision::DeleteRevision(qint32 id)
 bool vuvIVURevision::SetUsersRevisionTo(const QString &ReleaseID, const QString &RevisionID)
 {
     const QString source = QStringLiteral("SetUsersRevisionTo");
-    connection().Execute(QStringLiteral("UPDATE Personals SET RevisionID = ? WHERE ReleaseID = ?"),
-                         {wholeNumber(RevisionID, source), wholeNumber(ReleaseID, source)});
+    const qint32 revision = wholeNumber(RevisionID, source);
+    const qint32 release = wholeNumber(ReleaseID, source);
+    const auto copy = open(QStringLiteral("SELECT UserID, DocumentID FROM Personals WHERE "
+                                          "ReleaseID = ?"),
+                           {release});
+    if (copy->RecordCount() > 0) {
+        const bool own = sameUser(fieldText(copy->value(QStringLiteral("UserID"))),
+                                  DataServer()->Profile()->UserID());
+        requireRight(own ? urChangeRevisionLevelOfOwnReleasedDocumentCopies
+                         : urChangeRevisionLevelsOfOthersReleasedDocuments,
+                     source,
+                     own ? QStringLiteral("You do not have the right to change the revision level "
+                                          "of your own released copies")
+                         : QStringLiteral("You do not have the right to change the revision level "
+                                          "of others' released copies"),
+                     OwnerPath{orChangeReleaseRevisionLevel,
+                               fieldText(copy->value(QStringLiteral("DocumentID")))});
+        connection().Execute(
+            QStringLiteral("UPDATE Personals SET RevisionID = ? WHERE ReleaseID = ?"),
+            {revision, release});
+    }
+    copy->Close();
     return false;
 }
 
 // The revision road: approval routing and setting the current revision.
 
 namespace {
-
-enum ApprovalStatus { Pending = 0, Approved = 1, Rejected = 2 };
-enum RevisionStatusCode {
-    Current = 1,
-    AwaitingApproval = 3,
-    ApprovedRevision = 4,
-    RejectedRevision = 5
-};
 
 /// Notices are due five days after they are written.
 constexpr int noticeDueDays = 5;
@@ -286,12 +346,6 @@ int approvalStatus(Recordset &list)
 {
     const QVariant value = list.value(QStringLiteral("ApprovalStatus"));
     return isNull(value) ? -1 : value.toInt();
-}
-
-/// User ids are keys that the database compares without regard to letter case.
-bool sameUser(const QString &a, const QString &b)
-{
-    return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
 [[noreturn]] void refuse(const QString &source, const QString &description)
@@ -348,20 +402,20 @@ QVariant vuvIVURevision::RouteForApproval(Recordset &rs, bool sendaction)
                            {revisionId}))
         connection().Execute(
             QStringLiteral("INSERT INTO ApprovalRouting (RevID, UserID, ListOrder, "
-                           "ApprovalStatus) SELECT ?, UserID, ListOrder, 0 FROM "
+                           "ApprovalStatus) SELECT ?, UserID, ListOrder, ? FROM "
                            "Routing WHERE DocumentID = ?"),
-            {revisionId, rs.value(QStringLiteral("DocumentID"))});
+            {revisionId, asPending, rs.value(QStringLiteral("DocumentID"))});
     else
         connection().Execute(
-            QStringLiteral("UPDATE ApprovalRouting SET ApprovalStatus = 0 WHERE RevID = ?"),
-            {revisionId});
+            QStringLiteral("UPDATE ApprovalRouting SET ApprovalStatus = ? WHERE RevID = ?"),
+            {asPending, revisionId});
     rs.setValue(QStringLiteral("RoutingStatus"), 1);
-    rs.setValue(QStringLiteral("RevisionStatus"), AwaitingApproval);
+    rs.setValue(QStringLiteral("RevisionStatus"), rsAwaitingApproval);
 
     const auto list = GetRevApprovalList(revisionId.toInt());
     if (list->RecordCount() == 0) {
         // Nobody has to approve: the revision is approved at once.
-        rs.setValue(QStringLiteral("RevisionStatus"), ApprovedRevision);
+        rs.setValue(QStringLiteral("RevisionStatus"), rsApproved);
     } else if (sendaction) {
         list->MoveFirst();
         sendNotice({fieldText(list->value(QStringLiteral("UserID"))),
@@ -382,7 +436,7 @@ bool vuvIVURevision::ApproveRevision(Recordset &rsrevisions, const QString &Curr
     const QString source = QStringLiteral("ApproveRevision");
     requireDecisionRight(rsrevisions, CurrentUserID, UserApproveForID, source);
     return recordDecision(rsrevisions, CurrentUserID, UserApproveForID, rsApprovals, sendaction,
-                          Approved, oZAD->AppOption(aoApproveInOrder));
+                          asApproved, oZAD->AppOption(aoApproveInOrder));
 }
 
 bool vuvIVURevision::RejectRevision(Recordset &rsrevisions, const QString &CurrentUserID,
@@ -395,7 +449,7 @@ bool vuvIVURevision::RejectRevision(Recordset &rsrevisions, const QString &Curre
     const QString options =
         fieldText(database().scalar(QStringLiteral("SELECT ProgramOptions FROM ZADConfig")));
     return recordDecision(rsrevisions, CurrentUserID, UserRejectforID, rsApprovals, sendaction,
-                          Rejected, Rights::flag(options, aoApproveInOrder, source));
+                          asRejected, Rights::flag(options, aoApproveInOrder, source));
 }
 
 void vuvIVURevision::requireDecisionRight(Recordset &rsrevisions, const QString &CurrentUserID,
@@ -407,7 +461,7 @@ void vuvIVURevision::requireDecisionRight(Recordset &rsrevisions, const QString 
     if (loginUser.isEmpty() || !sameUser(CurrentUserID, loginUser))
         refuse(source, QStringLiteral("An approval or rejection can only be recorded for the "
                                       "logged-in user."));
-    if (rsrevisions.value(QStringLiteral("RevisionStatus")) != QVariant(AwaitingApproval))
+    if (rsrevisions.value(QStringLiteral("RevisionStatus")) != QVariant(rsAwaitingApproval))
         refuse(source, QStringLiteral("This revision is not awaiting approval."));
     if (!CanApprove(loginUser, rsrevisions.value(QStringLiteral("RevisionID")).toInt(), approverId))
         refuse(source, QStringLiteral("You may not approve or reject this revision for this "
@@ -448,8 +502,8 @@ void vuvIVURevision::NotifyNextapprover(Recordset &rsrevisions, Recordset &rsApp
 
     // A rejection anywhere in the list decides the revision.
     for (rsApprovals.MoveFirst(); !rsApprovals.Eof(); rsApprovals.MoveNext()) {
-        if (approvalStatus(rsApprovals) == Rejected) {
-            rsrevisions.setValue(QStringLiteral("RevisionStatus"), RejectedRevision);
+        if (approvalStatus(rsApprovals) == asRejected) {
+            rsrevisions.setValue(QStringLiteral("RevisionStatus"), rsRejected);
             if (sendaction && oZAD->AppOption(aoNotifyApprovalReq))
                 notify(fieldText(rsrevisions.value(QStringLiteral("ResponsibleID"))),
                        QStringLiteral("A revision has been rejected."), rejectionDescription);
@@ -458,7 +512,7 @@ void vuvIVURevision::NotifyNextapprover(Recordset &rsrevisions, Recordset &rsApp
     }
     int position = 1;
     for (rsApprovals.MoveFirst(); !rsApprovals.Eof(); rsApprovals.MoveNext(), ++position) {
-        if (approvalStatus(rsApprovals) == Pending) {
+        if (approvalStatus(rsApprovals) == asPending) {
             rsrevisions.setValue(QStringLiteral("RoutingStatus"), position);
             if (sendaction && oZAD->AppOption(aoNotifyApprovalReq) &&
                 oZAD->AppOption(aoSendActions))
@@ -467,7 +521,7 @@ void vuvIVURevision::NotifyNextapprover(Recordset &rsrevisions, Recordset &rsApp
             return;
         }
     }
-    rsrevisions.setValue(QStringLiteral("RevisionStatus"), ApprovedRevision);
+    rsrevisions.setValue(QStringLiteral("RevisionStatus"), rsApproved);
 }
 
 bool vuvIVURevision::CanApprove(const QString &UserID, qint32 RevisionID,
@@ -478,7 +532,7 @@ bool vuvIVURevision::CanApprove(const QString &UserID, qint32 RevisionID,
     const auto revision = GetRevRS(RevisionID);
     const bool awaiting =
         revision->RecordCount() > 0 &&
-        revision->value(QStringLiteral("RevisionStatus")) == QVariant(AwaitingApproval);
+        revision->value(QStringLiteral("RevisionStatus")) == QVariant(rsAwaitingApproval);
     const QString documentId =
         awaiting ? fieldText(revision->value(QStringLiteral("DocumentID"))) : QString();
     const int routingStatus =
@@ -511,7 +565,7 @@ void vuvIVURevision::SaveApprovalNotes(const QString &Notes, const QString &User
                          {RevID, UserID});
     if (rs->RecordCount() > 0) {
         SetFieldValue(*rs, QStringLiteral("Notes"), Notes);
-        rs->Update();
+        UpdateRow(*rs);
     }
     rs->Close();
 }
@@ -540,11 +594,11 @@ void vuvIVURevision::SetAsCurrentRevision(Recordset &rsRevision,
     try {
         Transaction transaction(database());
         connection().Execute(
-            QStringLiteral("UPDATE Revisions SET RevisionStatus = 0 WHERE RevisionStatus = 1 AND "
+            QStringLiteral("UPDATE Revisions SET RevisionStatus = ? WHERE RevisionStatus = ? AND "
                            "DocumentID = ?"),
-            {documents.value(QStringLiteral("DocumentID"))});
+            {rsOutOfDate, rsCurrent, documents.value(QStringLiteral("DocumentID"))});
         const QDate today = rt::now().date();
-        rsRevision.setValue(QStringLiteral("RevisionStatus"), Current);
+        rsRevision.setValue(QStringLiteral("RevisionStatus"), rsCurrent);
         rsRevision.setValue(QStringLiteral("EffectiveDate"), today);
         documents.setValue(QStringLiteral("RevisionLevel"),
                            rsRevision.value(QStringLiteral("RevisionLevel")));

@@ -17,10 +17,9 @@ class Recordset;
 /// The session creates one revision object, sets `oZAD`, opens it on the session's database
 /// and hands it out as its `Revision`. `OpenConnection` must run before any other member.
 ///
-/// Revision status (`RevisionStatus`): 0 out of date, 1 current, 2 being revised, 3 awaiting
-/// approval, 4 approved, 5 rejected. Routing position (`RoutingStatus`): 0 when never routed,
-/// otherwise the 1-based place, in the approval list read in ascending `ListOrder`, of the
-/// approver whose turn it is.
+/// Revision status (`RevisionStatus`): eRevisionStatus. Routing position (`RoutingStatus`): 0 when
+/// never routed, otherwise the 1-based place, in the approval list read in ascending `ListOrder`,
+/// of the approver whose turn it is.
 ///
 /// Text fields are written through SetFieldValue (the empty text as Null); date texts are
 /// converted by the data layer (an empty one is stored as Null). Errors of the database and
@@ -42,6 +41,11 @@ public:
     /// gets today's date. A `location` that is not blank must name an existing file, else the
     /// plain error 55666 is raised before anything is written. An unknown `RevisionID` changes
     /// nothing.
+    /// Each field whose value changes needs the right to edit it: the change description and
+    /// the level urEditChangeDescription, the date urEditEffectiveDate, the data fields
+    /// urEditRevUser1 and urEditRevUser2; the owners of the document (vuvIvuUser::UserIsOwner)
+    /// may change every field, the location only they. Without it the save is refused with
+    /// LoginProfile::AccessDenied and writes nothing.
     void SaveData(qint32 RevisionID, const QString &RevisionLevel, const QString &user1,
                   const QString &user2, const QString &ChangeDescription, const QString &location,
                   const QString &EffectiveDate = {});
@@ -75,7 +79,11 @@ public:
     bool DeleteRevision(qint32 id);
 
     /// Points the released copy `ReleaseID` to the revision `RevisionID`. Both must be whole
-    /// numbers (DataError 13 otherwise). The result is always false.
+    /// numbers (DataError 13 otherwise). The result is always false; an unknown release
+    /// changes nothing. Needs the right to change the revision level of one's own released
+    /// copies (for a copy the logged-in user holds) or of others' (any other copy), or
+    /// ownership of the document with the owner right orChangeReleaseRevisionLevel
+    /// (LoginProfile::AccessDenied otherwise).
     bool SetUsersRevisionTo(const QString &ReleaseID, const QString &RevisionID);
 
     // The revision road: approval routing and setting the current revision.
@@ -83,7 +91,7 @@ public:
     // The routing members work on the caller's open recordsets: the revision's row (GetRevRS)
     // and its approval list in ascending `ListOrder` (GetRevApprovalList). They change fields
     // of the caller's revision row and leave it unstored: the caller stores it. Approval
-    // status (`ApprovalStatus`): 0 pending, 1 approved, 2 rejected. Notices are rows of the
+    // status (`ApprovalStatus`): eApprovalStatus. Notices are rows of the
     // action table handed to the session's action link; its errors reach the caller.
 
     /// Starts the routing of the revision on the current row of `rs`. At its first routing

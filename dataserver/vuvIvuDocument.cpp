@@ -1,5 +1,6 @@
 #include "dataserver/vuvIvuDocument.h"
 
+#include "dataserver/Enumerations.h"
 #include "dataserver/Module1.h"
 #include "dataserver/clsDocumentQuery.h"
 #include "dataserver/vuvIVU.h"
@@ -10,6 +11,7 @@
 #include "outside/redoda/SqlName.h"
 #include "outside/redoda/riRozaVaroze.h"
 #include "outside/vavuvi/UserServer.h"
+#include "platform/data/CaseFolding.h"
 #include "platform/data/Connection.h"
 #include "platform/data/DataError.h"
 #include "platform/data/Recordset.h"
@@ -18,44 +20,12 @@
 #include "platform/runtime/Runtime.h"
 
 #include <QRegularExpression>
-#include <QtDebug>
 #include <algorithm>
 
 namespace {
 
 const QString lookupSource = QStringLiteral("LoadDocumentData");
 const QString documentsTable = QStringLiteral("Documents");
-
-/// Uses a selection as the working recordset for the length of one member: a pending edit
-/// that a failure left behind is dropped, and a selection the member opened itself is closed.
-class WorkingScope
-{
-public:
-    WorkingScope(std::shared_ptr<Recordset> &working, const std::shared_ptr<Recordset> &callers)
-        : m_working(working), m_callers(callers)
-    {
-    }
-    ~WorkingScope()
-    {
-        if (!m_working)
-            return;
-        try {
-            if (m_working->isOpen() && m_working->isEditing())
-                m_working->CancelUpdate();
-            if (m_working != m_callers && m_working->isOpen())
-                m_working->Close();
-        } catch (const DataError &error) {
-            qWarning().noquote() << "Closing a document selection failed:" << error.description();
-        }
-        m_working.reset();
-    }
-    WorkingScope(const WorkingScope &) = delete;
-    WorkingScope &operator=(const WorkingScope &) = delete;
-
-private:
-    std::shared_ptr<Recordset> &m_working;
-    std::shared_ptr<Recordset> m_callers;
-};
 
 /// Who may change a field of a document: holders of the user right, and the document's owners
 /// while the database grants owners the owner right.
@@ -88,10 +58,16 @@ const EditRight editRights[] = {
      "You do not have the right to change the secured state of the document"},
     {"Controlled", urchangecontrolledsetting, orchangecontrolledsetting,
      "You do not have the right to change the controlled setting of the document"},
+    // The current revision's level and date, which the revision window keeps in step with the
+    // revision: the rights to edit them in the revision, or the document's owners.
+    {"RevisionLevel", urEditChangeDescription, RecordObject::OwnershipAlone,
+     "You do not have the right to edit the revision level"},
+    {"EffectiveDate", urEditEffectiveDate, RecordObject::OwnershipAlone,
+     "You do not have the right to edit the effective date"},
 };
 
-/// The other fields (the current revision's level, date and id, which the revision window keeps
-/// in step) are edited by the document's owners, as the revision's own fields are.
+/// The other fields (the current revision's id among them) are edited by the document's owners,
+/// as the revision's own fields are.
 const EditRight ownersField = {"", urActAsDocumentOwner, RecordObject::OwnershipAlone,
                                "Only the owners of the document may change this field"};
 
@@ -216,6 +192,8 @@ QString vuvIvuDocument::checkedColumns(const QString &list, bool sortOrder) cons
             throw DataError(EngineError::ItemNotFound, source,
                             QStringLiteral("Item not found in this collection: ") + part.trimmed());
         QString column = SqlName::column(database(), documentsTable, match.captured(1), source);
+        if (sortOrder)
+            column = SqlName::sortTerm(database(), documentsTable, column, column);
         if (!match.captured(2).isEmpty())
             column += QLatin1Char(' ') + match.captured(2).toUpper();
         columns << column;
@@ -420,16 +398,17 @@ std::shared_ptr<Recordset> vuvIvuDocument::Users(const QString &docid, bool AllF
 void vuvIvuDocument::MakeUnControlled(const QString &docid)
 {
     requireEditRight(docid, QStringLiteral("Controlled"), QStringLiteral("MakeUnControlled"));
-    executeForDocument({QStringLiteral("DELETE FROM ManualContents WHERE DocumentID = ?"),
-                        QStringLiteral("DELETE FROM Personals WHERE DocumentID = ? AND "
-                                       "HardCopy <> 0"),
-                        QStringLiteral("DELETE FROM Routing WHERE DocumentID = ?"),
-                        QStringLiteral("DELETE FROM ApprovalRouting WHERE RevID IN (SELECT "
-                                       "RevisionID FROM Revisions WHERE DocumentID = ? AND "
-                                       "RevisionStatus <> 1)"),
-                        QStringLiteral("DELETE FROM Revisions WHERE DocumentID = ? AND "
-                                       "RevisionStatus <> 1")},
-                       docid);
+    const QString notCurrent = QStringLiteral("RevisionStatus <> %1").arg(rsCurrent);
+    executeForDocument(
+        {QStringLiteral("DELETE FROM ManualContents WHERE DocumentID = ?"),
+         QStringLiteral("DELETE FROM Personals WHERE DocumentID = ? AND "
+                        "HardCopy <> 0"),
+         QStringLiteral("DELETE FROM Routing WHERE DocumentID = ?"),
+         QStringLiteral("DELETE FROM ApprovalRouting WHERE RevID IN (SELECT "
+                        "RevisionID FROM Revisions WHERE DocumentID = ? AND ") +
+             notCurrent + QLatin1Char(')'),
+         QStringLiteral("DELETE FROM Revisions WHERE DocumentID = ? AND ") + notCurrent},
+        docid);
 }
 
 void vuvIvuDocument::executeForDocument(const QStringList &statements, const QString &docid)
@@ -628,8 +607,8 @@ void vuvIvuDocument::Delete(const QString &id, bool DeleteFromDocTable)
 
 QString vuvIvuDocument::documentSortColumn() const
 {
-    return oZAD->AppOption(aoDocSortByNum) ? QStringLiteral("DocumentNumber")
-                                           : QStringLiteral("DocumentTitle");
+    return CaseFolding::collated(oZAD->AppOption(aoDocSortByNum) ? QStringLiteral("DocumentNumber")
+                                                                 : QStringLiteral("DocumentTitle"));
 }
 
 std::shared_ptr<Recordset> vuvIvuDocument::PersonalDocuments(const QString &id)
@@ -660,7 +639,9 @@ std::shared_ptr<Recordset> vuvIvuDocument::Personals(const QString &id, bool Vir
                        "Personals.RevisionID = Revisions.RevisionID) LEFT JOIN Manuals ON "
                        "Personals.ManualID = Manuals.ManualID) INNER JOIN Documents ON "
                        "Personals.DocumentID = Documents.DocumentID WHERE Personals.UserID = ?") +
-            kind + QStringLiteral(" ORDER BY ManualName, CopyNumber, ") + documentSortColumn(),
+            kind + QStringLiteral(" ORDER BY ") + CaseFolding::collated("ManualName") +
+            QStringLiteral(", ") + CaseFolding::collated("CopyNumber") + QStringLiteral(", ") +
+            documentSortColumn(),
         {id});
 }
 

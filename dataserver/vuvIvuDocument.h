@@ -151,17 +151,19 @@ public:
 
     /// The stored query `QueryID`.
     std::unique_ptr<clsDocumentQuery> GetQuery(qint32 QueryID);
-    /// Stores a new query called "<<New Query>>" and returns it.
+    /// Stores a new query called "<<New Query>>", the logged-in user's, and returns it (with
+    /// the rights QueryStore asks).
     std::unique_ptr<clsDocumentQuery> AddQuery();
     /// Writes the criteria of `oquery` into its stored row.
     void SaveQuery(clsDocumentQuery &oquery);
-    /// Deletes the stored query `id`.
+    /// Deletes the stored query `id` (with the rights QueryStore asks).
     void DeleteQuery(qint32 id);
 
     /// Writes `Value` unchanged into the field `FieldName` of the document `docid`; nothing
     /// when there is no such document. Needs the right to edit the field, as SaveData; the
-    /// fields that SaveData does not write (the current revision's level, date and id) are the
-    /// owners' (vuvIvuUser::UserIsOwner).
+    /// current revision's level and date also the rights to edit them in a revision
+    /// (urEditChangeDescription, urEditEffectiveDate), and the other fields that SaveData does
+    /// not write are the owners' (vuvIvuUser::UserIsOwner).
     void SetValue(const QString &docid, const QString &FieldName, const QVariant &Value);
 
     /// Deletes what hangs on the document `id` (manual contents, revisions with their approval
@@ -202,7 +204,7 @@ private:
     QVariant fieldOf(const QString &sql, const QVariant &key, const QString &FieldName);
     /// The user records of the UserIDs that `sql` selects for the document.
     std::shared_ptr<Recordset> usersOf(const QString &sql, const QString &docid);
-    /// The document column that lists of a user's copies are sorted by.
+    /// The document column that lists of a user's copies are sorted by, as a sort term.
     QString documentSortColumn() const;
     /// `list` checked against the columns of `Documents` (see Records).
     QString checkedColumns(const QString &list, bool sortOrder) const;

@@ -5,17 +5,20 @@
 #include "dataserver/vuvIVU.h"
 #include "dataserver/vuvIVUManual.h"
 #include "outside/redoda/DataConnection.h"
+#include "outside/redoda/KeywordList.h"
 #include "outside/redoda/LoginProfile.h"
 #include "outside/redoda/QueryStore.h"
 #include "outside/redoda/SqlName.h"
 #include "outside/redoda/riRozaVaroze.h"
 #include "outside/vavuvi/UserServer.h"
+#include "platform/data/CaseFolding.h"
 #include "platform/data/Connection.h"
 #include "platform/data/DataError.h"
 #include "platform/data/Recordset.h"
 #include "platform/data/Transaction.h"
 #include "platform/data/Value.h"
 
+#include <QRegularExpression>
 #include <QStringList>
 #include <optional>
 
@@ -55,22 +58,49 @@ QString selectList(Connection &database, const QString &fields, const QString &s
     return columns.join(QLatin1String(", "));
 }
 
-/// Writes the user's texts into the current row of `rs` (an empty text as Null) and stores
-/// it. A refused write drops the edit, so that nothing of it is stored by a later move.
-void storeTexts(Recordset &rs, const QString &UserName, const QString &Alias, const QString &title,
-                const QString &email)
+/// A text field of a user's record, the user right to edit it, and the text given for it.
+struct UserText
+{
+    const char *column;
+    eUserRight right;
+    const char *refusal;
+    QString text;
+};
+
+QList<UserText> userTexts(const QString &UserName, const QString &Alias, const QString &title,
+                          const QString &email)
+{
+    return {
+        {"UserName", urEditUserName, "You do not have the right to edit user names.", UserName},
+        {"Alias", urEditUserAlais, "You do not have the right to edit user aliases.", Alias},
+        {"Title", urEditUserTitle, "You do not have the right to edit user titles.", title},
+        {"Email", uredituseremail, "You do not have the right to edit e-mail addresses.", email},
+    };
+}
+
+/// Writes the texts into the current row of `rs` (an empty text as Null) and stores it. A
+/// refused write drops the edit, so that nothing of it is stored by a later move.
+void storeTexts(Recordset &rs, const QList<UserText> &texts)
 {
     try {
-        rs.setValue("UserName", storedText(UserName));
-        rs.setValue("Alias", storedText(Alias));
-        rs.setValue("Title", storedText(title));
-        rs.setValue("Email", storedText(email));
+        for (const UserText &field : texts)
+            rs.setValue(QLatin1String(field.column), storedText(field.text));
         rs.Update();
     } catch (...) {
         if (rs.isEditing())
             rs.CancelUpdate();
         throw;
     }
+}
+
+/// The label columns of `UserConfig`: the captions of the user fields. The other columns are
+/// the data set's stamps and settings.
+bool isLabelColumn(const QString &column)
+{
+    static const QRegularExpression labels(
+        QStringLiteral("^(UserName|Alias|Title|UserNotes|Password|Email|User(0\\d|1[01]))$"),
+        QRegularExpression::CaseInsensitiveOption);
+    return labels.match(column).hasMatch();
 }
 
 /// The connection of a data server; refuses when it is not connected.
@@ -122,6 +152,12 @@ std::shared_ptr<Connection> vuvIvuUser::sessionDatabase() const
 std::shared_ptr<Connection> vuvIvuUser::userDatabase() const
 {
     return connectionOf(oZAD->MainUser()->DataServer(), "vuvIvuUser").database();
+}
+
+KeywordList &vuvIvuUser::keywords() const
+{
+    userDatabase(); // refuses while the user data set is not connected
+    return *oZAD->MainUser()->DataServer()->Keyword();
 }
 
 std::shared_ptr<LoginProfile> vuvIvuUser::profile() const
@@ -244,8 +280,10 @@ bool vuvIvuUser::LoadUser(Recordset &rs, const QString &UserID, QString &UserNam
 
 QString vuvIvuUser::UserID(const QString &UserName)
 {
-    return fieldText(sessionDatabase()->scalar(
-        QStringLiteral("SELECT UserID FROM ZADProfiles WHERE UserName = ?"), {UserName}));
+    return fieldText(
+        sessionDatabase()->scalar(QStringLiteral("SELECT UserID FROM ZADProfiles WHERE %1 = ?")
+                                      .arg(CaseFolding::collated("UserName")),
+                                  {UserName}));
 }
 
 bool vuvIvuUser::SaveUser(Recordset &rs, const QString &UserID, const QString &UserName,
@@ -255,11 +293,17 @@ bool vuvIvuUser::SaveUser(Recordset &rs, const QString &UserID, const QString &U
     rs.Find(Criterion::equals("UserID", UserID));
     if (rs.Eof())
         return false;
+    const QList<UserText> texts = userTexts(UserName, Alias, title, email);
+    // Every change is allowed before anything is written, so a refused save changes nothing.
+    for (const UserText &field : texts) {
+        if (fieldText(rs.value(QLatin1String(field.column))) != field.text)
+            requireRight(field.right, "SaveUser", QLatin1String(field.refusal));
+    }
     Transaction transaction(userDatabase());
     // The empty text handed back for a user without a password changes nothing either.
     if (Password != PasswordUnchanged && !(Password.isEmpty() && !hasPassword(UserID)))
         oZAD->MainUser()->SetPassword(UserID, Password);
-    storeTexts(rs, UserName, Alias, title, email);
+    storeTexts(rs, texts);
     transaction.commit();
     return true;
 }
@@ -268,23 +312,27 @@ QString vuvIvuUser::NewUser(Recordset &rs, const QString &UserName, const QStrin
                             const QString &Password, const QString &title, const QString &email,
                             const QString &)
 {
-    requireRight(urCreateNewUser, "NewUser", "You do not have the right to create new users.");
+    QVariantMap fields;
+    for (const UserText &field : userTexts(UserName, Alias, title, email))
+        fields.insert(QLatin1String(field.column), storedText(field.text));
     UserAndSessionTransaction transaction(userDatabase(), sessionDatabase());
     const QString id =
-        oZAD->MainUser()->NewUser(rs, Password == PasswordUnchanged ? QString() : Password);
-    storeTexts(rs, UserName, Alias, title, email);
+        oZAD->MainUser()->NewUser(rs, Password == PasswordUnchanged ? QString() : Password, fields);
     sessionDatabase()->execute(QStringLiteral("INSERT INTO ZADProfiles (UserID) VALUES (?)"), {id});
     transaction.commit();
     return id;
 }
 
 std::shared_ptr<Recordset> vuvIvuUser::holdings(const char *first, const QString &UserID,
-                                                const char *second, bool sorted)
+                                                const char *second, QStringList order, bool sorted)
 {
-    QString sql = QLatin1String(first) + QLatin1Char('?') + QLatin1String(second);
     if (sorted)
-        sql += oZAD->AppOption(aoDocSortByNum) ? QLatin1String("DocumentNumber")
-                                               : QLatin1String("DocumentTitle");
+        order << (oZAD->AppOption(aoDocSortByNum) ? QStringLiteral("DocumentNumber")
+                                                  : QStringLiteral("DocumentTitle"));
+    for (QString &column : order)
+        column = CaseFolding::collated(column);
+    const QString sql = QLatin1String(first) + QLatin1Char('?') + QLatin1String(second) +
+                        QLatin1String(" ORDER BY ") + order.join(QLatin1String(", "));
     return sessionDatabase()->openRecordset(sql, {UserID});
 }
 
@@ -296,23 +344,21 @@ std::shared_ptr<Recordset> vuvIvuUser::HardCopies(const QString &UserID)
                     "LEFT JOIN Documents ON Personals.DocumentID = Documents.DocumentID) "
                     "LEFT JOIN Revisions ON Personals.RevisionID = Revisions.RevisionID "
                     "WHERE Personals.UserID = ",
-                    UserID, " AND HardCopy <> 0 ORDER BY ManualName, CopyNumber, ", true);
+                    UserID, " AND HardCopy <> 0", {"ManualName", "CopyNumber"}, true);
 }
 
 std::shared_ptr<Recordset> vuvIvuUser::HardCopiesForViewDoc(const QString &UserID)
 {
-    return holdings("SELECT DISTINCT Documents.* FROM Personals "
-                    "LEFT JOIN Documents ON Personals.DocumentID = Documents.DocumentID "
-                    "WHERE Personals.UserID = ",
-                    UserID, " AND HardCopy <> 0 ORDER BY ", true);
+    return holdings("SELECT Documents.* FROM Documents WHERE DocumentID IN (SELECT DocumentID "
+                    "FROM Personals WHERE UserID = ",
+                    UserID, " AND HardCopy <> 0)", {}, true);
 }
 
 std::shared_ptr<Recordset> vuvIvuUser::HardCopiesForViewMan(const QString &UserID)
 {
-    return holdings("SELECT DISTINCT Manuals.* FROM (Personals "
-                    "LEFT JOIN Manuals ON Personals.ManualID = Manuals.ManualID) "
-                    "WHERE Personals.UserID = ",
-                    UserID, " AND HardCopy <> 0 ORDER BY ManualName", false);
+    return holdings("SELECT Manuals.* FROM Manuals WHERE ManualID IN (SELECT ManualID FROM "
+                    "Personals WHERE UserID = ",
+                    UserID, " AND HardCopy <> 0)", {"ManualName"}, false);
 }
 
 std::shared_ptr<Recordset> vuvIvuUser::VirtualCopies(const QString &UserID)
@@ -322,23 +368,21 @@ std::shared_ptr<Recordset> vuvIvuUser::VirtualCopies(const QString &UserID)
                     "FROM (Personals LEFT JOIN Manuals ON Personals.ManualID = Manuals.ManualID) "
                     "INNER JOIN Documents ON Personals.DocumentID = Documents.DocumentID "
                     "WHERE Personals.UserID = ",
-                    UserID, " AND HardCopy = 0 ORDER BY ManualName, CopyNumber, ", true);
+                    UserID, " AND HardCopy = 0", {"ManualName", "CopyNumber"}, true);
 }
 
 std::shared_ptr<Recordset> vuvIvuUser::VirtualCopiesForViewDoc(const QString &UserID)
 {
-    return holdings("SELECT DISTINCT Documents.* FROM Personals "
-                    "INNER JOIN Documents ON Personals.DocumentID = Documents.DocumentID "
-                    "WHERE Personals.UserID = ",
-                    UserID, " AND HardCopy = 0 ORDER BY ", true);
+    return holdings("SELECT Documents.* FROM Documents WHERE DocumentID IN (SELECT DocumentID "
+                    "FROM Personals WHERE UserID = ",
+                    UserID, " AND HardCopy = 0)", {}, true);
 }
 
 std::shared_ptr<Recordset> vuvIvuUser::VirtualCopiesForViewMan(const QString &UserID)
 {
-    return holdings("SELECT DISTINCT Manuals.* FROM (Personals "
-                    "INNER JOIN Manuals ON Personals.ManualID = Manuals.ManualID) "
-                    "WHERE Personals.UserID = ",
-                    UserID, " AND HardCopy = 0 ORDER BY ManualName", false);
+    return holdings("SELECT Manuals.* FROM Manuals WHERE ManualID IN (SELECT ManualID FROM "
+                    "Personals WHERE UserID = ",
+                    UserID, " AND HardCopy = 0)", {"ManualName"}, false);
 }
 
 std::shared_ptr<Recordset> vuvIvuUser::Owns(const QString &UserID)
@@ -347,15 +391,14 @@ std::shared_ptr<Recordset> vuvIvuUser::Owns(const QString &UserID)
                     "Documents.DocumentID FROM Owners "
                     "INNER JOIN Documents ON Owners.DocumentID = Documents.DocumentID "
                     "WHERE Owners.UserID = ",
-                    UserID, " ORDER BY ", true);
+                    UserID, "", {}, true);
 }
 
 std::shared_ptr<Recordset> vuvIvuUser::OwnsForView(const QString &UserID)
 {
-    return holdings("SELECT Documents.* FROM Owners "
-                    "INNER JOIN Documents ON Owners.DocumentID = Documents.DocumentID "
-                    "WHERE Owners.UserID = ",
-                    UserID, " ORDER BY ", true);
+    return holdings("SELECT Documents.* FROM Documents WHERE DocumentID IN (SELECT DocumentID "
+                    "FROM Owners WHERE UserID = ",
+                    UserID, ")", {}, true);
 }
 
 std::shared_ptr<Recordset> vuvIvuUser::Approves(const QString &UserID)
@@ -364,15 +407,14 @@ std::shared_ptr<Recordset> vuvIvuUser::Approves(const QString &UserID)
                     "Documents.DocumentID FROM Routing "
                     "INNER JOIN Documents ON Routing.DocumentID = Documents.DocumentID "
                     "WHERE Routing.UserID = ",
-                    UserID, " ORDER BY ", true);
+                    UserID, "", {}, true);
 }
 
 std::shared_ptr<Recordset> vuvIvuUser::ApprovesForView(const QString &UserID)
 {
-    return holdings("SELECT Documents.* FROM Routing "
-                    "INNER JOIN Documents ON Routing.DocumentID = Documents.DocumentID "
-                    "WHERE Routing.UserID = ",
-                    UserID, " ORDER BY ", true);
+    return holdings("SELECT Documents.* FROM Documents WHERE DocumentID IN (SELECT DocumentID "
+                    "FROM Routing WHERE UserID = ",
+                    UserID, ")", {}, true);
 }
 
 qint32 vuvIvuUser::ReleaseDoc(const QString &UserID, const QString &DocumentID, bool HardCopy)
@@ -488,8 +530,10 @@ QString vuvIvuUser::WorkGroup(qint32 WorkgroupID)
 
 QString vuvIvuUser::WorkgroupID(const QString &WorkGroup)
 {
-    return fieldText(sessionDatabase()->scalar(
-        QStringLiteral("SELECT GroupID FROM ZADGroups WHERE GroupName = ?"), {WorkGroup}));
+    return fieldText(
+        sessionDatabase()->scalar(QStringLiteral("SELECT GroupID FROM ZADGroups WHERE %1 = ?")
+                                      .arg(CaseFolding::collated("GroupName")),
+                                  {WorkGroup}));
 }
 
 std::shared_ptr<Recordset> vuvIvuUser::Workgroups()
@@ -511,9 +555,15 @@ std::shared_ptr<Recordset> vuvIvuUser::Labels(QObject *)
 
 void vuvIvuUser::SaveLabel(QObject *, const QString &FieldName, const QString &FieldLabel, qint16)
 {
+    const QString source = QStringLiteral("SaveLabel");
+    LoginProfile::requireAdministrator(
+        profile().get(), source,
+        QStringLiteral("Only a super user or an administrator may change the field labels."));
     const std::shared_ptr<Connection> users = userDatabase();
-    const QString column = SqlName::column(*users, QStringLiteral("UserConfig"), FieldName,
-                                           QStringLiteral("SaveLabel"));
+    const QString column = SqlName::column(*users, QStringLiteral("UserConfig"), FieldName, source);
+    if (!isLabelColumn(column))
+        throw DataError(EngineError::InvalidArgument, source,
+                        QStringLiteral("'%1' is no field label.").arg(column));
     users->execute(QStringLiteral("UPDATE UserConfig SET %1 = ?").arg(SqlName::quoted(column)),
                    {storedText(FieldLabel)});
 }
@@ -526,16 +576,12 @@ std::shared_ptr<Recordset> vuvIvuUser::Keywords(QObject *, const QString &FieldN
 
 void vuvIvuUser::AddKeyword(QObject *, const QString &FieldName, const QString &Keyword)
 {
-    userDatabase()->execute(
-        QStringLiteral("INSERT INTO UserKeywords (FieldName, KeyWord) VALUES (?, ?)"),
-        {FieldName, Keyword});
+    keywords().AddKeyword(FieldName, Keyword);
 }
 
 void vuvIvuUser::DeleteKeyword(QObject *, const QString &FieldName, const QString &Keyword)
 {
-    userDatabase()->execute(
-        QStringLiteral("DELETE FROM UserKeywords WHERE FieldName = ? AND KeyWord = ?"),
-        {FieldName, Keyword});
+    keywords().DeleteKeyword(FieldName, Keyword, false);
 }
 
 std::shared_ptr<Recordset> vuvIvuUser::ActionUserQueries(const QString &UserID,

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <memory>
 
 class Connection;
+class KeywordList;
 class LoginProfile;
 class QObject;
 class Recordset;
@@ -25,8 +27,9 @@ class vuvIVU;
 /// Every value a caller passes is bound as a statement parameter, and column names that come
 /// from callers are checked against the table first. Errors of the database and of the
 /// outside components reach the caller unchanged. Operations that the system ties to a user
-/// right (creating and deleting users, changing a user's workgroup or password) are refused
-/// with LoginProfile::AccessDenied unless the logged-in user holds it.
+/// right (creating and deleting users, changing a user's fields, workgroup or password, adding
+/// keywords) are refused with LoginProfile::AccessDenied unless the logged-in user holds it;
+/// the data set's settings (labels) and the removal of keywords are the administrators'.
 ///
 /// Passwords never leave the database: LoadUser() gives PasswordUnchanged for a user who has
 /// a password and an empty text for one who has none; SaveUser() and NewUser() store only
@@ -63,7 +66,8 @@ public:
 
     /// The stored user query `QueryID`, loaded from its row.
     std::unique_ptr<clsUserQuery> GetQuery(qint32 QueryID);
-    /// A new stored user query named "<<New Query>>", loaded from its new row.
+    /// A new stored user query named "<<New Query>>", the logged-in user's, loaded from its new
+    /// row (with the rights QueryStore asks).
     std::unique_ptr<clsUserQuery> NewQuery();
     /// Writes the criteria of `oquery` into its stored row.
     void SaveQuery(clsUserQuery &oquery);
@@ -83,7 +87,9 @@ public:
     /// Null), then stores it; false when the user is not found. `Password` PasswordUnchanged
     /// leaves the password as it is, and so does "" for a user who has none; any other text
     /// replaces it (by its hash; "" removes it) and needs the right urEditUserPassword, or
-    /// urEditOwnUserPassword for one's own.
+    /// urEditOwnUserPassword for one's own. Each text that changes needs the right to edit its
+    /// field (urEditUserName, urEditUserAlais, urEditUserTitle, uredituseremail); without it
+    /// the save is refused and writes nothing.
     bool SaveUser(Recordset &rs, const QString &UserID, const QString &UserName,
                   const QString &Alias, const QString &Password, const QString &title,
                   const QString &email);
@@ -97,7 +103,9 @@ public:
                     const QString &WorkgroupID);
 
     // What a user holds. Documents are sorted by number when the application option
-    // aoDocSortByNum is on and by title otherwise.
+    // aoDocSortByNum is on and by title otherwise. The lists "ForView" are the browse lists of
+    // the document and manual windows: each names every document or manual once, and the
+    // windows store their changes through them.
 
     /// Hard copies: the `Personals` rows with `ManualName`, `RevisionLevel`, `DocumentNumber`,
     /// `DocumentTitle` and `CurrentRevID`, by manual, copy number and document.
@@ -182,14 +190,19 @@ public:
     /// The `UserConfig` row (captions and type codes of the user fields). `ouser` is not used.
     std::shared_ptr<Recordset> Labels(QObject *ouser);
     /// Sets the `UserConfig` column `FieldName` (checked against the table) to `FieldLabel`.
-    /// `ouser` and `FieldType` are not used.
+    /// Only a field's caption can be set (`UserName`, `Alias`, `Title`, `UserNotes`,
+    /// `Password`, `Email`, `User00` .. `User11`; any other column is refused with DataError
+    /// 5), and only by a super user or administrator (LoginProfile::AccessDenied). `ouser` and
+    /// `FieldType` are not used.
     void SaveLabel(QObject *ouser, const QString &FieldName, const QString &FieldLabel,
                    qint16 FieldType = 0);
     /// The keywords (`UserKeywords`) of the user field `FieldName`. `ouser` is not used.
     std::shared_ptr<Recordset> Keywords(QObject *ouser, const QString &FieldName);
-    /// Adds `Keyword` to the keywords of `FieldName`. `ouser` is not used.
+    /// Adds `Keyword` to the keywords of `FieldName` (KeywordList::AddKeyword, with its right).
+    /// `ouser` is not used.
     void AddKeyword(QObject *ouser, const QString &FieldName, const QString &Keyword);
-    /// Removes `Keyword` from the keywords of `FieldName`. `ouser` is not used.
+    /// Removes `Keyword` from the keywords of `FieldName` (KeywordList::DeleteKeyword, an
+    /// administrator's). `ouser` is not used.
     void DeleteKeyword(QObject *ouser, const QString &FieldName, const QString &Keyword);
 
     /// The stored user queries (`FilterID`, `FilterName`) available to `UserID`: the user's
@@ -201,6 +214,8 @@ private:
     std::shared_ptr<Connection> sessionDatabase() const;
     /// The database of the user and action data set (the session's own, or a second file).
     std::shared_ptr<Connection> userDatabase() const;
+    /// The keyword lists of the user data set.
+    KeywordList &keywords() const;
 
     /// True when the user has a stored password.
     bool hasPassword(const QString &UserID) const;
@@ -210,9 +225,10 @@ private:
     void requireRight(int right, const QString &source, const QString &description) const;
 
     /// The rows of `first` + ? + `second` on the session database, `UserID` bound to the
-    /// parameter, followed by the document sort column when `sorted`.
+    /// parameter, sorted by the text columns `order` followed, when `sorted`, by the document
+    /// sort column.
     std::shared_ptr<Recordset> holdings(const char *first, const QString &UserID,
-                                        const char *second, bool sorted);
+                                        const char *second, QStringList order, bool sorted);
     /// A stored user query loaded from its row.
     std::unique_ptr<clsUserQuery> loadQuery(qint32 QueryID);
 };

@@ -2,11 +2,15 @@
 
 #include "platform/data/Connection.h"
 #include "platform/data/DataError.h"
+#include "platform/files/FileError.h"
+#include "platform/files/FileOps.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QtDebug>
 #include <cerrno>
-#include <cstring>
+#include <cstdio>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -14,32 +18,77 @@ namespace {
 
 const QString source = QStringLiteral("ReplacementFile");
 
+/// The copy of the target that commit() makes before it replaces the target.
+QString copyPath(const QString &replacementPath)
+{
+    return replacementPath + QStringLiteral(".backup");
+}
+
 /// Writes a file (or a folder's entries) to disk, so that a rename that follows is not
 /// seen before the data it names.
 void syncToDisk(const QString &path)
 {
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0 || ::fsync(fd) != 0) {
-        const QString reason = QString::fromLocal8Bit(strerror(errno));
+        const int error = errno;
         if (fd >= 0)
             ::close(fd);
-        throw fileAccessError(source,
-                              QStringLiteral("Cannot write \"%1\" to disk: %2").arg(path, reason));
+        throw fileSystemError(error, source, QStringLiteral("Cannot write to disk"), path);
     }
     ::close(fd);
 }
 
-} // namespace
-
-DataError fileAccessError(const QString &source, const QString &description)
+void removeFile(const QString &path)
 {
-    return DataError(75, source, description);
+    if (::unlink(QFile::encodeName(path).constData()) != 0 && errno != ENOENT)
+        throw fileSystemError(errno, source, QStringLiteral("Cannot delete"), path);
 }
 
-ReplacementFile::ReplacementFile(QString target, const QString &suffix)
-    : m_target(std::move(target)), m_path(m_target + suffix)
+/// The next backup name of `target`; refuses when none is free.
+QString freeBackupName(const ReplacementFile::BackupName &backupName, const QString &target)
 {
-    remove();
+    const QString backup = backupName();
+    if (backup.isEmpty())
+        throw DataError(EngineError::PathFileAccess, QStringLiteral("GetBackupFileName"),
+                        QStringLiteral("No backup of \"%1\" can be kept: every backup name from "
+                                       "000 to 999 is taken.")
+                            .arg(target));
+    return backup;
+}
+
+/// Renames `from` to `to` unless a file of that name exists; false when one does.
+bool renameWithoutReplacing(const QString &from, const QString &to)
+{
+    const QByteArray source = QFile::encodeName(from);
+    const QByteArray destination = QFile::encodeName(to);
+    if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, destination.constData(),
+                    RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno == EEXIST)
+        return false;
+    // File systems that cannot refuse in the same step (some network shares) are asked first.
+    if ((errno == EINVAL || errno == ENOSYS) && !QFileInfo::exists(to) &&
+        ::rename(source.constData(), destination.constData()) == 0)
+        return true;
+    throw fileSystemError(errno, QStringLiteral("ReplacementFile"),
+                          QStringLiteral("Cannot keep the backup"), to);
+}
+
+/// Gives the copy of `target` at `copy` the next backup name.
+void nameBackup(const QString &copy, const QString &target,
+                const ReplacementFile::BackupName &backupName)
+{
+    while (!renameWithoutReplacing(copy, freeBackupName(backupName, target))) {
+        // Another process took the name in between: the next one is tried.
+    }
+}
+
+} // namespace
+
+ReplacementFile::ReplacementFile(QString target, const QString &suffix, BackupName backupName)
+    : m_target(std::move(target)), m_path(m_target + suffix), m_backupName(std::move(backupName))
+{
+    clearLeftovers(m_target, suffix, m_backupName);
 }
 
 ReplacementFile::~ReplacementFile()
@@ -47,20 +96,30 @@ ReplacementFile::~ReplacementFile()
     if (m_committed)
         return;
     try {
-        remove();
-    } catch (const DataError &) {
-        // A leftover is deleted by the next operation on the same file; the error that
-        // abandoned this file is the one the caller needs to see.
+        clearLeftovers(m_target, m_path.mid(m_target.size()), {});
+    } catch (const DataError &e) {
+        // The next operation on the file removes what is left; the error that abandoned this
+        // file is the one the caller needs to see.
+        qWarning().noquote() << "A replacement file was left behind:" << e.description();
     }
 }
 
-void ReplacementFile::remove() const
+void ReplacementFile::clearLeftovers(const QString &target, const QString &suffix,
+                                     const BackupName &backupName)
 {
-    for (const QString &file : {m_path, m_path + QStringLiteral("-journal")}) {
-        QFile f(file);
-        if (f.exists() && !f.remove())
-            throw fileAccessError(
-                source, QStringLiteral("Cannot delete \"%1\": %2").arg(file, f.errorString()));
+    const QString path = target + suffix;
+    const QString copy = copyPath(path);
+    // The copy is made after the new file is complete, and the new file leaves its name only
+    // by taking the target's: a copy without a new file beside it is the replaced target.
+    if (backupName && QFileInfo::exists(copy) && !QFileInfo::exists(path))
+        nameBackup(copy, target, backupName);
+    // The copy goes first, so that no state cut short in between reads as a replaced target.
+    removeFile(copy);
+    const QFileInfo file(path);
+    const QDir folder = file.absoluteDir();
+    for (const QString &name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        if (name.startsWith(file.fileName()))
+            removeFile(folder.filePath(name));
     }
 }
 
@@ -80,11 +139,23 @@ void ReplacementFile::commit(Connection &connection, const QString &schema)
     checkIntegrity(connection, schema, source);
     connection.execute(QStringLiteral("DETACH DATABASE %1").arg(schema));
     syncToDisk(m_path);
-    if (::rename(QFile::encodeName(m_path).constData(), QFile::encodeName(m_target).constData()) !=
-        0) {
-        throw fileAccessError(source, QStringLiteral("Cannot replace \"%1\": %2")
-                                          .arg(m_target, QString::fromLocal8Bit(strerror(errno))));
+    const QString copy = copyPath(m_path);
+    if (m_backupName) {
+        freeBackupName(m_backupName, m_target); // refuses before anything changes
+        try {
+            files::copyFile(m_target, copy, true);
+        } catch (const FileError &e) {
+            throw fileSystemError(e.osError(), source, QStringLiteral("Cannot keep a backup of"),
+                                  m_target, e.description());
+        }
     }
+    if (::rename(QFile::encodeName(m_path).constData(), QFile::encodeName(m_target).constData()) !=
+        0)
+        throw fileSystemError(errno, source, QStringLiteral("Cannot replace"), m_target);
     m_committed = true;
     syncToDisk(QFileInfo(m_target).absolutePath());
+    if (m_backupName)
+        nameBackup(copy, m_target, m_backupName);
+    // The new file's lock file is all that is left.
+    clearLeftovers(m_target, m_path.mid(m_target.size()), {});
 }

@@ -3,24 +3,27 @@
 #include "platform/data/DataError.h"
 
 #include <QString>
+#include <functional>
 
 class Connection;
 
-/// The engine's path/file access error (75) for a file operation that failed.
-DataError fileAccessError(const QString &source, const QString &description);
-
 /// A new database file built beside `target` that takes the target's place only when it is
 /// complete and sound, so that an operation cut short at any moment leaves the target as it
-/// was.
+/// was, and nothing beside it that the next operation does not clear.
 ///
-/// The file is named `target` followed by a suffix (".temp.compact" for compaction). A file of
-/// that name left by an earlier operation that was cut short is deleted first; the new file is
-/// deleted again when the object goes away without commit(). File failures throw
-/// fileAccessError().
+/// The file is named `target` followed by a suffix (".temp.compact" for compaction), and
+/// everything an operation leaves behind starts with that name: the file's journal and lock
+/// file, and the copy of the target that becomes its backup. clearLeftovers() removes them;
+/// the object does so when it is made and, without commit(), when it goes away. File failures
+/// throw fileSystemError() naming their cause.
 class ReplacementFile
 {
 public:
-    ReplacementFile(QString target, const QString &suffix);
+    /// The name under which to keep the replaced target; empty when none is free.
+    using BackupName = std::function<QString()>;
+
+    /// With `backupName`, commit() keeps the target it replaces under the name it gives.
+    ReplacementFile(QString target, const QString &suffix, BackupName backupName = {});
     ~ReplacementFile();
     ReplacementFile(const ReplacementFile &) = delete;
     ReplacementFile &operator=(const ReplacementFile &) = delete;
@@ -28,8 +31,10 @@ public:
     const QString &path() const { return m_path; }
 
     /// Checks the new file with `PRAGMA integrity_check` through `connection`, on which it is
-    /// attached as `schema`, detaches it, writes it to disk and renames it over the target in
-    /// one step. Throws DataError when the check fails; the target is then left as it was.
+    /// attached as `schema`, detaches it and writes it to disk; with a backup name, copies the
+    /// target beside it; then renames the new file over the target in one step, and only then
+    /// gives the copy its backup name. Throws DataError when the check or a step before the
+    /// rename fails; the target is then left as it was, and no backup is made.
     void commit(Connection &connection, const QString &schema);
 
     /// Throws DataError unless `PRAGMA integrity_check` of the database attached as `schema`
@@ -37,10 +42,15 @@ public:
     static void checkIntegrity(Connection &connection, const QString &schema,
                                const QString &source);
 
-private:
-    void remove() const;
+    /// Removes what an operation of `suffix` on `target` that was cut short left beside it. A
+    /// copy of the target left by one that was cut short right after it replaced the target
+    /// is its backup: it gets its backup name from `backupName`.
+    static void clearLeftovers(const QString &target, const QString &suffix,
+                               const BackupName &backupName);
 
+private:
     QString m_target;
     QString m_path;
+    BackupName m_backupName;
     bool m_committed = false;
 };

@@ -1,5 +1,6 @@
 #include "dbadmin/Version1Conversion.h"
 
+#include "platform/data/CaseFolding.h"
 #include "platform/data/Connection.h"
 #include "platform/data/DataError.h"
 #include "platform/data/Recordset.h"
@@ -100,7 +101,8 @@ void Version1Conversion::copyCopiesHeld()
 QString Version1Conversion::userForCustodian(const QVariant &custodian)
 {
     const QVariant found = m_db.scalar(
-        QStringLiteral("SELECT UserID FROM newdb.Users WHERE UserName = ? ORDER BY ID LIMIT 1"),
+        QStringLiteral("SELECT UserID FROM newdb.Users WHERE %1 = ? ORDER BY ID LIMIT 1")
+            .arg(CaseFolding::collated("UserName")),
         {criterionText(custodian)});
     if (!isEmpty(found))
         return found.toString();

@@ -1,8 +1,6 @@
 #include "vuvIVUDataBase.h"
 
 #include "dbadmin/ReplacementFile.h"
-#include "dbadmin/SchemaDefinition.h"
-#include "dbadmin/SchemaSql.h"
 #include "dbadmin/Version1Conversion.h"
 #include "platform/data/Connection.h"
 #include "platform/data/DataError.h"
@@ -12,6 +10,8 @@
 #include "platform/files/FileError.h"
 #include "platform/files/FileOps.h"
 #include "platform/runtime/Runtime.h"
+#include "platform/schema/SchemaDefinition.h"
+#include "platform/schema/SchemaSql.h"
 #include "platform/security/PasswordHash.h"
 
 #include <QFile>
@@ -22,9 +22,6 @@
 namespace {
 
 const QString source = QStringLiteral("NewDatabase");
-
-/// The file-system error "Path/File access error".
-constexpr qint32 PathFileAccessError = 75;
 
 DataError databaseExists(const QString &name)
 {
@@ -49,7 +46,7 @@ void moveIntoPlace(const QString &building, const QString &name)
         return;
     if (QFileInfo::exists(name))
         throw databaseExists(name);
-    throw DataError(PathFileAccessError, source,
+    throw DataError(EngineError::PathFileAccess, source,
                     QStringLiteral("Could not move the new database to '%1': %2")
                         .arg(name, file.errorString()));
 }
@@ -76,20 +73,24 @@ void vuvIVUDataBase::NewDatabase(const QString &name, const QString &username,
 
     const QString building = buildingNameBeside(name);
     try {
-        {
-            const std::shared_ptr<Connection> db = Connection::create(building);
-            Transaction transaction(*db);
-            createTables(*db);
-            if (bIncludeDefaultData)
-                writeDefaultRows(*db, username, password);
-            transaction.commit();
-        }
+        buildFile(building, username, password, bIncludeDefaultData);
         moveIntoPlace(building, name);
     } catch (...) {
         removeBuildFiles(building, true);
         throw;
     }
     removeBuildFiles(building, false);
+}
+
+void vuvIVUDataBase::buildFile(const QString &path, const QString &username,
+                               const QString &password, bool defaultRows)
+{
+    const std::shared_ptr<Connection> db = Connection::create(path);
+    Transaction transaction(*db);
+    createTables(*db);
+    if (defaultRows)
+        writeDefaultRows(*db, username, password);
+    transaction.commit();
 }
 
 void vuvIVUDataBase::createTables(Connection &db)
@@ -158,6 +159,13 @@ namespace {
 
 /// The name under which a new file is attached to the connection on the original.
 const QString newSchema = QStringLiteral("newdb");
+
+/// What maintenance adds to a database's path to name the file it builds.
+const QString compactSuffix = QStringLiteral(".temp.compact");
+const QString repairSuffix = QStringLiteral(".temp.repair");
+const QString convertSuffix = QStringLiteral(".temp.convert");
+const QString rebuildSuffix = QStringLiteral(".temp.rebuild");
+const QStringList maintenanceSuffixes = {compactSuffix, repairSuffix, convertSuffix, rebuildSuffix};
 
 /// How many failed reads the repair spends on one table before it gives up the rest of the
 /// damaged part of that table.
@@ -244,12 +252,12 @@ void vuvIVUDataBase::ConvertToZAD2(const QString &databasename, const QString &u
 {
     if (!IsVersion1ZAD(databasename))
         return;
-    const auto old = Connection::open(databasename, DatabaseLock::Mode::Exclusive);
+    const auto old = openForMaintenance(databasename);
     replaceFile(
-        *old, QStringLiteral(".temp.convert"),
-        [&](const QString &path) { NewDatabase(path, username, password, true); },
+        *old, convertSuffix,
+        [&](const QString &path) { buildFile(path, username, password, true); },
         [](Connection &db) {
-            Transaction transaction(db);
+            Transaction transaction(db, Transaction::Start::Deferred);
             Version1Conversion(db).run();
             transaction.commit();
         });
@@ -257,8 +265,8 @@ void vuvIVUDataBase::ConvertToZAD2(const QString &databasename, const QString &u
 
 void vuvIVUDataBase::Compact(const QString &cDatabaseName)
 {
-    const auto db = Connection::open(cDatabaseName, DatabaseLock::Mode::Exclusive);
-    ReplacementFile compacted(cDatabaseName, QStringLiteral(".temp.compact"));
+    const auto db = openForMaintenance(cDatabaseName);
+    ReplacementFile compacted(cDatabaseName, compactSuffix);
     db->execute(QStringLiteral("VACUUM INTO ?"), {compacted.path()});
     db->execute(QStringLiteral("ATTACH DATABASE ? AS %1").arg(newSchema), {compacted.path()});
     compacted.commit(*db, newSchema);
@@ -268,13 +276,12 @@ void vuvIVUDataBase::Repair(QString cDatabaseName)
 {
     if (!QFileInfo::exists(cDatabaseName))
         return;
-    const auto damaged = Connection::open(cDatabaseName, DatabaseLock::Mode::Exclusive);
+    const auto damaged = openForMaintenance(cDatabaseName);
     if (isSound(*damaged))
         return;
     const QStringList tables = damaged->tables();
     replaceFile(
-        *damaged, QStringLiteral(".temp.repair"),
-        [this](const QString &path) { NewDatabase(path); },
+        *damaged, repairSuffix, [](const QString &path) { buildFile(path); },
         [&tables](Connection &db) {
             // Every salvaged range is stored on its own, so that a range that cannot be read
             // takes nothing else with it; the file is written to disk before it is used.
@@ -289,11 +296,11 @@ void vuvIVUDataBase::Repair(QString cDatabaseName)
 bool vuvIVUDataBase::ConvertToNewZADFile(const QString &databasename,
                                          const MessageCallback &showMessage)
 {
-    const auto old = Connection::open(databasename, DatabaseLock::Mode::Exclusive);
+    const auto old = openForMaintenance(databasename);
     replaceFile(
-        *old, QStringLiteral(".temp.rebuild"), [this](const QString &path) { NewDatabase(path); },
+        *old, rebuildSuffix, [](const QString &path) { buildFile(path); },
         [&showMessage](Connection &db) {
-            Transaction transaction(db);
+            Transaction transaction(db, Transaction::Start::Deferred);
             CopyTables(db, showMessage);
             SetVersionStamps(db);
             transaction.commit();
@@ -328,36 +335,24 @@ void vuvIVUDataBase::replaceFile(Connection &original, const QString &suffix,
                                  const std::function<void(Connection &)> &fill)
 {
     const QString path = original.path();
-    const QString backup = makeBackup(path);
-    try {
-        ReplacementFile replacement(path, suffix);
-        create(replacement.path());
-        original.execute(QStringLiteral("ATTACH DATABASE ? AS %1").arg(newSchema),
-                         {replacement.path()});
-        fill(original);
-        replacement.commit(original, newSchema);
-    } catch (...) {
-        // The original was not touched; the backup of this attempt is not needed.
-        QFile::remove(backup);
-        throw;
-    }
+    ReplacementFile replacement(path, suffix, [&path] { return GetBackupFileName(path); });
+    create(replacement.path());
+    original.execute(QStringLiteral("ATTACH DATABASE ? AS %1").arg(newSchema),
+                     {replacement.path()});
+    fill(original);
+    replacement.commit(original, newSchema);
 }
 
-QString vuvIVUDataBase::makeBackup(const QString &databasePath)
+std::shared_ptr<Connection> vuvIVUDataBase::openForMaintenance(const QString &databasePath)
 {
-    const QString backupSource = QStringLiteral("GetBackupFileName");
-    const QString backup = GetBackupFileName(databasePath);
-    if (backup.isEmpty()) {
-        throw fileAccessError(backupSource, QStringLiteral("No backup of '%1' can be made: every "
-                                                           "backup name from 000 to 999 is taken.")
-                                                .arg(databasePath));
-    }
-    try {
-        files::copyFile(databasePath, backup, false);
-    } catch (const FileError &e) {
-        throw fileAccessError(backupSource, e.description());
-    }
-    return backup;
+    auto db = Connection::open(databasePath, DatabaseLock::Mode::Exclusive);
+    // Holding the file alone, clear what maintenance cut short on it left beside it.
+    const ReplacementFile::BackupName backupName = [&databasePath] {
+        return GetBackupFileName(databasePath);
+    };
+    for (const QString &suffix : maintenanceSuffixes)
+        ReplacementFile::clearLeftovers(databasePath, suffix, backupName);
+    return db;
 }
 
 void vuvIVUDataBase::CopyTables(Connection &database, const MessageCallback &showMessage)

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 
 class Connection;
 struct TableDefinition;
@@ -17,7 +18,10 @@ struct TableDefinition;
 /// they are refused (EngineError::FileInUse) while any session has the file open. Each writes
 /// its new file beside the original and moves it into place only when it is complete and
 /// passes the engine's integrity check: cut short or failing at any moment, they leave the
-/// original file as it was.
+/// original file as it was. What one of them that was cut short left beside the file, the
+/// next one clears first (ReplacementFile); a backup is kept only by a run that replaced the
+/// original. A full disk, a folder the user may not write and a read-only file system are
+/// reported with their own numbers (fileSystemError()), naming the file.
 class vuvIVUDataBase
 {
 public:
@@ -49,8 +53,7 @@ public:
                        const QString &password);
 
     /// Compacts `cDatabaseName`: the compacted copy is written under the name followed by
-    /// ".temp.compact" (a stale file of that name is deleted first), checked and renamed over
-    /// the original. Failures are raised.
+    /// ".temp.compact", checked and renamed over the original. Failures are raised.
     void Compact(const QString &cDatabaseName);
 
     /// Checks `cDatabaseName` and repairs it when the check fails: every row that can still
@@ -103,8 +106,13 @@ private:
     static void replaceFile(Connection &original, const QString &suffix,
                             const std::function<void(const QString &)> &create,
                             const std::function<void(Connection &)> &fill);
-    /// Copies the file to its next backup name and returns that name.
-    static QString makeBackup(const QString &databasePath);
+    /// Opens the file for maintenance, holding it exclusively, and clears what maintenance on it
+    /// that was cut short left beside it.
+    static std::shared_ptr<Connection> openForMaintenance(const QString &databasePath);
+    /// Builds a new file at `path` with every table of the current layout, and with
+    /// `defaultRows` the default rows and first user (see NewDatabase).
+    static void buildFile(const QString &path, const QString &username = {},
+                          const QString &password = {}, bool defaultRows = false);
     /// Copies the system's tables of the old file (`main`) into the new one (`newdb`); a
     /// table the current layout lacks is reported through `showMessage` and skipped.
     static void CopyTables(Connection &database, const MessageCallback &showMessage);

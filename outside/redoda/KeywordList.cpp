@@ -1,23 +1,40 @@
 #include "outside/redoda/KeywordList.h"
 
+#include "outside/redoda/LoginProfile.h"
 #include "outside/redoda/SqlName.h"
+#include "platform/data/CaseFolding.h"
 #include "platform/data/Connection.h"
+#include "platform/data/DataError.h"
 #include "platform/data/Recordset.h"
 
-KeywordList::KeywordList(std::shared_ptr<Connection> database, QString table)
-    : m_database(std::move(database)), m_table(SqlName::quoted(table))
+namespace {
+
+// The user right that allows adding keywords (a number of the rights strings).
+constexpr int AddKeywordsRight = 114;
+
+} // namespace
+
+KeywordList::KeywordList(std::shared_ptr<Connection> database, QString table,
+                         std::function<std::shared_ptr<LoginProfile>()> profile)
+    : m_database(std::move(database)), m_table(SqlName::quoted(table)),
+      m_profile(std::move(profile))
 {
 }
 
 std::shared_ptr<::Recordset> KeywordList::Recordset(const QString &fieldName)
 {
     return m_database->openRecordset(
-        QStringLiteral("SELECT Keyword FROM %1 WHERE FieldName = ? ORDER BY Keyword").arg(m_table),
+        QStringLiteral("SELECT Keyword FROM %1 WHERE FieldName = ? ORDER BY %2")
+            .arg(m_table, CaseFolding::collated("Keyword")),
         {fieldName});
 }
 
 void KeywordList::AddKeyword(const QString &fieldName, const QString &keyword)
 {
+    const std::shared_ptr<LoginProfile> profile = m_profile();
+    if (!profile || !profile->HasAccess(AddKeywordsRight))
+        throw DataError(LoginProfile::AccessDenied, QStringLiteral("AddKeyword"),
+                        QStringLiteral("You do not have the right to add keywords."));
     m_database->execute(
         QStringLiteral("INSERT INTO %1 (FieldName, Keyword) VALUES (?, ?)").arg(m_table),
         {fieldName, keyword});
@@ -25,6 +42,9 @@ void KeywordList::AddKeyword(const QString &fieldName, const QString &keyword)
 
 void KeywordList::DeleteKeyword(const QString &fieldName, const QString &keyword, bool allKeywords)
 {
+    LoginProfile::requireAdministrator(
+        m_profile().get(), QStringLiteral("DeleteKeyword"),
+        QStringLiteral("Only a super user or an administrator may remove keywords."));
     if (allKeywords) {
         m_database->execute(QStringLiteral("DELETE FROM %1 WHERE FieldName = ?").arg(m_table),
                             {fieldName});

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 #include <memory>
 
 class Connection;
+class LoginProfile;
 class Recordset;
 
 /// The keyword lists of validated fields (`ZADKeywords`, `UserKeywords`): rows of a field
@@ -11,17 +13,23 @@ class Recordset;
 class KeywordList
 {
 public:
-    KeywordList(std::shared_ptr<Connection> database, QString table);
+    /// `profile` gives the logged-in user at each call.
+    KeywordList(std::shared_ptr<Connection> database, QString table,
+                std::function<std::shared_ptr<LoginProfile>()> profile);
 
     /// The keywords of `fieldName`, in the column "Keyword", sorted.
     std::shared_ptr<::Recordset> Recordset(const QString &fieldName);
 
+    /// Adds `keyword` to the list of `fieldName`. Needs the user right to add keywords to the
+    /// validated fields (114; LoginProfile::AccessDenied).
     void AddKeyword(const QString &fieldName, const QString &keyword);
 
     /// Removes `keyword` from the list of `fieldName`, or the whole list when `allKeywords`.
+    /// Needs a super user or administrator (LoginProfile::AccessDenied).
     void DeleteKeyword(const QString &fieldName, const QString &keyword, bool allKeywords);
 
 private:
     std::shared_ptr<Connection> m_database;
     QString m_table;
+    std::function<std::shared_ptr<LoginProfile>()> m_profile;
 };

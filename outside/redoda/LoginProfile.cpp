@@ -45,8 +45,15 @@ void LoginProfile::setSetting(const QString &name, const QVariant &value)
     const QString source = QStringLiteral("LoginProfile.Setting");
     if (!attachedAndLoggedIn())
         throw DataError(EngineError::InvalidArgument, source, "Nobody is logged in.");
-    const QString column =
-        SqlName::quoted(SqlName::column(*m_settings, m_profilesTable, name, source));
+    const QString found = SqlName::column(*m_settings, m_profilesTable, name, source);
+    for (const char *identity : {"UserID", "UserName", "GroupID"}) {
+        if (found.compare(QLatin1String(identity), Qt::CaseInsensitive) == 0)
+            throw DataError(AccessDenied, source,
+                            QStringLiteral("'%1' is not a setting of the user and cannot be "
+                                           "changed here.")
+                                .arg(found));
+    }
+    const QString column = SqlName::quoted(found);
     const QString table = SqlName::quoted(m_profilesTable);
     const auto stored = m_settings->execute(
         QStringLiteral("UPDATE %1 SET %2 = ? WHERE UserID = ?").arg(table, column),
@@ -102,12 +109,15 @@ bool LoginProfile::HasAccess(int right) const
     return right <= access.size() && access.at(right - 1) == QLatin1Char('1');
 }
 
-void LoginProfile::requireAdministrator(const LoginProfile *profile, const QString &source)
+void LoginProfile::requireAdministrator(const LoginProfile *profile, const QString &source,
+                                        const QString &description)
 {
     if (!profile || (!profile->SuperUser() && !profile->Administrator()))
         throw DataError(AccessDenied, source,
-                        "Only a super user or an administrator may change the database's "
-                        "settings or workgroups.");
+                        description.isEmpty()
+                            ? QStringLiteral("Only a super user or an administrator may change "
+                                             "the database's settings or workgroups.")
+                            : description);
 }
 
 std::shared_ptr<LoginProfile> LoginProfile::forUser(const QString &userId,

@@ -31,7 +31,9 @@ public:
 
     /// Stores `value` in the column `name` of the user's settings row at once, adding the row
     /// when the user has none. Throws DataError when nobody is logged in or there is no such
-    /// setting.
+    /// setting. The user's identity and workgroup (`UserID`, `UserName`, `GroupID`) are no
+    /// settings: they change only through the members that check the rights to change them,
+    /// and writing them here is refused with AccessDenied.
     void setSetting(const QString &name, const QVariant &value);
 
     /// Ends the login: the profile then belongs to nobody.
@@ -53,8 +55,10 @@ public:
     bool HasAccess(int right) const;
 
     /// Throws the refusal AccessDenied from `source` unless `profile` (may be null) is that of
-    /// a logged-in super user or administrator.
-    static void requireAdministrator(const LoginProfile *profile, const QString &source);
+    /// a logged-in super user or administrator. `description` says what was refused; by
+    /// default a change of the database's settings or workgroups.
+    static void requireAdministrator(const LoginProfile *profile, const QString &source,
+                                     const QString &description = {});
 
     /// The error number of a refused operation: the system's own error 2533.
     static const qint32 AccessDenied;

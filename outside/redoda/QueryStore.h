@@ -9,6 +9,11 @@ class LoginProfile;
 class Recordset;
 
 /// The stored queries of one queries table (`DocumentQuerys`, `ManualQuerys`, `UserQueries`).
+///
+/// Creating, renaming and deleting a query need the user right to create queries of the
+/// table's kind (4 documents, 13 manuals, 23 users; a super user holds every right); renaming
+/// and deleting also need the query to be the logged-in user's own (`OwnerID`), unless the
+/// user is a super user. A refusal is LoginProfile::AccessDenied and changes nothing.
 class QueryStore
 {
 public:
@@ -24,7 +29,8 @@ public:
     /// The query's row, open for update; no row for an unknown identifier.
     std::shared_ptr<Recordset> GetQuery(qint32 queryId);
 
-    /// Adds an empty stored query called `name`; returns its `QueryID`.
+    /// Adds an empty stored query called `name` that belongs to the logged-in user (its
+    /// `OwnerID`); returns its `QueryID`.
     qint32 NewQuery(const QString &name);
 
     void RenameQuery(qint32 queryId, const QString &name);
@@ -32,6 +38,12 @@ public:
 
 private:
     QString table() const;
+    /// The logged-in user's profile, refusing `source` unless it grants the table's right to
+    /// create queries.
+    std::shared_ptr<LoginProfile> requireCreateRight(const QString &source) const;
+    /// As requireCreateRight, and the query `queryId` must be the user's own unless the user
+    /// is a super user.
+    void requireOwnQuery(qint32 queryId, const QString &source) const;
 
     std::shared_ptr<Connection> m_database;
     QString m_table;

@@ -1,5 +1,6 @@
 #include "outside/redoda/SqlName.h"
 
+#include "platform/data/CaseFolding.h"
 #include "platform/data/Connection.h"
 #include "platform/data/DataError.h"
 
@@ -44,6 +45,21 @@ QString column(const QStringList &columns, const QString &name, const QString &s
                         .arg(name));
 }
 
+bool isText(Connection &database, const QString &table, const QString &name)
+{
+    for (const FieldInfo &field : database.fields(table)) {
+        if (field.name.compare(name, Qt::CaseInsensitive) == 0)
+            return field.type == FieldType::Text || field.type == FieldType::Memo;
+    }
+    return false;
+}
+
+QString sortTerm(Connection &database, const QString &table, const QString &name,
+                 const QString &term)
+{
+    return isText(database, table, name) ? CaseFolding::collated(term) : term;
+}
+
 QString sortOrder(Connection &database, const QString &table, const QString &text,
                   const QString &source)
 {
@@ -52,7 +68,8 @@ QString sortOrder(Connection &database, const QString &table, const QString &tex
         const QStringList words = part.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
         if (words.isEmpty())
             continue;
-        QString term = quoted(column(database, table, words.first(), source));
+        const QString name = column(database, table, words.first(), source);
+        QString term = sortTerm(database, table, name, quoted(name));
         if (words.size() == 2 && (words.at(1).compare("ASC", Qt::CaseInsensitive) == 0 ||
                                   words.at(1).compare("DESC", Qt::CaseInsensitive) == 0)) {
             term += QLatin1Char(' ') + words.at(1).toUpper();

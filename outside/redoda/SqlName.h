@@ -24,9 +24,17 @@ QString column(Connection &database, const QString &table, const QString &name,
 /// The same among `columns`, a table's column names already read.
 QString column(const QStringList &columns, const QString &name, const QString &source);
 
+/// True when the column `name` of `table` (without regard to letter case) holds text.
+bool isText(Connection &database, const QString &table, const QString &name);
+
+/// `term`, which names the column `name` of `table`, as a term of a sort order: text sorts
+/// without regard to the case of any letter (CaseFolding), other values as they are.
+QString sortTerm(Connection &database, const QString &table, const QString &name,
+                 const QString &term);
+
 /// A sort order of columns of `table`: `text` is "Column [ASC|DESC], ..." (the names without
-/// regard to letter case, blank parts skipped); the result names the columns quoted. Throws
-/// DataError ItemNotFound from `source` for anything else.
+/// regard to letter case, blank parts skipped); the result names the columns quoted, text
+/// sorted as sortTerm() does. Throws DataError ItemNotFound from `source` for anything else.
 QString sortOrder(Connection &database, const QString &table, const QString &text,
                   const QString &source);
 

@@ -2,6 +2,7 @@
 
 #include "outside/redoda/LoginProfile.h"
 #include "outside/redoda/SqlName.h"
+#include "platform/data/CaseFolding.h"
 #include "platform/data/Connection.h"
 #include "platform/data/DataError.h"
 #include "platform/data/Recordset.h"
@@ -37,8 +38,8 @@ QList<KeyValueItem> WorkgroupList::Items()
     QList<KeyValueItem> items{{QString::number(SuperUsers), SuperUsersName},
                               {QString::number(ViewOnlyUsers), ViewOnlyUsersName}};
     const auto rs = m_database->openRecordset(
-        QStringLiteral("SELECT GroupID, GroupName FROM %1 ORDER BY GroupName, GroupID")
-            .arg(m_table));
+        QStringLiteral("SELECT GroupID, GroupName FROM %1 ORDER BY %2, GroupID")
+            .arg(m_table, CaseFolding::collated("GroupName")));
     for (; !rs->Eof(); rs->MoveNext()) {
         const QVariant name = rs->value("GroupName");
         items.append({rs->value("GroupID").toString(), isNull(name) ? QString() : name});

@@ -44,7 +44,7 @@ void riRozaVaroze::SetTables(const QString &config, const QString &groups, const
     if (!queries.isEmpty())
         m_query = std::make_unique<QueryStore>(m_database, queries, profile);
     if (!keywords.isEmpty())
-        m_keywords = std::make_unique<KeywordList>(m_database, keywords);
+        m_keywords = std::make_unique<KeywordList>(m_database, keywords, profile);
     if (!reporting.isEmpty())
         m_reporting = std::make_unique<ReportList>(m_database, reporting);
     m_profilesTable = profiles;

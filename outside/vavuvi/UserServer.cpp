@@ -4,9 +4,11 @@
 #include "outside/redoda/LoginProfile.h"
 #include "outside/redoda/QueryStore.h"
 #include "outside/redoda/SqlName.h"
+#include "platform/data/CaseFolding.h"
 #include "platform/data/Connection.h"
 #include "platform/data/DataError.h"
 #include "platform/data/Recordset.h"
+#include "platform/data/Transaction.h"
 #include "platform/data/Value.h"
 #include "platform/security/PasswordHash.h"
 
@@ -17,7 +19,9 @@ namespace {
 const QString UsersTable = QStringLiteral("Users");
 const QString PasswordColumn = QStringLiteral("Password");
 
-// The user rights that allow setting passwords (numbers of the rights strings).
+// The user rights that allow creating users and setting passwords (numbers of the rights
+// strings).
+constexpr int CreateUserRight = 21;
 constexpr int EditUserPasswordRight = 73;
 constexpr int EditOwnPasswordRight = 133;
 
@@ -64,7 +68,9 @@ void UserServer::Login(const QString &userName, const QString &password)
     QString userId;
     QString name;
     const auto rs = db.openRecordset(
-        "SELECT UserID, UserName, Password FROM Users WHERE UserName = ? ORDER BY ID", {userName});
+        QStringLiteral("SELECT UserID, UserName, Password FROM Users WHERE %1 = ? ORDER BY ID")
+            .arg(CaseFolding::collated("UserName")),
+        {userName});
     for (; !rs->Eof(); rs->MoveNext()) {
         if (passwordMatches(rs->value(PasswordColumn), password)) {
             userId = rs->value("UserID").toString();
@@ -152,14 +158,31 @@ std::shared_ptr<Recordset> UserServer::GetRecordset(const QString &sql, const QV
     return database("GetRecordset").openRecordset(sql, params);
 }
 
-QString UserServer::NewUser(Recordset &users, const QString &password)
+QString UserServer::NewUser(Recordset &users, const QString &password, const QVariantMap &fields)
 {
+    const QString source = QStringLiteral("NewUser");
+    const std::shared_ptr<LoginProfile> profile = m_dataServer.Profile();
+    if (!profile || !profile->HasAccess(CreateUserRight))
+        throw DataError(LoginProfile::AccessDenied, source,
+                        "You do not have the right to create new users.");
+    Transaction transaction(database(source));
     users.AddNew();
-    const QString userId = QStringLiteral("User") + users.value("ID").toString();
-    users.setValue("UserID", userId);
-    users.Update();
+    QString userId;
+    try {
+        userId = QStringLiteral("User") + users.value("ID").toString();
+        users.setValue("UserID", userId);
+        for (auto field = fields.cbegin(); field != fields.cend(); ++field)
+            users.setValue(field.key(), field.value());
+        users.Update();
+    } catch (...) {
+        // A refused row is not added later by a move of the caller's recordset.
+        if (users.isEditing())
+            users.CancelUpdate();
+        throw;
+    }
     if (!password.isEmpty())
-        storePassword(userId, password, "NewUser");
+        storePassword(userId, password, source);
+    transaction.commit();
     return userId;
 }
 

@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QVariant>
+#include <QVariantMap>
 #include <functional>
 #include <memory>
 
@@ -69,10 +70,11 @@ public:
     /// exist selects no one.
     std::shared_ptr<Recordset> QueryUsers(qint32 queryId, const QString &orderBy);
 
-    /// Adds a user row to `users` (a selection of `Users`) and stores it; returns its
-    /// `UserID`, "User" followed by its counter `ID`. `password`, when not empty, is stored
-    /// hashed. `users` is left on the new row.
-    QString NewUser(Recordset &users, const QString &password = {});
+    /// Adds a user row to `users` (a selection of `Users`) with the values `fields` (by column)
+    /// and stores it; returns its `UserID`, "User" followed by its counter `ID`. `password`,
+    /// when not empty, is stored hashed. `users` is left on the new row. Needs the right to
+    /// create users (LoginProfile::AccessDenied); a refusal or failure adds nothing.
+    QString NewUser(Recordset &users, const QString &password = {}, const QVariantMap &fields = {});
 
     /// Stores the user's new password as a hash (the empty password as none). The logged-in
     /// user needs the right to edit user passwords, or, for the own password, the right to

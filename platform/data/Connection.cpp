@@ -1,5 +1,6 @@
 #include "platform/data/Connection.h"
 
+#include "platform/data/CaseFolding.h"
 #include "platform/data/DataError.h"
 #include "platform/data/Recordset.h"
 #include "platform/data/Statement.h"
@@ -8,7 +9,10 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <cerrno>
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 namespace {
 const QString source = QStringLiteral("Connection");
@@ -37,6 +41,8 @@ std::shared_ptr<Connection> Connection::openFile(const QString &path, DatabaseLo
         Statement::fail(db, rc, source);
     sqlite3_extended_result_codes(db, 1);
     sqlite3_busy_timeout(db, busyTimeoutMs);
+    if (const int installed = CaseFolding::install(db); installed != SQLITE_OK)
+        Statement::fail(db, installed, source);
     // Reading the journal mode also proves that the file is a database.
     connection->execute(QStringLiteral("PRAGMA journal_mode = DELETE"));
     // Recordsets look rows up by rowid in their sort order, which visits the
@@ -58,17 +64,15 @@ std::shared_ptr<Connection> Connection::open(const QString &path, DatabaseLock::
 
 std::shared_ptr<Connection> Connection::create(const QString &path)
 {
-    QFile file(path);
-    // NewOnly creates the file atomically, so an existing path is never touched.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-        if (file.exists()) {
-            throw DataError(EngineError::DatabaseExists, source,
-                            QStringLiteral("Database '%1' already exists.").arg(path));
-        }
-        throw DataError(EngineError::FileNotFound, source,
-                        QStringLiteral("Could not create '%1': %2").arg(path, file.errorString()));
-    }
-    file.close();
+    // O_EXCL creates the file atomically, so an existing path is never touched.
+    const int fd =
+        ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0 && errno == EEXIST)
+        throw DataError(EngineError::DatabaseExists, source,
+                        QStringLiteral("Database '%1' already exists.").arg(path));
+    if (fd < 0)
+        throw fileSystemError(errno, source, QStringLiteral("Cannot create"), path);
+    ::close(fd);
     return openFile(path, DatabaseLock(path, DatabaseLock::Mode::Shared), SQLITE_OPEN_READWRITE);
 }
 

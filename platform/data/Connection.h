@@ -37,7 +37,7 @@ public:
     static std::shared_ptr<Connection>
     open(const QString &path, DatabaseLock::Mode lockMode = DatabaseLock::Mode::Shared);
     /// Creates a new, empty file; refuses an existing path (EngineError::DatabaseExists)
-    /// and leaves it untouched.
+    /// and leaves it untouched. A file the folder cannot take fails as fileSystemError().
     static std::shared_ptr<Connection> create(const QString &path);
     /// The `Data Source` value of a connection text ("Provider=...;Data Source=<path>");
     /// no other key has any effect. Throws EngineError::InvalidArgument when it is missing.

@@ -1,7 +1,40 @@
 #include "platform/data/DataError.h"
 
+#include <cerrno>
+#include <cstring>
+
 DataError::DataError(qint32 number, QString source, QString description)
     : m_number(number), m_source(std::move(source)), m_description(std::move(description)),
       m_what(QStringLiteral("%1 (%2): %3").arg(m_number).arg(m_source, m_description).toUtf8())
 {
+}
+
+DataError fileSystemError(int osError, const QString &source, const QString &action,
+                          const QString &path, const QString &detail)
+{
+    qint32 number = EngineError::PathFileAccess;
+    QString cause;
+    switch (osError) {
+    case ENOSPC:
+    case EDQUOT:
+        number = EngineError::DiskFull;
+        cause = QStringLiteral("the disk is full");
+        break;
+    case EACCES:
+    case EPERM:
+        number = EngineError::PermissionDenied;
+        cause = QStringLiteral("permission denied");
+        break;
+    case EROFS:
+        number = EngineError::ReadOnlyDatabase;
+        cause = QStringLiteral("the file system is read-only");
+        break;
+    default:
+        cause = QString::fromLocal8Bit(std::strerror(osError));
+        break;
+    }
+    QString description = QStringLiteral("%1 \"%2\": %3").arg(action, path, cause);
+    if (!detail.isEmpty())
+        description += QStringLiteral(" (%1)").arg(detail);
+    return DataError(number, source, description + QLatin1Char('.'));
 }

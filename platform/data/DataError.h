@@ -34,11 +34,19 @@ private:
 namespace EngineError {
 constexpr qint32 InvalidArgument = 5;
 constexpr qint32 Overflow = 6;
+/// A file refused for want of room on its disk.
+constexpr qint32 DiskFull = 61;
+/// A file the user may not open or write, or a folder the user may not write in.
+constexpr qint32 PermissionDenied = 70;
+/// Any other file the operating system refused.
+constexpr qint32 PathFileAccess = 75;
 constexpr qint32 TypeMismatch = 13;
 constexpr qint32 InvalidUseOfNull = 94;
 constexpr qint32 KeyAlreadyInCollection = 457;
 constexpr qint32 NoCurrentRecord = 3021;
 constexpr qint32 DuplicateKey = 3022;
+/// A database that cannot be written: its file system is mounted read-only.
+constexpr qint32 ReadOnlyDatabase = 3027;
 constexpr qint32 FileNotFound = 3024;
 constexpr qint32 FileInUse = 3045;
 constexpr qint32 TableNotFound = 3078;
@@ -55,3 +63,12 @@ constexpr qint32 ObjectClosed = 3704;
 /// Any other statement the engine refuses; the description carries the engine's text.
 constexpr qint32 EngineFailure = qint32(0x80004005u);
 } // namespace EngineError
+
+/// The error for the file operation `action` ("Cannot write") on `path` that the operating
+/// system refused with `osError` (an errno value), with the number that fits the cause:
+/// EngineError::DiskFull, PermissionDenied, ReadOnlyDatabase for a read-only file system, and
+/// PathFileAccess for any other. The description names the action, the file and the cause, and
+/// ends with `detail` in parentheses when one is given:
+/// `Cannot write "/data/Plant.tdb": the disk is full.`
+DataError fileSystemError(int osError, const QString &source, const QString &action,
+                          const QString &path, const QString &detail = {});

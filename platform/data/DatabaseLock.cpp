@@ -28,13 +28,13 @@ DatabaseLock::DatabaseLock(const QString &databasePath, Mode mode) : m_mode(mode
 {
     const QByteArray path = QFile::encodeName(lockPath(databasePath));
     m_fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    // Why the lock file cannot be written is the cause worth telling, also when reading it fails.
+    const int openError = errno;
     if (m_fd < 0 && mode == Mode::Shared)
         m_fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC); // read-only folder or file
-    if (m_fd < 0) {
-        throw DataError(EngineError::FileInUse, source,
-                        QStringLiteral("Could not open the lock file '%1': %2")
-                            .arg(QFile::decodeName(path), QString::fromLocal8Bit(strerror(errno))));
-    }
+    if (m_fd < 0)
+        throw fileSystemError(openError, source, QStringLiteral("Cannot open the lock file of"),
+                              databasePath);
     struct flock lock = {};
     lock.l_type = mode == Mode::Exclusive ? F_WRLCK : F_RDLCK;
     lock.l_whence = SEEK_SET; // start 0, length 0: the whole file

@@ -8,7 +8,9 @@
 /// Every session that opens a database holds it shared; maintenance holds it
 /// exclusively. Both are taken without waiting: a lock that others hold in
 /// the conflicting mode is refused with a DataError (EngineError::FileInUse)
-/// naming the file. The lock is an open-file-description lock, so it
+/// naming the file; a lock file that cannot be opened (in a read-only folder or file system,
+/// which a session may still read from) is refused as fileSystemError() names its cause. The
+/// lock is an open-file-description lock, so it
 /// works between processes and also between two locks in one process; it is
 /// released when the object is destroyed (or the process ends). The lock file
 /// itself is left in place.

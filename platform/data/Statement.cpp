@@ -5,9 +5,13 @@
 #include "platform/runtime/Runtime.h"
 
 #include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
+#include <cerrno>
 #include <limits>
 #include <sqlite3.h>
+#include <unistd.h>
 
 namespace {
 const QString source = QStringLiteral("Engine");
@@ -19,6 +23,29 @@ QString constraintField(const QString &message, const QString &suffix)
     const auto m = re.match(message);
     return m.hasMatch() ? m.captured(1) : QString();
 }
+/// A full disk, a missing permission or a read-only file system.
+bool isFileSystemCause(int osError)
+{
+    return osError == ENOSPC || osError == EDQUOT || osError == EACCES || osError == EPERM ||
+           osError == EROFS;
+}
+
+/// Why the operating system refused the file the engine failed on (an errno value). A file it
+/// could not open or create is told by the engine's last attempt, which is often a retry to
+/// read a file that is not there: a folder that cannot be written then says why.
+int systemCause(sqlite3 *db, int rc, const QString &text)
+{
+    const int reported = sqlite3_system_errno(db);
+    if ((rc & 0xff) != SQLITE_CANTOPEN || (reported != ENOENT && reported != 0))
+        return reported;
+    static const QLatin1String named("unable to open database: ");
+    const QString file = text.startsWith(named)
+                             ? text.mid(named.size())
+                             : QString::fromUtf8(sqlite3_db_filename(db, "main"));
+    const QByteArray folder = QFile::encodeName(QFileInfo(file).absolutePath());
+    return ::access(folder.constData(), W_OK) == 0 ? reported : errno;
+}
+
 } // namespace
 
 void Statement::fail(sqlite3 *db, int rc, const QString &where)
@@ -57,6 +84,21 @@ void Statement::fail(sqlite3 *db, int rc, const QString &where)
                                                "of data you attempted to add.")
                                     .arg(f));
             break;
+        }
+        break;
+    case SQLITE_FULL:
+    case SQLITE_CANTOPEN:
+    case SQLITE_IOERR:
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+        // A file the operating system refused: the cause decides the number, and the error
+        // names the database it happened to.
+        if (const int cause = (rc & 0xff) == SQLITE_FULL ? ENOSPC : systemCause(db, rc, text);
+            isFileSystemCause(cause)) {
+            throw fileSystemError(cause, src,
+                                  (rc & 0xff) == SQLITE_CANTOPEN ? QStringLiteral("Cannot open")
+                                                                 : QStringLiteral("Cannot write"),
+                                  QString::fromUtf8(sqlite3_db_filename(db, "main")), text);
         }
         break;
     case SQLITE_ERROR:

@@ -8,11 +8,14 @@ namespace {
 const QString savepoint = QStringLiteral("tessivo_transaction");
 } // namespace
 
-Transaction::Transaction(Connection &connection)
+Transaction::Transaction(Connection &connection, Start start)
     : m_connection(connection), m_nested(connection.inTransaction())
 {
-    m_connection.execute(m_nested ? QStringLiteral("SAVEPOINT ") + savepoint
-                                  : QStringLiteral("BEGIN IMMEDIATE"));
+    if (m_nested)
+        m_connection.execute(QStringLiteral("SAVEPOINT ") + savepoint);
+    else
+        m_connection.execute(start == Start::Immediate ? QStringLiteral("BEGIN IMMEDIATE")
+                                                       : QStringLiteral("BEGIN"));
 }
 
 Transaction::~Transaction()

@@ -17,7 +17,18 @@ class Connection;
 class Transaction
 {
 public:
-    explicit Transaction(Connection &connection);
+    /// When the transaction takes the write locks of the connection's files.
+    enum class Start {
+        /// At once, on every file of the connection (BEGIN IMMEDIATE).
+        Immediate,
+        /// On each file when the transaction first writes it (BEGIN). A change that reads one
+        /// attached file and writes another then commits as a change of one file, without the
+        /// super-journal that a commit over several files leaves beside the first if it is cut
+        /// short. For a connection that already holds its file exclusively (maintenance).
+        Deferred,
+    };
+
+    explicit Transaction(Connection &connection, Start start = Start::Immediate);
     explicit Transaction(const std::shared_ptr<Connection> &connection) : Transaction(*connection)
     {
     }

@@ -4,23 +4,28 @@
 #include <QString>
 #include <exception>
 
-/// A failed file operation: the path it concerns and a description that names the path and
-/// gives the operating system's reason.
+/// A failed file operation: the path it concerns, a description that names the path and gives
+/// the operating system's reason, and that reason's errno value when there is one.
 class FileError : public std::exception
 {
 public:
-    FileError(QString path, QString description);
+    FileError(QString path, QString description, int osError = 0);
 
     /// "<action> "<path>": <reason>", for example
     /// Cannot read "/tmp/a.txt": No such file or directory.
     static FileError failed(const QString &action, const QString &path, const QString &reason);
+    /// The same with the operating system's text for `osError` (an errno value) as the reason.
+    static FileError failed(const QString &action, const QString &path, int osError);
 
     const QString &path() const { return m_path; }
     const QString &description() const { return m_description; }
+    /// The errno value of the operating system's reason; 0 when the reason is none of its.
+    int osError() const { return m_osError; }
     const char *what() const noexcept override { return m_what.constData(); }
 
 private:
     QString m_path;
     QString m_description;
     QByteArray m_what;
+    int m_osError;
 };

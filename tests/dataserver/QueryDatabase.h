@@ -1,10 +1,10 @@
 #pragma once
 
-#include "dbadmin/SchemaDefinition.h"
 #include "dbadmin/vuvIVUDataBase.h"
 #include "platform/data/Connection.h"
 #include "platform/data/DataError.h"
 #include "platform/data/Recordset.h"
+#include "platform/schema/SchemaDefinition.h"
 
 #include <QStringList>
 #include <QTemporaryDir>

@@ -1,11 +1,12 @@
 // The WHERE clauses and formulas of the document and manual queries, built from criteria set
 // by name (the user query needs its configuration row; see clsUserQueryTest).
+#include "dataserver/Enumerations.h"
 #include "dataserver/clsDocumentQuery.h"
 #include "dataserver/clsManualQuery.h"
 
-#include "dbadmin/SchemaDefinition.h"
 #include "platform/data/DataError.h"
 #include "platform/data/Value.h"
+#include "platform/schema/SchemaDefinition.h"
 
 #include <QDate>
 #include <functional>
@@ -61,29 +62,31 @@ TEST(clsDocumentQuery, Terms)
         {{{"DocType", 0}}, "Where Controlled <> 0", "{Documents.Controlled} <> 0"},
         {{{"DocType", "1"}}, "Where Controlled = 0", "{Documents.Controlled} = False"},
         {{{"Field1", "O'Neil"}, {"Field1Key", "0"}},
-         "Where DocumentTitle = 'O''Neil'",
+         "Where DocumentTitle COLLATE UNICODE_NOCASE = 'O''Neil'",
          "{Documents.DocumentTitle} = 'O''Neil'"},
         {{{"Field2", "50%_"}, {"Field2Key", "1"}},
          "Where DocumentNumber Like '%50\\%\\_%' ESCAPE '\\'",
          "{Documents.DocumentNumber} Like '*50%_*'"},
         {{{"Field3", "M"}, {"Field3Key", "2"}},
-         "Where DocUser1 > 'M'",
+         "Where DocUser1 COLLATE UNICODE_NOCASE > 'M'",
          "{Documents.DocUser1} > 'M'"},
         {{{"Field4", "M"}, {"Field4Key", "3"}},
-         "Where DocUser2 < 'M'",
+         "Where DocUser2 COLLATE UNICODE_NOCASE < 'M'",
          "{Documents.DocUser2} < 'M'"},
         {{{"Field5", "say \"x\""}, {"Field5Key", "4"}},
-         "Where DocUser3 <> 'say \"x\"'",
+         "Where DocUser3 COLLATE UNICODE_NOCASE <> 'say \"x\"'",
          "{Documents.DocUser3} <> 'say \"x\"'"},
-        {{{"Field6", "Q"}, {"Field6Key", 0}}, "Where DocUser4 = 'Q'", "{Documents.DocUser4} = 'Q'"},
+        {{{"Field6", "Q"}, {"Field6Key", 0}},
+         "Where DocUser4 COLLATE UNICODE_NOCASE = 'Q'",
+         "{Documents.DocUser4} = 'Q'"},
         {{{"Rev1", "B"}, {"Rev1Key", "0"}},
-         "Where Documents.RevisionLevel = 'B'",
+         "Where Documents.RevisionLevel COLLATE UNICODE_NOCASE = 'B'",
          "{Documents.RevisionLevel} = 'B'"},
         {{{"Rev1", "B"}, {"Rev1Key", "1"}},
          "Where Documents.RevisionLevel Like '%B%' ESCAPE '\\'",
          "{Documents.RevisionLevel} Like '*B*'"},
         {{{"Rev1", "B"}, {"Rev1Key", "4"}},
-         "Where Documents.RevisionLevel <> 'B'",
+         "Where Documents.RevisionLevel COLLATE UNICODE_NOCASE <> 'B'",
          "{Documents.RevisionLevel} <> 'B'"},
         {{{"Rev4", "3/15/2024"}, {"Rev4Key", "0"}},
          "Where Documents.EffectiveDate = '2024-03-15 00:00:00'",
@@ -120,8 +123,9 @@ TEST(clsDocumentQuery, Terms)
           {"Rev3", "y"},
           {"Rev3Key", "0"},
           {"Rev5Key", "x"}},
-         "Where Controlled <> 0 and DocumentTitle = 't' and DocUser4 Like '%z%' ESCAPE '\\' and "
-         "Documents.RevisionLevel = 'C'",
+         "Where Controlled <> 0 and DocumentTitle COLLATE UNICODE_NOCASE = 't' and DocUser4 Like "
+         "'%z%' ESCAPE '\\' and "
+         "Documents.RevisionLevel COLLATE UNICODE_NOCASE = 'C'",
          "{Documents.Controlled} <> 0 and {Documents.DocumentTitle} = 't' and "
          "{Documents.DocUser4} Like '*z*' and {Documents.RevisionLevel} = 'C'"},
     };
@@ -130,6 +134,42 @@ TEST(clsDocumentQuery, Terms)
         EXPECT_EQ(query->JetSQL(), c.jet) << c.jet;
         EXPECT_EQ(query->CrystalSQL(), c.crystal) << c.crystal;
     }
+}
+
+// The windows store the named codes; each selects what its name says.
+TEST(clsDocumentQuery, NamedCodes)
+{
+    struct Case
+    {
+        QList<Criterion> criteria;
+        const char *jet;
+    };
+    const Case cases[] = {
+        {{{"DocType", dtControlled}}, "Where Controlled <> 0"},
+        {{{"DocType", dtUncontrolled}}, "Where Controlled = 0"},
+        {{{"DocType", dtAll}}, ""},
+        {{{"Field1", "A"}, {"Field1Key", qoEqual}},
+         "Where DocumentTitle COLLATE UNICODE_NOCASE = 'A'"},
+        {{{"Field1", "A"}, {"Field1Key", qoContains}},
+         "Where DocumentTitle Like '%A%' ESCAPE '\\'"},
+        {{{"Field1", "A"}, {"Field1Key", qoGreater}},
+         "Where DocumentTitle COLLATE UNICODE_NOCASE > 'A'"},
+        {{{"Field1", "A"}, {"Field1Key", qoLess}},
+         "Where DocumentTitle COLLATE UNICODE_NOCASE < 'A'"},
+        {{{"Field1", "A"}, {"Field1Key", qoNotEqual}},
+         "Where DocumentTitle COLLATE UNICODE_NOCASE <> 'A'"},
+        {{{"Rev4", "1/2/2024"}, {"Rev4Key", doOn}},
+         "Where Documents.EffectiveDate = '2024-01-02 00:00:00'"},
+        {{{"Rev4", "1/2/2024"}, {"Rev4Key", doAfter}},
+         "Where Documents.EffectiveDate > '2024-01-02 00:00:00'"},
+        {{{"Rev4", "1/2/2024"}, {"Rev4Key", doBefore}},
+         "Where Documents.EffectiveDate < '2024-01-02 00:00:00'"},
+        {{{"Rev4", "1/2/2024"}, {"Rev4Key", doBetween}, {"Rev5", "1/9/2024"}},
+         "Where Documents.EffectiveDate > '2024-01-02 00:00:00' and Documents.EffectiveDate < "
+         "'2024-01-09 00:00:00'"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(makeQuery<clsDocumentQuery>("DocumentQuerys", c.criteria)->JetSQL(), c.jet);
 }
 
 TEST(clsDocumentQuery, BuilderErrors)
@@ -183,18 +223,22 @@ TEST(clsManualQuery, Terms)
     const BuilderCase cases[] = {
         {{}, "", ""},
         {{{"Field1", "Quality"}, {"Field1Key", "0"}},
-         "Where ManualName = 'Quality'",
+         "Where ManualName COLLATE UNICODE_NOCASE = 'Quality'",
          "{Manuals.ManualName} = 'Quality'"},
         {{{"Field2", "it's"}, {"Field2Key", "1"}},
          "Where ManUser1 Like '%it''s%' ESCAPE '\\'",
          "{Manuals.ManUser1} Like '*it''s*'"},
-        {{{"Field3", "5"}, {"Field3Key", "2"}}, "Where ManUser2 > '5'", "{Manuals.ManUser2} > '5'"},
-        {{{"Field4", "5"}, {"Field4Key", "3"}}, "Where ManUser3 < '5'", "{Manuals.ManUser3} < '5'"},
+        {{{"Field3", "5"}, {"Field3Key", "2"}},
+         "Where ManUser2 COLLATE UNICODE_NOCASE > '5'",
+         "{Manuals.ManUser2} > '5'"},
+        {{{"Field4", "5"}, {"Field4Key", "3"}},
+         "Where ManUser3 COLLATE UNICODE_NOCASE < '5'",
+         "{Manuals.ManUser3} < '5'"},
         {{{"Field5", "5"}, {"Field5Key", "4"}},
-         "Where ManUser4 <> '5'",
+         "Where ManUser4 COLLATE UNICODE_NOCASE <> '5'",
          "{Manuals.ManUser4} <> '5'"},
         {{{"Field5", "5"}, {"Field5Key", "1"}, {"Field1", "Q"}, {"Field1Key", "4"}},
-         "Where ManualName <> 'Q' and ManUser4 Like '%5%' ESCAPE '\\'",
+         "Where ManualName COLLATE UNICODE_NOCASE <> 'Q' and ManUser4 Like '%5%' ESCAPE '\\'",
          "{Manuals.ManualName} <> 'Q' and {Manuals.ManUser4} Like '*5*'"},
         {{{"Field6", "never"}, {"Field6Key", "0"}}, "", ""},
         {{{"Field1", "A"}, {"Field1Key", nullValue()}}, "", ""},

@@ -40,7 +40,7 @@ TEST_F(QueryStorage, ManualQueryLoadStartsEmpty)
     query.LoadQuery(*queryRow("ManualQuerys", id));
     EXPECT_FALSE(query.GetQueryValue("Extra").isValid());
     query.LoadQuery(*queryRow("ManualQuerys", id)); // may be repeated
-    EXPECT_EQ(query.JetSQL(), "Where ManualName = 'Q'");
+    EXPECT_EQ(query.JetSQL(), "Where ManualName COLLATE UNICODE_NOCASE = 'Q'");
     EXPECT_EQ(query.id(), id);
     EXPECT_NE(errorOf([&] { clsManualQuery().LoadQuery(*queryRow("ManualQuerys", -1)); }), 0);
 }
@@ -95,7 +95,8 @@ TEST_F(QueryStorage, SavingAColumnWithoutCriterionFails)
     clsDocumentQuery doc;
     doc.SetQueryValue("QueryName", "changed");
     EXPECT_EQ(errorOf([&] { doc.SaveQuery(*rs); }), 5);
-    rs->CancelUpdate();
+    EXPECT_FALSE(rs->isEditing());
+    rs->Close();
     EXPECT_EQ(stored("DocumentQuerys", id, "QueryName"), "D");
 
     clsManualQuery man;
@@ -112,7 +113,40 @@ TEST_F(QueryStorage, SavingAColumnWithoutCriterionFails)
         5);
 }
 
-// The user query writes only the columns that changed, storing the row after each one.
+// A save that the database refuses for one column stores none of them, now or later: the
+// name written before the refused column stays as it was.
+TEST_F(QueryStorage, ARefusedSaveStoresNothing)
+{
+    struct Case
+    {
+        const char *table;
+        const char *tooLong; ///< a column after QueryName
+        std::function<std::unique_ptr<clsQuery>()> make;
+    };
+    const Case cases[] = {
+        {"DocumentQuerys", "Field1", [] { return std::make_unique<clsDocumentQuery>(); }},
+        {"ManualQuerys", "Field1", [] { return std::make_unique<clsManualQuery>(); }},
+        {"UserQueries", "Title", [] { return std::make_unique<clsUserQuery>(); }},
+    };
+    for (const Case &c : cases) {
+        const qint64 id = insert(c.table, {{"QueryName", "Before"}});
+        auto rs = queryRow(c.table, id);
+        const auto query = c.make();
+        query->LoadQuery(*rs);
+        query->SetQueryValue("QueryName", "After");
+        const int size = SchemaDefinition::table(c.table)->field(c.tooLong)->size;
+        query->SetQueryValue(c.tooLong, QString(size + 1, 'x'));
+
+        EXPECT_EQ(errorOf([&] { query->SaveQuery(*rs); }), EngineError::FieldTooSmall) << c.table;
+        EXPECT_FALSE(rs->isEditing()) << c.table;
+        rs->MoveFirst();
+        rs->Close();
+        EXPECT_EQ(stored(c.table, id, "QueryName"), "Before") << c.table;
+        EXPECT_TRUE(isNull(stored(c.table, id, c.tooLong))) << c.table;
+    }
+}
+
+// The user query writes only the columns that changed, and stores them at once.
 TEST_F(QueryStorage, UserQuerySavesChangedColumnsOnly)
 {
     const qint64 id = insert("UserQueries", {{"QueryName", "U"},
@@ -140,16 +174,16 @@ TEST_F(QueryStorage, UserQuerySavesChangedColumnsOnly)
     query.SetQueryValue("User00Operator", 1.0); // the same number: unchanged
     query.SetQueryValue("User01Operator", "2"); // a text over Null: changed
     query.SaveQuery(*rs);
-    EXPECT_EQ(updates, 2);
+    EXPECT_EQ(updates, 1);
     EXPECT_TRUE(isNull(stored("UserQueries", id, "User01")));
     EXPECT_EQ(stored("UserQueries", id, "User01Operator"), 2);
 
     // Compared as variants: a text against the stored number differs, and so do the text "2"
-    // and the blanks stored as Null above, so all three are written again.
+    // and the blanks stored as Null above, so the row is stored again.
     updates = 0;
     query.SetQueryValue("User00Operator", "1");
     query.SaveQuery(*rs);
-    EXPECT_EQ(updates, 3);
+    EXPECT_EQ(updates, 1);
 
     EXPECT_EQ(query.id(), id);
     query.SetQueryValue("QueryID", nullValue());

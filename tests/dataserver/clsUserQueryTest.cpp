@@ -52,22 +52,33 @@ TEST_F(UserQueryTerms, TextForm)
         {{{"User00", "Blue"}},
          " Where User00 Like '%Blue%' ESCAPE '\\'",
          "{Users.User00} Like '*Blue*'"},
-        {{{"User01", "North"}}, " Where User01 = 'North'", "{Users.User01} = 'North'"},
+        {{{"User01", "North"}},
+         " Where User01 COLLATE UNICODE_NOCASE = 'North'",
+         "{Users.User01} = 'North'"},
         {{{"User04", "x"}}, " Where User04 Like '%x%' ESCAPE '\\'", "{Users.User04} Like '*x*'"},
-        {{{"User00", "B"}, {"User00Operator", 0}}, " Where User00 = 'B'", "{Users.User00} = 'B'"},
-        {{{"User00", "B"}, {"User00Operator", 2}}, " Where User00 > 'B'", "{Users.User00} > 'B'"},
-        {{{"User01", "B"}, {"User01Operator", "3"}}, " Where User01 < 'B'", "{Users.User01} < 'B'"},
+        {{{"User00", "B"}, {"User00Operator", 0}},
+         " Where User00 COLLATE UNICODE_NOCASE = 'B'",
+         "{Users.User00} = 'B'"},
+        {{{"User00", "B"}, {"User00Operator", 2}},
+         " Where User00 COLLATE UNICODE_NOCASE > 'B'",
+         "{Users.User00} > 'B'"},
+        {{{"User01", "B"}, {"User01Operator", "3"}},
+         " Where User01 COLLATE UNICODE_NOCASE < 'B'",
+         "{Users.User01} < 'B'"},
         {{{"User00", "B"}, {"User00Operator", 5}}, "", ""},
         {{{"User00", ""}, {"User00Operator", "x"}}, "", ""},
         // Operator 4 compares as text whatever the type.
-        {{{"User02", "7"}, {"User02Operator", 4}}, " Where User02 <> '7'", "{Users.User02} <> '7'"},
+        {{{"User02", "7"}, {"User02Operator", 4}},
+         " Where User02 COLLATE UNICODE_NOCASE <> '7'",
+         "{Users.User02} <> '7'"},
         {{{"User03", "it's"}, {"User03Operator", 4}},
-         " Where User03 <> 'it''s'",
+         " Where User03 COLLATE UNICODE_NOCASE <> 'it''s'",
          "{Users.User03} <> 'it''s'"},
         // Fixed order: the four text fields, then User00 .. User11; Email and UserNotes of the
         // row are criteria only as far as the list names them.
         {{{"User01", "N"}, {"User00", "T"}, {"UserName", "A"}, {"UserNotes", "never"}},
-         " Where UserName Like '%A%' ESCAPE '\\' and User00 Like '%T%' ESCAPE '\\' and User01 = "
+         " Where UserName Like '%A%' ESCAPE '\\' and User00 Like '%T%' ESCAPE '\\' and User01 "
+         "COLLATE UNICODE_NOCASE = "
          "'N'",
          "{Users.UserName} Like '*A*' and {Users.User00} Like '*T*' and {Users.User01} = 'N'"},
     };
@@ -142,7 +153,7 @@ TEST_F(UserQueryTerms, Errors)
 {
     // Without the configuration only operator 4 can be built.
     set({{"User02", "7"}, {"User02Operator", 4}});
-    EXPECT_EQ(query.JetSQL(), " Where User02 <> '7'");
+    EXPECT_EQ(query.JetSQL(), " Where User02 COLLATE UNICODE_NOCASE <> '7'");
     set({{"UserName", "Ann"}});
     EXPECT_EQ(errorOf([&] { query.JetSQL(); }), 5);
     EXPECT_EQ(errorOf([&] { query.CrystalSQL(); }), 5);

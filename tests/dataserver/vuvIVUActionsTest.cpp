@@ -1,9 +1,9 @@
 #include "tests/dataserver/RelationSession.h"
 
-#include "dbadmin/SchemaDefinition.h"
 #include "outside/redoda/LoginProfile.h"
 #include "platform/data/Connection.h"
 #include "platform/runtime/Runtime.h"
+#include "platform/schema/SchemaDefinition.h"
 
 #include <QFile>
 #include <QTemporaryDir>

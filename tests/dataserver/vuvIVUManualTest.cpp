@@ -5,7 +5,12 @@
 #include "dataserver/clsManualQuery.h"
 #include "outside/redoda/LoginProfile.h"
 
+#include "platform/data/Connection.h"
+#include "platform/data/Transaction.h"
+
 #include <QSet>
+#include <functional>
+#include <optional>
 
 namespace {
 
@@ -135,6 +140,61 @@ TEST_F(ManualTest, LoadAndSaveErrors)
         EXPECT_EQ(save.description(), c.description);
     }
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM Manuals WHERE ManualName = 'New'").toInt(), 0);
+}
+
+// A store the database refuses (a rule, or a write lock held past the busy timeout) drops its
+// edit: no later call of the manual object, and no move of the caller's recordset, stores it.
+TEST_F(ManualTest, RefusedStoresAreDropped)
+{
+    const QString tooLong(256, QLatin1Char('x'));
+    std::optional<Transaction> otherSession;
+    std::shared_ptr<Connection> other;
+    struct Case
+    {
+        const char *what;
+        qint32 error;
+        std::function<void(const std::shared_ptr<Recordset> &rs)> act;
+        bool withRecordset;
+    };
+    const Case cases[] = {
+        {"SaveData", EngineError::FieldTooSmall,
+         [&](const auto &rs) { manual->SaveData("M1", tooLong, "", "", "", "", "", rs); }, false},
+        {"SaveData into a list", EngineError::FieldTooSmall,
+         [&](const auto &rs) { manual->SaveData("M1", tooLong, "", "", "", "", "", rs); }, true},
+        {"SetValue", EngineError::FieldTooSmall,
+         [&](const auto &) { manual->SetValue("M1", "ManUser1", tooLong); }, false},
+        {"Add", EngineError::FieldTooSmall,
+         [&](const auto &rs) { manual->Add(tooLong, "", "", "", "", "", rs); }, false},
+        {"Add into a list", EngineError::FieldTooSmall,
+         [&](const auto &rs) { manual->Add(tooLong, "", "", "", "", "", rs); }, true},
+        {"SaveData while another session writes", EngineError::Locked,
+         [&](const auto &rs) {
+             other = Connection::open(db.path());
+             otherSession.emplace(*other);
+             manual->SaveData("M1", "Changed", "", "", "", "", "", rs);
+         },
+         false},
+    };
+    const auto rows = [this] {
+        return scalar("SELECT group_concat(ManualID || '|' || ManualName || '|' || "
+                      "ifnull(ManUser1, ''), ';') FROM Manuals")
+            .toString();
+    };
+    for (const Case &c : cases) {
+        const QString before = rows();
+        const auto list = c.withRecordset ? manual->Records(-1) : nullptr;
+        EXPECT_EQ(errorFrom([&] { c.act(list); }).number(), c.error) << c.what;
+        otherSession.reset();
+        other.reset();
+        // What comes next stores any edit left pending.
+        manual->Value("M2", "ManualName");
+        manual->SaveData("M2", "Quality", "", "", "", "", "");
+        if (list) {
+            list->MoveFirst();
+            list->Close();
+        }
+        EXPECT_EQ(rows(), before) << c.what;
+    }
 }
 
 TEST_F(ManualTest, SaveAndLoadRoundTripEmptyTextAsNull)
@@ -279,9 +339,11 @@ TEST_F(ManualTest, PersonalManualsMatchTheUserExactly)
     EXPECT_EQ(manual->PersonalManuals("%")->RecordCount(), 0);
     EXPECT_EQ(manual->PersonalManuals("User1_")->RecordCount(), 0);
 
-    // For viewing: the manual's columns once per copy row held.
-    EXPECT_EQ(manual->PersonalManualsForView("User1")->RecordCount(), 3);
-    EXPECT_EQ(manual->PersonalManualsForView("User1", false, true)->RecordCount(), 2);
+    // For viewing: each manual's row once.
+    EXPECT_EQ(column(*manual->PersonalManualsForView("User1"), "ManualID"),
+              QStringList({"M2", "M1"}));
+    EXPECT_EQ(column(*manual->PersonalManualsForView("User1", false, true), "ManualID"),
+              QStringList{"M1"});
 }
 
 TEST_F(ManualTest, NextCopyNumberFollowsTheLastReleasedCopy)

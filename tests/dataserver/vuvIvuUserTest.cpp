@@ -4,6 +4,7 @@
 #include "dataserver/clsUserQuery.h"
 #include "dataserver/vuvIVU.h"
 #include "outside/redoda/LoginProfile.h"
+#include "outside/vavuvi/UserServer.h"
 #include "platform/data/Connection.h"
 #include "platform/data/DataError.h"
 #include "platform/data/Recordset.h"
@@ -253,6 +254,7 @@ TEST_F(UserTest, SaveUserOfAnUnknownUserIsFalse)
 
 TEST_F(UserTest, PasswordChangesNeedTheirRight)
 {
+    // The names stay as they are: changing them needs rights of their own.
     login("Clerk", "");
     const auto rs = allUsers();
     expectRefused([&] { user->SaveUser(*rs, clerk, "Renamed", "", "mine", "", ""); });
@@ -261,23 +263,66 @@ TEST_F(UserTest, PasswordChangesNeedTheirRight)
     // What LoadUser hands back saves without the right: the placeholder, and "" for a user
     // who has no password.
     rs->MoveFirst();
-    EXPECT_TRUE(user->SaveUser(*rs, clerk, "Renamed", "", "", "", ""));
+    EXPECT_TRUE(user->SaveUser(*rs, clerk, "Clerk", "", "", "", ""));
     db->execute("UPDATE Users SET Password = ? WHERE UserID = ?",
                 {PasswordHash::hashPassword("c"), clerk});
     rs->MoveFirst();
-    EXPECT_TRUE(user->SaveUser(*rs, clerk, "Renamed", "", vuvIvuUser::PasswordUnchanged, "", ""));
+    EXPECT_TRUE(user->SaveUser(*rs, clerk, "Clerk", "", vuvIvuUser::PasswordUnchanged, "", ""));
     rs->MoveFirst();
-    expectRefused([&] { user->SaveUser(*rs, clerk, "Renamed", "", "", "", ""); });
+    expectRefused([&] { user->SaveUser(*rs, clerk, "Clerk", "", "", "", ""); });
 
     login("O'Neil", ""); // may change the own password only
     const auto own = allUsers();
     EXPECT_TRUE(user->SaveUser(*own, owner, "O'Neil", "", "own", "", ""));
     own->MoveFirst();
-    expectRefused([&] { user->SaveUser(*own, clerk, "Renamed", "", "theirs", "", ""); });
+    expectRefused([&] { user->SaveUser(*own, clerk, "Clerk", "", "theirs", "", ""); });
 
     login("Manager", ""); // may change anyone's
     const auto managed = allUsers();
-    EXPECT_TRUE(user->SaveUser(*managed, clerk, "Renamed", "", "theirs", "", ""));
+    EXPECT_TRUE(user->SaveUser(*managed, clerk, "Clerk", "", "theirs", "", ""));
+}
+
+// A user's row that the database refuses is not stored later by a move of the caller's list.
+TEST_F(UserTest, RefusedStoresAreDropped)
+{
+    const QString tooLong(51, QLatin1Char('x'));
+    struct Case
+    {
+        const char *what;
+        std::function<void(Recordset &users)> act;
+    };
+    const Case cases[] = {
+        {"NewUser", [&](Recordset &rs) { user->NewUser(rs, tooLong, "", "", "", "", ""); }},
+        {"the wizard's NewUser",
+         [&](Recordset &rs) {
+             session->MainUser()->NewUser(rs, {}, {{"UserName", tooLong}});
+         }},
+        {"SaveUser",
+         [&](Recordset &rs) {
+             user->SaveUser(rs, clerk, tooLong, "", vuvIvuUser::PasswordUnchanged, "", "");
+         }},
+    };
+    const auto rows = [this] {
+        return db->scalar("SELECT group_concat(UserID || '|' || UserName, ';') FROM Users")
+            .toString();
+    };
+    for (const Case &c : cases) {
+        const QString before = rows();
+        const auto list = allUsers();
+        try {
+            c.act(*list);
+            ADD_FAILURE() << c.what << " stored a name that is too long";
+        } catch (const DataError &e) {
+            EXPECT_EQ(e.number(), EngineError::FieldTooSmall) << c.what;
+        }
+        list->MoveFirst();
+        list->Close();
+        EXPECT_EQ(rows(), before) << c.what;
+        EXPECT_EQ(count(*db, "SELECT COUNT(*) FROM ZADProfiles WHERE UserID NOT IN (SELECT "
+                             "UserID FROM Users)"),
+                  0)
+            << c.what;
+    }
 }
 
 TEST_F(UserTest, NewUserTakesItsIdFromTheCounterAndAddsABareProfile)
@@ -390,11 +435,8 @@ TEST_F(HoldingsTest, ListsOfWhatAUserHolds)
          "DocumentID",
          {"D2", "D1", "D3"},
          {"D3", "D1", "D2"}},
-        {"HardCopiesForViewMan",
-         &vuvIvuUser::HardCopiesForViewMan,
-         "ManualID",
-         {"", "M1"},
-         {"", "M1"}},
+        // A document released by itself belongs to no manual: no row of Nulls stands for it.
+        {"HardCopiesForViewMan", &vuvIvuUser::HardCopiesForViewMan, "ManualID", {"M1"}, {"M1"}},
         {"VirtualCopies", &vuvIvuUser::VirtualCopies, "DocumentID", {"D3"}, {"D3"}},
         {"VirtualCopiesForViewDoc",
          &vuvIvuUser::VirtualCopiesForViewDoc,
@@ -574,6 +616,50 @@ TEST_F(UserTest, SaveLabelChecksTheFieldName)
     const QStringList bad = {"Nope", "User03 = 'x', Version", "Version = 'x' --", ""};
     for (const QString &field : bad)
         EXPECT_THROW(user->SaveLabel(nullptr, field, "x"), DataError) << field.toStdString();
+    EXPECT_EQ(db->scalar("SELECT Version FROM UserConfig").toString(), "1.003.006");
+}
+
+// Labels are settings of the database: a super user's or administrator's, and only the
+// captions of the user fields, never the stamps that the database is recognised by.
+TEST_F(UserTest, LabelsAreTheAdministratorsAndNeverTheStamps)
+{
+    struct Case
+    {
+        const char *who;
+        const char *field;
+        qint32 error;
+    };
+    const Case cases[] = {
+        {"Admin", "user03", 0},
+        {"Admin", "UserName", 0},
+        {"Admin", "User11", 0},
+        {"Admin", "Version", EngineError::InvalidArgument},
+        {"Admin", "DBID", EngineError::InvalidArgument},
+        {"Admin", "DatasetName", EngineError::InvalidArgument},
+        {"Admin", "TypeUser01", EngineError::InvalidArgument},
+        {"Admin", "Flags", EngineError::InvalidArgument},
+        {"Manager", "User03", LoginProfile::AccessDenied},
+        {"Clerk", "Version", LoginProfile::AccessDenied},
+    };
+    const auto row = [this] {
+        const auto labels = user->Labels(nullptr);
+        QStringList values;
+        for (int i = 0; i < labels->FieldCount(); ++i)
+            values << labels->value(i).toString();
+        return values.join('|');
+    };
+    for (const Case &c : cases) {
+        login(c.who, "");
+        const QString before = row();
+        qint32 error = 0;
+        try {
+            user->SaveLabel(nullptr, c.field, "Changed");
+        } catch (const DataError &e) {
+            error = e.number();
+        }
+        EXPECT_EQ(error, c.error) << c.who << " " << c.field;
+        EXPECT_EQ(row() != before, c.error == 0) << c.who << " " << c.field;
+    }
     EXPECT_EQ(db->scalar("SELECT Version FROM UserConfig").toString(), "1.003.006");
 }
 

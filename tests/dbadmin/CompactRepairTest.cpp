@@ -116,4 +116,45 @@ TEST_F(CompactRepairTest, RepairIsRefusedWhileTheFileIsInUse)
     expectRefusedWhileInUse(file, [&] { db.Repair(file); });
 }
 
+// What a maintenance run cut short left beside the file, the next one clears; a copy of the
+// original that a run made before it replaced the original becomes that run's backup, and one
+// made by a run that did not replace it goes.
+TEST_F(CompactRepairTest, TheNextRunClearsWhatARunCutShortLeft)
+{
+    struct Case
+    {
+        const char *state;
+        QStringList left;
+        QStringList after;
+    };
+    const Case cases[] = {
+        {"cut short while building its new file",
+         {".temp.rebuild", ".temp.rebuild-journal", ".temp.rebuild.lock"},
+         {"Plant.tdb"}},
+        {"cut short while copying the original",
+         {".temp.convert", ".temp.convert.backup.tmp1f2e3d"},
+         {"Plant.tdb"}},
+        {"cut short before replacing the original",
+         {".temp.repair", ".temp.repair.backup"},
+         {"Plant.tdb"}},
+        {"cut short after replacing the original",
+         {".temp.convert.backup"},
+         {"Plant.000", "Plant.tdb"}},
+        {"compaction cut short", {".temp.compact", ".temp.compact-journal"}, {"Plant.tdb"}},
+    };
+    for (const Case &c : cases) {
+        const QString file = currentFile(10);
+        for (const QString &suffix : c.left) {
+            QFile leftover(file + suffix);
+            leftover.open(QIODevice::WriteOnly);
+            leftover.write("left over");
+        }
+        db.Compact(file);
+        EXPECT_EQ(filesInDir(), c.after) << c.state;
+        EXPECT_EQ(integrityOf(file), "ok") << c.state;
+        for (const QString &name : filesInDir())
+            QFile::remove(path(name));
+    }
+}
+
 } // namespace

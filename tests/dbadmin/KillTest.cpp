@@ -23,6 +23,8 @@ struct KilledOperation
     std::function<void(const QString &path)> run;
     /// True when the file holds the complete result of the operation.
     std::function<bool(const QString &path)> isComplete;
+    /// The operation keeps the file it replaces as a numbered backup.
+    bool keepsBackup;
 };
 
 QByteArray contentOf(const QString &file)
@@ -64,14 +66,14 @@ const KilledOperation operations[] = {
     {"compaction", ".temp.compact", writeCurrentFile,
      [](const QString &path) { vuvIVUDataBase().Compact(path); },
      // Compaction keeps every row, so the row check below covers the result too.
-     [](const QString &) { return false; }},
+     [](const QString &) { return false; }, false},
     {"repair", ".temp.repair",
      [](const QString &path) {
          writeCurrentFile(path);
          damageMiddlePage(path, "Documents");
      },
      [](const QString &path) { vuvIVUDataBase().Repair(path); },
-     [](const QString &path) { return integrityOf(path) == "ok"; }},
+     [](const QString &path) { return integrityOf(path) == "ok"; }, true},
     {"rebuild", ".temp.rebuild",
      [](const QString &path) { LegacyFixtures::writeOldVersion2File(path, 4000); },
      [](const QString &path) {
@@ -80,14 +82,16 @@ const KilledOperation operations[] = {
      [](const QString &path) {
          return versionOf(path) == "02.01" &&
                 SqliteFile(path).value("SELECT count(*) FROM Documents") == "4002";
-     }},
+     },
+     true},
     {"conversion", ".temp.convert",
      [](const QString &path) { LegacyFixtures::writeVersion1File(path, largeRegister()); },
      [](const QString &path) { vuvIVUDataBase().ConvertToZAD2(path, "Ann", "secret"); },
      [](const QString &path) {
          return versionOf(path) == "02.01" &&
                 SqliteFile(path).value("SELECT count(*) FROM Revisions") == "3000";
-     }},
+     },
+     true},
 };
 
 void PrintTo(const KilledOperation &op, std::ostream *os)
@@ -101,7 +105,9 @@ class KillTest : public ::testing::TestWithParam<KilledOperation>
 
 // Kills the operation at spread-out moments of its run. Each time the file must be either
 // untouched or the complete result, never anything in between; and on an untouched file the
-// operation must then still succeed, whatever the killed run left beside it.
+// operation must then still succeed, whatever the killed run left beside it. Once maintenance
+// has run again on the file, nothing is left beside it but its lock file and the backup of the
+// one run that replaced it.
 TEST_P(KillTest, KilledAtAnyMomentLeavesTheFileWholeAndCanBeRunAgain)
 {
     const KilledOperation &op = GetParam();
@@ -134,10 +140,15 @@ TEST_P(KillTest, KilledAtAnyMomentLeavesTheFileWholeAndCanBeRunAgain)
                             : SqliteFile(path).dump() == originalRows || op.isComplete(path))
                 << op.name << " killed at point " << k << " left a half-made file";
         }
-        if (untouched) {
+        if (untouched)
             EXPECT_NO_THROW(op.run(path)) << op.name << " after a kill at point " << k;
-            EXPECT_FALSE(QFile::exists(path + op.suffix));
-        }
+        else
+            EXPECT_NO_THROW(vuvIVUDataBase().Compact(path)) << op.name << " at point " << k;
+        QStringList expected = {"Plant.tdb", "Plant.tdb.lock"};
+        if (op.keepsBackup)
+            expected.insert(0, "Plant.000");
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name), expected)
+            << op.name << " killed at point " << k;
     }
     EXPECT_GE(cutShort, points / 2) << op.name << " ended before most kills";
 }

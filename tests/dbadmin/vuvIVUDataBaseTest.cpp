@@ -1,9 +1,9 @@
 #include "dbadmin/vuvIVUDataBase.h"
-#include "dbadmin/SchemaDefinition.h"
 #include "platform/data/Connection.h"
 #include "platform/data/DataError.h"
 #include "platform/data/Value.h"
 #include "platform/runtime/Runtime.h"
+#include "platform/schema/SchemaDefinition.h"
 #include "platform/security/PasswordHash.h"
 #include "tests/platform/data/TestDatabase.h"
 

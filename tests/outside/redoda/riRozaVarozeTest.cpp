@@ -132,6 +132,43 @@ TEST_F(RedodaTest, ProfileSettingsAreStoredAtOnce)
               "grid");
 }
 
+// A user's settings are the user's own columns: identity and workgroup change only through the
+// members that check the rights to change them, so nobody makes themself a super user.
+TEST_F(RedodaTest, SettingsWriteOnlyTheUsersOwnSettings)
+{
+    db.addUser("Bob", "", db.addGroup("Editors", {}));
+    struct Case
+    {
+        const char *who;
+        const char *setting;
+        QVariant value;
+        bool stored;
+    };
+    const Case cases[] = {
+        {"Bob", "GroupID", -1, false},     {"Bob", "groupid", 0, false},
+        {"Bob", "UserID", "User1", false}, {"Bob", "UserName", "Admin", false},
+        {"Admin", "GroupID", 5, false},    {"Bob", "DocSettings", "grid", true},
+        {"Bob", "UserOptions", "1", true},
+    };
+    const auto rows = [this] {
+        return db
+            .scalar("SELECT group_concat(UserID || '|' || ifnull(UserName, '') || '|' || "
+                    "ifnull(GroupID, '') || '|' || ifnull(DocSettings, '') || '|' || "
+                    "ifnull(UserOptions, ''), ';') FROM ZADProfiles")
+            .toString();
+    };
+    for (const Case &c : cases) {
+        Server server(db, c.who, "");
+        const QString before = rows();
+        const qint32 error =
+            errorNumber([&] { server.server.Profile()->setSetting(c.setting, c.value); });
+        EXPECT_EQ(error, c.stored ? 0 : LoginProfile::AccessDenied) << c.setting;
+        EXPECT_EQ(rows() != before, c.stored) << c.setting;
+    }
+    Server bob(db, "Bob", "");
+    EXPECT_FALSE(bob.server.Profile()->SuperUser());
+}
+
 TEST_F(RedodaTest, LoggedOutProfileHoldsNothing)
 {
     Server admin(db, "Admin", "");

@@ -1,5 +1,6 @@
 #include "platform/data/DataError.h"
 
+#include <cerrno>
 #include <gtest/gtest.h>
 
 TEST(DataError, AppErrorIsNegativeThirtyTwoBitNumber)
@@ -15,4 +16,31 @@ TEST(DataError, CarriesNumberSourceAndDescription)
     EXPECT_EQ(e.source(), "Update");
     EXPECT_EQ(e.description(), "duplicate");
     EXPECT_STREQ(e.what(), "3022 (Update): duplicate");
+}
+
+TEST(DataError, FileSystemErrorsNameTheirCauseAndTheFile)
+{
+    struct Case
+    {
+        int osError;
+        qint32 number;
+        const char *description;
+    };
+    const Case cases[] = {
+        {ENOSPC, EngineError::DiskFull, "Cannot write \"/d/a.tdb\": the disk is full."},
+        {EDQUOT, EngineError::DiskFull, "Cannot write \"/d/a.tdb\": the disk is full."},
+        {EACCES, EngineError::PermissionDenied, "Cannot write \"/d/a.tdb\": permission denied."},
+        {EROFS, EngineError::ReadOnlyDatabase,
+         "Cannot write \"/d/a.tdb\": the file system is read-only."},
+        {ENOENT, EngineError::PathFileAccess,
+         "Cannot write \"/d/a.tdb\": No such file or directory."},
+    };
+    for (const Case &c : cases) {
+        const DataError e = fileSystemError(c.osError, "Compact", "Cannot write", "/d/a.tdb");
+        EXPECT_EQ(e.number(), c.number) << c.osError;
+        EXPECT_EQ(e.description(), c.description);
+        EXPECT_EQ(e.source(), "Compact");
+    }
+    EXPECT_EQ(fileSystemError(ENOSPC, "s", "Cannot write", "/d/a.tdb", "engine text").description(),
+              "Cannot write \"/d/a.tdb\": the disk is full (engine text).");
 }

@@ -1,5 +1,5 @@
-#include "dbadmin/SchemaDefinition.h"
-#include "dbadmin/SchemaSql.h"
+#include "platform/schema/SchemaDefinition.h"
+#include "platform/schema/SchemaSql.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>

@@ -1,0 +1,132 @@
+// Who may create, rename and delete stored queries, and whose a new query is.
+#include "RelationSession.h"
+
+#include "dataserver/Rights.h"
+#include "dataserver/clsDocumentQuery.h"
+#include "dataserver/clsManualQuery.h"
+#include "dataserver/clsUserQuery.h"
+#include "dataserver/vuvIVUManual.h"
+#include "dataserver/vuvIvuDocument.h"
+#include "dataserver/vuvIvuUser.h"
+#include "outside/redoda/LoginProfile.h"
+#include "outside/redoda/QueryStore.h"
+#include "outside/redoda/riRozaVaroze.h"
+#include "outside/vavuvi/UserServer.h"
+
+#include <functional>
+
+namespace {
+
+/// One kind of stored query: its table, the right to create it, and how a session makes one.
+struct QueryKind
+{
+    const char *table;
+    eUserRight createRight;
+    std::function<qint32(vuvIVU &)> create;
+    std::function<QueryStore &(vuvIVU &)> store;
+};
+
+const QueryKind kinds[] = {
+    {"DocumentQuerys", urCreateNewdocumentquery,
+     [](vuvIVU &s) { return s.Document()->AddQuery()->clsquery_ID(); },
+     [](vuvIVU &s) -> QueryStore & { return *s.Document()->DataServer()->Query(); }},
+    {"ManualQuerys", urCreateNewManualQuery,
+     [](vuvIVU &s) { return s.Manual()->NewQuery()->clsquery_ID(); },
+     [](vuvIVU &s) -> QueryStore & { return *s.Manual()->DataServer()->Query(); }},
+    {"UserQueries", urCreateNewUserQuery, [](vuvIVU &s) { return s.User()->NewQuery()->id(); },
+     [](vuvIVU &s) -> QueryStore & { return *s.MainUser()->DataServer()->Query(); }},
+};
+
+class StoredQueryRights : public RelationSession
+{
+protected:
+    qint32 queryOf(const QString &table, const QVariant &owner)
+    {
+        db.execute(QString("INSERT INTO %1 (QueryName, OwnerID) VALUES ('Q', ?)").arg(table),
+                   {owner});
+        return db.scalar(QString("SELECT MAX(QueryID) FROM %1").arg(table)).toInt();
+    }
+};
+
+// A new query belongs to the user who made it, who then finds it among their queries.
+TEST_F(StoredQueryRights, ANewQueryBelongsToItsAuthor)
+{
+    for (const QueryKind &kind : kinds) {
+        const QString author = addUser(QString("Author %1").arg(kind.table), {kind.createRight});
+        const auto session = login(QString("Author %1").arg(kind.table));
+        const int before = count(kind.table);
+        const qint32 id = kind.create(*session);
+        EXPECT_EQ(count(kind.table), before + 1);
+        EXPECT_EQ(
+            db.scalar(QString("SELECT OwnerID FROM %1 WHERE QueryID = ?").arg(kind.table), {id}),
+            author)
+            << kind.table;
+        EXPECT_TRUE(
+            column(*kind.store(*session).Queries(), "QueryID").contains(QString::number(id)))
+            << kind.table;
+    }
+}
+
+TEST_F(StoredQueryRights, CreateRenameAndDelete)
+{
+    enum class Who { SuperUser, CreatorOwner, CreatorNotOwner, OwnerWithoutRight };
+    enum class What { Create, Rename, Delete };
+    struct Case
+    {
+        Who who;
+        What what;
+        bool allowed;
+    };
+    const Case cases[] = {
+        {Who::SuperUser, What::Create, true},
+        {Who::SuperUser, What::Rename, true},
+        {Who::SuperUser, What::Delete, true},
+        {Who::CreatorOwner, What::Create, true},
+        {Who::CreatorOwner, What::Rename, true},
+        {Who::CreatorOwner, What::Delete, true},
+        {Who::CreatorNotOwner, What::Rename, false},
+        {Who::CreatorNotOwner, What::Delete, false},
+        {Who::OwnerWithoutRight, What::Create, false},
+        {Who::OwnerWithoutRight, What::Rename, false},
+        {Who::OwnerWithoutRight, What::Delete, false},
+    };
+    int n = 0;
+    for (const QueryKind &kind : kinds) {
+        for (const Case &c : cases) {
+            const QString name = QString("U%1").arg(++n);
+            QString user = "User1";
+            if (c.who == Who::OwnerWithoutRight)
+                user = addUser(name);
+            else if (c.who != Who::SuperUser)
+                user = addUser(name, {kind.createRight});
+            const auto session = login(c.who == Who::SuperUser ? "Admin" : name);
+            const qint32 id = queryOf(kind.table, c.who == Who::CreatorNotOwner ? "User1" : user);
+            QueryStore &store = kind.store(*session);
+            const int before = count(kind.table);
+            const std::function<void()> calls[] = {
+                [&] { kind.create(*session); },
+                [&] { store.RenameQuery(id, "Renamed"); },
+                [&] { store.DeleteQuery(id); },
+            };
+            const std::function<void()> &call = calls[int(c.what)];
+            const auto where = [&] {
+                return QString("%1 %2/%3").arg(kind.table).arg(int(c.who)).arg(int(c.what));
+            };
+            if (c.allowed) {
+                EXPECT_NO_THROW(call()) << qPrintable(where());
+                const int after = c.what == What::Create   ? before + 1
+                                  : c.what == What::Delete ? before - 1
+                                                           : before;
+                EXPECT_EQ(count(kind.table), after) << qPrintable(where());
+            } else {
+                EXPECT_EQ(errorOf(call).number(), LoginProfile::AccessDenied)
+                    << qPrintable(where());
+                EXPECT_EQ(count(kind.table), before) << qPrintable(where());
+                EXPECT_EQ(count(kind.table, "QueryName = 'Renamed'"), 0) << qPrintable(where());
+            }
+            db.execute(QString("DELETE FROM %1 WHERE QueryID > 1").arg(kind.table));
+        }
+    }
+}
+
+} // namespace

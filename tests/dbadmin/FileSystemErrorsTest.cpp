@@ -1,0 +1,117 @@
+// Maintenance on a full disk, in a folder the user may not write and on a read-only file system:
+// each error names its cause with the number that fits it and the file, and nothing is left
+// beside the original.
+#include "dbadmin/vuvIVUDataBase.h"
+
+#include "FileSystemLimits.h"
+#include "LegacyFixtures.h"
+#include "SqliteFile.h"
+#include "platform/data/DataError.h"
+
+#include <QDir>
+#include <QFile>
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace {
+
+using FileSystemLimits::Limit;
+
+const QString fileName = QStringLiteral("Plant.tdb");
+
+QString fileIn(const QString &folder)
+{
+    return QDir(folder).filePath(fileName);
+}
+
+/// A current file with enough rows to fill a few hundred pages.
+void currentFile(const QString &folder)
+{
+    vuvIVUDataBase().NewDatabase(fileIn(folder), "Ann", "", true);
+    LegacyFixtures::addDocuments(fileIn(folder), 1500);
+}
+
+void oldFile(const QString &folder)
+{
+    LegacyFixtures::writeOldVersion2File(fileIn(folder), 1500);
+}
+
+/// A version-1 file that is large for what the conversion carries over: most of it is a table
+/// no version of the layout knows.
+void largeVersion1File(const QString &folder)
+{
+    LegacyFixtures::writeVersion1File(fileIn(folder), {});
+    SqliteFile file(fileIn(folder));
+    file.exec("CREATE TABLE Attachments (Data BLOB)");
+    file.exec("INSERT INTO Attachments VALUES (zeroblob(3000000))");
+}
+
+struct Case
+{
+    const char *what;
+    Limit limit;
+    std::function<void(const QString &)> prepare;
+    std::function<void(const QString &)> operation;
+    /// Free bytes on the full disk, as a share of the file's size.
+    double freeShare;
+    int number;
+    const char *cause;
+};
+
+const Case cases[] = {
+    {"compaction on a full disk", Limit::DiskFull, currentFile,
+     [](const QString &folder) { vuvIVUDataBase().Compact(fileIn(folder)); }, 0.1,
+     EngineError::DiskFull, "the disk is full"},
+    {"rebuild on a full disk", Limit::DiskFull, oldFile,
+     [](const QString &folder) {
+         vuvIVUDataBase().ConvertToNewZADFile(fileIn(folder), [](const QString &) {});
+     },
+     0.5, EngineError::DiskFull, "the disk is full"},
+    {"conversion with room for the new file but not for the backup", Limit::DiskFull,
+     largeVersion1File,
+     [](const QString &folder) { vuvIVUDataBase().ConvertToZAD2(fileIn(folder), "Ann", ""); }, 0.5,
+     EngineError::DiskFull, "the disk is full"},
+    {"compaction in a read-only folder", Limit::ReadOnlyFolder, currentFile,
+     [](const QString &folder) { vuvIVUDataBase().Compact(fileIn(folder)); }, 0,
+     EngineError::PermissionDenied, "permission denied"},
+    {"rebuild in a read-only folder", Limit::ReadOnlyFolder, oldFile,
+     [](const QString &folder) {
+         vuvIVUDataBase().ConvertToNewZADFile(fileIn(folder), [](const QString &) {});
+     },
+     0, EngineError::PermissionDenied, "permission denied"},
+    {"compaction on a read-only file system", Limit::ReadOnlyFileSystem, currentFile,
+     [](const QString &folder) { vuvIVUDataBase().Compact(fileIn(folder)); }, 0,
+     EngineError::ReadOnlyDatabase, "the file system is read-only"},
+    {"repair on a read-only file system", Limit::ReadOnlyFileSystem, currentFile,
+     [](const QString &folder) { vuvIVUDataBase().Repair(fileIn(folder)); }, 0,
+     EngineError::ReadOnlyDatabase, "the file system is read-only"},
+};
+
+TEST(FileSystemErrors, EachNamesItsCauseAndTheFile)
+{
+    int limited = 0;
+    for (const Case &c : cases) {
+        const FileSystemLimits::Outcome outcome = FileSystemLimits::run(
+            c.limit,
+            [&](const QString &folder) {
+                c.prepare(folder);
+                // A session has used the file before: its lock file is there.
+                QFile(fileIn(folder) + ".lock").open(QIODevice::WriteOnly);
+            },
+            c.operation, c.freeShare);
+        if (!outcome.supported)
+            continue;
+        ++limited;
+        ASSERT_TRUE(outcome.number.has_value()) << c.what << " did not fail";
+        EXPECT_EQ(*outcome.number, c.number) << c.what << ": " << qPrintable(outcome.description);
+        EXPECT_TRUE(outcome.description.contains(c.cause))
+            << c.what << ": " << qPrintable(outcome.description);
+        EXPECT_TRUE(outcome.description.contains(fileName))
+            << c.what << ": " << qPrintable(outcome.description);
+        EXPECT_EQ(outcome.files, QStringList({fileName, fileName + ".lock"})) << c.what;
+    }
+    if (limited == 0)
+        GTEST_SKIP() << "this system does not let a test limit a folder";
+}
+
+} // namespace
