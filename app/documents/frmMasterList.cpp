@@ -257,6 +257,7 @@ void frmMasterList::buildControls()
     TDBGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
     TDBGrid1->horizontalHeader()->setContextMenuPolicy(Qt::CustomContextMenu);
     TDBGrid1->horizontalHeader()->setHighlightSections(true);
+    TDBGrid1->installEventFilter(this);
     TDBGrid1->viewport()->installEventFilter(this);
     TDBGrid1->hide();
     connect(TDBGrid1, &QTableView::customContextMenuRequested, this,
@@ -695,6 +696,13 @@ void frmMasterList::openDocument()
     ShellOpenFile(m_program, this, fieldText(location), true);
 }
 
+void frmMasterList::openQueryWriter()
+{
+    if (allowed(urCreateNewdocumentquery,
+                QStringLiteral("You do not have the right to create document queries")))
+        ShowDocumentQuery(m_program, m_list.queryId());
+}
+
 void frmMasterList::addToPersonal()
 {
     if (m_list.onRow())
@@ -732,12 +740,7 @@ const QHash<QString, frmMasterList::Handler> &frmMasterList::commands()
         {"Print Setup", [](W &w, QAction *) { PrinterSetup(w.m_program); }},
         {"Open Document", [](W &w, QAction *) { w.openDocument(); }},
         {"Close", [](W &w, QAction *) { w.close(); }},
-        {"Query",
-         [](W &w, QAction *) {
-             if (w.allowed(urCreateNewdocumentquery,
-                           "You do not have the right to create document queries"))
-                 ShowDocumentQuery(w.m_program, w.m_list.queryId());
-         }},
+        {"Query", [](W &w, QAction *) { w.openQueryWriter(); }},
         {"Add to Personal ", [](W &w, QAction *) { w.addToPersonal(); }},
         {"SortA", [](W &w, QAction *) { w.SortGrid(false); }},
         {"SortD", [](W &w, QAction *) { w.SortGrid(true); }},
@@ -824,19 +827,6 @@ void frmMasterList::command(const std::function<void()> &command)
     scope.run(command);
 }
 
-void frmMasterList::keyPressEvent(QKeyEvent *event)
-{
-    if (event->modifiers() == Qt::NoModifier && event->key() == Qt::Key_Delete) {
-        command([this] { DeleteDocument(); });
-        return;
-    }
-    if (event->modifiers() == Qt::NoModifier && event->key() == Qt::Key_Insert) {
-        command([this] { newDocument(false); });
-        return;
-    }
-    QMainWindow::keyPressEvent(event);
-}
-
 bool frmMasterList::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == lblNoQueryCreate) {
@@ -845,7 +835,19 @@ bool frmMasterList::eventFilter(QObject *watched, QEvent *event)
                            QList<int>{Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space}.contains(
                                static_cast<QKeyEvent *>(event)->key());
         if (clicked || keyed) {
-            command([this] { ShowDocumentQuery(m_program, m_list.queryId()); });
+            command([this] { openQueryWriter(); });
+            return true;
+        }
+        return false;
+    }
+    if (watched == TDBGrid1 && event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->modifiers() == Qt::NoModifier && key->key() == Qt::Key_Delete) {
+            command([this] { DeleteDocument(); });
+            return true;
+        }
+        if (key->modifiers() == Qt::NoModifier && key->key() == Qt::Key_Insert) {
+            command([this] { newDocument(false); });
             return true;
         }
         return false;

@@ -74,7 +74,8 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
+    /// The grid's keys (Delete deletes, Insert adds a document), the start of a drag over its
+    /// rows, and the query writer's label.
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -109,6 +110,7 @@ private:
     void newDocument(bool reload);
     void viewDocument();
     void openDocument();
+    void openQueryWriter();
     void addToPersonal();
     void columnCommand(void (frmMasterList::*member)(int));
     void startDrag();
