@@ -279,7 +279,11 @@ void frmMasterList::buildControls()
         label->setObjectName(QLatin1String(name));
         label->setWordWrap(true);
         label->setAlignment(Qt::AlignCenter);
-        label->setMaximumWidth(label->fontMetrics().averageCharWidth() * 60);
+        // One line when the text is short, else lines of about sixty characters.
+        const QFontMetrics metrics = label->fontMetrics();
+        const int width = metrics.averageCharWidth() * 60;
+        label->setMinimumWidth(std::min(metrics.horizontalAdvance(text), width));
+        label->setMaximumWidth(width);
         label->hide();
         layout->addWidget(label, 0, 0, Qt::AlignCenter);
         return label;
