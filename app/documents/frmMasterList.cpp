@@ -1,6 +1,7 @@
 #include "app/documents/frmMasterList.h"
 
 #include "app/documents/DocumentListTools.h"
+#include "app/shell/DatabaseCommands.h"
 #include "app/shell/DesktopCommands.h"
 #include "app/shell/DragState.h"
 #include "app/shell/GridLayout.h"
@@ -8,6 +9,7 @@
 #include "app/shell/Openers.h"
 #include "app/shell/PickCallbacks.h"
 #include "app/shell/Program.h"
+#include "app/shell/Startup.h"
 #include "app/shell/WindowHelpers.h"
 #include "app/shell/frmFind.h"
 #include "app/shell/frmGetInfo.h"
@@ -189,22 +191,6 @@ void notAvailableYet(Program &program, const QString &what)
     program.messages().inform(QStringLiteral("The %1 is not available yet.").arg(what),
                               MsgIcon::Information);
 }
-
-/// Stand-in for DatabaseCommand: true when the command succeeded.
-bool pendingDatabaseCommand(Program &program, int, const QString &)
-{
-    notAvailableYet(program, QStringLiteral("database command"));
-    return false;
-}
-
-/// Stand-in for ExitProgram.
-void pendingExitProgram(Program &program)
-{
-    notAvailableYet(program, QStringLiteral("program's end"));
-}
-
-/// Stand-in for CheckExit, which ends the program when no window is left shown.
-void pendingCheckExit(Program &) {}
 
 /// Stand-in for PrintReport of a report of the list's "bndReports".
 void pendingPrintReport(Program &program, int, const QString &, qint32)
@@ -729,9 +715,10 @@ void frmMasterList::columnCommand(void (frmMasterList::*member)(int))
 const QHash<QString, frmMasterList::Handler> &frmMasterList::commands()
 {
     using W = frmMasterList;
-    const auto database = [](int number, const char *done = nullptr) -> Handler {
+    const auto database = [](qint16 number, const char *done = nullptr) -> Handler {
         return [number, done](W &w, QAction *) {
-            if (pendingDatabaseCommand(w.m_program, number, {}) && done)
+            QString path;
+            if (DatabaseCommand(w.m_program, number, path) && done)
                 w.m_program.messages().inform(QString::fromLatin1(done), MsgIcon::Information, &w);
         };
     };
@@ -743,7 +730,7 @@ const QHash<QString, frmMasterList::Handler> &frmMasterList::commands()
         {"Preview", [](W &w, QAction *) { w.printme(true); }},
         {"Print Setup", [](W &w, QAction *) { PrinterSetup(w.m_program); }},
         {"Open Document", [](W &w, QAction *) { w.openDocument(); }},
-        {"Close", [](W &w, QAction *) { w.close(); }},
+        {"Close", [](W &w, QAction *) { UnloadForm(w.m_program, &w); }},
         {"Query", [](W &w, QAction *) { w.openQueryWriter(); }},
         {"Add to Personal ", [](W &w, QAction *) { w.addToPersonal(); }},
         {"SortA", [](W &w, QAction *) { w.SortGrid(false); }},
@@ -767,16 +754,17 @@ const QHash<QString, frmMasterList::Handler> &frmMasterList::commands()
                                 w.m_list.queryId());
          }},
         {"Report Wizard", [](W &w, QAction *) { ShowReportWizard(w.m_program); }},
-        {"New Database", database(2)},
-        {"Compact Database", database(5, "Compaction Completed")},
-        {"Repair Database", database(4, "Repair Completed")},
-        {"Open Database", database(1)},
-        {"Close Database", database(3)},
+        {"New Database", database(DatabaseCommands::New)},
+        {"Compact Database", database(DatabaseCommands::Compact, "Compaction Completed")},
+        {"Repair Database", database(DatabaseCommands::Repair, "Repair Completed")},
+        {"Open Database", database(DatabaseCommands::Open)},
+        {"Close Database", database(DatabaseCommands::Close)},
         {"Login as new User",
          [](W &w, QAction *) {
-             pendingDatabaseCommand(w.m_program, 1, w.m_program.cDatabasePath);
+             QString path = w.m_program.cDatabasePath;
+             DatabaseCommand(w.m_program, DatabaseCommands::Open, path);
          }},
-        {"Exit", [](W &w, QAction *) { pendingExitProgram(w.m_program); }},
+        {"Exit", [](W &w, QAction *) { ExitProgram(w.m_program); }},
         {"Database Settings",
          [](W &w, QAction *) {
              if (w.administratorAllowed())
@@ -907,5 +895,5 @@ void frmMasterList::closeEvent(QCloseEvent *event)
     }
     event->accept();
     hide();
-    pendingCheckExit(m_program);
+    CheckExit(m_program);
 }

@@ -27,3 +27,12 @@ public:
     virtual ~UserPickCallback() = default;
     virtual void AddToUsers(const QString &UserID, const QString &UserName) = 0;
 };
+
+/// A list window that shows the rows of a stored query: a query writer hands it the query the
+/// user applied.
+class QueryTarget
+{
+public:
+    virtual ~QueryTarget() = default;
+    virtual void SetQuery(const QString &QueryName, qint32 QueryID) = 0;
+};

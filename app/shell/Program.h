@@ -54,8 +54,15 @@ public:
     /// The folder of cDatabasePath, with its trailing separator.
     QString cDatabaseFolder;
     /// A database file was just created or converted; its report files are recorded at the
-    /// next successful login.
+    /// next successful login into that file, newDatabasePath.
     bool bNewDatabase = false;
+    /// The file that bNewDatabase speaks of.
+    QString newDatabasePath;
+
+    /// Set while the program ends, so that the windows it unloads do not end it again.
+    bool exiting = false;
+    /// Set while long file work (compaction, repair, conversion, update) runs.
+    bool fileWorkBusy = false;
 
     /// The record being dragged between the program's windows: set by the window where the
     /// drag starts and read by the one it is dropped on; nothing clears it after a drop.

@@ -1,6 +1,7 @@
 #include "app/shell/WindowHelpers.h"
 
 #include "app/shell/Program.h"
+#include "outside/utilities/Utilities.h"
 #include "platform/ui/StatusPanels.h"
 #include "platform/ui/Twips.h"
 
@@ -54,6 +55,19 @@ void SaveFormPosition(Program &program, QWidget *window)
     store("left", window->x());
     store("width", window->width());
     store("height", window->height());
+}
+
+void CenterOverMainWindow(const Program &program, QWidget *window)
+{
+    const auto *main =
+        qobject_cast<QWidget *>(program.windows().find(QStringLiteral("frmPersonal")));
+    if (!main || !main->isVisible()) {
+        Utilities::CenterForm(window, 0, 0, 0, 0);
+        return;
+    }
+    const QRect over = main->frameGeometry();
+    Utilities::CenterForm(window, Twips::fromPixels(over.top()), Twips::fromPixels(over.left()),
+                          Twips::fromPixels(over.height()), Twips::fromPixels(over.width()));
 }
 
 void SetStatusText(StatusPanels *statusBar, const QString &text, int panel)

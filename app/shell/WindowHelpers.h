@@ -19,6 +19,10 @@ void LoadFormPosition(Program &program, QWidget *window);
 /// nothing is written for a minimised, maximised or full-screen window.
 void SaveFormPosition(Program &program, QWidget *window);
 
+/// Centres `window` over the main window when it is loaded and visible, else on the screen
+/// (Utilities::CenterForm).
+void CenterOverMainWindow(const Program &program, QWidget *window);
+
 /// Sets the text of panel `panel` of `statusBar` and lets the pending events be processed
 /// once, so that the text is painted during a long operation. User input waits for the
 /// operation to end, so no command starts inside another.

@@ -5,8 +5,10 @@
 WindowRegistry::~WindowRegistry()
 {
     // Last loaded first; a window deleted with an earlier one reads as null by then.
-    for (auto it = m_windows.rbegin(); it != m_windows.rend(); ++it)
-        delete it->data();
+    for (const QList<QPointer<QObject>> *list : {&m_windows, &m_unloaded}) {
+        for (auto it = list->rbegin(); it != list->rend(); ++it)
+            delete it->data();
+    }
 }
 
 void WindowRegistry::add(QObject *window)
@@ -31,4 +33,12 @@ QList<QObject *> WindowRegistry::windows() const
             loaded.append(w.data());
     }
     return loaded;
+}
+
+void WindowRegistry::unload(QObject *window)
+{
+    m_windows.removeIf([window](const QPointer<QObject> &w) { return w.isNull() || w == window; });
+    m_unloaded.removeIf([](const QPointer<QObject> &w) { return w.isNull(); });
+    m_unloaded.append(window);
+    window->deleteLater();
 }

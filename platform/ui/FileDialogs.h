@@ -5,7 +5,8 @@
 class QWidget;
 
 /// The open and save file choosers. Filters are Qt filter texts such as
-/// "Tessivo Database (*.tdb)"; an empty result means the user cancelled.
+/// "Tessivo Database (*.tdb)"; an empty result means the user cancelled. The save chooser does
+/// not ask before an existing file is chosen: a caller that replaces files asks itself.
 class FileDialogs
 {
 public:

@@ -11,5 +11,7 @@ QString QtFileDialogs::openFileName(QWidget *parent, const QString &caption, con
 QString QtFileDialogs::saveFileName(QWidget *parent, const QString &caption, const QString &folder,
                                     const QString &filter)
 {
-    return QFileDialog::getSaveFileName(parent, caption, folder, filter);
+    // The program asks itself before it replaces a file.
+    return QFileDialog::getSaveFileName(parent, caption, folder, filter, nullptr,
+                                        QFileDialog::DontConfirmOverwrite);
 }

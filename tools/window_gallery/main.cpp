@@ -5,12 +5,19 @@
 //
 // Each window is one entry of `gallery` below.
 #include "app/documents/frmMasterList.h"
+#include "app/shell/DatabaseCommands.h"
 #include "app/shell/DesktopServices.h"
 #include "app/shell/Program.h"
+#include "app/shell/SystemInfoDialog.h"
 #include "app/shell/WizardDialog.h"
+#include "app/shell/frmAbout.h"
 #include "app/shell/frmFind.h"
 #include "app/shell/frmGetInfo.h"
+#include "app/shell/frmLogin.h"
+#include "app/shell/frmPersonal.h"
+#include "app/shell/frmSplash.h"
 #include "app/shell/frmUserOptions.h"
+#include "app/shell/frmWelcome.h"
 #include "dataserver/vuvIVU.h"
 #include "outside/redoda/LoginProfile.h"
 #include "outside/redoda/riRozaVaroze.h"
@@ -106,6 +113,35 @@ const GalleryWindow gallery[] = {
          return w;
      }},
     {"frmMasterList", [](Program &program) { return new frmMasterList(program); }},
+    {"frmSplash", [](Program &) { return new frmSplash; }},
+    {"frmWelcome", [](Program &program) { return new frmWelcome(program); }},
+    {"frmLogin",
+     [](Program &program) {
+         auto *w = new frmLogin(program);
+         w->prepare("Pat Sample",
+                    "* * * Demo Database:  Please log in as Pat Sample with no password * * *");
+         return w;
+     }},
+    {"frmAbout",
+     [](Program &program) {
+         program.cDatabasePath = programFolder + "/Demo/Tessivo Demo.tdb";
+         return new frmAbout(program);
+     }},
+    {"SystemInfoDialog", [](Program &) { return new SystemInfoDialog; }},
+    {"frmPersonal",
+     [](Program &program) {
+         auto *w = new frmPersonal(program);
+         w->Setup();
+         return w;
+     }},
+    {"frmPersonal-NoDatabase",
+     [](Program &program) {
+         auto session = std::move(program.oZAD);
+         auto *w = new frmPersonal(program);
+         w->Setup();
+         program.oZAD = std::move(session);
+         return w;
+     }},
 };
 
 bool save(QWidget &window, const QString &file)

@@ -48,6 +48,14 @@ protected:
 
     LoginProfile &profile() { return *t.program().oZAD->DataServer()->Profile(); }
 
+    /// A value of Pat Sample's profile as the file holds it; closing the last window ends the
+    /// program's session.
+    QVariant stored(const QString &setting) const
+    {
+        return Connection::open(path)->scalar(
+            QStringLiteral("SELECT %1 FROM ZADProfiles WHERE UserID = 'User1'").arg(setting));
+    }
+
     /// Opens the list for browsing and returns it.
     frmMasterList *open(QWidget *caller = nullptr, const QString &prompt = {})
     {
@@ -135,7 +143,7 @@ TEST_F(MasterList, EachStoredQueryShowsExactlyTheDocumentsItSelects)
         EXPECT_TRUE(grid(list)->isVisibleTo(list));
     }
     list->close();
-    EXPECT_EQ(profile().Setting("DocQueryID").toInt(), 5);
+    EXPECT_EQ(stored("DocQueryID").toInt(), 5);
 }
 
 TEST_F(MasterList, SecuredDocumentsStayOutOfTheListsOfOtherUsers)
@@ -171,7 +179,7 @@ TEST_F(MasterList, SortsByEachColumnBothWays)
         }
     }
     list->close();
-    EXPECT_TRUE(profile().Setting("DocSettings").toString().endsWith("||Location DESC"));
+    EXPECT_TRUE(stored("DocSettings").toString().endsWith("||Location DESC"));
 }
 
 TEST_F(MasterList, AMemoColumnInTheSelectionRefusesTheWholeSort)
@@ -363,8 +371,8 @@ TEST_F(MasterList, AStoredQueryThatIsGoneFallsBackToTheFirstQuery)
     EXPECT_EQ(list->findChild<QComboBox *>("QuerySelect")->currentText(), "All Documents");
     EXPECT_EQ(column(list, "DocumentID").size(), 60);
     list->close();
-    EXPECT_EQ(profile().Setting("DocQueryID").toInt(), 1);
-    EXPECT_TRUE(profile().Setting("DocSettings").toString().endsWith("||DocumentTitle"));
+    EXPECT_EQ(stored("DocQueryID").toInt(), 1);
+    EXPECT_TRUE(stored("DocSettings").toString().endsWith("||DocumentTitle"));
 }
 
 TEST_F(MasterList, AnEmptyResultShowsItsLabelAndKeepsTheLayout)
@@ -424,6 +432,20 @@ TEST_F(MasterList, TheHeadingsAndTheRowsHaveTheirOwnPopups)
     EXPECT_TRUE(rowPopup->isVisible());
     EXPECT_FALSE(columnPopup->isVisible());
     rowPopup->close();
+}
+
+TEST_F(MasterList, CompactingSaysCompletedOnlyWhenItWasDone)
+{
+    login();
+    QWidget *list = open();
+    const QString other = dir.filePath("Other.tdb");
+    ASSERT_TRUE(QFile::copy(path, other));
+    t.files.answer(""); // the file choice cancelled: no message
+    tool(list, "bndDatabase", "Compact Database")->trigger();
+    t.files.answer(other);
+    t.messages.expect("Compaction Completed");
+    tool(list, "bndDatabase", "Compact Database")->trigger();
+    EXPECT_TRUE(t.messages.done());
 }
 
 TEST_F(MasterList, TheListTakesNoDrops)

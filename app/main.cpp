@@ -1,0 +1,35 @@
+// The program Tessivo. Its folder holds what it reads besides the database: Demo/,
+// Reporting/ and help/.
+#include "app/shell/DesktopServices.h"
+#include "app/shell/Program.h"
+#include "app/shell/Startup.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QSettings>
+#include <memory>
+
+int main(int argc, char **argv)
+{
+    // With TZ unset the C library reads the zone file again for every local time it makes;
+    // naming the file once keeps the same zone at a fraction of the cost.
+    if (qEnvironmentVariableIsEmpty("TZ") && QFileInfo::exists(QStringLiteral("/etc/localtime")))
+        qputenv("TZ", ":/etc/localtime");
+
+    QApplication app(argc, argv);
+    QApplication::setOrganizationName(Program::title());
+    QApplication::setApplicationName(Program::title());
+    QApplication::setApplicationVersion(Program::version());
+    // The program ends through ExitProgram, which stores the last database and closes the
+    // session, when its last window closes.
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    const QString programFolder = QApplication::applicationDirPath();
+    auto settings = std::make_unique<QSettings>();
+    DesktopServices desktop(programFolder, *settings);
+    Program program(desktop.services(), programFolder, std::move(settings));
+    Main(program);
+    if (program.exiting)
+        return 0;
+    return QApplication::exec();
+}

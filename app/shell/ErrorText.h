@@ -1,0 +1,14 @@
+#pragma once
+
+#include "platform/data/DataError.h"
+
+#include <QString>
+#include <exception>
+
+/// The text of `error` for the user: a DataError's description, the text of any other error.
+inline QString ErrorDescription(const std::exception &error)
+{
+    if (const auto *dataError = dynamic_cast<const DataError *>(&error))
+        return dataError->description();
+    return QString::fromUtf8(error.what());
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+
+class Program;
+class Recordset;
+
+// The report files of a new database: the program's own report files are copied beside a
+// database it creates or converts, and at the first login into that database each report file
+// of its folder is recorded in the report table (`ZADReporting`) from the file's summary.
+
+/// Copies every report file ("*.rpt") of the program's "Reporting" folder into `folder` (with
+/// its trailing separator), replacing files of the same name. Throws FileError at the first
+/// file that cannot be copied; the files after it are not copied.
+void CopyReportFiles(const Program &program, const QString &folder);
+
+/// Records every report file of the folder of `path`, the database the program has just
+/// logged into, in its report table, in the order of their names. The rows go in together, in
+/// one transaction: on a failure (thrown) none is kept.
+void LoadReports(Program &program, const QString &path);
+
+/// Adds the row of one report file to `table` (the report table, open for adding): its file
+/// name as `ReportLocation`, the filter code of its keywords as `Filters`, its title as
+/// `ReportName` and its comments as `ReportDescription` when not empty, and True in each
+/// window column whose flag is "1" (`AutoPersonal` .. `AutoRevision`); other columns keep their
+/// defaults. A file whose summary cannot be read is recorded with its file name as name and
+/// location. Nothing is done without a table, folder or file name.
+void ReadReportInfo(Recordset *table, const QString &folder, const QString &fileName);

@@ -1,0 +1,183 @@
+#include "app/shell/DatabaseFiles.h"
+#include "app/shell/WindowHelpers.h"
+
+#include "tests/app/shell/ShellFixture.h"
+
+namespace {
+
+const char *const creationNotice = "Tessivo will now create a new database file.";
+
+class CreateDatabaseTest : public ShellFixture
+{
+public:
+    QString create()
+    {
+        QString path;
+        DatabaseCommand(program(), DatabaseCommands::New, path);
+        return path;
+    }
+};
+
+TEST_F(CreateDatabaseTest, ANewDatabaseIsCreatedOpenedAndItsReportsRecordedOnce)
+{
+    const QString file = dataPath("Plant.tdb");
+    frmPersonal::instance(program()).Setup();
+    t.messages.expect(creationNotice);
+    t.files.answer(dataPath("Plant")); // the extension is added
+    t.dialogs.expect("frmLogin", [&](QDialog &dialog) {
+        EXPECT_EQ(statusText(1), "Creating New Database . . .");
+        EXPECT_EQ(dialog.findChild<QLineEdit *>("Text1")->text(), "");
+        return logIn("Ann", "first pass")(dialog);
+    });
+    // The opening that follows offers the name just given.
+    t.dialogs.expect("frmLogin", [](QDialog &dialog) {
+        EXPECT_EQ(dialog.findChild<QLineEdit *>("Text1")->text(), "Ann");
+        return logIn("Ann", "first pass")(dialog);
+    });
+
+    create();
+
+    ASSERT_TRUE(program().oZAD);
+    EXPECT_EQ(program().cDatabasePath, file);
+    EXPECT_EQ(setting("DefaultLogin"), "Ann");
+    EXPECT_EQ(statusText(1), "Ready");
+    EXPECT_EQ(t.files.calls().first().filter, "Tessivo Database (*.tdb)");
+    EXPECT_TRUE(t.files.calls().first().save);
+    EXPECT_EQ(reportRows(file), shippedReports());
+    EXPECT_TRUE(QFile::exists(dataPath("Document List.rpt")));
+    EXPECT_EQ(t.help.calls, QStringList{"context 500"});
+    EXPECT_FALSE(contentOf(t.settingsFile()).contains("first pass"));
+
+    // Logging in again records nothing more.
+    t.dialogs.expect("frmLogin", logIn("Ann", "first pass"));
+    QString again = file;
+    OpenDatabaseFile(program(), again);
+    EXPECT_EQ(reportRows(file), shippedReports());
+    EXPECT_EQ(t.help.calls.size(), 1);
+}
+
+TEST_F(CreateDatabaseTest, CancelAtEveryQuestionCreatesNothing)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<void(CreateDatabaseTest &)> script;
+    };
+    const Case cases[] = {
+        {"file chooser cancelled", [](CreateDatabaseTest &s) { s.t.files.answer(""); }},
+        {"replacing declined, then cancelled",
+         [](CreateDatabaseTest &s) {
+             s.t.files.answer(s.dataPath("Existing.tdb"));
+             s.t.messages.expect("Replace the file " + s.dataPath("Existing.tdb") + "?",
+                                 MsgAnswer::No);
+             s.t.files.answer("");
+         }},
+        {"login cancelled with a name typed",
+         [](CreateDatabaseTest &s) {
+             s.t.files.answer(s.dataPath("New.tdb"));
+             s.t.dialogs.expect("frmLogin", [](QDialog &dialog) {
+                 dialog.findChild<QLineEdit *>("Text1")->setText("Ann");
+                 return cancel()(dialog);
+             });
+         }},
+        {"login closed",
+         [](CreateDatabaseTest &s) {
+             s.t.files.answer(s.dataPath("New.tdb"));
+             s.t.dialogs.expect("frmLogin", closeBox());
+         }},
+        {"no name",
+         [](CreateDatabaseTest &s) {
+             s.t.files.answer(s.dataPath("New.tdb"));
+             s.t.dialogs.expect("frmLogin", logIn(" ", "pw"));
+         }},
+    };
+    const QString existing = newDatabase("Existing.tdb");
+    const QByteArray original = contentOf(existing);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        t.messages.expect(creationNotice);
+        c.script(*this);
+        EXPECT_EQ(CreateNewDatabase(program()), "");
+        EXPECT_TRUE(t.messages.done());
+        EXPECT_TRUE(t.dialogs.done());
+        EXPECT_EQ(databaseFiles(), QStringList{"Existing.tdb"});
+        EXPECT_EQ(contentOf(existing), original);
+        EXPECT_FALSE(program().bNewDatabase);
+        EXPECT_EQ(setting("DefaultLogin"), "");
+    }
+}
+
+TEST_F(CreateDatabaseTest, AnExistingFileGoesToTheTrashWhenTheUserAgrees)
+{
+    const QString existing = newDatabase("Plant.tdb", "Old Owner");
+    t.messages.expect(creationNotice);
+    t.files.answer(existing);
+    t.messages.expect("Replace the file " + existing + "?", MsgAnswer::Yes);
+    t.dialogs.expect("frmLogin", logIn("Ann"));
+
+    EXPECT_EQ(CreateNewDatabase(program()), existing);
+
+    EXPECT_EQ(SqliteFile(existing).value("SELECT UserName FROM Users"), "Ann");
+    EXPECT_TRUE(program().bNewDatabase);
+    EXPECT_EQ(program().newDatabasePath, existing);
+}
+
+TEST_F(CreateDatabaseTest, TheReportsOfANewDatabaseAreRecordedOnlyForThatFile)
+{
+    // Created, its login cancelled.
+    t.messages.expect(creationNotice);
+    t.files.answer(dataPath("New.tdb"));
+    t.dialogs.expect("frmLogin", logIn("Ann"));
+    t.dialogs.expect("frmLogin", cancel());
+    create();
+    EXPECT_FALSE(program().oZAD);
+
+    // Another database opened meanwhile gets no report rows.
+    const QString other = newDatabase("Other.tdb");
+    t.dialogs.expect("frmLogin", logIn("Ann"));
+    QString path = other;
+    OpenDatabaseFile(program(), path);
+    EXPECT_EQ(reportRows(other), 0);
+    EXPECT_TRUE(t.help.calls.isEmpty());
+
+    // The new one gets them at its first login.
+    t.dialogs.expect("frmLogin", logIn("Ann"));
+    path = dataPath("New.tdb");
+    OpenDatabaseFile(program(), path);
+    EXPECT_EQ(reportRows(dataPath("New.tdb")), shippedReports());
+    EXPECT_EQ(t.help.calls, QStringList{"context 500"});
+}
+
+TEST_F(CreateDatabaseTest, AFailedRecordingIsShownAndTriedAgainAtTheNextLogin)
+{
+    t.messages.expect(creationNotice);
+    t.files.answer(dataPath("New.tdb"));
+    t.dialogs.expect("frmLogin", logIn("Ann"));
+    const QString file = CreateNewDatabase(program());
+    // A report file whose title the report table cannot take.
+    QFile bad(dataPath("Zzz.rpt"));
+    ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+    bad.write(R"({"summary": {"title": ")" + QByteArray(101, 'x') + R"("}})");
+    bad.close();
+
+    t.dialogs.expect("frmLogin", logIn("Ann"));
+    t.messages.expect("");
+    QString path = file;
+    OpenDatabaseFile(program(), path);
+
+    EXPECT_EQ(t.messages.shown().last().icon, MsgIcon::Critical);
+    // The steps after it ran: the main window is set up for the database.
+    ASSERT_TRUE(program().oZAD);
+    EXPECT_EQ(statusText(1), "Ready");
+    EXPECT_EQ(reportRows(file), 0);
+    EXPECT_TRUE(program().bNewDatabase);
+    EXPECT_TRUE(t.help.calls.isEmpty());
+
+    ASSERT_TRUE(QFile::remove(dataPath("Zzz.rpt")));
+    t.dialogs.expect("frmLogin", logIn("Ann"));
+    OpenDatabaseFile(program(), path);
+    EXPECT_EQ(reportRows(file), shippedReports());
+    EXPECT_FALSE(program().bNewDatabase);
+}
+
+} // namespace

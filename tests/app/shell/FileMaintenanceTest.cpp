@@ -1,0 +1,117 @@
+#include "app/shell/DatabaseFiles.h"
+#include "app/shell/FileWork.h"
+#include "tests/dbadmin/LegacyFixtures.h"
+
+#include "tests/app/shell/ShellFixture.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QTimer>
+#include <atomic>
+#include <thread>
+
+namespace {
+
+class FileMaintenanceTest : public ShellFixture
+{
+public:
+    bool command(qint16 which)
+    {
+        QString path;
+        return DatabaseCommand(program(), which, path);
+    }
+};
+
+TEST_F(FileMaintenanceTest, AFileAnotherSessionHoldsIsRefusedAndLeftAlone)
+{
+    const QString file = newDatabase("Plant.tdb");
+    LegacyFixtures::addDocuments(file, 200);
+    vuvIVU otherSession;
+    otherSession.Login("Ann", "", ConnectionStringOf(file));
+    const QByteArray before = contentOf(file);
+
+    for (const qint16 which : {DatabaseCommands::Compact, DatabaseCommands::Repair}) {
+        SCOPED_TRACE(which);
+        t.files.answer(file);
+        t.messages.expect("file already in use");
+        EXPECT_FALSE(command(which));
+        EXPECT_EQ(t.messages.shown().last().icon, MsgIcon::Exclamation);
+    }
+    EXPECT_EQ(contentOf(file), before);
+    EXPECT_EQ(databaseFiles(), QStringList{"Plant.tdb"});
+}
+
+TEST_F(FileMaintenanceTest, TheOpenDatabaseIsClosedForTheWorkAndOpenedAgain)
+{
+    const QString file = newDatabase("Plant.tdb");
+    LegacyFixtures::addDocuments(file, 2000);
+    SqliteFile(file).exec("DELETE FROM Documents WHERE ID > 10");
+    const qint64 before = QFileInfo(file).size();
+    t.dialogs.expect("frmLogin", logIn("Ann"));
+    QString path = file;
+    OpenDatabaseFile(program(), path);
+    const vuvIVU *session = program().oZAD.get();
+
+    t.files.answer(file);
+    t.dialogs.expect("frmLogin", logIn("Ann"));
+    EXPECT_TRUE(command(DatabaseCommands::Compact));
+
+    EXPECT_LT(QFileInfo(file).size(), before);
+    ASSERT_TRUE(program().oZAD);
+    EXPECT_NE(program().oZAD.get(), session);
+    EXPECT_EQ(statusText(1), "Ready");
+
+    // Its login cancelled, the file stays closed.
+    t.files.answer(file);
+    t.dialogs.expect("frmLogin", cancel());
+    EXPECT_TRUE(command(DatabaseCommands::Repair));
+    EXPECT_FALSE(program().oZAD);
+    EXPECT_EQ(statusText(1), "Ready - No Database Loaded");
+}
+
+TEST_F(FileMaintenanceTest, ADamagedFileIsRepaired)
+{
+    const QString file = newDatabase("Plant.tdb");
+    LegacyFixtures::addDocuments(file, 3000);
+    damageMiddlePage(file, "Documents");
+    ASSERT_NE(integrityOf(file), "ok");
+
+    t.files.answer(file);
+    EXPECT_TRUE(command(DatabaseCommands::Repair));
+
+    EXPECT_EQ(integrityOf(file), "ok");
+    EXPECT_EQ(databaseFiles(), (QStringList{"Plant.000", "Plant.tdb"}));
+    // No file chosen: nothing, and no message.
+    t.files.answer("");
+    EXPECT_FALSE(command(DatabaseCommands::Compact));
+}
+
+TEST_F(FileMaintenanceTest, FileWorkRunsAwayFromTheWindowsAndCannotBeStartedTwice)
+{
+    std::atomic<bool> release = false;
+    bool secondRan = true;
+    bool windowShown = false;
+    // While the work runs the program's event loop goes on: the timer fires, the progress
+    // window is up, and a second piece of work is refused.
+    QTimer::singleShot(0, [&] {
+        windowShown = QApplication::activeModalWidget() &&
+                      QApplication::activeModalWidget()->objectName() == "FileWorkDialog";
+        secondRan = RunFileWork(program(), "Second", [] {});
+        release = true;
+    });
+    EXPECT_TRUE(RunFileWork(program(), "Compacting Database . . .", [&] {
+        while (!release)
+            std::this_thread::yield();
+    }));
+    EXPECT_TRUE(windowShown);
+    EXPECT_FALSE(secondRan);
+    EXPECT_EQ(t.messages.beeps(), 1);
+    EXPECT_FALSE(program().fileWorkBusy);
+
+    // What the work throws arrives here.
+    EXPECT_THROW(RunFileWork(program(), "Failing", [] { throw DataError(3045, "x", "held"); }),
+                 DataError);
+    EXPECT_TRUE(RunFileWork(program(), "Again", [] {}));
+}
+
+} // namespace

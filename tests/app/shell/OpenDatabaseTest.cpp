@@ -1,0 +1,272 @@
+#include "app/shell/DatabaseCommands.h"
+#include "app/shell/WindowHelpers.h"
+#include "app/shell/frmLogin.h"
+#include "platform/data/DatabaseLock.h"
+#include "tests/dbadmin/LegacyFixtures.h"
+
+#include "tests/app/shell/ShellFixture.h"
+
+#include <QApplication>
+#include <QTest>
+
+namespace {
+
+class OpenDatabaseTest : public ShellFixture
+{
+public:
+    void open(QString path) { OpenDatabaseFile(program(), path); }
+
+    /// A version-1 file with one document.
+    QString version1File(const QString &name)
+    {
+        LegacyFixtures::Version1Data data;
+        data.documents = {{"D1", "QP-1", "Welding", "A", QVariant::fromValue(nullptr),
+                           QVariant::fromValue(nullptr), QVariant::fromValue(nullptr)}};
+        data.changeHistory = {{"D1", "A", QVariant::fromValue(nullptr), "issued"}};
+        const QString path = dataPath(name);
+        LegacyFixtures::writeVersion1File(path, data);
+        return path;
+    }
+
+    static const char *conversionQuestion() { return "into a Tessivo 2 database file?"; }
+};
+
+TEST_F(OpenDatabaseTest, AWrongPasswordIsRefusedAndTheLoginWindowComesBack)
+{
+    const QString database = newDatabase("Plant.tdb", "Ann", "s3cret pass");
+    program().saveSetting("Settings", "DefaultLogin", "Ann");
+    t.dialogs.expect("frmLogin", [](QDialog &dialog) {
+        const auto *password = dialog.findChild<QLineEdit *>("Text2");
+        EXPECT_EQ(password->echoMode(), QLineEdit::Password);
+        return logIn("Ann", "wrong")(dialog);
+    });
+    t.messages.expect("UserName or Password is incorrect");
+    t.dialogs.expect("frmLogin", [](QDialog &dialog) {
+        // The name comes again from the setting, the password box is empty.
+        EXPECT_EQ(dialog.findChild<QLineEdit *>("Text1")->text(), "Ann");
+        EXPECT_EQ(dialog.findChild<QLineEdit *>("Text2")->text(), "");
+        return logIn("Ann", "s3cret pass")(dialog);
+    });
+
+    open(database);
+
+    ASSERT_TRUE(program().oZAD);
+    EXPECT_EQ(t.messages.shown().first().icon, MsgIcon::Information);
+    EXPECT_EQ(statusText(2), "Ann");
+    // No password is written anywhere: neither in the settings nor left in the window.
+    EXPECT_FALSE(contentOf(t.settingsFile()).contains("s3cret"));
+    EXPECT_FALSE(IsFormLoaded(program(), "frmLogin"));
+}
+
+TEST_F(OpenDatabaseTest, ACancelledLoginLeavesTheOpenDatabaseAsItWas)
+{
+    const QString first = newDatabase("First.tdb");
+    const QString second = newDatabase("Second.tdb");
+    t.dialogs.expect("frmLogin", logIn("Ann"));
+    open(first);
+    const vuvIVU *session = program().oZAD.get();
+
+    for (const auto &leave : {cancel(), closeBox()}) {
+        t.dialogs.expect("frmLogin", leave);
+        open(second);
+        EXPECT_EQ(program().oZAD.get(), session);
+        EXPECT_EQ(program().cDatabasePath, first);
+        EXPECT_EQ(setting("MRUFile"), first);
+    }
+
+    // Another login replaces the session and closes the first file.
+    t.dialogs.expect("frmLogin", logIn("Ann"));
+    open(second);
+    EXPECT_NE(program().oZAD.get(), session);
+    EXPECT_EQ(program().cDatabasePath, second);
+    EXPECT_NO_THROW(vuvIVUDataBase().Compact(first));
+}
+
+TEST_F(OpenDatabaseTest, AFileThatIsNoDatabaseIsNotRecognized)
+{
+    QFile text(dataPath("notes.tdb"));
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write(QByteArray(4096, 'x'));
+    text.close();
+    // The engine's refusal, then the program's.
+    t.messages.expect("not a database");
+    t.messages.expect("That file is not recognized as a Tessivo Database");
+    open(dataPath("notes.tdb"));
+    // No file at all: the program's message alone.
+    t.messages.expect("That file is not recognized as a Tessivo Database");
+    open(dataPath("missing.tdb"));
+    // Browsing cancelled: nothing.
+    t.files.answer("");
+    open("  ");
+
+    EXPECT_FALSE(program().oZAD);
+    EXPECT_EQ(t.files.calls().first().filter, "Tessivo Database (*.tdb)");
+    EXPECT_EQ(t.messages.shown().last().icon, MsgIcon::Exclamation);
+}
+
+TEST_F(OpenDatabaseTest, AVersion1FileIsConvertedWithTheBackupNamedAsMade)
+{
+    const QString file = version1File("Old.tdb");
+    const QByteArray original = contentOf(file);
+    QFile taken(dataPath("Old.000")); // an earlier backup: this one is .001
+    ASSERT_TRUE(taken.open(QIODevice::WriteOnly));
+    taken.close();
+    t.messages.expect(conversionQuestion(), MsgAnswer::Yes);
+    t.messages.expect("Tessivo will make a backup of your database file named:\n" +
+                      dataPath("Old.001") + "\n");
+    t.dialogs.expect("frmLogin", [](QDialog &dialog) {
+        EXPECT_EQ(dialog.findChild<QLineEdit *>("Text1")->text(), "");
+        return logIn("Ann Smith", "pw")(dialog);
+    });
+    t.dialogs.expect("frmLogin", logIn("Ann Smith", "pw"));
+
+    open(file);
+
+    ASSERT_TRUE(program().oZAD);
+    EXPECT_EQ(contentOf(dataPath("Old.001")), original);
+    EXPECT_TRUE(vuvIVUDataBase().IsVersion2ZAD(file));
+    // The report files came beside it and were recorded at its first login.
+    EXPECT_EQ(reportRows(file), shippedReports());
+    EXPECT_FALSE(program().bNewDatabase);
+    EXPECT_EQ(t.help.calls, QStringList{"context 500"});
+}
+
+TEST_F(OpenDatabaseTest, AVersion1FileIsLeftAsItWasUnlessTheConversionGoesAhead)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<void(OpenDatabaseTest &)> script;
+    };
+    const Case cases[] = {
+        {"declined",
+         [](OpenDatabaseTest &s) { s.t.messages.expect(conversionQuestion(), MsgAnswer::No); }},
+        {"login cancelled with a name typed",
+         [](OpenDatabaseTest &s) {
+             s.t.messages.expect(conversionQuestion(), MsgAnswer::Yes);
+             s.t.messages.expect("Tessivo will make a backup");
+             s.t.dialogs.expect("frmLogin", [](QDialog &dialog) {
+                 dialog.findChild<QLineEdit *>("Text1")->setText("Ann");
+                 return cancel()(dialog);
+             });
+         }},
+        {"login closed",
+         [](OpenDatabaseTest &s) {
+             s.t.messages.expect(conversionQuestion(), MsgAnswer::Yes);
+             s.t.messages.expect("Tessivo will make a backup");
+             s.t.dialogs.expect("frmLogin", closeBox());
+         }},
+        {"no name",
+         [](OpenDatabaseTest &s) {
+             s.t.messages.expect(conversionQuestion(), MsgAnswer::Yes);
+             s.t.messages.expect("Tessivo will make a backup");
+             s.t.dialogs.expect("frmLogin", logIn("  "));
+             s.t.messages.expect("Tessivo is unable to convert this database without a User Name.");
+         }},
+    };
+    const QString file = version1File("Old.tdb");
+    const QByteArray original = contentOf(file);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        c.script(*this);
+        open(file);
+        EXPECT_TRUE(t.messages.done());
+        EXPECT_TRUE(t.dialogs.done());
+        EXPECT_EQ(contentOf(file), original);
+        EXPECT_EQ(databaseFiles(), QStringList{"Old.tdb"});
+        EXPECT_FALSE(program().oZAD);
+        EXPECT_FALSE(program().bNewDatabase);
+    }
+}
+
+TEST_F(OpenDatabaseTest, AnOlderVersion2FileIsUpdatedAndTheLoginComesAgain)
+{
+    const QString file = dataPath("Older.tdb");
+    LegacyFixtures::writeOldVersion2File(file);
+    t.dialogs.expect("frmLogin", logIn("Ann"));
+    t.messages.expect("The database file you are opening needs to be updated.\n\nWould you "
+                      "like to update it now?",
+                      MsgAnswer::Yes);
+    t.messages.expect("Conversion error copying table: problemreports");
+    t.messages.expect("The database file has been converted.  You will need to login again.");
+    t.dialogs.expect("frmLogin", logIn("Ann"));
+
+    open(file);
+
+    ASSERT_TRUE(program().oZAD);
+    EXPECT_EQ(SqliteFile(file).value("SELECT DatabaseVersion FROM ZADConfig"), "02.01");
+    EXPECT_TRUE(QFile::exists(dataPath("Older.000")));
+    EXPECT_EQ(t.messages.shown().first().icon, MsgIcon::None); // the question has no icon
+}
+
+TEST_F(OpenDatabaseTest, AnUpdateDeclinedOrFailedKeepsTheFileAndTellsWhy)
+{
+    const QString file = dataPath("Older.tdb");
+    LegacyFixtures::writeOldVersion2File(file);
+    const QByteArray original = contentOf(file);
+    const QString needsConversion = "The Tessivo Database needs to be converted to version: 02.01";
+
+    // Declined: the notice, then the session's own text, and the login window again.
+    t.dialogs.expect("frmLogin", logIn("Ann"));
+    t.messages.expect("needs to be updated", MsgAnswer::No);
+    t.messages.expect("You will need to convert this file at some time to be able to open it "
+                      "with this version of Tessivo.");
+    t.messages.expect(needsConversion);
+    t.dialogs.expect("frmLogin", cancel());
+    open(file);
+
+    // Agreed while another session holds the file: refused, and the file kept.
+    const DatabaseLock otherSession(file, DatabaseLock::Mode::Shared);
+    t.dialogs.expect("frmLogin", logIn("Ann"));
+    t.messages.expect("needs to be updated", MsgAnswer::Yes);
+    t.messages.expect("file already in use");
+    t.messages.expect(needsConversion);
+    t.dialogs.expect("frmLogin", cancel());
+    open(file);
+
+    EXPECT_TRUE(t.messages.done());
+    EXPECT_FALSE(program().oZAD);
+    EXPECT_EQ(contentOf(file), original);
+    EXPECT_EQ(databaseFiles(), QStringList{"Older.tdb"});
+}
+
+TEST_F(OpenDatabaseTest, TheLoginWindowMasksThePasswordAndKeepsNoneOfIt)
+{
+    frmLogin &login = LoginWindow(program());
+    login.Canceled = false;
+    login.prepare("Ann", "");
+    login.show();
+    auto *password = login.findChild<QLineEdit *>("Text2");
+    QTest::keyClicks(password, "secret");
+    EXPECT_EQ(password->displayText(), "******");
+    EXPECT_EQ(login.takePassword(), "secret");
+    EXPECT_EQ(password->text(), "");
+    // The name box selects its text when it gets the focus back.
+    login.findChild<QLineEdit *>("Text1")->setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(login.findChild<QLineEdit *>("Text1")->selectedText(), "Ann");
+
+    QTest::keyClick(&login, Qt::Key_Escape);
+    EXPECT_TRUE(login.Canceled);
+    EXPECT_FALSE(login.isVisible());
+}
+
+TEST_F(OpenDatabaseTest, TheDemonstrationDatabaseIsKnownByItsFileNameInAnyLetterCase)
+{
+    const QString copy = dataPath("tessivo demo.TDB");
+    ASSERT_TRUE(QFile::copy(programDir.filePath("Demo/Tessivo Demo.tdb"), copy));
+    program().saveSetting("Settings", "DefaultLogin", "Ann");
+    t.dialogs.expect("frmLogin", [](QDialog &dialog) {
+        EXPECT_EQ(dialog.findChild<QLineEdit *>("Text1")->text(), "Pat Sample");
+        EXPECT_EQ(dialog.findChild<QLabel *>("Label3")->text(),
+                  "* * * Demo Database:  Please log in as Pat Sample with no password * * *");
+        return logInAsFilled()(dialog);
+    });
+
+    open(copy);
+
+    ASSERT_TRUE(program().oZAD);
+    EXPECT_EQ(setting("DefaultLogin"), "Pat Sample");
+}
+
+} // namespace
