@@ -5,6 +5,7 @@
 #include "app/shell/DesktopCommands.h"
 #include "app/shell/DragState.h"
 #include "app/shell/GridLayout.h"
+#include "app/shell/GridReport.h"
 #include "app/shell/ListControls.h"
 #include "app/shell/Openers.h"
 #include "app/shell/PickCallbacks.h"
@@ -25,8 +26,11 @@
 #include "platform/data/DataError.h"
 #include "platform/data/Recordset.h"
 #include "platform/data/Value.h"
+#include "platform/report/Report.h"
+#include "platform/report/ReportPreview.h"
 #include "platform/ui/CommandBar.h"
 #include "platform/ui/CommandScope.h"
+#include "platform/ui/DialogRunner.h"
 #include "platform/ui/MessageService.h"
 #include "platform/ui/RecordsetGrid.h"
 #include "platform/ui/RecordsetTableModel.h"
@@ -43,6 +47,8 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QShortcut>
 
 namespace {
@@ -190,6 +196,27 @@ void notAvailableYet(Program &program, const QString &what)
 {
     program.messages().inform(QStringLiteral("The %1 is not available yet.").arg(what),
                               MsgIcon::Information);
+}
+
+/// Prints `report` on a printer the user chooses, or previews it in a window of its own.
+/// Stand-in for the program's report windows until they are merged.
+void showReport(Program &program, const std::shared_ptr<Report> &report, bool preview)
+{
+    if (preview) {
+        static StandardPreviewServices services;
+        auto window = std::make_unique<ReportPreview>(report, services);
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        if (!window->build())
+            throw *window->error();
+        window.release()->show();
+        return;
+    }
+    QPrinter printer(QPrinter::HighResolution);
+    report->preparePrinter(printer);
+    QPrintDialog dialog(&printer);
+    dialog.setObjectName(QStringLiteral("PrintDialog"));
+    if (program.services().dialogs.exec(dialog) == QDialog::Accepted)
+        report->print(printer);
 }
 
 /// Stand-in for PrintReport of a report of the list's "bndReports".
@@ -581,9 +608,10 @@ void frmMasterList::HideColumn(int column)
     TDBGrid1->setColumnHidden(column, true);
 }
 
-void frmMasterList::printme(bool)
+void frmMasterList::printme(bool preview)
 {
-    notAvailableYet(m_program, QStringLiteral("printing of the list"));
+    showReport(m_program, GridReport(*TDBGrid1, QStringLiteral("Documents"), windowTitle()),
+               preview);
 }
 
 void frmMasterList::LoadReportTools()

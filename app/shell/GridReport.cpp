@@ -66,13 +66,15 @@ std::shared_ptr<Report> GridReport(const RecordsetGrid &grid, const QString &tab
     for (const Column &column : std::as_const(columns)) {
         const double width = column.width * scale;
         fields.append(column.field);
-        QJsonObject heading = textItem("text", x, 9, width, "text", column.caption);
+        // Room for a heading of two lines above the rule.
+        QJsonObject heading = textItem("text", x, 8, width, "text", column.caption);
+        heading.insert("h", 2 * lineHeight);
         heading.insert("font", QJsonObject{{"bold", true}});
         headings.append(heading);
         cells.append(textItem("field", x, 0, width, "field", table + '.' + column.field));
         x += width;
     }
-    headings.append(QJsonObject{{"kind", "line"}, {"x", 0}, {"y", 15}, {"w", pageWidth}});
+    headings.append(QJsonObject{{"kind", "line"}, {"x", 0}, {"y", 18.5}, {"w", pageWidth}});
 
     const QJsonObject source{
         {"summary", QJsonObject{{"title", title}}},
@@ -86,7 +88,7 @@ std::shared_ptr<Report> GridReport(const RecordsetGrid &grid, const QString &tab
         {"tables", QJsonObject{{table, fields}}},
         {"bands",
          QJsonObject{
-             {"pageHeader", QJsonObject{{"height", 17}, {"items", headings}}},
+             {"pageHeader", QJsonObject{{"height", 20}, {"items", headings}}},
              {"detail", QJsonObject{{"table", table}, {"height", lineHeight}, {"items", cells}}},
              {"pageFooter", QJsonObject{{"height", 8},
                                         {"items", QJsonArray{QJsonObject{{"kind", "pageNumber"},

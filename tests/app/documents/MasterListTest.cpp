@@ -9,18 +9,23 @@
 #include "platform/data/Connection.h"
 #include "platform/data/Recordset.h"
 #include "platform/data/Value.h"
+#include "platform/report/ReportPreview.h"
 #include "platform/ui/RecordsetGrid.h"
 #include "platform/ui/RecordsetTableModel.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/ui/TestProgram.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QDialog>
 #include <QFile>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QSet>
 #include <QStatusBar>
 #include <QTemporaryDir>
@@ -241,6 +246,32 @@ TEST_F(MasterList, TheFindToolSearchesTheListsColumns)
     });
     tool(list, "Band2", "Find")->trigger();
     EXPECT_TRUE(t.dialogs.done());
+}
+
+TEST_F(MasterList, PrintsAndPreviewsTheGridAsShown)
+{
+    login();
+    QWidget *list = open();
+    const QString pdf = dir.filePath("list.pdf");
+    t.dialogs.expect("PrintDialog", [&](QDialog &dialog) {
+        QPrinter &printer = *static_cast<QPrintDialog &>(dialog).printer();
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        return int(QDialog::Accepted);
+    });
+    tool(list, "Band2", "Print")->trigger();
+    EXPECT_GT(QFileInfo(pdf).size(), 0);
+
+    tool(list, "Band2", "Preview")->trigger();
+    QList<ReportPreview *> previews;
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (auto *preview = qobject_cast<ReportPreview *>(window))
+            previews << preview;
+    }
+    ASSERT_EQ(previews.size(), 1);
+    EXPECT_TRUE(previews.first()->isVisible());
+    EXPECT_GE(previews.first()->pageCount(), 2);
+    delete previews.first();
 }
 
 /// A window that takes the documents picked in the list.
