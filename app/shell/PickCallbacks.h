@@ -4,8 +4,8 @@
 
 // What a window offers to the list windows that it opens to pick records: a list window given
 // a caller in pick mode hands each chosen record to the caller's member, the identifier first
-// and the display name second. A window implements those it accepts. (An interface cannot
-// carry its member's name: a member named as its class would be a constructor.)
+// and the display name second. A window implements those it accepts; the list finds them with
+// dynamic_cast, so a caller that does not implement one receives nothing.
 
 class DocumentPickCallback
 {

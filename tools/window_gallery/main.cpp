@@ -5,6 +5,7 @@
 //
 // Each window is one entry of `gallery` below.
 #include "app/admin/clsCrystalReport.h"
+#include "app/documents/frmMasterList.h"
 #include "app/shell/DatabaseCommands.h"
 #include "app/shell/DesktopServices.h"
 #include "app/shell/Program.h"
@@ -152,6 +153,7 @@ const GalleryWindow gallery[] = {
          w->resize(w->sizeHint().expandedTo(w->minimumSize()));
          return w;
      }},
+    {"frmMasterList", [](Program &program) { return new frmMasterList(program); }},
     {"frmSplash", [](Program &) { return new frmSplash; }},
     {"frmWelcome", [](Program &program) { return new frmWelcome(program); }},
     {"frmLogin",

@@ -30,6 +30,8 @@ TEST(ReportTools, TheBandOffersTheReportsMeantForTheWindow)
 {
     DemoProgram demo;
     vuvIVU &session = *demo.program().oZAD;
+    // Only this test's reports, not those the demonstration database ships with.
+    session.Execute("DELETE FROM ZADReporting");
     const qint32 all = demo.addReport("Everywhere", "User List.rpt", 5);
     const qint32 document = demo.addReport("Health & Safety", "User List.rpt", 5);
     const qint32 main = demo.addReport("Mine", "User List.rpt", 5);
