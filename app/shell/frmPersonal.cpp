@@ -3,6 +3,7 @@
 #include "app/documents/frmReleaseProperties.h"
 #include "app/shell/DatabaseCommands.h"
 #include "app/shell/DesktopCommands.h"
+#include "app/shell/DragState.h"
 #include "app/shell/Openers.h"
 #include "app/shell/PersonalBands.h"
 #include "app/shell/PersonalTools.h"
@@ -100,6 +101,13 @@ QString manualWord(vuvIVU &session)
 {
     return configuredWord(*session.Manual()->DataServer(), QStringLiteral("Manual"),
                           QStringLiteral("Manual"));
+}
+
+/// Whether a drag carries a record from one of the program's own windows: it starts there and
+/// holds the record as the program's drag data, not as another program's text or files.
+bool fromOwnWindow(const QDropEvent &drag)
+{
+    return drag.source() && DragState::fromMimeData(*drag.mimeData()).has_value();
 }
 
 } // namespace
@@ -590,9 +598,8 @@ bool frmPersonal::eventFilter(QObject *watched, QEvent *event)
     switch (event->type()) {
     case QEvent::DragEnter:
     case QEvent::DragMove: {
-        // Only records dragged from the program's own windows (a drag has a source there).
         auto *drag = static_cast<QDropEvent *>(event);
-        if (drag->source() && TreeView_DragOver(0))
+        if (fromOwnWindow(*drag) && TreeView_DragOver(0))
             drag->acceptProposedAction();
         else
             drag->ignore();
@@ -603,7 +610,7 @@ bool frmPersonal::eventFilter(QObject *watched, QEvent *event)
         return true;
     case QEvent::Drop: {
         auto *drop = static_cast<QDropEvent *>(event);
-        if (drop->source()) {
+        if (fromOwnWindow(*drop)) {
             drop->acceptProposedAction();
             TreeView_DragDrop();
         }
