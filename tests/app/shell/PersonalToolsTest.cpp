@@ -1,4 +1,5 @@
 #include "app/shell/PersonalTools.h"
+#include "tests/app/shell/RightsBoundTools.h"
 
 #include <QHash>
 #include <QSet>
@@ -43,19 +44,6 @@ PersonalRights rights(QSet<int> granted, bool administrator = false)
     return {[granted](eUserRight r) { return granted.contains(r); }, administrator};
 }
 
-/// The tools whose state depends on rights alone, after view 1 with nothing selected.
-const QStringList rightsTools = {"bndView/Master Document List",
-                                 "bndAddTo/DocList",
-                                 "bndView/Manual List",
-                                 "bndAddTo/ManList",
-                                 "bndView/User List",
-                                 "bndAddTo/Remove from Personal List",
-                                 "Band2/View",
-                                 "Band2/ViewM",
-                                 "Band2/Add to Personal",
-                                 "bndFile/Administrative Tools",
-                                 "bndTools/Change My Password"};
-
 TEST(PersonalTools, RightsDecideTheRightsBoundTools)
 {
     const struct
@@ -68,7 +56,7 @@ TEST(PersonalTools, RightsDecideTheRightsBoundTools)
         {"super user",
          {1, 10, 20, 30, 50, 130, 131, 133},
          true,
-         QSet<QString>(rightsTools.begin(), rightsTools.end())},
+         QSet<QString>(rightsBoundTools.begin(), rightsBoundTools.end())},
         {"nobody", {}, false, {}},
         {"reader",
          {1, 30, 130},
@@ -86,7 +74,7 @@ TEST(PersonalTools, RightsDecideTheRightsBoundTools)
         {"all rights",
          {1, 10, 20, 30, 50, 130, 131, 133},
          false,
-         QSet<QString>(rightsTools.begin(), rightsTools.end() - 2)
+         QSet<QString>(rightsBoundTools.begin(), rightsBoundTools.end() - 2)
              << "bndTools/Change My Password"},
     };
     for (const auto &c : cases) {
@@ -94,7 +82,7 @@ TEST(PersonalTools, RightsDecideTheRightsBoundTools)
         const auto net = resolve(PersonalTools::afterView(1, PersonalSelection::Nothing, false,
                                                           rights(c.granted, c.administrator)));
         QSet<QString> on;
-        for (const QString &tool : rightsTools) {
+        for (const QString &tool : rightsBoundTools) {
             if (net.value(tool).enabled)
                 on.insert(tool);
         }

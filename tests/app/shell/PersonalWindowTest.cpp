@@ -10,6 +10,7 @@
 #include "platform/ui/CommandBar.h"
 #include "platform/ui/StatusPanels.h"
 #include "platform/ui/TreeViewAdapter.h"
+#include "tests/app/shell/RightsBoundTools.h"
 #include "tests/support/TestDatabase.h"
 #include "tests/support/ui/TestProgram.h"
 
@@ -408,18 +409,7 @@ protected:
 
 TEST_F(Rights, ToolStatesFollowTheUsersRights)
 {
-    const QStringList bound = {"bndView/Master Document List",
-                               "bndAddTo/DocList",
-                               "bndView/Manual List",
-                               "bndAddTo/ManList",
-                               "bndView/User List",
-                               "bndAddTo/Remove from Personal List",
-                               "Band2/View",
-                               "Band2/ViewM",
-                               "Band2/Add to Personal",
-                               "bndFile/Administrative Tools",
-                               "bndTools/Change My Password"};
-    const auto enabledFor = [&bound](const TestDatabase &db, const QString &user) {
+    const auto enabledFor = [](const TestDatabase &db, const QString &user) {
         TestProgram t;
         t.login(db.connectionString(), user);
         frmPersonal window(t.program());
@@ -428,7 +418,7 @@ TEST_F(Rights, ToolStatesFollowTheUsersRights)
         EXPECT_FALSE(bar.tool("bndFile", "Database Maintenance")->isEnabled());
         EXPECT_TRUE(bar.tool("bndFile", "Close Database")->isEnabled());
         QStringList enabled;
-        for (const QString &tool : bound) {
+        for (const QString &tool : rightsBoundTools) {
             if (bar.tool(tool.section('/', 0, 0), tool.section('/', 1))->isEnabled())
                 enabled << tool;
         }
@@ -436,7 +426,7 @@ TEST_F(Rights, ToolStatesFollowTheUsersRights)
     };
 
     // The super user; nothing is selected, so the manual's "View" is hidden, and so disabled.
-    QStringList all = bound;
+    QStringList all = rightsBoundTools;
     all.removeOne("Band2/ViewM");
     EXPECT_EQ(enabledFor(db, "Admin"), all);
 
