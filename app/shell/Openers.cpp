@@ -1,5 +1,8 @@
 #include "app/shell/Openers.h"
 
+#include "app/admin/frmDocumentQuery.h"
+#include "app/admin/frmManualQuery.h"
+#include "app/admin/frmUserQuery.h"
 #include "app/shell/Program.h"
 #include "dataserver/vuvIVU.h"
 #include "dataserver/vuvIVUManual.h"
@@ -162,6 +165,52 @@ void ShowChangePassword(Program &program)
 void ShowReportWizard(Program &program)
 {
     notAvailable(program, QStringLiteral("report wizard"));
+}
+
+namespace {
+
+/// The one window of class `Window`, loaded when it is not.
+template <class Window> Window &loaded(Program &program, const QString &name)
+{
+    if (auto *window = qobject_cast<Window *>(program.windows().find(name)))
+        return *window;
+    auto *window = new Window(program);
+    program.windows().add(window);
+    return *window;
+}
+
+} // namespace
+
+void ShowDocumentQuery(Program &program, qint32 QueryID)
+{
+    loaded<frmDocumentQuery>(program, QStringLiteral("frmDocumentQuery")).Setup(QueryID);
+}
+
+void ShowManualQuery(Program &program, qint32 &QueryID)
+{
+    loaded<frmManualQuery>(program, QStringLiteral("frmManualQuery")).Setup(QueryID);
+}
+
+void ShowUserQuery(Program &program, QWidget *opener, qint32 QueryID)
+{
+    if (auto *writer = qobject_cast<frmUserQuery *>(program.windows().find("frmUserQuery"))) {
+        writer->show();
+        writer->raise();
+        writer->activateWindow();
+        writer->UserListForm(opener);
+        return;
+    }
+    auto *writer = new frmUserQuery(program);
+    program.windows().add(writer);
+    vuvIVU &zad = session(program);
+    const std::shared_ptr<LoginProfile> profile = zad.DataServer()->Profile();
+    writer->UserListForm(opener);
+    writer->User(*zad.MainUser());
+    writer->SuperUser(profile->SuperUser() || profile->Administrator());
+    writer->MayAssignQueries(zad.UserAccess(urassignUserQuery));
+    if (QueryID >= 1)
+        writer->QueryID(QueryID);
+    writer->show();
 }
 
 void PrinterSetup(Program &program)
