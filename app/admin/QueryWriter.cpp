@@ -2,7 +2,7 @@
 
 #include "app/admin/CriteriaControls.h"
 #include "app/admin/QueryWriterRules.h"
-#include "app/shell/DesktopCommands.h"
+#include "app/admin/WriterButtons.h"
 #include "app/shell/ListControls.h"
 #include "app/shell/Openers.h"
 #include "app/shell/PickCallbacks.h"
@@ -22,7 +22,6 @@
 #include "platform/ui/CommandScope.h"
 #include "platform/ui/DialogRunner.h"
 #include "platform/ui/MessageService.h"
-#include "platform/ui/Twips.h"
 
 #include <QButtonGroup>
 #include <QCloseEvent>
@@ -36,9 +35,7 @@
 #include <QRadioButton>
 #include <QScopeGuard>
 #include <QScopedValueRollback>
-#include <QShortcut>
 #include <QSignalBlocker>
-#include <QStyle>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -63,14 +60,6 @@ QueryWriter::QueryWriter(Program &program, Kind kind, QWidget *parent)
 
 QueryWriter::~QueryWriter() = default;
 
-QPushButton *QueryWriter::button(const QString &name, const QString &caption)
-{
-    auto *b = new QPushButton(caption);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
-    return b;
-}
-
 void QueryWriter::buildControls()
 {
     comboFilters = new QComboBox;
@@ -79,13 +68,13 @@ void QueryWriter::buildControls()
     comboFilters->setMinimumContentsLength(24);
     connect(comboFilters, &QComboBox::currentIndexChanged, this, &QueryWriter::listSelection);
 
-    cmdEdit = button(QStringLiteral("cmdEdit"), tr("&Edit"));
-    cmdClearFilter = button(QStringLiteral("cmdClearFilter"), tr("C&lear"));
-    cmdSaveAs = button(QStringLiteral("cmdSaveAs"), tr("Save &As"));
-    cmdSave = button(QStringLiteral("cmdSave"), tr("&Save"));
-    cmdDelete = button(QStringLiteral("cmdDelete"), tr("&Delete"));
-    cmdReset = button(QStringLiteral("cmdReset"), tr("&Reset"));
-    cmdNew = button(QStringLiteral("cmdNew"), tr("&New"));
+    cmdEdit = commandButton(QStringLiteral("cmdEdit"), tr("&Edit"));
+    cmdClearFilter = commandButton(QStringLiteral("cmdClearFilter"), tr("C&lear"));
+    cmdSaveAs = commandButton(QStringLiteral("cmdSaveAs"), tr("Save &As"));
+    cmdSave = commandButton(QStringLiteral("cmdSave"), tr("&Save"));
+    cmdDelete = commandButton(QStringLiteral("cmdDelete"), tr("&Delete"));
+    cmdReset = commandButton(QStringLiteral("cmdReset"), tr("&Reset"));
+    cmdNew = commandButton(QStringLiteral("cmdNew"), tr("&New"));
     connect(cmdEdit, &QPushButton::clicked, this,
             [this] { command([this] { SetEditMode(true); }); });
     connect(cmdClearFilter, &QPushButton::clicked, this, [this] {
@@ -155,33 +144,20 @@ void QueryWriter::buildControls()
     SSTab1->setObjectName(QStringLiteral("SSTab1"));
     SSTab1->addTab(options, tr("Options"));
 
-    cmdOK = button(QStringLiteral("cmdOK"), tr("OK"));
+    cmdOK = commandButton(QStringLiteral("cmdOK"), tr("OK"));
     cmdOK->setDefault(true);
-    cmdCancel = button(QStringLiteral("cmdCancel"), tr("Cancel"));
-    cmdApply = button(QStringLiteral("cmdApply"), tr("A&pply"));
-    cmdTips = button(QStringLiteral("cmdTips"), QString());
-    cmdTips->setIcon(style()->standardIcon(QStyle::SP_MessageBoxQuestion));
-    cmdTips->setToolTip(tr("Help"));
+    cmdCancel = commandButton(QStringLiteral("cmdCancel"), tr("Cancel"));
+    cmdApply = commandButton(QStringLiteral("cmdApply"), tr("A&pply"));
+    cmdTips = tipsButton(m_program, this, helpContext);
     connect(cmdOK, &QPushButton::clicked, this, [this] { command([this] { cmdOKClick(); }); });
     connect(cmdCancel, &QPushButton::clicked, this, &QueryWriter::reject);
     connect(cmdApply, &QPushButton::clicked, this,
             [this] { command([this] { cmdApplyClick(); }); });
-    connect(cmdTips, &QPushButton::clicked, this,
-            [this] { ShowHelpContext(m_program, this, helpContext); });
-    auto *help = new QShortcut(QKeySequence::HelpContents, this);
-    connect(help, &QShortcut::activated, cmdTips, &QPushButton::click);
-
-    auto *bottom = new QHBoxLayout;
-    bottom->addWidget(cmdTips);
-    bottom->addStretch();
-    bottom->addWidget(cmdOK);
-    bottom->addWidget(cmdCancel);
-    bottom->addWidget(cmdApply);
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(frame);
     layout->addWidget(SSTab1, 1);
-    layout->addLayout(bottom);
+    layout->addLayout(closingRow(cmdTips, cmdOK, cmdCancel, cmdApply));
 }
 
 void QueryWriter::addOptionsRow(QWidget *widget)
@@ -321,18 +297,6 @@ void QueryWriter::watchCriterion(QWidget *value, QComboBox *list, int defaultOpe
         connect(combo, &QComboBox::currentTextChanged, this, changed);
     else if (auto *edit = qobject_cast<QLineEdit *>(value))
         connect(edit, &QLineEdit::textChanged, this, changed);
-}
-
-void QueryWriter::centerOver(const QString &window)
-{
-    const auto *over = qobject_cast<QWidget *>(m_program.windows().find(window));
-    if (!over || !over->isVisible()) {
-        Utilities::CenterForm(this, 0, 0, 0, 0);
-        return;
-    }
-    const QRect r = over->frameGeometry();
-    Utilities::CenterForm(this, Twips::fromPixels(r.top()), Twips::fromPixels(r.left()),
-                          Twips::fromPixels(r.height()), Twips::fromPixels(r.width()));
 }
 
 void QueryWriter::Setup(qint32 &QueryID)

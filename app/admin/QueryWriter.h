@@ -138,8 +138,6 @@ protected:
     /// `defaultOperator` of `list` when a value is typed while the list has no choice, so that
     /// a value never stands without its operator.
     void watchCriterion(QWidget *value, QComboBox *list, int defaultOperator);
-    /// Centres the window over `window` when it is loaded and visible, else on the screen.
-    void centerOver(const QString &window);
     /// The identifier of the query shown, 0 for none.
     qint32 shownId() const;
 
@@ -157,7 +155,6 @@ protected:
 
 private:
     void buildControls();
-    QPushButton *button(const QString &name, const QString &caption);
 
     /// Runs a command of the window: errors are shown, a second command meanwhile refused.
     void command(const std::function<void()> &work);

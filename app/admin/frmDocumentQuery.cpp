@@ -4,6 +4,7 @@
 #include "app/admin/QueryWriterRules.h"
 #include "app/shell/ListControls.h"
 #include "app/shell/Program.h"
+#include "app/shell/WindowHelpers.h"
 #include "dataserver/Enumerations.h"
 #include "dataserver/clsDocumentQuery.h"
 #include "dataserver/vuvIVU.h"
@@ -87,7 +88,7 @@ frmDocumentQuery::frmDocumentQuery(Program &program, QWidget *parent)
     loadLists();
     SetupLabels();
     LoadLists();
-    centerOver(QStringLiteral("frmDocument"));
+    CenterOver(program, this, QStringLiteral("frmDocument"));
 }
 
 frmDocumentQuery::~frmDocumentQuery() = default;

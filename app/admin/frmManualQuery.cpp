@@ -66,7 +66,7 @@ frmManualQuery::frmManualQuery(Program &program, QWidget *parent)
     loadLists();
     LoadKeywordLists();
     SetupLabels();
-    centerOver(QStringLiteral("frmManualList"));
+    CenterOver(program, this, QStringLiteral("frmManualList"));
     LoadFormPosition(program, this);
 }
 

@@ -1,8 +1,8 @@
 #include "app/admin/frmUserQuery.h"
 
 #include "app/admin/QueryWriterRules.h"
+#include "app/admin/WriterButtons.h"
 #include "app/admin/frmSaveAs.h"
-#include "app/shell/DesktopCommands.h"
 #include "app/shell/ListControls.h"
 #include "app/shell/Openers.h"
 #include "app/shell/PickCallbacks.h"
@@ -37,7 +37,6 @@
 #include <QScopedValueRollback>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QShortcut>
 #include <QSignalBlocker>
 #include <QStackedWidget>
 #include <QStyle>
@@ -53,14 +52,6 @@ const struct
     const char *field;
     const char *after;
 } textCriteria[] = {{"UserName", ""}, {"Alias", ""}, {"Title", " is"}, {"Email", " is"}};
-
-QPushButton *button(const QString &name, const QString &caption)
-{
-    auto *b = new QPushButton(caption);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
-    return b;
-}
 
 QLineEdit *lineEdit(const QString &name, const QString &field)
 {
@@ -114,10 +105,10 @@ void frmUserQuery::buildControls()
     comboQueries->setObjectName(QStringLiteral("comboQueries"));
     connect(comboQueries, &QComboBox::currentIndexChanged, this,
             [this] { command([this] { loadSelected(); }); });
-    cmdNew = button(QStringLiteral("cmdNew"), tr("New"));
-    cmdEditClear = button(QStringLiteral("cmdEditClear"), tr("Edit"));
-    cmdSave = button(QStringLiteral("cmdSave"), tr("Save As"));
-    cmdDeleteReset = button(QStringLiteral("cmdDeleteReset"), tr("Delete"));
+    cmdNew = commandButton(QStringLiteral("cmdNew"), tr("New"));
+    cmdEditClear = commandButton(QStringLiteral("cmdEditClear"), tr("Edit"));
+    cmdSave = commandButton(QStringLiteral("cmdSave"), tr("Save As"));
+    cmdDeleteReset = commandButton(QStringLiteral("cmdDeleteReset"), tr("Delete"));
     connect(cmdNew, &QPushButton::clicked, this, [this] { command([this] { cmdNewClick(); }); });
     connect(cmdEditClear, &QPushButton::clicked, this,
             [this] { command([this] { cmdEditClearClick(); }); });
@@ -208,13 +199,11 @@ void frmUserQuery::buildControls()
     availability->addStretch();
     connect(group, &QButtonGroup::buttonClicked, this, &frmUserQuery::markChanged);
 
-    cmdOK = button(QStringLiteral("cmdOK"), tr("OK"));
+    cmdOK = commandButton(QStringLiteral("cmdOK"), tr("OK"));
     cmdOK->setDefault(true);
-    cmdCancel = button(QStringLiteral("cmdCancel"), tr("Cancel"));
-    cmdApply = button(QStringLiteral("cmdApply"), tr("Apply"));
-    cmdTips = button(QStringLiteral("cmdTips"), QString());
-    cmdTips->setIcon(style()->standardIcon(QStyle::SP_MessageBoxQuestion));
-    cmdTips->setToolTip(tr("Help"));
+    cmdCancel = commandButton(QStringLiteral("cmdCancel"), tr("Cancel"));
+    cmdApply = commandButton(QStringLiteral("cmdApply"), tr("Apply"));
+    cmdTips = tipsButton(m_program, this, helpContext);
     connect(cmdOK, &QPushButton::clicked, this, [this] {
         bool applied = false;
         command([this, &applied] { applied = cmdApplyClick(); });
@@ -224,22 +213,12 @@ void frmUserQuery::buildControls()
     connect(cmdCancel, &QPushButton::clicked, this, &frmUserQuery::close);
     connect(cmdApply, &QPushButton::clicked, this,
             [this] { command([this] { cmdApplyClick(); }); });
-    connect(cmdTips, &QPushButton::clicked, this,
-            [this] { ShowHelpContext(m_program, this, helpContext); });
-    auto *help = new QShortcut(QKeySequence::HelpContents, this);
-    connect(help, &QShortcut::activated, cmdTips, &QPushButton::click);
-    auto *bottom = new QHBoxLayout;
-    bottom->addWidget(cmdTips);
-    bottom->addStretch();
-    bottom->addWidget(cmdOK);
-    bottom->addWidget(cmdCancel);
-    bottom->addWidget(cmdApply);
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(frame);
     layout->addWidget(criteriaArea, 1);
     layout->addLayout(availability);
-    layout->addLayout(bottom);
+    layout->addLayout(closingRow(cmdTips, cmdOK, cmdCancel, cmdApply));
     resize(520, 460);
     refreshControls();
 }
