@@ -3,6 +3,7 @@
 #include "app/admin/frmDocumentQuery.h"
 #include "app/admin/frmManualQuery.h"
 #include "app/admin/frmUserQuery.h"
+#include "app/documents/frmMasterList.h"
 #include "app/shell/Program.h"
 #include "dataserver/vuvIVU.h"
 #include "dataserver/vuvIVUManual.h"
@@ -40,11 +41,25 @@ void notAvailable(Program &program, const QString &window)
                               MsgIcon::Information);
 }
 
+/// The one window of class `Window`, loaded when it is not.
+template <class Window> Window &loaded(Program &program, const QString &name)
+{
+    if (auto *window = qobject_cast<Window *>(program.windows().find(name)))
+        return *window;
+    auto *window = new Window(program);
+    program.windows().add(window);
+    return *window;
+}
+
 } // namespace
 
-void ShowMasterList(Program &program, QWidget *, const QString &)
+void ShowMasterList(Program &program, QWidget *caller, const QString &caption)
 {
-    notAvailable(program, QStringLiteral("document list"));
+    auto &list = loaded<frmMasterList>(program, QStringLiteral("frmMasterList"));
+    list.SetFrmCalled(caller, caption);
+    list.show();
+    list.raise();
+    list.activateWindow();
 }
 
 void ShowManualList(Program &program, QWidget *, const QString &)
@@ -65,6 +80,17 @@ void ShowPersonal(Program &program)
 void ShowDocument(Program &program, const QString &, std::shared_ptr<Recordset>, qintptr)
 {
     notAvailable(program, QStringLiteral("document window"));
+}
+
+void UnloadDocumentWindows(Program &program, qintptr parenthwnd)
+{
+    // A document window tells the list that opened it through its property "parenthwnd".
+    for (QObject *window : program.windows().windows()) {
+        auto *widget = qobject_cast<QWidget *>(window);
+        if (widget && widget->objectName() == QLatin1String("frmDocument") &&
+            widget->property("parenthwnd").toLongLong() == parenthwnd)
+            widget->close();
+    }
 }
 
 void ShowManual(Program &program, const QString &, std::shared_ptr<Recordset>)
@@ -167,19 +193,10 @@ void ShowReportWizard(Program &program)
     notAvailable(program, QStringLiteral("report wizard"));
 }
 
-namespace {
-
-/// The one window of class `Window`, loaded when it is not.
-template <class Window> Window &loaded(Program &program, const QString &name)
+void ShowDatabaseSettings(Program &program)
 {
-    if (auto *window = qobject_cast<Window *>(program.windows().find(name)))
-        return *window;
-    auto *window = new Window(program);
-    program.windows().add(window);
-    return *window;
+    notAvailable(program, QStringLiteral("database settings window"));
 }
-
-} // namespace
 
 void ShowDocumentQuery(Program &program, qint32 QueryID)
 {

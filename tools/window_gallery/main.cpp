@@ -4,10 +4,12 @@
 //     window_gallery <folder> [<database>]
 //
 // Each window is one entry of `gallery` below.
+#include "app/admin/clsCrystalReport.h"
 #include "app/admin/frmDocumentQuery.h"
 #include "app/admin/frmManualQuery.h"
 #include "app/admin/frmSaveAs.h"
 #include "app/admin/frmUserQuery.h"
+#include "app/documents/frmMasterList.h"
 #include "app/shell/DatabaseCommands.h"
 #include "app/shell/DesktopServices.h"
 #include "app/shell/Program.h"
@@ -22,8 +24,10 @@
 #include "app/shell/frmUserOptions.h"
 #include "app/shell/frmWelcome.h"
 #include "dataserver/vuvIVU.h"
+#include "dataserver/vuvIvuDocument.h"
 #include "outside/redoda/LoginProfile.h"
 #include "outside/redoda/riRozaVaroze.h"
+#include "platform/data/Connection.h"
 #include "platform/data/Value.h"
 #include "platform/help/HelpWindow.h"
 #include "platform/ui/FormRows.h"
@@ -41,6 +45,7 @@
 #include <cstdio>
 #include <exception>
 #include <functional>
+#include <stdexcept>
 
 namespace {
 
@@ -88,6 +93,16 @@ struct GalleryWindow
 /// The program's folder in the build: Demo/ and help/ are there.
 const QString programFolder = QStringLiteral(TESSIVO_PROGRAM_FOLDER);
 
+/// The window of the last report previewed.
+QWidget *reportPreview()
+{
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (window->objectName() == QLatin1String("ReportPreview") && window->isVisible())
+            return window;
+    }
+    throw std::runtime_error("No report preview is shown");
+}
+
 const GalleryWindow gallery[] = {
     {"HelpWindow",
      [](Program &) {
@@ -101,6 +116,17 @@ const GalleryWindow gallery[] = {
          w->prepare("Change Column Heading",
                     "Enter the new heading for this column:", "Document Title", 50);
          return w;
+     }},
+    {"ReportPreview",
+     [](Program &program) {
+         program.oReport = std::make_unique<clsCrystalReport>(program);
+         program.oReport->ReportFile(programFolder + "/Reporting/Document List.rpt");
+         program.oReport->ReportTitle("Document List");
+         program.oReport->Formula("ReportTitle", "Document List");
+         program.oReport->Recordset("Documents",
+                                    program.oZAD->Document()->Records(1, "DocumentNumber"));
+         program.oReport->Begin(0);
+         return reportPreview();
      }},
     {"frmFind",
      [](Program &program) {
@@ -157,6 +183,7 @@ const GalleryWindow gallery[] = {
          w->setName("Engineers", 40);
          return w;
      }},
+    {"frmMasterList", [](Program &program) { return new frmMasterList(program); }},
     {"frmSplash", [](Program &) { return new frmSplash; }},
     {"frmWelcome", [](Program &program) { return new frmWelcome(program); }},
     {"frmLogin",
@@ -227,7 +254,7 @@ int main(int argc, char **argv)
     Program program(desktop.services(), programFolder, std::move(settings));
     try {
         program.oZAD = std::make_unique<vuvIVU>();
-        program.oZAD->Login("Pat Sample", "", "Provider=Tessivo.SQLite;Data Source=" + database);
+        program.oZAD->Login("Pat Sample", "", Connection::connectionString(database));
     } catch (const std::exception &e) {
         std::fprintf(stderr, "Cannot open %s: %s\n", qPrintable(database), e.what());
         return 1;
