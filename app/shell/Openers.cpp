@@ -1,6 +1,8 @@
 #include "app/shell/Openers.h"
 
+#include "app/admin/frmAdministrator.h"
 #include "app/shell/Program.h"
+#include "app/shell/Startup.h"
 #include "dataserver/vuvIVU.h"
 #include "dataserver/vuvIVUManual.h"
 #include "dataserver/vuvIvuDocument.h"
@@ -16,6 +18,7 @@
 
 #include <QDateTime>
 #include <QPageSetupDialog>
+#include <QPointer>
 #include <QPrinter>
 
 namespace {
@@ -146,7 +149,19 @@ void ShowAbout(Program &program)
 
 void ShowAdministrator(Program &program)
 {
-    notAvailable(program, QStringLiteral("database settings window"));
+    if (!MayChangeSettings(program.oZAD.get())) {
+        program.messages().inform(
+            QStringLiteral("Only a super user or an administrator may change the database's "
+                           "settings."),
+            MsgIcon::Exclamation);
+        return;
+    }
+    UnloadOtherForms(program);
+    const QPointer<frmAdministrator> window = new frmAdministrator(program);
+    program.windows().add(window);
+    program.services().dialogs.exec(*window);
+    if (window) // the program may have ended meanwhile, unloading it
+        UnloadForm(program, window);
 }
 
 void ShowWorkGroupMaintenance(Program &program)

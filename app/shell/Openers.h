@@ -55,6 +55,9 @@ bool AskAddToList(Program &program, const QString &value, const QString &listNam
 void ShowAbout(Program &program);
 /// The user preferences dialog (frmUserOptions.cpp).
 void ShowUserOptions(Program &program);
+/// The database settings window, only for a super user or administrator of the open database
+/// (anyone else is told so): every other window but the main window is unloaded first, the
+/// window is shown modally and unloaded when it closes.
 void ShowAdministrator(Program &program);
 void ShowWorkGroupMaintenance(Program &program);
 void ShowChangePassword(Program &program);
