@@ -4,6 +4,8 @@
 //     window_gallery <folder> [<database>]
 //
 // Each window is one entry of `gallery` below.
+#include "app/admin/clsCrystalReport.h"
+#include "app/documents/frmMasterList.h"
 #include "app/shell/DatabaseCommands.h"
 #include "app/shell/DesktopServices.h"
 #include "app/shell/Program.h"
@@ -18,6 +20,7 @@
 #include "app/shell/frmUserOptions.h"
 #include "app/shell/frmWelcome.h"
 #include "dataserver/vuvIVU.h"
+#include "dataserver/vuvIvuDocument.h"
 #include "outside/redoda/LoginProfile.h"
 #include "outside/redoda/riRozaVaroze.h"
 #include "platform/data/Connection.h"
@@ -37,6 +40,7 @@
 #include <cstdio>
 #include <exception>
 #include <functional>
+#include <stdexcept>
 
 namespace {
 
@@ -77,6 +81,16 @@ struct GalleryWindow
 /// The program's folder in the build: Demo/ and help/ are there.
 const QString programFolder = QStringLiteral(TESSIVO_PROGRAM_FOLDER);
 
+/// The window of the last report previewed.
+QWidget *reportPreview()
+{
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (window->objectName() == QLatin1String("ReportPreview") && window->isVisible())
+            return window;
+    }
+    throw std::runtime_error("No report preview is shown");
+}
+
 const GalleryWindow gallery[] = {
     {"HelpWindow",
      [](Program &) {
@@ -90,6 +104,17 @@ const GalleryWindow gallery[] = {
          w->prepare("Change Column Heading",
                     "Enter the new heading for this column:", "Document Title", 50);
          return w;
+     }},
+    {"ReportPreview",
+     [](Program &program) {
+         program.oReport = std::make_unique<clsCrystalReport>(program);
+         program.oReport->ReportFile(programFolder + "/Reporting/Document List.rpt");
+         program.oReport->ReportTitle("Document List");
+         program.oReport->Formula("ReportTitle", "Document List");
+         program.oReport->Recordset("Documents",
+                                    program.oZAD->Document()->Records(1, "DocumentNumber"));
+         program.oReport->Begin(0);
+         return reportPreview();
      }},
     {"frmFind",
      [](Program &program) {
@@ -112,6 +137,7 @@ const GalleryWindow gallery[] = {
          w->resize(w->sizeHint().expandedTo(w->minimumSize()));
          return w;
      }},
+    {"frmMasterList", [](Program &program) { return new frmMasterList(program); }},
     {"frmSplash", [](Program &) { return new frmSplash; }},
     {"frmWelcome", [](Program &program) { return new frmWelcome(program); }},
     {"frmLogin",
