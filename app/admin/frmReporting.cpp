@@ -161,6 +161,14 @@ void frmReporting::buildControls()
 
 void frmReporting::ShowReport(qint32 ReportID, const std::shared_ptr<Recordset> &rs)
 {
+    prepare(ReportID, rs);
+    Utilities::CenterForm(this, 0, 0, 0, 0);
+    LoadFormPosition(m_program, this);
+    m_program.services().dialogs.exec(*this);
+}
+
+void frmReporting::prepare(qint32 ReportID, const std::shared_ptr<Recordset> &rs)
+{
     m_rs = rs;
     if (rs->RecordCount() > 0)
         rs->MoveFirst();
@@ -184,10 +192,6 @@ void frmReporting::ShowReport(qint32 ReportID, const std::shared_ptr<Recordset> 
         if (all || rs->value(flag.column).toBool())
             Check1[flag.box - 1]->setChecked(true);
     }
-
-    Utilities::CenterForm(this, 0, 0, 0, 0);
-    LoadFormPosition(m_program, this);
-    m_program.services().dialogs.exec(*this);
 }
 
 void frmReporting::reportTypeChosen()

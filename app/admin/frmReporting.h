@@ -25,6 +25,11 @@ public:
     /// returns when the editor is closed: OK stores it in `rs`, Cancel leaves it.
     void ShowReport(qint32 ReportID, const std::shared_ptr<Recordset> &rs);
 
+    /// Fills the editor with the definition `ReportID` of `rs`, which it keeps positioned on
+    /// it, without showing it (ShowReport's first step). Throws DataError when `rs` has no
+    /// such definition.
+    void prepare(qint32 ReportID, const std::shared_ptr<Recordset> &rs);
+
     /// OK: stores the definition and closes the editor; a report location that names a folder
     /// is refused with a message, and a row the database refuses is told and not kept.
     void accept() override;

@@ -41,6 +41,27 @@ void notAvailable(Program &program, const QString &window)
                               MsgIcon::Information);
 }
 
+/// True when the logged-in user may change the database's settings; anyone else is told.
+bool settingsAllowed(Program &program)
+{
+    if (MayChangeSettings(program.oZAD.get()))
+        return true;
+    program.messages().inform(QStringLiteral("Only a super user or an administrator may change "
+                                             "the database's settings."),
+                              MsgIcon::Exclamation);
+    return false;
+}
+
+/// The settings window, shown modally and unloaded when it closes.
+void showSettingsWindow(Program &program)
+{
+    const QPointer<frmAdministrator> window = new frmAdministrator(program);
+    program.windows().add(window);
+    program.services().dialogs.exec(*window);
+    if (window) // the program may have ended meanwhile, unloading it
+        UnloadForm(program, window);
+}
+
 } // namespace
 
 void ShowMasterList(Program &program, QWidget *caller, const QString &caption)
@@ -170,19 +191,10 @@ void ShowAbout(Program &program)
 
 void ShowAdministrator(Program &program)
 {
-    if (!MayChangeSettings(program.oZAD.get())) {
-        program.messages().inform(
-            QStringLiteral("Only a super user or an administrator may change the database's "
-                           "settings."),
-            MsgIcon::Exclamation);
+    if (!settingsAllowed(program))
         return;
-    }
     UnloadOtherForms(program);
-    const QPointer<frmAdministrator> window = new frmAdministrator(program);
-    program.windows().add(window);
-    program.services().dialogs.exec(*window);
-    if (window) // the program may have ended meanwhile, unloading it
-        UnloadForm(program, window);
+    showSettingsWindow(program);
 }
 
 void ShowWorkGroupMaintenance(Program &program)
@@ -202,7 +214,8 @@ void ShowReportWizard(Program &program)
 
 void ShowDatabaseSettings(Program &program)
 {
-    notAvailable(program, QStringLiteral("database settings window"));
+    if (settingsAllowed(program))
+        showSettingsWindow(program);
 }
 
 void ShowDocumentQuery(Program &program, qint32)

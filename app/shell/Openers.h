@@ -65,8 +65,8 @@ void ShowAdministrator(Program &program);
 void ShowWorkGroupMaintenance(Program &program);
 void ShowChangePassword(Program &program);
 void ShowReportWizard(Program &program);
-/// The database settings window, shown modally over the windows that are open (ShowAdministrator
-/// closes them first).
+/// The database settings window as ShowAdministrator shows it, but over the windows that are
+/// open (ShowAdministrator closes them first).
 void ShowDatabaseSettings(Program &program);
 /// The document query writer on the stored query `QueryID`, brought to the front.
 void ShowDocumentQuery(Program &program, qint32 QueryID);
