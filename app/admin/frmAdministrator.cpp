@@ -28,6 +28,7 @@
 #include <QStackedWidget>
 #include <QStyle>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 
@@ -175,6 +176,12 @@ void frmAdministrator::buildTree()
         TreeView1->addItem(parent, page.key, page.text, parent ? 0 : ++rootImage);
     }
     TreeView1->expandAll();
+    // Wide enough for every page's name.
+    TreeView1->resizeColumnToContents(0);
+    const int frame =
+        2 * TreeView1->frameWidth() + TreeView1->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    TreeView1->setFixedWidth(
+        std::max(Twips::toPixels(treeWidth), TreeView1->columnWidth(0) + frame));
     TreeView1->setCurrentItem(TreeView1->findKey(QStringLiteral("P0")));
     connect(TreeView1, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem *node) {
         if (node)

@@ -68,6 +68,7 @@ void frmReporting::buildControls()
     Command1->setObjectName(QStringLiteral("Command1"));
     Command1->setAccessibleName(tr("Browse"));
     Command1->setAutoDefault(false);
+    Command1->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     connect(Command1, &QPushButton::clicked, this, [this] {
         CommandScope scope(*this, m_busy, m_program.messages());
         scope.run([this] { chooseReportFile(); });
@@ -156,7 +157,7 @@ void frmReporting::buildControls()
     layout->addLayout(nameRow);
     layout->addWidget(SSTab1, 1);
     layout->addLayout(bottom);
-    resize(sizeHint().expandedTo(QSize(420, 0)));
+    resize(sizeHint().expandedTo(QSize(520, 0)));
 }
 
 void frmReporting::ShowReport(qint32 ReportID, const std::shared_ptr<Recordset> &rs)
