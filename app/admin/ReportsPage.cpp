@@ -167,13 +167,19 @@ void ReportsPage::addReport()
     listReports_Fill();
 }
 
-void ReportsPage::editReport()
+bool ReportsPage::chosenReportRead()
 {
     readReports();
-    if (!findChosenReport()) {
-        m_program.messages().beep();
+    if (findChosenReport())
+        return true;
+    m_program.messages().beep();
+    return false;
+}
+
+void ReportsPage::editReport()
+{
+    if (!chosenReportRead())
         return;
-    }
     frmReporting editor(m_program, this);
     editor.ShowReport(rsReports->value(QStringLiteral("ReportID")).toInt(), rsReports);
     listReports_Fill();
@@ -181,11 +187,8 @@ void ReportsPage::editReport()
 
 void ReportsPage::deleteReport()
 {
-    readReports();
-    if (!findChosenReport()) {
-        m_program.messages().beep();
+    if (!chosenReportRead())
         return;
-    }
     const QString name = fieldText(rsReports->value(QStringLiteral("ReportName")));
     if (!ConfirmDelete(m_program, tr("Are you sure you want to delete ") + name + tr("?")))
         return;

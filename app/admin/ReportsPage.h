@@ -30,6 +30,9 @@ private:
     void listReports_Click();
     /// Places `rsReports` on the chosen definition; false when none is chosen or it is gone.
     bool findChosenReport();
+    /// Reads the definitions anew and places `rsReports` on the chosen one; beeps and gives
+    /// false when none is chosen or it is gone.
+    bool chosenReportRead();
     void showDetails(const QString &file, const QString &formNumber, const QString &description);
     void addReport();
     void editReport();

@@ -6,6 +6,7 @@
 #include "platform/data/DataError.h"
 #include "platform/data/Recordset.h"
 #include "platform/data/Value.h"
+#include "tests/support/ErrorNumber.h"
 #include "tests/support/TestDatabase.h"
 
 #include <QMap>
@@ -16,16 +17,6 @@ namespace {
 
 const QStringList configTables = {"ZADConfig", "DocumentConfig", "ManualConfig", "RevisionConfig",
                                   "UserConfig"};
-
-template <typename Call> qint32 errorNumber(Call call)
-{
-    try {
-        call();
-    } catch (const DataError &e) {
-        return e.number();
-    }
-    return 0;
-}
 
 class DatabaseSettingsTest : public ::testing::Test
 {

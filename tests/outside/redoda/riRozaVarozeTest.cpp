@@ -11,22 +11,13 @@
 #include "platform/data/DataError.h"
 #include "platform/data/Recordset.h"
 #include "platform/data/Value.h"
+#include "tests/support/ErrorNumber.h"
 #include "tests/support/TestDatabase.h"
 
 #include <QStringList>
 #include <gtest/gtest.h>
 
 namespace {
-
-template <typename Call> qint32 errorNumber(Call call)
-{
-    try {
-        call();
-    } catch (const DataError &e) {
-        return e.number();
-    }
-    return 0;
-}
 
 QStringList column(const std::shared_ptr<Recordset> &rs, const QString &name)
 {
