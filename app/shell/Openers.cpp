@@ -7,6 +7,8 @@
 #include "app/documents/frmMasterList.h"
 #include "app/shell/Program.h"
 #include "app/shell/Startup.h"
+#include "app/shell/frmAbout.h"
+#include "app/shell/frmPersonal.h"
 #include "dataserver/vuvIVU.h"
 #include "dataserver/vuvIVUManual.h"
 #include "dataserver/vuvIvuDocument.h"
@@ -98,7 +100,9 @@ void ShowUserList(Program &program, QWidget *, const QString &)
 
 void ShowPersonal(Program &program)
 {
-    notAvailable(program, QStringLiteral("main window"));
+    frmPersonal &window = frmPersonal::instance(program);
+    window.Setup();
+    window.show();
 }
 
 void ShowDocument(Program &program, const QString &, std::shared_ptr<Recordset>, qintptr)
@@ -194,7 +198,8 @@ bool AskAddToList(Program &program, const QString &value, const QString &listNam
 
 void ShowAbout(Program &program)
 {
-    notAvailable(program, QStringLiteral("about box"));
+    frmAbout about(program);
+    program.services().dialogs.exec(about);
 }
 
 void ShowAdministrator(Program &program)

@@ -21,6 +21,7 @@
 #include "app/shell/frmFind.h"
 #include "app/shell/frmGetInfo.h"
 #include "app/shell/frmLogin.h"
+#include "app/shell/frmNotification.h"
 #include "app/shell/frmPersonal.h"
 #include "app/shell/frmSplash.h"
 #include "app/shell/frmUserOptions.h"
@@ -34,12 +35,14 @@
 #include "platform/data/Recordset.h"
 #include "platform/data/Value.h"
 #include "platform/help/HelpWindow.h"
+#include "platform/ui/CommandBar.h"
 #include "platform/ui/FormRows.h"
 #include "platform/ui/TreeViewAdapter.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QDir>
 #include <QFont>
 #include <QLabel>
@@ -97,6 +100,17 @@ struct GalleryWindow
 
 /// The program's folder in the build: Demo/ and help/ are there.
 const QString programFolder = QStringLiteral(TESSIVO_PROGRAM_FOLDER);
+
+/// The main window of the logged-in user, showing `view`.
+frmPersonal *mainWindow(Program &program, int view)
+{
+    auto *w = new frmPersonal(program);
+    w->Setup();
+    auto *chooser = w->findChild<QComboBox *>("SelectView");
+    chooser->setCurrentIndex(view - 1);
+    emit chooser->activated(view - 1);
+    return w;
+}
 
 /// The window of the last report previewed.
 QWidget *reportPreview()
@@ -238,8 +252,10 @@ const GalleryWindow gallery[] = {
     {"SystemInfoDialog", [](Program &) { return new SystemInfoDialog; }},
     {"frmPersonal",
      [](Program &program) {
-         auto *w = new frmPersonal(program);
-         w->Setup();
+         // Pat's personal list with the manual opened.
+         auto *w = mainWindow(program, 1);
+         auto *tree = w->findChild<TreeViewAdapter *>("TreeViewPersonal");
+         tree->setCurrentItem(tree->topLevelItem(tree->topLevelItemCount() - 1));
          return w;
      }},
     {"frmPersonal-NoDatabase",
@@ -249,6 +265,24 @@ const GalleryWindow gallery[] = {
          w->Setup();
          program.oZAD = std::move(session);
          return w;
+     }},
+    {"frmNotification",
+     [](Program &program) {
+         auto *w = new frmNotification(program);
+         w->LoadActions();
+         return w;
+     }},
+    {"frmReleaseProperties",
+     [](Program &program) -> QWidget * {
+         // A hard copy's properties, as the main window opens them.
+         frmPersonal *main = mainWindow(program, 2);
+         auto *tree = main->findChild<TreeViewAdapter *>("TreeViewPersonal");
+         tree->setCurrentItem(tree->topLevelItem(0));
+         main->findChild<CommandBar *>("barMain")->tool("bndTools", "Properties")->trigger();
+         auto *properties = main->findChild<QDialog *>("frmReleaseProperties");
+         properties->setParent(nullptr, properties->windowFlags());
+         delete main;
+         return properties;
      }},
 };
 

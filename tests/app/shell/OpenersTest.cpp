@@ -1,7 +1,7 @@
 #include "app/shell/Openers.h"
 #include "app/shell/Program.h"
-#include "dataserver/vuvIVU.h"
 #include "dataserver/Rights.h"
+#include "dataserver/vuvIVU.h"
 #include "dataserver/vuvIvuDocument.h"
 #include "outside/redoda/LoginProfile.h"
 #include "outside/redoda/riRozaVaroze.h"
