@@ -1,5 +1,6 @@
 #include "app/shell/Openers.h"
 
+#include "app/documents/frmDocument.h"
 #include "app/documents/frmMasterList.h"
 #include "app/shell/Program.h"
 #include "dataserver/vuvIVU.h"
@@ -17,6 +18,7 @@
 
 #include <QDateTime>
 #include <QPageSetupDialog>
+#include <QPointer>
 #include <QPrinter>
 
 namespace {
@@ -69,9 +71,30 @@ void ShowPersonal(Program &program)
     notAvailable(program, QStringLiteral("main window"));
 }
 
-void ShowDocument(Program &program, const QString &, std::shared_ptr<Recordset>, qintptr)
+void ShowDocument(Program &program, const QString &DocumentID, std::shared_ptr<Recordset> rs,
+                  qintptr parenthwnd)
 {
-    notAvailable(program, QStringLiteral("document window"));
+    if (rs && rs->RecordCount() > 0) {
+        rs->MoveFirst();
+        rs->Find(Criterion::equals(QStringLiteral("DocumentID"), DocumentID));
+    }
+    QPointer<frmDocument> window = new frmDocument(program);
+    program.windows().add(window);
+    window->SetDocRs(std::move(rs), parenthwnd);
+    window->LoadDocInfo(DocumentID);
+    if (window && program.windows().windows().contains(window.data()))
+        window->show(); // unless the document could not be loaded
+}
+
+void ShowRevision(Program &program, QWidget *, const QString &)
+{
+    notAvailable(program, QStringLiteral("revision window"));
+}
+
+qint32 ShowNewRevisionWizard(Program &program, const QString &)
+{
+    notAvailable(program, QStringLiteral("new revision wizard"));
+    return 0;
 }
 
 void UnloadDocumentWindows(Program &program, qintptr parenthwnd)

@@ -50,6 +50,15 @@ void StatusPanels::setPicture(int panel, const QIcon &picture)
     p.picture->setVisible(!picture.isNull());
 }
 
+void StatusPanels::setToolTip(int panel, const QString &tip)
+{
+    if (panel < 1 || panel > count())
+        return;
+    const Panel &p = m_panels.at(panel - 1);
+    p.text->setToolTip(tip);
+    p.picture->setToolTip(tip);
+}
+
 bool StatusPanels::hasPicture(int panel) const
 {
     const Panel *p = panelAt(panel);

@@ -24,6 +24,8 @@ public:
 
     /// A picture before the panel's text; a null icon takes it away.
     void setPicture(int panel, const QIcon &picture);
+    /// The tip shown over the panel.
+    void setToolTip(int panel, const QString &tip);
     bool hasPicture(int panel) const;
 
 private:

@@ -5,6 +5,7 @@
 //
 // Each window is one entry of `gallery` below.
 #include "app/admin/clsCrystalReport.h"
+#include "app/documents/frmDocument.h"
 #include "app/documents/frmMasterList.h"
 #include "app/shell/DatabaseCommands.h"
 #include "app/shell/DesktopServices.h"
@@ -35,6 +36,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QSettings>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QWidget>
 #include <cstdio>
@@ -91,6 +93,19 @@ QWidget *reportPreview()
     throw std::runtime_error("No report preview is shown");
 }
 
+/// A document window on the document numbered `number`, showing its tab `tab`.
+QWidget *documentWindow(Program &program, const QString &number, int tab)
+{
+    const QString id = fieldText(
+        program.oZAD
+            ->GetRecordset("SELECT DocumentID FROM Documents WHERE DocumentNumber = ?", {number})
+            ->value(0));
+    auto *w = new frmDocument(program);
+    w->LoadDocInfo(id);
+    w->findChild<QTabWidget *>("SSTab1")->setCurrentIndex(tab);
+    return w;
+}
+
 const GalleryWindow gallery[] = {
     {"HelpWindow",
      [](Program &) {
@@ -138,6 +153,15 @@ const GalleryWindow gallery[] = {
          return w;
      }},
     {"frmMasterList", [](Program &program) { return new frmMasterList(program); }},
+    {"frmDocument", [](Program &program) { return documentWindow(program, "QM-001", 0); }},
+    {"frmDocument-Revisions",
+     [](Program &program) { return documentWindow(program, "QM-001", 1); }},
+    {"frmDocument-ReleasedCopies",
+     [](Program &program) { return documentWindow(program, "QM-001", 3); }},
+    {"frmDocument-Management",
+     [](Program &program) { return documentWindow(program, "QM-001", 4); }},
+    {"frmDocument-Uncontrolled",
+     [](Program &program) { return documentWindow(program, "F-203", 1); }},
     {"frmSplash", [](Program &) { return new frmSplash; }},
     {"frmWelcome", [](Program &program) { return new frmWelcome(program); }},
     {"frmLogin",
