@@ -11,6 +11,8 @@
 #include "platform/data/Recordset.h"
 #include "platform/data/Transaction.h"
 #include "platform/data/Value.h"
+#include "platform/files/FileOps.h"
+#include "platform/files/PathParts.h"
 
 namespace {
 
@@ -34,6 +36,16 @@ QString text(const Recordset &rs, const char *field)
 }
 
 } // namespace
+
+LocationChange locationChange(const QVariant &stored, const QString &shown)
+{
+    const bool none = isNull(stored) || fieldText(stored).isEmpty();
+    if (none ? shown.isEmpty() : shown == fieldText(stored))
+        return LocationChange::Unchanged;
+    if (shown.trimmed().isEmpty())
+        return none ? LocationChange::Unchanged : LocationChange::Cleared;
+    return none ? LocationChange::First : LocationChange::Moved;
+}
 
 QList<std::pair<QString, QString>> approverMoves(const QStringList &order, int source, int target)
 {
@@ -215,6 +227,67 @@ void DocumentRecord::moveApprover(const QStringList &order, int source, int targ
     for (const auto &[moved, before] : moves)
         m_session.Document()->ChangeListOrder(m_id, moved, before);
     transaction.commit();
+}
+
+void DocumentRecord::setControlled(bool controlled)
+{
+    m_fields.bControlled = controlled;
+}
+
+void DocumentRecord::setSecured(bool secured)
+{
+    m_fields.bSecured = secured;
+}
+
+void DocumentRecord::makeUncontrolled(const std::shared_ptr<Recordset> &Docs)
+{
+    Transaction transaction(*m_session.DataServer()->Connection()->database());
+    m_session.Document()->MakeUnControlled(m_id);
+    if (Docs && Docs->RecordCount() > 0) {
+        // The browse recordset may stand on another window's document: find this one.
+        Docs->MoveFirst();
+        Docs->Find(Criterion::equals(QStringLiteral("DocumentID"), m_id));
+        if (!Docs->Eof()) {
+            Docs->setValue(QStringLiteral("RevisionLevel"), QStringLiteral("Uncontrolled"));
+            Docs->setValue(QStringLiteral("EffectiveDate"), nullValue());
+            Docs->setValue(QStringLiteral("CurrentRevID"), 0);
+            Docs->Update();
+        }
+    }
+    transaction.commit();
+    m_fields.bControlled = false;
+    m_fields.nCurrentRevID = 0;
+}
+
+void DocumentRecord::save(const DocumentFields &edited, const std::shared_ptr<Recordset> &Docs)
+{
+    m_session.Document()->SaveData(m_id, edited.title, edited.number, edited.user1, edited.user2,
+                                   edited.user3, edited.user4, edited.Notes, edited.bSecured,
+                                   edited.bControlled, edited.location, Docs);
+}
+
+QVariant DocumentRecord::storedLocation() const
+{
+    return m_session.Document()->Value(m_id, QStringLiteral("Location"));
+}
+
+bool DocumentRecord::fileStillNamed(const QString &path) const
+{
+    const QString name = GetFileNamePart(path);
+    const auto named = m_session.GetRecordset(
+        QStringLiteral("SELECT Location FROM Documents WHERE DocumentID <> ? AND Location IS NOT "
+                       "NULL UNION ALL SELECT Location FROM Revisions WHERE Location IS NOT NULL"),
+        {m_id});
+    for (; !named->Eof(); named->MoveNext()) {
+        const QString location = text(*named, "Location");
+        // Only a location of the same file name can be the same file; asking the file system
+        // about every location would take long.
+        if (location == path ||
+            (GetFileNamePart(location).compare(name, Qt::CaseInsensitive) == 0 &&
+             files::isSameFile(location, path)))
+            return true;
+    }
+    return false;
 }
 
 bool DocumentRecord::storedControlled() const

@@ -56,6 +56,21 @@ enum AddMode : qint16 {
     AddToPersonalList = 4
 };
 
+/// What became of a document's location between the stored one and the one in the window.
+enum class LocationChange {
+    /// Nothing to do about the file: the same text, or cleared when none was stored.
+    Unchanged,
+    /// Emptied (or blanks only) where a location was stored.
+    Cleared,
+    /// A location where none was stored.
+    First,
+    /// Another location than the stored one (letter case counts).
+    Moved
+};
+
+/// How `shown` differs from `stored` (Null when the document has no location).
+LocationChange locationChange(const QVariant &stored, const QString &shown);
+
 /// The calls of vuvIvuDocument::ChangeListOrder, each (approver moved, approver it goes
 /// before), that move the approver at `source` of `order` to where it was dropped: onto the
 /// row `target` it goes just before that approver; below the last row (`target` -1, or past
@@ -111,6 +126,24 @@ public:
     /// Moves the approver at `source` of the approvers list as shown, `order` (their
     /// UserIDs), to `target` (see approverMoves), in one transaction.
     void moveApprover(const QStringList &order, int source, int target);
+
+    /// Marks the document controlled or not, secured or not, as the window shows it; the next
+    /// save writes it.
+    void setControlled(bool controlled);
+    void setSecured(bool secured);
+    /// Makes the stored document uncontrolled at once: its revisions but the current one, its
+    /// approvers, hard copies and manual contents go; its row in `Docs` (found by its
+    /// DocumentID, when `Docs` holds it) shows the level "Uncontrolled", no date and no current
+    /// revision. All of it in one transaction.
+    void makeUncontrolled(const std::shared_ptr<Recordset> &Docs);
+    /// Writes `edited` (the window's fields and flags) as the document's record, into `Docs`
+    /// when given, which is left on the document's row. A refusal throws and writes nothing.
+    void save(const DocumentFields &edited, const std::shared_ptr<Recordset> &Docs);
+
+    /// The document's location as stored now (Null for none), read by its DocumentID.
+    QVariant storedLocation() const;
+    /// Whether another document, or any revision, names the file at `path`.
+    bool fileStillNamed(const QString &path) const;
 
     /// Whether the stored document is controlled now.
     bool storedControlled() const;

@@ -15,6 +15,7 @@
 #include "app/shell/ReportTools.h"
 #include "app/shell/SpellCheck.h"
 #include "app/shell/Startup.h"
+#include "app/shell/SystemUtilities.h"
 #include "app/shell/WindowHelpers.h"
 #include "dataserver/vuvIVU.h"
 #include "dataserver/vuvIVUManual.h"
@@ -27,6 +28,8 @@
 #include "outside/utilities/Utilities.h"
 #include "outside/vavuvi/UserServer.h"
 #include "platform/data/Recordset.h"
+#include "platform/data/Value.h"
+#include "platform/files/FileOps.h"
 #include "platform/ui/CommandBar.h"
 #include "platform/ui/CommandScope.h"
 #include "platform/ui/ListViewAdapter.h"
@@ -41,6 +44,7 @@
 #include <QCompleter>
 #include <QDrag>
 #include <QDragEnterEvent>
+#include <QFileInfo>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHeaderView>
@@ -292,9 +296,11 @@ void frmDocument::buildControls()
     for (int panel = 1; panel <= tips.size(); ++panel)
         StatusBar1->setToolTip(panel, tips.at(panel - 1));
     setStatusBar(StatusBar1);
+    connect(StatusBar1, &StatusPanels::panelClicked, this, &frmDocument::StatusBar1_PanelClick);
 
     setMinimumSize(Twips::toPixels(smallestWidth), Twips::toPixels(smallestHeight));
-    resize(640, 520);
+    // Wide enough for the whole tool bar.
+    resize(std::max(640, barMain->band("Band2")->sizeHint().width() + 16), 520);
     connectFieldChanges();
 }
 
@@ -689,6 +695,8 @@ void frmDocument::showRows(ListViewAdapter *list, const QList<DocumentListRow> &
     list->setUpdatesEnabled(false);
     for (const DocumentListRow &row : rows)
         addRow(list, row);
+    if (list->columnCount() > 1)
+        list->header()->resizeSections(QHeaderView::ResizeToContents);
     list->setUpdatesEnabled(true);
 }
 
@@ -1056,7 +1064,34 @@ const QHash<QString, frmDocument::Handler> &frmDocument::commands()
          [=](W &w, QAction *) {
              w.pickUsers(AddToPersonalList, "Add " + title(w) + " to the selected user");
          }},
+        {"Open Document", [](W &w, QAction *) { w.OpenDocumentFile(); }},
         {"Close", [](W &w, QAction *) { UnloadForm(w.m_program, &w); }},
+        {"Delete Revision", [](W &w, QAction *) { w.DeleteSelectedRevision(); }},
+        {"Open Revision",
+         [](W &w, QAction *) {
+             const QString RevisionID = w.selectedTag(w.listviewRevisions);
+             if (!RevisionID.isEmpty())
+                 ShellOpenFile(w.m_program, &w,
+                               fieldText(w.session().Revision()->GetRevFileName(RevisionID)), true);
+         }},
+        {"Remove From User", [](W &w, QAction *) { w.CollectSelectedCopy(); }},
+        {"View User Info", [](W &w, QAction *) { w.ViewUserInfo(); }},
+        {"Remove From Manual", [](W &w, QAction *) { w.RemoveFromSelectedManual(); }},
+        {"Remove Owner", [](W &w, QAction *) { w.RemoveSelectedOwner(); }},
+        {"Remove Approver", [](W &w, QAction *) { w.RemoveSelectedApprover(); }},
+        {"SetRevTo",
+         [](W &w, QAction *action) {
+             w.SetReleaseRevision(QString::number(CommandBar::helpContext(action)), action->text());
+         }},
+        {"Previous", [](W &w, QAction *) { w.MoveToPreviousDocument(); }},
+        {"Next", [](W &w, QAction *) { w.MoveToNextDocument(); }},
+        {"Find",
+         [](W &w, QAction *) { w.FindDocument(w.barMain->toolText("Band2", "Find Text")); }},
+        {"Make Controlled", [](W &w, QAction *) { w.SetControlled(true); }},
+        {"Make Uncontrolled", [](W &w, QAction *) { w.SetControlled(false); }},
+        {"Make Secured", [](W &w, QAction *) { w.setSecured(true); }},
+        {"Make Unsecured", [](W &w, QAction *) { w.setSecured(false); }},
+        {"Delete From User", [](W &w, QAction *) { w.RemoveUserFromPersonalList(); }},
         {"Add Revision", [](W &w, QAction *) { w.newrev(); }},
         {"Edit Revision Data",
          [](W &w, QAction *) {
@@ -1105,7 +1140,7 @@ const QHash<QString, frmDocument::Handler> &frmDocument::commands()
              PrintReport(w.m_program, CommandBar::helpContext(action), {}, {}, 0,
                          w.m_record.DocumentID(), 0, {}, 0, 0, first, last, {}, false);
          }},
-        {"Check Spelling", [](W &w, QAction *) { SpellCheckForm(w.m_program, &w); }},
+        {"Check Spelling", [](W &w, QAction *) { w.CheckDocumentSpelling(); }},
         {"Spell Checking Options", [](W &w, QAction *) { ShowSpellerOptions(w.m_program, &w); }},
         {"Reset Defaults", [](W &w, QAction *) { loadSpellerDefaults(w.m_program); }},
         {"About", [](W &w, QAction *) { ShowAbout(w.m_program); }},
@@ -1153,6 +1188,9 @@ void frmDocument::keyPressEvent(QKeyEvent *event)
 
 void frmDocument::closeEvent(QCloseEvent *event)
 {
+    // The window closes whatever the save's outcome; a refusal was told.
+    if (m_record.bChanged)
+        command([this] { SaveDocument(); });
     try {
         SaveFormPosition(m_program, this);
     } catch (const std::exception &error) {
@@ -1163,4 +1201,362 @@ void frmDocument::closeEvent(QCloseEvent *event)
     hide();
     if (shown) // a window that was never shown, its document unreadable, ends nothing
         CheckExit(m_program);
+}
+
+DocumentFields frmDocument::shownFields() const
+{
+    DocumentFields shown = m_record.fields();
+    shown.title = txtDocTitle->text();
+    shown.number = txtDocNum->text();
+    shown.user1 = cmbDocUser1->currentText();
+    shown.user2 = cmbDocUser2->currentText();
+    shown.user3 = txtDocUser3->text();
+    shown.user4 = txtDocUser4->text();
+    shown.Notes = txtDocNotes->toPlainText();
+    shown.location = txtDocLocation->text();
+    return shown;
+}
+
+bool frmDocument::SaveDocument()
+{
+    MessageService &messages = m_program.messages();
+    const DocumentFields edited = shownFields();
+    const QVariant stored = m_record.storedLocation();
+    const QString old = fieldText(stored);
+    switch (locationChange(stored, edited.location)) {
+    case LocationChange::Cleared: {
+        const MsgAnswer answer = messages.ask(
+            QStringLiteral("The Document Location has been cleared.  This document will no "
+                           "longer be available\r\nthrough Tessivo.  Would you like Tessivo to "
+                           "delete\r\nthe document?"),
+            MsgButtons::YesNoCancel, MsgIcon::None, this);
+        if (answer == MsgAnswer::Cancel)
+            return false;
+        if (answer != MsgAnswer::Yes)
+            break;
+        if (m_record.fileStillNamed(old))
+            messages.inform(QStringLiteral("The file %1 is still used by another document or a "
+                                           "revision, so it stays where it is.")
+                                .arg(old),
+                            MsgIcon::Exclamation, this);
+        else
+            SendToRecycleBin(m_program, {old});
+        break;
+    }
+    case LocationChange::First:
+        if (!QFileInfo(edited.location).isFile() &&
+            messages.ask(QStringLiteral("The specified document location is not referencing a "
+                                        "valid file.  Continue with save?"),
+                         MsgButtons::YesNo, MsgIcon::None, this) != MsgAnswer::Yes)
+            return false;
+        break;
+    case LocationChange::Moved: {
+        const MsgAnswer answer = messages.ask(
+            QStringLiteral("The document location has changed.  Would you like to copy the "
+                           "document from it's\r\nprevious location to the new location?"),
+            MsgButtons::YesNoCancel, MsgIcon::None, this);
+        if (answer == MsgAnswer::Cancel)
+            return false;
+        if (answer != MsgAnswer::Yes)
+            break;
+        try {
+            // A complete copy replaces the file there, or nothing does; a copy of the file onto
+            // itself is refused.
+            files::copyFile(old, edited.location, true);
+        } catch (const std::exception &error) {
+            messages.inform(QStringLiteral("Unable to copy file:\r\n\r\n") +
+                                ErrorDescription(error),
+                            MsgIcon::Critical, this);
+        }
+        break;
+    }
+    case LocationChange::Unchanged:
+        break;
+    }
+    try {
+        m_record.save(edited, Docs);
+    } catch (const std::exception &error) {
+        messages.inform(ErrorDescription(error), MsgIcon::Critical, this);
+        return false;
+    }
+    return true;
+}
+
+void frmDocument::StatusBar1_PanelClick(int panel)
+{
+    if (panel == 2 && session().AppOption(aoAllowUncontolledDocuments))
+        barMain->popup("bndControlled");
+    else if (panel == 3)
+        barMain->popup("bndSecured");
+}
+
+bool frmDocument::allowed(const QString &band, const QString &name)
+{
+    const bool owner = m_record.userIsOwner();
+    vuvIVU &zad = session();
+    const DocumentRights rights{owner, !owner && m_record.userIsApprover(),
+                                [&zad](eOwnerRight right) { return zad.OwnerAccess(right); },
+                                [&zad](eUserRight right) { return zad.UserAccess(right); }};
+    for (const DocumentToolState &state : documentToolStates(rights)) {
+        if (state.band == band && state.name == name && !state.enabled) {
+            QString caption = barMain->tool(band, name)->text();
+            m_program.messages().inform(
+                QStringLiteral("You do not have the right to use \"%1\" on this document.")
+                    .arg(caption.remove(QLatin1Char('&'))),
+                MsgIcon::Exclamation, this);
+            return false;
+        }
+    }
+    return true;
+}
+
+QTreeWidgetItem *frmDocument::selectedOrBeep(ListViewAdapter *list)
+{
+    QTreeWidgetItem *row = list->selectedItem();
+    if (!row)
+        m_program.messages().beep();
+    return row;
+}
+
+void frmDocument::SetControlled(bool controlled)
+{
+    if (controlled == m_record.fields().bControlled)
+        return;
+    if (!allowed("bndControlled", controlled ? "Make Controlled" : "Make Uncontrolled"))
+        return;
+    if (controlled) {
+        StatusBar1->setText(2, QStringLiteral("Controlled"));
+        m_record.setControlled(true);
+        m_record.bChanged = true;
+        return;
+    }
+    if (m_program.messages().ask(
+            QStringLiteral("By making this document uncontrolled you will be losing any data "
+                           "concerning it's approval list, released copies, and revisions.  Are "
+                           "you sure you want to make this document uncontrolled?"),
+            MsgButtons::YesNo, MsgIcon::Critical, this) != MsgAnswer::Yes)
+        return;
+    m_record.makeUncontrolled(Docs);
+    StatusBar1->setText(2, QString());
+    m_record.bChanged = true;
+    m_record.bTabLoaded.fill(false); // the lists lost their rows
+}
+
+void frmDocument::setSecured(bool secured)
+{
+    if (!allowed("bndSecured", secured ? "Make Secured" : "Make Unsecured"))
+        return;
+    StatusBar1->setText(3, secured ? QStringLiteral("Secured") : QString());
+    m_record.setSecured(secured);
+    m_record.bChanged = true;
+}
+
+void frmDocument::SetReleaseRevision(const QString &RevisionID, const QString &level)
+{
+    QTreeWidgetItem *row = listviewUsers->selectedItem();
+    if (!row || !allowed("bndUserPopup", "Set Revision"))
+        return;
+    session().Revision()->SetUsersRevisionTo(KeyedTreeWidget::key(row).mid(1), RevisionID);
+    row->setText(1, level);
+    listviewUsers->setImageNumber(row, RevisionID.toInt() == m_record.fields().nCurrentRevID
+                                           ? DocumentImages::User
+                                           : DocumentImages::OlderCopy);
+}
+
+void frmDocument::ViewUserInfo()
+{
+    const bool personal = SSTab1->currentIndex() == UsersTab;
+    ListViewAdapter *list = personal ? ListViewVirtual : listviewUsers;
+    const QString UserID = selectedTag(list);
+    if (UserID.isEmpty() ||
+        !allowed(personal ? "bndVirtualPopup" : "bndUserPopup", "View User Info"))
+        return;
+    vuvIvuDocument &document = *session().Document();
+    const std::shared_ptr<Recordset> rows =
+        personal ? document.Users(m_record.DocumentID()) : document.Copies(m_record.DocumentID());
+    ShowUserMaintenance(m_program, UserID, session().MainUser()->GetUsers(*rows));
+}
+
+void frmDocument::DeleteSelectedRevision()
+{
+    QTreeWidgetItem *row = listviewRevisions->selectedItem();
+    if (!row || !allowed("bndRev", "Delete Revision"))
+        return;
+    if (row->text(1) == QLatin1String("Current")) {
+        m_program.messages().beep(); // the current revision is never deleted
+        return;
+    }
+    const QString word = session().Revision()->DataServer()->Config()->Label("Revision");
+    if (!ConfirmDelete(m_program, QStringLiteral("Are you sure you want to delete ") + word +
+                                      QLatin1Char(' ') + row->text(0) + QLatin1Char('?')))
+        return;
+    if (session().Revision()->DeleteRevision(KeyedTreeWidget::tag(row).toInt()))
+        delete row;
+}
+
+void frmDocument::OpenDocumentFile()
+{
+    const bool writable =
+        m_record.userIsOwner() &&
+        !session().Document()->Value(m_record.DocumentID(), QStringLiteral("Controlled")).toBool();
+    ShellOpenFile(m_program, this, txtDocLocation->text(), !writable);
+}
+
+void frmDocument::MoveToNextDocument()
+{
+    if (!Docs || (m_record.bChanged && !SaveDocument()))
+        return; // a refused or cancelled save stays on the document with its edits
+    if (vCurrentBookmark.isValid())
+        Docs->setBookmark(vCurrentBookmark);
+    if (!Docs->Eof())
+        Docs->MoveNext();
+    if (Docs->Eof()) {
+        m_program.messages().beep();
+        Docs->MoveLast();
+    } else {
+        LoadDocInfo(fieldText(Docs->value(QStringLiteral("DocumentID"))));
+    }
+    if (!Docs->Eof() && !Docs->Bof())
+        vCurrentBookmark = Docs->Bookmark();
+}
+
+void frmDocument::MoveToPreviousDocument()
+{
+    if (!Docs || (m_record.bChanged && !SaveDocument()))
+        return;
+    if (vCurrentBookmark.isValid())
+        Docs->setBookmark(vCurrentBookmark);
+    if (!Docs->Bof())
+        Docs->MovePrevious();
+    if (Docs->Bof()) {
+        m_program.messages().beep();
+        Docs->MoveFirst();
+    } else {
+        if (isNull(Docs->value(QStringLiteral("DocumentID"))))
+            Docs->MoveNext();
+        LoadDocInfo(fieldText(Docs->value(QStringLiteral("DocumentID"))));
+    }
+    if (!Docs->Eof() && !Docs->Bof())
+        vCurrentBookmark = Docs->Bookmark();
+}
+
+void frmDocument::FindDocument(const QString &text)
+{
+    if (!Docs || Docs->RecordCount() == 0 || text.isEmpty())
+        return;
+    const QVariant kept = Docs->Eof() || Docs->Bof() ? QVariant() : Docs->Bookmark();
+    const QString field = barMain->tool("bndFind", "By Title")->isChecked()
+                              ? QStringLiteral("DocumentTitle")
+                              : QStringLiteral("DocumentNumber");
+    // The text is a value to look for, whatever characters it holds.
+    const Criterion criterion =
+        Utilities::SearchCriterion(field, Utilities::SearchMatch::Contains, text);
+    if (!Docs->Eof())
+        Docs->Find(criterion, 1);
+    if (Docs->Eof()) {
+        Docs->MoveFirst();
+        Docs->Find(criterion, 0);
+    }
+    if (Docs->Eof()) {
+        if (kept.isValid())
+            Docs->setBookmark(kept);
+        m_program.messages().inform(
+            QStringLiteral("That document is not available in the current set."),
+            MsgIcon::Exclamation, this);
+        return;
+    }
+    const QString found = fieldText(Docs->value(QStringLiteral("DocumentID")));
+    if (m_record.bChanged && !SaveDocument())
+        return;
+    LoadDocInfo(found);
+}
+
+void frmDocument::RemoveUserFromPersonalList()
+{
+    QTreeWidgetItem *row = ListViewVirtual->selectedItem();
+    if (!row || !allowed("bndVirtualPopup", "Delete From User"))
+        return;
+    if (!ConfirmDelete(m_program, QStringLiteral("Are you sure you want to remove this document "
+                                                 "from ") +
+                                      row->text(0) + QStringLiteral("'s personal list?")))
+        return;
+    if (session().Document()->RemoveUser(KeyedTreeWidget::key(row).mid(1).toInt()))
+        delete row;
+}
+
+void frmDocument::CheckDocumentSpelling()
+{
+    SpellCheckForm(m_program, this);
+}
+
+void frmDocument::RemoveSelectedOwner()
+{
+    QTreeWidgetItem *row = selectedOrBeep(listviewOwners);
+    if (!row || !allowed("bndOwnerPopup", "Remove Owner") ||
+        !ConfirmDelete(m_program, QStringLiteral("Are you sure you want to remove ") +
+                                      row->text(0) +
+                                      QStringLiteral(" from this documents owners list")))
+        return;
+    // The row goes only when the data server took the owner off.
+    if (session().Document()->RemoveOwner(m_record.DocumentID(),
+                                          KeyedTreeWidget::tag(row).toString()))
+        delete row;
+}
+
+void frmDocument::RemoveSelectedApprover()
+{
+    QTreeWidgetItem *row = selectedOrBeep(listViewApprovers);
+    if (!row || !allowed("bndApproverPopup", "Remove Approver") ||
+        !ConfirmDelete(m_program, QStringLiteral("Are you sure you want to remove ") +
+                                      row->text(0) +
+                                      QStringLiteral(" from this documents approval list")))
+        return;
+    if (session().Document()->RemoveApprover(m_record.DocumentID(),
+                                             KeyedTreeWidget::tag(row).toString()))
+        delete row;
+}
+
+void frmDocument::RemoveFromSelectedManual()
+{
+    QTreeWidgetItem *row = selectedOrBeep(listviewManuals);
+    if (!row || !allowed("bndManualPopup", "Remove From Manual") ||
+        !ConfirmDelete(m_program,
+                       QStringLiteral("Are you sure you want to remove this document from ") +
+                           row->text(0)))
+        return;
+    if (!session().Document()->OutofManual(m_record.DocumentID(),
+                                           KeyedTreeWidget::tag(row).toString()))
+        return;
+    delete row;
+    // The copies held through the manual went with it.
+    m_record.bTabLoaded[2] = false;
+    m_record.bTabLoaded[4] = false;
+}
+
+void frmDocument::CollectSelectedCopy()
+{
+    QTreeWidgetItem *row = selectedOrBeep(listviewUsers);
+    if (!row || !allowed("bndUserPopup", "Remove From User"))
+        return;
+    const qint32 ReleaseID = KeyedTreeWidget::key(row).mid(1).toInt();
+    if (!row->text(2).isEmpty()) {
+        // A copy of a manual copy goes only with the whole manual copy.
+        if (m_program.messages().ask(QStringLiteral("To remove this document from the user you "
+                                                    "will need to remove the entire "
+                                                    "manual.\r\nContinue with remove?"),
+                                     MsgButtons::YesNo, MsgIcon::Question, this) != MsgAnswer::Yes)
+            return;
+        const QString ManualID =
+            fieldText(session().ReleaseValue(ReleaseID, QStringLiteral("ManualID")));
+        if (session().Manual()->CollectCopy(ManualID, KeyedTreeWidget::tag(row).toString(),
+                                            row->text(3)))
+            delete row;
+        return;
+    }
+    if (!ConfirmDelete(m_program,
+                       QStringLiteral("Are you sure you want to remove this document from ") +
+                           row->text(0)))
+        return;
+    if (session().Document()->CollectCopy(ReleaseID))
+        delete row;
 }

@@ -92,6 +92,38 @@ public:
     /// What AddToUsers does with the next user handed over.
     AddMode nAddMode = AddNothing;
 
+    /// Writes the window's fields and flags as the document's record, into Docs. A cleared
+    /// location offers to move the old file to the trash (unless another document or a revision
+    /// still names it), a first location that names no file asks before it is saved, a moved
+    /// one offers to copy the old file to the new place. False when the user cancelled or the
+    /// data server refused (told); the window keeps the edits.
+    bool SaveDocument();
+
+    // The record commands; each checks the user's right again.
+
+    /// Marks the document controlled, or (after a warning) makes it uncontrolled at once.
+    void SetControlled(bool controlled);
+    /// Sets the selected released copy to the revision `RevisionID` (level `level`).
+    void SetReleaseRevision(const QString &RevisionID, const QString &level);
+    /// Opens the user window on the selected copy's holder or personal-list user.
+    void ViewUserInfo();
+    void DeleteSelectedRevision();
+    /// Opens the document's file: writable for an owner of an uncontrolled document, else
+    /// read-only.
+    void OpenDocumentFile();
+    /// Step through Docs; the edits are saved first, and a refused save stays.
+    void MoveToNextDocument();
+    void MoveToPreviousDocument();
+    /// Finds the next document of Docs whose title (or number, with "By Number") holds
+    /// `text`, from the row after the current one and then from the first row.
+    void FindDocument(const QString &text);
+    void RemoveUserFromPersonalList();
+    void CheckDocumentSpelling();
+    void RemoveSelectedOwner();
+    void RemoveSelectedApprover();
+    void RemoveFromSelectedManual();
+    void CollectSelectedCopy();
+
 protected:
     void closeEvent(QCloseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
@@ -122,6 +154,17 @@ private:
     void keywordLostFocus(QComboBox *combo, const QString &field);
     void cmdBrowse_Click();
 
+    void StatusBar1_PanelClick(int panel);
+    /// "Make Secured" and "Make Unsecured": the window's flag, written by the next save.
+    void setSecured(bool secured);
+    /// The fields and flags as the window shows them.
+    DocumentFields shownFields() const;
+    /// Whether the user may use the tool `name` of `band` on the document now; otherwise tells
+    /// the user.
+    bool allowed(const QString &band, const QString &name);
+    /// The selected row of `list`; beeps when there is none.
+    QTreeWidgetItem *selectedOrBeep(ListViewAdapter *list);
+
     void barMain_ToolClick(const QString &band, const QString &tool, QAction *action);
     void barMain_BandOpen(const QString &band);
     static const QHash<QString, Handler> &commands();
@@ -144,6 +187,8 @@ private:
     Program &m_program;
     DocumentRecord m_record;
     qintptr m_parenthwnd = 0;
+    /// The row of Docs that Next or Previous reached last.
+    QVariant vCurrentBookmark;
     bool bCommandBusy = false;
     QPoint m_pressedAt;
     int m_pressedRow = -1;

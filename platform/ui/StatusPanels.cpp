@@ -2,6 +2,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMouseEvent>
 
 StatusPanels::StatusPanels(int count, QWidget *parent) : QStatusBar(parent)
 {
@@ -18,8 +19,21 @@ StatusPanels::StatusPanels(int count, QWidget *parent) : QStatusBar(parent)
         layout->addWidget(picture);
         layout->addWidget(text, 1);
         addPermanentWidget(frame, n == 1 ? 1 : 0);
+        frame->installEventFilter(this);
         m_panels.append({picture, text, {}});
     }
+}
+
+bool StatusPanels::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::MouseButtonRelease &&
+        static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
+        for (int n = 1; n <= count(); ++n) {
+            if (watched == m_panels.at(n - 1).text->parent())
+                emit panelClicked(n);
+        }
+    }
+    return QStatusBar::eventFilter(watched, event);
 }
 
 const StatusPanels::Panel *StatusPanels::panelAt(int panel) const

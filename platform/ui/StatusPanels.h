@@ -28,6 +28,13 @@ public:
     void setToolTip(int panel, const QString &tip);
     bool hasPicture(int panel) const;
 
+signals:
+    /// The user clicked the panel `panel` (released the left mouse button over it).
+    void panelClicked(int panel);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     struct Panel
     {

@@ -25,6 +25,7 @@
 #include "outside/redoda/LoginProfile.h"
 #include "outside/redoda/riRozaVaroze.h"
 #include "platform/data/Connection.h"
+#include "platform/data/Recordset.h"
 #include "platform/data/Value.h"
 #include "platform/help/HelpWindow.h"
 #include "platform/ui/FormRows.h"
