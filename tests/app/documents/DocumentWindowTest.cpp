@@ -18,12 +18,16 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -477,6 +481,251 @@ TEST_F(DocumentWindow, PopupsOpenTheirTabAndTheRevisionsBandRebuildsItsSetRevisi
     revisions->setCurrentItem(revisions->topLevelItem(0));
     emit child<QMenu>(window, "bndRev")->aboutToShow();
     EXPECT_TRUE(tool(window, "bndRev", "Delete Revision")->isEnabled());
+}
+
+/// The document window's save and its document file, with real files in a folder of their own.
+class DocumentFile : public DocumentWindow
+{
+protected:
+    QString file(const QString &name, const QByteArray &content)
+    {
+        const QString path = files.filePath(name);
+        QDir().mkpath(QFileInfo(path).path());
+        QFile out(path);
+        if (!out.open(QIODevice::WriteOnly) || out.write(content) != content.size())
+            throw std::runtime_error("cannot write " + path.toStdString());
+        return path;
+    }
+    static QByteArray content(const QString &path)
+    {
+        QFile in(path);
+        return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray("<none>");
+    }
+    /// Opens QM-001 with `stored` as its stored location and `shown` typed into the window.
+    frmDocument *openWithLocation(const QVariant &stored, const QString &shown)
+    {
+        session().Execute("UPDATE Documents SET Location = ? WHERE DocumentNumber = 'QM-001'",
+                          {stored});
+        frmDocument *window = open("QM-001");
+        child<QLineEdit>(window, "txtDocLocation")->setText(shown);
+        return window;
+    }
+    QVariant storedLocation()
+    {
+        return scalar("SELECT Location FROM Documents WHERE "
+                      "DocumentNumber = 'QM-001'");
+    }
+
+    QTemporaryDir files;
+};
+
+TEST_F(DocumentFile, AMovedLocationGetsAWholeCopyOrTheFileThereStaysAsItWas)
+{
+    const QString old = file("old.txt", "the document");
+    const QString folder = file("folder/inside.txt", "x");
+    const struct
+    {
+        const char *what;
+        QString from, to;
+        bool copied;
+    } cases[] = {
+        {"another folder", old, files.filePath("sub/new.txt"), true},
+        {"the same file under another spelling", old, files.filePath("sub/../old.txt"), false},
+        {"a copy cut short by a source it cannot read", QFileInfo(folder).path(),
+         file("kept.txt", "kept"), false},
+    };
+    QDir().mkpath(files.filePath("sub"));
+    for (const auto &c : cases) {
+        const QByteArray before = content(c.to);
+        frmDocument *window = openWithLocation(c.from, c.to);
+        messages().expect("The document location has changed.", MsgAnswer::Yes);
+        if (!c.copied)
+            messages().expect("Unable to copy file:");
+        EXPECT_TRUE(window->SaveDocument()) << c.what;
+        EXPECT_TRUE(messages().done()) << c.what;
+        EXPECT_EQ(content(old), "the document") << c.what;
+        EXPECT_EQ(content(c.to), c.copied ? QByteArray("the document") : before) << c.what;
+        EXPECT_EQ(storedLocation().toString(), c.to) << c.what; // saved all the same
+        EXPECT_EQ(QDir(QFileInfo(c.to).path()).entryList(QDir::Files | QDir::Hidden).filter(".tmp"),
+                  QStringList())
+            << c.what;
+        program().windows().unload(window);
+    }
+}
+
+TEST_F(DocumentFile, ACopyIntoAFolderThatCannotBeWrittenIsToldAndSavesTheLocation)
+{
+    const QString old = file("old.txt", "the document");
+    const QString locked = files.filePath("locked");
+    QDir().mkpath(locked);
+    QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    if (QFileInfo(locked).isWritable() || QFile(locked + "/probe").open(QIODevice::WriteOnly))
+        GTEST_SKIP() << "this system does not let a test limit a folder";
+    frmDocument *window = openWithLocation(old, locked + "/new.txt");
+    messages().expect("The document location has changed.", MsgAnswer::Yes);
+    messages().expect("Unable to copy file:");
+    EXPECT_TRUE(window->SaveDocument());
+    EXPECT_FALSE(QFileInfo::exists(locked + "/new.txt"));
+    EXPECT_TRUE(messages().done());
+}
+
+TEST_F(DocumentFile, AClearedLocationTrashesTheFileOnlyWhenNothingElseNamesIt)
+{
+    const QString shared = file("shared.txt", "shared");
+    session().Execute("UPDATE Revisions SET Location = ? WHERE RevisionID = (SELECT "
+                      "min(RevisionID) FROM Revisions)",
+                      {files.filePath("./shared.txt")});
+    frmDocument *window = openWithLocation(shared, "");
+    messages().expect("The Document Location has been cleared.", MsgAnswer::Yes);
+    messages().expect("is still used by another document or a revision");
+    EXPECT_TRUE(window->SaveDocument());
+    EXPECT_TRUE(QFileInfo::exists(shared));
+    EXPECT_TRUE(storedLocation().isNull() || storedLocation().toString().isEmpty());
+    program().windows().unload(window);
+
+    const QString own = file("own.txt", "own");
+    window = openWithLocation(own, "   ");
+    messages().expect("The Document Location has been cleared.", MsgAnswer::Yes);
+    EXPECT_TRUE(window->SaveDocument());
+    EXPECT_FALSE(QFileInfo::exists(own)); // in the trash, not deleted for good
+    EXPECT_EQ(storedLocation().toString(), "   ");
+    EXPECT_TRUE(messages().done());
+}
+
+TEST_F(DocumentFile, CancelWritesNothingAndAFirstLocationWithoutAFileAsksFirst)
+{
+    const QString old = file("old.txt", "the document");
+    frmDocument *window = openWithLocation(old, files.filePath("moved.txt"));
+    child<QLineEdit>(window, "txtDocTitle")->setText("Edited");
+    messages().expect("The document location has changed.", MsgAnswer::Cancel);
+    EXPECT_FALSE(window->SaveDocument());
+    EXPECT_EQ(storedLocation().toString(), old);
+    EXPECT_EQ(fieldText(scalar("SELECT DocumentTitle FROM Documents WHERE DocumentNumber = "
+                               "'QM-001'")),
+              "Quality Manual");
+    program().windows().unload(window);
+
+    window = openWithLocation(nullValue(), files.filePath("missing.txt"));
+    messages().expect("The specified document location is not referencing a valid file.",
+                      MsgAnswer::No);
+    EXPECT_FALSE(window->SaveDocument());
+    EXPECT_TRUE(storedLocation().isNull());
+    messages().expect("The specified document location is not referencing a valid file.",
+                      MsgAnswer::Yes);
+    EXPECT_TRUE(window->SaveDocument());
+    EXPECT_EQ(storedLocation().toString(), files.filePath("missing.txt"));
+    EXPECT_TRUE(messages().done());
+}
+
+TEST_F(DocumentWindow, NextStepsThroughTheBrowseRowsSavingFirstAndFlagOnlyChangesAreSaved)
+{
+    frmDocument *window = open("QP-001");
+    ASSERT_EQ(docs->value("DocumentNumber").toString(), "QP-001");
+    tool(window, "bndSecured", "Make Secured")->trigger();
+    EXPECT_EQ(panel(window, 3), "Secured");
+    tool(window, "Band2", "Next")->trigger();
+    EXPECT_EQ(child<QLineEdit>(window, "txtDocNum")->text(), "QP-002");
+    EXPECT_TRUE(
+        scalar("SELECT SecurityLevel FROM Documents WHERE DocumentNumber = 'QP-001'").toBool());
+    tool(window, "Band2", "Previous")->trigger();
+    EXPECT_EQ(child<QLineEdit>(window, "txtDocNum")->text(), "QP-001");
+    EXPECT_EQ(panel(window, 3), "Secured ");
+    // The last row: a beep, and the window stays.
+    program().windows().unload(window);
+    docs->MoveLast();
+    const QString last = docs->value("DocumentNumber").toString();
+    window = open(last);
+    const int beeps = messages().beeps();
+    tool(window, "Band2", "Next")->trigger();
+    EXPECT_EQ(messages().beeps(), beeps + 1);
+    EXPECT_EQ(child<QLineEdit>(window, "txtDocNum")->text(), last);
+}
+
+TEST_F(DocumentWindow, FindTakesItsTextAsAValueAndWrapsToTheFirstRow)
+{
+    frmDocument *window = open("WI-110");
+    tool(window, "bndFind", "By Number")->trigger();
+    EXPECT_FALSE(tool(window, "bndFind", "By Title")->isChecked());
+    window->FindDocument("QM-");
+    EXPECT_EQ(child<QLineEdit>(window, "txtDocNum")->text(), "QM-001"); // found after wrapping
+    for (const char *text : {"'", "[Q", "*", "QM_0"}) {
+        messages().expect("That document is not available in the current set.");
+        window->FindDocument(text);
+        EXPECT_EQ(child<QLineEdit>(window, "txtDocNum")->text(), "QM-001") << text;
+    }
+    tool(window, "bndFind", "By Title")->trigger();
+    window->FindDocument("lathe chuck");
+    EXPECT_EQ(child<QLineEdit>(window, "txtDocNum")->text(), "WI-101");
+    EXPECT_TRUE(messages().done());
+}
+
+TEST_F(DocumentWindow, MakingADocumentUncontrolledActsOnTheShownDocumentWhereverTheRowsStand)
+{
+    frmDocument *window = open("QP-003");
+    docs->MoveFirst(); // another document's row, as another window may leave it
+    const QString other = docs->value("DocumentID").toString();
+    const QVariant otherLevel = docs->value("RevisionLevel");
+    messages().expect("By making this document uncontrolled", MsgAnswer::No);
+    tool(window, "bndControlled", "Make Uncontrolled")->trigger();
+    EXPECT_EQ(panel(window, 2), "Controlled ");
+    messages().expect("By making this document uncontrolled", MsgAnswer::Yes);
+    tool(window, "bndControlled", "Make Uncontrolled")->trigger();
+    EXPECT_EQ(panel(window, 2), "");
+    EXPECT_EQ(fieldText(scalar("SELECT RevisionLevel FROM Documents WHERE DocumentNumber = "
+                               "'QP-003'")),
+              "Uncontrolled");
+    EXPECT_EQ(
+        scalar("SELECT count(*) FROM Routing WHERE DocumentID = ?", {documentId("QP-003")}).toInt(),
+        0);
+    EXPECT_EQ(scalar("SELECT RevisionLevel FROM Documents WHERE DocumentID = ?", {other}),
+              otherLevel);
+    EXPECT_TRUE(messages().done());
+}
+
+TEST_F(DocumentWindow, RemovingARelationTakesTheRowAwayOnlyWhenTheDataServerDidIt)
+{
+    frmDocument *window = open("QP-001");
+    showTab(window, 4);
+    ListViewAdapter *owners = list(window, "listviewOwners");
+    owners->setCurrentItem(owners->topLevelItem(0));
+    const QStringList before = texts(owners);
+    // Another session took the owner off meanwhile: the data server refuses, the row stays.
+    session().Execute("DELETE FROM Owners WHERE DocumentID = ? AND UserID = ?",
+                      {documentId("QP-001"), KeyedTreeWidget::tag(owners->topLevelItem(0))});
+    messages().expect("not an owner");
+    tool(window, "bndOwnerPopup", "Remove Owner")->trigger();
+    EXPECT_EQ(texts(owners), before);
+    // A holder's copy collected.
+    showTab(window, 3);
+    ListViewAdapter *copies = list(window, "listviewUsers");
+    window->ListView_DragDrop(copies,
+                              DragState{DragState::User, userId("Tom Okafor"), "Tom Okafor"}, -1);
+    copies->setCurrentItem(copies->topLevelItem(copies->topLevelItemCount() - 1));
+    const int rows = copies->topLevelItemCount();
+    tool(window, "bndUserPopup", "Remove From User")->trigger();
+    EXPECT_EQ(copies->topLevelItemCount(), rows - 1);
+    EXPECT_EQ(scalar("SELECT count(*) FROM Personals WHERE UserID = ? AND DocumentID = ?",
+                     {userId("Tom Okafor"), documentId("QP-001")})
+                  .toInt(),
+              0);
+    EXPECT_TRUE(messages().done());
+}
+
+TEST_F(ShopFloorDocumentWindow, ARefusedSaveKeepsTheWindowOnTheDocumentWithItsEdits)
+{
+    frmDocument *window = open("QP-001");
+    EXPECT_FALSE(child<QLineEdit>(window, "txtDocTitle")->isEnabled());
+    child<QLineEdit>(window, "txtDocTitle")->setText("Edited");
+    messages().expect("");
+    tool(window, "Band2", "Next")->trigger();
+    EXPECT_EQ(child<QLineEdit>(window, "txtDocNum")->text(), "QP-001");
+    EXPECT_EQ(child<QLineEdit>(window, "txtDocTitle")->text(), "Edited");
+    EXPECT_EQ(messages().shown().last().icon, MsgIcon::Critical);
+    // A command the user may not use is refused when it runs, whatever its tool's state.
+    messages().expect("You do not have the right to use");
+    window->SetControlled(false);
+    EXPECT_EQ(panel(window, 2), "Controlled ");
+    EXPECT_TRUE(messages().done());
 }
 
 } // namespace
