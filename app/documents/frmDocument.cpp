@@ -59,6 +59,8 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QTabWidget>
+#include <QToolBar>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <tuple>
 
@@ -277,6 +279,13 @@ void frmDocument::buildControls()
     connect(barMain, &CommandBar::toolClicked, this, &frmDocument::barMain_ToolClick);
     connect(barMain, &CommandBar::bandOpened, this, &frmDocument::barMain_BandOpen);
     barMain->tool("bndFind", "By Title")->setChecked(true);
+    // "Find" and "Check Spelling" run when pressed; their arrows open their bands.
+    auto *toolBar = qobject_cast<QToolBar *>(barMain->band("Band2"));
+    for (const char *name : {"Find", "Check Spelling"}) {
+        if (auto *button =
+                qobject_cast<QToolButton *>(toolBar->widgetForAction(barMain->tool("Band2", name))))
+            button->setPopupMode(QToolButton::MenuButtonPopup);
+    }
 
     auto *centre = new QWidget(this);
     auto *layout = new QVBoxLayout(centre);
@@ -1161,10 +1170,8 @@ const QHash<QString, frmDocument::Handler> &frmDocument::commands()
 
 void frmDocument::barMain_ToolClick(const QString &, const QString &tool, QAction *action)
 {
-    if (action->menu())
-        return; // a tool that opens a band is no command
     command([&] {
-        // A tool without a command here does nothing.
+        // A tool without a command here (one that only opens its band) does nothing.
         if (const auto handler = commands().constFind(tool); handler != commands().constEnd())
             (*handler)(*this, action);
     });
@@ -1172,12 +1179,7 @@ void frmDocument::barMain_ToolClick(const QString &, const QString &tool, QActio
 
 void frmDocument::command(const std::function<void()> &command)
 {
-    if (bCommandBusy) {
-        command(); // a part of the running command, which shows its errors
-        return;
-    }
-    CommandScope scope(*this, bCommandBusy, m_program.messages(), StatusBar1);
-    scope.run(command);
+    CommandScope::runOrJoin(*this, bCommandBusy, m_program.messages(), StatusBar1, command);
 }
 
 void frmDocument::keyPressEvent(QKeyEvent *event)
@@ -1489,45 +1491,49 @@ void frmDocument::CheckDocumentSpelling()
     SpellCheckForm(m_program, this);
 }
 
+bool frmDocument::removeSelectedRelation(ListViewAdapter *list, const QString &band,
+                                         const QString &tool, const QString &question,
+                                         const std::function<bool(const QString &)> &remove)
+{
+    QTreeWidgetItem *row = selectedOrBeep(list);
+    if (!row || !allowed(band, tool) || !ConfirmDelete(m_program, question.arg(row->text(0))))
+        return false;
+    // The row goes only when the data server took the relation away.
+    if (!remove(KeyedTreeWidget::tag(row).toString()))
+        return false;
+    delete row;
+    return true;
+}
+
 void frmDocument::RemoveSelectedOwner()
 {
-    QTreeWidgetItem *row = selectedOrBeep(listviewOwners);
-    if (!row || !allowed("bndOwnerPopup", "Remove Owner") ||
-        !ConfirmDelete(m_program, QStringLiteral("Are you sure you want to remove ") +
-                                      row->text(0) +
-                                      QStringLiteral(" from this documents owners list")))
-        return;
-    // The row goes only when the data server took the owner off.
-    if (session().Document()->RemoveOwner(m_record.DocumentID(),
-                                          KeyedTreeWidget::tag(row).toString()))
-        delete row;
+    removeSelectedRelation(
+        listviewOwners, "bndOwnerPopup", "Remove Owner",
+        QStringLiteral("Are you sure you want to remove %1 from this documents owners list"),
+        [this](const QString &UserID) {
+            return session().Document()->RemoveOwner(m_record.DocumentID(), UserID);
+        });
 }
 
 void frmDocument::RemoveSelectedApprover()
 {
-    QTreeWidgetItem *row = selectedOrBeep(listViewApprovers);
-    if (!row || !allowed("bndApproverPopup", "Remove Approver") ||
-        !ConfirmDelete(m_program, QStringLiteral("Are you sure you want to remove ") +
-                                      row->text(0) +
-                                      QStringLiteral(" from this documents approval list")))
-        return;
-    if (session().Document()->RemoveApprover(m_record.DocumentID(),
-                                             KeyedTreeWidget::tag(row).toString()))
-        delete row;
+    removeSelectedRelation(
+        listViewApprovers, "bndApproverPopup", "Remove Approver",
+        QStringLiteral("Are you sure you want to remove %1 from this documents approval list"),
+        [this](const QString &UserID) {
+            return session().Document()->RemoveApprover(m_record.DocumentID(), UserID);
+        });
 }
 
 void frmDocument::RemoveFromSelectedManual()
 {
-    QTreeWidgetItem *row = selectedOrBeep(listviewManuals);
-    if (!row || !allowed("bndManualPopup", "Remove From Manual") ||
-        !ConfirmDelete(m_program,
-                       QStringLiteral("Are you sure you want to remove this document from ") +
-                           row->text(0)))
+    if (!removeSelectedRelation(
+            listviewManuals, "bndManualPopup", "Remove From Manual",
+            QStringLiteral("Are you sure you want to remove this document from %1"),
+            [this](const QString &ManualID) {
+                return session().Document()->OutofManual(m_record.DocumentID(), ManualID);
+            }))
         return;
-    if (!session().Document()->OutofManual(m_record.DocumentID(),
-                                           KeyedTreeWidget::tag(row).toString()))
-        return;
-    delete row;
     // The copies held through the manual went with it.
     m_record.bTabLoaded[2] = false;
     m_record.bTabLoaded[4] = false;

@@ -162,6 +162,12 @@ private:
     /// Whether the user may use the tool `name` of `band` on the document now; otherwise tells
     /// the user.
     bool allowed(const QString &band, const QString &name);
+    /// Asks `question` (%1 the selected row's text) and removes the relation of the selected
+    /// row of `list` through `remove` (given the row's tag), when the user may use `tool` of
+    /// `band`; the row goes when `remove` answers true. Beeps without a selected row.
+    bool removeSelectedRelation(ListViewAdapter *list, const QString &band, const QString &tool,
+                                const QString &question,
+                                const std::function<bool(const QString &)> &remove);
     /// The selected row of `list`; beeps when there is none.
     QTreeWidgetItem *selectedOrBeep(ListViewAdapter *list);
 

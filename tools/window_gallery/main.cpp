@@ -7,6 +7,7 @@
 #include "app/admin/clsCrystalReport.h"
 #include "app/documents/frmDocument.h"
 #include "app/documents/frmMasterList.h"
+#include "app/documents/frmReleaseProperties.h"
 #include "app/shell/DatabaseCommands.h"
 #include "app/shell/DesktopServices.h"
 #include "app/shell/Program.h"
@@ -37,6 +38,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QSettings>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QWidget>
@@ -163,6 +165,17 @@ const GalleryWindow gallery[] = {
      [](Program &program) { return documentWindow(program, "QM-001", 4); }},
     {"frmDocument-Uncontrolled",
      [](Program &program) { return documentWindow(program, "F-203", 1); }},
+    {"frmReleaseProperties",
+     [](Program &program) {
+         auto *w = new frmReleaseProperties(program);
+         const QIcon icon = w->style()->standardIcon(QStyle::SP_FileIcon);
+         const QString id = fieldText(
+             program.oZAD
+                 ->GetRecordset("SELECT DocumentID FROM Documents WHERE DocumentNumber = 'QM-001'")
+                 ->value(0));
+         w->showDocumentCopy("QM-001 - Quality Manual", id, "QM-001", "B", icon, icon);
+         return w;
+     }},
     {"frmSplash", [](Program &) { return new frmSplash; }},
     {"frmWelcome", [](Program &program) { return new frmWelcome(program); }},
     {"frmLogin",

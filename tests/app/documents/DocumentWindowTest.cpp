@@ -1,5 +1,6 @@
 #include "app/documents/DocumentRecord.h"
 #include "app/documents/frmDocument.h"
+#include "app/documents/frmReleaseProperties.h"
 
 #include "app/shell/DragState.h"
 #include "app/shell/Openers.h"
@@ -22,6 +23,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFocusEvent>
+#include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -726,6 +728,40 @@ TEST_F(ShopFloorDocumentWindow, ARefusedSaveKeepsTheWindowOnTheDocumentWithItsEd
     window->SetControlled(false);
     EXPECT_EQ(panel(window, 2), "Controlled ");
     EXPECT_TRUE(messages().done());
+}
+
+TEST(ManualCopyNumber, IsTheKeyAfterItsFirstC)
+{
+    EXPECT_EQ(manualCopyNumber("MUser1121220000000C0002"), "0002");
+    EXPECT_EQ(manualCopyNumber("Mxyzc0003C1"), "0003C1"); // either letter case
+    EXPECT_EQ(manualCopyNumber("M0004"), "M0004");        // no C: the whole key
+}
+
+TEST_F(DocumentWindow, ReleasePropertiesShowACopyAgainstTheDocumentsCurrentRevision)
+{
+    const QIcon current(":/none/1"), older(":/none/3"), manual(":/none/2");
+    const struct
+    {
+        QString held;
+        int image;
+    } cases[] = {{"C", 1}, {"B", 3}};
+    for (const auto &c : cases) {
+        auto *dialog = new frmReleaseProperties(program());
+        dialog->showDocumentCopy("QM-001 Quality Manual", documentId("QM-001"), "QM-001", c.held,
+                                 current, older);
+        EXPECT_EQ(child<QLabel>(dialog, "Label9")->text(), "QM-001");
+        EXPECT_EQ(child<QLabel>(dialog, "Label10")->text(), c.held);
+        EXPECT_EQ(child<QLabel>(dialog, "Label7")->text(), "C");
+        EXPECT_EQ(child<QLabel>(dialog, "Image1")->property("imageNumber").toInt(), c.image);
+        delete dialog;
+    }
+    auto *dialog = new frmReleaseProperties(program());
+    dialog->showManualCopy("Quality Manual and Procedures", "MUser1010101120000C0002", manual);
+    dialog->show();
+    EXPECT_EQ(child<QLabel>(dialog, "Label3")->text(), "Copy Number : ");
+    EXPECT_EQ(child<QLabel>(dialog, "Label9")->text(), "0002");
+    EXPECT_FALSE(child<QFrame>(dialog, "Frame2")->isVisible());
+    delete dialog;
 }
 
 } // namespace
