@@ -3,6 +3,7 @@
 #include "app/documents/frmDocument.h"
 #include "app/documents/frmMasterList.h"
 #include "app/shell/Program.h"
+#include "app/shell/Startup.h"
 #include "dataserver/vuvIVU.h"
 #include "dataserver/vuvIVUManual.h"
 #include "dataserver/vuvIvuDocument.h"
@@ -104,7 +105,7 @@ void UnloadDocumentWindows(Program &program, qintptr parenthwnd)
         auto *widget = qobject_cast<QWidget *>(window);
         if (widget && widget->objectName() == QLatin1String("frmDocument") &&
             widget->property("parenthwnd").toLongLong() == parenthwnd)
-            widget->close();
+            UnloadForm(program, widget);
     }
 }
 

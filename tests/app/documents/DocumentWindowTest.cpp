@@ -450,6 +450,26 @@ TEST_F(DocumentWindow, TheFieldsGrowWithTheWindowAndTheColumnsShareItsWidth)
     EXPECT_LT(owners->geometry().right(), approvers->geometry().left());
 }
 
+TEST_F(DocumentWindow, TheListThatOpenedAWindowClosesItAndOnlyIt)
+{
+    docs = session().Document()->Records(0, {}, "SELECT * FROM Documents");
+    ShowDocument(program(), documentId("QM-001"), docs, 42);
+    ShowDocument(program(), documentId("QP-001"), docs, 7);
+    const auto numbers = [this] {
+        QStringList shown;
+        for (QObject *window : program().windows().windows()) {
+            if (window->objectName() == "frmDocument")
+                shown << window->findChild<QLineEdit *>("txtDocNum")->text();
+        }
+        return shown;
+    };
+    ASSERT_EQ(numbers(), QStringList({"QM-001", "QP-001"}));
+    EXPECT_EQ(program().windows().find("frmDocument")->property("parenthwnd").toLongLong(), 42);
+    UnloadDocumentWindows(program(), 42);
+    QApplication::processEvents();
+    EXPECT_EQ(numbers(), QStringList({"QP-001"}));
+}
+
 TEST_F(DocumentWindow, ADocumentTheBrowseRecordsetDoesNotHoldClosesItsWindowSilently)
 {
     docs = session().Document()->Records(0, {},
