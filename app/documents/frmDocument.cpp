@@ -363,6 +363,9 @@ ListViewAdapter *frmDocument::makeList(const char *name, const QStringList &head
     list->setObjectName(QLatin1String(name));
     list->setImages(images());
     list->setHeaderLabels(headings);
+    // Columns wide enough for a name or a manual's title; measuring every row's text would
+    // cost more than filling a long list.
+    list->header()->setDefaultSectionSize(list->fontMetrics().averageCharWidth() * 22);
     list->setHeaderHidden(headings.size() == 1 && headings.first().isEmpty());
     list->setContextMenuPolicy(Qt::CustomContextMenu);
     list->setAcceptDrops(true);
@@ -706,20 +709,29 @@ void frmDocument::SSTab1_Click(int)
 void frmDocument::showRows(ListViewAdapter *list, const QList<DocumentListRow> &rows)
 {
     list->clear();
-    list->setUpdatesEnabled(false);
+    // Rows made whole and handed over at once: the view lays itself out once, not per row.
+    QList<QTreeWidgetItem *> items;
+    items.reserve(rows.size());
     for (const DocumentListRow &row : rows)
-        addRow(list, row);
-    if (list->columnCount() > 1)
-        list->header()->resizeSections(QHeaderView::ResizeToContents);
-    list->setUpdatesEnabled(true);
+        items << makeItem(list, row);
+    list->addTopLevelItems(items);
+}
+
+QTreeWidgetItem *frmDocument::makeItem(const ListViewAdapter *list, const DocumentListRow &row)
+{
+    auto *item = new QTreeWidgetItem;
+    item->setText(0, row.text);
+    for (int column = 0; column < row.columns.size(); ++column)
+        item->setText(column + 1, row.columns.at(column));
+    KeyedTreeWidget::setKey(item, row.key);
+    KeyedTreeWidget::setTag(item, row.tag);
+    list->setImageNumber(item, row.image);
+    return item;
 }
 
 void frmDocument::addRow(ListViewAdapter *list, const DocumentListRow &row)
 {
-    QTreeWidgetItem *item = list->addRow(row.key, row.text, row.image);
-    KeyedTreeWidget::setTag(item, row.tag);
-    for (int column = 0; column < row.columns.size(); ++column)
-        item->setText(column + 1, row.columns.at(column));
+    list->addTopLevelItem(makeItem(list, row));
 }
 
 void frmDocument::LoadRevisionsList()
