@@ -5,6 +5,12 @@
 //
 // Each window is one entry of `gallery` below.
 #include "app/admin/clsCrystalReport.h"
+#include "app/admin/frmAdministrator.h"
+#include "app/admin/frmDocumentQuery.h"
+#include "app/admin/frmManualQuery.h"
+#include "app/admin/frmReporting.h"
+#include "app/admin/frmSaveAs.h"
+#include "app/admin/frmUserQuery.h"
 #include "app/documents/frmDocument.h"
 #include "app/documents/frmMasterList.h"
 #include "app/documents/frmReleaseProperties.h"
@@ -24,15 +30,18 @@
 #include "dataserver/vuvIVU.h"
 #include "dataserver/vuvIvuDocument.h"
 #include "outside/redoda/LoginProfile.h"
+#include "outside/redoda/ReportList.h"
 #include "outside/redoda/riRozaVaroze.h"
 #include "platform/data/Connection.h"
 #include "platform/data/Recordset.h"
 #include "platform/data/Value.h"
 #include "platform/help/HelpWindow.h"
 #include "platform/ui/FormRows.h"
+#include "platform/ui/TreeViewAdapter.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFont>
 #include <QLabel>
@@ -77,6 +86,13 @@ public:
     void Canceled() override { reject(); }
 };
 
+/// The stored query called `name` in the query list `comboFilters` of `writer`; 0 for none.
+qint32 queryNamed(QWidget &writer, const QString &name)
+{
+    const auto *list = writer.findChild<QComboBox *>(QStringLiteral("comboFilters"));
+    return list->itemData(list->findText(name)).toInt();
+}
+
 struct GalleryWindow
 {
     const char *name;
@@ -109,7 +125,39 @@ QWidget *documentWindow(Program &program, const QString &number, int tab)
     return w;
 }
 
+/// The settings window on the page of the node `key`.
+QWidget *settingsWindow(Program &program, const QString &key)
+{
+    program.cDatabasePath = programFolder + "/Demo/Tessivo Demo.tdb";
+    program.cDatabaseFolder = programFolder + "/Demo/";
+    auto *w = new frmAdministrator(program);
+    auto *tree = w->findChild<TreeViewAdapter *>("TreeView1");
+    tree->setCurrentItem(tree->findKey(key));
+    return w;
+}
+
 const GalleryWindow gallery[] = {
+    {"frmAdministrator", [](Program &program) { return settingsWindow(program, "P0"); }},
+    {"frmAdministrator-General", [](Program &program) { return settingsWindow(program, "P1"); }},
+    {"frmAdministrator-Labels", [](Program &program) { return settingsWindow(program, "P2"); }},
+    {"frmAdministrator-Keywords", [](Program &program) { return settingsWindow(program, "P3"); }},
+    {"frmAdministrator-Reports", [](Program &program) { return settingsWindow(program, "P4"); }},
+    {"frmAdministrator-DocumentOptions",
+     [](Program &program) { return settingsWindow(program, "P5"); }},
+    {"frmAdministrator-UserActionSettings",
+     [](Program &program) { return settingsWindow(program, "P6"); }},
+    {"frmAdministrator-UserLabels", [](Program &program) { return settingsWindow(program, "P7"); }},
+    {"frmAdministrator-UserKeywords",
+     [](Program &program) { return settingsWindow(program, "P8"); }},
+    {"frmAdministrator-ActionOptions",
+     [](Program &program) { return settingsWindow(program, "P9"); }},
+    {"frmReporting",
+     [](Program &program) {
+         auto *w = new frmReporting(program);
+         const auto reports = program.oZAD->DataServer()->Reporting()->Recordset();
+         w->prepare(reports->value("ReportID").toInt(), reports);
+         return w;
+     }},
     {"HelpWindow",
      [](Program &) {
          auto *w = new HelpWindow(programFolder + "/help", Program::title() + " Help");
@@ -153,6 +201,40 @@ const GalleryWindow gallery[] = {
          auto *w = new SampleWizard(program);
          w->setPanelVisible(0, true);
          w->resize(w->sizeHint().expandedTo(w->minimumSize()));
+         return w;
+     }},
+    {"frmDocumentQuery",
+     [](Program &program) {
+         auto *w = new frmDocumentQuery(program);
+         qint32 id = queryNamed(*w, "Quality Procedures");
+         w->Setup(id);
+         return w;
+     }},
+    {"frmManualQuery",
+     [](Program &program) {
+         auto *w = new frmManualQuery(program);
+         qint32 id = queryNamed(*w, "Production Manuals");
+         w->Setup(id);
+         return w;
+     }},
+    {"frmUserQuery",
+     [](Program &program) {
+         auto *w = new frmUserQuery(program);
+         w->User(*program.oZAD->MainUser());
+         w->SuperUser(true);
+         w->MayAssignQueries(true);
+         w->QueryID(0);
+         return w;
+     }},
+    {"frmSaveAs",
+     [](Program &program) {
+         auto *w = new frmSaveAs(program.messages());
+         QComboBox names;
+         names.addItems({"All Users", "Engineers", "Night shift"});
+         w->comboQueries(names);
+         w->setWindowTitle("Save Query As");
+         w->setPrompt("Please enter a name for the copy of this Query:");
+         w->setName("Engineers", 40);
          return w;
      }},
     {"frmMasterList", [](Program &program) { return new frmMasterList(program); }},
