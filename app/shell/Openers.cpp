@@ -4,6 +4,7 @@
 #include "app/admin/frmDocumentQuery.h"
 #include "app/admin/frmManualQuery.h"
 #include "app/admin/frmUserQuery.h"
+#include "app/documents/frmDocument.h"
 #include "app/documents/frmMasterList.h"
 #include "app/shell/Program.h"
 #include "app/shell/Startup.h"
@@ -105,9 +106,30 @@ void ShowPersonal(Program &program)
     window.show();
 }
 
-void ShowDocument(Program &program, const QString &, std::shared_ptr<Recordset>, qintptr)
+void ShowDocument(Program &program, const QString &DocumentID, std::shared_ptr<Recordset> rs,
+                  qintptr parenthwnd)
 {
-    notAvailable(program, QStringLiteral("document window"));
+    if (rs && rs->RecordCount() > 0) {
+        rs->MoveFirst();
+        rs->Find(Criterion::equals(QStringLiteral("DocumentID"), DocumentID));
+    }
+    QPointer<frmDocument> window = new frmDocument(program);
+    program.windows().add(window);
+    window->SetDocRs(std::move(rs), parenthwnd);
+    window->LoadDocInfo(DocumentID);
+    if (window && program.windows().windows().contains(window.data()))
+        window->show(); // unless the document could not be loaded
+}
+
+void ShowRevision(Program &program, QWidget *, const QString &)
+{
+    notAvailable(program, QStringLiteral("revision window"));
+}
+
+qint32 ShowNewRevisionWizard(Program &program, const QString &)
+{
+    notAvailable(program, QStringLiteral("new revision wizard"));
+    return 0;
 }
 
 void UnloadDocumentWindows(Program &program, qintptr parenthwnd)
@@ -117,7 +139,7 @@ void UnloadDocumentWindows(Program &program, qintptr parenthwnd)
         auto *widget = qobject_cast<QWidget *>(window);
         if (widget && widget->objectName() == QLatin1String("frmDocument") &&
             widget->property("parenthwnd").toLongLong() == parenthwnd)
-            widget->close();
+            UnloadForm(program, widget);
     }
 }
 

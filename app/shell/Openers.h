@@ -32,6 +32,12 @@ void ShowDocument(Program &program, const QString &DocumentID, std::shared_ptr<R
 /// Closes every document window that the list window `parenthwnd` opened (see ShowDocument):
 /// they browse the list's rows, which the list is about to replace or has changed.
 void UnloadDocumentWindows(Program &program, qintptr parenthwnd);
+/// A new revision window on the revision `RevisionID`, for the document window `DocForm`,
+/// which it tells when it changed the document.
+void ShowRevision(Program &program, QWidget *DocForm, const QString &RevisionID);
+/// Runs the new-revision wizard for the document `DocumentID`; the RevisionID of the revision
+/// it made, 0 when it was cancelled.
+qint32 ShowNewRevisionWizard(Program &program, const QString &DocumentID);
 /// A new manual window on `ManualID`, browsing `rs`.
 void ShowManual(Program &program, const QString &ManualID, std::shared_ptr<Recordset> rs);
 /// The user window on `UserID`, browsing `rs`.

@@ -11,6 +11,7 @@
 #include "app/admin/frmReporting.h"
 #include "app/admin/frmSaveAs.h"
 #include "app/admin/frmUserQuery.h"
+#include "app/documents/frmDocument.h"
 #include "app/documents/frmMasterList.h"
 #include "app/shell/DatabaseCommands.h"
 #include "app/shell/DesktopServices.h"
@@ -48,6 +49,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QSettings>
+#include <QStyle>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QWidget>
 #include <cstdio>
@@ -120,6 +123,19 @@ QWidget *reportPreview()
             return window;
     }
     throw std::runtime_error("No report preview is shown");
+}
+
+/// A document window on the document numbered `number`, showing its tab `tab`.
+QWidget *documentWindow(Program &program, const QString &number, int tab)
+{
+    const QString id = fieldText(
+        program.oZAD
+            ->GetRecordset("SELECT DocumentID FROM Documents WHERE DocumentNumber = ?", {number})
+            ->value(0));
+    auto *w = new frmDocument(program);
+    w->LoadDocInfo(id);
+    w->findChild<QTabWidget *>("SSTab1")->setCurrentIndex(tab);
+    return w;
 }
 
 /// The settings window on the page of the node `key`.
@@ -235,6 +251,15 @@ const GalleryWindow gallery[] = {
          return w;
      }},
     {"frmMasterList", [](Program &program) { return new frmMasterList(program); }},
+    {"frmDocument", [](Program &program) { return documentWindow(program, "QM-001", 0); }},
+    {"frmDocument-Revisions",
+     [](Program &program) { return documentWindow(program, "QM-001", 1); }},
+    {"frmDocument-ReleasedCopies",
+     [](Program &program) { return documentWindow(program, "QM-001", 3); }},
+    {"frmDocument-Management",
+     [](Program &program) { return documentWindow(program, "QM-001", 4); }},
+    {"frmDocument-Uncontrolled",
+     [](Program &program) { return documentWindow(program, "F-203", 1); }},
     {"frmSplash", [](Program &) { return new frmSplash; }},
     {"frmWelcome", [](Program &program) { return new frmWelcome(program); }},
     {"frmLogin",
