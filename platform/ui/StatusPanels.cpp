@@ -74,3 +74,10 @@ bool StatusPanels::hasPicture(int panel) const
     const Panel *p = panelAt(panel);
     return p && !p->icon.isNull();
 }
+
+void StatusPanels::setToolTip(int panel, const QString &tip)
+{
+    // On the frame: its labels let mouse events, and so hovering, pass through to it.
+    if (panel >= 1 && panel <= count())
+        m_panels.at(panel - 1).frame->setToolTip(tip);
+}

@@ -26,6 +26,8 @@ public:
     /// A picture before the panel's text; a null icon takes it away.
     void setPicture(int panel, const QIcon &picture);
     bool hasPicture(int panel) const;
+    /// The tip shown over panel `panel`.
+    void setToolTip(int panel, const QString &tip);
 
 signals:
     /// The left mouse button was released over panel `panel`.
