@@ -7,6 +7,7 @@
 #include "app/shell/ListControls.h"
 #include "app/shell/PrintReport.h"
 #include "app/shell/Program.h"
+#include "app/shell/ProgramPicture.h"
 #include "dataserver/vuvIVU.h"
 #include "dataserver/vuvIVUManual.h"
 #include "dataserver/vuvIvuDocument.h"
@@ -76,6 +77,7 @@ void frmWizReports::buildControls()
     setObjectName(QStringLiteral("frmWizReports"));
     setWindowTitle(tr("Reports & Graphs"));
     Command1[wbBack]->setText(tr("< &Previous"));
+    Image1->setPixmap(ProgramPicture(64));
 
     auto *reportPage = new QWidget;
     auto *reportRows = new QVBoxLayout(reportPage);

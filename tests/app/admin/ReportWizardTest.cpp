@@ -100,6 +100,10 @@ TEST_F(ReportWizard, AReportIsChosenWithItsDataAndPreviewedWhileTheWizardStaysOp
 {
     run([this](frmWizReports &w) {
         EXPECT_EQ(w.windowTitle(), "Reports & Graphs");
+        // Modal over its caller only, so that its previews can be used; one at a time.
+        EXPECT_EQ(w.windowModality(), Qt::WindowModal);
+        ShowReportWizard(demo.program());
+        EXPECT_EQ(t.dialogs.run(), QStringList({"frmWizReports"}));
         EXPECT_TRUE(control<QWidget>(w, "Command1_0")->isHidden()); // Finish
         EXPECT_FALSE(control<QWidget>(w, "Command1_1")->isEnabled());
         EXPECT_EQ(control<QListWidget>(w, "List1")->count(), 19);
