@@ -4,6 +4,7 @@
 #include "app/admin/frmDocumentQuery.h"
 #include "app/admin/frmManualQuery.h"
 #include "app/admin/frmUserQuery.h"
+#include "app/admin/frmWizReports.h"
 #include "app/documents/frmDocument.h"
 #include "app/documents/frmMasterList.h"
 #include "app/shell/Program.h"
@@ -23,6 +24,7 @@
 #include "platform/ui/DialogRunner.h"
 #include "platform/ui/MessageService.h"
 
+#include <QApplication>
 #include <QDateTime>
 #include <QPageSetupDialog>
 #include <QPointer>
@@ -244,7 +246,18 @@ void ShowChangePassword(Program &program)
 
 void ShowReportWizard(Program &program)
 {
-    notAvailable(program, QStringLiteral("report wizard"));
+    if (auto *open = qobject_cast<QWidget *>(program.windows().find("frmWizReports"))) {
+        open->raise();
+        open->activateWindow();
+        return;
+    }
+    // Modal over the window it was opened from only, so that the report previews it opens can
+    // be used while it stays open for the next report.
+    auto *wizard = new frmWizReports(program, QApplication::activeWindow());
+    wizard->setWindowModality(Qt::WindowModal);
+    program.windows().add(wizard);
+    wizard->Start();
+    program.windows().unload(wizard);
 }
 
 void ShowDatabaseSettings(Program &program)

@@ -70,6 +70,8 @@ void ShowUserOptions(Program &program);
 void ShowAdministrator(Program &program);
 void ShowWorkGroupMaintenance(Program &program);
 void ShowChangePassword(Program &program);
+/// The report wizard, shown until it ends; one at a time (asked again, the one open comes to
+/// the front).
 void ShowReportWizard(Program &program);
 /// The database settings window as ShowAdministrator shows it, but over the windows that are
 /// open (ShowAdministrator closes them first).

@@ -11,6 +11,7 @@
 #include "app/admin/frmReporting.h"
 #include "app/admin/frmSaveAs.h"
 #include "app/admin/frmUserQuery.h"
+#include "app/admin/frmWizReports.h"
 #include "app/documents/frmDocument.h"
 #include "app/documents/frmMasterList.h"
 #include "app/shell/DatabaseCommands.h"
@@ -48,6 +49,8 @@
 #include <QFont>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
 #include <QSettings>
 #include <QStyle>
 #include <QTabWidget>
@@ -93,6 +96,19 @@ qint32 queryNamed(QWidget &writer, const QString &name)
 {
     const auto *list = writer.findChild<QComboBox *>(QStringLiteral("comboFilters"));
     return list->itemData(list->findText(name)).toInt();
+}
+
+/// The report wizard with the report `report` chosen, on page `page`.
+QWidget *reportWizard(Program &program, const QString &report, int page)
+{
+    auto *w = new frmWizReports(program);
+    w->LoadNecessaryData();
+    auto *list = w->findChild<QListWidget *>(QStringLiteral("List1"));
+    list->setCurrentItem(list->findItems(report, Qt::MatchExactly).value(0));
+    for (int step = 0; step < page; ++step)
+        w->findChild<QPushButton *>(QStringLiteral("Command1_2"))->click();
+    w->resize(w->sizeHint().expandedTo(w->minimumSize()));
+    return w;
 }
 
 struct GalleryWindow
@@ -239,6 +255,16 @@ const GalleryWindow gallery[] = {
          w->QueryID(0);
          return w;
      }},
+    {"frmWizReports",
+     [](Program &program) { return reportWizard(program, "Released Copies of a Document", 0); }},
+    {"frmWizReports-Released",
+     [](Program &program) { return reportWizard(program, "Released Copies", 1); }},
+    {"frmWizReports-ByDate",
+     [](Program &program) {
+         return reportWizard(program, "Document Revisions by Effective Date", 1);
+     }},
+    {"frmWizReports-Finish",
+     [](Program &program) { return reportWizard(program, "User List", 2); }},
     {"frmSaveAs",
      [](Program &program) {
          auto *w = new frmSaveAs(program.messages());
