@@ -14,6 +14,7 @@
 #include "tests/support/TestDatabase.h"
 #include "tests/support/ui/TestProgram.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
@@ -304,9 +305,13 @@ TEST_F(PatSample, AViewIsReadOnceUntilRefreshed)
 TEST_F(PatSample, DetailsOpenThroughTheirOpeners)
 {
     select(copyNodes(false).value(0).key);
-    t.messages.expect("The document window is not available yet.");
     tool("Band2", "View")->trigger();
-    EXPECT_TRUE(t.messages.done());
+    const QWidgetList shown = QApplication::topLevelWidgets();
+    const auto document = std::find_if(shown.begin(), shown.end(), [](QWidget *w) {
+        return w->objectName() == "frmDocument" && w->isVisible();
+    });
+    ASSERT_NE(document, shown.end());
+    delete *document;
     EXPECT_EQ(status().text(1), "Ready");
 
     select(copyNodes(false).value(6).key);
