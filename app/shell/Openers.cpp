@@ -1,6 +1,7 @@
 #include "app/shell/Openers.h"
 
 #include "app/documents/frmMasterList.h"
+#include "app/documents/frmRevision.h"
 #include "app/shell/Program.h"
 #include "dataserver/vuvIVU.h"
 #include "dataserver/vuvIVUManual.h"
@@ -83,6 +84,15 @@ void UnloadDocumentWindows(Program &program, qintptr parenthwnd)
             widget->property("parenthwnd").toLongLong() == parenthwnd)
             widget->close();
     }
+}
+
+void ShowRevision(Program &program, QWidget *DocForm, qint32 RevisionID)
+{
+    auto window = std::make_unique<frmRevision>(program);
+    window->DocForm = DocForm;
+    window->SetupRevForm(RevisionID);
+    program.windows().add(window.get());
+    window.release()->show();
 }
 
 void ShowManual(Program &program, const QString &, std::shared_ptr<Recordset>)

@@ -6,6 +6,7 @@
 // Each window is one entry of `gallery` below.
 #include "app/admin/clsCrystalReport.h"
 #include "app/documents/frmMasterList.h"
+#include "app/documents/frmRevision.h"
 #include "app/shell/DatabaseCommands.h"
 #include "app/shell/DesktopServices.h"
 #include "app/shell/Program.h"
@@ -24,6 +25,7 @@
 #include "outside/redoda/LoginProfile.h"
 #include "outside/redoda/riRozaVaroze.h"
 #include "platform/data/Connection.h"
+#include "platform/data/Recordset.h"
 #include "platform/data/Value.h"
 #include "platform/help/HelpWindow.h"
 #include "platform/ui/FormRows.h"
@@ -138,6 +140,15 @@ const GalleryWindow gallery[] = {
          return w;
      }},
     {"frmMasterList", [](Program &program) { return new frmMasterList(program); }},
+    {"frmRevision",
+     [](Program &program) {
+         auto *w = new frmRevision(program);
+         // A revision with an approval list.
+         const auto routed =
+             program.oZAD->GetRecordset("SELECT RevID FROM ApprovalRouting ORDER BY RevID");
+         w->SetupRevForm(routed->RecordCount() > 0 ? routed->value("RevID").toInt() : 1);
+         return w;
+     }},
     {"frmSplash", [](Program &) { return new frmSplash; }},
     {"frmWelcome", [](Program &program) { return new frmWelcome(program); }},
     {"frmLogin",
