@@ -96,15 +96,21 @@ FileReplacement::FileReplacement(const QString &src, const QString &dst, Permiss
         m_temporary.clear();
         fail(QStringLiteral("Cannot write"), dst);
     }
-    bool readFailed = false;
-    if (!copyData(in.fd, out.fd, readFailed))
-        fail(readFailed ? QStringLiteral("Cannot read") : QStringLiteral("Cannot write"),
-             readFailed ? src : dst);
-    mode_t mode = m_replaced.st_mode & 07777;
-    if (permissions == Permissions::ReplacedWritable)
-        mode |= S_IWUSR;
-    if ((m_targetExisted && ::fchmod(out.fd, mode) != 0) || ::fsync(out.fd) != 0)
-        fail(QStringLiteral("Cannot write"), dst);
+    // A constructor that throws runs no destructor: the copy is removed here.
+    try {
+        bool readFailed = false;
+        if (!copyData(in.fd, out.fd, readFailed))
+            fail(readFailed ? QStringLiteral("Cannot read") : QStringLiteral("Cannot write"),
+                 readFailed ? src : dst);
+        mode_t mode = m_replaced.st_mode & 07777;
+        if (permissions == Permissions::ReplacedWritable)
+            mode |= S_IWUSR;
+        if ((m_targetExisted && ::fchmod(out.fd, mode) != 0) || ::fsync(out.fd) != 0)
+            fail(QStringLiteral("Cannot write"), dst);
+    } catch (...) {
+        ::unlink(m_temporary.constData());
+        throw;
+    }
 }
 
 FileReplacement::~FileReplacement()
