@@ -158,7 +158,7 @@ void frmRevision::buildControls()
     txtChangeDescription = new QPlainTextEdit;
     txtChangeDescription->setObjectName(QStringLiteral("txtChangeDescription"));
     txtChangeDescription->setTabChangesFocus(true);
-    txtChangeDescription->setFixedHeight(txtChangeDescription->fontMetrics().lineSpacing() * 5);
+    txtChangeDescription->setMinimumHeight(txtChangeDescription->fontMetrics().lineSpacing() * 5);
     connect(txtChangeDescription, &QPlainTextEdit::textChanged, this, [this] { m_changed = true; });
     txtLocation = lineEdit("txtLocation");
     Command3 = new QPushButton(QStringLiteral("..."));
@@ -196,7 +196,11 @@ void frmRevision::buildControls()
     status->addWidget(Label4);
     status->addWidget(lblStatus, 1);
     rows->addWide(Frame1);
-    rows->finish();
+    // The change description takes the spare height.
+    int descriptionRow = 0, column = 0, rowSpan = 0, columnSpan = 0;
+    rows->getItemPosition(rows->indexOf(txtChangeDescription), &descriptionRow, &column, &rowSpan,
+                          &columnSpan);
+    rows->setRowStretch(descriptionRow, 1);
     SSTab1->addTab(record, QStringLiteral("Revision"));
 
     auto *approval = new QWidget;
