@@ -33,7 +33,7 @@ namespace {
 class BenchDocument : public QWidget, public DocumentForm
 {
 public:
-    std::shared_ptr<Recordset> Docs() const override { return docs; }
+    std::shared_ptr<Recordset> DocumentRows() const override { return docs; }
     QString DocumentTitle() const override { return QStringLiteral("Handbook"); }
     QString DocumentLocation() const override { return {}; }
     void LoadRevisionsList() override {}

@@ -16,7 +16,7 @@ public:
 
     /// The recordset that holds the document's row (the document list's rows, as a rule), on
     /// any row; the revision window puts it back on the row it found it on.
-    virtual std::shared_ptr<Recordset> Docs() const = 0;
+    virtual std::shared_ptr<Recordset> DocumentRows() const = 0;
     /// The document's title as the window shows it (txtDocTitle).
     virtual QString DocumentTitle() const = 0;
     /// The location of the document's file as the window shows it (txtDocLocation).

@@ -112,7 +112,7 @@ bool SetCurrentRevision::run()
                                  MsgButtons::YesNo, MsgIcon::None, m_window) != MsgAnswer::Yes)
         return false;
 
-    m_docs = m_document ? m_document->Docs() : nullptr;
+    m_docs = m_document ? m_document->DocumentRows() : nullptr;
     const QVariant bookmark =
         m_docs && !m_docs->Eof() && !m_docs->Bof() ? m_docs->Bookmark() : QVariant();
     if (!m_docs || !findDocument(*m_docs, bookmark)) {

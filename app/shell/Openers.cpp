@@ -118,11 +118,11 @@ void UnloadDocumentWindows(Program &program, qintptr parenthwnd)
     }
 }
 
-void ShowRevision(Program &program, QWidget *DocForm, qint32 RevisionID)
+void ShowRevision(Program &program, QWidget *DocForm, const QString &RevisionID)
 {
     auto window = std::make_unique<frmRevision>(program);
     window->DocForm = DocForm;
-    window->SetupRevForm(RevisionID);
+    window->SetupRevForm(RevisionID.toInt());
     program.windows().add(window.get());
     window.release()->show();
 }

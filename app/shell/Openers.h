@@ -32,9 +32,10 @@ void ShowDocument(Program &program, const QString &DocumentID, std::shared_ptr<R
 /// Closes every document window that the list window `parenthwnd` opened (see ShowDocument):
 /// they browse the list's rows, which the list is about to replace or has changed.
 void UnloadDocumentWindows(Program &program, qintptr parenthwnd);
-/// A new revision window on the revision `RevisionID`, for the document window `DocForm` (a
-/// window that implements DocumentForm; the revision window tells it when to reload).
-void ShowRevision(Program &program, QWidget *DocForm, qint32 RevisionID);
+/// A new revision window on the revision `RevisionID` (a whole number as text), for the
+/// document window `DocForm` (a window that implements DocumentForm; the revision window tells
+/// it when to reload).
+void ShowRevision(Program &program, QWidget *DocForm, const QString &RevisionID);
 /// A new manual window on `ManualID`, browsing `rs`.
 void ShowManual(Program &program, const QString &ManualID, std::shared_ptr<Recordset> rs);
 /// The user window on `UserID`, browsing `rs`.

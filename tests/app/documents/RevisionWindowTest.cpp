@@ -39,7 +39,7 @@ namespace {
 class FakeDocumentWindow : public QWidget, public DocumentForm
 {
 public:
-    std::shared_ptr<Recordset> Docs() const override { return docs; }
+    std::shared_ptr<Recordset> DocumentRows() const override { return docs; }
     QString DocumentTitle() const override { return QStringLiteral("Safety Manual"); }
     QString DocumentLocation() const override { return location; }
     void LoadRevisionsList() override { ++revisionListLoads; }
@@ -139,7 +139,7 @@ protected:
 
     frmRevision *open(qint32 revision = revB)
     {
-        ShowRevision(t.program(), document, revision);
+        ShowRevision(t.program(), document, QString::number(revision));
         frmRevision *found = nullptr;
         for (QObject *window : t.program().windows().windows())
             if (auto *each = qobject_cast<frmRevision *>(window))
