@@ -1583,3 +1583,13 @@ void frmDocument::CollectSelectedCopy()
     if (session().Document()->CollectCopy(ReleaseID))
         delete row;
 }
+
+QString frmDocument::DocumentTitle() const
+{
+    return txtDocTitle->text();
+}
+
+QString frmDocument::DocumentLocation() const
+{
+    return txtDocLocation->text();
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/documents/DocumentForm.h"
 #include "app/documents/DocumentRecord.h"
 #include "app/shell/PickCallbacks.h"
 
@@ -40,7 +41,10 @@ class vuvIVU;
 /// their order of approval. The list windows opened in pick mode hand users and manuals back
 /// through AddToUsers and AddToManuals. Every relation is changed through the data server
 /// first, and a list changes only when the data server agreed.
-class frmDocument : public QMainWindow, public ManualPickCallback, public UserPickCallback
+class frmDocument : public QMainWindow,
+                    public ManualPickCallback,
+                    public UserPickCallback,
+                    public DocumentForm
 {
     Q_OBJECT
 public:
@@ -53,15 +57,20 @@ public:
     /// Loads the document `DocumentID` into the window: its fields, status panels and the list
     /// of the tab in view. A document that cannot be read unloads the window, without a
     /// message.
-    void LoadDocInfo(const QString &DocumentID);
+    void LoadDocInfo(const QString &DocumentID) override;
     /// The number of the list window that opened this one (0: none); also the window's
     /// property "parenthwnd".
     qintptr parenthwnd() const { return m_parenthwnd; }
     /// The browse recordset handed over by SetDocRs.
     std::shared_ptr<Recordset> Docs;
 
+    // What the revision windows opened from this one read of it.
+    std::shared_ptr<Recordset> DocumentRows() const override { return Docs; }
+    QString DocumentTitle() const override;
+    QString DocumentLocation() const override;
+
     /// Refill one list from the data server.
-    void LoadRevisionsList();
+    void LoadRevisionsList() override;
     void LoadManualsList();
     void LoadAdminList();
     void LoadVirtualList();

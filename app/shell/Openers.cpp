@@ -7,6 +7,7 @@
 #include "app/admin/frmWizReports.h"
 #include "app/documents/frmDocument.h"
 #include "app/documents/frmMasterList.h"
+#include "app/documents/frmRevision.h"
 #include "app/shell/Program.h"
 #include "app/shell/Startup.h"
 #include "app/shell/frmAbout.h"
@@ -123,11 +124,6 @@ void ShowDocument(Program &program, const QString &DocumentID, std::shared_ptr<R
         window->show(); // unless the document could not be loaded
 }
 
-void ShowRevision(Program &program, QWidget *, const QString &)
-{
-    notAvailable(program, QStringLiteral("revision window"));
-}
-
 qint32 ShowNewRevisionWizard(Program &program, const QString &)
 {
     notAvailable(program, QStringLiteral("new revision wizard"));
@@ -143,6 +139,15 @@ void UnloadDocumentWindows(Program &program, qintptr parenthwnd)
             widget->property("parenthwnd").toLongLong() == parenthwnd)
             UnloadForm(program, widget);
     }
+}
+
+void ShowRevision(Program &program, QWidget *DocForm, const QString &RevisionID)
+{
+    auto window = std::make_unique<frmRevision>(program);
+    window->DocForm = DocForm;
+    window->SetupRevForm(RevisionID.toInt());
+    program.windows().add(window.get());
+    window.release()->show();
 }
 
 void ShowManual(Program &program, const QString &, std::shared_ptr<Recordset>)

@@ -32,8 +32,9 @@ void ShowDocument(Program &program, const QString &DocumentID, std::shared_ptr<R
 /// Closes every document window that the list window `parenthwnd` opened (see ShowDocument):
 /// they browse the list's rows, which the list is about to replace or has changed.
 void UnloadDocumentWindows(Program &program, qintptr parenthwnd);
-/// A new revision window on the revision `RevisionID`, for the document window `DocForm`,
-/// which it tells when it changed the document.
+/// A new revision window on the revision `RevisionID` (a whole number as text), for the
+/// document window `DocForm` (a window that implements DocumentForm; the revision window tells
+/// it when to reload).
 void ShowRevision(Program &program, QWidget *DocForm, const QString &RevisionID);
 /// Runs the new-revision wizard for the document `DocumentID`; the RevisionID of the revision
 /// it made, 0 when it was cancelled.

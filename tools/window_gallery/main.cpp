@@ -14,6 +14,7 @@
 #include "app/admin/frmWizReports.h"
 #include "app/documents/frmDocument.h"
 #include "app/documents/frmMasterList.h"
+#include "app/documents/frmRevision.h"
 #include "app/shell/DatabaseCommands.h"
 #include "app/shell/DesktopServices.h"
 #include "app/shell/Program.h"
@@ -286,6 +287,15 @@ const GalleryWindow gallery[] = {
      [](Program &program) { return documentWindow(program, "QM-001", 4); }},
     {"frmDocument-Uncontrolled",
      [](Program &program) { return documentWindow(program, "F-203", 1); }},
+    {"frmRevision",
+     [](Program &program) {
+         auto *w = new frmRevision(program);
+         // A revision with an approval list.
+         const auto routed =
+             program.oZAD->GetRecordset("SELECT RevID FROM ApprovalRouting ORDER BY RevID");
+         w->SetupRevForm(routed->RecordCount() > 0 ? routed->value("RevID").toInt() : 1);
+         return w;
+     }},
     {"frmSplash", [](Program &) { return new frmSplash; }},
     {"frmWelcome", [](Program &program) { return new frmWelcome(program); }},
     {"frmLogin",
