@@ -598,13 +598,21 @@ void frmDocument::applyRights(bool owner)
     const DocumentRights rights{owner, !owner && m_record.userIsApprover(),
                                 [&zad](eOwnerRight right) { return zad.OwnerAccess(right); },
                                 [&zad](eUserRight right) { return zad.UserAccess(right); }};
+    // The record's controls by name: searching the window's whole tree for each would cost
+    // more than the rights themselves.
+    QWidget *const fields[] = {txtDocNotes, txtDocNum,   txtDocTitle, txtDocLocation,
+                               cmbDocUser1, cmbDocUser2, txtDocUser3, txtDocUser4};
+    const auto field = [&fields](const QString &name) {
+        return *std::find_if(std::begin(fields), std::end(fields),
+                             [&name](const QWidget *w) { return w->objectName() == name; });
+    };
     for (const DocumentToolState &state : documentToolStates(rights)) {
         if (!state.band.isEmpty())
             barMain->tool(state.band, state.name)->setEnabled(state.enabled);
         else if (state.name == cmdBrowse->objectName())
             cmdBrowse->setEnabled(state.enabled);
         else
-            EnableControl(findChild<QWidget *>(state.name), state.enabled);
+            EnableControl(field(state.name), state.enabled);
     }
 }
 
@@ -669,10 +677,11 @@ void frmDocument::LoadDocInfo(const QString &DocumentID)
 
 void frmDocument::SSTab1_Click(int)
 {
-    SetStatusText(StatusBar1, QStringLiteral("Loading Data"), 1);
     std::array<bool, 5> &loaded = m_record.bTabLoaded;
     const auto fill = [&](int flag, ListViewAdapter *list, void (frmDocument::*load)()) {
         if ((!list || !list->isHidden()) && !loaded[flag]) {
+            // Shown before the list is read; a tab with nothing to read costs no repaint.
+            SetStatusText(StatusBar1, QStringLiteral("Loading Data"), 1);
             (this->*load)();
             loaded[flag] = true;
         }
