@@ -40,7 +40,9 @@ void ShowUserMaintenance(Program &program, const QString &UserID, std::shared_pt
 void NewDocument(Program &program, std::shared_ptr<Recordset> rs);
 /// Creates a manual (through its wizard when the user's option says so) and opens it.
 void NewManual(Program &program, std::shared_ptr<Recordset> rs);
-/// Creates a user (through its wizard when the user's option says so) and opens it.
+/// Creates a user (through its wizard when the user's option says so) in `rs` and opens it.
+/// Nothing happens when the wizard is cancelled; without the right to create users the wizard
+/// is refused (LoginProfile::AccessDenied) before it shows.
 void NewUser(Program &program, std::shared_ptr<Recordset> rs);
 
 /// Asks `question` (Yes/No) when the user's option to verify deletions is on; true for Yes,
@@ -56,7 +58,11 @@ void ShowAbout(Program &program);
 /// The user preferences dialog (frmUserOptions.cpp).
 void ShowUserOptions(Program &program);
 void ShowAdministrator(Program &program);
+/// The workgroup window; refused (LoginProfile::AccessDenied) unless the logged-in user is a
+/// super user or administrator.
 void ShowWorkGroupMaintenance(Program &program);
+/// The dialog that changes the logged-in user's own password; refused
+/// (LoginProfile::AccessDenied) without the right to change it.
 void ShowChangePassword(Program &program);
 void ShowReportWizard(Program &program);
 /// The printer set-up dialog.
