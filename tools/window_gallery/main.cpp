@@ -17,6 +17,11 @@
 #include "app/shell/frmSplash.h"
 #include "app/shell/frmUserOptions.h"
 #include "app/shell/frmWelcome.h"
+#include "app/users/frmChangePassword.h"
+#include "app/users/frmSelectLoginName.h"
+#include "app/users/frmWarnAgainst.h"
+#include "app/users/frmWizNewUser.h"
+#include "app/users/frmWorkGroupMaintenance.h"
 #include "dataserver/vuvIVU.h"
 #include "outside/redoda/LoginProfile.h"
 #include "outside/redoda/riRozaVaroze.h"
@@ -26,11 +31,14 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFont>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QSettings>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QWidget>
 #include <cstdio>
@@ -66,6 +74,27 @@ public:
     void Completed() override { accept(); }
     void Canceled() override { reject(); }
 };
+
+/// The new-user wizard on panel `panel`.
+QWidget *newUserWizard(Program &program, int panel)
+{
+    auto *w = new frmWizNewUser(program);
+    w->LoadNecessaryData();
+    w->setPanelVisible(panel, true);
+    w->resize(w->sizeHint().expandedTo(w->minimumSize()));
+    return w;
+}
+
+/// The workgroup window on the workgroup `group` (by name), its tab `tab` shown.
+QWidget *workgroupWindow(Program &program, const QString &group, int tab)
+{
+    auto *w = new frmWorkGroupMaintenance(program);
+    w->load();
+    auto *combo = w->findChild<QComboBox *>("Combo1");
+    combo->setCurrentIndex(std::max(0, combo->findText(group)));
+    w->findChild<QTabWidget *>("SSTab1")->setCurrentIndex(tab);
+    return w;
+}
 
 struct GalleryWindow
 {
@@ -109,6 +138,30 @@ const GalleryWindow gallery[] = {
          auto *w = new SampleWizard(program);
          w->setPanelVisible(0, true);
          w->resize(w->sizeHint().expandedTo(w->minimumSize()));
+         return w;
+     }},
+    {"frmWizNewUser", [](Program &program) { return newUserWizard(program, 0); }},
+    {"frmWizNewUser-Password", [](Program &program) { return newUserWizard(program, 1); }},
+    {"frmWizNewUser-Template", [](Program &program) { return newUserWizard(program, 2); }},
+    {"frmWizNewUser-Workgroup", [](Program &program) { return newUserWizard(program, 3); }},
+    {"frmWizNewUser-Copies", [](Program &program) { return newUserWizard(program, 4); }},
+    {"frmWizNewUser-Last", [](Program &program) { return newUserWizard(program, 6); }},
+    {"frmWorkGroupMaintenance",
+     [](Program &program) { return workgroupWindow(program, "SuperUser (All permissions)", 0); }},
+    {"frmWorkGroupMaintenance-Rights",
+     [](Program &program) {
+         // The first stored workgroup, after the two built-ins.
+         auto *w = workgroupWindow(program, {}, 1);
+         auto *combo = w->findChild<QComboBox *>("Combo1");
+         combo->setCurrentIndex(std::min(2, combo->count() - 1));
+         return w;
+     }},
+    {"frmChangePassword", [](Program &program) { return new frmChangePassword(program); }},
+    {"frmWarnAgainst", [](Program &program) { return new frmWarnAgainst(program); }},
+    {"frmSelectLoginName",
+     [](Program &program) {
+         auto *w = new frmSelectLoginName(program);
+         w->findChild<QListWidget *>("List1")->addItems({"Pat Sample", "Chris Doe", "Sam Lee"});
          return w;
      }},
     {"frmSplash", [](Program &) { return new frmSplash; }},
