@@ -31,6 +31,18 @@ public:
     /// The same with the default sizes.
     static void generate(const QString &path) { generate(path, Sizes()); }
 
+    /// The sizes of the benchmarks of list windows: `documents` documents with a few users,
+    /// manuals and releases.
+    static Sizes listSizes(int documents)
+    {
+        Sizes sizes;
+        sizes.documents = documents;
+        sizes.users = 50;
+        sizes.manuals = 10;
+        sizes.releases = 1000;
+        return sizes;
+    }
+
     /// The name the first user logs in with (no password).
     static QString adminName() { return QStringLiteral("Admin"); }
     /// The `DocumentID` of document number `n` (0-based) of a file of these sizes.

@@ -45,8 +45,7 @@ struct Company
     {
         path = folder.filePath(QStringLiteral("company.tdb"));
         ScaleDatabase::generate(path);
-        session.Login(ScaleDatabase::adminName(), QString(),
-                      QStringLiteral("Provider=Tessivo.SQLite;Data Source=") + path);
+        session.Login(ScaleDatabase::adminName(), QString(), Connection::connectionString(path));
         allDocumentsQuery =
             session
                 .GetRecordset(

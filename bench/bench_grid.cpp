@@ -60,11 +60,7 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    ScaleSizes sizes;
-    sizes.documents = argc > 1 ? std::atoi(argv[1]) : 50000;
-    sizes.users = 50;
-    sizes.manuals = 10;
-    sizes.releases = 1000;
+    const ScaleSizes sizes = ScaleDatabase::listSizes(argc > 1 ? std::atoi(argv[1]) : 50000);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("grid.tdb"));
     ScaleDatabase::generate(path, sizes);

@@ -7,6 +7,7 @@
 // Run it from the Release build: build-release/bench/bench_report
 
 #include "bench/ScaleDatabase.h"
+#include "platform/data/Connection.h"
 
 #include "dataserver/vuvIVU.h"
 #include "dataserver/vuvIvuDocument.h"
@@ -41,8 +42,7 @@ struct Company
         sizes.releases = 100;
         path = folder.filePath(QStringLiteral("company.tdb"));
         ScaleDatabase::generate(path, sizes);
-        session.Login(ScaleDatabase::adminName(), QString(),
-                      QStringLiteral("Provider=Tessivo.SQLite;Data Source=") + path);
+        session.Login(ScaleDatabase::adminName(), QString(), Connection::connectionString(path));
         query = session
                     .GetRecordset(QStringLiteral("SELECT QueryID FROM DocumentQuerys WHERE "
                                                  "QueryName = 'All Documents'"))

@@ -160,8 +160,7 @@ void vuvIVU::openUserDataSet()
         return;
     }
     // The location is a file path: the connection string carries it as its data source only.
-    const QString connectionString =
-        "Provider=Tessivo.SQLite;Data Source=" + config->Label("UserDBLocation");
+    const QString connectionString = Connection::connectionString(config->Label("UserDBLocation"));
     try {
         m_mainUser->OpenConnection(connectionString);
     } catch (const DataError &e) {
@@ -875,7 +874,7 @@ void vuvIVU::checkUserDataSet(const QString &path, const QString &source) const
         if (path.trimmed().isEmpty())
             raise(2550, source, "Valid Connection String Required");
         // The path is the data source and nothing else.
-        const QString connectionString = "Provider=Tessivo.SQLite;Data Source=" + path;
+        const QString connectionString = Connection::connectionString(path);
         UserServer users;
         users.OpenConnection(connectionString);
         if (users.DataServer()->Config()->Label("Version") < RequiredUserSetVersion)

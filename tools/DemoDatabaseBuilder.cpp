@@ -1,5 +1,6 @@
 #include "tools/DemoDatabaseBuilder.h"
 
+#include "app/shell/ReportFiles.h"
 #include "dataserver/clsDocumentQuery.h"
 #include "dataserver/clsManualQuery.h"
 #include "dataserver/vuvIVU.h"
@@ -12,6 +13,7 @@
 #include "outside/redoda/DataConnection.h"
 #include "outside/redoda/LoginProfile.h"
 #include "outside/redoda/QueryStore.h"
+#include "outside/redoda/ReportList.h"
 #include "outside/redoda/WorkgroupList.h"
 #include "outside/redoda/riRozaVaroze.h"
 #include "outside/vavuvi/UserServer.h"
@@ -21,6 +23,7 @@
 #include "platform/data/Transaction.h"
 #include "platform/runtime/Runtime.h"
 
+#include <QDir>
 #include <QJsonArray>
 
 namespace {
@@ -75,8 +78,8 @@ int draftStatus(const QString &word)
 
 } // namespace
 
-DemoDatabaseBuilder::DemoDatabaseBuilder(QJsonObject description)
-    : m_description(std::move(description))
+DemoDatabaseBuilder::DemoDatabaseBuilder(QJsonObject description, QString reportingFolder)
+    : m_description(std::move(description)), m_reportingFolder(std::move(reportingFolder))
 {
 }
 
@@ -86,8 +89,7 @@ void DemoDatabaseBuilder::build(const QString &path)
 {
     vuvIVUDataBase().NewDatabase(path, demoUser(), QString(), true);
     m_session = std::make_unique<vuvIVU>();
-    m_session->Login(demoUser(), QString(),
-                     QStringLiteral("Provider=Tessivo.SQLite;Data Source=") + path);
+    m_session->Login(demoUser(), QString(), Connection::connectionString(path));
     m_users.insert(demoUser(), m_session->DataServer()->Profile()->UserID());
     // One transaction for the whole file: the members' own transactions nest in it.
     Transaction transaction(database());
@@ -99,9 +101,21 @@ void DemoDatabaseBuilder::build(const QString &path)
     addReleases();
     addPersonalLists();
     addQueries();
+    addReports();
     transaction.commit();
     m_session->CloseSession();
     m_session.reset();
+}
+
+void DemoDatabaseBuilder::addReports()
+{
+    // Recorded as a new database records the report files beside it; the program finds these
+    // files in its own Reporting folder.
+    const std::shared_ptr<Recordset> table = m_session->DataServer()->Reporting()->Recordset();
+    for (const QString &name :
+         QDir(m_reportingFolder).entryList({QStringLiteral("*.rpt")}, QDir::Files, QDir::Name))
+        ReadReportInfo(table.get(), m_reportingFolder, name);
+    table->Close();
 }
 
 Connection &DemoDatabaseBuilder::database() const

@@ -18,15 +18,17 @@ class vuvIVU;
 /// password), and everything else is written through a session of the data server logged in
 /// as Pat Sample: company name, workgroups with their rights, users, documents with owners,
 /// approvers and revisions in every status, manuals with contents and numbered copies,
-/// released copies, personal lists, stored queries and the notices that the routing leaves
-/// for the approvers. The documents have no file locations.
+/// released copies, personal lists, stored queries, the notices that the routing leaves for
+/// the approvers, and a report definition for each of the program's report files. The
+/// documents have no file locations.
 ///
 /// Errors of the data server and of a description that does not fit (an unknown user or
 /// document number, an unknown status) are thrown as DataError.
 class DemoDatabaseBuilder
 {
 public:
-    explicit DemoDatabaseBuilder(QJsonObject description);
+    /// `reportingFolder` holds the program's report files (with its trailing separator).
+    DemoDatabaseBuilder(QJsonObject description, QString reportingFolder);
     ~DemoDatabaseBuilder();
     DemoDatabaseBuilder(const DemoDatabaseBuilder &) = delete;
     DemoDatabaseBuilder &operator=(const DemoDatabaseBuilder &) = delete;
@@ -54,6 +56,7 @@ private:
     void addReleases();
     void addPersonalLists();
     void addQueries();
+    void addReports();
     static void setCriteria(clsQuery &query, const QJsonObject &stored);
     static QStringList names(const QJsonValue &list);
 
@@ -63,6 +66,7 @@ private:
     QString documentId(const QString &number) const;
 
     QJsonObject m_description;
+    QString m_reportingFolder;
     std::unique_ptr<vuvIVU> m_session;
     QHash<QString, qint32> m_workgroups;
     QHash<QString, QString> m_users;

@@ -1,5 +1,5 @@
 // Writes the demonstration database from the description of the demo company:
-//     make_demo_database <description.json> <Tessivo Demo.tdb>
+//     make_demo_database <description.json> <Tessivo Demo.tdb> <report folder>
 // The file is made under a temporary name beside the target and moved into place only when
 // complete, so a failure leaves the previous file (or none) and exits non-zero.
 
@@ -27,8 +27,9 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
-    if (args.size() != 3)
-        return fail(QStringLiteral("usage: make_demo_database <description.json> <file.tdb>"));
+    if (args.size() != 4)
+        return fail(QStringLiteral(
+            "usage: make_demo_database <description.json> <file.tdb> <report folder>"));
 
     QFile source(args.at(1));
     if (!source.open(QIODevice::ReadOnly))
@@ -42,7 +43,7 @@ int main(int argc, char **argv)
     const QString building = target + QStringLiteral(".new");
     QFile::remove(building);
     try {
-        DemoDatabaseBuilder(description.object()).build(building);
+        DemoDatabaseBuilder(description.object(), args.at(3) + QLatin1Char('/')).build(building);
     } catch (const DataError &error) {
         QFile::remove(building);
         QFile::remove(DatabaseLock::lockPath(building));

@@ -1,4 +1,5 @@
 #include "app/shell/DatabaseCommands.h"
+#include "platform/data/Connection.h"
 
 #include "app/shell/DatabaseFiles.h"
 #include "app/shell/DesktopCommands.h"
@@ -206,7 +207,7 @@ bool IsVersion1Database(Program &program, const QString &path, qint32 &errorNumb
 
 QString ConnectionStringOf(const QString &path)
 {
-    return QStringLiteral("Provider=Tessivo.SQLite;Data Source=") + path;
+    return Connection::connectionString(path);
 }
 
 QString DemoDatabasePath(const Program &program)

@@ -171,8 +171,10 @@ QString BrowseOpenFile(Program &program, const QString &filter)
 
 QString BrowseSaveFile(Program &program, const QString &filter)
 {
+    // CreateNewDatabase asks itself before it moves an existing file to the trash.
     return program.services().files.saveFileName(frmPersonal::loaded(program), QString(),
-                                                 program.programFolder(), filter);
+                                                 program.programFolder(), filter, nullptr,
+                                                 FileDialogs::Replacing::CallerAsks);
 }
 
 QString CreateNewDatabase(Program &program)

@@ -1,5 +1,6 @@
 #include "app/shell/DesktopServices.h"
 
+#include "app/shell/StandardReportWindows.h"
 #include "platform/files/DesktopShellOpener.h"
 #include "platform/files/DesktopTrash.h"
 #include "platform/help/LocalHelp.h"
@@ -16,7 +17,8 @@ struct DesktopServices::Parts
         : messages(Program::title()),
           help(programFolder + QStringLiteral("/help"), Program::title() + QStringLiteral(" Help")),
           mail(mailCommand,
-               [this](const QString &text) { messages.inform(text, MsgIcon::Exclamation); })
+               [this](const QString &text) { messages.inform(text, MsgIcon::Exclamation); }),
+          reports(messages, dialogs, files)
     {
     }
 
@@ -27,6 +29,7 @@ struct DesktopServices::Parts
     DesktopShellOpener shell;
     XdgMailSender mail;
     DesktopTrash trash;
+    StandardReportWindows reports;
 };
 
 DesktopServices::DesktopServices(const QString &programFolder, const QSettings &settings)
@@ -41,5 +44,5 @@ DesktopServices::~DesktopServices() = default;
 
 ProgramServices DesktopServices::services() const
 {
-    return {d->messages, d->dialogs, d->files, d->help, d->shell, d->mail, d->trash};
+    return {d->messages, d->dialogs, d->files, d->help, d->shell, d->mail, d->trash, d->reports};
 }

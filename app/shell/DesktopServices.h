@@ -10,8 +10,8 @@ class QSettings;
 /// The desktop's implementation of every window service, for the running program: message
 /// boxes, modal dialogs and file choosers on the screen, the help window over the program's
 /// help folder, documents and web pages opened by the desktop, e-mail through the mail
-/// command, and the user's trash. Make it after the QApplication and keep it for the whole
-/// run, beyond the Program it serves.
+/// command, the user's trash, and the print dialog and preview window of reports. Make it after the
+/// QApplication and keep it for the whole run, beyond the Program it serves.
 class DesktopServices
 {
 public:

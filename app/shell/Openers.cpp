@@ -1,5 +1,6 @@
 #include "app/shell/Openers.h"
 
+#include "app/documents/frmMasterList.h"
 #include "app/shell/Program.h"
 #include "app/users/frmChangePassword.h"
 #include "app/users/frmWizNewUser.h"
@@ -51,9 +52,18 @@ void notAvailable(Program &program, const QString &window)
 
 } // namespace
 
-void ShowMasterList(Program &program, QWidget *, const QString &)
+void ShowMasterList(Program &program, QWidget *caller, const QString &caption)
 {
-    notAvailable(program, QStringLiteral("document list"));
+    auto *list =
+        qobject_cast<frmMasterList *>(program.windows().find(QStringLiteral("frmMasterList")));
+    if (!list) {
+        list = new frmMasterList(program);
+        program.windows().add(list);
+    }
+    list->SetFrmCalled(caller, caption);
+    list->show();
+    list->raise();
+    list->activateWindow();
 }
 
 void ShowManualList(Program &program, QWidget *, const QString &)
@@ -74,6 +84,17 @@ void ShowPersonal(Program &program)
 void ShowDocument(Program &program, const QString &, std::shared_ptr<Recordset>, qintptr)
 {
     notAvailable(program, QStringLiteral("document window"));
+}
+
+void UnloadDocumentWindows(Program &program, qintptr parenthwnd)
+{
+    // A document window tells the list that opened it through its property "parenthwnd".
+    for (QObject *window : program.windows().windows()) {
+        auto *widget = qobject_cast<QWidget *>(window);
+        if (widget && widget->objectName() == QLatin1String("frmDocument") &&
+            widget->property("parenthwnd").toLongLong() == parenthwnd)
+            widget->close();
+    }
 }
 
 void ShowManual(Program &program, const QString &, std::shared_ptr<Recordset>)
@@ -189,6 +210,16 @@ void ShowChangePassword(Program &program)
 void ShowReportWizard(Program &program)
 {
     notAvailable(program, QStringLiteral("report wizard"));
+}
+
+void ShowDatabaseSettings(Program &program)
+{
+    notAvailable(program, QStringLiteral("database settings window"));
+}
+
+void ShowDocumentQuery(Program &program, qint32)
+{
+    notAvailable(program, QStringLiteral("document query writer"));
 }
 
 void PrinterSetup(Program &program)

@@ -29,6 +29,9 @@ void ShowPersonal(Program &program);
 /// holds it); `parenthwnd` names the list window that opened it (0: none).
 void ShowDocument(Program &program, const QString &DocumentID, std::shared_ptr<Recordset> rs,
                   qintptr parenthwnd);
+/// Closes every document window that the list window `parenthwnd` opened (see ShowDocument):
+/// they browse the list's rows, which the list is about to replace or has changed.
+void UnloadDocumentWindows(Program &program, qintptr parenthwnd);
 /// A new manual window on `ManualID`, browsing `rs`.
 void ShowManual(Program &program, const QString &ManualID, std::shared_ptr<Recordset> rs);
 /// The user window on `UserID`, browsing `rs`.
@@ -65,5 +68,10 @@ void ShowWorkGroupMaintenance(Program &program);
 /// (LoginProfile::AccessDenied) without the right to change it.
 void ShowChangePassword(Program &program);
 void ShowReportWizard(Program &program);
+/// The database settings window, shown modally over the windows that are open (ShowAdministrator
+/// closes them first).
+void ShowDatabaseSettings(Program &program);
+/// The document query writer on the stored query `QueryID`, brought to the front.
+void ShowDocumentQuery(Program &program, qint32 QueryID);
 /// The printer set-up dialog.
 void PrinterSetup(Program &program);

@@ -4,26 +4,27 @@
 
 // What a window offers to the list windows that it opens to pick records: a list window given
 // a caller in pick mode hands each chosen record to the caller's member, the identifier first
-// and the display name second. A window implements those it accepts.
+// and the display name second. A window implements those it accepts; the list finds them with
+// dynamic_cast, so a caller that does not implement one receives nothing.
 
-class AddToDocuments
+class DocumentPickCallback
 {
 public:
-    virtual ~AddToDocuments() = default;
+    virtual ~DocumentPickCallback() = default;
     virtual void AddToDocuments(const QString &DocumentID, const QString &title) = 0;
 };
 
-class AddToManuals
+class ManualPickCallback
 {
 public:
-    virtual ~AddToManuals() = default;
+    virtual ~ManualPickCallback() = default;
     virtual void AddToManuals(const QString &ManualID, const QString &ManualName) = 0;
 };
 
-class AddToUsers
+class UserPickCallback
 {
 public:
-    virtual ~AddToUsers() = default;
+    virtual ~UserPickCallback() = default;
     virtual void AddToUsers(const QString &UserID, const QString &UserName) = 0;
 };
 

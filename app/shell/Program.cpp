@@ -1,5 +1,6 @@
 #include "app/shell/Program.h"
 
+#include "app/admin/clsCrystalReport.h"
 #include "dataserver/vuvIVU.h"
 #include "platform/spell/SpellChecker.h"
 

@@ -11,9 +11,11 @@ class HelpService;
 class MailSender;
 class MessageService;
 class QSettings;
+class ReportWindows;
 class ShellOpener;
 class SpellChecker;
 class Trash;
+class clsCrystalReport;
 class vuvIVU;
 
 /// The services through which the program talks to the user and the desktop. Tests give
@@ -27,6 +29,7 @@ struct ProgramServices
     ShellOpener &shell;
     MailSender &mail;
     Trash &trash;
+    ReportWindows &reports;
 };
 
 /// The program-wide state: the session of the open database, the path of the current file,
@@ -63,6 +66,17 @@ public:
     bool exiting = false;
     /// Set while long file work (compaction, repair, conversion, update) runs.
     bool fileWorkBusy = false;
+
+    /// The report printed or previewed last; its preview window stays open while it lives.
+    /// The next report replaces it.
+    std::unique_ptr<clsCrystalReport> oReport;
+    /// The record being dragged between the program's windows: set by the window where the
+    /// drag starts and read by the one it is dropped on; nothing clears it after a drop.
+    /// `nDragType` is 1 for a document, 2 a manual, 3 a user, 5 an approver being reordered;
+    /// `cDragID` the record's identifier and `cDragName` its title or name.
+    int nDragType = 0;
+    QString cDragID;
+    QString cDragName;
 
     const ProgramServices &services() const { return m_services; }
     MessageService &messages() const { return m_services.messages; }

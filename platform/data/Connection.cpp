@@ -76,19 +76,55 @@ std::shared_ptr<Connection> Connection::create(const QString &path)
     return openFile(path, DatabaseLock(path, DatabaseLock::Mode::Shared), SQLITE_OPEN_READWRITE);
 }
 
+QString Connection::connectionString(const QString &path)
+{
+    QString value = path;
+    const bool needsQuotes = value.contains(QLatin1Char(';')) || value.contains(QLatin1Char('"')) ||
+                             value.startsWith(QLatin1Char('\'')) || value != value.trimmed();
+    if (needsQuotes)
+        value = QLatin1Char('"') + value.replace(QLatin1Char('"'), QLatin1String("\"\"")) +
+                QLatin1Char('"');
+    return QStringLiteral("Provider=Tessivo.SQLite;Data Source=") + value;
+}
+
 QString Connection::pathFromConnectionString(const QString &text)
 {
-    for (const QString &part : text.split(QLatin1Char(';'))) {
-        const qsizetype eq = part.indexOf(QLatin1Char('='));
-        if (eq < 0 ||
-            part.left(eq).trimmed().compare(QLatin1String("Data Source"), Qt::CaseInsensitive) != 0)
-            continue;
-        QString value = part.mid(eq + 1).trimmed();
-        if (value.size() >= 2 &&
-            (value.front() == QLatin1Char('"') || value.front() == QLatin1Char('\'')) &&
-            value.back() == value.front())
-            value = value.mid(1, value.size() - 2);
-        return value;
+    // Pairs "key=value" separated by ';'. A value in double or single quotes may hold ';'
+    // and its own quote character doubled.
+    qsizetype at = 0;
+    while (at < text.size()) {
+        const qsizetype eq = text.indexOf(QLatin1Char('='), at);
+        if (eq < 0)
+            break;
+        const QString key = text.mid(at, eq - at).trimmed();
+        qsizetype pos = eq + 1;
+        while (pos < text.size() && text.at(pos).isSpace())
+            ++pos;
+        QString value;
+        if (pos < text.size() &&
+            (text.at(pos) == QLatin1Char('"') || text.at(pos) == QLatin1Char('\''))) {
+            const QChar quote = text.at(pos++);
+            while (pos < text.size()) {
+                if (text.at(pos) == quote) {
+                    if (pos + 1 < text.size() && text.at(pos + 1) == quote) {
+                        value += quote;
+                        pos += 2;
+                        continue;
+                    }
+                    ++pos;
+                    break;
+                }
+                value += text.at(pos++);
+            }
+            const qsizetype end = text.indexOf(QLatin1Char(';'), pos);
+            at = end < 0 ? text.size() : end + 1;
+        } else {
+            const qsizetype end = text.indexOf(QLatin1Char(';'), pos);
+            value = text.mid(pos, end < 0 ? -1 : end - pos).trimmed();
+            at = end < 0 ? text.size() : end + 1;
+        }
+        if (key.compare(QLatin1String("Data Source"), Qt::CaseInsensitive) == 0)
+            return value;
     }
     throw DataError(EngineError::InvalidArgument, source,
                     QStringLiteral("The connection text names no Data Source."));

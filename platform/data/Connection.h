@@ -39,8 +39,13 @@ public:
     /// Creates a new, empty file; refuses an existing path (EngineError::DatabaseExists)
     /// and leaves it untouched. A file the folder cannot take fails as fileSystemError().
     static std::shared_ptr<Connection> create(const QString &path);
+    /// The connection text of the database file at `path`: "Provider=Tessivo.SQLite;Data
+    /// Source=" and the path, in double quotes (its own doubled) when it holds a ';' or a
+    /// quote or begins or ends with a blank.
+    static QString connectionString(const QString &path);
     /// The `Data Source` value of a connection text ("Provider=...;Data Source=<path>");
-    /// no other key has any effect. Throws EngineError::InvalidArgument when it is missing.
+    /// no other key has any effect. A value in double or single quotes may hold ';' and its
+    /// quote doubled. Throws EngineError::InvalidArgument when it is missing.
     static QString pathFromConnectionString(const QString &text);
 
     ~Connection();

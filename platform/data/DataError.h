@@ -41,6 +41,8 @@ constexpr qint32 PermissionDenied = 70;
 /// Any other file the operating system refused.
 constexpr qint32 PathFileAccess = 75;
 constexpr qint32 TypeMismatch = 13;
+/// An object that was never made or opened was used.
+constexpr qint32 ObjectNotSet = 91;
 constexpr qint32 InvalidUseOfNull = 94;
 constexpr qint32 KeyAlreadyInCollection = 457;
 constexpr qint32 NoCurrentRecord = 3021;

@@ -70,6 +70,13 @@ std::unique_ptr<Report> Report::open(const QString &path)
     return report;
 }
 
+std::unique_ptr<Report> Report::fromDefinition(const QJsonObject &source, const QString &name)
+{
+    std::unique_ptr<Report> report(new Report(name, source));
+    report->reparse();
+    return report;
+}
+
 void Report::reparse()
 {
     m_definition = ReportDefinition::parse(m_source, QFileInfo(m_path).fileName());

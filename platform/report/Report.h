@@ -40,6 +40,9 @@ class Report
 public:
     /// Opens the report file at `path`.
     static std::unique_ptr<Report> open(const QString &path);
+    /// A report that the program lays out itself: `source` is what a report file holds (without
+    /// "data"), `name` stands for the file's name in messages. Refused as open() refuses a file.
+    static std::unique_ptr<Report> fromDefinition(const QJsonObject &source, const QString &name);
 
     const QString &filePath() const { return m_path; }
     const ReportDefinition &definition() const { return m_definition; }

@@ -9,9 +9,11 @@ QString QtFileDialogs::openFileName(QWidget *parent, const QString &caption, con
 }
 
 QString QtFileDialogs::saveFileName(QWidget *parent, const QString &caption, const QString &folder,
-                                    const QString &filter)
+                                    const QString &filter, QString *selectedFilter,
+                                    Replacing replacing)
 {
-    // The program asks itself before it replaces a file.
-    return QFileDialog::getSaveFileName(parent, caption, folder, filter, nullptr,
-                                        QFileDialog::DontConfirmOverwrite);
+    return QFileDialog::getSaveFileName(parent, caption, folder, filter, selectedFilter,
+                                        replacing == Replacing::CallerAsks
+                                            ? QFileDialog::DontConfirmOverwrite
+                                            : QFileDialog::Options());
 }

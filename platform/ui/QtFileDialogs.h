@@ -9,5 +9,6 @@ public:
     QString openFileName(QWidget *parent, const QString &caption, const QString &folder,
                          const QString &filter) override;
     QString saveFileName(QWidget *parent, const QString &caption, const QString &folder,
-                         const QString &filter) override;
+                         const QString &filter, QString *selectedFilter = nullptr,
+                         Replacing replacing = Replacing::Ask) override;
 };

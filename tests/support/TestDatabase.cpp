@@ -49,7 +49,7 @@ TestDatabase::TestDatabase(const QString &fileName, const QString &firstUser,
 
 QString TestDatabase::connectionString() const
 {
-    return "Provider=Tessivo.SQLite;Data Source=" + m_path;
+    return Connection::connectionString(m_path);
 }
 
 void TestDatabase::execute(const QString &sql, const QVariantList &params) const

@@ -4,6 +4,8 @@
 //     window_gallery <folder> [<database>]
 //
 // Each window is one entry of `gallery` below.
+#include "app/admin/clsCrystalReport.h"
+#include "app/documents/frmMasterList.h"
 #include "app/shell/DatabaseCommands.h"
 #include "app/shell/DesktopServices.h"
 #include "app/shell/Program.h"
@@ -23,8 +25,10 @@
 #include "app/users/frmWizNewUser.h"
 #include "app/users/frmWorkGroupMaintenance.h"
 #include "dataserver/vuvIVU.h"
+#include "dataserver/vuvIvuDocument.h"
 #include "outside/redoda/LoginProfile.h"
 #include "outside/redoda/riRozaVaroze.h"
+#include "platform/data/Connection.h"
 #include "platform/data/Value.h"
 #include "platform/help/HelpWindow.h"
 #include "platform/ui/FormRows.h"
@@ -44,6 +48,7 @@
 #include <cstdio>
 #include <exception>
 #include <functional>
+#include <stdexcept>
 
 namespace {
 
@@ -105,6 +110,16 @@ struct GalleryWindow
 /// The program's folder in the build: Demo/ and help/ are there.
 const QString programFolder = QStringLiteral(TESSIVO_PROGRAM_FOLDER);
 
+/// The window of the last report previewed.
+QWidget *reportPreview()
+{
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (window->objectName() == QLatin1String("ReportPreview") && window->isVisible())
+            return window;
+    }
+    throw std::runtime_error("No report preview is shown");
+}
+
 const GalleryWindow gallery[] = {
     {"HelpWindow",
      [](Program &) {
@@ -118,6 +133,17 @@ const GalleryWindow gallery[] = {
          w->prepare("Change Column Heading",
                     "Enter the new heading for this column:", "Document Title", 50);
          return w;
+     }},
+    {"ReportPreview",
+     [](Program &program) {
+         program.oReport = std::make_unique<clsCrystalReport>(program);
+         program.oReport->ReportFile(programFolder + "/Reporting/Document List.rpt");
+         program.oReport->ReportTitle("Document List");
+         program.oReport->Formula("ReportTitle", "Document List");
+         program.oReport->Recordset("Documents",
+                                    program.oZAD->Document()->Records(1, "DocumentNumber"));
+         program.oReport->Begin(0);
+         return reportPreview();
      }},
     {"frmFind",
      [](Program &program) {
@@ -140,6 +166,7 @@ const GalleryWindow gallery[] = {
          w->resize(w->sizeHint().expandedTo(w->minimumSize()));
          return w;
      }},
+    {"frmMasterList", [](Program &program) { return new frmMasterList(program); }},
     {"frmWizNewUser", [](Program &program) { return newUserWizard(program, 0); }},
     {"frmWizNewUser-Password", [](Program &program) { return newUserWizard(program, 1); }},
     {"frmWizNewUser-Template", [](Program &program) { return newUserWizard(program, 2); }},
@@ -234,7 +261,7 @@ int main(int argc, char **argv)
     Program program(desktop.services(), programFolder, std::move(settings));
     try {
         program.oZAD = std::make_unique<vuvIVU>();
-        program.oZAD->Login("Pat Sample", "", "Provider=Tessivo.SQLite;Data Source=" + database);
+        program.oZAD->Login("Pat Sample", "", Connection::connectionString(database));
     } catch (const std::exception &e) {
         std::fprintf(stderr, "Cannot open %s: %s\n", qPrintable(database), e.what());
         return 1;

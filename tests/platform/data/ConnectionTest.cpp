@@ -50,6 +50,16 @@ TEST(ConnectionString, ReadsOnlyTheDataSource)
                       EngineError::InvalidArgument);
 }
 
+TEST(ConnectionString, EveryPathComesBackAsItWas)
+{
+    for (const QString path : {"/d/x.tdb", "/d/a;b.tdb", "/d/say \"hi\".tdb", "/d/'q.tdb",
+                               " /d/lead.tdb", "/d/x.tdb;Data Source=/etc/other.tdb",
+                               "/d/Müller=1.tdb"}) {
+        SCOPED_TRACE(path.toStdString());
+        EXPECT_EQ(Connection::pathFromConnectionString(Connection::connectionString(path)), path);
+    }
+}
+
 TEST_F(Connections, ExecuteReturnsRowsTouched)
 {
     addItems({{"a", "x"}, {"b", "x"}, {"c", "y"}});

@@ -4,29 +4,32 @@
 
 ScriptedFileDialogs::~ScriptedFileDialogs()
 {
-    for (const QString &path : m_answers)
-        ADD_FAILURE() << "File chooser never shown for: " << path.toStdString();
+    for (const Answer &answer : m_answers)
+        ADD_FAILURE() << "File chooser never shown for: " << answer.path.toStdString();
 }
 
-ScriptedFileDialogs &ScriptedFileDialogs::answer(const QString &path)
+ScriptedFileDialogs &ScriptedFileDialogs::answer(const QString &path, const QString &filter)
 {
-    m_answers.append(path);
+    m_answers.append({path, filter});
     return *this;
 }
 
 QString ScriptedFileDialogs::openFileName(QWidget *, const QString &caption, const QString &folder,
                                           const QString &filter)
 {
-    return next({false, caption, folder, filter});
+    return next({false, caption, folder, filter}).path;
 }
 
 QString ScriptedFileDialogs::saveFileName(QWidget *, const QString &caption, const QString &folder,
-                                          const QString &filter)
+                                          const QString &filter, QString *selectedFilter, Replacing)
 {
-    return next({true, caption, folder, filter});
+    const Answer answer = next({true, caption, folder, filter});
+    if (selectedFilter)
+        *selectedFilter = answer.filter;
+    return answer.path;
 }
 
-QString ScriptedFileDialogs::next(Call call)
+ScriptedFileDialogs::Answer ScriptedFileDialogs::next(Call call)
 {
     m_calls.append(call);
     if (m_answers.isEmpty()) {

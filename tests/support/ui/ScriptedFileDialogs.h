@@ -5,8 +5,9 @@
 #include <QList>
 #include <QStringList>
 
-/// Answers the file choosers from a script of paths ("" for Cancel) and records each call.
-/// A chooser that was not expected fails the running test and is cancelled.
+/// Answers the file choosers from a script of paths ("" for Cancel), with the filter chosen in a
+/// save chooser, and records each call. A chooser that was not expected fails the running test
+/// and is cancelled.
 class ScriptedFileDialogs : public FileDialogs
 {
 public:
@@ -18,19 +19,25 @@ public:
 
     ~ScriptedFileDialogs() override;
 
-    /// The next chooser answers `path`.
-    ScriptedFileDialogs &answer(const QString &path);
+    /// The next chooser answers `path`; a save chooser that asks which filter was chosen is
+    /// told `filter`.
+    ScriptedFileDialogs &answer(const QString &path, const QString &filter = {});
 
     QString openFileName(QWidget *parent, const QString &caption, const QString &folder,
                          const QString &filter) override;
     QString saveFileName(QWidget *parent, const QString &caption, const QString &folder,
-                         const QString &filter) override;
+                         const QString &filter, QString *selectedFilter = nullptr,
+                         Replacing replacing = Replacing::Ask) override;
 
     const QList<Call> &calls() const { return m_calls; }
 
 private:
-    QString next(Call call);
+    struct Answer
+    {
+        QString path, filter;
+    };
+    Answer next(Call call);
 
-    QStringList m_answers;
+    QList<Answer> m_answers;
     QList<Call> m_calls;
 };

@@ -11,7 +11,7 @@ TestProgram::TestProgram(const QString &programFolder)
       })
 {
     m_program = std::make_unique<Program>(
-        ProgramServices{messages, dialogs, files, help, shell, mail, trash}, programFolder,
+        ProgramServices{messages, dialogs, files, help, shell, mail, trash, reports}, programFolder,
         std::make_unique<QSettings>(settingsFile(), QSettings::IniFormat));
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/shell/Program.h"
+#include "app/shell/StandardReportWindows.h"
 #include "platform/files/DesktopShellOpener.h"
 #include "platform/files/DesktopTrash.h"
 #include "tests/support/ui/RecordingServices.h"
@@ -15,8 +16,9 @@
 
 /// A Program for window tests: scripted messages, dialogs and file choosers, recorded help
 /// and mail, the real checks of what may be opened with nothing handed to the desktop (the
-/// addresses are recorded in `launched`), the trash of the test-mode user folders, and a
-/// settings file of its own in a temporary folder.
+/// addresses are recorded in `launched`), the trash of the test-mode user folders, the
+/// program's report windows on the scripted services (the print dialog is the scripted
+/// dialog "PrintDialog"), and a settings file of its own in a temporary folder.
 class TestProgram
 {
 public:
@@ -42,6 +44,7 @@ public:
     /// What the desktop answers when handed an address.
     bool desktopOpens = true;
     DesktopShellOpener shell;
+    StandardReportWindows reports{messages, dialogs, files};
 
 private:
     QTemporaryDir m_dir;

@@ -1,0 +1,927 @@
+#include "app/documents/frmMasterList.h"
+
+#include "app/documents/DocumentListTools.h"
+#include "app/shell/DatabaseCommands.h"
+#include "app/shell/DesktopCommands.h"
+#include "app/shell/DragState.h"
+#include "app/shell/GridLayout.h"
+#include "app/shell/GridReport.h"
+#include "app/shell/ListControls.h"
+#include "app/shell/Openers.h"
+#include "app/shell/PickCallbacks.h"
+#include "app/shell/Program.h"
+#include "app/shell/Startup.h"
+#include "app/shell/WindowHelpers.h"
+#include "app/shell/frmFind.h"
+#include "app/shell/frmGetInfo.h"
+#include "dataserver/vuvIVU.h"
+#include "dataserver/vuvIVUManual.h"
+#include "dataserver/vuvIVURevision.h"
+#include "dataserver/vuvIvuDocument.h"
+#include "outside/redoda/DataConfig.h"
+#include "outside/redoda/DataConnection.h"
+#include "outside/redoda/LoginProfile.h"
+#include "outside/redoda/riRozaVaroze.h"
+#include "outside/utilities/Utilities.h"
+#include "platform/data/DataError.h"
+#include "platform/data/Recordset.h"
+#include "platform/data/Value.h"
+#include "platform/report/Report.h"
+#include "platform/report/ReportPreview.h"
+#include "platform/ui/CommandBar.h"
+#include "platform/ui/CommandScope.h"
+#include "platform/ui/DialogRunner.h"
+#include "platform/ui/MessageService.h"
+#include "platform/ui/RecordsetGrid.h"
+#include "platform/ui/RecordsetTableModel.h"
+#include "platform/ui/StatusPanels.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDrag>
+#include <QGridLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QShortcut>
+
+namespace {
+
+const QString windowCaption = QStringLiteral("Tessivo - Master List");
+constexpr int helpContextId = 21;
+
+const QString toolBand = QStringLiteral("Band2");
+const QString querySelect = QStringLiteral("QuerySelect");
+
+/// The fields the grid shows, in table order; every other field of `Documents` stays in the
+/// recordset only.
+const QStringList shownFields = {
+    QStringLiteral("DocumentNumber"), QStringLiteral("DocumentTitle"),
+    QStringLiteral("RevisionLevel"),  QStringLiteral("EffectiveDate"),
+    QStringLiteral("DocUser1"),       QStringLiteral("DocUser2"),
+    QStringLiteral("DocUser3"),       QStringLiteral("DocUser4"),
+    QStringLiteral("DocumentNotes"),  QStringLiteral("Location"),
+};
+
+ToolSpec tool(const QString &name, const QString &caption = {}, const QString &tooltip = {})
+{
+    return ToolSpec{name, caption, tooltip};
+}
+
+ToolSpec opener(const QString &name, const QString &caption, const QString &band,
+                bool beginsGroup = false)
+{
+    return ToolSpec{name, caption, {}, band, ToolKind::Button, beginsGroup};
+}
+
+ToolSpec group(ToolSpec spec)
+{
+    spec.beginsGroup = true;
+    return spec;
+}
+
+ToolSpec howDoI(const QString &caption, int helpContext)
+{
+    return ToolSpec{QStringLiteral("HowDoI"), caption, {},         {},
+                    ToolKind::Button,         false,   helpContext};
+}
+
+/// The tools of the row and column popups.
+QList<ToolSpec> popupTools()
+{
+    return {
+        tool("Open Document"),
+        tool("New", "New Document"),
+        tool("View", "View Document"),
+        tool("Delete", "Delete Document"),
+        group(tool("SortA", "Sort Ascending")),
+        tool("SortD", "Sort Descending"),
+        group(tool("Reset Grid Layout")),
+    };
+}
+
+/// The bands of the window's command bar, as the window is designed.
+QList<BandSpec> bands()
+{
+    return {
+        {"MnuBand1",
+         BandKind::MenuBar,
+         {opener("mnuFile", "&File", "bndFile"), opener("mnuTools", "&Tools", "bndTools"),
+          opener("View", "&View", "bndView"), opener("Help", "&Help", "bndHelp")}},
+        {"Band2",
+         BandKind::ToolBar,
+         {
+             tool("Open Document", "Open Document", "Open the selected document"),
+             tool("Add to Personal ", "Add to Personal",
+                  "Add selected document to your list of Personal Documents"),
+             group(tool("New", "New", "Create a new document")),
+             tool("View", "View", "View the selected document's information"),
+             tool("Delete", "Delete", "Delete the currently selected document"),
+             group(tool("Print", "Print", "Print the document list")),
+             tool("Preview", "Preview", "Preview the document list"),
+             group(tool("Find", "Find", "Find a document")),
+             tool("SortA", "Sort Ascending", "Sort selected column in ascending order"),
+             tool("SortD", "Sort Descending", "Sort the selected column in descending order"),
+             group(tool("Query", "Query", "Open the Document Query Editor")),
+             ToolSpec{"QuerySelect",
+                      {},
+                      "Set the current query to use for the document list",
+                      {},
+                      ToolKind::Combo},
+             group(tool("Help")),
+         }},
+        {"bndFile",
+         BandKind::Popup,
+         {tool("Open Database", "&Open Database"), tool("Close Database"),
+          tool("Login as new User"),
+          opener("Administrative Tools", "Administrative Tools", "bndAdmin", true),
+          group(tool("Print Setup", "Print &Setup")), tool("Print", "&Print"),
+          tool("Preview", "P&review"), group(tool("Close", "&Close Window")),
+          tool("Exit", "E&xit")}},
+        {"bndAdmin",
+         BandKind::Popup,
+         {tool("Database Settings", "Database Configuration"), tool("Workgroup Maintenance")}},
+        {"bndTools",
+         BandKind::Popup,
+         {tool("Open Document", "&Open Document"), tool("Add to Personal ", "&Add to Personal"),
+          group(tool("New", "New Document")), tool("View", "View Document"),
+          tool("Delete", "Delete Document"), opener("Reports", "Reports", "bndReports", true)}},
+        {"bndReports", BandKind::Popup, {}},
+        {"bndView",
+         BandKind::Popup,
+         {tool("Manual List", "&Manual List"), tool("User List", "&User List"),
+          tool("Personal List")}},
+        {"bndHelp",
+         BandKind::Popup,
+         {tool("Help Contents"), tool("Search for a Help Topic", "&Search for a Help Topic"),
+          opener("How Do I", "&How Do I . . .", "bndHowDoI"),
+          opener("Technical Support", "Technical Support", "bndSupport"),
+          group(tool("About", "About Tessivo"))}},
+        {"bndHowDoI",
+         BandKind::Popup,
+         {howDoI("Create a query?", 72), howDoI("Find a document?", 44),
+          howDoI("View document information?", 39), howDoI("Sort on multiple columns", 69),
+          howDoI("Move grid columns", 68), howDoI("Change grid column widths", 66),
+          howDoI("Change grid row heights", 67)}},
+        {"bndSupport",
+         BandKind::Popup,
+         {tool("How to contact support"), tool("Web Intranet Support"),
+          tool("Technical Support Request")}},
+        {"bndPopup", BandKind::Popup, popupTools()},
+        {"bndColPopup", BandKind::Popup, popupTools()},
+        // No menu opens this band in the document list.
+        {"bndDatabase",
+         BandKind::Popup,
+         {tool("New Database"), tool("Repair Database"), tool("Compact Database")}},
+    };
+}
+
+/// The text of an error a command caught.
+QString errorText(const std::exception &error)
+{
+    const auto *dataError = dynamic_cast<const DataError *>(&error);
+    return dataError ? dataError->description() : QString::fromUtf8(error.what());
+}
+
+// Stand-ins for the shell's procedures that are not merged yet: each tells the user that the
+// command is not available, as the openers of the windows not built yet do.
+
+void notAvailableYet(Program &program, const QString &what)
+{
+    program.messages().inform(QStringLiteral("The %1 is not available yet.").arg(what),
+                              MsgIcon::Information);
+}
+
+/// Prints `report` on a printer the user chooses, or previews it in a window of its own.
+/// Stand-in for the program's report windows until they are merged.
+void showReport(Program &program, const std::shared_ptr<Report> &report, bool preview)
+{
+    if (preview) {
+        static StandardPreviewServices services;
+        auto window = std::make_unique<ReportPreview>(report, services);
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        if (!window->build())
+            throw *window->error();
+        window.release()->show();
+        return;
+    }
+    QPrinter printer(QPrinter::HighResolution);
+    report->preparePrinter(printer);
+    QPrintDialog dialog(&printer);
+    dialog.setObjectName(QStringLiteral("PrintDialog"));
+    if (program.services().dialogs.exec(dialog) == QDialog::Accepted)
+        report->print(printer);
+}
+
+/// Stand-in for PrintReport of a report of the list's "bndReports".
+void pendingPrintReport(Program &program, int, const QString &, qint32)
+{
+    notAvailableYet(program, QStringLiteral("report printing"));
+}
+
+} // namespace
+
+frmMasterList::frmMasterList(Program &program, QWidget *parent)
+    : QMainWindow(parent), m_program(program),
+      m_list({QStringLiteral("Documents"), QStringLiteral("DocQueryID"),
+              QStringLiteral("DocSettings"), QStringLiteral("DocumentTitle")},
+             session().DataServer()->Profile(), session().DataServer()->Connection()->database())
+{
+    setObjectName(QStringLiteral("frmMasterList"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(windowCaption);
+    buildControls();
+    command([this] { loadData(); });
+    // Wide enough for the whole tool bar, with the query names in its list.
+    resize(std::max(900, barMain->band(toolBand)->sizeHint().width() + 16), 540);
+    Utilities::CenterForm(this, 0, 0, 0, 0);
+    LoadFormPosition(m_program, this);
+    StatusBar1->setText(1, QStringLiteral("Ready"));
+    StatusBar1->setText(2, session().DataServer()->Profile()->UserName());
+}
+
+frmMasterList::~frmMasterList() = default;
+
+vuvIVU &frmMasterList::session() const
+{
+    return *m_program.oZAD;
+}
+
+void frmMasterList::buildControls()
+{
+    barMain = new CommandBar(*this, bands());
+    connect(barMain, &CommandBar::toolClicked, this, &frmMasterList::barMain_ToolClick);
+    connect(barMain, &CommandBar::comboChanged, this,
+            [this](const QString &, const QString &, int index) { QuerySelect_Change(index); });
+
+    auto *centre = new QWidget(this);
+    auto *layout = new QGridLayout(centre);
+    layout->setContentsMargins(0, 0, 0, 0);
+
+    TDBGrid1 = new RecordsetGrid(centre);
+    TDBGrid1->setObjectName(QStringLiteral("TDBGrid1"));
+    TDBGrid1->recordsetModel()->setReadOnly(true);
+    TDBGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
+    TDBGrid1->horizontalHeader()->setContextMenuPolicy(Qt::CustomContextMenu);
+    TDBGrid1->horizontalHeader()->setHighlightSections(true);
+    TDBGrid1->installEventFilter(this);
+    TDBGrid1->viewport()->installEventFilter(this);
+    TDBGrid1->hide();
+    connect(TDBGrid1, &QTableView::customContextMenuRequested, this,
+            [this](const QPoint &at) { barMain->popup("bndPopup", TDBGrid1->mapToGlobal(at)); });
+    connect(TDBGrid1->horizontalHeader(), &QHeaderView::customContextMenuRequested, this,
+            [this](const QPoint &at) {
+                barMain->popup("bndColPopup", TDBGrid1->horizontalHeader()->mapToGlobal(at));
+            });
+    connect(TDBGrid1, &QTableView::doubleClicked, this, [this] {
+        command([this] {
+            if (m_list.onRow() && session().UserAccess(urviewdocumentdetail))
+                ShowDocument(m_program, currentText("DocumentID"), m_list.rows(), hWnd());
+        });
+    });
+    layout->addWidget(TDBGrid1, 0, 0);
+
+    const auto makeLabel = [&](const char *name, const QString &text) {
+        auto *label = new QLabel(text, centre);
+        label->setObjectName(QLatin1String(name));
+        label->setWordWrap(true);
+        label->setAlignment(Qt::AlignCenter);
+        // One line when the text is short, else lines of about sixty characters.
+        const QFontMetrics metrics = label->fontMetrics();
+        const int width = metrics.averageCharWidth() * 60;
+        label->setMinimumWidth(std::min(metrics.horizontalAdvance(text), width));
+        label->setMaximumWidth(width);
+        label->hide();
+        layout->addWidget(label, 0, 0, Qt::AlignCenter);
+        return label;
+    };
+    lblNoDocs = makeLabel("lblNoDocs", "The selected query has returned no documents.  ");
+    lblNoQUeryAdministrator = makeLabel(
+        "lblNoQUeryAdministrator", "There are no queries available to you.  Please contact your "
+                                   "administrator about making queries available.");
+    lblNoQueryCreate =
+        makeLabel("lblNoQueryCreate",
+                  "There are no queries available to you.  To create a new query click HERE. ");
+    // The label is the way to the query writer: a click or, with the focus on it, a key.
+    lblNoQueryCreate->setCursor(Qt::PointingHandCursor);
+    lblNoQueryCreate->setFocusPolicy(Qt::StrongFocus);
+    lblNoQueryCreate->installEventFilter(this);
+    setCentralWidget(centre);
+
+    comboFilters = new QComboBox(this);
+    comboFilters->setObjectName(QStringLiteral("comboFilters"));
+    comboFilters->hide();
+    Label1 = new QLabel(this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->hide();
+
+    StatusBar1 = new StatusPanels(2, this);
+    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+    setStatusBar(StatusBar1);
+
+    auto *help = new QShortcut(QKeySequence::HelpContents, this);
+    connect(help, &QShortcut::activated, this,
+            [this] { ShowHelpContext(m_program, this, helpContextId); });
+}
+
+void frmMasterList::loadData()
+{
+    m_list.readProfile();
+    LoadQueryCombo();
+    if (!m_list.rows())
+        LoadDocuments(true);
+    Handlerights();
+    LoadReportTools();
+    captionTools();
+}
+
+void frmMasterList::Handlerights() {}
+
+void frmMasterList::captionTools()
+{
+    const QString document = session().Document()->DataServer()->Config()->Label("Document");
+    const QStringList verbs = {QStringLiteral("Open Document"), QStringLiteral("New"),
+                               QStringLiteral("View"), QStringLiteral("Delete")};
+    const QStringList words = {QStringLiteral("Open "), QStringLiteral("New "),
+                               QStringLiteral("View "), QStringLiteral("Delete ")};
+    for (const QString &band : {QStringLiteral("bndTools"), QStringLiteral("bndPopup")}) {
+        for (int i = 0; i < verbs.size(); ++i)
+            barMain->tool(band, verbs.at(i))->setText(words.at(i) + document);
+    }
+    barMain->tool("bndView", "Manual List")
+        ->setText(session().Manual()->DataServer()->Config()->Label("Manual") + " List");
+}
+
+void frmMasterList::LoadQueryCombo()
+{
+    LoadQueryList(*session().Document()->DataServer(), *comboFilters, m_list.queryId());
+    QStringList names;
+    for (int i = 0; i < comboFilters->count(); ++i)
+        names << comboFilters->itemText(i);
+    barMain->setComboItems(toolBand, querySelect, names);
+    barMain->tool(toolBand, querySelect)->setEnabled(!names.isEmpty());
+    int index = comboFilters->currentIndex();
+    if (index < 0 && !names.isEmpty())
+        index = 0; // the stored query is gone, or none was stored
+    if (index >= 0)
+        barMain->setComboIndex(toolBand, querySelect, index);
+}
+
+void frmMasterList::QuerySelect_Change(int index)
+{
+    if (index < 0)
+        return;
+    command([this, index] {
+        comboFilters->setCurrentIndex(index);
+        m_list.setQueryId(comboFilters->itemData(index).toInt());
+        LoadDocuments(true);
+    });
+}
+
+void frmMasterList::SetQuery(const QString &, qint32 QueryID)
+{
+    m_list.setQueryId(QueryID);
+    LoadQueryCombo();
+    if (!m_list.rows())
+        LoadDocuments(true);
+}
+
+void frmMasterList::showState(QLabel *label)
+{
+    TDBGrid1->hide();
+    for (QLabel *each : {lblNoDocs, lblNoQUeryAdministrator, lblNoQueryCreate})
+        each->setVisible(each == label);
+}
+
+void frmMasterList::LoadDocuments(bool requery)
+{
+    const int rememberedColumn = TDBGrid1->currentIndex().column();
+    if (TDBGrid1->isHidden())
+        showState(nullptr);
+    UnloadDocumentWindows(m_program, hWnd());
+    if (m_list.rows())
+        m_list.storeLayout(GetGridLayout(*TDBGrid1));
+
+    if (barMain->comboItems(toolBand, querySelect).isEmpty()) {
+        showState(session().UserAccess(urCreateNewdocumentquery) ? lblNoQueryCreate
+                                                                 : lblNoQUeryAdministrator);
+        EnableDocumentTools(false);
+        return;
+    }
+    if (barMain->comboIndex(toolBand, querySelect) < 0) {
+        showState(lblNoDocs);
+        EnableDocumentTools(false);
+        return;
+    }
+
+    TDBGrid1->hide();
+    if (requery) {
+        QString sortFields = m_list.sortOrder();
+        QString criteria;
+        QString fields;
+        try {
+            m_list.setRows(
+                session().Document()->Records(m_list.queryId(), sortFields, criteria, fields));
+        } catch (const std::exception &) {
+            // The list shows no documents; the command that loads it tells why.
+            m_list.setRows(nullptr);
+            TDBGrid1->setRecordset(nullptr);
+            showState(lblNoDocs);
+            EnableDocumentTools(false);
+            throw;
+        }
+        m_list.setSortOrder(sortFields);
+    }
+    TDBGrid1->setRecordset(m_list.rows());
+    // The columns are fixed for an empty list too, so that the layout stored from it is the
+    // one the grid shows with documents.
+    if (m_list.rows())
+        FixupGrid();
+    const QString layout = m_list.storedLayout();
+    SetGridLayout(*TDBGrid1, layout);
+    if (layout.isEmpty())
+        TDBGrid1->resizeColumnsToContents(); // a first look without a stored layout
+    if (!m_list.hasRows()) {
+        showState(lblNoDocs);
+        EnableDocumentTools(false);
+        return;
+    }
+    showState(nullptr);
+    EnableDocumentTools(true);
+    TDBGrid1->show();
+    const int row = std::max(m_list.rows()->position(), 0);
+    for (const int column : {1, rememberedColumn}) {
+        if (column >= 0 && column < TDBGrid1->recordsetModel()->columnCount())
+            TDBGrid1->selectionModel()->setCurrentIndex(
+                TDBGrid1->recordsetModel()->index(row, column), QItemSelectionModel::NoUpdate);
+    }
+}
+
+void frmMasterList::FixupGrid()
+{
+    const std::shared_ptr<Recordset> &rows = m_list.rows();
+    for (int field = rows->FieldCount() - 1; field >= 0; --field) {
+        const QString name = rows->fieldInfo(field).name;
+        if (!shownFields.contains(name, Qt::CaseInsensitive))
+            TDBGrid1->removeColumn(name);
+    }
+    DataConfig &documentLabels = *session().Document()->DataServer()->Config();
+    DataConfig &revisionLabels = *session().Revision()->DataServer()->Config();
+    RecordsetTableModel &model = *TDBGrid1->recordsetModel();
+    for (int column = 0; column < model.columnCount(); ++column) {
+        const QString field = model.field(column);
+        QString caption = field;
+        if (field.compare("RevisionLevel", Qt::CaseInsensitive) == 0 ||
+            field.compare("EffectiveDate", Qt::CaseInsensitive) == 0)
+            caption = revisionLabels.Label(field);
+        else if (field.compare("Location", Qt::CaseInsensitive) != 0)
+            caption = documentLabels.Label(field);
+        model.setHeaderData(column, Qt::Horizontal, caption);
+    }
+}
+
+void frmMasterList::EnableDocumentTools(bool records)
+{
+    const LoginProfile &profile = *session().DataServer()->Profile();
+    const QHash<QString, bool> states =
+        documentToolStates({records, m_list.rows() != nullptr, m_list.caller() != nullptr,
+                            profile.SuperUser() || profile.Administrator()},
+                           [this](eUserRight right) { return session().UserAccess(right); });
+    for (const BandSpec &band : bands()) {
+        if (band.kind == BandKind::MenuBar)
+            continue; // its "View" and "Help" open menus
+        for (const ToolSpec &spec : band.tools) {
+            if (states.contains(spec.name))
+                barMain->tool(band.name, spec.name)->setEnabled(states.value(spec.name));
+        }
+    }
+}
+
+QList<int> frmMasterList::selectedColumns() const
+{
+    // Read from the selection's ranges: asking the selection model column by column walks
+    // every row of the list.
+    const int rows = TDBGrid1->recordsetModel()->rowCount();
+    QList<int> columns;
+    for (const QItemSelectionRange &range : TDBGrid1->selectionModel()->selection()) {
+        if (range.top() > 0 || range.bottom() < rows - 1)
+            continue;
+        for (int column = range.left(); column <= range.right(); ++column) {
+            if (!columns.contains(column))
+                columns << column;
+        }
+    }
+    return columns;
+}
+
+void frmMasterList::SortGrid(bool descending)
+{
+    const QHeaderView &header = *TDBGrid1->horizontalHeader();
+    int first = header.count();
+    int last = -1;
+    for (const int column : selectedColumns()) {
+        first = std::min(first, header.visualIndex(column));
+        last = std::max(last, header.visualIndex(column));
+    }
+    QStringList fields;
+    for (int position = first; position <= last; ++position)
+        fields << TDBGrid1->recordsetModel()->field(header.logicalIndex(position));
+    const std::optional<QString> clause = m_list.sortClause(fields, descending);
+    if (!clause) {
+        m_program.messages().beep();
+        m_program.messages().inform(QStringLiteral("Cannot sort on memo fields"),
+                                    MsgIcon::Exclamation, this);
+        return;
+    }
+    m_list.setSortOrder(*clause);
+    LoadDocuments(true);
+}
+
+void frmMasterList::SetFrmCalled(QWidget *caller, const QString &prompt)
+{
+    m_list.setCaller(caller, prompt);
+    QAction *pick = barMain->tool(toolBand, "Add to Personal ");
+    pick->setToolTip(prompt);
+    const bool picking = !prompt.trimmed().isEmpty();
+    pick->setEnabled(picking);
+    barMain->tool("bndTools", "Add to Personal ")->setEnabled(picking);
+}
+
+void frmMasterList::AddTo(const QString &DocumentID, const QString &title)
+{
+    if (auto *caller = m_list.pickTarget<DocumentPickCallback>())
+        caller->AddToDocuments(DocumentID, title);
+}
+
+int frmMasterList::currentColumn() const
+{
+    const int current = TDBGrid1->currentIndex().column();
+    if (current >= 0)
+        return current;
+    const QHeaderView &header = *TDBGrid1->horizontalHeader();
+    for (int position = 0; position < header.count(); ++position) {
+        if (!header.isSectionHidden(header.logicalIndex(position)))
+            return header.logicalIndex(position);
+    }
+    return 0;
+}
+
+void frmMasterList::Find(const QString &text)
+{
+    if (!m_list.hasRows())
+        return;
+    const RecordsetTableModel &model = *TDBGrid1->recordsetModel();
+    const QString field = model.field(currentColumn());
+    if (!m_list.find(Utilities::SearchCriterion(field, Utilities::SearchMatch::Contains, text),
+                     m_program.messages()))
+        return;
+    TDBGrid1->setFocus();
+    const int row = m_list.rows()->position();
+    for (int column = 0; column < model.columnCount(); ++column) {
+        const QModelIndex cell = model.index(row, column);
+        if (!TDBGrid1->isColumnHidden(column) &&
+            model.data(cell).toString().contains(text, Qt::CaseInsensitive)) {
+            TDBGrid1->selectionModel()->setCurrentIndex(cell, QItemSelectionModel::NoUpdate);
+            break;
+        }
+    }
+}
+
+void frmMasterList::SetHeader(int column)
+{
+    RecordsetTableModel &model = *TDBGrid1->recordsetModel();
+    QString heading;
+    if (GetInfo(m_program, heading, QStringLiteral("Change Column Heading"),
+                QStringLiteral("Please enter the heading you would like for this column"),
+                model.headerData(column, Qt::Horizontal).toString(), 50))
+        model.setHeaderData(column, Qt::Horizontal, heading);
+}
+
+void frmMasterList::HideColumn(int column)
+{
+    TDBGrid1->setColumnHidden(column, true);
+}
+
+void frmMasterList::printme(bool preview)
+{
+    showReport(m_program, GridReport(*TDBGrid1, QStringLiteral("Documents"), windowTitle()),
+               preview);
+}
+
+void frmMasterList::LoadReportTools()
+{
+    barMain->clearBand("bndReports");
+    barMain->addTool("bndReports", tool("Report Wizard", "Report Wizard"), 500);
+    const std::shared_ptr<Recordset> reports =
+        session().GetRecordset(QStringLiteral("SELECT ReportID, ReportName FROM ZADReporting "
+                                              "WHERE AutoAll <> 0 OR AutoDocumentList <> 0 "
+                                              "ORDER BY ReportID"));
+    bool first = true;
+    for (; !reports->Eof(); reports->MoveNext()) {
+        const int id = reports->value("ReportID").toInt();
+        ToolSpec report{QStringLiteral("AutoReport"), fieldText(reports->value("ReportName"))};
+        report.beginsGroup = first;
+        report.helpContext = id;
+        barMain->addTool("bndReports", report, id + 100);
+        first = false;
+    }
+}
+
+QString frmMasterList::currentText(const QString &field) const
+{
+    return fieldText(m_list.rows()->value(field));
+}
+
+void frmMasterList::DeleteDocument()
+{
+    if (TDBGrid1->isHidden() || !m_list.onRow())
+        return;
+    if (!allowed(urdeletedocument, QStringLiteral("You do not have the right to delete documents")))
+        return;
+    const QString id = currentText("DocumentID");
+    if (!ConfirmDelete(m_program, QStringLiteral("Are you sure you want to delete ") +
+                                      currentText("DocumentTitle") + QStringLiteral("?")))
+        return;
+    bool remain = false;
+    try {
+        remain = m_list.deleteCurrent([&] { session().Document()->Delete(id, false); });
+    } catch (const std::exception &error) {
+        m_program.messages().inform(errorText(error), MsgIcon::Critical, this);
+        LoadDocuments(true);
+        return;
+    }
+    if (!remain) {
+        showState(lblNoDocs);
+        EnableDocumentTools(false);
+    }
+    UnloadDocumentWindows(m_program, hWnd());
+}
+
+bool frmMasterList::allowed(int right, const QString &refusal)
+{
+    if (session().UserAccess(eUserRight(right)))
+        return true;
+    m_program.messages().inform(refusal, MsgIcon::Exclamation, this);
+    return false;
+}
+
+bool frmMasterList::administratorAllowed()
+{
+    const LoginProfile &profile = *session().DataServer()->Profile();
+    if (profile.SuperUser() || profile.Administrator())
+        return true;
+    m_program.messages().inform(
+        QStringLiteral("Only a super user or an administrator may change the database's settings"),
+        MsgIcon::Exclamation, this);
+    return false;
+}
+
+void frmMasterList::newDocument(bool reload)
+{
+    if (!allowed(urCreateNewDocument,
+                 QStringLiteral("You do not have the right to create documents")))
+        return;
+    NewDocument(m_program, m_list.rows());
+    if (reload && m_list.rows() && m_list.rows()->RecordCount() == 1)
+        LoadDocuments(false);
+}
+
+void frmMasterList::viewDocument()
+{
+    if (!m_list.onRow()) {
+        m_program.messages().beep();
+        return;
+    }
+    if (allowed(urviewdocumentdetail,
+                QStringLiteral("You do not have the right to view document details")))
+        ShowDocument(m_program, currentText("DocumentID"), m_list.rows(), hWnd());
+}
+
+void frmMasterList::openDocument()
+{
+    if (!m_list.onRow()) {
+        m_program.messages().beep();
+        return;
+    }
+    const QVariant location =
+        session().Document()->Value(currentText("DocumentID"), QStringLiteral("Location"));
+    ShellOpenFile(m_program, this, fieldText(location), true);
+}
+
+void frmMasterList::openQueryWriter()
+{
+    if (allowed(urCreateNewdocumentquery,
+                QStringLiteral("You do not have the right to create document queries")))
+        ShowDocumentQuery(m_program, m_list.queryId());
+}
+
+void frmMasterList::addToPersonal()
+{
+    if (m_list.onRow())
+        AddTo(currentText("DocumentID"), currentText("DocumentTitle"));
+}
+
+void frmMasterList::columnCommand(void (frmMasterList::*member)(int))
+{
+    const QList<int> columns = selectedColumns();
+    if (columns.isEmpty()) {
+        m_program.messages().beep();
+        return;
+    }
+    const QHeaderView &header = *TDBGrid1->horizontalHeader();
+    (this->*member)(*std::min_element(columns.begin(), columns.end(), [&](int a, int b) {
+        return header.visualIndex(a) < header.visualIndex(b);
+    }));
+}
+
+const QHash<QString, frmMasterList::Handler> &frmMasterList::commands()
+{
+    using W = frmMasterList;
+    const auto database = [](qint16 number, const char *done = nullptr) -> Handler {
+        return [number, done](W &w, QAction *) {
+            QString path;
+            if (DatabaseCommand(w.m_program, number, path) && done)
+                w.m_program.messages().inform(QString::fromLatin1(done), MsgIcon::Information, &w);
+        };
+    };
+    static const QHash<QString, Handler> table = {
+        {"New", [](W &w, QAction *) { w.newDocument(true); }},
+        {"Delete", [](W &w, QAction *) { w.DeleteDocument(); }},
+        {"View", [](W &w, QAction *) { w.viewDocument(); }},
+        {"Print", [](W &w, QAction *) { w.printme(false); }},
+        {"Preview", [](W &w, QAction *) { w.printme(true); }},
+        {"Print Setup", [](W &w, QAction *) { PrinterSetup(w.m_program); }},
+        {"Open Document", [](W &w, QAction *) { w.openDocument(); }},
+        {"Close", [](W &w, QAction *) { UnloadForm(w.m_program, &w); }},
+        {"Query", [](W &w, QAction *) { w.openQueryWriter(); }},
+        {"Add to Personal ", [](W &w, QAction *) { w.addToPersonal(); }},
+        {"SortA", [](W &w, QAction *) { w.SortGrid(false); }},
+        {"SortD", [](W &w, QAction *) { w.SortGrid(true); }},
+        {"Hide", [](W &w, QAction *) { w.columnCommand(&W::HideColumn); }},
+        {"Set Column Header", [](W &w, QAction *) { w.columnCommand(&W::SetHeader); }},
+        {"Manual List",
+         [](W &w, QAction *) {
+             if (w.allowed(urViewManualList, "You do not have the right to view the manual list"))
+                 ShowManualList(w.m_program, nullptr, {});
+         }},
+        {"User List",
+         [](W &w, QAction *) {
+             if (w.allowed(urVIEWUSERLIST, "You do not have the right to view the user list"))
+                 ShowUserList(w.m_program, nullptr, {});
+         }},
+        {"Personal List", [](W &w, QAction *) { ShowPersonal(w.m_program); }},
+        {"AutoReport",
+         [](W &w, QAction *action) {
+             pendingPrintReport(w.m_program, CommandBar::helpContext(action), w.m_list.sortOrder(),
+                                w.m_list.queryId());
+         }},
+        {"Report Wizard", [](W &w, QAction *) { ShowReportWizard(w.m_program); }},
+        {"New Database", database(DatabaseCommands::New)},
+        {"Compact Database", database(DatabaseCommands::Compact, "Compaction Completed")},
+        {"Repair Database", database(DatabaseCommands::Repair, "Repair Completed")},
+        {"Open Database", database(DatabaseCommands::Open)},
+        {"Close Database", database(DatabaseCommands::Close)},
+        {"Login as new User",
+         [](W &w, QAction *) {
+             QString path = w.m_program.cDatabasePath;
+             DatabaseCommand(w.m_program, DatabaseCommands::Open, path);
+         }},
+        {"Exit", [](W &w, QAction *) { ExitProgram(w.m_program); }},
+        {"Database Settings",
+         [](W &w, QAction *) {
+             if (w.administratorAllowed())
+                 ShowDatabaseSettings(w.m_program);
+         }},
+        {"Workgroup Maintenance",
+         [](W &w, QAction *) {
+             if (w.administratorAllowed())
+                 ShowWorkGroupMaintenance(w.m_program);
+         }},
+        {"Find", [](W &w, QAction *) { ShowFind(w.m_program, w.m_list.rows(), *w.TDBGrid1); }},
+        {"About", [](W &w, QAction *) { ShowAbout(w.m_program); }},
+        {"Help Contents", [](W &w, QAction *) { ShowHelpContents(w.m_program, &w); }},
+        {"Search for a Help Topic", [](W &w, QAction *) { ShowHelpSearch(w.m_program, &w); }},
+        {"HowDoI",
+         [](W &w, QAction *action) {
+             ShowHelpContext(w.m_program, &w, CommandBar::helpContext(action));
+         }},
+        {"Help", [](W &w, QAction *) { ShowHelpContext(w.m_program, &w, helpContextId); }},
+        {"How to contact support",
+         [](W &w, QAction *) { ShowContactSupportHelp(w.m_program, &w); }},
+        {"Web Intranet Support", [](W &w, QAction *) { OpenWebSupport(w.m_program, {}, {}); }},
+        {"Technical Support Request", [](W &w, QAction *) { RequestTechSupport(w.m_program); }},
+        {"Reset Grid Layout", [](W &w, QAction *) { ResetGridLayout(*w.TDBGrid1); }},
+    };
+    return table;
+}
+
+void frmMasterList::barMain_ToolClick(const QString &, const QString &tool, QAction *action)
+{
+    if (action->menu())
+        return; // a tool that opens a band is no command
+    CommandScope scope(*this, bCommandBusy, m_program.messages(), StatusBar1);
+    scope.run([&] {
+        const auto handler = commands().constFind(tool);
+        if (handler == commands().constEnd()) {
+            m_program.messages().inform(QStringLiteral("Unrecognized Command : ") + tool,
+                                        MsgIcon::None, this);
+            return;
+        }
+        (*handler)(*this, action);
+    });
+}
+
+void frmMasterList::command(const std::function<void()> &command)
+{
+    if (bCommandBusy) {
+        command(); // a part of the running command, which shows its errors
+        return;
+    }
+    CommandScope scope(*this, bCommandBusy, m_program.messages(), StatusBar1);
+    scope.run(command);
+}
+
+bool frmMasterList::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == lblNoQueryCreate) {
+        const bool clicked = event->type() == QEvent::MouseButtonRelease;
+        const bool keyed = event->type() == QEvent::KeyPress &&
+                           QList<int>{Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space}.contains(
+                               static_cast<QKeyEvent *>(event)->key());
+        if (clicked || keyed) {
+            command([this] { openQueryWriter(); });
+            return true;
+        }
+        return false;
+    }
+    if (watched == TDBGrid1 && event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->modifiers() == Qt::NoModifier && key->key() == Qt::Key_Delete) {
+            command([this] { DeleteDocument(); });
+            return true;
+        }
+        if (key->modifiers() == Qt::NoModifier && key->key() == Qt::Key_Insert) {
+            command([this] { newDocument(false); });
+            return true;
+        }
+        return false;
+    }
+    if (watched != TDBGrid1->viewport())
+        return false;
+    if (event->type() == QEvent::MouseButtonPress) {
+        const auto *mouse = static_cast<QMouseEvent *>(event);
+        m_pressedAt = mouse->position().toPoint();
+        m_pressedRow = mouse->button() == Qt::LeftButton ? TDBGrid1->rowAt(m_pressedAt.y()) : -1;
+    } else if (event->type() == QEvent::MouseMove && m_pressedRow >= 0) {
+        const auto *mouse = static_cast<QMouseEvent *>(event);
+        if ((mouse->buttons() & Qt::LeftButton) &&
+            (mouse->position().toPoint() - m_pressedAt).manhattanLength() >=
+                QApplication::startDragDistance()) {
+            startDrag();
+            return true;
+        }
+    } else if (event->type() == QEvent::MouseButtonRelease) {
+        m_pressedRow = -1;
+    }
+    return false;
+}
+
+void frmMasterList::startDrag()
+{
+    const int row = m_pressedRow;
+    m_pressedRow = -1;
+    if (!TDBGrid1->recordsetModel()->moveTo(row))
+        return;
+    const DragState drag{DragState::Document, currentText("DocumentID"),
+                         currentText("DocumentTitle")};
+    m_program.nDragType = drag.nDragType;
+    m_program.cDragID = drag.cDragID;
+    m_program.cDragName = drag.cDragName;
+    Label1->setText(drag.cDragName);
+    Label1->adjustSize();
+    auto *dragging = new QDrag(this);
+    dragging->setMimeData(drag.toMimeData());
+    dragging->setPixmap(Label1->grab());
+    dragging->exec(Qt::CopyAction);
+}
+
+void frmMasterList::closeEvent(QCloseEvent *event)
+{
+    try {
+        SaveFormPosition(m_program, this);
+        m_list.storeQuery();
+        if (m_list.rows())
+            m_list.storeLayoutAndSort(GetGridLayout(*TDBGrid1));
+    } catch (const std::exception &error) {
+        m_program.messages().inform(errorText(error), MsgIcon::Critical, this);
+    }
+    event->accept();
+    hide();
+    CheckExit(m_program);
+}

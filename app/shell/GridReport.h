@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+#include <memory>
+
+class RecordsetGrid;
+class Report;
+
+/// The report that prints a list window's grid as it is shown: the shown columns in their
+/// order, each as wide as on the screen (all narrowed alike when they do not fit across a
+/// landscape page), under their captions in bold with a rule below, one line per row of the
+/// grid's recordset, wrapped where a value is wider than its column; `title` heads every page
+/// and the pages are numbered. `table` names the recordset's table among the report engine's
+/// tables ("Documents", "Manuals", "Users"). The report reads the grid's recordset when it
+/// runs and leaves it on its row.
+std::shared_ptr<Report> GridReport(const RecordsetGrid &grid, const QString &table,
+                                   const QString &title);

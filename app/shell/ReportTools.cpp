@@ -1,0 +1,62 @@
+#include "app/shell/ReportTools.h"
+
+#include "dataserver/vuvIVU.h"
+#include "platform/data/Recordset.h"
+#include "platform/ui/CommandBar.h"
+
+namespace {
+
+const QString reportsBand = QStringLiteral("bndReports");
+
+/// The column of the report definitions that offers a report on `window`.
+QString flagColumn(ReportWindow window)
+{
+    switch (window) {
+    case ReportWindow::Personal:
+        return QStringLiteral("AutoPersonal");
+    case ReportWindow::DocumentList:
+        return QStringLiteral("AutoDocumentList");
+    case ReportWindow::Document:
+        return QStringLiteral("AutoDocument");
+    case ReportWindow::ManualList:
+        return QStringLiteral("AutoManualList");
+    case ReportWindow::Manual:
+        return QStringLiteral("AutoManual");
+    case ReportWindow::UserList:
+        return QStringLiteral("AutoUserList");
+    case ReportWindow::User:
+        return QStringLiteral("AutoUser");
+    case ReportWindow::Revision:
+        return QStringLiteral("AutoRevision");
+    }
+    return {};
+}
+
+} // namespace
+
+void LoadReportTools(CommandBar &bar, vuvIVU &session, ReportWindow window)
+{
+    bar.clearBand(reportsBand);
+    const bool mainWindow = window == ReportWindow::Personal;
+    bar.addTool(
+        reportsBand,
+        {.name = mainWindow ? QStringLiteral("ReportWizard") : QStringLiteral("Report Wizard"),
+         .caption = QStringLiteral("Report Wizard")},
+        mainWindow ? 100 : 500);
+
+    const auto reports = session.GetRecordset(
+        QStringLiteral("SELECT ReportID, ReportName FROM ZADReporting WHERE AutoAll <> 0 OR %1 "
+                       "<> 0 ORDER BY ReportID")
+            .arg(flagColumn(window)));
+    for (bool first = true; !reports->Eof(); reports->MoveNext(), first = false) {
+        const int id = reports->value(QStringLiteral("ReportID")).toInt();
+        // The name is shown as it stands: an ampersand is no mnemonic.
+        const QString name = reports->value(QStringLiteral("ReportName")).toString();
+        bar.addTool(reportsBand,
+                    {.name = QStringLiteral("AutoReport"),
+                     .caption = QString(name).replace(QLatin1Char('&'), QLatin1String("&&")),
+                     .beginsGroup = first,
+                     .helpContext = id},
+                    100 + id);
+    }
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "platform/report/ReportLayout.h"
+
+#include <QString>
+#include <memory>
+
+class QObject;
+class Report;
+
+/// Which tools of a report's preview window are offered: printing, exporting to a file,
+/// zooming, moving between pages, and closing the window.
+struct PreviewOptions
+{
+    bool showPrint = false;
+    bool showExport = false;
+    bool showZoom = false;
+    bool showPageNavigation = false;
+    bool showClose = false;
+};
+
+/// The windows that running a report needs: the print dialog, the preview window and the
+/// progress of a long run. The program's widget library gives them on the program's message,
+/// dialog and file services, so that tests answer them.
+class ReportWindows
+{
+public:
+    virtual ~ReportWindows() = default;
+
+    /// Asks for a printer and prints `report` on it, showing the progress. False when the user
+    /// cancels the print dialog. Throws DataError when the run fails, ReportError::Cancelled
+    /// when the user stops it.
+    virtual bool print(const Report &report) = 0;
+
+    /// Lays `report` out in a new preview window with the tools `options` switches on and
+    /// shows it. The caller owns the window (a QObject that may be deleted at any time) until
+    /// the user closes it, which deletes it. Throws DataError when the layout fails,
+    /// ReportError::Cancelled when the user stops it; no window is left then.
+    virtual QObject *preview(std::shared_ptr<Report> report, const PreviewOptions &options) = 0;
+
+    /// The progress of a run named `label`, which the user may cancel.
+    virtual ReportProgress progress(const QString &label) = 0;
+};

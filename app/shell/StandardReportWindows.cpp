@@ -1,0 +1,105 @@
+#include "app/shell/StandardReportWindows.h"
+
+#include "platform/report/ExportFormat.h"
+#include "platform/report/Report.h"
+#include "platform/ui/DialogRunner.h"
+#include "platform/ui/FileDialogs.h"
+#include "platform/ui/MessageService.h"
+
+#include <QAction>
+#include <QPrintDialog>
+
+namespace {
+
+QString filterOf(const ExportFormat &format)
+{
+    return QStringLiteral("%1 (*.%2)").arg(format.name, format.extension);
+}
+
+/// Shows or hides the tools of a preview window as `options` says.
+void applyOptions(ReportPreview &window, const PreviewOptions &options)
+{
+    const struct
+    {
+        bool shown;
+        QStringList tools;
+    } groups[] = {
+        {options.showPrint, {"Print"}},
+        {options.showExport, {"Export"}},
+        {options.showZoom, {"ZoomIn", "ZoomOut", "FitWidth"}},
+        {options.showPageNavigation, {"FirstPage", "PreviousPage", "NextPage", "LastPage"}},
+        {options.showClose, {"Close"}},
+    };
+    for (const auto &group : groups) {
+        for (const QString &name : group.tools)
+            window.tool(name)->setVisible(group.shown); // a hidden tool's key does nothing
+    }
+}
+
+} // namespace
+
+ProgramPreviewServices::ProgramPreviewServices(MessageService &messages, DialogRunner &dialogs,
+                                               FileDialogs &files)
+    : m_messages(messages), m_dialogs(dialogs), m_files(files)
+{
+}
+
+bool ProgramPreviewServices::choosePrinter(QPrinter &printer, QWidget *parent)
+{
+    QPrintDialog dialog(&printer, parent);
+    dialog.setObjectName(QStringLiteral("PrintDialog"));
+    return m_dialogs.exec(dialog) == QDialog::Accepted;
+}
+
+std::optional<ExportChoice> ProgramPreviewServices::chooseExport(const QString &title,
+                                                                 QWidget *parent)
+{
+    QStringList filters;
+    for (const ExportFormat &format : exportFormats())
+        filters << filterOf(format);
+    QString chosen;
+    const QString path = m_files.saveFileName(parent, QStringLiteral("Export Report"), title,
+                                              filters.join(QStringLiteral(";;")), &chosen);
+    if (path.isEmpty())
+        return std::nullopt;
+    const qsizetype index = filters.indexOf(chosen);
+    return ExportChoice{exportFormats().at(index < 0 ? 0 : index).kind, path};
+}
+
+void ProgramPreviewServices::showError(const DataError &error, QWidget *parent)
+{
+    m_messages.inform(error.description(), MsgIcon::Exclamation, parent);
+}
+
+StandardReportWindows::StandardReportWindows(MessageService &messages, DialogRunner &dialogs,
+                                             FileDialogs &files)
+    : m_services(messages, dialogs, files)
+{
+}
+
+bool StandardReportWindows::print(const Report &report)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    report.preparePrinter(printer);
+    if (!m_services.choosePrinter(printer, nullptr))
+        return false;
+    report.print(printer, progress(QStringLiteral("Printing the report...")));
+    return true;
+}
+
+QObject *StandardReportWindows::preview(std::shared_ptr<Report> report,
+                                        const PreviewOptions &options)
+{
+    auto window = std::make_unique<ReportPreview>(std::move(report), m_services);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    applyOptions(*window, options);
+    if (!window->build())
+        throw *window->error();
+    window->show();
+    return window.release();
+}
+
+ReportProgress StandardReportWindows::progress(const QString &label)
+{
+    return m_services.progress(label, nullptr);
+}

@@ -1,0 +1,139 @@
+// The document list over 50,000 documents, against the data server's Records of the same query:
+//   open the list (stored sort by number), sort it by title and scroll to its last row, painted
+//     against Records of the query by number, Records by title, and reading every field of the
+//     rows the list shows at its end;
+//   the memory the open list adds  against the recordset's after a walk over every field of
+//     every row.
+// Usage: bench_master_list [documents]   (runs offscreen)
+
+#include "app/documents/frmMasterList.h"
+#include "app/shell/DesktopServices.h"
+#include "app/shell/Openers.h"
+#include "app/shell/Program.h"
+#include "bench/Measure.h"
+#include "bench/ScaleDatabase.h"
+#include "dataserver/vuvIVU.h"
+#include "dataserver/vuvIvuDocument.h"
+#include "outside/redoda/LoginProfile.h"
+#include "outside/redoda/riRozaVaroze.h"
+#include "platform/data/Recordset.h"
+#include "platform/ui/RecordsetGrid.h"
+#include "platform/ui/RecordsetTableModel.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QToolBar>
+#include <benchmark/benchmark.h>
+#include <chrono>
+#include <cstdio>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double millisecondsSince(Clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+/// Reads every field of `rows` rows of `rs` from `first` on.
+void readRows(Recordset &rs, int first, int rows)
+{
+    for (int row = first; row < first + rows && row < rs.RecordCount(); ++row) {
+        for (int field = 0; field < rs.FieldCount(); ++field)
+            benchmark::DoNotOptimize(rs.valueAt(row, field));
+    }
+}
+
+/// Opens the list, sorts it by title and scrolls to its end; returns the list.
+frmMasterList *openSortAndScroll(Program &program)
+{
+    ShowMasterList(program, nullptr, {});
+    auto *list = qobject_cast<frmMasterList *>(program.windows().find("frmMasterList"));
+    auto *grid = list->findChild<RecordsetGrid *>("TDBGrid1");
+    grid->selectColumn(grid->column("DocumentTitle"));
+    for (QAction *tool : list->findChild<QToolBar *>("Band2")->actions()) {
+        if (tool->objectName() == QLatin1String("SortA"))
+            tool->trigger();
+    }
+    grid->scrollToBottom();
+    grid->repaint();
+    return list;
+}
+
+/// Closes the list, and with it its recordset, without storing its layout for the next run.
+void closeList(Program &program, frmMasterList *list)
+{
+    delete list;
+    program.oZAD->DataServer()->Profile()->setSetting("DocSettings", "||DocumentNumber");
+}
+
+} // namespace
+
+using namespace Measure;
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const ScaleSizes sizes = ScaleDatabase::listSizes(argc > 1 ? std::atoi(argv[1]) : 50000);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("list.tdb"));
+    ScaleDatabase::generate(path, sizes);
+
+    auto settings = std::make_unique<QSettings>(dir.filePath("settings.ini"), QSettings::IniFormat);
+    DesktopServices desktop(dir.path(), *settings);
+    Program program(desktop.services(), dir.path(), std::move(settings));
+    program.oZAD = std::make_unique<vuvIVU>();
+    program.oZAD->Login(ScaleDatabase::adminName(), {},
+                        QStringLiteral("Provider=Tessivo.SQLite;Data Source=") + path);
+    vuvIvuDocument &documents = *program.oZAD->Document();
+    const qint32 query = program.oZAD
+                             ->GetRecordset(QStringLiteral("SELECT QueryID FROM DocumentQuerys "
+                                                           "WHERE QueryName = 'All Documents'"))
+                             ->value(0)
+                             .toInt();
+    LoginProfile &profile = *program.oZAD->DataServer()->Profile();
+    profile.setSetting("DocQueryID", query);
+    profile.setSetting("DocSettings", "||DocumentNumber");
+
+    const int runs = 15;
+    closeList(program, openSortAndScroll(program)); // warm the engine's page cache
+    const int shownRows = 40;
+    const double records = bestOf(runs, [&] {
+        documents.Records(query, QStringLiteral("DocumentNumber"));
+        auto byTitle = documents.Records(query, QStringLiteral("DocumentTitle "));
+        readRows(*byTitle, byTitle->RecordCount() - shownRows, shownRows);
+    });
+    double list = 1e300;
+    for (int run = 0; run < runs; ++run) {
+        const auto start = Clock::now();
+        frmMasterList *shown = openSortAndScroll(program);
+        list = std::min(list, millisecondsSince(start));
+        closeList(program, shown);
+    }
+
+    malloc_trim(0);
+    double heapBefore = heapInUse();
+    auto walked = documents.Records(query, QStringLiteral("DocumentTitle"));
+    readRows(*walked, 0, walked->RecordCount());
+    const double recordsetMemory = (heapInUse() - heapBefore) / (1024.0 * 1024.0);
+    walked.reset();
+    malloc_trim(0);
+    heapBefore = heapInUse();
+    frmMasterList *shown = openSortAndScroll(program);
+    const double listMemory = (heapInUse() - heapBefore) / (1024.0 * 1024.0);
+    closeList(program, shown);
+
+    std::printf("documents: %d\n", sizes.documents);
+    std::printf("Records by number and by title, last rows read: %8.1f ms\n", records);
+    std::printf("list opened, sorted by title, scrolled to end:  %8.1f ms\n", list);
+    std::printf("list / Records: %.2f (target <= 1.5)\n", list / records);
+    std::printf("memory: recordset %.1f MB, list %.1f MB heap; list / recordset %.2f "
+                "(target <= 2.0)\n",
+                recordsetMemory, listMemory, listMemory / recordsetMemory);
+    return 0;
+}

@@ -1,0 +1,128 @@
+// The preview window of a report and its tools, with their dialogs and messages asked through
+// the program's services.
+#include "app/shell/PrintReport.h"
+
+#include "tests/platform/report/ReportTestSupport.h"
+#include "tests/support/QtPrinters.h"
+#include "tests/support/ui/DemoProgram.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QLabel>
+#include <QPointer>
+#include <QPrintPreviewWidget>
+#include <gtest/gtest.h>
+
+using namespace reporttest;
+
+namespace {
+
+class PreviewWindow : public ::testing::Test
+{
+protected:
+    /// Previews the list of all documents, which takes several pages.
+    void SetUp() override
+    {
+        const qint32 id = demo.addShippedReport(1);
+        QString first, last;
+        PrintReport(demo.program(), id, "DocumentNumber", {}, 0, {}, 1, {}, 0, 0, first, last, {},
+                    false);
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (w->objectName() == "ReportPreview" && w->isVisible())
+                window = w;
+        }
+        ASSERT_TRUE(window);
+        view = window->findChild<QPrintPreviewWidget *>();
+        ASSERT_TRUE(view);
+    }
+
+    void trigger(const char *tool) { window->findChild<QAction *>(tool)->trigger(); }
+    bool enabled(const char *tool) const { return window->findChild<QAction *>(tool)->isEnabled(); }
+    QString pageText() const { return window->findChild<QLabel *>()->text().trimmed(); }
+
+    DemoProgram demo;
+    QPointer<QWidget> window;
+    QPrintPreviewWidget *view = nullptr;
+};
+
+TEST_F(PreviewWindow, MovesBetweenPagesAndZooms)
+{
+    EXPECT_EQ(window->windowTitle(), "Document List");
+    const int pages = view->pageCount();
+    ASSERT_GT(pages, 1);
+    EXPECT_EQ(pageText(), QString("Page 1 of %1").arg(pages));
+    EXPECT_FALSE(enabled("FirstPage"));
+    EXPECT_FALSE(enabled("PreviousPage"));
+
+    trigger("NextPage");
+    EXPECT_EQ(view->currentPage(), 2);
+    EXPECT_TRUE(enabled("PreviousPage"));
+    trigger("LastPage");
+    EXPECT_EQ(pageText(), QString("Page %1 of %1").arg(pages));
+    EXPECT_FALSE(enabled("NextPage"));
+    trigger("FirstPage");
+    EXPECT_EQ(view->currentPage(), 1);
+
+    const qreal fitted = view->zoomFactor();
+    trigger("ZoomIn");
+    EXPECT_GT(view->zoomFactor(), fitted);
+    trigger("ZoomOut");
+    trigger("ZoomOut");
+    EXPECT_LT(view->zoomFactor(), fitted);
+    trigger("FitWidth");
+    EXPECT_DOUBLE_EQ(view->zoomFactor(), fitted);
+}
+
+TEST_F(PreviewWindow, PrintsThroughThePrintDialog)
+{
+    const QString pdf = demo.folder() + "/printed.pdf";
+    demo.printTo(pdf);
+    trigger("Print");
+    const QStringList pages = pdfPages(pdf);
+    EXPECT_EQ(pages.size(), view->pageCount());
+    EXPECT_TRUE(pages.join("\f").contains("Documents listed: 60"));
+
+    // A cancelled print dialog prints nothing.
+    demo.t.dialogs.expect("PrintDialog", QDialog::Rejected);
+    trigger("Print");
+    EXPECT_TRUE(demo.t.dialogs.done());
+    EXPECT_TRUE(demo.t.messages.shown().isEmpty());
+}
+
+TEST_F(PreviewWindow, ExportsInTheFormatChosen)
+{
+    const QString rtf = demo.folder() + "/list.rtf";
+    demo.t.files.answer(rtf, "Rich Text (*.rtf)");
+    trigger("Export");
+    const ScriptedFileDialogs::Call &call = demo.t.files.calls().last();
+    EXPECT_TRUE(call.save);
+    EXPECT_EQ(call.caption, "Export Report");
+    EXPECT_EQ(call.filter.split(";;"),
+              (QStringList{"HTML (*.htm)", "HTML IE4 (*.htm)", "HTML Netscape (*.htm)",
+                           "Text (*.txt)", "Crystal (*.rpt)", "Rich Text (*.rtf)"}));
+    QFile file(rtf);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray written = file.readAll();
+    EXPECT_TRUE(written.startsWith("{\\rtf1"));
+    EXPECT_TRUE(written.contains("Documents listed: 60"));
+
+    // Cancelled, nothing is written; a file that cannot be written is told.
+    demo.t.files.answer({});
+    trigger("Export");
+    demo.t.files.answer(demo.folder() + "/no/such/folder/list.txt", "Text (*.txt)");
+    demo.t.messages.expect("list.txt");
+    trigger("Export");
+    EXPECT_EQ(demo.t.messages.shown().last().icon, MsgIcon::Exclamation);
+}
+
+TEST_F(PreviewWindow, ClosesAndIsGone)
+{
+    trigger("Close");
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(window);
+    // The report stays until the next one replaces it.
+    EXPECT_TRUE(demo.program().oReport);
+}
+
+} // namespace
