@@ -3,6 +3,7 @@
 #include "app/documents/frmMasterList.h"
 #include "app/shell/Program.h"
 #include "app/users/frmChangePassword.h"
+#include "app/users/frmUserList.h"
 #include "app/users/frmWizNewUser.h"
 #include "app/users/frmWorkGroupMaintenance.h"
 #include "dataserver/vuvIVU.h"
@@ -71,9 +72,18 @@ void ShowManualList(Program &program, QWidget *, const QString &)
     notAvailable(program, QStringLiteral("manual list"));
 }
 
-void ShowUserList(Program &program, QWidget *, const QString &)
+void ShowUserList(Program &program, QWidget *caller, const QString &caption)
 {
-    notAvailable(program, QStringLiteral("user list"));
+    auto *list = qobject_cast<frmUserList *>(program.windows().find(QStringLiteral("frmUserList")));
+    if (!list) {
+        list = new frmUserList(program);
+        program.windows().add(list);
+    }
+    list->SetFrmCalled(caller, caption);
+    list->Setup();
+    list->show();
+    list->raise();
+    list->activateWindow();
 }
 
 void ShowPersonal(Program &program)
@@ -220,6 +230,11 @@ void ShowDatabaseSettings(Program &program)
 void ShowDocumentQuery(Program &program, qint32)
 {
     notAvailable(program, QStringLiteral("document query writer"));
+}
+
+void ShowUserQueryWriter(Program &program, QWidget *, qint32)
+{
+    notAvailable(program, QStringLiteral("user query writer"));
 }
 
 void PrinterSetup(Program &program)

@@ -20,7 +20,8 @@ class RecordsetGrid;
 void ShowMasterList(Program &program, QWidget *caller, const QString &caption);
 /// The manual list; `caption` non-empty puts it into pick mode for `caller`.
 void ShowManualList(Program &program, QWidget *caller, const QString &caption);
-/// The user list; `caption` non-empty puts it into pick mode for `caller`.
+/// The user list; `caption` non-empty puts it into pick mode for `caller`. Opening it again
+/// keeps the rows it shows.
 void ShowUserList(Program &program, QWidget *caller, const QString &caption);
 /// The main window, set up for the open database.
 void ShowPersonal(Program &program);
@@ -73,5 +74,8 @@ void ShowReportWizard(Program &program);
 void ShowDatabaseSettings(Program &program);
 /// The document query writer on the stored query `QueryID`, brought to the front.
 void ShowDocumentQuery(Program &program, qint32 QueryID);
+/// The user query writer on the stored query `QueryID`, brought to the front; it hands the
+/// query the user applies to `target` (a UserQueryTarget, PickCallbacks.h).
+void ShowUserQueryWriter(Program &program, QWidget *target, qint32 QueryID);
 /// The printer set-up dialog.
 void PrinterSetup(Program &program);

@@ -36,3 +36,12 @@ public:
     virtual ~QueryTarget() = default;
     virtual void SetQuery(const QString &QueryName, qint32 QueryID) = 0;
 };
+
+/// A window that shows the users of a stored user query: the user query writer hands it the
+/// query the user applied.
+class UserQueryTarget
+{
+public:
+    virtual ~UserQueryTarget() = default;
+    virtual void SetUserQuery(qint32 QueryID) = 0;
+};
