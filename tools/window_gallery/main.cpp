@@ -21,6 +21,7 @@
 #include "app/shell/frmWelcome.h"
 #include "app/users/frmChangePassword.h"
 #include "app/users/frmSelectLoginName.h"
+#include "app/users/frmUserList.h"
 #include "app/users/frmWarnAgainst.h"
 #include "app/users/frmWizNewUser.h"
 #include "app/users/frmWorkGroupMaintenance.h"
@@ -167,6 +168,12 @@ const GalleryWindow gallery[] = {
          return w;
      }},
     {"frmMasterList", [](Program &program) { return new frmMasterList(program); }},
+    {"frmUserList",
+     [](Program &program) {
+         auto *w = new frmUserList(program);
+         w->Setup();
+         return w;
+     }},
     {"frmWizNewUser", [](Program &program) { return newUserWizard(program, 0); }},
     {"frmWizNewUser-Password", [](Program &program) { return newUserWizard(program, 1); }},
     {"frmWizNewUser-Template", [](Program &program) { return newUserWizard(program, 2); }},
