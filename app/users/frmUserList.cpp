@@ -7,6 +7,7 @@
 #include "app/shell/GridLayout.h"
 #include "app/shell/GridReport.h"
 #include "app/shell/ListControls.h"
+#include "app/shell/ListWindowParts.h"
 #include "app/shell/Openers.h"
 #include "app/shell/PrintReport.h"
 #include "app/shell/Program.h"
@@ -37,16 +38,13 @@
 #include "platform/ui/StatusPanels.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDrag>
 #include <QGridLayout>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
-#include <QMouseEvent>
 #include <QScopeGuard>
 #include <QShortcut>
 #include <QSignalBlocker>
@@ -59,101 +57,84 @@ constexpr int helpContextId = 25;
 const QString toolBand = QStringLiteral("Standard");
 const QString querySelect = QStringLiteral("QuerySelect");
 
-ToolSpec tool(const QString &name, const QString &caption = {}, const QString &tooltip = {})
-{
-    return ToolSpec{name, caption, tooltip};
-}
-
-ToolSpec opener(const QString &name, const QString &caption, const QString &band,
-                bool beginsGroup = false)
-{
-    return ToolSpec{name, caption, {}, band, ToolKind::Button, beginsGroup};
-}
-
-ToolSpec group(ToolSpec spec)
-{
-    spec.beginsGroup = true;
-    return spec;
-}
-
-ToolSpec howDoI(const QString &caption, int helpContext)
-{
-    return ToolSpec{QStringLiteral("HowDoI"), caption, {},         {},
-                    ToolKind::Button,         false,   helpContext};
-}
-
 /// The bands of the window's command bar, as the window is designed.
 QList<BandSpec> bands()
 {
     return {
         {"mnuMain",
          BandKind::MenuBar,
-         {opener("File", "&File", "mnuFile"), opener("Edit", "&Tools", "mnuEdit"),
-          opener("View", "&View", "mnuView"), opener("Help", "&Help", "mnuHelp")}},
+         {bandOpener("File", "&File", "mnuFile"), bandOpener("Edit", "&Tools", "mnuEdit"),
+          bandOpener("View", "&View", "mnuView"), bandOpener("Help", "&Help", "mnuHelp")}},
         {"Standard",
          BandKind::ToolBar,
          {
-             tool("AddUser", "New", "Add a new user to the database"),
-             tool("Edit", "Edit", "Edit user information"),
-             tool("DeleteUser", "Delete", "Delete user from database"),
-             group(tool("Add To", "Add To")),
-             group(tool("Find", "Find", "Find a user in the list")),
-             tool("SortAscending", "Sort Ascending", "Sort selected column(s) in ascending order"),
-             tool("SortDescending", "Sort Descending",
-                  "Sort selected column(s) in descending order"),
-             group(tool("Query", "Query", "Open User Query Editor")),
+             listTool("AddUser", "New", "Add a new user to the database"),
+             listTool("Edit", "Edit", "Edit user information"),
+             listTool("DeleteUser", "Delete", "Delete user from database"),
+             startsGroup(listTool("Add To", "Add To")),
+             startsGroup(listTool("Find", "Find", "Find a user in the list")),
+             listTool("SortAscending", "Sort Ascending",
+                      "Sort selected column(s) in ascending order"),
+             listTool("SortDescending", "Sort Descending",
+                      "Sort selected column(s) in descending order"),
+             startsGroup(listTool("Query", "Query", "Open User Query Editor")),
              ToolSpec{"QuerySelect", {}, "Select a user query", {}, ToolKind::Combo},
-             group(tool("Help")),
+             startsGroup(listTool("Help")),
          }},
         {"mnuFile",
          BandKind::Popup,
-         {tool("Open Database", "&Open Database"), tool("Close Database"),
-          tool("Login as new User"),
-          opener("Administrative Tools", "Administrative Tools", "bndAdmin", true),
-          group(tool("PrintSetup", "Print Setup...")), tool("Print", "Print"),
-          tool("Preview", "Print Preview"), group(tool("Close", "Close Window")),
-          tool("Exit", "Exit")}},
+         {listTool("Open Database", "&Open Database"), listTool("Close Database"),
+          listTool("Login as new User"),
+          bandOpener("Administrative Tools", "Administrative Tools", "bndAdmin", true),
+          startsGroup(listTool("PrintSetup", "Print Setup...")), listTool("Print", "Print"),
+          listTool("Preview", "Print Preview"), startsGroup(listTool("Close", "Close Window")),
+          listTool("Exit", "Exit")}},
         {"mnuEdit",
          BandKind::Popup,
-         {tool("AddUser", "New User"), tool("Edit", "Edit User Record"),
-          tool("DeleteUser", "Delete User"), opener("Reports", "Reports", "bndReports", true),
-          group(tool("SortAscending", "Sort Ascending")), tool("SortDescending", "Sort Descending"),
-          group(tool("Find", "Find"))}},
+         {listTool("AddUser", "New User"), listTool("Edit", "Edit User Record"),
+          listTool("DeleteUser", "Delete User"),
+          bandOpener("Reports", "Reports", "bndReports", true),
+          startsGroup(listTool("SortAscending", "Sort Ascending")),
+          listTool("SortDescending", "Sort Descending"), startsGroup(listTool("Find", "Find"))}},
         {"mnuView",
          BandKind::Popup,
-         {tool("Master Document List", "&Document List"), tool("Manual List", "&Manual List"),
-          tool("Personal List")}},
+         {listTool("Master Document List", "&Document List"),
+          listTool("Manual List", "&Manual List"), listTool("Personal List")}},
         {"mnuHelp",
          BandKind::Popup,
-         {tool("HelpContents", "Help Contents"), tool("Search for a Help Topic"),
-          opener("HowTo", "How Do I...", "mnuHowTo"),
+         {listTool("HelpContents", "Help Contents"), listTool("Search for a Help Topic"),
+          bandOpener("HowTo", "How Do I...", "mnuHowTo"),
           ToolSpec{"Technical Support", "Technical Support", "How to get technical support",
                    "mnuSupport"},
-          group(tool("About", "About Tessivo"))}},
+          startsGroup(listTool("About", "About Tessivo"))}},
         {"mnuHowTo",
          BandKind::Popup,
-         {howDoI("Create a query?", 72), howDoI("Change workgroup users?", 52),
-          howDoI("Change user access rights?", 120), howDoI("Change workgroup rights?", 53),
-          howDoI("Find a user record?", 121), howDoI("View User information?", 122)}},
+         {howDoITool("Create a query?", 72), howDoITool("Change workgroup users?", 52),
+          howDoITool("Change user access rights?", 120), howDoITool("Change workgroup rights?", 53),
+          howDoITool("Find a user record?", 121), howDoITool("View User information?", 122)}},
         {"mnuSupport",
          BandKind::Popup,
-         {tool("How to contact support", {}, "Find out about all your Technical Support Options"),
-          tool("Web Intranet Support", {}, "Get support on our dedicated Intranet"),
-          tool("Technical Support Request", {}, "Technical support request form")}},
+         {listTool("How to contact support", {},
+                   "Find out about all your Technical Support Options"),
+          listTool("Web Intranet Support", {}, "Get support on our dedicated Intranet"),
+          listTool("Technical Support Request", {}, "Technical support request form")}},
         {"bndAdmin",
          BandKind::Popup,
-         {tool("Database Settings", "Database Configuration"), tool("Workgroup Maintenance")}},
+         {listTool("Database Settings", "Database Configuration"),
+          listTool("Workgroup Maintenance")}},
         // No menu opens this band in the user list.
         {"bndDatabase",
          BandKind::Popup,
-         {tool("New Database", "&New Database"), tool("Repair Database"),
-          tool("Compact Database")}},
+         {listTool("New Database", "&New Database"), listTool("Repair Database"),
+          listTool("Compact Database")}},
         {"bndReports", BandKind::Popup, {}},
         {"bndPopup",
          BandKind::Popup,
-         {tool("AddUser", "New User"), tool("Edit", "Edit User Record"),
-          tool("DeleteUser", "Delete User"), group(tool("SortAscending", "Sort Ascending")),
-          tool("SortDescending", "Sort Descending"), group(tool("Reset Grid Layout"))}},
+         {listTool("AddUser", "New User"), listTool("Edit", "Edit User Record"),
+          listTool("DeleteUser", "Delete User"),
+          startsGroup(listTool("SortAscending", "Sort Ascending")),
+          listTool("SortDescending", "Sort Descending"),
+          startsGroup(listTool("Reset Grid Layout"))}},
     };
 }
 
@@ -208,7 +189,7 @@ void frmUserList::buildControls()
     gridUsers->recordsetModel()->setReadOnly(true);
     gridUsers->setContextMenuPolicy(Qt::CustomContextMenu);
     gridUsers->horizontalHeader()->setHighlightSections(true);
-    gridUsers->viewport()->installEventFilter(this);
+    new RowDragStarter(*gridUsers, [this](int row) { startDrag(row); });
     gridUsers->hide();
     connect(gridUsers, &QTableView::customContextMenuRequested, this,
             [this](const QPoint &at) { barMain->popup("bndPopup", gridUsers->mapToGlobal(at)); });
@@ -220,28 +201,14 @@ void frmUserList::buildControls()
     });
     layout->addWidget(gridUsers, 0, 0);
 
-    const auto makeLabel = [&](const char *name, const QString &text) {
-        auto *label = new QLabel(text, centre);
-        label->setObjectName(QLatin1String(name));
-        label->setWordWrap(true);
-        label->setAlignment(Qt::AlignCenter);
-        // One line when the text is short, else lines of about sixty characters.
-        const QFontMetrics metrics = label->fontMetrics();
-        const int width = metrics.averageCharWidth() * 60;
-        label->setMinimumWidth(std::min(metrics.horizontalAdvance(text), width));
-        label->setMaximumWidth(width);
-        label->hide();
-        layout->addWidget(label, 0, 0, Qt::AlignCenter);
-        return label;
-    };
-    lblNoQuerysCreate =
-        makeLabel("lblNoQuerysCreate", "There are no queries available for you.  To create a new "
-                                       "query click HERE.");
+    lblNoQuerysCreate = addListNotice(*layout, "lblNoQuerysCreate",
+                                      "There are no queries available for you.  To create a new "
+                                      "query click HERE.");
     lblNoQUeryAdministrator =
-        makeLabel("lblNoQUeryAdministrator",
-                  "There are no queries available for you.  Contact your administrator to have "
-                  "queries made available.");
-    lblNoMans = makeLabel("lblNoMans", "The selected query has returned no users.");
+        addListNotice(*layout, "lblNoQUeryAdministrator",
+                      "There are no queries available for you.  Contact your administrator to have "
+                      "queries made available.");
+    lblNoMans = addListNotice(*layout, "lblNoMans", "The selected query has returned no users.");
     // The label is the way to the query writer: a click or, with the focus on it, a key.
     lblNoQuerysCreate->setCursor(Qt::PointingHandCursor);
     lblNoQuerysCreate->setFocusPolicy(Qt::StrongFocus);
@@ -447,35 +414,9 @@ void frmUserList::EnableCommands(bool enable)
     }
 }
 
-QList<int> frmUserList::selectedColumns() const
-{
-    // Read from the selection's ranges: asking the selection model column by column walks
-    // every row of the list.
-    const int rows = gridUsers->recordsetModel()->rowCount();
-    QList<int> columns;
-    for (const QItemSelectionRange &range : gridUsers->selectionModel()->selection()) {
-        if (range.top() > 0 || range.bottom() < rows - 1)
-            continue;
-        for (int column = range.left(); column <= range.right(); ++column) {
-            if (!columns.contains(column))
-                columns << column;
-        }
-    }
-    return columns;
-}
-
 void frmUserList::SortList(bool descending)
 {
-    const QHeaderView &header = *gridUsers->horizontalHeader();
-    int first = header.count();
-    int last = -1;
-    for (const int column : selectedColumns()) {
-        first = std::min(first, header.visualIndex(column));
-        last = std::max(last, header.visualIndex(column));
-    }
-    QStringList fields;
-    for (int position = first; position <= last; ++position)
-        fields << gridUsers->recordsetModel()->field(header.logicalIndex(position));
+    const QStringList fields = selectedSortFields(*gridUsers);
     const std::optional<QString> clause = m_list.sortClause(fields, descending);
     if (!clause) {
         m_program.messages().beep();
@@ -607,10 +548,10 @@ const QHash<QString, frmUserList::Handler> &frmUserList::commands()
                 w.m_program.messages().inform(QString::fromLatin1(done), MsgIcon::Information, &w);
         };
     };
-    const auto administration = [](void (*opener)(Program &)) -> Handler {
-        return [opener](W &w, QAction *) {
+    const auto administration = [](void (*show)(Program &)) -> Handler {
+        return [show](W &w, QAction *) {
             if (w.administrator())
-                opener(w.m_program);
+                show(w.m_program);
             else
                 w.m_program.messages().inform(
                     QStringLiteral("Only a super user or an administrator may do this"),
@@ -719,41 +660,14 @@ bool frmUserList::event(QEvent *event)
 
 bool frmUserList::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == lblNoQuerysCreate) {
-        const bool clicked = event->type() == QEvent::MouseButtonRelease;
-        const bool keyed = event->type() == QEvent::KeyPress &&
-                           QList<int>{Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space}.contains(
-                               static_cast<QKeyEvent *>(event)->key());
-        if (clicked || keyed) {
-            command([this] { ShowUserQuery(); });
-            return true;
-        }
+    if (watched != lblNoQuerysCreate || !activatesNotice(*event))
         return false;
-    }
-    if (watched != gridUsers->viewport())
-        return false;
-    if (event->type() == QEvent::MouseButtonPress) {
-        const auto *mouse = static_cast<QMouseEvent *>(event);
-        m_pressedAt = mouse->position().toPoint();
-        m_pressedRow = mouse->button() == Qt::LeftButton ? gridUsers->rowAt(m_pressedAt.y()) : -1;
-    } else if (event->type() == QEvent::MouseMove && m_pressedRow >= 0) {
-        const auto *mouse = static_cast<QMouseEvent *>(event);
-        if ((mouse->buttons() & Qt::LeftButton) &&
-            (mouse->position().toPoint() - m_pressedAt).manhattanLength() >=
-                QApplication::startDragDistance()) {
-            startDrag();
-            return true;
-        }
-    } else if (event->type() == QEvent::MouseButtonRelease) {
-        m_pressedRow = -1;
-    }
-    return false;
+    command([this] { ShowUserQuery(); });
+    return true;
 }
 
-void frmUserList::startDrag()
+void frmUserList::startDrag(int row)
 {
-    const int row = m_pressedRow;
-    m_pressedRow = -1;
     if (!gridUsers->recordsetModel()->moveTo(row))
         return;
     const DragState drag{DragState::User, currentText("UserID"), currentText("UserName")};

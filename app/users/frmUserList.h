@@ -5,7 +5,6 @@
 #include "dataserver/Rights.h"
 
 #include <QMainWindow>
-#include <QPoint>
 #include <functional>
 
 class CommandBar;
@@ -55,7 +54,7 @@ public:
 protected:
     void closeEvent(QCloseEvent *event) override;
     bool event(QEvent *event) override;
-    /// The start of a drag over the grid's rows, and the query writer's label.
+    /// The query writer's label.
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -75,8 +74,6 @@ private:
     void captionTools();
     void QuerySelect_Change(int index);
     void DeleteCurrentUser();
-    /// The grid's columns selected whole, in no particular order.
-    QList<int> selectedColumns() const;
 
     void barMain_ToolClick(const QString &band, const QString &tool, QAction *action);
     static const QHash<QString, Handler> &commands();
@@ -92,7 +89,8 @@ private:
     void addUser();
     void editUser();
     void addTo();
-    void startDrag();
+    /// Drags the user of the grid's row `row` to another window.
+    void startDrag(int row);
     void showState(QLabel *label);
 
     vuvIVU &session() const;
@@ -100,8 +98,6 @@ private:
     Program &m_program;
     RecordList m_list;
     bool bInCommand = false;
-    QPoint m_pressedAt;
-    int m_pressedRow = -1;
 
     CommandBar *barMain = nullptr;
     RecordsetGrid *gridUsers = nullptr;

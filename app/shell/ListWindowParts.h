@@ -1,0 +1,54 @@
+#pragma once
+
+#include "platform/ui/CommandBar.h"
+
+#include <QObject>
+#include <QPoint>
+#include <QStringList>
+#include <functional>
+
+class QGridLayout;
+class QLabel;
+class RecordsetGrid;
+
+// The parts the list windows (documents, manuals, users) build alike.
+
+/// The tools of a list window's command bar table: a command, a tool that opens `band`, a
+/// tool with a separator before it, and a "HowDoI" tool that carries its help context.
+ToolSpec listTool(const QString &name, const QString &caption = {}, const QString &tooltip = {});
+ToolSpec bandOpener(const QString &name, const QString &caption, const QString &band,
+                    bool beginsGroup = false);
+ToolSpec startsGroup(ToolSpec spec);
+ToolSpec howDoITool(const QString &caption, int helpContext);
+
+/// A hidden notice `name` centred over the grid in the cell (0, 0) of `layout`: one line when
+/// the text is short, else lines of about sixty characters.
+QLabel *addListNotice(QGridLayout &layout, const char *name, const QString &text);
+
+/// Whether `event`, which a notice that leads somewhere received, follows it: a click, or
+/// Return, Enter or Space while the notice has the focus.
+bool activatesNotice(const QEvent &event);
+
+/// The grid's columns selected whole, in no particular order.
+QList<int> selectedColumns(const RecordsetGrid &grid);
+
+/// The fields of the columns a sort command sorts by: those of every display position from
+/// the first column selected whole to the last, in display order; none without a selection.
+QStringList selectedSortFields(const RecordsetGrid &grid);
+
+/// Starts dragging rows out of a grid: once the mouse, pressed with the left button on a row
+/// of the grid, has moved the drag distance, `start` is called with that row.
+class RowDragStarter : public QObject
+{
+public:
+    RowDragStarter(RecordsetGrid &grid, std::function<void(int row)> start);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    RecordsetGrid &m_grid;
+    std::function<void(int)> m_start;
+    QPoint m_pressedAt;
+    int m_pressedRow = -1;
+};
