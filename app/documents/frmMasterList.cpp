@@ -1,7 +1,6 @@
 #include "app/documents/frmMasterList.h"
 
 #include "app/documents/DocumentListTools.h"
-#include "app/shell/DatabaseCommands.h"
 #include "app/shell/DesktopCommands.h"
 #include "app/shell/DragState.h"
 #include "app/shell/GridLayout.h"
@@ -685,22 +684,13 @@ void frmMasterList::columnCommand(void (frmMasterList::*member)(int))
 const QHash<QString, frmMasterList::Handler> &frmMasterList::commands()
 {
     using W = frmMasterList;
-    const auto database = [](qint16 number, const char *done = nullptr) -> Handler {
-        return [number, done](W &w, QAction *) {
-            QString path;
-            if (DatabaseCommand(w.m_program, number, path) && done)
-                w.m_program.messages().inform(QString::fromLatin1(done), MsgIcon::Information, &w);
-        };
-    };
     static const QHash<QString, Handler> table = {
         {"New", [](W &w, QAction *) { w.newDocument(true); }},
         {"Delete", [](W &w, QAction *) { w.DeleteDocument(); }},
         {"View", [](W &w, QAction *) { w.viewDocument(); }},
         {"Print", [](W &w, QAction *) { w.printme(false); }},
         {"Preview", [](W &w, QAction *) { w.printme(true); }},
-        {"Print Setup", [](W &w, QAction *) { PrinterSetup(w.m_program); }},
         {"Open Document", [](W &w, QAction *) { w.openDocument(); }},
-        {"Close", [](W &w, QAction *) { UnloadForm(w.m_program, &w); }},
         {"Query", [](W &w, QAction *) { w.openQueryWriter(); }},
         {"Add to Personal ", [](W &w, QAction *) { w.addToPersonal(); }},
         {"SortA", [](W &w, QAction *) { w.SortGrid(false); }},
@@ -717,24 +707,11 @@ const QHash<QString, frmMasterList::Handler> &frmMasterList::commands()
              if (w.allowed(urVIEWUSERLIST, "You do not have the right to view the user list"))
                  ShowUserList(w.m_program, nullptr, {});
          }},
-        {"Personal List", [](W &w, QAction *) { ShowPersonal(w.m_program); }},
         {"AutoReport",
          [](W &w, QAction *action) {
              pendingPrintReport(w.m_program, CommandBar::helpContext(action), w.m_list.sortOrder(),
                                 w.m_list.queryId());
          }},
-        {"Report Wizard", [](W &w, QAction *) { ShowReportWizard(w.m_program); }},
-        {"New Database", database(DatabaseCommands::New)},
-        {"Compact Database", database(DatabaseCommands::Compact, "Compaction Completed")},
-        {"Repair Database", database(DatabaseCommands::Repair, "Repair Completed")},
-        {"Open Database", database(DatabaseCommands::Open)},
-        {"Close Database", database(DatabaseCommands::Close)},
-        {"Login as new User",
-         [](W &w, QAction *) {
-             QString path = w.m_program.cDatabasePath;
-             DatabaseCommand(w.m_program, DatabaseCommands::Open, path);
-         }},
-        {"Exit", [](W &w, QAction *) { ExitProgram(w.m_program); }},
         {"Database Settings",
          [](W &w, QAction *) {
              if (w.administratorAllowed())
@@ -746,18 +723,7 @@ const QHash<QString, frmMasterList::Handler> &frmMasterList::commands()
                  ShowWorkGroupMaintenance(w.m_program);
          }},
         {"Find", [](W &w, QAction *) { ShowFind(w.m_program, w.m_list.rows(), *w.TDBGrid1); }},
-        {"About", [](W &w, QAction *) { ShowAbout(w.m_program); }},
-        {"Help Contents", [](W &w, QAction *) { ShowHelpContents(w.m_program, &w); }},
-        {"Search for a Help Topic", [](W &w, QAction *) { ShowHelpSearch(w.m_program, &w); }},
-        {"HowDoI",
-         [](W &w, QAction *action) {
-             ShowHelpContext(w.m_program, &w, CommandBar::helpContext(action));
-         }},
         {"Help", [](W &w, QAction *) { ShowHelpContext(w.m_program, &w, helpContextId); }},
-        {"How to contact support",
-         [](W &w, QAction *) { ShowContactSupportHelp(w.m_program, &w); }},
-        {"Web Intranet Support", [](W &w, QAction *) { OpenWebSupport(w.m_program, {}, {}); }},
-        {"Technical Support Request", [](W &w, QAction *) { RequestTechSupport(w.m_program); }},
         {"Reset Grid Layout", [](W &w, QAction *) { ResetGridLayout(*w.TDBGrid1); }},
     };
     return table;
@@ -770,12 +736,11 @@ void frmMasterList::barMain_ToolClick(const QString &, const QString &tool, QAct
     CommandScope scope(*this, bCommandBusy, m_program.messages(), StatusBar1);
     scope.run([&] {
         const auto handler = commands().constFind(tool);
-        if (handler == commands().constEnd()) {
+        if (handler != commands().constEnd())
+            (*handler)(*this, action);
+        else if (!RunListWindowCommand(m_program, *this, tool, action))
             m_program.messages().inform(QStringLiteral("Unrecognized Command : ") + tool,
                                         MsgIcon::None, this);
-            return;
-        }
-        (*handler)(*this, action);
     });
 }
 

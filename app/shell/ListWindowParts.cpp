@@ -1,5 +1,11 @@
 #include "app/shell/ListWindowParts.h"
 
+#include "app/shell/DatabaseCommands.h"
+#include "app/shell/DesktopCommands.h"
+#include "app/shell/Openers.h"
+#include "app/shell/Program.h"
+#include "app/shell/Startup.h"
+#include "platform/ui/MessageService.h"
 #include "platform/ui/RecordsetGrid.h"
 #include "platform/ui/RecordsetTableModel.h"
 
@@ -31,6 +37,56 @@ ToolSpec howDoITool(const QString &caption, int helpContext)
 {
     return ToolSpec{QStringLiteral("HowDoI"), caption, {},         {},
                     ToolKind::Button,         false,   helpContext};
+}
+
+bool RunListWindowCommand(Program &program, QWidget &window, const QString &tool, QAction *action)
+{
+    using Command = std::function<void(Program &, QWidget &, QAction *)>;
+    const auto database = [](qint16 number, const char *done = nullptr) -> Command {
+        return [number, done](Program &p, QWidget &w, QAction *) {
+            QString path;
+            if (DatabaseCommand(p, number, path) && done)
+                p.messages().inform(QString::fromLatin1(done), MsgIcon::Information, &w);
+        };
+    };
+    const Command printerSetup = [](Program &p, QWidget &, QAction *) { PrinterSetup(p); };
+    const Command helpContents = [](Program &p, QWidget &w, QAction *) { ShowHelpContents(p, &w); };
+    static const QHash<QString, Command> commands = {
+        {"New Database", database(DatabaseCommands::New)},
+        {"Open Database", database(DatabaseCommands::Open)},
+        {"Close Database", database(DatabaseCommands::Close)},
+        {"Compact Database", database(DatabaseCommands::Compact, "Compaction Completed")},
+        {"Repair Database", database(DatabaseCommands::Repair, "Repair Completed")},
+        {"Login as new User",
+         [](Program &p, QWidget &, QAction *) {
+             QString path = p.cDatabasePath;
+             DatabaseCommand(p, DatabaseCommands::Open, path);
+         }},
+        {"Close", [](Program &p, QWidget &w, QAction *) { UnloadForm(p, &w); }},
+        {"Exit", [](Program &p, QWidget &, QAction *) { ExitProgram(p); }},
+        {"About", [](Program &p, QWidget &, QAction *) { ShowAbout(p); }},
+        {"Personal List", [](Program &p, QWidget &, QAction *) { ShowPersonal(p); }},
+        {"Report Wizard", [](Program &p, QWidget &, QAction *) { ShowReportWizard(p); }},
+        {"Print Setup", printerSetup},
+        {"PrintSetup", printerSetup},
+        {"Help Contents", helpContents},
+        {"HelpContents", helpContents},
+        {"Search for a Help Topic",
+         [](Program &p, QWidget &w, QAction *) { ShowHelpSearch(p, &w); }},
+        {"HowDoI", [](Program &p, QWidget &w,
+                      QAction *a) { ShowHelpContext(p, &w, CommandBar::helpContext(a)); }},
+        {"How to contact support",
+         [](Program &p, QWidget &w, QAction *) { ShowContactSupportHelp(p, &w); }},
+        {"Web Intranet Support",
+         [](Program &p, QWidget &, QAction *) { OpenWebSupport(p, {}, {}); }},
+        {"Technical Support Request",
+         [](Program &p, QWidget &, QAction *) { RequestTechSupport(p); }},
+    };
+    const auto command = commands.constFind(tool);
+    if (command == commands.constEnd())
+        return false;
+    (*command)(program, window, action);
+    return true;
 }
 
 QLabel *addListNotice(QGridLayout &layout, const char *name, const QString &text)

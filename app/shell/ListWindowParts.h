@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <functional>
 
+class Program;
+class QAction;
 class QGridLayout;
 class QLabel;
 class RecordsetGrid;
@@ -20,6 +22,15 @@ ToolSpec bandOpener(const QString &name, const QString &caption, const QString &
                     bool beginsGroup = false);
 ToolSpec startsGroup(ToolSpec spec);
 ToolSpec howDoITool(const QString &caption, int helpContext);
+
+/// Runs the command `tool` (clicked as `action`) of `window` when it is one that every list
+/// window offers under the same tool name: the database files ("New Database", "Open
+/// Database", "Close Database", and "Compact Database" and "Repair Database", which say when
+/// they are done), "Login as new User" (the open database again), "Close", "Exit", "About",
+/// "Personal List", "Report Wizard", the printer set-up ("Print Setup", "PrintSetup"), the help
+/// ("Help Contents", "HelpContents", "Search for a Help Topic", "HowDoI" at the context the
+/// tool carries) and the support tools. False when `tool` is none of them.
+bool RunListWindowCommand(Program &program, QWidget &window, const QString &tool, QAction *action);
 
 /// A hidden notice `name` centred over the grid in the cell (0, 0) of `layout`: one line when
 /// the text is short, else lines of about sixty characters.

@@ -1,6 +1,5 @@
 #include "app/users/frmUserList.h"
 
-#include "app/shell/DatabaseCommands.h"
 #include "app/shell/DesktopCommands.h"
 #include "app/shell/DragState.h"
 #include "app/shell/ErrorText.h"
@@ -541,13 +540,6 @@ void frmUserList::DeleteCurrentUser()
 const QHash<QString, frmUserList::Handler> &frmUserList::commands()
 {
     using W = frmUserList;
-    const auto database = [](qint16 number, const char *done = nullptr) -> Handler {
-        return [number, done](W &w, QAction *) {
-            QString path;
-            if (DatabaseCommand(w.m_program, number, path) && done)
-                w.m_program.messages().inform(QString::fromLatin1(done), MsgIcon::Information, &w);
-        };
-    };
     const auto administration = [](void (*show)(Program &)) -> Handler {
         return [show](W &w, QAction *) {
             if (w.administrator())
@@ -574,7 +566,6 @@ const QHash<QString, frmUserList::Handler> &frmUserList::commands()
         {"Add To", [](W &w, QAction *) { w.addTo(); }},
         {"Print", [](W &w, QAction *) { w.printme(false); }},
         {"Preview", [](W &w, QAction *) { w.printme(true); }},
-        {"PrintSetup", [](W &w, QAction *) { PrinterSetup(w.m_program); }},
         {"Reset Grid Layout", [](W &w, QAction *) { ResetGridLayout(*w.gridUsers); }},
         {"AutoReport",
          [](W &w, QAction *action) {
@@ -582,10 +573,6 @@ const QHash<QString, frmUserList::Handler> &frmUserList::commands()
              PrintReport(w.m_program, CommandBar::helpContext(action), w.m_list.sortOrder(), {},
                          w.m_list.queryId(), {}, 0, {}, 0, 0, from, to, {}, false);
          }},
-        {"Report Wizard", [](W &w, QAction *) { ShowReportWizard(w.m_program); }},
-        {"Close", [](W &w, QAction *) { UnloadForm(w.m_program, &w); }},
-        {"Exit", [](W &w, QAction *) { ExitProgram(w.m_program); }},
-        {"About", [](W &w, QAction *) { ShowAbout(w.m_program); }},
         {"Master Document List",
          [](W &w, QAction *) {
              if (w.allowed(urViewDocumentList,
@@ -597,31 +584,10 @@ const QHash<QString, frmUserList::Handler> &frmUserList::commands()
              if (w.allowed(urViewManualList, "You do not have the right to view the manual list"))
                  ShowManualList(w.m_program, nullptr, {});
          }},
-        {"Personal List", [](W &w, QAction *) { ShowPersonal(w.m_program); }},
-        {"New Database", database(DatabaseCommands::New)},
-        {"Open Database", database(DatabaseCommands::Open)},
-        {"Close Database", database(DatabaseCommands::Close)},
-        {"Compact Database", database(DatabaseCommands::Compact, "Compaction Completed")},
-        {"Repair Database", database(DatabaseCommands::Repair, "Repair Completed")},
-        {"Login as new User",
-         [](W &w, QAction *) {
-             QString path = w.m_program.cDatabasePath;
-             DatabaseCommand(w.m_program, DatabaseCommands::Open, path);
-         }},
         {"Database Settings", administration(&ShowDatabaseSettings)},
         {"Workgroup Maintenance", administration(&ShowWorkGroupMaintenance)},
         {"WorkGroup Maintenance", administration(&ShowWorkGroupMaintenance)},
-        {"HelpContents", [](W &w, QAction *) { ShowHelpContents(w.m_program, &w); }},
-        {"Search for a Help Topic", [](W &w, QAction *) { ShowHelpSearch(w.m_program, &w); }},
-        {"HowDoI",
-         [](W &w, QAction *action) {
-             ShowHelpContext(w.m_program, &w, CommandBar::helpContext(action));
-         }},
         {"Help", [](W &w, QAction *) { ShowHelpContext(w.m_program, &w, helpContextId); }},
-        {"Web Intranet Support", [](W &w, QAction *) { OpenWebSupport(w.m_program, {}, {}); }},
-        {"Technical Support Request", [](W &w, QAction *) { RequestTechSupport(w.m_program); }},
-        {"How to contact support",
-         [](W &w, QAction *) { ShowContactSupportHelp(w.m_program, &w); }},
     };
     return table;
 }
@@ -632,12 +598,11 @@ void frmUserList::barMain_ToolClick(const QString &, const QString &tool, QActio
         return; // a tool that opens a band is no command
     command([this, &tool, action] {
         const auto handler = commands().constFind(tool);
-        if (handler == commands().constEnd()) {
+        if (handler != commands().constEnd())
+            (*handler)(*this, action);
+        else if (!RunListWindowCommand(m_program, *this, tool, action))
             m_program.messages().inform(QStringLiteral("Unrecognized Command : ") + tool,
                                         MsgIcon::None, this);
-            return;
-        }
-        (*handler)(*this, action);
     });
 }
 
