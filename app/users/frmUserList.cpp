@@ -251,7 +251,7 @@ void frmUserList::Setup()
     });
 }
 
-void frmUserList::SetUserQuery(qint32 QueryID)
+void frmUserList::SetUserQuery(qint32 &QueryID)
 {
     command([this, QueryID] {
         m_list.setQueryId(QueryID);
@@ -449,9 +449,9 @@ void frmUserList::ShowUserQuery()
 {
     if (allowed(urCreateNewUserQuery,
                 QStringLiteral("You do not have the right to create user queries")))
-        ShowUserQueryWriter(m_program, this,
-                            comboFilters->currentIndex() >= 0 ? comboFilters->currentData().toInt()
-                                                              : 0);
+        ::ShowUserQuery(m_program, this,
+                        comboFilters->currentIndex() >= 0 ? comboFilters->currentData().toInt()
+                                                          : 0);
 }
 
 void frmUserList::LoadReportBand()

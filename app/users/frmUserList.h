@@ -30,7 +30,7 @@ class vuvIVU;
 /// Every tool runs through one dispatcher, one table row per tool, as a command of the window
 /// (CommandScope); each command checks the user's rights again, whatever the tools' states.
 /// Users are dragged to other windows as "application/x-tessivo-user" (DragState).
-class frmUserList : public QMainWindow, public UserQueryTarget
+class frmUserList : public QMainWindow, public UserQueryTarget, public UserQueryList
 {
     Q_OBJECT
 public:
@@ -40,7 +40,7 @@ public:
     /// Prints the grid as shown, or previews it.
     void printme(bool preview);
     /// Shows the users of the stored user query `QueryID` (the query writer's Apply).
-    void SetUserQuery(qint32 QueryID) override;
+    void SetUserQuery(qint32 &QueryID) override;
     /// Takes the query and the sort order from the profile and fills the query list; reads
     /// the rows only when the list has none yet, so that opening it again keeps them.
     void Setup();
@@ -49,7 +49,7 @@ public:
     void SetFrmCalled(QWidget *caller, const QString &caption);
     /// Reads the stored user queries into the query list again (after the query writer has
     /// added or deleted one). The rows are read again only when the query shown is gone.
-    void LoadUserQueries();
+    void LoadUserQueries() override;
 
 protected:
     void closeEvent(QCloseEvent *event) override;
