@@ -211,6 +211,31 @@ TEST_F(UserList, OpeningItAgainKeepsTheRowsAndTheirQuery)
     EXPECT_EQ(list->findChild<QComboBox *>("QuerySelect")->currentText(), "Managers");
 }
 
+TEST_F(UserList, TheQueryWriterOpensOnTheListsQueryAndHandsItsQueriesBack)
+{
+    login();
+    const qint32 managers = addQuery("Managers", "Title", "Manager");
+    auto *list = open();
+    selectQuery(list, "Managers");
+    tool(list, "Standard", "Query")->trigger();
+    auto *writer = qobject_cast<QWidget *>(program().windows().find("frmUserQuery"));
+    ASSERT_NE(writer, nullptr);
+    EXPECT_EQ(writer->findChild<QComboBox *>("comboQueries")->currentText(), "Managers");
+    writer->close();
+
+    selectQuery(list, "All Users");
+    qint32 id = managers;
+    list->SetUserQuery(id);
+    EXPECT_EQ(list->findChild<QComboBox *>("QuerySelect")->currentText(), "Managers");
+    EXPECT_EQ(column(list, "UserID"),
+              values("SELECT UserID FROM Users WHERE Title LIKE '%Manager%' ORDER BY UserName"));
+
+    database().execute("DELETE FROM UserQueries WHERE QueryID = ?", {managers});
+    list->LoadUserQueries(); // the query shown is gone: the first one is shown instead
+    EXPECT_EQ(list->findChild<QComboBox *>("QuerySelect")->currentText(), "All Users");
+    EXPECT_EQ(column(list, "UserID"), values("SELECT UserID FROM Users ORDER BY UserName"));
+}
+
 /// A window that takes the users picked in the list.
 class Caller : public QWidget, public UserPickCallback
 {
