@@ -1,10 +1,12 @@
 #include "app/shell/Openers.h"
 
+#include "app/admin/frmAdministrator.h"
 #include "app/admin/frmDocumentQuery.h"
 #include "app/admin/frmManualQuery.h"
 #include "app/admin/frmUserQuery.h"
 #include "app/documents/frmMasterList.h"
 #include "app/shell/Program.h"
+#include "app/shell/Startup.h"
 #include "app/users/frmChangePassword.h"
 #include "app/users/frmUserList.h"
 #include "app/users/frmWizNewUser.h"
@@ -26,6 +28,7 @@
 
 #include <QDateTime>
 #include <QPageSetupDialog>
+#include <QPointer>
 #include <QPrinter>
 
 namespace {
@@ -52,6 +55,27 @@ void notAvailable(Program &program, const QString &window)
 {
     program.messages().inform(QStringLiteral("The %1 is not available yet.").arg(window),
                               MsgIcon::Information);
+}
+
+/// True when the logged-in user may change the database's settings; anyone else is told.
+bool settingsAllowed(Program &program)
+{
+    if (MayChangeSettings(program.oZAD.get()))
+        return true;
+    program.messages().inform(QStringLiteral("Only a super user or an administrator may change "
+                                             "the database's settings."),
+                              MsgIcon::Exclamation);
+    return false;
+}
+
+/// The settings window, shown modally and unloaded when it closes.
+void showSettingsWindow(Program &program)
+{
+    const QPointer<frmAdministrator> window = new frmAdministrator(program);
+    program.windows().add(window);
+    program.services().dialogs.exec(*window);
+    if (window) // the program may have ended meanwhile, unloading it
+        UnloadForm(program, window);
 }
 
 /// The one window of class `Window`, loaded when it is not.
@@ -200,7 +224,10 @@ void ShowAbout(Program &program)
 
 void ShowAdministrator(Program &program)
 {
-    notAvailable(program, QStringLiteral("database settings window"));
+    if (!settingsAllowed(program))
+        return;
+    UnloadOtherForms(program);
+    showSettingsWindow(program);
 }
 
 void ShowWorkGroupMaintenance(Program &program)
@@ -228,7 +255,8 @@ void ShowReportWizard(Program &program)
 
 void ShowDatabaseSettings(Program &program)
 {
-    notAvailable(program, QStringLiteral("database settings window"));
+    if (settingsAllowed(program))
+        showSettingsWindow(program);
 }
 
 void ShowDocumentQuery(Program &program, qint32 QueryID)

@@ -61,6 +61,9 @@ bool AskAddToList(Program &program, const QString &value, const QString &listNam
 void ShowAbout(Program &program);
 /// The user preferences dialog (frmUserOptions.cpp).
 void ShowUserOptions(Program &program);
+/// The database settings window, only for a super user or administrator of the open database
+/// (anyone else is told so): every other window but the main window is unloaded first, the
+/// window is shown modally and unloaded when it closes.
 void ShowAdministrator(Program &program);
 /// The workgroup window; refused (LoginProfile::AccessDenied) unless the logged-in user is a
 /// super user or administrator.
@@ -69,8 +72,8 @@ void ShowWorkGroupMaintenance(Program &program);
 /// (LoginProfile::AccessDenied) without the right to change it.
 void ShowChangePassword(Program &program);
 void ShowReportWizard(Program &program);
-/// The database settings window, shown modally over the windows that are open (ShowAdministrator
-/// closes them first).
+/// The database settings window as ShowAdministrator shows it, but over the windows that are
+/// open (ShowAdministrator closes them first).
 void ShowDatabaseSettings(Program &program);
 /// The document query writer, modeless and in front, on the stored query `QueryID` (0: the
 /// query it shows); Apply and OK hand the query to the document list (its QueryTarget).

@@ -46,7 +46,7 @@ void riRozaVaroze::SetTables(const QString &config, const QString &groups, const
     if (!keywords.isEmpty())
         m_keywords = std::make_unique<KeywordList>(m_database, keywords, profile);
     if (!reporting.isEmpty())
-        m_reporting = std::make_unique<ReportList>(m_database, reporting);
+        m_reporting = std::make_unique<ReportList>(m_database, reporting, profile);
     m_profilesTable = profiles;
     m_groupsTable = groups;
     attachProfileSettings();

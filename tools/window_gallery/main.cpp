@@ -5,8 +5,10 @@
 //
 // Each window is one entry of `gallery` below.
 #include "app/admin/clsCrystalReport.h"
+#include "app/admin/frmAdministrator.h"
 #include "app/admin/frmDocumentQuery.h"
 #include "app/admin/frmManualQuery.h"
+#include "app/admin/frmReporting.h"
 #include "app/admin/frmSaveAs.h"
 #include "app/admin/frmUserQuery.h"
 #include "app/documents/frmMasterList.h"
@@ -32,11 +34,14 @@
 #include "dataserver/vuvIVU.h"
 #include "dataserver/vuvIvuDocument.h"
 #include "outside/redoda/LoginProfile.h"
+#include "outside/redoda/ReportList.h"
 #include "outside/redoda/riRozaVaroze.h"
 #include "platform/data/Connection.h"
+#include "platform/data/Recordset.h"
 #include "platform/data/Value.h"
 #include "platform/help/HelpWindow.h"
 #include "platform/ui/FormRows.h"
+#include "platform/ui/TreeViewAdapter.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -132,7 +137,39 @@ QWidget *reportPreview()
     throw std::runtime_error("No report preview is shown");
 }
 
+/// The settings window on the page of the node `key`.
+QWidget *settingsWindow(Program &program, const QString &key)
+{
+    program.cDatabasePath = programFolder + "/Demo/Tessivo Demo.tdb";
+    program.cDatabaseFolder = programFolder + "/Demo/";
+    auto *w = new frmAdministrator(program);
+    auto *tree = w->findChild<TreeViewAdapter *>("TreeView1");
+    tree->setCurrentItem(tree->findKey(key));
+    return w;
+}
+
 const GalleryWindow gallery[] = {
+    {"frmAdministrator", [](Program &program) { return settingsWindow(program, "P0"); }},
+    {"frmAdministrator-General", [](Program &program) { return settingsWindow(program, "P1"); }},
+    {"frmAdministrator-Labels", [](Program &program) { return settingsWindow(program, "P2"); }},
+    {"frmAdministrator-Keywords", [](Program &program) { return settingsWindow(program, "P3"); }},
+    {"frmAdministrator-Reports", [](Program &program) { return settingsWindow(program, "P4"); }},
+    {"frmAdministrator-DocumentOptions",
+     [](Program &program) { return settingsWindow(program, "P5"); }},
+    {"frmAdministrator-UserActionSettings",
+     [](Program &program) { return settingsWindow(program, "P6"); }},
+    {"frmAdministrator-UserLabels", [](Program &program) { return settingsWindow(program, "P7"); }},
+    {"frmAdministrator-UserKeywords",
+     [](Program &program) { return settingsWindow(program, "P8"); }},
+    {"frmAdministrator-ActionOptions",
+     [](Program &program) { return settingsWindow(program, "P9"); }},
+    {"frmReporting",
+     [](Program &program) {
+         auto *w = new frmReporting(program);
+         const auto reports = program.oZAD->DataServer()->Reporting()->Recordset();
+         w->prepare(reports->value("ReportID").toInt(), reports);
+         return w;
+     }},
     {"HelpWindow",
      [](Program &) {
          auto *w = new HelpWindow(programFolder + "/help", Program::title() + " Help");
