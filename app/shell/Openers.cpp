@@ -1,6 +1,7 @@
 #include "app/shell/Openers.h"
 
 #include "app/documents/frmMasterList.h"
+#include "app/manuals/frmManualList.h"
 #include "app/shell/Program.h"
 #include "dataserver/vuvIVU.h"
 #include "dataserver/vuvIVUManual.h"
@@ -18,6 +19,7 @@
 #include <QDateTime>
 #include <QPageSetupDialog>
 #include <QPrinter>
+#include <functional>
 
 namespace {
 
@@ -38,6 +40,17 @@ void notAvailable(Program &program, const QString &window)
                               MsgIcon::Information);
 }
 
+/// Closes the loaded windows named `name` that `which` chooses.
+void closeWindows(Program &program, const QString &name,
+                  const std::function<bool(const QWidget &)> &which)
+{
+    for (QObject *window : program.windows().windows()) {
+        auto *widget = qobject_cast<QWidget *>(window);
+        if (widget && widget->objectName() == name && which(*widget))
+            widget->close();
+    }
+}
+
 } // namespace
 
 void ShowMasterList(Program &program, QWidget *caller, const QString &caption)
@@ -54,9 +67,18 @@ void ShowMasterList(Program &program, QWidget *caller, const QString &caption)
     list->activateWindow();
 }
 
-void ShowManualList(Program &program, QWidget *, const QString &)
+void ShowManualList(Program &program, QWidget *caller, const QString &caption)
 {
-    notAvailable(program, QStringLiteral("manual list"));
+    auto *list =
+        qobject_cast<frmManualList *>(program.windows().find(QStringLiteral("frmManualList")));
+    if (!list) {
+        list = new frmManualList(program);
+        program.windows().add(list);
+    }
+    list->SetFrmCalled(caller, caption);
+    list->show();
+    list->raise();
+    list->activateWindow();
 }
 
 void ShowUserList(Program &program, QWidget *, const QString &)
@@ -77,12 +99,14 @@ void ShowDocument(Program &program, const QString &, std::shared_ptr<Recordset>,
 void UnloadDocumentWindows(Program &program, qintptr parenthwnd)
 {
     // A document window tells the list that opened it through its property "parenthwnd".
-    for (QObject *window : program.windows().windows()) {
-        auto *widget = qobject_cast<QWidget *>(window);
-        if (widget && widget->objectName() == QLatin1String("frmDocument") &&
-            widget->property("parenthwnd").toLongLong() == parenthwnd)
-            widget->close();
-    }
+    closeWindows(program, QStringLiteral("frmDocument"), [parenthwnd](const QWidget &window) {
+        return window.property("parenthwnd").toLongLong() == parenthwnd;
+    });
+}
+
+void UnloadManualWindows(Program &program)
+{
+    closeWindows(program, QStringLiteral("frmManual"), [](const QWidget &) { return true; });
 }
 
 void ShowManual(Program &program, const QString &, std::shared_ptr<Recordset>)
@@ -193,6 +217,11 @@ void ShowDatabaseSettings(Program &program)
 void ShowDocumentQuery(Program &program, qint32)
 {
     notAvailable(program, QStringLiteral("document query writer"));
+}
+
+void ShowManualQuery(Program &program, qint32 &)
+{
+    notAvailable(program, QStringLiteral("manual query writer"));
 }
 
 void PrinterSetup(Program &program)

@@ -34,6 +34,9 @@ void ShowDocument(Program &program, const QString &DocumentID, std::shared_ptr<R
 void UnloadDocumentWindows(Program &program, qintptr parenthwnd);
 /// A new manual window on `ManualID`, browsing `rs`.
 void ShowManual(Program &program, const QString &ManualID, std::shared_ptr<Recordset> rs);
+/// Closes every manual window: they browse the manual list's rows, which the list is about to
+/// replace.
+void UnloadManualWindows(Program &program);
 /// The user window on `UserID`, browsing `rs`.
 void ShowUserMaintenance(Program &program, const QString &UserID, std::shared_ptr<Recordset> rs);
 
@@ -67,5 +70,9 @@ void ShowReportWizard(Program &program);
 void ShowDatabaseSettings(Program &program);
 /// The document query writer on the stored query `QueryID`, brought to the front.
 void ShowDocumentQuery(Program &program, qint32 QueryID);
+/// The manual query writer, modeless and in front, on the stored query `QueryID`; for 0 it
+/// shows the query it shows or has chosen, whose identifier `QueryID` receives. Apply and OK
+/// hand the query to the manual list (its QueryTarget).
+void ShowManualQuery(Program &program, qint32 &QueryID);
 /// The printer set-up dialog.
 void PrinterSetup(Program &program);
