@@ -628,41 +628,27 @@ const QHash<QString, frmMasterList::Handler> &frmMasterList::commands()
 
 void frmMasterList::barMain_ToolClick(const QString &, const QString &tool, QAction *action)
 {
-    if (action->menu())
-        return; // a tool that opens a band is no command
-    CommandScope scope(*this, bCommandBusy, m_program.messages(), StatusBar1);
-    scope.run([&] {
+    RunListTool(m_program, *this, bCommandBusy, StatusBar1, tool, action, helpContextId, [&] {
         const auto handler = commands().constFind(tool);
-        if (handler != commands().constEnd())
-            (*handler)(*this, action);
-        else if (!RunListCommand(m_program, *this, tool, action, helpContextId))
-            m_program.messages().inform(QStringLiteral("Unrecognized Command : ") + tool,
-                                        MsgIcon::None, this);
+        if (handler == commands().constEnd())
+            return false;
+        (*handler)(*this, action);
+        return true;
     });
 }
 
 void frmMasterList::command(const std::function<void()> &command)
 {
-    if (bCommandBusy) {
-        command(); // a part of the running command, which shows its errors
-        return;
-    }
-    CommandScope scope(*this, bCommandBusy, m_program.messages(), StatusBar1);
-    scope.run(command);
+    RunWindowCommand(m_program, *this, bCommandBusy, StatusBar1, command);
 }
 
 bool frmMasterList::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == lblNoQueryCreate) {
-        const bool clicked = event->type() == QEvent::MouseButtonRelease;
-        const bool keyed = event->type() == QEvent::KeyPress &&
-                           QList<int>{Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space}.contains(
-                               static_cast<QKeyEvent *>(event)->key());
-        if (clicked || keyed) {
-            command([this] { openQueryWriter(); });
-            return true;
-        }
-        return false;
+        if (!ActivatesLink(*event))
+            return false;
+        command([this] { openQueryWriter(); });
+        return true;
     }
     if (watched == TDBGrid1 && event->type() == QEvent::KeyPress) {
         const auto *key = static_cast<QKeyEvent *>(event);

@@ -362,12 +362,17 @@ void frmManualList::ShowEmptyList(bool bNoManuals)
 
 void frmManualList::LoadManualList(bool bRequery, int nView)
 {
+    StatusBar1->setText(1, QStringLiteral("Loading Manuals"));
+    showList(bRequery, ManualView(nView));
+    StatusBar1->setText(1, QStringLiteral("Ready"));
+}
+
+void frmManualList::showList(bool bRequery, ManualView view)
+{
     if (m_list.rows())
         m_list.storeLayout(GetGridLayout(*gridManuals));
-    StatusBar1->setText(1, QStringLiteral("Loading Manuals"));
     unloadManualWindows();
     showLabel(nullptr);
-    ManualView view = ManualView(nView);
     if (view == ManualView::Nothing)
         view = nViewMode == ManualView::Nothing ? ManualView::Tree : nViewMode;
 
@@ -582,26 +587,30 @@ void frmManualList::DeleteManual(const QString &ManualID)
     delete TreeViewManualsAndDocuments->findKey(manualNodeKey(ManualID));
 }
 
-void frmManualList::deleteSelected()
+std::optional<QString> frmManualList::selectedManual()
 {
-    QString id;
     if (nViewMode == ManualView::List) {
         if (!m_list.onRow())
-            return;
-        id = currentText("ManualID");
-    } else if (QTreeWidgetItem *node = selectedNode()) {
-        if (isDocumentNodeKey(TreeViewAdapter::key(node))) {
-            m_program.messages().beep();
-            return;
-        }
-        id = TreeViewAdapter::tag(node).toString();
-    } else {
-        return;
+            return std::nullopt;
+        return currentText("ManualID");
     }
-    if (!CheckRight(m_program, this, urDeleteManual,
-                    QStringLiteral("You do not have the right to delete manuals")))
+    QTreeWidgetItem *node = selectedNode();
+    if (!node)
+        return std::nullopt;
+    if (isDocumentNodeKey(TreeViewAdapter::key(node))) {
+        m_program.messages().beep();
+        return std::nullopt;
+    }
+    return TreeViewAdapter::tag(node).toString();
+}
+
+void frmManualList::deleteSelected()
+{
+    const std::optional<QString> id = selectedManual();
+    if (!id || !CheckRight(m_program, this, urDeleteManual,
+                           QStringLiteral("You do not have the right to delete manuals")))
         return;
-    DeleteManual(id);
+    DeleteManual(*id);
     if (nViewMode == ManualView::Tree)
         LoadManualList(true, 1);
     else
@@ -610,23 +619,10 @@ void frmManualList::deleteSelected()
 
 void frmManualList::viewManual()
 {
-    QString id;
-    if (nViewMode == ManualView::List) {
-        if (!m_list.onRow())
-            return;
-        id = currentText("ManualID");
-    } else if (QTreeWidgetItem *node = selectedNode()) {
-        if (isDocumentNodeKey(TreeViewAdapter::key(node))) {
-            m_program.messages().beep();
-            return;
-        }
-        id = TreeViewAdapter::tag(node).toString();
-    } else {
-        return;
-    }
-    if (CheckRight(m_program, this, urViewManualdetail,
-                   QStringLiteral("You do not have the right to view manual details")))
-        ShowManual(m_program, id, m_list.rows());
+    const std::optional<QString> id = selectedManual();
+    if (id && CheckRight(m_program, this, urViewManualdetail,
+                         QStringLiteral("You do not have the right to view manual details")))
+        ShowManual(m_program, *id, m_list.rows());
 }
 
 void frmManualList::openDocument()
@@ -763,27 +759,18 @@ const QHash<QString, frmManualList::Handler> &frmManualList::commands()
 
 void frmManualList::barMain_ToolClick(const QString &, const QString &tool, QAction *action)
 {
-    if (action->menu())
-        return; // a tool that opens a band is no command
-    CommandScope scope(*this, bBusy, m_program.messages(), StatusBar1);
-    scope.run([&] {
+    RunListTool(m_program, *this, bBusy, StatusBar1, tool, action, helpContextId, [&] {
         const auto handler = commands().constFind(tool);
-        if (handler != commands().constEnd())
-            (*handler)(*this, action);
-        else if (!RunListCommand(m_program, *this, tool, action, helpContextId))
-            m_program.messages().inform(QStringLiteral("Unrecognized Command : ") + tool,
-                                        MsgIcon::None, this);
+        if (handler == commands().constEnd())
+            return false;
+        (*handler)(*this, action);
+        return true;
     });
 }
 
 void frmManualList::command(const std::function<void()> &command)
 {
-    if (bBusy) {
-        command(); // a part of the running command, which shows its errors
-        return;
-    }
-    CommandScope scope(*this, bBusy, m_program.messages(), StatusBar1);
-    scope.run(command);
+    RunWindowCommand(m_program, *this, bBusy, StatusBar1, command);
 }
 
 void frmManualList::keyPressEvent(QKeyEvent *event)
@@ -794,13 +781,7 @@ void frmManualList::keyPressEvent(QKeyEvent *event)
 
 bool frmManualList::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched != lblNoQuerysCreate)
-        return false;
-    const bool clicked = event->type() == QEvent::MouseButtonRelease;
-    const bool keyed = event->type() == QEvent::KeyPress &&
-                       QList<int>{Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space}.contains(
-                           static_cast<QKeyEvent *>(event)->key());
-    if (!clicked && !keyed)
+    if (watched != lblNoQuerysCreate || !ActivatesLink(*event))
         return false;
     command([this] { openQueryWriter(); });
     return true;

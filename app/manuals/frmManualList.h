@@ -9,6 +9,7 @@
 #include <QMainWindow>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class CommandBar;
 class Program;
@@ -84,6 +85,8 @@ private:
     void buildControls();
     void buildCommandBar();
     void loadData();
+    /// LoadManualList's work between its progress texts.
+    void showList(bool bRequery, ManualView view);
     void LoadManualQueries();
     void QuerySelect_Change(int index);
     void ShowEmptyList(bool bNoManuals);
@@ -112,6 +115,9 @@ private:
     void treeDoubleClicked(QTreeWidgetItem *node);
     void startTreeDrag(QTreeWidgetItem *node);
 
+    /// The manual selected: the current row of the grid, the manual node of the tree; nothing
+    /// without one, and a beep for a document node.
+    std::optional<QString> selectedManual();
     /// The selected tree node, when the tree is shown; null otherwise.
     QTreeWidgetItem *selectedNode() const;
     /// Whether the tree is what the list shows.

@@ -10,6 +10,7 @@
 #include "outside/redoda/LoginProfile.h"
 #include "outside/redoda/riRozaVaroze.h"
 #include "platform/data/Recordset.h"
+#include "platform/ui/CommandScope.h"
 #include "platform/ui/MessageService.h"
 #include "platform/ui/RecordsetGrid.h"
 #include "platform/ui/RecordsetTableModel.h"
@@ -21,7 +22,9 @@
 #include <QGridLayout>
 #include <QHash>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QMouseEvent>
 
 namespace {
@@ -118,6 +121,40 @@ bool RunListCommand(Program &program, QWidget &window, const QString &tool, QAct
         return false;
     (*command)(program, window, action, helpContext);
     return true;
+}
+
+void RunListTool(Program &program, QWidget &window, bool &busy, StatusPanels *status,
+                 const QString &tool, QAction *action, int helpContext,
+                 const std::function<bool()> &own)
+{
+    if (action->menu())
+        return; // a tool that opens a band is no command
+    CommandScope scope(window, busy, program.messages(), status);
+    scope.run([&] {
+        if (!own() && !RunListCommand(program, window, tool, action, helpContext))
+            program.messages().inform(QStringLiteral("Unrecognized Command : ") + tool,
+                                      MsgIcon::None, &window);
+    });
+}
+
+void RunWindowCommand(Program &program, QWidget &window, bool &busy, StatusPanels *status,
+                      const std::function<void()> &command)
+{
+    if (busy) {
+        command(); // a part of the running command, which shows its errors
+        return;
+    }
+    CommandScope scope(window, busy, program.messages(), status);
+    scope.run(command);
+}
+
+bool ActivatesLink(const QEvent &event)
+{
+    if (event.type() == QEvent::MouseButtonRelease)
+        return true;
+    return event.type() == QEvent::KeyPress &&
+           QList<int>{Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space}.contains(
+               static_cast<const QKeyEvent &>(event).key());
 }
 
 QLabel *AddStateLabel(QWidget *parent, QGridLayout *layout, const char *name, const QString &text)

@@ -17,7 +17,9 @@ class QComboBox;
 class QGridLayout;
 class QLabel;
 class QWidget;
+class QEvent;
 class RecordsetGrid;
+class StatusPanels;
 class riRozaVaroze;
 
 // What the list windows (documents, manuals, users) share over their widgets: the rows of
@@ -72,6 +74,22 @@ bool CheckAdministrator(Program &program, QWidget *window);
 /// "HowDoI" tool the topic it carries). False when `tool` is none of them.
 bool RunListCommand(Program &program, QWidget &window, const QString &tool, QAction *action,
                     int helpContext);
+
+/// Runs the tool `tool` of a list window `window` as a command of the window (CommandScope on
+/// its busy flag `busy` and status bar `status`): first the window's own command, which `own`
+/// runs, returning false when the window has none of that name; then a command the lists share
+/// (RunListCommand, with the window's help topic `helpContext`); any other name is told as
+/// "Unrecognized Command : " and the name. A tool that opens a band is no command.
+void RunListTool(Program &program, QWidget &window, bool &busy, StatusPanels *status,
+                 const QString &tool, QAction *action, int helpContext,
+                 const std::function<bool()> &own);
+/// Runs `command` as a command of `window`; inside a running command of the window as a part
+/// of it, whose errors that command shows.
+void RunWindowCommand(Program &program, QWidget &window, bool &busy, StatusPanels *status,
+                      const std::function<void()> &command);
+/// Whether `event` activates a label that works as a link: a click, or Enter or Space while it
+/// has the focus.
+bool ActivatesLink(const QEvent &event);
 
 /// A label named `name` with `text` that stands for a list without rows, centred over the
 /// cell (0, 0) of `layout` that the list itself takes, wrapped at about sixty characters;

@@ -11,6 +11,7 @@
 #include "platform/ui/RecordsetGrid.h"
 #include "platform/ui/RecordsetTableModel.h"
 #include "platform/ui/TreeViewAdapter.h"
+#include "tests/app/ListWindowTest.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/ui/TestProgram.h"
 
@@ -26,42 +27,13 @@
 namespace {
 
 /// The manual list on a copy of the demonstration database.
-class ManualList : public ::testing::Test
+class ManualList : public ListWindowTest
 {
 protected:
-    ManualList()
-    {
-        path = dir.filePath("Tessivo Demo.tdb");
-        if (!QFile::copy(QStringLiteral(TESSIVO_DEMO_DATABASE), path))
-            throw std::runtime_error("cannot copy the demonstration database");
-    }
-
-    /// Logs `user` in with the user options `options` (the sixth asks before deleting).
-    void login(const QString &user = "Pat Sample", const QString &options = "0000000")
-    {
-        t.login("Provider=Tessivo.SQLite;Data Source=" + path, user);
-        profile().setSetting("UserOptions", options);
-    }
-
-    LoginProfile &profile() { return *t.program().oZAD->DataServer()->Profile(); }
-
     frmManualList *open(QWidget *caller = nullptr, const QString &tip = {})
     {
         ShowManualList(t.program(), caller, tip);
         return qobject_cast<frmManualList *>(t.program().windows().find("frmManualList"));
-    }
-
-    void execute(const QString &sql, const QVariantList &params = {}) const
-    {
-        Connection::open(path)->execute(sql, params);
-    }
-
-    /// A value of Pat Sample's profile as the file holds it; closing the last window ends the
-    /// program's session.
-    QVariant stored(const QString &setting) const
-    {
-        return Connection::open(path)->scalar(
-            QStringLiteral("SELECT %1 FROM ZADProfiles WHERE UserID = 'User1'").arg(setting));
     }
 
     /// The values of the first column that `sql` selects.
@@ -74,15 +46,6 @@ protected:
         return list;
     }
     int count(const QString &sql) { return values(sql).first().toInt(); }
-
-    static QAction *tool(QWidget *window, const QString &band, const QString &name)
-    {
-        for (QAction *action : window->findChild<QWidget *>(band)->actions()) {
-            if (action->objectName() == name)
-                return action;
-        }
-        throw std::runtime_error("no tool " + name.toStdString());
-    }
 
     static RecordsetGrid *grid(QWidget *list)
     {
@@ -123,24 +86,6 @@ protected:
             children << TreeViewAdapter::key(node->child(i)) + " " + node->child(i)->text(0);
         return children;
     }
-
-    static void selectQuery(QWidget *list, const QString &name)
-    {
-        auto *combo = list->findChild<QComboBox *>("QuerySelect");
-        const int index = combo->findText(name);
-        ASSERT_GE(index, 0) << name.toStdString();
-        combo->setCurrentIndex(index);
-        emit combo->activated(index);
-    }
-
-    static bool shows(QWidget *list, const char *label)
-    {
-        return list->findChild<QLabel *>(label)->isVisibleTo(list);
-    }
-
-    QTemporaryDir dir;
-    QString path;
-    TestProgram t;
 };
 
 TEST_F(ManualList, EachStoredQueryShowsItsManualsAlikeInTreeAndGrid)
@@ -165,7 +110,6 @@ TEST_F(ManualList, EachStoredQueryShowsItsManualsAlikeInTreeAndGrid)
 
         // Each manual's documents, in the manual's order, once.
         for (const QString &id : expected) {
-            QStringList documents;
             const QStringList rows = values(
                 "SELECT 'D' || d.DocumentID || 'M' || c.ManualID || ' ' || d.DocumentNumber || "
                 "'-' || d.DocumentTitle FROM ManualContents c JOIN Documents d ON d.DocumentID "
@@ -287,7 +231,7 @@ TEST_F(ManualList, TheProfileBringsBackTheQueryAndOnlyASortOfManualColumns)
         execute("UPDATE ZADProfiles SET ManQueryID = ?, ManSettings = ? WHERE UserID = 'User1'",
                 {queryId, "x||ManualName; DELETE FROM Manuals"});
         TestProgram program;
-        program.login("Provider=Tessivo.SQLite;Data Source=" + path, "Pat Sample");
+        program.login(connectionString(), "Pat Sample");
         ShowManualList(program.program(), nullptr, {});
         auto *list = qobject_cast<QWidget *>(program.program().windows().find("frmManualList"));
         EXPECT_EQ(list->findChild<QComboBox *>("QuerySelect")->currentText(), shown);
@@ -420,7 +364,7 @@ TEST_F(ManualList, ADocumentOpensOnlyForThoseWhoMaySeeDocuments)
         if (!maySee)
             execute(noDocuments);
         TestProgram program;
-        program.login("Provider=Tessivo.SQLite;Data Source=" + path, "Sam Castillo");
+        program.login(connectionString(), "Sam Castillo");
         ShowManualList(program.program(), nullptr, {});
         auto *list = qobject_cast<QWidget *>(program.program().windows().find("frmManualList"));
         const QString id = treeIds(list).first();
@@ -444,7 +388,7 @@ TEST_F(ManualList, WithoutQueriesALabelSaysWhatToDo)
     for (const auto &[user, label] : users) {
         SCOPED_TRACE(user.toStdString());
         TestProgram program;
-        program.login("Provider=Tessivo.SQLite;Data Source=" + path, user);
+        program.login(connectionString(), user);
         ShowManualList(program.program(), nullptr, {});
         auto *list = qobject_cast<QWidget *>(program.program().windows().find("frmManualList"));
         EXPECT_TRUE(shows(list, label));
@@ -506,6 +450,20 @@ TEST_F(ManualList, TheReportBandOffersTheManualListsReports)
             tools << action->objectName();
     }
     EXPECT_EQ(tools, (QStringList{"Report Wizard", "AutoReport"}));
+}
+
+TEST_F(ManualList, TheAdministrativeCommandsAreASuperUsersOrAnAdministrators)
+{
+    execute("UPDATE ManualQuerys SET AvailableTo = 1");
+    login("Tom Okafor");
+    frmManualList *list = open();
+    EXPECT_FALSE(tool(list, "bndFile", "Administrative Tools")->isEnabled());
+    for (const char *command : {"Database Settings", "Workgroup Maintenance"}) {
+        t.messages.expect(
+            "Only a super user or an administrator may change the database's settings");
+        tool(list, "bndAdmin", command)->trigger();
+        EXPECT_TRUE(t.messages.done()) << command;
+    }
 }
 
 TEST_F(ManualList, AnUnknownToolIsTold)
