@@ -6,6 +6,7 @@
 // Each window is one entry of `gallery` below.
 #include "app/admin/clsCrystalReport.h"
 #include "app/documents/frmMasterList.h"
+#include "app/manuals/frmManualList.h"
 #include "app/shell/DatabaseCommands.h"
 #include "app/shell/DesktopServices.h"
 #include "app/shell/Program.h"
@@ -138,6 +139,13 @@ const GalleryWindow gallery[] = {
          return w;
      }},
     {"frmMasterList", [](Program &program) { return new frmMasterList(program); }},
+    {"frmManualList", [](Program &program) { return new frmManualList(program); }},
+    {"frmManualList-details",
+     [](Program &program) {
+         auto *w = new frmManualList(program);
+         w->LoadManualList(false, 2);
+         return w;
+     }},
     {"frmSplash", [](Program &) { return new frmSplash; }},
     {"frmWelcome", [](Program &program) { return new frmWelcome(program); }},
     {"frmLogin",
