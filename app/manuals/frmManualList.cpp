@@ -193,7 +193,7 @@ void frmManualList::buildControls()
     connect(TreeViewManualsAndDocuments, &QTreeWidget::itemClicked, this,
             [this](QTreeWidgetItem *node) {
                 command([this, node] {
-                    if (!isDocumentNodeKey(TreeViewAdapter::key(node)))
+                    if (!IsDocumentNode(node))
                         ExpandNode(node);
                     SetToolStates();
                 });
@@ -276,8 +276,18 @@ void frmManualList::loadData()
     setWindowTitle(QStringLiteral("Tessivo - ") + manual + QStringLiteral(" List"));
     LoadManualQueries();
     captionTools();
-    LoadReportTools(*barMain, session(), ReportWindow::ManualList);
+    LoadReportBand();
     SetToolStates();
+}
+
+void frmManualList::LoadReportBand()
+{
+    LoadReportTools(*barMain, session(), ReportWindow::ManualList);
+}
+
+bool frmManualList::IsDocumentNode(const QTreeWidgetItem *node)
+{
+    return node && isDocumentNodeKey(TreeViewAdapter::key(node));
 }
 
 void frmManualList::captionTools()
@@ -512,11 +522,10 @@ void frmManualList::SetToolStates()
 {
     const QTreeWidgetItem *node = selectedNode();
     const LoginProfile &profile = *session().DataServer()->Profile();
-    const QHash<QString, ToolState> states =
-        manualToolStates({nViewMode, !node || !isDocumentNodeKey(TreeViewAdapter::key(node)),
-                          lblNoMans->isVisibleTo(this), m_list.caller() != nullptr,
-                          profile.SuperUser() || profile.Administrator()},
-                         [this](eUserRight right) { return session().UserAccess(right); });
+    const QHash<QString, ToolState> states = manualToolStates(
+        {nViewMode, !IsDocumentNode(node), lblNoMans->isVisibleTo(this), m_list.caller() != nullptr,
+         profile.SuperUser() || profile.Administrator()},
+        [this](eUserRight right) { return session().UserAccess(right); });
     for (const BandSpec &band : bands()) {
         if (band.kind == BandKind::MenuBar)
             continue; // its "View" and "Help" open menus
@@ -552,7 +561,7 @@ void frmManualList::addTo()
     QTreeWidgetItem *node = selectedNode();
     if (!node)
         return;
-    if (isDocumentNodeKey(TreeViewAdapter::key(node)))
+    if (IsDocumentNode(node))
         m_program.messages().beep();
     else
         AddToCaller(TreeViewAdapter::tag(node).toString(), node->text(0));
@@ -597,7 +606,7 @@ std::optional<QString> frmManualList::selectedManual()
     QTreeWidgetItem *node = selectedNode();
     if (!node)
         return std::nullopt;
-    if (isDocumentNodeKey(TreeViewAdapter::key(node))) {
+    if (IsDocumentNode(node)) {
         m_program.messages().beep();
         return std::nullopt;
     }
@@ -628,7 +637,7 @@ void frmManualList::viewManual()
 void frmManualList::openDocument()
 {
     QTreeWidgetItem *node = selectedNode();
-    if (!node || !isDocumentNodeKey(TreeViewAdapter::key(node))) {
+    if (!IsDocumentNode(node)) {
         m_program.messages().beep();
         return;
     }
@@ -640,7 +649,7 @@ void frmManualList::openDocument()
 void frmManualList::viewDocument()
 {
     QTreeWidgetItem *node = selectedNode();
-    if (!node || !isDocumentNodeKey(TreeViewAdapter::key(node))) {
+    if (!IsDocumentNode(node)) {
         m_program.messages().beep();
         return;
     }
@@ -652,8 +661,7 @@ void frmManualList::viewDocument()
 void frmManualList::treeDoubleClicked(QTreeWidgetItem *node)
 {
     // A document opens over its manual's contents, for those who may see documents.
-    if (!node || !isDocumentNodeKey(TreeViewAdapter::key(node)) || !node->parent() ||
-        !session().UserAccess(urviewdocumentdetail))
+    if (!IsDocumentNode(node) || !node->parent() || !session().UserAccess(urviewdocumentdetail))
         return;
     const QString manualId = TreeViewAdapter::tag(node->parent()).toString();
     ShowDocument(m_program, TreeViewAdapter::tag(node).toString(),
@@ -662,7 +670,7 @@ void frmManualList::treeDoubleClicked(QTreeWidgetItem *node)
 
 void frmManualList::startTreeDrag(QTreeWidgetItem *node)
 {
-    if (node && !isDocumentNodeKey(TreeViewAdapter::key(node)))
+    if (node && !IsDocumentNode(node))
         StartRecordDrag(m_program, this,
                         {DragState::Manual, TreeViewAdapter::tag(node).toString(), node->text(0)},
                         Label1);

@@ -93,6 +93,10 @@ private:
     void showLabel(QLabel *label);
     void SetToolStates();
     void captionTools();
+    /// The report wizard and the reports meant for the manual list, in "bndReports".
+    void LoadReportBand();
+    /// Whether `node` is a document's (a null node is not).
+    static bool IsDocumentNode(const QTreeWidgetItem *node);
     void RefreshTree();
     /// The manuals with their documents of the current query.
     void loadContents();
