@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/shell/PickCallbacks.h"
 #include "app/shell/RecordList.h"
 #include "dataserver/Rights.h"
 
@@ -30,7 +31,7 @@ class vuvIVU;
 /// (CommandScope); each command checks the user's rights again, whatever the tools' states.
 /// Documents are dragged to other windows as "application/x-tessivo-document"
 /// (DragState); the list itself takes no drops.
-class frmMasterList : public QMainWindow
+class frmMasterList : public QMainWindow, public QueryTarget
 {
     Q_OBJECT
 public:
@@ -38,7 +39,7 @@ public:
     ~frmMasterList() override;
 
     /// Shows the stored query `QueryID` (the query writer's Apply); `QueryName` is not used.
-    void SetQuery(const QString &QueryName, qint32 QueryID);
+    void SetQuery(const QString &QueryName, qint32 QueryID) override;
     /// Takes the columns of the fields the list does not show out of the grid and captions the
     /// others from the database's labels.
     void FixupGrid();

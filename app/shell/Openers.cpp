@@ -1,5 +1,8 @@
 #include "app/shell/Openers.h"
 
+#include "app/admin/frmDocumentQuery.h"
+#include "app/admin/frmManualQuery.h"
+#include "app/admin/frmUserQuery.h"
 #include "app/documents/frmMasterList.h"
 #include "app/manuals/frmManualList.h"
 #include "app/shell/Program.h"
@@ -51,34 +54,34 @@ void closeWindows(Program &program, const QString &name,
     }
 }
 
+/// The one window of class `Window`, loaded when it is not.
+template <class Window> Window &loaded(Program &program, const QString &name)
+{
+    if (auto *window = qobject_cast<Window *>(program.windows().find(name)))
+        return *window;
+    auto *window = new Window(program);
+    program.windows().add(window);
+    return *window;
+}
+
 } // namespace
 
 void ShowMasterList(Program &program, QWidget *caller, const QString &caption)
 {
-    auto *list =
-        qobject_cast<frmMasterList *>(program.windows().find(QStringLiteral("frmMasterList")));
-    if (!list) {
-        list = new frmMasterList(program);
-        program.windows().add(list);
-    }
-    list->SetFrmCalled(caller, caption);
-    list->show();
-    list->raise();
-    list->activateWindow();
+    auto &list = loaded<frmMasterList>(program, QStringLiteral("frmMasterList"));
+    list.SetFrmCalled(caller, caption);
+    list.show();
+    list.raise();
+    list.activateWindow();
 }
 
 void ShowManualList(Program &program, QWidget *caller, const QString &caption)
 {
-    auto *list =
-        qobject_cast<frmManualList *>(program.windows().find(QStringLiteral("frmManualList")));
-    if (!list) {
-        list = new frmManualList(program);
-        program.windows().add(list);
-    }
-    list->SetFrmCalled(caller, caption);
-    list->show();
-    list->raise();
-    list->activateWindow();
+    auto &list = loaded<frmManualList>(program, QStringLiteral("frmManualList"));
+    list.SetFrmCalled(caller, caption);
+    list.show();
+    list.raise();
+    list.activateWindow();
 }
 
 void ShowUserList(Program &program, QWidget *, const QString &)
@@ -214,14 +217,36 @@ void ShowDatabaseSettings(Program &program)
     notAvailable(program, QStringLiteral("database settings window"));
 }
 
-void ShowDocumentQuery(Program &program, qint32)
+void ShowDocumentQuery(Program &program, qint32 QueryID)
 {
-    notAvailable(program, QStringLiteral("document query writer"));
+    loaded<frmDocumentQuery>(program, QStringLiteral("frmDocumentQuery")).Setup(QueryID);
 }
 
-void ShowManualQuery(Program &program, qint32 &)
+void ShowManualQuery(Program &program, qint32 &QueryID)
 {
-    notAvailable(program, QStringLiteral("manual query writer"));
+    loaded<frmManualQuery>(program, QStringLiteral("frmManualQuery")).Setup(QueryID);
+}
+
+void ShowUserQuery(Program &program, QWidget *opener, qint32 QueryID)
+{
+    if (auto *writer = qobject_cast<frmUserQuery *>(program.windows().find("frmUserQuery"))) {
+        writer->show();
+        writer->raise();
+        writer->activateWindow();
+        writer->UserListForm(opener);
+        return;
+    }
+    auto *writer = new frmUserQuery(program);
+    program.windows().add(writer);
+    vuvIVU &zad = session(program);
+    const std::shared_ptr<LoginProfile> profile = zad.DataServer()->Profile();
+    writer->UserListForm(opener);
+    writer->User(*zad.MainUser());
+    writer->SuperUser(profile->SuperUser() || profile->Administrator());
+    writer->MayAssignQueries(zad.UserAccess(urassignUserQuery));
+    if (QueryID >= 1)
+        writer->QueryID(QueryID);
+    writer->show();
 }
 
 void PrinterSetup(Program &program)

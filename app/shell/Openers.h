@@ -68,11 +68,16 @@ void ShowReportWizard(Program &program);
 /// The database settings window, shown modally over the windows that are open (ShowAdministrator
 /// closes them first).
 void ShowDatabaseSettings(Program &program);
-/// The document query writer on the stored query `QueryID`, brought to the front.
+/// The document query writer, modeless and in front, on the stored query `QueryID` (0: the
+/// query it shows); Apply and OK hand the query to the document list (its QueryTarget).
 void ShowDocumentQuery(Program &program, qint32 QueryID);
 /// The manual query writer, modeless and in front, on the stored query `QueryID`; for 0 it
 /// shows the query it shows or has chosen, whose identifier `QueryID` receives. Apply and OK
 /// hand the query to the manual list (its QueryTarget).
 void ShowManualQuery(Program &program, qint32 &QueryID);
+/// The user query writer, modeless and in front, for `opener` (a UserQueryTarget, which Apply
+/// hands the query to). A writer already loaded only takes the new opener; a new one shows the
+/// query `QueryID` when it is 1 or more.
+void ShowUserQuery(Program &program, QWidget *opener, qint32 QueryID);
 /// The printer set-up dialog.
 void PrinterSetup(Program &program);

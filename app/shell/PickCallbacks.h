@@ -36,3 +36,20 @@ public:
     virtual ~QueryTarget() = default;
     virtual void SetQuery(const QString &QueryName, qint32 QueryID) = 0;
 };
+
+/// A window that opens the user query writer: the writer's Apply hands it the query applied.
+class UserQueryTarget
+{
+public:
+    virtual ~UserQueryTarget() = default;
+    virtual void SetUserQuery(qint32 &QueryID) = 0;
+};
+
+/// The user list: reads the stored user queries into its list again after the user query
+/// writer made, copied or deleted one.
+class UserQueryList
+{
+public:
+    virtual ~UserQueryList() = default;
+    virtual void LoadUserQueries() = 0;
+};

@@ -57,17 +57,21 @@ void SaveFormPosition(Program &program, QWidget *window)
     store("height", window->height());
 }
 
-void CenterOverMainWindow(const Program &program, QWidget *window)
+void CenterOver(const Program &program, QWidget *window, const QString &over)
 {
-    const auto *main =
-        qobject_cast<QWidget *>(program.windows().find(QStringLiteral("frmPersonal")));
-    if (!main || !main->isVisible()) {
+    const auto *shown = qobject_cast<QWidget *>(program.windows().find(over));
+    if (!shown || !shown->isVisible()) {
         Utilities::CenterForm(window, 0, 0, 0, 0);
         return;
     }
-    const QRect over = main->frameGeometry();
-    Utilities::CenterForm(window, Twips::fromPixels(over.top()), Twips::fromPixels(over.left()),
-                          Twips::fromPixels(over.height()), Twips::fromPixels(over.width()));
+    const QRect r = shown->frameGeometry();
+    Utilities::CenterForm(window, Twips::fromPixels(r.top()), Twips::fromPixels(r.left()),
+                          Twips::fromPixels(r.height()), Twips::fromPixels(r.width()));
+}
+
+void CenterOverMainWindow(const Program &program, QWidget *window)
+{
+    CenterOver(program, window, QStringLiteral("frmPersonal"));
 }
 
 void SetStatusText(StatusPanels *statusBar, const QString &text, int panel)

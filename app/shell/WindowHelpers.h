@@ -19,8 +19,11 @@ void LoadFormPosition(Program &program, QWidget *window);
 /// nothing is written for a minimised, maximised or full-screen window.
 void SaveFormPosition(Program &program, QWidget *window);
 
-/// Centres `window` over the main window when it is loaded and visible, else on the screen
+/// Centres `window` over the loaded window named `over` when it is visible, else on the screen
 /// (Utilities::CenterForm).
+void CenterOver(const Program &program, QWidget *window, const QString &over);
+
+/// Centres `window` over the main window when it is loaded and visible, else on the screen.
 void CenterOverMainWindow(const Program &program, QWidget *window);
 
 /// Sets the text of panel `panel` of `statusBar` and lets the pending events be processed

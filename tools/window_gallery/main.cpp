@@ -5,6 +5,10 @@
 //
 // Each window is one entry of `gallery` below.
 #include "app/admin/clsCrystalReport.h"
+#include "app/admin/frmDocumentQuery.h"
+#include "app/admin/frmManualQuery.h"
+#include "app/admin/frmSaveAs.h"
+#include "app/admin/frmUserQuery.h"
 #include "app/documents/frmMasterList.h"
 #include "app/manuals/frmManualList.h"
 #include "app/shell/DatabaseCommands.h"
@@ -31,6 +35,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFont>
 #include <QLabel>
@@ -72,6 +77,13 @@ public:
     void Completed() override { accept(); }
     void Canceled() override { reject(); }
 };
+
+/// The stored query called `name` in the query list `comboFilters` of `writer`; 0 for none.
+qint32 queryNamed(QWidget &writer, const QString &name)
+{
+    const auto *list = writer.findChild<QComboBox *>(QStringLiteral("comboFilters"));
+    return list->itemData(list->findText(name)).toInt();
+}
 
 struct GalleryWindow
 {
@@ -136,6 +148,40 @@ const GalleryWindow gallery[] = {
          auto *w = new SampleWizard(program);
          w->setPanelVisible(0, true);
          w->resize(w->sizeHint().expandedTo(w->minimumSize()));
+         return w;
+     }},
+    {"frmDocumentQuery",
+     [](Program &program) {
+         auto *w = new frmDocumentQuery(program);
+         qint32 id = queryNamed(*w, "Quality Procedures");
+         w->Setup(id);
+         return w;
+     }},
+    {"frmManualQuery",
+     [](Program &program) {
+         auto *w = new frmManualQuery(program);
+         qint32 id = queryNamed(*w, "Production Manuals");
+         w->Setup(id);
+         return w;
+     }},
+    {"frmUserQuery",
+     [](Program &program) {
+         auto *w = new frmUserQuery(program);
+         w->User(*program.oZAD->MainUser());
+         w->SuperUser(true);
+         w->MayAssignQueries(true);
+         w->QueryID(0);
+         return w;
+     }},
+    {"frmSaveAs",
+     [](Program &program) {
+         auto *w = new frmSaveAs(program.messages());
+         QComboBox names;
+         names.addItems({"All Users", "Engineers", "Night shift"});
+         w->comboQueries(names);
+         w->setWindowTitle("Save Query As");
+         w->setPrompt("Please enter a name for the copy of this Query:");
+         w->setName("Engineers", 40);
          return w;
      }},
     {"frmMasterList", [](Program &program) { return new frmMasterList(program); }},

@@ -27,6 +27,7 @@
 #include <QMenu>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPushButton>
 #include <QSet>
 #include <QStatusBar>
 #include <QTemporaryDir>
@@ -450,6 +451,28 @@ TEST_F(MasterList, TheToolsAreCaptionedFromTheLabels)
     EXPECT_EQ(model.headerData(1, Qt::Horizontal).toString(), "Name");
     EXPECT_EQ(model.headerData(2, Qt::Horizontal).toString(), "Issue");
     EXPECT_EQ(model.headerData(9, Qt::Horizontal).toString(), "Location");
+}
+
+TEST_F(MasterList, TheQueryToolOpensTheWriterOnTheListsQueryAndApplyShowsTheQueryApplied)
+{
+    login();
+    QWidget *list = open();
+    selectQuery(list, "Safety Documents");
+    tool(list, "Band2", "Query")->trigger();
+    auto *writer = qobject_cast<QWidget *>(t.program().windows().find("frmDocumentQuery"));
+    ASSERT_TRUE(writer);
+    EXPECT_TRUE(writer->isVisible());
+    auto *filters = writer->findChild<QComboBox *>("comboFilters");
+    EXPECT_EQ(filters->currentText(), "Safety Documents");
+
+    filters->setCurrentIndex(filters->findText("Work Instructions"));
+    writer->findChild<QPushButton *>("cmdApply")->click();
+    EXPECT_EQ(list->findChild<QComboBox *>("QuerySelect")->currentText(), "Work Instructions");
+    EXPECT_EQ(column(list, "DocumentID"),
+              values("SELECT DocumentID FROM Documents WHERE Controlled <> 0 AND "
+                     "DocUser2 = 'Work Instruction' ORDER BY DocumentTitle",
+                     "DocumentID"));
+    EXPECT_TRUE(t.messages.done());
 }
 
 } // namespace

@@ -466,6 +466,19 @@ TEST_F(ManualList, TheAdministrativeCommandsAreASuperUsersOrAnAdministrators)
     }
 }
 
+TEST_F(ManualList, TheQueryAWriterAppliesIsShown)
+{
+    login();
+    frmManualList *list = open();
+    const qint32 production =
+        values("SELECT QueryID FROM ManualQuerys WHERE QueryName = 'Production Manuals'")
+            .first()
+            .toInt();
+    list->SetQuery({}, production);
+    EXPECT_EQ(list->findChild<QComboBox *>("QuerySelect")->currentText(), "Production Manuals");
+    EXPECT_EQ(treeIds(list), values("SELECT ManualID FROM Manuals WHERE ManUser1 = 'Production'"));
+}
+
 TEST_F(ManualList, AnUnknownToolIsTold)
 {
     login();
