@@ -459,13 +459,16 @@ void frmManualList::SetupTree()
     if (!m_list.hasRows())
         return;
     // Read by position: the grid's current row stays where it is.
+    QList<QTreeWidgetItem *> nodes;
     for (int row = 0; row < rows->RecordCount(); ++row) {
         const QString id = fieldText(rows->valueAt(row, QStringLiteral("ManualID")));
-        QTreeWidgetItem *node = TreeViewManualsAndDocuments->addItem(
-            nullptr, manualNodeKey(id), fieldText(rows->valueAt(row, QStringLiteral("ManualName"))),
+        QTreeWidgetItem *node = TreeViewManualsAndDocuments->newItem(
+            manualNodeKey(id), fieldText(rows->valueAt(row, QStringLiteral("ManualName"))),
             ManualImage);
         TreeViewAdapter::setTag(node, id);
+        nodes << node;
     }
+    TreeViewManualsAndDocuments->addTopLevelItems(nodes);
 }
 
 void frmManualList::loadContents()
@@ -485,19 +488,22 @@ void frmManualList::ExpandNode(QTreeWidgetItem *node)
     if (!m_contents)
         loadContents();
     const QString manualId = TreeViewAdapter::tag(node).toString();
+    QList<QTreeWidgetItem *> documents;
     for (const int row : m_contentRows.value(manualId)) {
         const QString documentId =
             fieldText(m_contents->valueAt(row, QStringLiteral("DocumentID")));
         if (documentId.isEmpty())
             continue;
-        QTreeWidgetItem *child = TreeViewManualsAndDocuments->addItem(
-            node, documentNodeKey(documentId, manualId),
+        QTreeWidgetItem *document = TreeViewManualsAndDocuments->newItem(
+            documentNodeKey(documentId, manualId),
             fieldText(m_contents->valueAt(row, QStringLiteral("DocumentNumber"))) +
                 QLatin1Char('-') +
                 fieldText(m_contents->valueAt(row, QStringLiteral("DocumentTitle"))),
             DocumentImage);
-        TreeViewAdapter::setTag(child, documentId);
+        TreeViewAdapter::setTag(document, documentId);
+        documents << document;
     }
+    node->addChildren(documents);
 }
 
 void frmManualList::RefreshTree()
