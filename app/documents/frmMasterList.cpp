@@ -1,15 +1,16 @@
 #include "app/documents/frmMasterList.h"
 
 #include "app/documents/DocumentListTools.h"
-#include "app/shell/DatabaseCommands.h"
 #include "app/shell/DesktopCommands.h"
 #include "app/shell/DragState.h"
+#include "app/shell/ErrorText.h"
 #include "app/shell/GridLayout.h"
 #include "app/shell/GridReport.h"
-#include "app/shell/ListControls.h"
+#include "app/shell/ListWindows.h"
 #include "app/shell/Openers.h"
 #include "app/shell/PickCallbacks.h"
 #include "app/shell/Program.h"
+#include "app/shell/ReportTools.h"
 #include "app/shell/Startup.h"
 #include "app/shell/WindowHelpers.h"
 #include "app/shell/frmFind.h"
@@ -23,32 +24,23 @@
 #include "outside/redoda/LoginProfile.h"
 #include "outside/redoda/riRozaVaroze.h"
 #include "outside/utilities/Utilities.h"
-#include "platform/data/DataError.h"
 #include "platform/data/Recordset.h"
 #include "platform/data/Value.h"
-#include "platform/report/Report.h"
-#include "platform/report/ReportPreview.h"
 #include "platform/ui/CommandBar.h"
 #include "platform/ui/CommandScope.h"
-#include "platform/ui/DialogRunner.h"
 #include "platform/ui/MessageService.h"
 #include "platform/ui/RecordsetGrid.h"
 #include "platform/ui/RecordsetTableModel.h"
 #include "platform/ui/StatusPanels.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QDrag>
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
-#include <QMouseEvent>
-#include <QPrintDialog>
-#include <QPrinter>
 #include <QShortcut>
 
 namespace {
@@ -59,6 +51,8 @@ constexpr int helpContextId = 21;
 const QString toolBand = QStringLiteral("Band2");
 const QString querySelect = QStringLiteral("QuerySelect");
 
+using namespace ToolTable;
+
 /// The fields the grid shows, in table order; every other field of `Documents` stays in the
 /// recordset only.
 const QStringList shownFields = {
@@ -68,29 +62,6 @@ const QStringList shownFields = {
     QStringLiteral("DocUser3"),       QStringLiteral("DocUser4"),
     QStringLiteral("DocumentNotes"),  QStringLiteral("Location"),
 };
-
-ToolSpec tool(const QString &name, const QString &caption = {}, const QString &tooltip = {})
-{
-    return ToolSpec{name, caption, tooltip};
-}
-
-ToolSpec opener(const QString &name, const QString &caption, const QString &band,
-                bool beginsGroup = false)
-{
-    return ToolSpec{name, caption, {}, band, ToolKind::Button, beginsGroup};
-}
-
-ToolSpec group(ToolSpec spec)
-{
-    spec.beginsGroup = true;
-    return spec;
-}
-
-ToolSpec howDoI(const QString &caption, int helpContext)
-{
-    return ToolSpec{QStringLiteral("HowDoI"), caption, {},         {},
-                    ToolKind::Button,         false,   helpContext};
-}
 
 /// The tools of the row and column popups.
 QList<ToolSpec> popupTools()
@@ -182,13 +153,6 @@ QList<BandSpec> bands()
     };
 }
 
-/// The text of an error a command caught.
-QString errorText(const std::exception &error)
-{
-    const auto *dataError = dynamic_cast<const DataError *>(&error);
-    return dataError ? dataError->description() : QString::fromUtf8(error.what());
-}
-
 // Stand-ins for the shell's procedures that are not merged yet: each tells the user that the
 // command is not available, as the openers of the windows not built yet do.
 
@@ -196,27 +160,6 @@ void notAvailableYet(Program &program, const QString &what)
 {
     program.messages().inform(QStringLiteral("The %1 is not available yet.").arg(what),
                               MsgIcon::Information);
-}
-
-/// Prints `report` on a printer the user chooses, or previews it in a window of its own.
-/// Stand-in for the program's report windows until they are merged.
-void showReport(Program &program, const std::shared_ptr<Report> &report, bool preview)
-{
-    if (preview) {
-        static StandardPreviewServices services;
-        auto window = std::make_unique<ReportPreview>(report, services);
-        window->setAttribute(Qt::WA_DeleteOnClose);
-        if (!window->build())
-            throw *window->error();
-        window.release()->show();
-        return;
-    }
-    QPrinter printer(QPrinter::HighResolution);
-    report->preparePrinter(printer);
-    QPrintDialog dialog(&printer);
-    dialog.setObjectName(QStringLiteral("PrintDialog"));
-    if (program.services().dialogs.exec(dialog) == QDialog::Accepted)
-        report->print(printer);
 }
 
 /// Stand-in for PrintReport of a report of the list's "bndReports".
@@ -271,7 +214,7 @@ void frmMasterList::buildControls()
     TDBGrid1->horizontalHeader()->setContextMenuPolicy(Qt::CustomContextMenu);
     TDBGrid1->horizontalHeader()->setHighlightSections(true);
     TDBGrid1->installEventFilter(this);
-    TDBGrid1->viewport()->installEventFilter(this);
+    new ItemDragSource(*TDBGrid1, [this](const QPoint &at) { startDrag(TDBGrid1->rowAt(at.y())); });
     TDBGrid1->hide();
     connect(TDBGrid1, &QTableView::customContextMenuRequested, this,
             [this](const QPoint &at) { barMain->popup("bndPopup", TDBGrid1->mapToGlobal(at)); });
@@ -288,18 +231,7 @@ void frmMasterList::buildControls()
     layout->addWidget(TDBGrid1, 0, 0);
 
     const auto makeLabel = [&](const char *name, const QString &text) {
-        auto *label = new QLabel(text, centre);
-        label->setObjectName(QLatin1String(name));
-        label->setWordWrap(true);
-        label->setAlignment(Qt::AlignCenter);
-        // One line when the text is short, else lines of about sixty characters.
-        const QFontMetrics metrics = label->fontMetrics();
-        const int width = metrics.averageCharWidth() * 60;
-        label->setMinimumWidth(std::min(metrics.horizontalAdvance(text), width));
-        label->setMaximumWidth(width);
-        label->hide();
-        layout->addWidget(label, 0, 0, Qt::AlignCenter);
-        return label;
+        return AddStateLabel(centre, layout, name, text);
     };
     lblNoDocs = makeLabel("lblNoDocs", "The selected query has returned no documents.  ");
     lblNoQUeryAdministrator = makeLabel(
@@ -337,7 +269,7 @@ void frmMasterList::loadData()
     if (!m_list.rows())
         LoadDocuments(true);
     Handlerights();
-    LoadReportTools();
+    LoadReportTools(*barMain, session(), ReportWindow::DocumentList);
     captionTools();
 }
 
@@ -360,17 +292,8 @@ void frmMasterList::captionTools()
 
 void frmMasterList::LoadQueryCombo()
 {
-    LoadQueryList(*session().Document()->DataServer(), *comboFilters, m_list.queryId());
-    QStringList names;
-    for (int i = 0; i < comboFilters->count(); ++i)
-        names << comboFilters->itemText(i);
-    barMain->setComboItems(toolBand, querySelect, names);
-    barMain->tool(toolBand, querySelect)->setEnabled(!names.isEmpty());
-    int index = comboFilters->currentIndex();
-    if (index < 0 && !names.isEmpty())
-        index = 0; // the stored query is gone, or none was stored
-    if (index >= 0)
-        barMain->setComboIndex(toolBand, querySelect, index);
+    LoadQueryTool(*barMain, toolBand, querySelect, *comboFilters,
+                  *session().Document()->DataServer(), m_list.queryId());
 }
 
 void frmMasterList::QuerySelect_Change(int index)
@@ -503,36 +426,10 @@ void frmMasterList::EnableDocumentTools(bool records)
     }
 }
 
-QList<int> frmMasterList::selectedColumns() const
-{
-    // Read from the selection's ranges: asking the selection model column by column walks
-    // every row of the list.
-    const int rows = TDBGrid1->recordsetModel()->rowCount();
-    QList<int> columns;
-    for (const QItemSelectionRange &range : TDBGrid1->selectionModel()->selection()) {
-        if (range.top() > 0 || range.bottom() < rows - 1)
-            continue;
-        for (int column = range.left(); column <= range.right(); ++column) {
-            if (!columns.contains(column))
-                columns << column;
-        }
-    }
-    return columns;
-}
-
 void frmMasterList::SortGrid(bool descending)
 {
-    const QHeaderView &header = *TDBGrid1->horizontalHeader();
-    int first = header.count();
-    int last = -1;
-    for (const int column : selectedColumns()) {
-        first = std::min(first, header.visualIndex(column));
-        last = std::max(last, header.visualIndex(column));
-    }
-    QStringList fields;
-    for (int position = first; position <= last; ++position)
-        fields << TDBGrid1->recordsetModel()->field(header.logicalIndex(position));
-    const std::optional<QString> clause = m_list.sortClause(fields, descending);
+    const std::optional<QString> clause =
+        m_list.sortClause(SelectedColumnRange(*TDBGrid1), descending);
     if (!clause) {
         m_program.messages().beep();
         m_program.messages().inform(QStringLiteral("Cannot sort on memo fields"),
@@ -581,16 +478,7 @@ void frmMasterList::Find(const QString &text)
     if (!m_list.find(Utilities::SearchCriterion(field, Utilities::SearchMatch::Contains, text),
                      m_program.messages()))
         return;
-    TDBGrid1->setFocus();
-    const int row = m_list.rows()->position();
-    for (int column = 0; column < model.columnCount(); ++column) {
-        const QModelIndex cell = model.index(row, column);
-        if (!TDBGrid1->isColumnHidden(column) &&
-            model.data(cell).toString().contains(text, Qt::CaseInsensitive)) {
-            TDBGrid1->selectionModel()->setCurrentIndex(cell, QItemSelectionModel::NoUpdate);
-            break;
-        }
-    }
+    ShowFoundText(*TDBGrid1, text);
 }
 
 void frmMasterList::SetHeader(int column)
@@ -610,27 +498,7 @@ void frmMasterList::HideColumn(int column)
 
 void frmMasterList::printme(bool preview)
 {
-    showReport(m_program, GridReport(*TDBGrid1, QStringLiteral("Documents"), windowTitle()),
-               preview);
-}
-
-void frmMasterList::LoadReportTools()
-{
-    barMain->clearBand("bndReports");
-    barMain->addTool("bndReports", tool("Report Wizard", "Report Wizard"), 500);
-    const std::shared_ptr<Recordset> reports =
-        session().GetRecordset(QStringLiteral("SELECT ReportID, ReportName FROM ZADReporting "
-                                              "WHERE AutoAll <> 0 OR AutoDocumentList <> 0 "
-                                              "ORDER BY ReportID"));
-    bool first = true;
-    for (; !reports->Eof(); reports->MoveNext()) {
-        const int id = reports->value("ReportID").toInt();
-        ToolSpec report{QStringLiteral("AutoReport"), fieldText(reports->value("ReportName"))};
-        report.beginsGroup = first;
-        report.helpContext = id;
-        barMain->addTool("bndReports", report, id + 100);
-        first = false;
-    }
+    PrintGrid(m_program, *TDBGrid1, QStringLiteral("Documents"), windowTitle(), preview);
 }
 
 QString frmMasterList::currentText(const QString &field) const
@@ -652,7 +520,7 @@ void frmMasterList::DeleteDocument()
     try {
         remain = m_list.deleteCurrent([&] { session().Document()->Delete(id, false); });
     } catch (const std::exception &error) {
-        m_program.messages().inform(errorText(error), MsgIcon::Critical, this);
+        m_program.messages().inform(ErrorDescription(error), MsgIcon::Critical, this);
         LoadDocuments(true);
         return;
     }
@@ -663,23 +531,9 @@ void frmMasterList::DeleteDocument()
     UnloadDocumentWindows(m_program, hWnd());
 }
 
-bool frmMasterList::allowed(int right, const QString &refusal)
+bool frmMasterList::allowed(eUserRight right, const QString &refusal)
 {
-    if (session().UserAccess(eUserRight(right)))
-        return true;
-    m_program.messages().inform(refusal, MsgIcon::Exclamation, this);
-    return false;
-}
-
-bool frmMasterList::administratorAllowed()
-{
-    const LoginProfile &profile = *session().DataServer()->Profile();
-    if (profile.SuperUser() || profile.Administrator())
-        return true;
-    m_program.messages().inform(
-        QStringLiteral("Only a super user or an administrator may change the database's settings"),
-        MsgIcon::Exclamation, this);
-    return false;
+    return CheckRight(m_program, this, right, refusal);
 }
 
 void frmMasterList::newDocument(bool reload)
@@ -729,7 +583,7 @@ void frmMasterList::addToPersonal()
 
 void frmMasterList::columnCommand(void (frmMasterList::*member)(int))
 {
-    const QList<int> columns = selectedColumns();
+    const QList<int> columns = SelectedColumns(*TDBGrid1);
     if (columns.isEmpty()) {
         m_program.messages().beep();
         return;
@@ -743,79 +597,25 @@ void frmMasterList::columnCommand(void (frmMasterList::*member)(int))
 const QHash<QString, frmMasterList::Handler> &frmMasterList::commands()
 {
     using W = frmMasterList;
-    const auto database = [](qint16 number, const char *done = nullptr) -> Handler {
-        return [number, done](W &w, QAction *) {
-            QString path;
-            if (DatabaseCommand(w.m_program, number, path) && done)
-                w.m_program.messages().inform(QString::fromLatin1(done), MsgIcon::Information, &w);
-        };
-    };
     static const QHash<QString, Handler> table = {
         {"New", [](W &w, QAction *) { w.newDocument(true); }},
         {"Delete", [](W &w, QAction *) { w.DeleteDocument(); }},
         {"View", [](W &w, QAction *) { w.viewDocument(); }},
         {"Print", [](W &w, QAction *) { w.printme(false); }},
         {"Preview", [](W &w, QAction *) { w.printme(true); }},
-        {"Print Setup", [](W &w, QAction *) { PrinterSetup(w.m_program); }},
         {"Open Document", [](W &w, QAction *) { w.openDocument(); }},
-        {"Close", [](W &w, QAction *) { UnloadForm(w.m_program, &w); }},
         {"Query", [](W &w, QAction *) { w.openQueryWriter(); }},
         {"Add to Personal ", [](W &w, QAction *) { w.addToPersonal(); }},
         {"SortA", [](W &w, QAction *) { w.SortGrid(false); }},
         {"SortD", [](W &w, QAction *) { w.SortGrid(true); }},
         {"Hide", [](W &w, QAction *) { w.columnCommand(&W::HideColumn); }},
         {"Set Column Header", [](W &w, QAction *) { w.columnCommand(&W::SetHeader); }},
-        {"Manual List",
-         [](W &w, QAction *) {
-             if (w.allowed(urViewManualList, "You do not have the right to view the manual list"))
-                 ShowManualList(w.m_program, nullptr, {});
-         }},
-        {"User List",
-         [](W &w, QAction *) {
-             if (w.allowed(urVIEWUSERLIST, "You do not have the right to view the user list"))
-                 ShowUserList(w.m_program, nullptr, {});
-         }},
-        {"Personal List", [](W &w, QAction *) { ShowPersonal(w.m_program); }},
         {"AutoReport",
          [](W &w, QAction *action) {
              pendingPrintReport(w.m_program, CommandBar::helpContext(action), w.m_list.sortOrder(),
                                 w.m_list.queryId());
          }},
-        {"Report Wizard", [](W &w, QAction *) { ShowReportWizard(w.m_program); }},
-        {"New Database", database(DatabaseCommands::New)},
-        {"Compact Database", database(DatabaseCommands::Compact, "Compaction Completed")},
-        {"Repair Database", database(DatabaseCommands::Repair, "Repair Completed")},
-        {"Open Database", database(DatabaseCommands::Open)},
-        {"Close Database", database(DatabaseCommands::Close)},
-        {"Login as new User",
-         [](W &w, QAction *) {
-             QString path = w.m_program.cDatabasePath;
-             DatabaseCommand(w.m_program, DatabaseCommands::Open, path);
-         }},
-        {"Exit", [](W &w, QAction *) { ExitProgram(w.m_program); }},
-        {"Database Settings",
-         [](W &w, QAction *) {
-             if (w.administratorAllowed())
-                 ShowDatabaseSettings(w.m_program);
-         }},
-        {"Workgroup Maintenance",
-         [](W &w, QAction *) {
-             if (w.administratorAllowed())
-                 ShowWorkGroupMaintenance(w.m_program);
-         }},
         {"Find", [](W &w, QAction *) { ShowFind(w.m_program, w.m_list.rows(), *w.TDBGrid1); }},
-        {"About", [](W &w, QAction *) { ShowAbout(w.m_program); }},
-        {"Help Contents", [](W &w, QAction *) { ShowHelpContents(w.m_program, &w); }},
-        {"Search for a Help Topic", [](W &w, QAction *) { ShowHelpSearch(w.m_program, &w); }},
-        {"HowDoI",
-         [](W &w, QAction *action) {
-             ShowHelpContext(w.m_program, &w, CommandBar::helpContext(action));
-         }},
-        {"Help", [](W &w, QAction *) { ShowHelpContext(w.m_program, &w, helpContextId); }},
-        {"How to contact support",
-         [](W &w, QAction *) { ShowContactSupportHelp(w.m_program, &w); }},
-        {"Web Intranet Support", [](W &w, QAction *) { OpenWebSupport(w.m_program, {}, {}); }},
-        {"Technical Support Request", [](W &w, QAction *) { RequestTechSupport(w.m_program); }},
         {"Reset Grid Layout", [](W &w, QAction *) { ResetGridLayout(*w.TDBGrid1); }},
     };
     return table;
@@ -823,17 +623,12 @@ const QHash<QString, frmMasterList::Handler> &frmMasterList::commands()
 
 void frmMasterList::barMain_ToolClick(const QString &, const QString &tool, QAction *action)
 {
-    if (action->menu())
-        return; // a tool that opens a band is no command
-    CommandScope scope(*this, bCommandBusy, m_program.messages(), StatusBar1);
-    scope.run([&] {
+    RunListTool(m_program, *this, bCommandBusy, StatusBar1, tool, action, helpContextId, [&] {
         const auto handler = commands().constFind(tool);
-        if (handler == commands().constEnd()) {
-            m_program.messages().inform(QStringLiteral("Unrecognized Command : ") + tool,
-                                        MsgIcon::None, this);
-            return;
-        }
+        if (handler == commands().constEnd())
+            return false;
         (*handler)(*this, action);
+        return true;
     });
 }
 
@@ -845,15 +640,10 @@ void frmMasterList::command(const std::function<void()> &command)
 bool frmMasterList::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == lblNoQueryCreate) {
-        const bool clicked = event->type() == QEvent::MouseButtonRelease;
-        const bool keyed = event->type() == QEvent::KeyPress &&
-                           QList<int>{Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space}.contains(
-                               static_cast<QKeyEvent *>(event)->key());
-        if (clicked || keyed) {
-            command([this] { openQueryWriter(); });
-            return true;
-        }
-        return false;
+        if (!ActivatesLink(*event))
+            return false;
+        command([this] { openQueryWriter(); });
+        return true;
     }
     if (watched == TDBGrid1 && event->type() == QEvent::KeyPress) {
         const auto *key = static_cast<QKeyEvent *>(event);
@@ -867,43 +657,15 @@ bool frmMasterList::eventFilter(QObject *watched, QEvent *event)
         }
         return false;
     }
-    if (watched != TDBGrid1->viewport())
-        return false;
-    if (event->type() == QEvent::MouseButtonPress) {
-        const auto *mouse = static_cast<QMouseEvent *>(event);
-        m_pressedAt = mouse->position().toPoint();
-        m_pressedRow = mouse->button() == Qt::LeftButton ? TDBGrid1->rowAt(m_pressedAt.y()) : -1;
-    } else if (event->type() == QEvent::MouseMove && m_pressedRow >= 0) {
-        const auto *mouse = static_cast<QMouseEvent *>(event);
-        if ((mouse->buttons() & Qt::LeftButton) &&
-            (mouse->position().toPoint() - m_pressedAt).manhattanLength() >=
-                QApplication::startDragDistance()) {
-            startDrag();
-            return true;
-        }
-    } else if (event->type() == QEvent::MouseButtonRelease) {
-        m_pressedRow = -1;
-    }
     return false;
 }
 
-void frmMasterList::startDrag()
+void frmMasterList::startDrag(int row)
 {
-    const int row = m_pressedRow;
-    m_pressedRow = -1;
-    if (!TDBGrid1->recordsetModel()->moveTo(row))
-        return;
-    const DragState drag{DragState::Document, currentText("DocumentID"),
-                         currentText("DocumentTitle")};
-    m_program.nDragType = drag.nDragType;
-    m_program.cDragID = drag.cDragID;
-    m_program.cDragName = drag.cDragName;
-    Label1->setText(drag.cDragName);
-    Label1->adjustSize();
-    auto *dragging = new QDrag(this);
-    dragging->setMimeData(drag.toMimeData());
-    dragging->setPixmap(Label1->grab());
-    dragging->exec(Qt::CopyAction);
+    if (TDBGrid1->recordsetModel()->moveTo(row))
+        StartRecordDrag(
+            m_program, this,
+            {DragState::Document, currentText("DocumentID"), currentText("DocumentTitle")}, Label1);
 }
 
 void frmMasterList::closeEvent(QCloseEvent *event)
@@ -914,7 +676,7 @@ void frmMasterList::closeEvent(QCloseEvent *event)
         if (m_list.rows())
             m_list.storeLayoutAndSort(GetGridLayout(*TDBGrid1));
     } catch (const std::exception &error) {
-        m_program.messages().inform(errorText(error), MsgIcon::Critical, this);
+        m_program.messages().inform(ErrorDescription(error), MsgIcon::Critical, this);
     }
     event->accept();
     hide();

@@ -2,9 +2,9 @@
 
 #include "app/shell/PickCallbacks.h"
 #include "app/shell/RecordList.h"
+#include "dataserver/Rights.h"
 
 #include <QMainWindow>
-#include <QPoint>
 #include <functional>
 
 class CommandBar;
@@ -75,8 +75,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
-    /// The grid's keys (Delete deletes, Insert adds a document), the start of a drag over its
-    /// rows, and the query writer's label.
+    /// The grid's keys (Delete deletes, Insert adds a document) and the query writer's label.
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -90,10 +89,7 @@ private:
     void SortGrid(bool descending);
     void DeleteDocument();
     void EnableDocumentTools(bool records);
-    void LoadReportTools();
     void captionTools();
-    /// The grid's columns selected whole, in no particular order.
-    QList<int> selectedColumns() const;
     /// The grid's current column, or its first shown column when none is current.
     int currentColumn() const;
 
@@ -103,8 +99,7 @@ private:
     /// a running command as a part of it.
     void command(const std::function<void()> &command);
     /// True when the user holds `right`; otherwise tells `refusal` and returns false.
-    bool allowed(int right, const QString &refusal);
-    bool administratorAllowed();
+    bool allowed(eUserRight right, const QString &refusal);
     /// The current row's field, as text.
     QString currentText(const QString &field) const;
 
@@ -114,7 +109,7 @@ private:
     void openQueryWriter();
     void addToPersonal();
     void columnCommand(void (frmMasterList::*member)(int));
-    void startDrag();
+    void startDrag(int row);
     void showState(QLabel *label);
 
     vuvIVU &session() const;
@@ -122,8 +117,6 @@ private:
     Program &m_program;
     RecordList m_list;
     bool bCommandBusy = false;
-    QPoint m_pressedAt;
-    int m_pressedRow = -1;
 
     CommandBar *barMain = nullptr;
     RecordsetGrid *TDBGrid1 = nullptr;

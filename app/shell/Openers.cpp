@@ -8,10 +8,15 @@
 #include "app/documents/frmDocument.h"
 #include "app/documents/frmMasterList.h"
 #include "app/documents/frmRevision.h"
+#include "app/manuals/frmManualList.h"
 #include "app/shell/Program.h"
 #include "app/shell/Startup.h"
 #include "app/shell/frmAbout.h"
 #include "app/shell/frmPersonal.h"
+#include "app/users/frmChangePassword.h"
+#include "app/users/frmUserList.h"
+#include "app/users/frmWizNewUser.h"
+#include "app/users/frmWorkGroupMaintenance.h"
 #include "dataserver/vuvIVU.h"
 #include "dataserver/vuvIVUManual.h"
 #include "dataserver/vuvIvuDocument.h"
@@ -19,6 +24,8 @@
 #include "outside/redoda/DataConnection.h"
 #include "outside/redoda/LoginProfile.h"
 #include "outside/redoda/riRozaVaroze.h"
+#include "outside/utilities/Utilities.h"
+#include "platform/data/DataError.h"
 #include "platform/data/Recordset.h"
 #include "platform/data/Transaction.h"
 #include "platform/runtime/Runtime.h"
@@ -30,6 +37,7 @@
 #include <QPageSetupDialog>
 #include <QPointer>
 #include <QPrinter>
+#include <functional>
 
 namespace {
 
@@ -41,6 +49,13 @@ vuvIVU &session(Program &program)
 QString loggedInUserID(Program &program)
 {
     return session(program).DataServer()->Profile()->UserID();
+}
+
+/// Refuses `source` with LoginProfile::AccessDenied unless the logged-in user holds `right`.
+void requireRight(vuvIVU &zad, eUserRight right, const QString &source, const QString &refusal)
+{
+    if (!zad.UserAccess(right))
+        throw DataError(LoginProfile::AccessDenied, source, refusal);
 }
 
 /// Tells the user that a window is not part of the program yet.
@@ -71,6 +86,17 @@ void showSettingsWindow(Program &program)
         UnloadForm(program, window);
 }
 
+/// Unloads the loaded windows named `name` that `which` chooses.
+void closeWindows(Program &program, const QString &name,
+                  const std::function<bool(const QWidget &)> &which)
+{
+    for (QObject *window : program.windows().windows()) {
+        auto *widget = qobject_cast<QWidget *>(window);
+        if (widget && widget->objectName() == name && which(*widget))
+            UnloadForm(program, widget);
+    }
+}
+
 /// The one window of class `Window`, loaded when it is not.
 template <class Window> Window &loaded(Program &program, const QString &name)
 {
@@ -92,14 +118,23 @@ void ShowMasterList(Program &program, QWidget *caller, const QString &caption)
     list.activateWindow();
 }
 
-void ShowManualList(Program &program, QWidget *, const QString &)
+void ShowManualList(Program &program, QWidget *caller, const QString &caption)
 {
-    notAvailable(program, QStringLiteral("manual list"));
+    auto &list = loaded<frmManualList>(program, QStringLiteral("frmManualList"));
+    list.SetFrmCalled(caller, caption);
+    list.show();
+    list.raise();
+    list.activateWindow();
 }
 
-void ShowUserList(Program &program, QWidget *, const QString &)
+void ShowUserList(Program &program, QWidget *caller, const QString &caption)
 {
-    notAvailable(program, QStringLiteral("user list"));
+    auto &list = loaded<frmUserList>(program, QStringLiteral("frmUserList"));
+    list.SetFrmCalled(caller, caption);
+    list.Setup();
+    list.show();
+    list.raise();
+    list.activateWindow();
 }
 
 void ShowPersonal(Program &program)
@@ -133,12 +168,14 @@ qint32 ShowNewRevisionWizard(Program &program, const QString &)
 void UnloadDocumentWindows(Program &program, qintptr parenthwnd)
 {
     // A document window tells the list that opened it through its property "parenthwnd".
-    for (QObject *window : program.windows().windows()) {
-        auto *widget = qobject_cast<QWidget *>(window);
-        if (widget && widget->objectName() == QLatin1String("frmDocument") &&
-            widget->property("parenthwnd").toLongLong() == parenthwnd)
-            UnloadForm(program, widget);
-    }
+    closeWindows(program, QStringLiteral("frmDocument"), [parenthwnd](const QWidget &window) {
+        return window.property("parenthwnd").toLongLong() == parenthwnd;
+    });
+}
+
+void UnloadManualWindows(Program &program)
+{
+    closeWindows(program, QStringLiteral("frmManual"), [](const QWidget &) { return true; });
 }
 
 void ShowRevision(Program &program, QWidget *DocForm, const QString &RevisionID)
@@ -194,12 +231,19 @@ void NewManual(Program &program, std::shared_ptr<Recordset> rs)
 void NewUser(Program &program, std::shared_ptr<Recordset> rs)
 {
     vuvIVU &zad = session(program);
+    QString id;
     if (zad.UserOption(uoUseNewUserWizard)) {
-        notAvailable(program, QStringLiteral("new user wizard"));
-        return;
+        // Refused before the wizard asks anything, as the data server would refuse at its end.
+        requireRight(zad, urCreateNewUser, QStringLiteral("NewUser"),
+                     QStringLiteral("You do not have the right to create users."));
+        frmWizNewUser wizard(program);
+        wizard.rs = rs;
+        wizard.Start();
+        id = wizard.id;
+    } else {
+        id = zad.User()->NewUser(*rs, QStringLiteral("<<New User>>"), {}, {}, {}, {},
+                                 QStringLiteral("0"));
     }
-    const QString id = zad.User()->NewUser(*rs, QStringLiteral("<<New User>>"), {}, {}, {}, {},
-                                           QStringLiteral("0"));
     if (!id.isEmpty())
         ShowUserMaintenance(program, id, rs);
 }
@@ -241,12 +285,20 @@ void ShowAdministrator(Program &program)
 
 void ShowWorkGroupMaintenance(Program &program)
 {
-    notAvailable(program, QStringLiteral("workgroup window"));
+    frmWorkGroupMaintenance window(program);
+    window.load();
+    program.services().dialogs.exec(window);
 }
 
 void ShowChangePassword(Program &program)
 {
-    notAvailable(program, QStringLiteral("password window"));
+    vuvIVU &zad = session(program);
+    if (!zad.UserAccess(urEditUserPassword))
+        requireRight(zad, urEditOwnUserPassword, QStringLiteral("ShowChangePassword"),
+                     QStringLiteral("You do not have the right to change your password."));
+    frmChangePassword dialog(program);
+    Utilities::CenterForm(&dialog, 0, 0, 0, 0);
+    program.services().dialogs.exec(dialog);
 }
 
 void ShowReportWizard(Program &program)
