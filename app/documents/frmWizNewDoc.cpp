@@ -184,10 +184,11 @@ void frmWizNewDoc::buildControls()
     revisionRows->addWide(Option1);
     revisionRows->addWide(Option2);
     revisionRows->finish();
-    connect(Option1, &QRadioButton::clicked, this, [this] { dateEffective->setEnabled(true); });
-    connect(Option2, &QRadioButton::clicked, this, [this] {
-        dateEffective->setEnabled(false);
-        dateEffective->clear();
+    // A work in progress has no effective date yet.
+    connect(Option2, &QRadioButton::toggled, this, [this](bool workInProgress) {
+        dateEffective->setEnabled(!workInProgress);
+        if (workInProgress)
+            dateEffective->clear();
     });
     addPanel(revision);
 
