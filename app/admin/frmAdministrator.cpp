@@ -11,9 +11,10 @@
 #include "app/shell/ErrorText.h"
 #include "app/shell/Program.h"
 #include "app/shell/WindowHelpers.h"
+#include "app/users/frmSelectLoginName.h"
+#include "app/users/frmWarnAgainst.h"
 #include "dataserver/vuvIVU.h"
 #include "outside/utilities/Utilities.h"
-#include "platform/data/DataError.h"
 #include "platform/ui/CommandScope.h"
 #include "platform/ui/MessageService.h"
 #include "platform/ui/StatusPanels.h"
@@ -275,12 +276,12 @@ void frmAdministrator::showTips()
 
 bool frmAdministrator::warnAgainst()
 {
-    throw DataError(EngineError::InvalidArgument, QStringLiteral("frmAdministrator"),
-                    tr("The warning about a change of the user datasource is not available yet."));
+    frmWarnAgainst warning(m_program, this);
+    return warning.Go();
 }
 
-QString frmAdministrator::selectLoginName(Recordset &)
+QString frmAdministrator::selectLoginName(Recordset &users)
 {
-    throw DataError(EngineError::InvalidArgument, QStringLiteral("frmAdministrator"),
-                    tr("The choice of the new super user is not available yet."));
+    frmSelectLoginName choice(m_program, this);
+    return choice.Go(users);
 }

@@ -1,12 +1,12 @@
 #include "app/documents/frmMasterList.h"
 
 #include "app/documents/DocumentListTools.h"
-#include "app/shell/DatabaseCommands.h"
 #include "app/shell/DesktopCommands.h"
 #include "app/shell/DragState.h"
 #include "app/shell/GridLayout.h"
 #include "app/shell/GridReport.h"
 #include "app/shell/ListControls.h"
+#include "app/shell/ListWindowParts.h"
 #include "app/shell/Openers.h"
 #include "app/shell/PickCallbacks.h"
 #include "app/shell/Program.h"
@@ -37,7 +37,6 @@
 #include "platform/ui/StatusPanels.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDrag>
@@ -46,7 +45,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
-#include <QMouseEvent>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QShortcut>
@@ -69,40 +67,17 @@ const QStringList shownFields = {
     QStringLiteral("DocumentNotes"),  QStringLiteral("Location"),
 };
 
-ToolSpec tool(const QString &name, const QString &caption = {}, const QString &tooltip = {})
-{
-    return ToolSpec{name, caption, tooltip};
-}
-
-ToolSpec opener(const QString &name, const QString &caption, const QString &band,
-                bool beginsGroup = false)
-{
-    return ToolSpec{name, caption, {}, band, ToolKind::Button, beginsGroup};
-}
-
-ToolSpec group(ToolSpec spec)
-{
-    spec.beginsGroup = true;
-    return spec;
-}
-
-ToolSpec howDoI(const QString &caption, int helpContext)
-{
-    return ToolSpec{QStringLiteral("HowDoI"), caption, {},         {},
-                    ToolKind::Button,         false,   helpContext};
-}
-
 /// The tools of the row and column popups.
 QList<ToolSpec> popupTools()
 {
     return {
-        tool("Open Document"),
-        tool("New", "New Document"),
-        tool("View", "View Document"),
-        tool("Delete", "Delete Document"),
-        group(tool("SortA", "Sort Ascending")),
-        tool("SortD", "Sort Descending"),
-        group(tool("Reset Grid Layout")),
+        listTool("Open Document"),
+        listTool("New", "New Document"),
+        listTool("View", "View Document"),
+        listTool("Delete", "Delete Document"),
+        startsGroup(listTool("SortA", "Sort Ascending")),
+        listTool("SortD", "Sort Descending"),
+        startsGroup(listTool("Reset Grid Layout")),
     };
 }
 
@@ -112,73 +87,77 @@ QList<BandSpec> bands()
     return {
         {"MnuBand1",
          BandKind::MenuBar,
-         {opener("mnuFile", "&File", "bndFile"), opener("mnuTools", "&Tools", "bndTools"),
-          opener("View", "&View", "bndView"), opener("Help", "&Help", "bndHelp")}},
+         {bandOpener("mnuFile", "&File", "bndFile"), bandOpener("mnuTools", "&Tools", "bndTools"),
+          bandOpener("View", "&View", "bndView"), bandOpener("Help", "&Help", "bndHelp")}},
         {"Band2",
          BandKind::ToolBar,
          {
-             tool("Open Document", "Open Document", "Open the selected document"),
-             tool("Add to Personal ", "Add to Personal",
-                  "Add selected document to your list of Personal Documents"),
-             group(tool("New", "New", "Create a new document")),
-             tool("View", "View", "View the selected document's information"),
-             tool("Delete", "Delete", "Delete the currently selected document"),
-             group(tool("Print", "Print", "Print the document list")),
-             tool("Preview", "Preview", "Preview the document list"),
-             group(tool("Find", "Find", "Find a document")),
-             tool("SortA", "Sort Ascending", "Sort selected column in ascending order"),
-             tool("SortD", "Sort Descending", "Sort the selected column in descending order"),
-             group(tool("Query", "Query", "Open the Document Query Editor")),
+             listTool("Open Document", "Open Document", "Open the selected document"),
+             listTool("Add to Personal ", "Add to Personal",
+                      "Add selected document to your list of Personal Documents"),
+             startsGroup(listTool("New", "New", "Create a new document")),
+             listTool("View", "View", "View the selected document's information"),
+             listTool("Delete", "Delete", "Delete the currently selected document"),
+             startsGroup(listTool("Print", "Print", "Print the document list")),
+             listTool("Preview", "Preview", "Preview the document list"),
+             startsGroup(listTool("Find", "Find", "Find a document")),
+             listTool("SortA", "Sort Ascending", "Sort selected column in ascending order"),
+             listTool("SortD", "Sort Descending", "Sort the selected column in descending order"),
+             startsGroup(listTool("Query", "Query", "Open the Document Query Editor")),
              ToolSpec{"QuerySelect",
                       {},
                       "Set the current query to use for the document list",
                       {},
                       ToolKind::Combo},
-             group(tool("Help")),
+             startsGroup(listTool("Help")),
          }},
         {"bndFile",
          BandKind::Popup,
-         {tool("Open Database", "&Open Database"), tool("Close Database"),
-          tool("Login as new User"),
-          opener("Administrative Tools", "Administrative Tools", "bndAdmin", true),
-          group(tool("Print Setup", "Print &Setup")), tool("Print", "&Print"),
-          tool("Preview", "P&review"), group(tool("Close", "&Close Window")),
-          tool("Exit", "E&xit")}},
+         {listTool("Open Database", "&Open Database"), listTool("Close Database"),
+          listTool("Login as new User"),
+          bandOpener("Administrative Tools", "Administrative Tools", "bndAdmin", true),
+          startsGroup(listTool("Print Setup", "Print &Setup")), listTool("Print", "&Print"),
+          listTool("Preview", "P&review"), startsGroup(listTool("Close", "&Close Window")),
+          listTool("Exit", "E&xit")}},
         {"bndAdmin",
          BandKind::Popup,
-         {tool("Database Settings", "Database Configuration"), tool("Workgroup Maintenance")}},
+         {listTool("Database Settings", "Database Configuration"),
+          listTool("Workgroup Maintenance")}},
         {"bndTools",
          BandKind::Popup,
-         {tool("Open Document", "&Open Document"), tool("Add to Personal ", "&Add to Personal"),
-          group(tool("New", "New Document")), tool("View", "View Document"),
-          tool("Delete", "Delete Document"), opener("Reports", "Reports", "bndReports", true)}},
+         {listTool("Open Document", "&Open Document"),
+          listTool("Add to Personal ", "&Add to Personal"),
+          startsGroup(listTool("New", "New Document")), listTool("View", "View Document"),
+          listTool("Delete", "Delete Document"),
+          bandOpener("Reports", "Reports", "bndReports", true)}},
         {"bndReports", BandKind::Popup, {}},
         {"bndView",
          BandKind::Popup,
-         {tool("Manual List", "&Manual List"), tool("User List", "&User List"),
-          tool("Personal List")}},
+         {listTool("Manual List", "&Manual List"), listTool("User List", "&User List"),
+          listTool("Personal List")}},
         {"bndHelp",
          BandKind::Popup,
-         {tool("Help Contents"), tool("Search for a Help Topic", "&Search for a Help Topic"),
-          opener("How Do I", "&How Do I . . .", "bndHowDoI"),
-          opener("Technical Support", "Technical Support", "bndSupport"),
-          group(tool("About", "About Tessivo"))}},
+         {listTool("Help Contents"),
+          listTool("Search for a Help Topic", "&Search for a Help Topic"),
+          bandOpener("How Do I", "&How Do I . . .", "bndHowDoI"),
+          bandOpener("Technical Support", "Technical Support", "bndSupport"),
+          startsGroup(listTool("About", "About Tessivo"))}},
         {"bndHowDoI",
          BandKind::Popup,
-         {howDoI("Create a query?", 72), howDoI("Find a document?", 44),
-          howDoI("View document information?", 39), howDoI("Sort on multiple columns", 69),
-          howDoI("Move grid columns", 68), howDoI("Change grid column widths", 66),
-          howDoI("Change grid row heights", 67)}},
+         {howDoITool("Create a query?", 72), howDoITool("Find a document?", 44),
+          howDoITool("View document information?", 39), howDoITool("Sort on multiple columns", 69),
+          howDoITool("Move grid columns", 68), howDoITool("Change grid column widths", 66),
+          howDoITool("Change grid row heights", 67)}},
         {"bndSupport",
          BandKind::Popup,
-         {tool("How to contact support"), tool("Web Intranet Support"),
-          tool("Technical Support Request")}},
+         {listTool("How to contact support"), listTool("Web Intranet Support"),
+          listTool("Technical Support Request")}},
         {"bndPopup", BandKind::Popup, popupTools()},
         {"bndColPopup", BandKind::Popup, popupTools()},
         // No menu opens this band in the document list.
         {"bndDatabase",
          BandKind::Popup,
-         {tool("New Database"), tool("Repair Database"), tool("Compact Database")}},
+         {listTool("New Database"), listTool("Repair Database"), listTool("Compact Database")}},
     };
 }
 
@@ -271,7 +250,7 @@ void frmMasterList::buildControls()
     TDBGrid1->horizontalHeader()->setContextMenuPolicy(Qt::CustomContextMenu);
     TDBGrid1->horizontalHeader()->setHighlightSections(true);
     TDBGrid1->installEventFilter(this);
-    TDBGrid1->viewport()->installEventFilter(this);
+    new RowDragStarter(*TDBGrid1, [this](int row) { startDrag(row); });
     TDBGrid1->hide();
     connect(TDBGrid1, &QTableView::customContextMenuRequested, this,
             [this](const QPoint &at) { barMain->popup("bndPopup", TDBGrid1->mapToGlobal(at)); });
@@ -287,27 +266,15 @@ void frmMasterList::buildControls()
     });
     layout->addWidget(TDBGrid1, 0, 0);
 
-    const auto makeLabel = [&](const char *name, const QString &text) {
-        auto *label = new QLabel(text, centre);
-        label->setObjectName(QLatin1String(name));
-        label->setWordWrap(true);
-        label->setAlignment(Qt::AlignCenter);
-        // One line when the text is short, else lines of about sixty characters.
-        const QFontMetrics metrics = label->fontMetrics();
-        const int width = metrics.averageCharWidth() * 60;
-        label->setMinimumWidth(std::min(metrics.horizontalAdvance(text), width));
-        label->setMaximumWidth(width);
-        label->hide();
-        layout->addWidget(label, 0, 0, Qt::AlignCenter);
-        return label;
-    };
-    lblNoDocs = makeLabel("lblNoDocs", "The selected query has returned no documents.  ");
-    lblNoQUeryAdministrator = makeLabel(
-        "lblNoQUeryAdministrator", "There are no queries available to you.  Please contact your "
-                                   "administrator about making queries available.");
+    lblNoDocs =
+        addListNotice(*layout, "lblNoDocs", "The selected query has returned no documents.  ");
+    lblNoQUeryAdministrator =
+        addListNotice(*layout, "lblNoQUeryAdministrator",
+                      "There are no queries available to you.  Please contact your "
+                      "administrator about making queries available.");
     lblNoQueryCreate =
-        makeLabel("lblNoQueryCreate",
-                  "There are no queries available to you.  To create a new query click HERE. ");
+        addListNotice(*layout, "lblNoQueryCreate",
+                      "There are no queries available to you.  To create a new query click HERE. ");
     // The label is the way to the query writer: a click or, with the focus on it, a key.
     lblNoQueryCreate->setCursor(Qt::PointingHandCursor);
     lblNoQueryCreate->setFocusPolicy(Qt::StrongFocus);
@@ -503,35 +470,9 @@ void frmMasterList::EnableDocumentTools(bool records)
     }
 }
 
-QList<int> frmMasterList::selectedColumns() const
-{
-    // Read from the selection's ranges: asking the selection model column by column walks
-    // every row of the list.
-    const int rows = TDBGrid1->recordsetModel()->rowCount();
-    QList<int> columns;
-    for (const QItemSelectionRange &range : TDBGrid1->selectionModel()->selection()) {
-        if (range.top() > 0 || range.bottom() < rows - 1)
-            continue;
-        for (int column = range.left(); column <= range.right(); ++column) {
-            if (!columns.contains(column))
-                columns << column;
-        }
-    }
-    return columns;
-}
-
 void frmMasterList::SortGrid(bool descending)
 {
-    const QHeaderView &header = *TDBGrid1->horizontalHeader();
-    int first = header.count();
-    int last = -1;
-    for (const int column : selectedColumns()) {
-        first = std::min(first, header.visualIndex(column));
-        last = std::max(last, header.visualIndex(column));
-    }
-    QStringList fields;
-    for (int position = first; position <= last; ++position)
-        fields << TDBGrid1->recordsetModel()->field(header.logicalIndex(position));
+    const QStringList fields = selectedSortFields(*TDBGrid1);
     const std::optional<QString> clause = m_list.sortClause(fields, descending);
     if (!clause) {
         m_program.messages().beep();
@@ -617,7 +558,7 @@ void frmMasterList::printme(bool preview)
 void frmMasterList::LoadReportTools()
 {
     barMain->clearBand("bndReports");
-    barMain->addTool("bndReports", tool("Report Wizard", "Report Wizard"), 500);
+    barMain->addTool("bndReports", listTool("Report Wizard", "Report Wizard"), 500);
     const std::shared_ptr<Recordset> reports =
         session().GetRecordset(QStringLiteral("SELECT ReportID, ReportName FROM ZADReporting "
                                               "WHERE AutoAll <> 0 OR AutoDocumentList <> 0 "
@@ -729,7 +670,7 @@ void frmMasterList::addToPersonal()
 
 void frmMasterList::columnCommand(void (frmMasterList::*member)(int))
 {
-    const QList<int> columns = selectedColumns();
+    const QList<int> columns = selectedColumns(*TDBGrid1);
     if (columns.isEmpty()) {
         m_program.messages().beep();
         return;
@@ -743,22 +684,13 @@ void frmMasterList::columnCommand(void (frmMasterList::*member)(int))
 const QHash<QString, frmMasterList::Handler> &frmMasterList::commands()
 {
     using W = frmMasterList;
-    const auto database = [](qint16 number, const char *done = nullptr) -> Handler {
-        return [number, done](W &w, QAction *) {
-            QString path;
-            if (DatabaseCommand(w.m_program, number, path) && done)
-                w.m_program.messages().inform(QString::fromLatin1(done), MsgIcon::Information, &w);
-        };
-    };
     static const QHash<QString, Handler> table = {
         {"New", [](W &w, QAction *) { w.newDocument(true); }},
         {"Delete", [](W &w, QAction *) { w.DeleteDocument(); }},
         {"View", [](W &w, QAction *) { w.viewDocument(); }},
         {"Print", [](W &w, QAction *) { w.printme(false); }},
         {"Preview", [](W &w, QAction *) { w.printme(true); }},
-        {"Print Setup", [](W &w, QAction *) { PrinterSetup(w.m_program); }},
         {"Open Document", [](W &w, QAction *) { w.openDocument(); }},
-        {"Close", [](W &w, QAction *) { UnloadForm(w.m_program, &w); }},
         {"Query", [](W &w, QAction *) { w.openQueryWriter(); }},
         {"Add to Personal ", [](W &w, QAction *) { w.addToPersonal(); }},
         {"SortA", [](W &w, QAction *) { w.SortGrid(false); }},
@@ -775,24 +707,11 @@ const QHash<QString, frmMasterList::Handler> &frmMasterList::commands()
              if (w.allowed(urVIEWUSERLIST, "You do not have the right to view the user list"))
                  ShowUserList(w.m_program, nullptr, {});
          }},
-        {"Personal List", [](W &w, QAction *) { ShowPersonal(w.m_program); }},
         {"AutoReport",
          [](W &w, QAction *action) {
              pendingPrintReport(w.m_program, CommandBar::helpContext(action), w.m_list.sortOrder(),
                                 w.m_list.queryId());
          }},
-        {"Report Wizard", [](W &w, QAction *) { ShowReportWizard(w.m_program); }},
-        {"New Database", database(DatabaseCommands::New)},
-        {"Compact Database", database(DatabaseCommands::Compact, "Compaction Completed")},
-        {"Repair Database", database(DatabaseCommands::Repair, "Repair Completed")},
-        {"Open Database", database(DatabaseCommands::Open)},
-        {"Close Database", database(DatabaseCommands::Close)},
-        {"Login as new User",
-         [](W &w, QAction *) {
-             QString path = w.m_program.cDatabasePath;
-             DatabaseCommand(w.m_program, DatabaseCommands::Open, path);
-         }},
-        {"Exit", [](W &w, QAction *) { ExitProgram(w.m_program); }},
         {"Database Settings",
          [](W &w, QAction *) {
              if (w.administratorAllowed())
@@ -804,18 +723,7 @@ const QHash<QString, frmMasterList::Handler> &frmMasterList::commands()
                  ShowWorkGroupMaintenance(w.m_program);
          }},
         {"Find", [](W &w, QAction *) { ShowFind(w.m_program, w.m_list.rows(), *w.TDBGrid1); }},
-        {"About", [](W &w, QAction *) { ShowAbout(w.m_program); }},
-        {"Help Contents", [](W &w, QAction *) { ShowHelpContents(w.m_program, &w); }},
-        {"Search for a Help Topic", [](W &w, QAction *) { ShowHelpSearch(w.m_program, &w); }},
-        {"HowDoI",
-         [](W &w, QAction *action) {
-             ShowHelpContext(w.m_program, &w, CommandBar::helpContext(action));
-         }},
         {"Help", [](W &w, QAction *) { ShowHelpContext(w.m_program, &w, helpContextId); }},
-        {"How to contact support",
-         [](W &w, QAction *) { ShowContactSupportHelp(w.m_program, &w); }},
-        {"Web Intranet Support", [](W &w, QAction *) { OpenWebSupport(w.m_program, {}, {}); }},
-        {"Technical Support Request", [](W &w, QAction *) { RequestTechSupport(w.m_program); }},
         {"Reset Grid Layout", [](W &w, QAction *) { ResetGridLayout(*w.TDBGrid1); }},
     };
     return table;
@@ -828,12 +736,11 @@ void frmMasterList::barMain_ToolClick(const QString &, const QString &tool, QAct
     CommandScope scope(*this, bCommandBusy, m_program.messages(), StatusBar1);
     scope.run([&] {
         const auto handler = commands().constFind(tool);
-        if (handler == commands().constEnd()) {
+        if (handler != commands().constEnd())
+            (*handler)(*this, action);
+        else if (!RunListWindowCommand(m_program, *this, tool, action))
             m_program.messages().inform(QStringLiteral("Unrecognized Command : ") + tool,
                                         MsgIcon::None, this);
-            return;
-        }
-        (*handler)(*this, action);
     });
 }
 
@@ -845,15 +752,10 @@ void frmMasterList::command(const std::function<void()> &command)
 bool frmMasterList::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == lblNoQueryCreate) {
-        const bool clicked = event->type() == QEvent::MouseButtonRelease;
-        const bool keyed = event->type() == QEvent::KeyPress &&
-                           QList<int>{Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space}.contains(
-                               static_cast<QKeyEvent *>(event)->key());
-        if (clicked || keyed) {
-            command([this] { openQueryWriter(); });
-            return true;
-        }
-        return false;
+        if (!activatesNotice(*event))
+            return false;
+        command([this] { openQueryWriter(); });
+        return true;
     }
     if (watched == TDBGrid1 && event->type() == QEvent::KeyPress) {
         const auto *key = static_cast<QKeyEvent *>(event);
@@ -867,30 +769,11 @@ bool frmMasterList::eventFilter(QObject *watched, QEvent *event)
         }
         return false;
     }
-    if (watched != TDBGrid1->viewport())
-        return false;
-    if (event->type() == QEvent::MouseButtonPress) {
-        const auto *mouse = static_cast<QMouseEvent *>(event);
-        m_pressedAt = mouse->position().toPoint();
-        m_pressedRow = mouse->button() == Qt::LeftButton ? TDBGrid1->rowAt(m_pressedAt.y()) : -1;
-    } else if (event->type() == QEvent::MouseMove && m_pressedRow >= 0) {
-        const auto *mouse = static_cast<QMouseEvent *>(event);
-        if ((mouse->buttons() & Qt::LeftButton) &&
-            (mouse->position().toPoint() - m_pressedAt).manhattanLength() >=
-                QApplication::startDragDistance()) {
-            startDrag();
-            return true;
-        }
-    } else if (event->type() == QEvent::MouseButtonRelease) {
-        m_pressedRow = -1;
-    }
     return false;
 }
 
-void frmMasterList::startDrag()
+void frmMasterList::startDrag(int row)
 {
-    const int row = m_pressedRow;
-    m_pressedRow = -1;
     if (!TDBGrid1->recordsetModel()->moveTo(row))
         return;
     const DragState drag{DragState::Document, currentText("DocumentID"),

@@ -4,7 +4,6 @@
 #include "app/shell/RecordList.h"
 
 #include <QMainWindow>
-#include <QPoint>
 #include <functional>
 
 class CommandBar;
@@ -92,8 +91,6 @@ private:
     void EnableDocumentTools(bool records);
     void LoadReportTools();
     void captionTools();
-    /// The grid's columns selected whole, in no particular order.
-    QList<int> selectedColumns() const;
     /// The grid's current column, or its first shown column when none is current.
     int currentColumn() const;
 
@@ -114,7 +111,8 @@ private:
     void openQueryWriter();
     void addToPersonal();
     void columnCommand(void (frmMasterList::*member)(int));
-    void startDrag();
+    /// Drags the document of the grid's row `row` to another window.
+    void startDrag(int row);
     void showState(QLabel *label);
 
     vuvIVU &session() const;
@@ -122,8 +120,6 @@ private:
     Program &m_program;
     RecordList m_list;
     bool bCommandBusy = false;
-    QPoint m_pressedAt;
-    int m_pressedRow = -1;
 
     CommandBar *barMain = nullptr;
     RecordsetGrid *TDBGrid1 = nullptr;

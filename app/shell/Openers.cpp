@@ -15,6 +15,10 @@
 #include "app/shell/Startup.h"
 #include "app/shell/frmAbout.h"
 #include "app/shell/frmPersonal.h"
+#include "app/users/frmChangePassword.h"
+#include "app/users/frmUserList.h"
+#include "app/users/frmWizNewUser.h"
+#include "app/users/frmWorkGroupMaintenance.h"
 #include "dataserver/vuvIVU.h"
 #include "dataserver/vuvIVUManual.h"
 #include "dataserver/vuvIvuDocument.h"
@@ -22,6 +26,8 @@
 #include "outside/redoda/DataConnection.h"
 #include "outside/redoda/LoginProfile.h"
 #include "outside/redoda/riRozaVaroze.h"
+#include "outside/utilities/Utilities.h"
+#include "platform/data/DataError.h"
 #include "platform/data/Recordset.h"
 #include "platform/data/Transaction.h"
 #include "platform/runtime/Runtime.h"
@@ -44,6 +50,13 @@ vuvIVU &session(Program &program)
 QString loggedInUserID(Program &program)
 {
     return session(program).DataServer()->Profile()->UserID();
+}
+
+/// Refuses `source` with LoginProfile::AccessDenied unless the logged-in user holds `right`.
+void requireRight(vuvIVU &zad, eUserRight right, const QString &source, const QString &refusal)
+{
+    if (!zad.UserAccess(right))
+        throw DataError(LoginProfile::AccessDenied, source, refusal);
 }
 
 /// Tells the user that a window is not part of the program yet.
@@ -100,9 +113,14 @@ void ShowManualList(Program &program, QWidget *, const QString &)
     notAvailable(program, QStringLiteral("manual list"));
 }
 
-void ShowUserList(Program &program, QWidget *, const QString &)
+void ShowUserList(Program &program, QWidget *caller, const QString &caption)
 {
-    notAvailable(program, QStringLiteral("user list"));
+    auto &list = loaded<frmUserList>(program, QStringLiteral("frmUserList"));
+    list.SetFrmCalled(caller, caption);
+    list.Setup();
+    list.show();
+    list.raise();
+    list.activateWindow();
 }
 
 void ShowPersonal(Program &program)
@@ -206,12 +224,19 @@ void NewManual(Program &program, std::shared_ptr<Recordset> rs)
 void NewUser(Program &program, std::shared_ptr<Recordset> rs)
 {
     vuvIVU &zad = session(program);
+    QString id;
     if (zad.UserOption(uoUseNewUserWizard)) {
-        notAvailable(program, QStringLiteral("new user wizard"));
-        return;
+        // Refused before the wizard asks anything, as the data server would refuse at its end.
+        requireRight(zad, urCreateNewUser, QStringLiteral("NewUser"),
+                     QStringLiteral("You do not have the right to create users."));
+        frmWizNewUser wizard(program);
+        wizard.rs = rs;
+        wizard.Start();
+        id = wizard.id;
+    } else {
+        id = zad.User()->NewUser(*rs, QStringLiteral("<<New User>>"), {}, {}, {}, {},
+                                 QStringLiteral("0"));
     }
-    const QString id = zad.User()->NewUser(*rs, QStringLiteral("<<New User>>"), {}, {}, {}, {},
-                                           QStringLiteral("0"));
     if (!id.isEmpty())
         ShowUserMaintenance(program, id, rs);
 }
@@ -253,12 +278,20 @@ void ShowAdministrator(Program &program)
 
 void ShowWorkGroupMaintenance(Program &program)
 {
-    notAvailable(program, QStringLiteral("workgroup window"));
+    frmWorkGroupMaintenance window(program);
+    window.load();
+    program.services().dialogs.exec(window);
 }
 
 void ShowChangePassword(Program &program)
 {
-    notAvailable(program, QStringLiteral("password window"));
+    vuvIVU &zad = session(program);
+    if (!zad.UserAccess(urEditUserPassword))
+        requireRight(zad, urEditOwnUserPassword, QStringLiteral("ShowChangePassword"),
+                     QStringLiteral("You do not have the right to change your password."));
+    frmChangePassword dialog(program);
+    Utilities::CenterForm(&dialog, 0, 0, 0, 0);
+    program.services().dialogs.exec(dialog);
 }
 
 void ShowReportWizard(Program &program)

@@ -20,7 +20,8 @@ class RecordsetGrid;
 void ShowMasterList(Program &program, QWidget *caller, const QString &caption);
 /// The manual list; `caption` non-empty puts it into pick mode for `caller`.
 void ShowManualList(Program &program, QWidget *caller, const QString &caption);
-/// The user list; `caption` non-empty puts it into pick mode for `caller`.
+/// The user list; `caption` non-empty puts it into pick mode for `caller`. Opening it again
+/// keeps the rows it shows.
 void ShowUserList(Program &program, QWidget *caller, const QString &caption);
 /// The main window, set up for the open database.
 void ShowPersonal(Program &program);
@@ -50,7 +51,9 @@ void ShowUserMaintenance(Program &program, const QString &UserID, std::shared_pt
 void NewDocument(Program &program, std::shared_ptr<Recordset> rs);
 /// Creates a manual (through its wizard when the user's option says so) and opens it.
 void NewManual(Program &program, std::shared_ptr<Recordset> rs);
-/// Creates a user (through its wizard when the user's option says so) and opens it.
+/// Creates a user (through its wizard when the user's option says so) in `rs` and opens it.
+/// Nothing happens when the wizard is cancelled; without the right to create users the wizard
+/// is refused (LoginProfile::AccessDenied) before it shows.
 void NewUser(Program &program, std::shared_ptr<Recordset> rs);
 
 /// Asks `question` (Yes/No) when the user's option to verify deletions is on; true for Yes,
@@ -69,7 +72,11 @@ void ShowUserOptions(Program &program);
 /// (anyone else is told so): every other window but the main window is unloaded first, the
 /// window is shown modally and unloaded when it closes.
 void ShowAdministrator(Program &program);
+/// The workgroup window; refused (LoginProfile::AccessDenied) unless the logged-in user is a
+/// super user or administrator.
 void ShowWorkGroupMaintenance(Program &program);
+/// The dialog that changes the logged-in user's own password; refused
+/// (LoginProfile::AccessDenied) without the right to change it.
 void ShowChangePassword(Program &program);
 /// The report wizard, shown until it ends; one at a time (asked again, the one open comes to
 /// the front).

@@ -32,6 +32,12 @@
 #include "app/shell/frmSplash.h"
 #include "app/shell/frmUserOptions.h"
 #include "app/shell/frmWelcome.h"
+#include "app/users/frmChangePassword.h"
+#include "app/users/frmSelectLoginName.h"
+#include "app/users/frmUserList.h"
+#include "app/users/frmWarnAgainst.h"
+#include "app/users/frmWizNewUser.h"
+#include "app/users/frmWorkGroupMaintenance.h"
 #include "dataserver/vuvIVU.h"
 #include "dataserver/vuvIvuDocument.h"
 #include "outside/redoda/LoginProfile.h"
@@ -96,6 +102,27 @@ public:
     void Completed() override { accept(); }
     void Canceled() override { reject(); }
 };
+
+/// The new-user wizard on panel `panel`.
+QWidget *newUserWizard(Program &program, int panel)
+{
+    auto *w = new frmWizNewUser(program);
+    w->LoadNecessaryData();
+    w->setPanelVisible(panel, true);
+    w->resize(w->sizeHint().expandedTo(w->minimumSize()));
+    return w;
+}
+
+/// The workgroup window on the workgroup `group` (by name), its tab `tab` shown.
+QWidget *workgroupWindow(Program &program, const QString &group, int tab)
+{
+    auto *w = new frmWorkGroupMaintenance(program);
+    w->load();
+    auto *combo = w->findChild<QComboBox *>("Combo1");
+    combo->setCurrentIndex(std::max(0, combo->findText(group)));
+    w->findChild<QTabWidget *>("SSTab1")->setCurrentIndex(tab);
+    return w;
+}
 
 /// The stored query called `name` in the query list `comboFilters` of `writer`; 0 for none.
 qint32 queryNamed(QWidget &writer, const QString &name)
@@ -357,6 +384,36 @@ const GalleryWindow gallery[] = {
          const auto routed =
              program.oZAD->GetRecordset("SELECT RevID FROM ApprovalRouting ORDER BY RevID");
          w->SetupRevForm(routed->RecordCount() > 0 ? routed->value("RevID").toInt() : 1);
+         return w;
+     }},
+    {"frmUserList",
+     [](Program &program) {
+         auto *w = new frmUserList(program);
+         w->Setup();
+         return w;
+     }},
+    {"frmWizNewUser", [](Program &program) { return newUserWizard(program, 0); }},
+    {"frmWizNewUser-Password", [](Program &program) { return newUserWizard(program, 1); }},
+    {"frmWizNewUser-Template", [](Program &program) { return newUserWizard(program, 2); }},
+    {"frmWizNewUser-Workgroup", [](Program &program) { return newUserWizard(program, 3); }},
+    {"frmWizNewUser-Copies", [](Program &program) { return newUserWizard(program, 4); }},
+    {"frmWizNewUser-Last", [](Program &program) { return newUserWizard(program, 6); }},
+    {"frmWorkGroupMaintenance",
+     [](Program &program) { return workgroupWindow(program, "SuperUser (All permissions)", 0); }},
+    {"frmWorkGroupMaintenance-Rights",
+     [](Program &program) {
+         // The first stored workgroup, after the two built-ins.
+         auto *w = workgroupWindow(program, {}, 1);
+         auto *combo = w->findChild<QComboBox *>("Combo1");
+         combo->setCurrentIndex(std::min(2, combo->count() - 1));
+         return w;
+     }},
+    {"frmChangePassword", [](Program &program) { return new frmChangePassword(program); }},
+    {"frmWarnAgainst", [](Program &program) { return new frmWarnAgainst(program); }},
+    {"frmSelectLoginName",
+     [](Program &program) {
+         auto *w = new frmSelectLoginName(program);
+         w->findChild<QListWidget *>("List1")->addItems({"Pat Sample", "Chris Doe", "Sam Lee"});
          return w;
      }},
     {"frmSplash", [](Program &) { return new frmSplash; }},

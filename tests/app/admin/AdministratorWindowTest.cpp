@@ -13,6 +13,7 @@
 #include "tests/support/TestDatabase.h"
 #include "tests/support/ui/DemoProgram.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -388,19 +389,31 @@ TEST_F(AdministratorWindow, SwitchingToAnExternalUserDataSet)
     EXPECT_FALSE(child<QWidget>("Picture4_7")->isVisible());
 }
 
-// Until the dialogs of the switch are part of the program, the window says so and switches
-// nothing.
-TEST_F(AdministratorWindow, TheSwitchsDialogsAreNotAvailableYet)
+// The window asks through the program's own dialogs of the switch.
+TEST_F(AdministratorWindow, TheSwitchAsksThroughTheWarningAndTheLoginNameDialogs)
 {
     const TestDatabase external("users.tdb", "Outsider");
     open();
     choose("P6");
     child<QRadioButton>("optExternalActions")->click();
     child<QLineEdit>("txtActionDBName")->setText(external.path());
-    demo.t.messages.expect("is not available yet");
+    const auto clicking = [](const char *button) {
+        return [button](QDialog &dialog) {
+            dialog.show();
+            dialog.findChild<QAbstractButton *>(button)->click();
+            return dialog.result();
+        };
+    };
+    demo.t.dialogs.expect("frmWarnAgainst", clicking("cmdContinue"))
+        .expect("frmSelectLoginName", [&](QDialog &dialog) {
+            dialog.findChild<QListWidget *>("List1")->setCurrentRow(0);
+            return clicking("cmdSelect")(dialog);
+        });
+    demo.t.messages.expect("You will need to restart Tessivo");
     click("cmdApply");
-    EXPECT_EQ(stored("SELECT ExternalActionSystem FROM ZADConfig").toInt(), 0);
-    EXPECT_TRUE(apply()->isEnabled());
+    EXPECT_TRUE(demo.t.dialogs.done());
+    EXPECT_NE(stored("SELECT ExternalActionSystem FROM ZADConfig").toInt(), 0);
+    EXPECT_EQ(stored("SELECT GroupID FROM ZADProfiles").toInt(), -1);
 }
 
 TEST_F(AdministratorWindow, ActionOptions)

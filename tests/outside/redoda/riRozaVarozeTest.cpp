@@ -230,6 +230,26 @@ TEST_F(RedodaTest, WorkgroupsWithBuiltIns)
     EXPECT_EQ(groups->Items().size(), 2);
 }
 
+TEST_F(RedodaTest, DeletingAWorkgroupMakesItsMembersViewOnly)
+{
+    const int editors = db.addGroup("Editors", {1});
+    const int readers = db.addGroup("Readers", {1});
+    const QString ed = db.addUser("Ed", "", editors);
+    const QString rea = db.addUser("Rea", "", readers);
+    Server admin(db, "Admin", "");
+    admin.server.Groups()->DeleteGroup(editors);
+    EXPECT_EQ(db.scalar("SELECT GroupID FROM ZADProfiles WHERE UserID = ?", {ed}).toInt(), 0);
+    EXPECT_EQ(db.scalar("SELECT GroupID FROM ZADProfiles WHERE UserID = ?", {rea}).toInt(),
+              readers);
+
+    // Both or neither: a refused delete leaves the members where they were.
+    db.execute("CREATE TRIGGER keep BEFORE DELETE ON ZADGroups BEGIN "
+               "SELECT RAISE(ABORT, 'kept'); END");
+    EXPECT_NE(errorNumber([&] { admin.server.Groups()->DeleteGroup(readers); }), 0);
+    EXPECT_EQ(db.scalar("SELECT GroupID FROM ZADProfiles WHERE UserID = ?", {rea}).toInt(),
+              readers);
+}
+
 TEST_F(RedodaTest, WorkgroupChangesNeedASuperUser)
 {
     const int editors = db.addGroup("Editors", {1});
