@@ -10,6 +10,7 @@
 #include "app/documents/frmRevision.h"
 #include "app/documents/frmWizNewDoc.h"
 #include "app/documents/frmWizNewRev.h"
+#include "app/manuals/frmManualList.h"
 #include "app/manuals/frmWizNewMan.h"
 #include "app/shell/Program.h"
 #include "app/shell/Startup.h"
@@ -39,6 +40,7 @@
 #include <QPageSetupDialog>
 #include <QPointer>
 #include <QPrinter>
+#include <functional>
 
 namespace {
 
@@ -87,6 +89,17 @@ void showSettingsWindow(Program &program)
         UnloadForm(program, window);
 }
 
+/// Unloads the loaded windows named `name` that `which` chooses.
+void closeWindows(Program &program, const QString &name,
+                  const std::function<bool(const QWidget &)> &which)
+{
+    for (QObject *window : program.windows().windows()) {
+        auto *widget = qobject_cast<QWidget *>(window);
+        if (widget && widget->objectName() == name && which(*widget))
+            UnloadForm(program, widget);
+    }
+}
+
 /// The one window of class `Window`, loaded when it is not.
 template <class Window> Window &loaded(Program &program, const QString &name)
 {
@@ -108,9 +121,13 @@ void ShowMasterList(Program &program, QWidget *caller, const QString &caption)
     list.activateWindow();
 }
 
-void ShowManualList(Program &program, QWidget *, const QString &)
+void ShowManualList(Program &program, QWidget *caller, const QString &caption)
 {
-    notAvailable(program, QStringLiteral("manual list"));
+    auto &list = loaded<frmManualList>(program, QStringLiteral("frmManualList"));
+    list.SetFrmCalled(caller, caption);
+    list.show();
+    list.raise();
+    list.activateWindow();
 }
 
 void ShowUserList(Program &program, QWidget *caller, const QString &caption)
@@ -156,12 +173,14 @@ qint32 ShowNewRevisionWizard(Program &program, const QString &DocumentID)
 void UnloadDocumentWindows(Program &program, qintptr parenthwnd)
 {
     // A document window tells the list that opened it through its property "parenthwnd".
-    for (QObject *window : program.windows().windows()) {
-        auto *widget = qobject_cast<QWidget *>(window);
-        if (widget && widget->objectName() == QLatin1String("frmDocument") &&
-            widget->property("parenthwnd").toLongLong() == parenthwnd)
-            UnloadForm(program, widget);
-    }
+    closeWindows(program, QStringLiteral("frmDocument"), [parenthwnd](const QWidget &window) {
+        return window.property("parenthwnd").toLongLong() == parenthwnd;
+    });
+}
+
+void UnloadManualWindows(Program &program)
+{
+    closeWindows(program, QStringLiteral("frmManual"), [](const QWidget &) { return true; });
 }
 
 void ShowRevision(Program &program, QWidget *DocForm, const QString &RevisionID)

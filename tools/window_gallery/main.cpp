@@ -17,6 +17,7 @@
 #include "app/documents/frmRevision.h"
 #include "app/documents/frmWizNewDoc.h"
 #include "app/documents/frmWizNewRev.h"
+#include "app/manuals/frmManualList.h"
 #include "app/manuals/frmWizNewMan.h"
 #include "app/shell/DatabaseCommands.h"
 #include "app/shell/DesktopServices.h"
@@ -414,6 +415,13 @@ const GalleryWindow gallery[] = {
      [](Program &program) {
          auto *w = new frmSelectLoginName(program);
          w->findChild<QListWidget *>("List1")->addItems({"Pat Sample", "Chris Doe", "Sam Lee"});
+         return w;
+     }},
+    {"frmManualList", [](Program &program) { return new frmManualList(program); }},
+    {"frmManualList-details",
+     [](Program &program) {
+         auto *w = new frmManualList(program);
+         w->LoadManualList(false, 2);
          return w;
      }},
     {"frmSplash", [](Program &) { return new frmSplash; }},
