@@ -7,6 +7,7 @@
 #include "app/shell/DragState.h"
 #include "app/shell/EditCommands.h"
 #include "app/shell/ErrorText.h"
+#include "app/shell/KeywordCombo.h"
 #include "app/shell/ListControls.h"
 #include "app/shell/Openers.h"
 #include "app/shell/PrintReport.h"
@@ -758,22 +759,9 @@ void frmDocument::LoadVirtualList()
 
 void frmDocument::keywordLostFocus(QComboBox *combo, const QString &field)
 {
-    const QString text = combo->currentText();
-    if (text.trimmed().isEmpty())
-        return;
-    KeywordList &keywords = *session().DataServer()->Keyword();
-    const std::shared_ptr<Recordset> list = keywords.Recordset(field);
-    const bool listed = ExistsInList(text, *list, QStringLiteral("Keyword"));
-    list->Close();
-    if (listed)
-        return;
-    const QString listName = session().Document()->DataServer()->Config()->Label(field);
-    if (!AskAddToList(m_program, text, listName))
-        return; // the value stays in the field and is saved with the document
-    keywords.AddKeyword(field, text);
-    const QSignalBlocker block(combo);
-    combo->addItem(text);
-    combo->setEditText(text);
+    // A refused value stays in the field and is saved with the document.
+    OfferNewKeyword(m_program, *combo, field,
+                    session().Document()->DataServer()->Config()->Label(field));
 }
 
 void frmDocument::cmdBrowse_Click()
