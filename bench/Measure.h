@@ -36,6 +36,18 @@ inline long residentKiB()
     return 0;
 }
 
+/// The process's peak resident memory so far, in KiB.
+inline long peakResidentKiB()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::stol(line.substr(6));
+    }
+    return 0;
+}
+
 /// Bytes the heap has handed out and not got back.
 inline double heapInUse()
 {
