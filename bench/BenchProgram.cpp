@@ -2,6 +2,7 @@
 
 #include "app/shell/DatabaseCommands.h"
 #include "dataserver/vuvIVU.h"
+#include "platform/data/Connection.h"
 
 BenchProgram::BenchProgram(int &argc, char **argv) : m_app(offscreen(argc), argv)
 {
@@ -23,4 +24,19 @@ void BenchProgram::login(const QString &path, const QString &user)
 {
     m_program->oZAD = std::make_unique<vuvIVU>();
     m_program->oZAD->Login(user, {}, ConnectionStringOf(path));
+}
+
+void BenchProgram::loginSampleUser(const QString &path)
+{
+    login(path, Connection::open(path)
+                    ->scalar(QStringLiteral("SELECT UserName FROM Users WHERE UserID = ?"),
+                             {ScaleDatabase::sampleUserId()})
+                    .toString());
+}
+
+QString BenchProgram::makeScaleDatabase(const QString &name, const ScaleSizes &sizes)
+{
+    const QString path = filePath(name);
+    ScaleDatabase::generate(path, sizes);
+    return path;
 }

@@ -2,6 +2,7 @@
 
 #include "app/shell/DesktopServices.h"
 #include "app/shell/Program.h"
+#include "bench/ScaleDatabase.h"
 
 #include <QApplication>
 #include <QSettings>
@@ -16,10 +17,14 @@ class BenchProgram
 public:
     BenchProgram(int &argc, char **argv);
 
+    /// Makes the scale database `name` of `sizes` in the benchmark's folder; its path.
+    QString makeScaleDatabase(const QString &name, const ScaleSizes &sizes = {});
     /// A path in the benchmark's temporary folder.
     QString filePath(const QString &name) const { return m_dir.filePath(name); }
     /// Logs `user` (no password) in to the database file `path`; the program's session.
     void login(const QString &path, const QString &user);
+    /// Logs in the scale database's sample user (ScaleDatabase::sampleUserId).
+    void loginSampleUser(const QString &path);
 
     Program &program() { return *m_program; }
 

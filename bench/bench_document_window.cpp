@@ -79,8 +79,7 @@ int main(int argc, char **argv)
     BenchProgram bench(argc, argv);
     const ScaleSizes sizes;
     static_assert(ScaleSizes().users > holders + approvers + 2);
-    const QString path = bench.filePath(QStringLiteral("document.tdb"));
-    ScaleDatabase::generate(path, sizes);
+    const QString path = bench.makeScaleDatabase(QStringLiteral("document.tdb"), sizes);
     const QString id = ScaleDatabase::documentId(0, sizes);
     enlarge(path, id, 2);
 

@@ -48,15 +48,10 @@ using namespace Measure;
 int main(int argc, char **argv)
 {
     BenchProgram bench(argc, argv);
-    const QString path = bench.filePath(QStringLiteral("company.tdb"));
     const ScaleSizes sizes;
-    ScaleDatabase::generate(path, sizes);
+    const QString path = bench.makeScaleDatabase(QStringLiteral("company.tdb"), sizes);
     fillPersonalList(path, sizes);
-    const QString name = Connection::open(path)
-                             ->scalar(QStringLiteral("SELECT UserName FROM Users WHERE UserID = ?"),
-                                      {ScaleDatabase::sampleUserId()})
-                             .toString();
-    bench.login(path, name);
+    bench.loginSampleUser(path);
     Program &program = bench.program();
 
     const int runs = 7;

@@ -53,8 +53,7 @@ int main(int argc, char **argv)
     ScaleSizes sizes = ScaleDatabase::listSizes(10000);
     sizes.manuals = 500;
     sizes.documentsPerManual = 20;
-    const QString path = bench.filePath(QStringLiteral("manuals.tdb"));
-    ScaleDatabase::generate(path, sizes);
+    const QString path = bench.makeScaleDatabase(QStringLiteral("manuals.tdb"), sizes);
 
     bench.login(path, ScaleDatabase::adminName());
     Program &program = bench.program();

@@ -77,8 +77,7 @@ int main(int argc, char **argv)
     BenchProgram bench(argc, argv);
     const QStringList args = QApplication::arguments();
     const ScaleSizes sizes = ScaleDatabase::listSizes(args.size() > 1 ? args[1].toInt() : 50000);
-    const QString path = bench.filePath(QStringLiteral("list.tdb"));
-    ScaleDatabase::generate(path, sizes);
+    const QString path = bench.makeScaleDatabase(QStringLiteral("list.tdb"), sizes);
 
     bench.login(path, ScaleDatabase::adminName());
     Program &program = bench.program();

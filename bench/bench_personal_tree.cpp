@@ -63,19 +63,11 @@ using namespace Measure;
 int main(int argc, char **argv)
 {
     BenchProgram bench(argc, argv);
-    const QString path = bench.filePath(QStringLiteral("company.tdb"));
     const ScaleSizes sizes;
-    ScaleDatabase::generate(path, sizes);
+    const QString path = bench.makeScaleDatabase(QStringLiteral("company.tdb"), sizes);
     const QString user = ScaleDatabase::sampleUserId();
-    QString name;
-    {
-        const auto db = Connection::open(path);
-        giveCopies(*db, sizes);
-        name = db->scalar(QStringLiteral("SELECT UserName FROM Users WHERE UserID = ?"), {user})
-                   .toString();
-    }
-
-    bench.login(path, name);
+    giveCopies(*Connection::open(path), sizes);
+    bench.loginSampleUser(path);
     Program &program = bench.program();
     vuvIvuDocument &documents = *program.oZAD->Document();
 

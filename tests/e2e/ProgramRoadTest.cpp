@@ -198,18 +198,24 @@ protected:
 
     // --- The steps of the road ---------------------------------------------------------------
 
-    /// Logs `user` in to the road's database through the login window, as "Open Database"
-    /// does, with the options the road needs: the new-user wizard and questions before
-    /// deleting on, the other wizards off.
-    void logIn(const QString &user)
+    /// The login window's answer: `user` typed, no password, then "Login".
+    static ScriptedDialogs::Handler logInWindow(const QString &user)
     {
-        t.dialogs.expect("frmLogin", [user](QDialog &dialog) {
+        return [user](QDialog &dialog) {
             dialog.show();
             type(dialog, "Text1", user);
             type(dialog, "Text2", {});
             click(dialog, "cmdLogin");
             return dialog.result();
-        });
+        };
+    }
+
+    /// Logs `user` in to the road's database through the login window, as "Open Database"
+    /// does, with the options the road needs: the new-user wizard and questions before
+    /// deleting on, the other wizards off.
+    void logIn(const QString &user)
+    {
+        t.dialogs.expect("frmLogin", logInWindow(user));
         QString path = database;
         OpenDatabaseFile(program(), path);
         ASSERT_TRUE(program().oZAD);
@@ -233,12 +239,7 @@ protected:
         t.messages.expect("Tessivo will now create a new database file.");
         t.files.answer(database);
         for (int login = 0; login < 2; ++login) // the creation's login, then the opening's
-            t.dialogs.expect("frmLogin", [this](QDialog &dialog) {
-                dialog.show();
-                type(dialog, "Text1", owner);
-                click(dialog, "cmdLogin");
-                return dialog.result();
-            });
+            t.dialogs.expect("frmLogin", logInWindow(owner));
         QString path;
         DatabaseCommand(program(), DatabaseCommands::New, path);
         ASSERT_TRUE(program().oZAD);
@@ -560,12 +561,7 @@ protected:
         const int documents = count("Documents", "1 = 1");
         const int users = count("Users", "1 = 1");
         t.files.answer(database);
-        t.dialogs.expect("frmLogin", [this](QDialog &dialog) {
-            dialog.show();
-            type(dialog, "Text1", owner);
-            click(dialog, "cmdLogin");
-            return dialog.result();
-        });
+        t.dialogs.expect("frmLogin", logInWindow(owner));
         QString path;
         EXPECT_TRUE(DatabaseCommand(program(), DatabaseCommands::Compact, path));
         ASSERT_TRUE(program().oZAD);
