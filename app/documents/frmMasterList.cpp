@@ -746,12 +746,7 @@ void frmMasterList::barMain_ToolClick(const QString &, const QString &tool, QAct
 
 void frmMasterList::command(const std::function<void()> &command)
 {
-    if (bCommandBusy) {
-        command(); // a part of the running command, which shows its errors
-        return;
-    }
-    CommandScope scope(*this, bCommandBusy, m_program.messages(), StatusBar1);
-    scope.run(command);
+    CommandScope::runOrJoin(*this, bCommandBusy, m_program.messages(), StatusBar1, command);
 }
 
 bool frmMasterList::eventFilter(QObject *watched, QEvent *event)

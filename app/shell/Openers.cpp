@@ -4,9 +4,14 @@
 #include "app/admin/frmDocumentQuery.h"
 #include "app/admin/frmManualQuery.h"
 #include "app/admin/frmUserQuery.h"
+#include "app/admin/frmWizReports.h"
+#include "app/documents/frmDocument.h"
 #include "app/documents/frmMasterList.h"
+#include "app/documents/frmRevision.h"
 #include "app/shell/Program.h"
 #include "app/shell/Startup.h"
+#include "app/shell/frmAbout.h"
+#include "app/shell/frmPersonal.h"
 #include "app/users/frmChangePassword.h"
 #include "app/users/frmUserList.h"
 #include "app/users/frmWizNewUser.h"
@@ -26,6 +31,7 @@
 #include "platform/ui/DialogRunner.h"
 #include "platform/ui/MessageService.h"
 
+#include <QApplication>
 #include <QDateTime>
 #include <QPageSetupDialog>
 #include <QPointer>
@@ -116,12 +122,30 @@ void ShowUserList(Program &program, QWidget *caller, const QString &caption)
 
 void ShowPersonal(Program &program)
 {
-    notAvailable(program, QStringLiteral("main window"));
+    frmPersonal &window = frmPersonal::instance(program);
+    window.Setup();
+    window.show();
 }
 
-void ShowDocument(Program &program, const QString &, std::shared_ptr<Recordset>, qintptr)
+void ShowDocument(Program &program, const QString &DocumentID, std::shared_ptr<Recordset> rs,
+                  qintptr parenthwnd)
 {
-    notAvailable(program, QStringLiteral("document window"));
+    if (rs && rs->RecordCount() > 0) {
+        rs->MoveFirst();
+        rs->Find(Criterion::equals(QStringLiteral("DocumentID"), DocumentID));
+    }
+    QPointer<frmDocument> window = new frmDocument(program);
+    program.windows().add(window);
+    window->SetDocRs(std::move(rs), parenthwnd);
+    window->LoadDocInfo(DocumentID);
+    if (window && program.windows().windows().contains(window.data()))
+        window->show(); // unless the document could not be loaded
+}
+
+qint32 ShowNewRevisionWizard(Program &program, const QString &)
+{
+    notAvailable(program, QStringLiteral("new revision wizard"));
+    return 0;
 }
 
 void UnloadDocumentWindows(Program &program, qintptr parenthwnd)
@@ -131,8 +155,17 @@ void UnloadDocumentWindows(Program &program, qintptr parenthwnd)
         auto *widget = qobject_cast<QWidget *>(window);
         if (widget && widget->objectName() == QLatin1String("frmDocument") &&
             widget->property("parenthwnd").toLongLong() == parenthwnd)
-            widget->close();
+            UnloadForm(program, widget);
     }
+}
+
+void ShowRevision(Program &program, QWidget *DocForm, const QString &RevisionID)
+{
+    auto window = std::make_unique<frmRevision>(program);
+    window->DocForm = DocForm;
+    window->SetupRevForm(RevisionID.toInt());
+    program.windows().add(window.get());
+    window.release()->show();
 }
 
 void ShowManual(Program &program, const QString &, std::shared_ptr<Recordset>)
@@ -219,7 +252,8 @@ bool AskAddToList(Program &program, const QString &value, const QString &listNam
 
 void ShowAbout(Program &program)
 {
-    notAvailable(program, QStringLiteral("about box"));
+    frmAbout about(program);
+    program.services().dialogs.exec(about);
 }
 
 void ShowAdministrator(Program &program)
@@ -250,7 +284,18 @@ void ShowChangePassword(Program &program)
 
 void ShowReportWizard(Program &program)
 {
-    notAvailable(program, QStringLiteral("report wizard"));
+    if (auto *open = qobject_cast<QWidget *>(program.windows().find("frmWizReports"))) {
+        open->raise();
+        open->activateWindow();
+        return;
+    }
+    // Modal over the window it was opened from only, so that the report previews it opens can
+    // be used while it stays open for the next report.
+    auto *wizard = new frmWizReports(program, QApplication::activeWindow());
+    wizard->setWindowModality(Qt::WindowModal);
+    program.windows().add(wizard);
+    wizard->Start();
+    program.windows().unload(wizard);
 }
 
 void ShowDatabaseSettings(Program &program)

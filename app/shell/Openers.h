@@ -33,6 +33,13 @@ void ShowDocument(Program &program, const QString &DocumentID, std::shared_ptr<R
 /// Closes every document window that the list window `parenthwnd` opened (see ShowDocument):
 /// they browse the list's rows, which the list is about to replace or has changed.
 void UnloadDocumentWindows(Program &program, qintptr parenthwnd);
+/// A new revision window on the revision `RevisionID` (a whole number as text), for the
+/// document window `DocForm` (a window that implements DocumentForm; the revision window tells
+/// it when to reload).
+void ShowRevision(Program &program, QWidget *DocForm, const QString &RevisionID);
+/// Runs the new-revision wizard for the document `DocumentID`; the RevisionID of the revision
+/// it made, 0 when it was cancelled.
+qint32 ShowNewRevisionWizard(Program &program, const QString &DocumentID);
 /// A new manual window on `ManualID`, browsing `rs`.
 void ShowManual(Program &program, const QString &ManualID, std::shared_ptr<Recordset> rs);
 /// The user window on `UserID`, browsing `rs`.
@@ -71,6 +78,8 @@ void ShowWorkGroupMaintenance(Program &program);
 /// The dialog that changes the logged-in user's own password; refused
 /// (LoginProfile::AccessDenied) without the right to change it.
 void ShowChangePassword(Program &program);
+/// The report wizard, shown until it ends; one at a time (asked again, the one open comes to
+/// the front).
 void ShowReportWizard(Program &program);
 /// The database settings window as ShowAdministrator shows it, but over the windows that are
 /// open (ShowAdministrator closes them first).

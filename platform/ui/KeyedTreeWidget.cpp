@@ -25,16 +25,22 @@ QIcon KeyedTreeWidget::image(int number) const
 QTreeWidgetItem *KeyedTreeWidget::addItem(QTreeWidgetItem *parent, const QString &key,
                                           const QString &text, int image, int index)
 {
-    auto *item = new QTreeWidgetItem;
-    item->setText(0, text);
-    setKey(item, key);
-    setImageNumber(item, image);
+    QTreeWidgetItem *item = newItem(key, text, image);
     const int siblings = parent ? parent->childCount() : topLevelItemCount();
     const int at = index < 0 || index > siblings ? siblings : index;
     if (parent)
         parent->insertChild(at, item);
     else
         insertTopLevelItem(at, item);
+    return item;
+}
+
+QTreeWidgetItem *KeyedTreeWidget::newItem(const QString &key, const QString &text, int image) const
+{
+    auto *item = new QTreeWidgetItem;
+    item->setText(0, text);
+    setKey(item, key);
+    setImageNumber(item, image);
     return item;
 }
 

@@ -11,7 +11,10 @@
 #include "app/admin/frmReporting.h"
 #include "app/admin/frmSaveAs.h"
 #include "app/admin/frmUserQuery.h"
+#include "app/admin/frmWizReports.h"
+#include "app/documents/frmDocument.h"
 #include "app/documents/frmMasterList.h"
+#include "app/documents/frmRevision.h"
 #include "app/shell/DatabaseCommands.h"
 #include "app/shell/DesktopServices.h"
 #include "app/shell/Program.h"
@@ -21,6 +24,7 @@
 #include "app/shell/frmFind.h"
 #include "app/shell/frmGetInfo.h"
 #include "app/shell/frmLogin.h"
+#include "app/shell/frmNotification.h"
 #include "app/shell/frmPersonal.h"
 #include "app/shell/frmSplash.h"
 #include "app/shell/frmUserOptions.h"
@@ -40,18 +44,22 @@
 #include "platform/data/Recordset.h"
 #include "platform/data/Value.h"
 #include "platform/help/HelpWindow.h"
+#include "platform/ui/CommandBar.h"
 #include "platform/ui/FormRows.h"
 #include "platform/ui/TreeViewAdapter.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QDir>
 #include <QFont>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 #include <QSettings>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QWidget>
@@ -118,6 +126,19 @@ qint32 queryNamed(QWidget &writer, const QString &name)
     return list->itemData(list->findText(name)).toInt();
 }
 
+/// The report wizard with the report `report` chosen, on page `page`.
+QWidget *reportWizard(Program &program, const QString &report, int page)
+{
+    auto *w = new frmWizReports(program);
+    w->LoadNecessaryData();
+    auto *list = w->findChild<QListWidget *>(QStringLiteral("List1"));
+    list->setCurrentItem(list->findItems(report, Qt::MatchExactly).value(0));
+    for (int step = 0; step < page; ++step)
+        w->findChild<QPushButton *>(QStringLiteral("Command1_2"))->click();
+    w->resize(w->sizeHint().expandedTo(w->minimumSize()));
+    return w;
+}
+
 struct GalleryWindow
 {
     const char *name;
@@ -127,6 +148,17 @@ struct GalleryWindow
 /// The program's folder in the build: Demo/ and help/ are there.
 const QString programFolder = QStringLiteral(TESSIVO_PROGRAM_FOLDER);
 
+/// The main window of the logged-in user, showing `view`.
+frmPersonal *mainWindow(Program &program, int view)
+{
+    auto *w = new frmPersonal(program);
+    w->Setup();
+    auto *chooser = w->findChild<QComboBox *>("SelectView");
+    chooser->setCurrentIndex(view - 1);
+    emit chooser->activated(view - 1);
+    return w;
+}
+
 /// The window of the last report previewed.
 QWidget *reportPreview()
 {
@@ -135,6 +167,19 @@ QWidget *reportPreview()
             return window;
     }
     throw std::runtime_error("No report preview is shown");
+}
+
+/// A document window on the document numbered `number`, showing its tab `tab`.
+QWidget *documentWindow(Program &program, const QString &number, int tab)
+{
+    const QString id = fieldText(
+        program.oZAD
+            ->GetRecordset("SELECT DocumentID FROM Documents WHERE DocumentNumber = ?", {number})
+            ->value(0));
+    auto *w = new frmDocument(program);
+    w->LoadDocInfo(id);
+    w->findChild<QTabWidget *>("SSTab1")->setCurrentIndex(tab);
+    return w;
 }
 
 /// The settings window on the page of the node `key`.
@@ -238,6 +283,16 @@ const GalleryWindow gallery[] = {
          w->QueryID(0);
          return w;
      }},
+    {"frmWizReports",
+     [](Program &program) { return reportWizard(program, "Released Copies of a Document", 0); }},
+    {"frmWizReports-Released",
+     [](Program &program) { return reportWizard(program, "Released Copies", 1); }},
+    {"frmWizReports-ByDate",
+     [](Program &program) {
+         return reportWizard(program, "Document Revisions by Effective Date", 1);
+     }},
+    {"frmWizReports-Finish",
+     [](Program &program) { return reportWizard(program, "User List", 2); }},
     {"frmSaveAs",
      [](Program &program) {
          auto *w = new frmSaveAs(program.messages());
@@ -280,6 +335,24 @@ const GalleryWindow gallery[] = {
          w->findChild<QListWidget *>("List1")->addItems({"Pat Sample", "Chris Doe", "Sam Lee"});
          return w;
      }},
+    {"frmDocument", [](Program &program) { return documentWindow(program, "QM-001", 0); }},
+    {"frmDocument-Revisions",
+     [](Program &program) { return documentWindow(program, "QM-001", 1); }},
+    {"frmDocument-ReleasedCopies",
+     [](Program &program) { return documentWindow(program, "QM-001", 3); }},
+    {"frmDocument-Management",
+     [](Program &program) { return documentWindow(program, "QM-001", 4); }},
+    {"frmDocument-Uncontrolled",
+     [](Program &program) { return documentWindow(program, "F-203", 1); }},
+    {"frmRevision",
+     [](Program &program) {
+         auto *w = new frmRevision(program);
+         // A revision with an approval list.
+         const auto routed =
+             program.oZAD->GetRecordset("SELECT RevID FROM ApprovalRouting ORDER BY RevID");
+         w->SetupRevForm(routed->RecordCount() > 0 ? routed->value("RevID").toInt() : 1);
+         return w;
+     }},
     {"frmSplash", [](Program &) { return new frmSplash; }},
     {"frmWelcome", [](Program &program) { return new frmWelcome(program); }},
     {"frmLogin",
@@ -297,8 +370,10 @@ const GalleryWindow gallery[] = {
     {"SystemInfoDialog", [](Program &) { return new SystemInfoDialog; }},
     {"frmPersonal",
      [](Program &program) {
-         auto *w = new frmPersonal(program);
-         w->Setup();
+         // Pat's personal list with the manual opened.
+         auto *w = mainWindow(program, 1);
+         auto *tree = w->findChild<TreeViewAdapter *>("TreeViewPersonal");
+         tree->setCurrentItem(tree->topLevelItem(tree->topLevelItemCount() - 1));
          return w;
      }},
     {"frmPersonal-NoDatabase",
@@ -308,6 +383,24 @@ const GalleryWindow gallery[] = {
          w->Setup();
          program.oZAD = std::move(session);
          return w;
+     }},
+    {"frmNotification",
+     [](Program &program) {
+         auto *w = new frmNotification(program);
+         w->LoadActions();
+         return w;
+     }},
+    {"frmReleaseProperties",
+     [](Program &program) -> QWidget * {
+         // A hard copy's properties, as the main window opens them.
+         frmPersonal *main = mainWindow(program, 2);
+         auto *tree = main->findChild<TreeViewAdapter *>("TreeViewPersonal");
+         tree->setCurrentItem(tree->topLevelItem(0));
+         main->findChild<CommandBar *>("barMain")->tool("bndTools", "Properties")->trigger();
+         auto *properties = main->findChild<QDialog *>("frmReleaseProperties");
+         properties->setParent(nullptr, properties->windowFlags());
+         delete main;
+         return properties;
      }},
 };
 
