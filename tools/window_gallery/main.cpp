@@ -322,6 +322,27 @@ const GalleryWindow gallery[] = {
          return w;
      }},
     {"frmMasterList", [](Program &program) { return new frmMasterList(program); }},
+    {"frmDocument", [](Program &program) { return documentWindow(program, "QM-001", 0); }},
+    {"frmDocument-Revisions",
+     [](Program &program) { return documentWindow(program, "QM-001", 1); }},
+    {"frmDocument-ReleasedCopies",
+     [](Program &program) { return documentWindow(program, "QM-001", 3); }},
+    {"frmDocument-Management",
+     [](Program &program) { return documentWindow(program, "QM-001", 4); }},
+    {"frmDocument-Uncontrolled",
+     [](Program &program) { return documentWindow(program, "F-203", 1); }},
+    {"frmRevision",
+     [](Program &program) {
+         auto *w = new frmRevision(program);
+         // A revision with an approval list.
+         const auto routed =
+             program.oZAD->GetRecordset("SELECT RevID FROM ApprovalRouting ORDER BY RevID");
+         w->SetupRevForm(routed->RecordCount() > 0 ? routed->value("RevID").toInt() : 1);
+         return w;
+     }},
+    {"frmUserMaintenance", [](Program &program) { return userWindow(program, 0); }},
+    {"frmUserMaintenance-Copies", [](Program &program) { return userWindow(program, 1); }},
+    {"frmUserMaintenance-Owns", [](Program &program) { return userWindow(program, 3); }},
     {"frmUserList",
      [](Program &program) {
          auto *w = new frmUserList(program);
@@ -350,27 +371,6 @@ const GalleryWindow gallery[] = {
      [](Program &program) {
          auto *w = new frmSelectLoginName(program);
          w->findChild<QListWidget *>("List1")->addItems({"Pat Sample", "Chris Doe", "Sam Lee"});
-         return w;
-     }},
-    {"frmDocument", [](Program &program) { return documentWindow(program, "QM-001", 0); }},
-    {"frmDocument-Revisions",
-     [](Program &program) { return documentWindow(program, "QM-001", 1); }},
-    {"frmDocument-ReleasedCopies",
-     [](Program &program) { return documentWindow(program, "QM-001", 3); }},
-    {"frmDocument-Management",
-     [](Program &program) { return documentWindow(program, "QM-001", 4); }},
-    {"frmDocument-Uncontrolled",
-     [](Program &program) { return documentWindow(program, "F-203", 1); }},
-    {"frmUserMaintenance", [](Program &program) { return userWindow(program, 0); }},
-    {"frmUserMaintenance-Copies", [](Program &program) { return userWindow(program, 1); }},
-    {"frmUserMaintenance-Owns", [](Program &program) { return userWindow(program, 3); }},
-    {"frmRevision",
-     [](Program &program) {
-         auto *w = new frmRevision(program);
-         // A revision with an approval list.
-         const auto routed =
-             program.oZAD->GetRecordset("SELECT RevID FROM ApprovalRouting ORDER BY RevID");
-         w->SetupRevForm(routed->RecordCount() > 0 ? routed->value("RevID").toInt() : 1);
          return w;
      }},
     {"frmSplash", [](Program &) { return new frmSplash; }},
