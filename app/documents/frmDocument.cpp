@@ -17,6 +17,7 @@
 #include "app/shell/SpellCheck.h"
 #include "app/shell/Startup.h"
 #include "app/shell/SystemUtilities.h"
+#include "app/shell/ToolSpecs.h"
 #include "app/shell/WindowHelpers.h"
 #include "dataserver/vuvIVU.h"
 #include "dataserver/vuvIVUManual.h"
@@ -68,6 +69,8 @@
 
 namespace {
 
+using namespace ToolSpecs;
+
 constexpr int helpContextId = 22;
 
 /// The private type under which an approver's row travels while it is reordered; only the
@@ -87,22 +90,6 @@ const QList<std::pair<int, const char *>> fieldLabels = {
     {1, "DocumentTitle"}, {2, "DocumentNumber"}, {4, "DocumentNotes"}, {5, "DocUser1"},
     {6, "DocUser2"},      {7, "DocUser3"},       {8, "DocUser4"},
 };
-
-ToolSpec tool(const QString &name, const QString &caption = {}, const QString &tooltip = {})
-{
-    return ToolSpec{name, caption, tooltip};
-}
-
-ToolSpec opener(const QString &name, const QString &caption, const QString &band)
-{
-    return ToolSpec{name, caption, {}, band};
-}
-
-ToolSpec group(ToolSpec spec)
-{
-    spec.beginsGroup = true;
-    return spec;
-}
 
 ToolSpec check(const QString &name, const QString &caption)
 {

@@ -10,6 +10,7 @@
 #include "app/shell/Program.h"
 #include "app/shell/ReportTools.h"
 #include "app/shell/Startup.h"
+#include "app/shell/ToolSpecs.h"
 #include "app/shell/WindowHelpers.h"
 #include "dataserver/Enumerations.h"
 #include "dataserver/vuvIVU.h"
@@ -50,6 +51,8 @@
 
 namespace {
 
+using namespace ToolSpecs;
+
 constexpr int helpContextId = 102;
 
 /// The configuration key of each element of `label`, with its designed caption.
@@ -60,16 +63,6 @@ const std::pair<const char *, const char *> labelKeys[] = {
     {"RevUser2", "Rev User 2"},
     {"ChangeDescription", "Change Description"},
 };
-
-ToolSpec tool(const QString &name, const QString &caption = {})
-{
-    return ToolSpec{name, caption};
-}
-
-ToolSpec opener(const QString &name, const QString &caption, const QString &band)
-{
-    return ToolSpec{name, caption, {}, band};
-}
 
 QList<BandSpec> bands()
 {

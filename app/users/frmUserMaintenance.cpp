@@ -15,6 +15,7 @@
 #include "app/shell/ReportTools.h"
 #include "app/shell/SpellCheck.h"
 #include "app/shell/Startup.h"
+#include "app/shell/ToolSpecs.h"
 #include "app/shell/WindowHelpers.h"
 #include "app/users/UserTools.h"
 #include "dataserver/vuvIVU.h"
@@ -54,10 +55,13 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
 namespace {
+
+using namespace ToolSpecs;
 
 constexpr int helpContextId = 26;
 /// The longest text of a user field.
@@ -71,22 +75,6 @@ const QString tabBands[] = {{}, "bndCopies", "bndVirtual", "bndOwns", "bndApprov
 
 /// The caption labels of the standard fields, by their element numbers 0 to 4.
 const char *const standardLabels[] = {"Email", "UserName", "Title", "Password", "Alias"};
-
-ToolSpec tool(const QString &name, const QString &caption = {}, const QString &tooltip = {})
-{
-    return ToolSpec{name, caption, tooltip};
-}
-
-ToolSpec opener(const QString &name, const QString &caption, const QString &band)
-{
-    return ToolSpec{name, caption, {}, band};
-}
-
-ToolSpec group(ToolSpec spec)
-{
-    spec.beginsGroup = true;
-    return spec;
-}
 
 /// The tools of a page's pop-up band that act on a document entry.
 QList<ToolSpec> documentTools()
@@ -209,7 +197,7 @@ QString releaseIdOf(const QTreeWidgetItem *node)
 } // namespace
 
 frmUserMaintenance::frmUserMaintenance(Program &program, QWidget *parent)
-    : QMainWindow(parent), m_program(program), m_record(*program.oZAD)
+    : QMainWindow(parent), m_program(program), m_record(*program.oZAD), ImageList1(images())
 {
     setObjectName(QStringLiteral("frmUserMaintenance"));
     setWindowTitle(QStringLiteral("User Maintenance"));
@@ -229,7 +217,7 @@ template <typename List> List *frmUserMaintenance::makeList(const char *name)
 {
     auto *list = new List;
     list->setObjectName(QLatin1String(name));
-    list->setImages(images());
+    list->setImages(ImageList1);
     list->setHeaderHidden(true);
     list->setContextMenuPolicy(Qt::CustomContextMenu);
     list->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -351,6 +339,7 @@ QWidget *frmUserMaintenance::buildGeneralPage()
     grid->setColumnStretch(1, 1);
     grid->setRowStretch(grid->rowCount(), 1);
     frame1->setWidget(Picture1);
+    frame1->verticalScrollBar()->setObjectName(QStringLiteral("VScroll1"));
     // Down the left column, then down the right one.
     const QList<QWidget *> order = {txtPassword, txtAlias, txtEmail, txtTitle, ComboWorkgroups};
     for (qsizetype i = 1; i < order.size(); ++i)
@@ -583,14 +572,14 @@ void frmUserMaintenance::SSTab1_Click()
 void frmUserMaintenance::loadCopies()
 {
     SetStatusText(StatusBar1, QStringLiteral("Loading Released Copies List"), 1);
-    showListRows(*TreeViewCopies, m_record.loadCopies());
+    FillCopyTree(TreeViewCopies, m_record.loadCopies());
     m_record.bTabLoaded[CopiesTab - 1] = true;
 }
 
 void frmUserMaintenance::loadVirtual()
 {
     SetStatusText(StatusBar1, QStringLiteral("Loading Documents & Manuals"), 1);
-    showListRows(*TreeViewVirtual, m_record.loadVirtual());
+    FillCopyTree(TreeViewVirtual, m_record.loadVirtual());
     m_record.bTabLoaded[VirtualTab - 1] = true;
 }
 
@@ -606,6 +595,13 @@ void frmUserMaintenance::loadApproves()
     SetStatusText(StatusBar1, QStringLiteral("Loading Document List"), 1);
     showListRows(*ListViewApproves, m_record.approves());
     m_record.bTabLoaded[ApprovesTab - 1] = true;
+}
+
+void frmUserMaintenance::FillCopyTree(TreeViewAdapter *tree, const QList<ListRow> &rows)
+{
+    tree->hide();
+    showListRows(*tree, rows);
+    tree->show();
 }
 
 bool frmUserMaintenance::IsDocumentNode(const QTreeWidgetItem *node)
@@ -1019,11 +1015,11 @@ void frmUserMaintenance::ShowReleaseProperties(QTreeWidgetItem *node)
         copies.Find(Criterion::equals(QStringLiteral("ReleaseID"), releaseIdOf(node).toInt()));
         if (copies.Eof())
             return;
-        window->showDocumentCopy(node->text(0), copies, TreeViewCopies->image(UserImages::Document),
-                                 TreeViewCopies->image(UserImages::OlderCopy));
+        window->showDocumentCopy(node->text(0), copies, ImageList1.value(UserImages::Document - 1),
+                                 ImageList1.value(UserImages::OlderCopy - 1));
     } else {
         window->showManualCopy(node->text(0), true, copyNumberOf(node),
-                               TreeViewCopies->image(UserImages::Manual));
+                               ImageList1.value(UserImages::Manual - 1));
     }
     window.release()->show();
 }
@@ -1175,8 +1171,11 @@ void frmUserMaintenance::changeEvent(QEvent *event)
 
 void frmUserMaintenance::closeEvent(QCloseEvent *event)
 {
-    // A refused save keeps the window open with its edits: closing would lose them.
-    if (m_record.bChanged && !SaveUserRecord()) {
+    // A refused save (told) loses the edits only when the user says so.
+    if (m_record.bChanged && !SaveUserRecord() &&
+        m_program.messages().ask(QStringLiteral("The changes to this user could not be saved. "
+                                                "Close the window and lose them?"),
+                                 MsgButtons::YesNo, MsgIcon::Question, this) != MsgAnswer::Yes) {
         event->ignore();
         return;
     }

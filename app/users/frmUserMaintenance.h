@@ -4,6 +4,7 @@
 #include "app/users/UserRecord.h"
 
 #include <QHash>
+#include <QIcon>
 #include <QList>
 #include <QMainWindow>
 #include <QVariant>
@@ -51,6 +52,8 @@ public:
     /// The user list's rows, which the window finds its users in, saves into and steps
     /// through; set before LoadData.
     std::shared_ptr<Recordset> rsUsers;
+    /// The UserID of the user shown.
+    const QString &cUserID() const { return m_record.UserID(); }
     /// Shows the user `UserID`: the record, and the list of the tab in view. Unsaved edits of
     /// the user shown before are dropped.
     void LoadData(const QString &UserID);
@@ -129,6 +132,8 @@ private:
     void List_DblClick(KeyedTreeWidget *list);
     void List_MouseUp(KeyedTreeWidget *list, const QPoint &at);
     static bool IsDocumentNode(const QTreeWidgetItem *node);
+    /// Shows `rows` in `tree`, hidden while it fills.
+    static void FillCopyTree(TreeViewAdapter *tree, const QList<ListRow> &rows);
 
     void barMain_ToolClick(const QString &band, const QString &tool, QAction *action);
     void barMain_BandOpen(const QString &band);
@@ -158,6 +163,8 @@ private:
     /// The row of rsUsers that Next or Previous reached last.
     QVariant vBookmark;
     bool bInCommand = false;
+    /// The pictures of the trees and lists, by their numbers (UserImages).
+    QList<QIcon> ImageList1;
 
     CommandBar *barMain = nullptr;
     StatusPanels *StatusBar1 = nullptr;

@@ -114,6 +114,13 @@ TEST_F(UserWindow, ABadNumberOrDateIsRefusedWithAMessageAndTheEditsStay)
     number->setFocus();
     QTest::keyClicks(number, "12a3");
     EXPECT_EQ(number->text(), "123");
+
+    // Closing asks before refused edits are lost.
+    number->setText("x");
+    t.messages.expect("Grade must be a number").expect("could not be saved", MsgAnswer::No);
+    window->close();
+    EXPECT_TRUE(window->isVisible());
+    number->clear();
 }
 
 TEST_F(UserWindow, AUserWithoutAProfileRowKeepsItUnlessAWorkgroupIsChosen)
