@@ -1031,10 +1031,13 @@ void frmUserMaintenance::step(bool forward)
     Recordset &rs = *rsUsers;
     if (rs.RecordCount() == 0)
         return;
-    if (vBookmark.isValid())
+    if (vBookmark.isValid()) {
         rs.setBookmark(vBookmark);
-    else
+    } else {
+        // The first step starts from the user shown, wherever the list left the rows.
+        rs.MoveFirst();
         rs.Find(Criterion::equals(QStringLiteral("UserID"), m_record.UserID()));
+    }
     if (forward ? !rs.Eof() : !rs.Bof())
         forward ? rs.MoveNext() : rs.MovePrevious();
     if (forward ? rs.Eof() : rs.Bof()) {

@@ -172,6 +172,19 @@ TEST_F(UserWindow, ReturnsTheShownUsersCopyAfterTheListMovedToAnotherUser)
     EXPECT_EQ(tree->topLevelItemCount(), 0);
 }
 
+TEST_F(UserWindow, NextAndPreviousStopAtTheEndsWithABeep)
+{
+    open(carol);       // the last user by name
+    rows->MoveFirst(); // the list moved the shared rows
+    const int beeps = t.messages.beeps();
+    trigger("Standard", "Next");
+    EXPECT_EQ(t.messages.beeps(), beeps + 1);
+    EXPECT_EQ(window->cUserID(), carol);
+    trigger("Standard", "Previous");
+    EXPECT_EQ(window->cUserID(), bob);
+    EXPECT_EQ(field<QLineEdit>("txtUserName")->text(), "Bob");
+}
+
 TEST_F(UserWindow, ClosingSavesTheEditsAndAPasswordLeftAloneStaysUnchanged)
 {
     db.execute("UPDATE Users SET Password = 'stored-hash' WHERE UserID = ?", {bob});
