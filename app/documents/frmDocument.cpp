@@ -17,7 +17,6 @@
 #include "app/shell/SpellCheck.h"
 #include "app/shell/Startup.h"
 #include "app/shell/SystemUtilities.h"
-#include "app/shell/ToolSpecs.h"
 #include "app/shell/WindowHelpers.h"
 #include "dataserver/vuvIVU.h"
 #include "dataserver/vuvIVUManual.h"
@@ -67,9 +66,9 @@
 #include <QVBoxLayout>
 #include <tuple>
 
-namespace {
+using namespace ToolTable;
 
-using namespace ToolSpecs;
+namespace {
 
 constexpr int helpContextId = 22;
 
@@ -90,17 +89,6 @@ const QList<std::pair<int, const char *>> fieldLabels = {
     {1, "DocumentTitle"}, {2, "DocumentNumber"}, {4, "DocumentNotes"}, {5, "DocUser1"},
     {6, "DocUser2"},      {7, "DocUser3"},       {8, "DocUser4"},
 };
-
-ToolSpec check(const QString &name, const QString &caption)
-{
-    return ToolSpec{name, caption, {}, {}, ToolKind::Check};
-}
-
-ToolSpec howDoI(const QString &caption, int helpContext)
-{
-    return ToolSpec{QStringLiteral("HowDoI"), caption, {},         {},
-                    ToolKind::Button,         false,   helpContext};
-}
 
 /// The bands of the window's command bar, as the window is designed; the words for document,
 /// revision and manual are the database's labels (SetupLabels).

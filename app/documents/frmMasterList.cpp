@@ -3,13 +3,14 @@
 #include "app/documents/DocumentListTools.h"
 #include "app/shell/DesktopCommands.h"
 #include "app/shell/DragState.h"
+#include "app/shell/ErrorText.h"
 #include "app/shell/GridLayout.h"
 #include "app/shell/GridReport.h"
-#include "app/shell/ListControls.h"
-#include "app/shell/ListWindowParts.h"
+#include "app/shell/ListWindows.h"
 #include "app/shell/Openers.h"
 #include "app/shell/PickCallbacks.h"
 #include "app/shell/Program.h"
+#include "app/shell/ReportTools.h"
 #include "app/shell/Startup.h"
 #include "app/shell/WindowHelpers.h"
 #include "app/shell/frmFind.h"
@@ -23,14 +24,10 @@
 #include "outside/redoda/LoginProfile.h"
 #include "outside/redoda/riRozaVaroze.h"
 #include "outside/utilities/Utilities.h"
-#include "platform/data/DataError.h"
 #include "platform/data/Recordset.h"
 #include "platform/data/Value.h"
-#include "platform/report/Report.h"
-#include "platform/report/ReportPreview.h"
 #include "platform/ui/CommandBar.h"
 #include "platform/ui/CommandScope.h"
-#include "platform/ui/DialogRunner.h"
 #include "platform/ui/MessageService.h"
 #include "platform/ui/RecordsetGrid.h"
 #include "platform/ui/RecordsetTableModel.h"
@@ -39,14 +36,11 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QDrag>
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
-#include <QPrintDialog>
-#include <QPrinter>
 #include <QShortcut>
 
 namespace {
@@ -56,6 +50,8 @@ constexpr int helpContextId = 21;
 
 const QString toolBand = QStringLiteral("Band2");
 const QString querySelect = QStringLiteral("QuerySelect");
+
+using namespace ToolTable;
 
 /// The fields the grid shows, in table order; every other field of `Documents` stays in the
 /// recordset only.
@@ -71,13 +67,13 @@ const QStringList shownFields = {
 QList<ToolSpec> popupTools()
 {
     return {
-        listTool("Open Document"),
-        listTool("New", "New Document"),
-        listTool("View", "View Document"),
-        listTool("Delete", "Delete Document"),
-        startsGroup(listTool("SortA", "Sort Ascending")),
-        listTool("SortD", "Sort Descending"),
-        startsGroup(listTool("Reset Grid Layout")),
+        tool("Open Document"),
+        tool("New", "New Document"),
+        tool("View", "View Document"),
+        tool("Delete", "Delete Document"),
+        group(tool("SortA", "Sort Ascending")),
+        tool("SortD", "Sort Descending"),
+        group(tool("Reset Grid Layout")),
     };
 }
 
@@ -87,85 +83,74 @@ QList<BandSpec> bands()
     return {
         {"MnuBand1",
          BandKind::MenuBar,
-         {bandOpener("mnuFile", "&File", "bndFile"), bandOpener("mnuTools", "&Tools", "bndTools"),
-          bandOpener("View", "&View", "bndView"), bandOpener("Help", "&Help", "bndHelp")}},
+         {opener("mnuFile", "&File", "bndFile"), opener("mnuTools", "&Tools", "bndTools"),
+          opener("View", "&View", "bndView"), opener("Help", "&Help", "bndHelp")}},
         {"Band2",
          BandKind::ToolBar,
          {
-             listTool("Open Document", "Open Document", "Open the selected document"),
-             listTool("Add to Personal ", "Add to Personal",
-                      "Add selected document to your list of Personal Documents"),
-             startsGroup(listTool("New", "New", "Create a new document")),
-             listTool("View", "View", "View the selected document's information"),
-             listTool("Delete", "Delete", "Delete the currently selected document"),
-             startsGroup(listTool("Print", "Print", "Print the document list")),
-             listTool("Preview", "Preview", "Preview the document list"),
-             startsGroup(listTool("Find", "Find", "Find a document")),
-             listTool("SortA", "Sort Ascending", "Sort selected column in ascending order"),
-             listTool("SortD", "Sort Descending", "Sort the selected column in descending order"),
-             startsGroup(listTool("Query", "Query", "Open the Document Query Editor")),
+             tool("Open Document", "Open Document", "Open the selected document"),
+             tool("Add to Personal ", "Add to Personal",
+                  "Add selected document to your list of Personal Documents"),
+             group(tool("New", "New", "Create a new document")),
+             tool("View", "View", "View the selected document's information"),
+             tool("Delete", "Delete", "Delete the currently selected document"),
+             group(tool("Print", "Print", "Print the document list")),
+             tool("Preview", "Preview", "Preview the document list"),
+             group(tool("Find", "Find", "Find a document")),
+             tool("SortA", "Sort Ascending", "Sort selected column in ascending order"),
+             tool("SortD", "Sort Descending", "Sort the selected column in descending order"),
+             group(tool("Query", "Query", "Open the Document Query Editor")),
              ToolSpec{"QuerySelect",
                       {},
                       "Set the current query to use for the document list",
                       {},
                       ToolKind::Combo},
-             startsGroup(listTool("Help")),
+             group(tool("Help")),
          }},
         {"bndFile",
          BandKind::Popup,
-         {listTool("Open Database", "&Open Database"), listTool("Close Database"),
-          listTool("Login as new User"),
-          bandOpener("Administrative Tools", "Administrative Tools", "bndAdmin", true),
-          startsGroup(listTool("Print Setup", "Print &Setup")), listTool("Print", "&Print"),
-          listTool("Preview", "P&review"), startsGroup(listTool("Close", "&Close Window")),
-          listTool("Exit", "E&xit")}},
+         {tool("Open Database", "&Open Database"), tool("Close Database"),
+          tool("Login as new User"),
+          opener("Administrative Tools", "Administrative Tools", "bndAdmin", true),
+          group(tool("Print Setup", "Print &Setup")), tool("Print", "&Print"),
+          tool("Preview", "P&review"), group(tool("Close", "&Close Window")),
+          tool("Exit", "E&xit")}},
         {"bndAdmin",
          BandKind::Popup,
-         {listTool("Database Settings", "Database Configuration"),
-          listTool("Workgroup Maintenance")}},
+         {tool("Database Settings", "Database Configuration"), tool("Workgroup Maintenance")}},
         {"bndTools",
          BandKind::Popup,
-         {listTool("Open Document", "&Open Document"),
-          listTool("Add to Personal ", "&Add to Personal"),
-          startsGroup(listTool("New", "New Document")), listTool("View", "View Document"),
-          listTool("Delete", "Delete Document"),
-          bandOpener("Reports", "Reports", "bndReports", true)}},
+         {tool("Open Document", "&Open Document"), tool("Add to Personal ", "&Add to Personal"),
+          group(tool("New", "New Document")), tool("View", "View Document"),
+          tool("Delete", "Delete Document"), opener("Reports", "Reports", "bndReports", true)}},
         {"bndReports", BandKind::Popup, {}},
         {"bndView",
          BandKind::Popup,
-         {listTool("Manual List", "&Manual List"), listTool("User List", "&User List"),
-          listTool("Personal List")}},
+         {tool("Manual List", "&Manual List"), tool("User List", "&User List"),
+          tool("Personal List")}},
         {"bndHelp",
          BandKind::Popup,
-         {listTool("Help Contents"),
-          listTool("Search for a Help Topic", "&Search for a Help Topic"),
-          bandOpener("How Do I", "&How Do I . . .", "bndHowDoI"),
-          bandOpener("Technical Support", "Technical Support", "bndSupport"),
-          startsGroup(listTool("About", "About Tessivo"))}},
+         {tool("Help Contents"), tool("Search for a Help Topic", "&Search for a Help Topic"),
+          opener("How Do I", "&How Do I . . .", "bndHowDoI"),
+          opener("Technical Support", "Technical Support", "bndSupport"),
+          group(tool("About", "About Tessivo"))}},
         {"bndHowDoI",
          BandKind::Popup,
-         {howDoITool("Create a query?", 72), howDoITool("Find a document?", 44),
-          howDoITool("View document information?", 39), howDoITool("Sort on multiple columns", 69),
-          howDoITool("Move grid columns", 68), howDoITool("Change grid column widths", 66),
-          howDoITool("Change grid row heights", 67)}},
+         {howDoI("Create a query?", 72), howDoI("Find a document?", 44),
+          howDoI("View document information?", 39), howDoI("Sort on multiple columns", 69),
+          howDoI("Move grid columns", 68), howDoI("Change grid column widths", 66),
+          howDoI("Change grid row heights", 67)}},
         {"bndSupport",
          BandKind::Popup,
-         {listTool("How to contact support"), listTool("Web Intranet Support"),
-          listTool("Technical Support Request")}},
+         {tool("How to contact support"), tool("Web Intranet Support"),
+          tool("Technical Support Request")}},
         {"bndPopup", BandKind::Popup, popupTools()},
         {"bndColPopup", BandKind::Popup, popupTools()},
         // No menu opens this band in the document list.
         {"bndDatabase",
          BandKind::Popup,
-         {listTool("New Database"), listTool("Repair Database"), listTool("Compact Database")}},
+         {tool("New Database"), tool("Repair Database"), tool("Compact Database")}},
     };
-}
-
-/// The text of an error a command caught.
-QString errorText(const std::exception &error)
-{
-    const auto *dataError = dynamic_cast<const DataError *>(&error);
-    return dataError ? dataError->description() : QString::fromUtf8(error.what());
 }
 
 // Stand-ins for the shell's procedures that are not merged yet: each tells the user that the
@@ -175,27 +160,6 @@ void notAvailableYet(Program &program, const QString &what)
 {
     program.messages().inform(QStringLiteral("The %1 is not available yet.").arg(what),
                               MsgIcon::Information);
-}
-
-/// Prints `report` on a printer the user chooses, or previews it in a window of its own.
-/// Stand-in for the program's report windows until they are merged.
-void showReport(Program &program, const std::shared_ptr<Report> &report, bool preview)
-{
-    if (preview) {
-        static StandardPreviewServices services;
-        auto window = std::make_unique<ReportPreview>(report, services);
-        window->setAttribute(Qt::WA_DeleteOnClose);
-        if (!window->build())
-            throw *window->error();
-        window.release()->show();
-        return;
-    }
-    QPrinter printer(QPrinter::HighResolution);
-    report->preparePrinter(printer);
-    QPrintDialog dialog(&printer);
-    dialog.setObjectName(QStringLiteral("PrintDialog"));
-    if (program.services().dialogs.exec(dialog) == QDialog::Accepted)
-        report->print(printer);
 }
 
 /// Stand-in for PrintReport of a report of the list's "bndReports".
@@ -250,7 +214,7 @@ void frmMasterList::buildControls()
     TDBGrid1->horizontalHeader()->setContextMenuPolicy(Qt::CustomContextMenu);
     TDBGrid1->horizontalHeader()->setHighlightSections(true);
     TDBGrid1->installEventFilter(this);
-    new RowDragStarter(*TDBGrid1, [this](int row) { startDrag(row); });
+    new ItemDragSource(*TDBGrid1, [this](const QPoint &at) { startDrag(TDBGrid1->rowAt(at.y())); });
     TDBGrid1->hide();
     connect(TDBGrid1, &QTableView::customContextMenuRequested, this,
             [this](const QPoint &at) { barMain->popup("bndPopup", TDBGrid1->mapToGlobal(at)); });
@@ -266,15 +230,16 @@ void frmMasterList::buildControls()
     });
     layout->addWidget(TDBGrid1, 0, 0);
 
-    lblNoDocs =
-        addListNotice(*layout, "lblNoDocs", "The selected query has returned no documents.  ");
-    lblNoQUeryAdministrator =
-        addListNotice(*layout, "lblNoQUeryAdministrator",
-                      "There are no queries available to you.  Please contact your "
-                      "administrator about making queries available.");
+    const auto makeLabel = [&](const char *name, const QString &text) {
+        return AddStateLabel(centre, layout, name, text);
+    };
+    lblNoDocs = makeLabel("lblNoDocs", "The selected query has returned no documents.  ");
+    lblNoQUeryAdministrator = makeLabel(
+        "lblNoQUeryAdministrator", "There are no queries available to you.  Please contact your "
+                                   "administrator about making queries available.");
     lblNoQueryCreate =
-        addListNotice(*layout, "lblNoQueryCreate",
-                      "There are no queries available to you.  To create a new query click HERE. ");
+        makeLabel("lblNoQueryCreate",
+                  "There are no queries available to you.  To create a new query click HERE. ");
     // The label is the way to the query writer: a click or, with the focus on it, a key.
     lblNoQueryCreate->setCursor(Qt::PointingHandCursor);
     lblNoQueryCreate->setFocusPolicy(Qt::StrongFocus);
@@ -304,7 +269,7 @@ void frmMasterList::loadData()
     if (!m_list.rows())
         LoadDocuments(true);
     Handlerights();
-    LoadReportTools();
+    LoadReportTools(*barMain, session(), ReportWindow::DocumentList);
     captionTools();
 }
 
@@ -327,17 +292,8 @@ void frmMasterList::captionTools()
 
 void frmMasterList::LoadQueryCombo()
 {
-    LoadQueryList(*session().Document()->DataServer(), *comboFilters, m_list.queryId());
-    QStringList names;
-    for (int i = 0; i < comboFilters->count(); ++i)
-        names << comboFilters->itemText(i);
-    barMain->setComboItems(toolBand, querySelect, names);
-    barMain->tool(toolBand, querySelect)->setEnabled(!names.isEmpty());
-    int index = comboFilters->currentIndex();
-    if (index < 0 && !names.isEmpty())
-        index = 0; // the stored query is gone, or none was stored
-    if (index >= 0)
-        barMain->setComboIndex(toolBand, querySelect, index);
+    LoadQueryTool(*barMain, toolBand, querySelect, *comboFilters,
+                  *session().Document()->DataServer(), m_list.queryId());
 }
 
 void frmMasterList::QuerySelect_Change(int index)
@@ -472,8 +428,8 @@ void frmMasterList::EnableDocumentTools(bool records)
 
 void frmMasterList::SortGrid(bool descending)
 {
-    const QStringList fields = selectedSortFields(*TDBGrid1);
-    const std::optional<QString> clause = m_list.sortClause(fields, descending);
+    const std::optional<QString> clause =
+        m_list.sortClause(SelectedColumnRange(*TDBGrid1), descending);
     if (!clause) {
         m_program.messages().beep();
         m_program.messages().inform(QStringLiteral("Cannot sort on memo fields"),
@@ -522,16 +478,7 @@ void frmMasterList::Find(const QString &text)
     if (!m_list.find(Utilities::SearchCriterion(field, Utilities::SearchMatch::Contains, text),
                      m_program.messages()))
         return;
-    TDBGrid1->setFocus();
-    const int row = m_list.rows()->position();
-    for (int column = 0; column < model.columnCount(); ++column) {
-        const QModelIndex cell = model.index(row, column);
-        if (!TDBGrid1->isColumnHidden(column) &&
-            model.data(cell).toString().contains(text, Qt::CaseInsensitive)) {
-            TDBGrid1->selectionModel()->setCurrentIndex(cell, QItemSelectionModel::NoUpdate);
-            break;
-        }
-    }
+    ShowFoundText(*TDBGrid1, text);
 }
 
 void frmMasterList::SetHeader(int column)
@@ -551,27 +498,7 @@ void frmMasterList::HideColumn(int column)
 
 void frmMasterList::printme(bool preview)
 {
-    showReport(m_program, GridReport(*TDBGrid1, QStringLiteral("Documents"), windowTitle()),
-               preview);
-}
-
-void frmMasterList::LoadReportTools()
-{
-    barMain->clearBand("bndReports");
-    barMain->addTool("bndReports", listTool("Report Wizard", "Report Wizard"), 500);
-    const std::shared_ptr<Recordset> reports =
-        session().GetRecordset(QStringLiteral("SELECT ReportID, ReportName FROM ZADReporting "
-                                              "WHERE AutoAll <> 0 OR AutoDocumentList <> 0 "
-                                              "ORDER BY ReportID"));
-    bool first = true;
-    for (; !reports->Eof(); reports->MoveNext()) {
-        const int id = reports->value("ReportID").toInt();
-        ToolSpec report{QStringLiteral("AutoReport"), fieldText(reports->value("ReportName"))};
-        report.beginsGroup = first;
-        report.helpContext = id;
-        barMain->addTool("bndReports", report, id + 100);
-        first = false;
-    }
+    PrintGrid(m_program, *TDBGrid1, QStringLiteral("Documents"), windowTitle(), preview);
 }
 
 QString frmMasterList::currentText(const QString &field) const
@@ -593,7 +520,7 @@ void frmMasterList::DeleteDocument()
     try {
         remain = m_list.deleteCurrent([&] { session().Document()->Delete(id, false); });
     } catch (const std::exception &error) {
-        m_program.messages().inform(errorText(error), MsgIcon::Critical, this);
+        m_program.messages().inform(ErrorDescription(error), MsgIcon::Critical, this);
         LoadDocuments(true);
         return;
     }
@@ -604,23 +531,9 @@ void frmMasterList::DeleteDocument()
     UnloadDocumentWindows(m_program, hWnd());
 }
 
-bool frmMasterList::allowed(int right, const QString &refusal)
+bool frmMasterList::allowed(eUserRight right, const QString &refusal)
 {
-    if (session().UserAccess(eUserRight(right)))
-        return true;
-    m_program.messages().inform(refusal, MsgIcon::Exclamation, this);
-    return false;
-}
-
-bool frmMasterList::administratorAllowed()
-{
-    const LoginProfile &profile = *session().DataServer()->Profile();
-    if (profile.SuperUser() || profile.Administrator())
-        return true;
-    m_program.messages().inform(
-        QStringLiteral("Only a super user or an administrator may change the database's settings"),
-        MsgIcon::Exclamation, this);
-    return false;
+    return CheckRight(m_program, this, right, refusal);
 }
 
 void frmMasterList::newDocument(bool reload)
@@ -670,7 +583,7 @@ void frmMasterList::addToPersonal()
 
 void frmMasterList::columnCommand(void (frmMasterList::*member)(int))
 {
-    const QList<int> columns = selectedColumns(*TDBGrid1);
+    const QList<int> columns = SelectedColumns(*TDBGrid1);
     if (columns.isEmpty()) {
         m_program.messages().beep();
         return;
@@ -697,33 +610,12 @@ const QHash<QString, frmMasterList::Handler> &frmMasterList::commands()
         {"SortD", [](W &w, QAction *) { w.SortGrid(true); }},
         {"Hide", [](W &w, QAction *) { w.columnCommand(&W::HideColumn); }},
         {"Set Column Header", [](W &w, QAction *) { w.columnCommand(&W::SetHeader); }},
-        {"Manual List",
-         [](W &w, QAction *) {
-             if (w.allowed(urViewManualList, "You do not have the right to view the manual list"))
-                 ShowManualList(w.m_program, nullptr, {});
-         }},
-        {"User List",
-         [](W &w, QAction *) {
-             if (w.allowed(urVIEWUSERLIST, "You do not have the right to view the user list"))
-                 ShowUserList(w.m_program, nullptr, {});
-         }},
         {"AutoReport",
          [](W &w, QAction *action) {
              pendingPrintReport(w.m_program, CommandBar::helpContext(action), w.m_list.sortOrder(),
                                 w.m_list.queryId());
          }},
-        {"Database Settings",
-         [](W &w, QAction *) {
-             if (w.administratorAllowed())
-                 ShowDatabaseSettings(w.m_program);
-         }},
-        {"Workgroup Maintenance",
-         [](W &w, QAction *) {
-             if (w.administratorAllowed())
-                 ShowWorkGroupMaintenance(w.m_program);
-         }},
         {"Find", [](W &w, QAction *) { ShowFind(w.m_program, w.m_list.rows(), *w.TDBGrid1); }},
-        {"Help", [](W &w, QAction *) { ShowHelpContext(w.m_program, &w, helpContextId); }},
         {"Reset Grid Layout", [](W &w, QAction *) { ResetGridLayout(*w.TDBGrid1); }},
     };
     return table;
@@ -731,16 +623,12 @@ const QHash<QString, frmMasterList::Handler> &frmMasterList::commands()
 
 void frmMasterList::barMain_ToolClick(const QString &, const QString &tool, QAction *action)
 {
-    if (action->menu())
-        return; // a tool that opens a band is no command
-    CommandScope scope(*this, bCommandBusy, m_program.messages(), StatusBar1);
-    scope.run([&] {
+    RunListTool(m_program, *this, bCommandBusy, StatusBar1, tool, action, helpContextId, [&] {
         const auto handler = commands().constFind(tool);
-        if (handler != commands().constEnd())
-            (*handler)(*this, action);
-        else if (!RunListWindowCommand(m_program, *this, tool, action))
-            m_program.messages().inform(QStringLiteral("Unrecognized Command : ") + tool,
-                                        MsgIcon::None, this);
+        if (handler == commands().constEnd())
+            return false;
+        (*handler)(*this, action);
+        return true;
     });
 }
 
@@ -752,7 +640,7 @@ void frmMasterList::command(const std::function<void()> &command)
 bool frmMasterList::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == lblNoQueryCreate) {
-        if (!activatesNotice(*event))
+        if (!ActivatesLink(*event))
             return false;
         command([this] { openQueryWriter(); });
         return true;
@@ -774,19 +662,10 @@ bool frmMasterList::eventFilter(QObject *watched, QEvent *event)
 
 void frmMasterList::startDrag(int row)
 {
-    if (!TDBGrid1->recordsetModel()->moveTo(row))
-        return;
-    const DragState drag{DragState::Document, currentText("DocumentID"),
-                         currentText("DocumentTitle")};
-    m_program.nDragType = drag.nDragType;
-    m_program.cDragID = drag.cDragID;
-    m_program.cDragName = drag.cDragName;
-    Label1->setText(drag.cDragName);
-    Label1->adjustSize();
-    auto *dragging = new QDrag(this);
-    dragging->setMimeData(drag.toMimeData());
-    dragging->setPixmap(Label1->grab());
-    dragging->exec(Qt::CopyAction);
+    if (TDBGrid1->recordsetModel()->moveTo(row))
+        StartRecordDrag(
+            m_program, this,
+            {DragState::Document, currentText("DocumentID"), currentText("DocumentTitle")}, Label1);
 }
 
 void frmMasterList::closeEvent(QCloseEvent *event)
@@ -797,7 +676,7 @@ void frmMasterList::closeEvent(QCloseEvent *event)
         if (m_list.rows())
             m_list.storeLayoutAndSort(GetGridLayout(*TDBGrid1));
     } catch (const std::exception &error) {
-        m_program.messages().inform(errorText(error), MsgIcon::Critical, this);
+        m_program.messages().inform(ErrorDescription(error), MsgIcon::Critical, this);
     }
     event->accept();
     hide();

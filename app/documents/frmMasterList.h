@@ -2,6 +2,7 @@
 
 #include "app/shell/PickCallbacks.h"
 #include "app/shell/RecordList.h"
+#include "dataserver/Rights.h"
 
 #include <QMainWindow>
 #include <functional>
@@ -74,8 +75,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
-    /// The grid's keys (Delete deletes, Insert adds a document), the start of a drag over its
-    /// rows, and the query writer's label.
+    /// The grid's keys (Delete deletes, Insert adds a document) and the query writer's label.
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -89,7 +89,6 @@ private:
     void SortGrid(bool descending);
     void DeleteDocument();
     void EnableDocumentTools(bool records);
-    void LoadReportTools();
     void captionTools();
     /// The grid's current column, or its first shown column when none is current.
     int currentColumn() const;
@@ -100,8 +99,7 @@ private:
     /// a running command as a part of it.
     void command(const std::function<void()> &command);
     /// True when the user holds `right`; otherwise tells `refusal` and returns false.
-    bool allowed(int right, const QString &refusal);
-    bool administratorAllowed();
+    bool allowed(eUserRight right, const QString &refusal);
     /// The current row's field, as text.
     QString currentText(const QString &field) const;
 
@@ -111,7 +109,6 @@ private:
     void openQueryWriter();
     void addToPersonal();
     void columnCommand(void (frmMasterList::*member)(int));
-    /// Drags the document of the grid's row `row` to another window.
     void startDrag(int row);
     void showState(QLabel *label);
 

@@ -10,7 +10,6 @@
 #include "app/shell/Program.h"
 #include "app/shell/ReportTools.h"
 #include "app/shell/Startup.h"
-#include "app/shell/ToolSpecs.h"
 #include "app/shell/WindowHelpers.h"
 #include "dataserver/Enumerations.h"
 #include "dataserver/vuvIVU.h"
@@ -49,9 +48,9 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-namespace {
+using namespace ToolTable;
 
-using namespace ToolSpecs;
+namespace {
 
 constexpr int helpContextId = 102;
 

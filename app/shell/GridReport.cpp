@@ -1,5 +1,8 @@
 #include "app/shell/GridReport.h"
 
+#include "app/shell/Program.h"
+#include "app/shell/ReportWindows.h"
+
 #include "platform/report/Report.h"
 #include "platform/ui/RecordsetGrid.h"
 #include "platform/ui/RecordsetTableModel.h"
@@ -103,4 +106,14 @@ std::shared_ptr<Report> GridReport(const RecordsetGrid &grid, const QString &tab
     std::shared_ptr<Report> report = Report::fromDefinition(source, title);
     report->setTableData(table, grid.recordset());
     return report;
+}
+
+void PrintGrid(Program &program, const RecordsetGrid &grid, const QString &table,
+               const QString &title, bool preview)
+{
+    const std::shared_ptr<Report> report = GridReport(grid, table, title);
+    if (preview)
+        program.services().reports.preview(report, {true, true, true, true, true});
+    else
+        program.services().reports.print(*report);
 }

@@ -3,6 +3,7 @@
 #include <QString>
 #include <memory>
 
+class Program;
 class RecordsetGrid;
 class Report;
 
@@ -15,3 +16,8 @@ class Report;
 /// runs and leaves it on its row.
 std::shared_ptr<Report> GridReport(const RecordsetGrid &grid, const QString &table,
                                    const QString &title);
+
+/// Prints the grid's report (GridReport) on a printer the user chooses, or previews it in a
+/// window with every tool, through the program's report windows.
+void PrintGrid(Program &program, const RecordsetGrid &grid, const QString &table,
+               const QString &title, bool preview);

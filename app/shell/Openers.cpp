@@ -8,6 +8,7 @@
 #include "app/documents/frmDocument.h"
 #include "app/documents/frmMasterList.h"
 #include "app/documents/frmRevision.h"
+#include "app/manuals/frmManualList.h"
 #include "app/shell/Program.h"
 #include "app/shell/Startup.h"
 #include "app/shell/frmAbout.h"
@@ -37,6 +38,7 @@
 #include <QPageSetupDialog>
 #include <QPointer>
 #include <QPrinter>
+#include <functional>
 
 namespace {
 
@@ -85,6 +87,17 @@ void showSettingsWindow(Program &program)
         UnloadForm(program, window);
 }
 
+/// Unloads the loaded windows named `name` that `which` chooses.
+void closeWindows(Program &program, const QString &name,
+                  const std::function<bool(const QWidget &)> &which)
+{
+    for (QObject *window : program.windows().windows()) {
+        auto *widget = qobject_cast<QWidget *>(window);
+        if (widget && widget->objectName() == name && which(*widget))
+            UnloadForm(program, widget);
+    }
+}
+
 /// The one window of class `Window`, loaded when it is not.
 template <class Window> Window &loaded(Program &program, const QString &name)
 {
@@ -106,9 +119,13 @@ void ShowMasterList(Program &program, QWidget *caller, const QString &caption)
     list.activateWindow();
 }
 
-void ShowManualList(Program &program, QWidget *, const QString &)
+void ShowManualList(Program &program, QWidget *caller, const QString &caption)
 {
-    notAvailable(program, QStringLiteral("manual list"));
+    auto &list = loaded<frmManualList>(program, QStringLiteral("frmManualList"));
+    list.SetFrmCalled(caller, caption);
+    list.show();
+    list.raise();
+    list.activateWindow();
 }
 
 void ShowUserList(Program &program, QWidget *caller, const QString &caption)
@@ -152,12 +169,14 @@ qint32 ShowNewRevisionWizard(Program &program, const QString &)
 void UnloadDocumentWindows(Program &program, qintptr parenthwnd)
 {
     // A document window tells the list that opened it through its property "parenthwnd".
-    for (QObject *window : program.windows().windows()) {
-        auto *widget = qobject_cast<QWidget *>(window);
-        if (widget && widget->objectName() == QLatin1String("frmDocument") &&
-            widget->property("parenthwnd").toLongLong() == parenthwnd)
-            UnloadForm(program, widget);
-    }
+    closeWindows(program, QStringLiteral("frmDocument"), [parenthwnd](const QWidget &window) {
+        return window.property("parenthwnd").toLongLong() == parenthwnd;
+    });
+}
+
+void UnloadManualWindows(Program &program)
+{
+    closeWindows(program, QStringLiteral("frmManual"), [](const QWidget &) { return true; });
 }
 
 void ShowRevision(Program &program, QWidget *DocForm, const QString &RevisionID)

@@ -42,6 +42,9 @@ void ShowRevision(Program &program, QWidget *DocForm, const QString &RevisionID)
 qint32 ShowNewRevisionWizard(Program &program, const QString &DocumentID);
 /// A new manual window on `ManualID`, browsing `rs`.
 void ShowManual(Program &program, const QString &ManualID, std::shared_ptr<Recordset> rs);
+/// Closes every manual window: they browse the manual list's rows, which the list is about to
+/// replace.
+void UnloadManualWindows(Program &program);
 /// The user window on `UserID`, browsing `rs`.
 void ShowUserMaintenance(Program &program, const QString &UserID, std::shared_ptr<Recordset> rs);
 

@@ -34,15 +34,22 @@ QString flagColumn(ReportWindow window)
 
 } // namespace
 
+int reportToolId(int ReportID, int wizardId)
+{
+    const int id = 100 + ReportID;
+    return id >= wizardId && wizardId > 100 ? id + 1 : id;
+}
+
 void LoadReportTools(CommandBar &bar, vuvIVU &session, ReportWindow window)
 {
     bar.clearBand(reportsBand);
     const bool mainWindow = window == ReportWindow::Personal;
+    const int wizardId = mainWindow ? 100 : 500;
     bar.addTool(
         reportsBand,
         {.name = mainWindow ? QStringLiteral("ReportWizard") : QStringLiteral("Report Wizard"),
          .caption = QStringLiteral("Report Wizard")},
-        mainWindow ? 100 : 500);
+        wizardId);
 
     const auto reports = session.GetRecordset(
         QStringLiteral("SELECT ReportID, ReportName FROM ZADReporting WHERE AutoAll <> 0 OR %1 "
@@ -57,6 +64,6 @@ void LoadReportTools(CommandBar &bar, vuvIVU &session, ReportWindow window)
                      .caption = QString(name).replace(QLatin1Char('&'), QLatin1String("&&")),
                      .beginsGroup = first,
                      .helpContext = id},
-                    100 + id);
+                    reportToolId(id, wizardId));
     }
 }

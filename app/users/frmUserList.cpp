@@ -6,7 +6,7 @@
 #include "app/shell/GridLayout.h"
 #include "app/shell/GridReport.h"
 #include "app/shell/ListControls.h"
-#include "app/shell/ListWindowParts.h"
+#include "app/shell/ListWindows.h"
 #include "app/shell/Openers.h"
 #include "app/shell/PrintReport.h"
 #include "app/shell/Program.h"
@@ -48,6 +48,8 @@
 #include <QShortcut>
 #include <QSignalBlocker>
 
+using namespace ToolTable;
+
 namespace {
 
 const QString windowCaption = QStringLiteral("User List");
@@ -62,78 +64,72 @@ QList<BandSpec> bands()
     return {
         {"mnuMain",
          BandKind::MenuBar,
-         {bandOpener("File", "&File", "mnuFile"), bandOpener("Edit", "&Tools", "mnuEdit"),
-          bandOpener("View", "&View", "mnuView"), bandOpener("Help", "&Help", "mnuHelp")}},
+         {opener("File", "&File", "mnuFile"), opener("Edit", "&Tools", "mnuEdit"),
+          opener("View", "&View", "mnuView"), opener("Help", "&Help", "mnuHelp")}},
         {"Standard",
          BandKind::ToolBar,
          {
-             listTool("AddUser", "New", "Add a new user to the database"),
-             listTool("Edit", "Edit", "Edit user information"),
-             listTool("DeleteUser", "Delete", "Delete user from database"),
-             startsGroup(listTool("Add To", "Add To")),
-             startsGroup(listTool("Find", "Find", "Find a user in the list")),
-             listTool("SortAscending", "Sort Ascending",
-                      "Sort selected column(s) in ascending order"),
-             listTool("SortDescending", "Sort Descending",
-                      "Sort selected column(s) in descending order"),
-             startsGroup(listTool("Query", "Query", "Open User Query Editor")),
+             tool("AddUser", "New", "Add a new user to the database"),
+             tool("Edit", "Edit", "Edit user information"),
+             tool("DeleteUser", "Delete", "Delete user from database"),
+             group(tool("Add To", "Add To")),
+             group(tool("Find", "Find", "Find a user in the list")),
+             tool("SortAscending", "Sort Ascending", "Sort selected column(s) in ascending order"),
+             tool("SortDescending", "Sort Descending",
+                  "Sort selected column(s) in descending order"),
+             group(tool("Query", "Query", "Open User Query Editor")),
              ToolSpec{"QuerySelect", {}, "Select a user query", {}, ToolKind::Combo},
-             startsGroup(listTool("Help")),
+             group(tool("Help")),
          }},
         {"mnuFile",
          BandKind::Popup,
-         {listTool("Open Database", "&Open Database"), listTool("Close Database"),
-          listTool("Login as new User"),
-          bandOpener("Administrative Tools", "Administrative Tools", "bndAdmin", true),
-          startsGroup(listTool("PrintSetup", "Print Setup...")), listTool("Print", "Print"),
-          listTool("Preview", "Print Preview"), startsGroup(listTool("Close", "Close Window")),
-          listTool("Exit", "Exit")}},
+         {tool("Open Database", "&Open Database"), tool("Close Database"),
+          tool("Login as new User"),
+          opener("Administrative Tools", "Administrative Tools", "bndAdmin", true),
+          group(tool("PrintSetup", "Print Setup...")), tool("Print", "Print"),
+          tool("Preview", "Print Preview"), group(tool("Close", "Close Window")),
+          tool("Exit", "Exit")}},
         {"mnuEdit",
          BandKind::Popup,
-         {listTool("AddUser", "New User"), listTool("Edit", "Edit User Record"),
-          listTool("DeleteUser", "Delete User"),
-          bandOpener("Reports", "Reports", "bndReports", true),
-          startsGroup(listTool("SortAscending", "Sort Ascending")),
-          listTool("SortDescending", "Sort Descending"), startsGroup(listTool("Find", "Find"))}},
+         {tool("AddUser", "New User"), tool("Edit", "Edit User Record"),
+          tool("DeleteUser", "Delete User"), opener("Reports", "Reports", "bndReports", true),
+          group(tool("SortAscending", "Sort Ascending")), tool("SortDescending", "Sort Descending"),
+          group(tool("Find", "Find"))}},
         {"mnuView",
          BandKind::Popup,
-         {listTool("Master Document List", "&Document List"),
-          listTool("Manual List", "&Manual List"), listTool("Personal List")}},
+         {tool("Master Document List", "&Document List"), tool("Manual List", "&Manual List"),
+          tool("Personal List")}},
         {"mnuHelp",
          BandKind::Popup,
-         {listTool("HelpContents", "Help Contents"), listTool("Search for a Help Topic"),
-          bandOpener("HowTo", "How Do I...", "mnuHowTo"),
+         {tool("HelpContents", "Help Contents"), tool("Search for a Help Topic"),
+          opener("HowTo", "How Do I...", "mnuHowTo"),
           ToolSpec{"Technical Support", "Technical Support", "How to get technical support",
                    "mnuSupport"},
-          startsGroup(listTool("About", "About Tessivo"))}},
+          group(tool("About", "About Tessivo"))}},
         {"mnuHowTo",
          BandKind::Popup,
-         {howDoITool("Create a query?", 72), howDoITool("Change workgroup users?", 52),
-          howDoITool("Change user access rights?", 120), howDoITool("Change workgroup rights?", 53),
-          howDoITool("Find a user record?", 121), howDoITool("View User information?", 122)}},
+         {howDoI("Create a query?", 72), howDoI("Change workgroup users?", 52),
+          howDoI("Change user access rights?", 120), howDoI("Change workgroup rights?", 53),
+          howDoI("Find a user record?", 121), howDoI("View User information?", 122)}},
         {"mnuSupport",
          BandKind::Popup,
-         {listTool("How to contact support", {},
-                   "Find out about all your Technical Support Options"),
-          listTool("Web Intranet Support", {}, "Get support on our dedicated Intranet"),
-          listTool("Technical Support Request", {}, "Technical support request form")}},
+         {tool("How to contact support", {}, "Find out about all your Technical Support Options"),
+          tool("Web Intranet Support", {}, "Get support on our dedicated Intranet"),
+          tool("Technical Support Request", {}, "Technical support request form")}},
         {"bndAdmin",
          BandKind::Popup,
-         {listTool("Database Settings", "Database Configuration"),
-          listTool("Workgroup Maintenance")}},
+         {tool("Database Settings", "Database Configuration"), tool("Workgroup Maintenance")}},
         // No menu opens this band in the user list.
         {"bndDatabase",
          BandKind::Popup,
-         {listTool("New Database", "&New Database"), listTool("Repair Database"),
-          listTool("Compact Database")}},
+         {tool("New Database", "&New Database"), tool("Repair Database"),
+          tool("Compact Database")}},
         {"bndReports", BandKind::Popup, {}},
         {"bndPopup",
          BandKind::Popup,
-         {listTool("AddUser", "New User"), listTool("Edit", "Edit User Record"),
-          listTool("DeleteUser", "Delete User"),
-          startsGroup(listTool("SortAscending", "Sort Ascending")),
-          listTool("SortDescending", "Sort Descending"),
-          startsGroup(listTool("Reset Grid Layout"))}},
+         {tool("AddUser", "New User"), tool("Edit", "Edit User Record"),
+          tool("DeleteUser", "Delete User"), group(tool("SortAscending", "Sort Ascending")),
+          tool("SortDescending", "Sort Descending"), group(tool("Reset Grid Layout"))}},
     };
 }
 
@@ -188,7 +184,8 @@ void frmUserList::buildControls()
     gridUsers->recordsetModel()->setReadOnly(true);
     gridUsers->setContextMenuPolicy(Qt::CustomContextMenu);
     gridUsers->horizontalHeader()->setHighlightSections(true);
-    new RowDragStarter(*gridUsers, [this](int row) { startDrag(row); });
+    new ItemDragSource(*gridUsers,
+                       [this](const QPoint &at) { startDrag(gridUsers->rowAt(at.y())); });
     gridUsers->hide();
     connect(gridUsers, &QTableView::customContextMenuRequested, this,
             [this](const QPoint &at) { barMain->popup("bndPopup", gridUsers->mapToGlobal(at)); });
@@ -200,14 +197,15 @@ void frmUserList::buildControls()
     });
     layout->addWidget(gridUsers, 0, 0);
 
-    lblNoQuerysCreate = addListNotice(*layout, "lblNoQuerysCreate",
+    lblNoQuerysCreate = AddStateLabel(centre, layout, "lblNoQuerysCreate",
                                       "There are no queries available for you.  To create a new "
                                       "query click HERE.");
     lblNoQUeryAdministrator =
-        addListNotice(*layout, "lblNoQUeryAdministrator",
+        AddStateLabel(centre, layout, "lblNoQUeryAdministrator",
                       "There are no queries available for you.  Contact your administrator to have "
                       "queries made available.");
-    lblNoMans = addListNotice(*layout, "lblNoMans", "The selected query has returned no users.");
+    lblNoMans =
+        AddStateLabel(centre, layout, "lblNoMans", "The selected query has returned no users.");
     // The label is the way to the query writer: a click or, with the focus on it, a key.
     lblNoQuerysCreate->setCursor(Qt::PointingHandCursor);
     lblNoQuerysCreate->setFocusPolicy(Qt::StrongFocus);
@@ -271,21 +269,18 @@ void frmUserList::LoadUserQueries()
 bool frmUserList::LoadQueryCombo()
 {
     const qint32 shown = m_list.queryId();
-    LoadQueryList(*session().MainUser()->DataServer(), *comboFilters, shown);
-    QStringList names;
-    for (int i = 0; i < comboFilters->count(); ++i)
-        names << comboFilters->itemText(i);
-    // Filling the list is no choice of the user: it reads no rows.
-    const QSignalBlocker quiet(barMain);
-    barMain->setComboItems(toolBand, querySelect, names);
-    barMain->tool(toolBand, querySelect)->setEnabled(!names.isEmpty());
-    if (comboFilters->currentIndex() < 0 && !names.isEmpty()) {
+    {
+        // Filling the list is no choice of the user: it reads no rows.
+        const QSignalBlocker quiet(barMain);
+        LoadQueryTool(*barMain, toolBand, querySelect, *comboFilters,
+                      *session().MainUser()->DataServer(), shown);
+    }
+    if (comboFilters->currentIndex() < 0 && comboFilters->count() > 0) {
         // The query shown is gone, or none was chosen: the first one is shown, so that the
         // list never shows one query's name over another's rows.
         comboFilters->setCurrentIndex(0);
         m_list.setQueryId(comboFilters->itemData(0).toInt());
     }
-    barMain->setComboIndex(toolBand, querySelect, comboFilters->currentIndex());
     return m_list.queryId() != shown;
 }
 
@@ -415,7 +410,7 @@ void frmUserList::EnableCommands(bool enable)
 
 void frmUserList::SortList(bool descending)
 {
-    const QStringList fields = selectedSortFields(*gridUsers);
+    const QStringList fields = SelectedColumnRange(*gridUsers);
     const std::optional<QString> clause = m_list.sortClause(fields, descending);
     if (!clause) {
         m_program.messages().beep();
@@ -489,10 +484,7 @@ QString frmUserList::currentText(const QString &field) const
 
 bool frmUserList::allowed(eUserRight right, const QString &refusal)
 {
-    if (session().UserAccess(right))
-        return true;
-    m_program.messages().inform(refusal, MsgIcon::Exclamation, this);
-    return false;
+    return CheckRight(m_program, this, right, refusal);
 }
 
 void frmUserList::addUser()
@@ -540,16 +532,6 @@ void frmUserList::DeleteCurrentUser()
 const QHash<QString, frmUserList::Handler> &frmUserList::commands()
 {
     using W = frmUserList;
-    const auto administration = [](void (*show)(Program &)) -> Handler {
-        return [show](W &w, QAction *) {
-            if (w.administrator())
-                show(w.m_program);
-            else
-                w.m_program.messages().inform(
-                    QStringLiteral("Only a super user or an administrator may do this"),
-                    MsgIcon::Exclamation, &w);
-        };
-    };
     static const QHash<QString, Handler> table = {
         {"AddUser", [](W &w, QAction *) { w.addUser(); }},
         {"Edit", [](W &w, QAction *) { w.editUser(); }},
@@ -573,47 +555,24 @@ const QHash<QString, frmUserList::Handler> &frmUserList::commands()
              PrintReport(w.m_program, CommandBar::helpContext(action), w.m_list.sortOrder(), {},
                          w.m_list.queryId(), {}, 0, {}, 0, 0, from, to, {}, false);
          }},
-        {"Master Document List",
-         [](W &w, QAction *) {
-             if (w.allowed(urViewDocumentList,
-                           "You do not have the right to view the document list"))
-                 ShowMasterList(w.m_program, nullptr, {});
-         }},
-        {"Manual List",
-         [](W &w, QAction *) {
-             if (w.allowed(urViewManualList, "You do not have the right to view the manual list"))
-                 ShowManualList(w.m_program, nullptr, {});
-         }},
-        {"Database Settings", administration(&ShowDatabaseSettings)},
-        {"Workgroup Maintenance", administration(&ShowWorkGroupMaintenance)},
-        {"WorkGroup Maintenance", administration(&ShowWorkGroupMaintenance)},
-        {"Help", [](W &w, QAction *) { ShowHelpContext(w.m_program, &w, helpContextId); }},
     };
     return table;
 }
 
 void frmUserList::barMain_ToolClick(const QString &, const QString &tool, QAction *action)
 {
-    if (action->menu())
-        return; // a tool that opens a band is no command
-    command([this, &tool, action] {
+    RunListTool(m_program, *this, bInCommand, StatusBar1, tool, action, helpContextId, [&] {
         const auto handler = commands().constFind(tool);
-        if (handler != commands().constEnd())
-            (*handler)(*this, action);
-        else if (!RunListWindowCommand(m_program, *this, tool, action))
-            m_program.messages().inform(QStringLiteral("Unrecognized Command : ") + tool,
-                                        MsgIcon::None, this);
+        if (handler == commands().constEnd())
+            return false;
+        (*handler)(*this, action);
+        return true;
     });
 }
 
 void frmUserList::command(const std::function<void()> &command)
 {
-    if (bInCommand) {
-        command(); // a part of the running command, which shows its errors
-        return;
-    }
-    CommandScope scope(*this, bInCommand, m_program.messages(), StatusBar1);
-    scope.run(command);
+    CommandScope::runOrJoin(*this, bInCommand, m_program.messages(), StatusBar1, command);
 }
 
 bool frmUserList::event(QEvent *event)
@@ -625,7 +584,7 @@ bool frmUserList::event(QEvent *event)
 
 bool frmUserList::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched != lblNoQuerysCreate || !activatesNotice(*event))
+    if (watched != lblNoQuerysCreate || !ActivatesLink(*event))
         return false;
     command([this] { ShowUserQuery(); });
     return true;
@@ -633,18 +592,9 @@ bool frmUserList::eventFilter(QObject *watched, QEvent *event)
 
 void frmUserList::startDrag(int row)
 {
-    if (!gridUsers->recordsetModel()->moveTo(row))
-        return;
-    const DragState drag{DragState::User, currentText("UserID"), currentText("UserName")};
-    m_program.nDragType = drag.nDragType;
-    m_program.cDragID = drag.cDragID;
-    m_program.cDragName = drag.cDragName;
-    Label1->setText(drag.cDragName);
-    Label1->adjustSize();
-    auto *dragging = new QDrag(this);
-    dragging->setMimeData(drag.toMimeData());
-    dragging->setPixmap(Label1->grab());
-    dragging->exec(Qt::CopyAction);
+    if (gridUsers->recordsetModel()->moveTo(row))
+        StartRecordDrag(m_program, this,
+                        {DragState::User, currentText("UserID"), currentText("UserName")}, Label1);
 }
 
 void frmUserList::closeEvent(QCloseEvent *event)

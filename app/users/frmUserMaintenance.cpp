@@ -15,7 +15,6 @@
 #include "app/shell/ReportTools.h"
 #include "app/shell/SpellCheck.h"
 #include "app/shell/Startup.h"
-#include "app/shell/ToolSpecs.h"
 #include "app/shell/WindowHelpers.h"
 #include "app/users/UserTools.h"
 #include "dataserver/vuvIVU.h"
@@ -61,7 +60,7 @@
 
 namespace {
 
-using namespace ToolSpecs;
+using namespace ToolTable;
 
 constexpr int helpContextId = 26;
 /// The longest text of a user field.

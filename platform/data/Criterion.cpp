@@ -3,7 +3,7 @@
 Criterion Criterion::term(const QString &field, const QVariant &value, Comparison comparison)
 {
     Criterion c;
-    c.m_terms.append({field, value, comparison});
+    c.m_alternatives.append({{field, value, comparison}});
     return c;
 }
 
@@ -56,7 +56,18 @@ QString Criterion::literalPattern(const QString &text)
 
 Criterion operator&&(const Criterion &a, const Criterion &b)
 {
+    // (a1 or a2) and (b1 or b2) is a1 b1 or a1 b2 or a2 b1 or a2 b2.
+    Criterion c;
+    for (const QList<Criterion::Term> &left : a.m_alternatives) {
+        for (const QList<Criterion::Term> &right : b.m_alternatives)
+            c.m_alternatives.append(left + right);
+    }
+    return c;
+}
+
+Criterion operator||(const Criterion &a, const Criterion &b)
+{
     Criterion c = a;
-    c.m_terms += b.m_terms;
+    c.m_alternatives += b.m_alternatives;
     return c;
 }

@@ -10,6 +10,7 @@
 ///     rs->Find(Criterion::equals("DocumentID", id));
 ///     rs->Find(Criterion::like("DocumentTitle", "*safety*"));
 ///     rs->Find(Criterion::equals("A", a) && Criterion::equals("B", b));
+///     rs->Find(Criterion::like("A", "*x*") || Criterion::like("B", "*x*"));
 class Criterion
 {
 public:
@@ -43,11 +44,15 @@ public:
 
     /// Both criteria hold.
     friend Criterion operator&&(const Criterion &a, const Criterion &b);
+    /// At least one of the criteria holds.
+    friend Criterion operator||(const Criterion &a, const Criterion &b);
 
-    const QList<Term> &terms() const { return m_terms; }
+    /// The criterion as alternatives, each a list of terms that must all hold: a row meets
+    /// the criterion when it meets every term of at least one alternative.
+    const QList<QList<Term>> &alternatives() const { return m_alternatives; }
 
 private:
     static Criterion term(const QString &field, const QVariant &value, Comparison comparison);
 
-    QList<Term> m_terms;
+    QList<QList<Term>> m_alternatives;
 };

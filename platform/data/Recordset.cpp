@@ -716,19 +716,26 @@ void Recordset::Find(const Criterion &criterion, int skipRows, SearchDirection d
         QVariant target;
         Criterion::Comparison comparison;
     };
-    QList<Resolved> terms;
-    for (const Criterion::Term &term : criterion.terms()) {
-        const int index = d->requireField(term.field);
-        const bool like = term.comparison == Criterion::Comparison::Like;
-        terms.append({index,
-                      like ? term.value : FieldValue::convert(term.value, d->fields.at(index)),
-                      term.comparison});
+    QList<QList<Resolved>> alternatives;
+    for (const QList<Criterion::Term> &terms : criterion.alternatives()) {
+        QList<Resolved> resolved;
+        for (const Criterion::Term &term : terms) {
+            const int index = d->requireField(term.field);
+            const bool like = term.comparison == Criterion::Comparison::Like;
+            resolved.append(
+                {index, like ? term.value : FieldValue::convert(term.value, d->fields.at(index)),
+                 term.comparison});
+        }
+        alternatives.append(resolved);
     }
     const auto meetsAll = [&](int p) {
-        return std::all_of(terms.begin(), terms.end(), [&](const Resolved &t) {
-            const std::optional<QVariant> value = d->storedValue(p, t.index);
-            return value && meets(*value, t.target, t.comparison);
-        });
+        return std::any_of(
+            alternatives.begin(), alternatives.end(), [&](const QList<Resolved> &terms) {
+                return std::all_of(terms.begin(), terms.end(), [&](const Resolved &t) {
+                    const std::optional<QVariant> value = d->storedValue(p, t.index);
+                    return value && meets(*value, t.target, t.comparison);
+                });
+            });
     };
     // The row to start from: a deleted current row stands between the row before it and
     // d->pos, the row that followed it (as in Move).

@@ -15,6 +15,7 @@
 #include "app/documents/frmDocument.h"
 #include "app/documents/frmMasterList.h"
 #include "app/documents/frmRevision.h"
+#include "app/manuals/frmManualList.h"
 #include "app/shell/DatabaseCommands.h"
 #include "app/shell/DesktopServices.h"
 #include "app/shell/Program.h"
@@ -371,6 +372,13 @@ const GalleryWindow gallery[] = {
      [](Program &program) {
          auto *w = new frmSelectLoginName(program);
          w->findChild<QListWidget *>("List1")->addItems({"Pat Sample", "Chris Doe", "Sam Lee"});
+         return w;
+     }},
+    {"frmManualList", [](Program &program) { return new frmManualList(program); }},
+    {"frmManualList-details",
+     [](Program &program) {
+         auto *w = new frmManualList(program);
+         w->LoadManualList(false, 2);
          return w;
      }},
     {"frmSplash", [](Program &) { return new frmSplash; }},

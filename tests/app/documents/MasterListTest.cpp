@@ -12,6 +12,7 @@
 #include "platform/report/ReportPreview.h"
 #include "platform/ui/RecordsetGrid.h"
 #include "platform/ui/RecordsetTableModel.h"
+#include "tests/app/ListWindowTest.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/ui/TestProgram.h"
 
@@ -36,40 +37,15 @@
 namespace {
 
 /// The document list on a copy of the demonstration database.
-class MasterList : public ::testing::Test
+class MasterList : public ListWindowTest
 {
 protected:
-    MasterList()
-    {
-        path = dir.filePath("Tessivo Demo.tdb");
-        if (!QFile::copy(QStringLiteral(TESSIVO_DEMO_DATABASE), path))
-            throw std::runtime_error("cannot copy the demonstration database");
-    }
-
-    void login(const QString &user = "Pat Sample", const QString &options = "0000000")
-    {
-        t.login("Provider=Tessivo.SQLite;Data Source=" + path, user);
-        profile().setSetting("UserOptions", options);
-    }
-
-    LoginProfile &profile() { return *t.program().oZAD->DataServer()->Profile(); }
-
-    /// A value of Pat Sample's profile as the file holds it; closing the last window ends the
-    /// program's session.
-    QVariant stored(const QString &setting) const
-    {
-        return Connection::open(path)->scalar(
-            QStringLiteral("SELECT %1 FROM ZADProfiles WHERE UserID = 'User1'").arg(setting));
-    }
-
     /// Opens the list for browsing and returns it.
     frmMasterList *open(QWidget *caller = nullptr, const QString &prompt = {})
     {
         ShowMasterList(t.program(), caller, prompt);
         return qobject_cast<frmMasterList *>(t.program().windows().find("frmMasterList"));
     }
-
-    void execute(const QString &sql) const { Connection::open(path)->execute(sql); }
 
     /// The values of `field` that `sql` selects, typed as the list reads them.
     QVariantList values(const QString &sql, const QString &field)
@@ -79,16 +55,6 @@ protected:
         for (; !rs->Eof(); rs->MoveNext())
             list << rs->value(field);
         return list;
-    }
-
-    static QAction *tool(QWidget *window, const QString &band, const QString &name)
-    {
-        auto *bandWidget = window->findChild<QWidget *>(band);
-        for (QAction *action : bandWidget->actions()) {
-            if (action->objectName() == name)
-                return action;
-        }
-        throw std::runtime_error("no tool " + name.toStdString());
     }
 
     static RecordsetGrid *grid(QWidget *list)
@@ -105,24 +71,6 @@ protected:
             shown << rs->valueAt(row, field);
         return shown;
     }
-
-    static void selectQuery(QWidget *list, const QString &name)
-    {
-        auto *combo = list->findChild<QComboBox *>("QuerySelect");
-        const int index = combo->findText(name);
-        ASSERT_GE(index, 0) << name.toStdString();
-        combo->setCurrentIndex(index);
-        emit combo->activated(index);
-    }
-
-    static bool shows(QWidget *list, const char *label)
-    {
-        return list->findChild<QLabel *>(label)->isVisibleTo(list);
-    }
-
-    QTemporaryDir dir;
-    QString path;
-    TestProgram t;
 };
 
 TEST_F(MasterList, EachStoredQueryShowsExactlyTheDocumentsItSelects)

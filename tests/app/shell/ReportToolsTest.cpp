@@ -65,4 +65,17 @@ TEST(ReportTools, TheBandOffersTheReportsMeantForTheWindow)
     EXPECT_EQ(bandTools(*bar.menu("bndReports")), QStringList{"Report Wizard|Report Wizard|500|0"});
 }
 
+TEST(ReportTools, NoReportSharesTheWizardsId)
+{
+    const struct
+    {
+        int report, wizard, id;
+    } cases[] = {
+        {1, 500, 101}, {399, 500, 499}, {400, 500, 501}, {401, 500, 502},
+        {1, 100, 101}, {400, 100, 500}, // the main window's wizard stands before them all
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(reportToolId(c.report, c.wizard), c.id) << c.report << " " << c.wizard;
+}
+
 } // namespace

@@ -259,6 +259,12 @@ TEST_F(Recordsets, FindSearchesForwardFromTheCurrentRow)
         {Criterion::less("Title", "GAMMA"), "b"},   // text without regard to case
         {Criterion::greater("Title", "beta"), "c"}, // equal is not greater
         {Criterion::less("Qty", 10), "EOF"},
+        {Criterion::equals("Code", "z") || Criterion::like("Title", "g*"), "c"}, // either
+        {Criterion::equals("Code", "z") || Criterion::equals("Title", "z"), "EOF"},
+        // (b or c) and Gamma, after MoveFirst
+        {(Criterion::equals("Code", "b") || Criterion::equals("Code", "c")) &&
+             Criterion::equals("Title", "Gamma"),
+         "c"},
     };
     for (const auto &c : cases) {
         if (rs->Eof())

@@ -1,0 +1,97 @@
+// The manual list opened in its tree over 500 manuals of 20 documents each, against the data
+// server's reads that the tree needs:
+//   open the list (the manuals of the stored query as a tree, their documents read) and open
+//     every manual's node  against Records and RecordsWithContents of the same query, reading
+//     the fields the tree shows of every row;
+// Usage: bench_manual_list   (runs offscreen)
+
+#include "app/manuals/frmManualList.h"
+#include "app/shell/DesktopServices.h"
+#include "app/shell/Openers.h"
+#include "app/shell/Program.h"
+#include "bench/Measure.h"
+#include "bench/ScaleDatabase.h"
+#include "dataserver/vuvIVU.h"
+#include "dataserver/vuvIVUManual.h"
+#include "outside/redoda/LoginProfile.h"
+#include "outside/redoda/riRozaVaroze.h"
+#include "platform/data/Recordset.h"
+#include "platform/ui/TreeViewAdapter.h"
+
+#include <QApplication>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+
+namespace {
+
+/// Reads the fields `fields` of every row of `rs`.
+void readRows(Recordset &rs, const QStringList &fields)
+{
+    for (int row = 0; row < rs.RecordCount(); ++row) {
+        for (const QString &field : fields)
+            benchmark::DoNotOptimize(rs.valueAt(row, field));
+    }
+}
+
+/// Opens the list in its tree and clicks every manual; returns the list.
+frmManualList *openTree(Program &program)
+{
+    ShowManualList(program, nullptr, {});
+    auto *list = qobject_cast<frmManualList *>(program.windows().find("frmManualList"));
+    auto *tree = list->findChild<TreeViewAdapter *>("TreeViewManualsAndDocuments");
+    for (int i = 0; i < tree->topLevelItemCount(); ++i)
+        list->ExpandNode(tree->topLevelItem(i));
+    tree->repaint();
+    return list;
+}
+
+} // namespace
+
+using namespace Measure;
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    ScaleSizes sizes = ScaleDatabase::listSizes(10000);
+    sizes.manuals = 500;
+    sizes.documentsPerManual = 20;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("manuals.tdb"));
+    ScaleDatabase::generate(path, sizes);
+
+    auto settings = std::make_unique<QSettings>(dir.filePath("settings.ini"), QSettings::IniFormat);
+    DesktopServices desktop(dir.path(), *settings);
+    Program program(desktop.services(), dir.path(), std::move(settings));
+    program.oZAD = std::make_unique<vuvIVU>();
+    program.oZAD->Login(ScaleDatabase::adminName(), {},
+                        QStringLiteral("Provider=Tessivo.SQLite;Data Source=") + path);
+    vuvIVUManual &manuals = *program.oZAD->Manual();
+    const qint32 query = program.oZAD
+                             ->GetRecordset(QStringLiteral("SELECT QueryID FROM ManualQuerys "
+                                                           "WHERE QueryName = 'All Manuals'"))
+                             ->value(0)
+                             .toInt();
+    program.oZAD->DataServer()->Profile()->setSetting("ManQueryID", query);
+
+    const int runs = 15;
+    delete openTree(program); // warm the engine's page cache
+    const double reads = bestOf(runs, [&] {
+        auto rows = manuals.Records(query);
+        readRows(*rows, {QStringLiteral("ManualID"), QStringLiteral("ManualName")});
+        auto contents = manuals.RecordsWithContents(query);
+        readRows(*contents, {QStringLiteral("ManualID"), QStringLiteral("DocumentID"),
+                             QStringLiteral("DocumentNumber"), QStringLiteral("DocumentTitle")});
+    });
+    // Each side lets go of what it read: the list of its window, the reads of their recordsets.
+    const double list = bestOf(runs, [&] { delete openTree(program); });
+
+    std::printf("manuals: %d of %d documents\n", sizes.manuals, sizes.documentsPerManual);
+    std::printf("Records and RecordsWithContents, fields read: %8.1f ms\n", reads);
+    std::printf("list opened as a tree, every manual opened:   %8.1f ms\n", list);
+    std::printf("list / reads: %.2f (target <= 1.5)\n", list / reads);
+    return 0;
+}
