@@ -7,6 +7,7 @@
 #include "app/shell/DragState.h"
 #include "app/shell/EditCommands.h"
 #include "app/shell/ErrorText.h"
+#include "app/shell/KeywordCombo.h"
 #include "app/shell/ListControls.h"
 #include "app/shell/ListRowItems.h"
 #include "app/shell/Openers.h"
@@ -552,13 +553,21 @@ void frmDocument::applyRights(bool owner)
     const DocumentRights rights{owner, !owner && m_record.userIsApprover(),
                                 [&zad](eOwnerRight right) { return zad.OwnerAccess(right); },
                                 [&zad](eUserRight right) { return zad.UserAccess(right); }};
+    // The record's controls by name: searching the window's whole tree for each would cost
+    // more than the rights themselves.
+    QWidget *const fields[] = {txtDocNotes, txtDocNum,   txtDocTitle, txtDocLocation,
+                               cmbDocUser1, cmbDocUser2, txtDocUser3, txtDocUser4};
+    const auto field = [&fields](const QString &name) {
+        return *std::find_if(std::begin(fields), std::end(fields),
+                             [&name](const QWidget *w) { return w->objectName() == name; });
+    };
     for (const RightsToolState &state : documentToolStates(rights)) {
         if (!state.band.isEmpty())
             barMain->tool(state.band, state.name)->setEnabled(state.enabled);
         else if (state.name == cmdBrowse->objectName())
             cmdBrowse->setEnabled(state.enabled);
         else
-            EnableControl(findChild<QWidget *>(state.name), state.enabled);
+            EnableControl(field(state.name), state.enabled);
     }
 }
 
@@ -623,10 +632,11 @@ void frmDocument::LoadDocInfo(const QString &DocumentID)
 
 void frmDocument::SSTab1_Click(int)
 {
-    SetStatusText(StatusBar1, QStringLiteral("Loading Data"), 1);
     std::array<bool, 5> &loaded = m_record.bTabLoaded;
     const auto fill = [&](int flag, ListViewAdapter *list, void (frmDocument::*load)()) {
         if ((!list || !list->isHidden()) && !loaded[flag]) {
+            // Shown before the list is read; a tab with nothing to read costs no repaint.
+            SetStatusText(StatusBar1, QStringLiteral("Loading Data"), 1);
             (this->*load)();
             loaded[flag] = true;
         }
@@ -700,22 +710,9 @@ void frmDocument::LoadVirtualList()
 
 void frmDocument::keywordLostFocus(QComboBox *combo, const QString &field)
 {
-    const QString text = combo->currentText();
-    if (text.trimmed().isEmpty())
-        return;
-    KeywordList &keywords = *session().DataServer()->Keyword();
-    const std::shared_ptr<Recordset> list = keywords.Recordset(field);
-    const bool listed = ExistsInList(text, *list, QStringLiteral("Keyword"));
-    list->Close();
-    if (listed)
-        return;
-    const QString listName = session().Document()->DataServer()->Config()->Label(field);
-    if (!AskAddToList(m_program, text, listName))
-        return; // the value stays in the field and is saved with the document
-    keywords.AddKeyword(field, text);
-    const QSignalBlocker block(combo);
-    combo->addItem(text);
-    combo->setEditText(text);
+    // A refused value stays in the field and is saved with the document.
+    OfferNewKeyword(m_program, *combo, field,
+                    session().Document()->DataServer()->Config()->Label(field));
 }
 
 void frmDocument::cmdBrowse_Click()
