@@ -63,7 +63,7 @@ QString selectList(Connection &database, const QString &fields, const QString &s
 /// A text field of a user's record, the user right to edit it, and the text given for it.
 struct UserText
 {
-    const char *column;
+    QString column;
     eUserRight right;
     const char *refusal;
     QString text;
@@ -86,7 +86,7 @@ void storeTexts(Recordset &rs, const QList<UserText> &texts)
 {
     try {
         for (const UserText &field : texts)
-            rs.setValue(QLatin1String(field.column), storedText(field.text));
+            rs.setValue(field.column, storedText(field.text));
         rs.Update();
     } catch (...) {
         if (rs.isEditing())
@@ -271,7 +271,7 @@ bool vuvIvuUser::SaveUser(Recordset &rs, const QString &UserID, const QString &U
     const QList<UserText> texts = userTexts(UserName, Alias, title, email);
     // Every change is allowed before anything is written, so a refused save changes nothing.
     for (const UserText &field : texts) {
-        if (fieldText(rs.value(QLatin1String(field.column))) != field.text)
+        if (fieldText(rs.value(field.column)) != field.text)
             requireRight(field.right, "SaveUser", QLatin1String(field.refusal));
     }
     Transaction transaction(userDatabase());
@@ -283,13 +283,37 @@ bool vuvIvuUser::SaveUser(Recordset &rs, const QString &UserID, const QString &U
     return true;
 }
 
+bool vuvIvuUser::SaveUserFields(Recordset &rs, const QString &UserID,
+                                const QMap<QString, QString> &fields)
+{
+    const QString source = QStringLiteral("SaveUserFields");
+    static const QRegularExpression userField(QStringLiteral("^User(0\\d|1[01])$"));
+    QList<UserText> texts;
+    for (auto field = fields.cbegin(); field != fields.cend(); ++field) {
+        if (!userField.match(field.key()).hasMatch())
+            throw DataError(EngineError::InvalidArgument, source,
+                            QStringLiteral("%1 is no user field.").arg(field.key()));
+        texts.append({field.key(), urEditCustomizableFields,
+                      "You do not have the right to edit the user defined fields.", field.value()});
+    }
+    rs.Find(Criterion::equals("UserID", UserID));
+    if (rs.Eof())
+        return false;
+    for (const UserText &field : std::as_const(texts)) {
+        if (fieldText(rs.value(field.column)) != field.text)
+            requireRight(field.right, source, QLatin1String(field.refusal));
+    }
+    storeTexts(rs, texts);
+    return true;
+}
+
 QString vuvIvuUser::NewUser(Recordset &rs, const QString &UserName, const QString &Alias,
                             const QString &Password, const QString &title, const QString &email,
                             const QString &)
 {
     QVariantMap fields;
     for (const UserText &field : userTexts(UserName, Alias, title, email))
-        fields.insert(QLatin1String(field.column), storedText(field.text));
+        fields.insert(field.column, storedText(field.text));
     UserAndSessionTransaction transaction(userDatabase(), sessionDatabase());
     const QString id =
         oZAD->MainUser()->NewUser(rs, Password == PasswordUnchanged ? QString() : Password, fields);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMap>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -93,6 +94,12 @@ public:
     bool SaveUser(Recordset &rs, const QString &UserID, const QString &UserName,
                   const QString &Alias, const QString &Password, const QString &title,
                   const QString &email);
+
+    /// Searches `rs` as LoadUser() does and writes the user fields `fields` (column "User00" ..
+    /// "User11" to text; an empty text as Null) into the row, then stores it; false when the
+    /// user is not found. A column that is no user field is refused with DataError 5; a value
+    /// that changes needs the right urEditCustomizableFields, without which nothing is written.
+    bool SaveUserFields(Recordset &rs, const QString &UserID, const QMap<QString, QString> &fields);
 
     /// Adds a user to `rs` (a selection of `Users`) and a profile row with only its `UserID`
     /// and returns the new `UserID`, "User" followed by the new row's counter. Needs the right

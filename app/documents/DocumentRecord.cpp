@@ -19,9 +19,9 @@ namespace {
 const QString notApplicable = QStringLiteral("not applicable");
 
 /// The rows of `rs` from its first, each made by `row`.
-template <typename Make> QList<DocumentListRow> rowsOf(Recordset &rs, Make row)
+template <typename Make> QList<ListRow> rowsOf(Recordset &rs, Make row)
 {
-    QList<DocumentListRow> rows;
+    QList<ListRow> rows;
     if (rs.RecordCount() > 0) {
         for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext())
             rows << row(rs);
@@ -98,7 +98,7 @@ QHash<QString, QString> DocumentRecord::userNames(Recordset &rows) const
     return names;
 }
 
-QList<DocumentListRow> DocumentRecord::revisions() const
+QList<ListRow> DocumentRecord::revisions() const
 {
     return rowsOf(*m_session.Document()->DocRevisions(m_id), [](Recordset &rs) {
         const QString status = revisionStatusText(rs.value(QStringLiteral("RevisionStatus")));
@@ -107,24 +107,24 @@ QList<DocumentListRow> DocumentRecord::revisions() const
             image = DocumentImages::RevisionOutOfDate;
         else if (status == QLatin1String("In Progress"))
             image = DocumentImages::RevisionInProgress;
-        return DocumentListRow{{},
-                               text(rs, "RevisionLevel"),
-                               rs.value(QStringLiteral("RevisionID")),
-                               image,
-                               {status, text(rs, "EffectiveDate")}};
+        return ListRow{{},
+                       text(rs, "RevisionLevel"),
+                       rs.value(QStringLiteral("RevisionID")),
+                       image,
+                       {status, text(rs, "EffectiveDate")}};
     });
 }
 
-QList<DocumentListRow> DocumentRecord::manuals() const
+QList<ListRow> DocumentRecord::manuals() const
 {
     return rowsOf(*m_session.Document()->Manuals(m_id), [](Recordset &rs) {
         const QString id = text(rs, "ManualID");
-        return DocumentListRow{QStringLiteral("M") + id, text(rs, "ManualName"), id,
-                               DocumentImages::Manual};
+        return ListRow{QStringLiteral("M") + id, text(rs, "ManualName"), id,
+                       DocumentImages::Manual};
     });
 }
 
-QList<DocumentListRow> DocumentRecord::copies() const
+QList<ListRow> DocumentRecord::copies() const
 {
     // The selection joins the copies with their manuals and revisions: "RevisionID" is the
     // copy's own (the first of the equal names).
@@ -135,50 +135,49 @@ QList<DocumentListRow> DocumentRecord::copies() const
         const QString UserID = text(rs, "UserID");
         const QString manual = text(rs, "ManualName");
         const bool atCurrent = rs.value(QStringLiteral("RevisionID")).toInt() == current;
-        return DocumentListRow{QStringLiteral("R") + text(rs, "ReleaseID"),
-                               names.value(UserID),
-                               UserID,
-                               atCurrent ? DocumentImages::User : DocumentImages::OlderCopy,
-                               {text(rs, "RevisionLevel"), manual,
-                                manual.isEmpty() ? notApplicable : text(rs, "CopyNumber")}};
+        return ListRow{QStringLiteral("R") + text(rs, "ReleaseID"),
+                       names.value(UserID),
+                       UserID,
+                       atCurrent ? DocumentImages::User : DocumentImages::OlderCopy,
+                       {text(rs, "RevisionLevel"), manual,
+                        manual.isEmpty() ? notApplicable : text(rs, "CopyNumber")}};
     });
 }
 
-QList<DocumentListRow> DocumentRecord::userRows(const std::shared_ptr<Recordset> &rs,
-                                                const QString &keyPrefix,
-                                                const QString &keyField) const
+QList<ListRow> DocumentRecord::userRows(const std::shared_ptr<Recordset> &rs,
+                                        const QString &keyPrefix, const QString &keyField) const
 {
     const QHash<QString, QString> names = userNames(*rs);
     return rowsOf(*rs, [&](Recordset &row) {
         const QString UserID = fieldText(row.value(QStringLiteral("UserID")));
-        return DocumentListRow{keyPrefix + fieldText(row.value(keyField)), names.value(UserID),
-                               UserID, DocumentImages::User};
+        return ListRow{keyPrefix + fieldText(row.value(keyField)), names.value(UserID), UserID,
+                       DocumentImages::User};
     });
 }
 
-QList<DocumentListRow> DocumentRecord::owners() const
+QList<ListRow> DocumentRecord::owners() const
 {
     return userRows(m_session.Document()->Owners(m_id), QStringLiteral("U"),
                     QStringLiteral("UserID"));
 }
 
-QList<DocumentListRow> DocumentRecord::approvers() const
+QList<ListRow> DocumentRecord::approvers() const
 {
     return userRows(m_session.Document()->Approvers(m_id), QStringLiteral("U"),
                     QStringLiteral("UserID"));
 }
 
-QList<DocumentListRow> DocumentRecord::personalListUsers() const
+QList<ListRow> DocumentRecord::personalListUsers() const
 {
     return userRows(m_session.Document()->Users(m_id), QStringLiteral("K"),
                     QStringLiteral("ReleaseID"));
 }
 
-std::optional<DocumentListRow> DocumentRecord::addUser(AddMode mode, const QString &UserID,
-                                                       const QString &UserName)
+std::optional<ListRow> DocumentRecord::addUser(AddMode mode, const QString &UserID,
+                                               const QString &UserName)
 {
     vuvIvuDocument &document = *m_session.Document();
-    DocumentListRow row{{}, UserName, UserID, DocumentImages::User};
+    ListRow row{{}, UserName, UserID, DocumentImages::User};
     qint32 ReleaseID = 0;
     switch (mode) {
     case ReleaseHardCopy:
@@ -206,16 +205,15 @@ std::optional<DocumentListRow> DocumentRecord::addUser(AddMode mode, const QStri
     return std::nullopt;
 }
 
-std::optional<DocumentListRow> DocumentRecord::addToManual(const QString &ManualID,
-                                                           const QString &ManualName)
+std::optional<ListRow> DocumentRecord::addToManual(const QString &ManualID,
+                                                   const QString &ManualName)
 {
     if (!m_session.Document()->IntoManual(m_id, ManualID))
         return std::nullopt;
     // The manual's holders received copies of the document.
     bTabLoaded[2] = false;
     bTabLoaded[4] = false;
-    return DocumentListRow{QStringLiteral("M") + ManualID, ManualName, ManualID,
-                           DocumentImages::Manual};
+    return ListRow{QStringLiteral("M") + ManualID, ManualName, ManualID, DocumentImages::Manual};
 }
 
 void DocumentRecord::moveApprover(const QStringList &order, int source, int target)

@@ -82,11 +82,11 @@ bool enabled(const Rule &rule, const DocumentRights &rights)
 
 } // namespace
 
-QList<DocumentToolState> documentToolStates(const DocumentRights &rights)
+QList<RightsToolState> documentToolStates(const DocumentRights &rights)
 {
-    QList<DocumentToolState> states;
+    QList<RightsToolState> states;
     for (const Rule &rule : rules)
-        states << DocumentToolState{QLatin1String(rule.band), QLatin1String(rule.name),
-                                    enabled(rule, rights)};
+        states << RightsToolState{QLatin1String(rule.band), QLatin1String(rule.name),
+                                  enabled(rule, rights)};
     return states;
 }

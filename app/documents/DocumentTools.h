@@ -1,21 +1,11 @@
 #pragma once
 
+#include "app/shell/RightsToolState.h"
 #include "dataserver/Rights.h"
 
 #include <QList>
 #include <QString>
 #include <functional>
-
-/// A field or tool of the document window whose state follows the user's rights: a control
-/// (`band` empty, `name` its objectName) or the tool `name` of `band`.
-struct DocumentToolState
-{
-    QString band;
-    QString name;
-    bool enabled;
-
-    bool operator==(const DocumentToolState &) const = default;
-};
 
 /// The rights the document window's states are decided by.
 struct DocumentRights
@@ -37,4 +27,4 @@ struct DocumentRights
 /// owner always adds, deletes and opens revisions, which others never add or delete and open
 /// only with the right to view revisions or as an approver; viewing users and manuals follows
 /// the workgroup's rights for everyone.
-QList<DocumentToolState> documentToolStates(const DocumentRights &rights);
+QList<RightsToolState> documentToolStates(const DocumentRights &rights);

@@ -9,6 +9,7 @@
 #include "app/shell/ErrorText.h"
 #include "app/shell/KeywordCombo.h"
 #include "app/shell/ListControls.h"
+#include "app/shell/ListRowItems.h"
 #include "app/shell/Openers.h"
 #include "app/shell/PrintReport.h"
 #include "app/shell/Program.h"
@@ -186,39 +187,17 @@ QList<BandSpec> bands()
     };
 }
 
-/// A small picture of the lists: a shape in `colour` with `letter` on it.
-QIcon picture(const QColor &colour, const QString &letter, bool round)
-{
-    QPixmap pixmap(16, 16);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(colour.darker(140));
-    painter.setBrush(colour);
-    if (round)
-        painter.drawEllipse(QRectF(1.5, 1.5, 13, 13));
-    else
-        painter.drawRoundedRect(QRectF(2.5, 1.5, 11, 13), 2, 2);
-    QFont font = painter.font();
-    font.setPixelSize(10);
-    font.setBold(true);
-    painter.setFont(font);
-    painter.setPen(Qt::white);
-    painter.drawText(pixmap.rect(), Qt::AlignCenter, letter);
-    return QIcon(pixmap);
-}
-
 /// The pictures of the lists, by their numbers 1 to 7 (see DocumentImages).
 QList<QIcon> images()
 {
     return {
-        picture(QColor(0x2e, 0x6d, 0xb4), "R", false), // a revision
-        picture(QColor(0x8a, 0x5a, 0x2b), "M", false), // a manual
-        picture(QColor(0x3a, 0x8a, 0x4a), "U", true),  // a user, a copy at the current revision
-        picture(QColor(0xd9, 0x8a, 0x1c), "R", false), // a revision in progress
-        picture(QColor(0x7a, 0x4f, 0xa3), "R", false), // a revision seeking approval
-        picture(QColor(0x99, 0x99, 0x99), "R", false), // a revision out of date
-        picture(QColor(0xc0, 0x39, 0x2b), "U", true),  // a copy at an older revision
+        ListPicture(QColor(0x2e, 0x6d, 0xb4), "R", false), // a revision
+        ListPicture(QColor(0x8a, 0x5a, 0x2b), "M", false), // a manual
+        ListPicture(QColor(0x3a, 0x8a, 0x4a), "U", true),  // a user, a copy at the current revision
+        ListPicture(QColor(0xd9, 0x8a, 0x1c), "R", false), // a revision in progress
+        ListPicture(QColor(0x7a, 0x4f, 0xa3), "R", false), // a revision seeking approval
+        ListPicture(QColor(0x99, 0x99, 0x99), "R", false), // a revision out of date
+        ListPicture(QColor(0xc0, 0x39, 0x2b), "U", true),  // a copy at an older revision
     };
 }
 
@@ -582,7 +561,7 @@ void frmDocument::applyRights(bool owner)
         return *std::find_if(std::begin(fields), std::end(fields),
                              [&name](const QWidget *w) { return w->objectName() == name; });
     };
-    for (const DocumentToolState &state : documentToolStates(rights)) {
+    for (const RightsToolState &state : documentToolStates(rights)) {
         if (!state.band.isEmpty())
             barMain->tool(state.band, state.name)->setEnabled(state.enabled);
         else if (state.name == cmdBrowse->objectName())
@@ -691,39 +670,11 @@ void frmDocument::SSTab1_Click(int)
     StatusBar1->setText(1, QStringLiteral("Ready"));
 }
 
-void frmDocument::showRows(ListViewAdapter *list, const QList<DocumentListRow> &rows)
-{
-    list->clear();
-    // Rows made whole and handed over at once: the view lays itself out once, not per row.
-    QList<QTreeWidgetItem *> items;
-    items.reserve(rows.size());
-    for (const DocumentListRow &row : rows)
-        items << makeItem(list, row);
-    list->addTopLevelItems(items);
-}
-
-QTreeWidgetItem *frmDocument::makeItem(const ListViewAdapter *list, const DocumentListRow &row)
-{
-    auto *item = new QTreeWidgetItem;
-    item->setText(0, row.text);
-    for (int column = 0; column < row.columns.size(); ++column)
-        item->setText(column + 1, row.columns.at(column));
-    KeyedTreeWidget::setKey(item, row.key);
-    KeyedTreeWidget::setTag(item, row.tag);
-    list->setImageNumber(item, row.image);
-    return item;
-}
-
-void frmDocument::addRow(ListViewAdapter *list, const DocumentListRow &row)
-{
-    list->addTopLevelItem(makeItem(list, row));
-}
-
 void frmDocument::LoadRevisionsList()
 {
-    const QList<DocumentListRow> rows = m_record.revisions();
-    showRows(listviewRevisions, rows);
-    for (const DocumentListRow &row : rows) {
+    const QList<ListRow> rows = m_record.revisions();
+    showListRows(*listviewRevisions, rows);
+    for (const ListRow &row : rows) {
         if (row.columns.value(0) == QLatin1String("Current")) {
             StatusBar1->setText(4, row.text);
             StatusBar1->setText(5, row.columns.value(1));
@@ -733,12 +684,12 @@ void frmDocument::LoadRevisionsList()
 
 void frmDocument::LoadManualsList()
 {
-    showRows(listviewManuals, m_record.manuals());
+    showListRows(*listviewManuals, m_record.manuals());
 }
 
 void frmDocument::LoadCopiesList()
 {
-    showRows(listviewUsers, m_record.copies());
+    showListRows(*listviewUsers, m_record.copies());
 }
 
 void frmDocument::UpdateUsersStatus()
@@ -748,13 +699,13 @@ void frmDocument::UpdateUsersStatus()
 
 void frmDocument::LoadAdminList()
 {
-    showRows(listviewOwners, m_record.owners());
-    showRows(listViewApprovers, m_record.approvers());
+    showListRows(*listviewOwners, m_record.owners());
+    showListRows(*listViewApprovers, m_record.approvers());
 }
 
 void frmDocument::LoadVirtualList()
 {
-    showRows(ListViewVirtual, m_record.personalListUsers());
+    showListRows(*ListViewVirtual, m_record.personalListUsers());
 }
 
 void frmDocument::keywordLostFocus(QComboBox *combo, const QString &field)
@@ -797,7 +748,7 @@ void frmDocument::AddToUsers(const QString &UserID, const QString &UserName)
     // The list of each AddMode.
     ListViewAdapter *const lists[] = {nullptr, listviewUsers, listviewOwners, listViewApprovers,
                                       ListViewVirtual};
-    std::optional<DocumentListRow> row;
+    std::optional<ListRow> row;
     try {
         row = m_record.addUser(nAddMode, UserID, UserName);
     } catch (const std::exception &error) {
@@ -805,12 +756,12 @@ void frmDocument::AddToUsers(const QString &UserID, const QString &UserName)
         return;
     }
     if (row)
-        addRow(lists[nAddMode], *row);
+        addListRow(*lists[nAddMode], *row);
 }
 
 void frmDocument::AddToManuals(const QString &ManualID, const QString &ManualName)
 {
-    std::optional<DocumentListRow> row;
+    std::optional<ListRow> row;
     try {
         row = m_record.addToManual(ManualID, ManualName);
     } catch (const std::exception &error) {
@@ -822,7 +773,7 @@ void frmDocument::AddToManuals(const QString &ManualID, const QString &ManualNam
         m_program.messages().beep();
         return;
     }
-    addRow(listviewManuals, *row);
+    addListRow(*listviewManuals, *row);
 }
 
 QString frmDocument::selectedTag(ListViewAdapter *list) const
@@ -899,7 +850,7 @@ void frmDocument::barMain_BandOpen(const QString &band)
     barMain->clearBand(band);
     command([&] {
         int n = 0;
-        for (const DocumentListRow &revision : m_record.revisions()) {
+        for (const ListRow &revision : m_record.revisions()) {
             ToolSpec setTo{QStringLiteral("SetRevTo"), revision.text};
             setTo.helpContext = revision.tag.toInt();
             barMain->addTool(band, setTo, 300 + ++n);
@@ -938,7 +889,7 @@ void frmDocument::ListView_DragDrop(ListViewAdapter *list, const DragState &drag
             order << KeyedTreeWidget::tag(list->topLevelItem(i)).toString();
         // Whatever the data server did, the list shows the order it stores.
         const auto reload =
-            qScopeGuard([this] { showRows(listViewApprovers, m_record.approvers()); });
+            qScopeGuard([this] { showListRows(*listViewApprovers, m_record.approvers()); });
         m_record.moveApprover(order, drag.cDragID.toInt(), row);
         return;
     }
@@ -1288,7 +1239,7 @@ bool frmDocument::allowed(const QString &band, const QString &name)
     const DocumentRights rights{owner, !owner && m_record.userIsApprover(),
                                 [&zad](eOwnerRight right) { return zad.OwnerAccess(right); },
                                 [&zad](eUserRight right) { return zad.UserAccess(right); }};
-    for (const DocumentToolState &state : documentToolStates(rights)) {
+    for (const RightsToolState &state : documentToolStates(rights)) {
         if (state.band == band && state.name == name && !state.enabled) {
             QString caption = barMain->tool(band, name)->text();
             m_program.messages().inform(

@@ -157,9 +157,6 @@ private:
     void HandleUserRights();
     void applyRights(bool owner);
     void LoadCopiesList();
-    void showRows(ListViewAdapter *list, const QList<DocumentListRow> &rows);
-    static void addRow(ListViewAdapter *list, const DocumentListRow &row);
-    static QTreeWidgetItem *makeItem(const ListViewAdapter *list, const DocumentListRow &row);
     void SSTab1_Click(int previousTab);
     void keywordLostFocus(QComboBox *combo, const QString &field);
     void cmdBrowse_Click();

@@ -1,6 +1,15 @@
 #include "app/documents/frmReleaseProperties.h"
 
+#include "app/shell/Program.h"
 #include "app/shell/WindowHelpers.h"
+#include "dataserver/vuvIVU.h"
+#include "dataserver/vuvIVURevision.h"
+#include "dataserver/vuvIvuDocument.h"
+#include "outside/redoda/DataConfig.h"
+#include "outside/redoda/riRozaVaroze.h"
+#include "platform/data/Recordset.h"
+#include "platform/data/Value.h"
+#include "platform/runtime/Runtime.h"
 
 #include <QFrame>
 #include <QGridLayout>
@@ -39,7 +48,8 @@ void addRow(QGridLayout *grid, QLabel *caption, QLabel *value)
 
 } // namespace
 
-frmReleaseProperties::frmReleaseProperties(Program &program, QWidget *parent) : QDialog(parent)
+frmReleaseProperties::frmReleaseProperties(Program &program, QWidget *parent)
+    : QDialog(parent), m_program(program)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     buildControls();
@@ -100,4 +110,43 @@ void frmReleaseProperties::buildControls()
     layout->addWidget(Label1);
     layout->addWidget(Picture3, 1);
     resize(380, sizeHint().height());
+}
+
+void frmReleaseProperties::setPicture(const QIcon &picture)
+{
+    Image1->setPixmap(picture.pixmap(32, 32));
+}
+
+void frmReleaseProperties::showDocumentCopy(const QString &title, Recordset &release,
+                                            const QIcon &document, const QIcon &outOfDate)
+{
+    vuvIVU &zad = *m_program.oZAD;
+    const DataConfig &documents = *zad.Document()->DataServer()->Config();
+    const DataConfig &revisions = *zad.Revision()->DataServer()->Config();
+    const QString id = fieldText(release.value(QStringLiteral("DocumentID")));
+    const QString level = revisions.Label(QStringLiteral("RevisionLevel"));
+    Label1->setText(title);
+    Label3->setText(documents.Label(QStringLiteral("DocumentNumber")) + ": ");
+    Label9->setText(fieldText(release.value(QStringLiteral("DocumentNumber"))));
+    Label4->setText(level + ": ");
+    Label10->setText(fieldText(release.value(QStringLiteral("RevisionLevel"))));
+    Label5->setText("Current " + level + ": ");
+    Label6->setText(revisions.Label(QStringLiteral("EffectiveDate")) + ": ");
+    Label7->setText(fieldText(zad.Document()->Value(id, QStringLiteral("RevisionLevel"))));
+    const QVariant effective = zad.Document()->Value(id, QStringLiteral("EffectiveDate"));
+    Label8->setText(isNull(effective) || !effective.isValid()
+                        ? QString()
+                        : rt::shortDateText(effective.toDateTime()));
+    setPicture(Label10->text() != Label7->text() ? outOfDate : document);
+}
+
+void frmReleaseProperties::showManualCopy(const QString &name, bool hardCopy,
+                                          const QString &copyNumber, const QIcon &manual)
+{
+    setPicture(manual);
+    Label1->setText(name);
+    Label3->setText(hardCopy ? QStringLiteral("Copy Number : ") : QString());
+    Label9->setText(hardCopy ? copyNumber : QString());
+    Label4->setText({});
+    Frame2->hide();
 }

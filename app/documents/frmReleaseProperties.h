@@ -1,10 +1,12 @@
 #pragma once
 
 #include <QDialog>
+#include <QIcon>
 
 class Program;
 class QFrame;
 class QLabel;
+class Recordset;
 
 /// What a user holds in one released copy, read-only: for a document copy its number, the
 /// revision level of the copy and the document's current level with its effective date; for
@@ -40,6 +42,19 @@ public:
     /// Holds the picture and both frames.
     QFrame *Picture3 = nullptr;
 
+    /// Fills the window for a document copy: `title` the copy's text, `release` the copy's
+    /// row (with "DocumentID", "DocumentNumber" and the held "RevisionLevel"), and the
+    /// document's current revision; `outOfDate` becomes the picture when the copy holds
+    /// another level than the current one.
+    void showDocumentCopy(const QString &title, Recordset &release, const QIcon &document,
+                          const QIcon &outOfDate);
+    /// Fills the window for a manual copy: its name, and its copy number for a hard copy.
+    void showManualCopy(const QString &name, bool hardCopy, const QString &copyNumber,
+                        const QIcon &manual);
+
 private:
     void buildControls();
+    void setPicture(const QIcon &picture);
+
+    Program &m_program;
 };

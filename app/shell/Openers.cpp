@@ -18,6 +18,7 @@
 #include "app/shell/frmPersonal.h"
 #include "app/users/frmChangePassword.h"
 #include "app/users/frmUserList.h"
+#include "app/users/frmUserMaintenance.h"
 #include "app/users/frmWizNewUser.h"
 #include "app/users/frmWorkGroupMaintenance.h"
 #include "dataserver/vuvIVU.h"
@@ -197,9 +198,17 @@ void ShowManual(Program &program, const QString &, std::shared_ptr<Recordset>)
     notAvailable(program, QStringLiteral("manual window"));
 }
 
-void ShowUserMaintenance(Program &program, const QString &, std::shared_ptr<Recordset>)
+void ShowUserMaintenance(Program &program, const QString &UserID, std::shared_ptr<Recordset> rs)
 {
-    notAvailable(program, QStringLiteral("user window"));
+    auto &window = loaded<frmUserMaintenance>(program, QStringLiteral("frmUserMaintenance"));
+    // The edits of the user shown are saved first; a refused save keeps that user.
+    if (window.hasChanges() && !window.SaveUserRecord())
+        return;
+    window.rsUsers = std::move(rs);
+    window.LoadData(UserID);
+    window.show();
+    window.raise();
+    window.activateWindow();
 }
 
 void NewDocument(Program &program, std::shared_ptr<Recordset> rs)

@@ -822,49 +822,23 @@ void frmPersonal::ShowReleaseProperties()
     const std::shared_ptr<Recordset> rs = CurrentViewRecordset();
     if (!node || !rs)
         return;
-    vuvIVU &zad = *m_program.oZAD;
     // Shown only once it is filled: a copy that cannot be read shows no empty window.
     auto window = std::make_unique<frmReleaseProperties>(m_program, this);
-    const auto picture = [&](int image) {
-        window->Image1->setPixmap(ImageList1.value(image - 1).pixmap(32, 32));
-    };
-    window->Label2->setText(IsHardCopyNode(node) ? QStringLiteral("Hard Copy")
-                                                 : QStringLiteral("Virtual Copy"));
-    window->Label1->setText(node->text(0));
+    const bool hardCopy = IsHardCopyNode(node);
+    window->Label2->setText(hardCopy ? QStringLiteral("Hard Copy")
+                                     : QStringLiteral("Virtual Copy"));
     if (IsDocumentNode(node)) {
-        picture(DocumentImage);
-        const QString id = TreeViewAdapter::tag(node).toString();
-        const DataConfig &documents = *zad.Document()->DataServer()->Config();
-        const DataConfig &revisions = *zad.Revision()->DataServer()->Config();
         rs->MoveFirst();
         rs->Find(
             Criterion::equals(QStringLiteral("ReleaseID"),
                               PersonalTree::releaseId(TreeViewAdapter::key(node)).value_or(0)));
-        const QString level = revisions.Label(QStringLiteral("RevisionLevel"));
-        window->Label3->setText(documents.Label(QStringLiteral("DocumentNumber")) + ": ");
-        window->Label9->setText(rs->value(QStringLiteral("DocumentNumber")).toString());
-        window->Label4->setText(level + ": ");
-        window->Label10->setText(rs->value(QStringLiteral("RevisionLevel")).toString());
-        window->Label5->setText("Current " + level + ": ");
-        window->Label6->setText(revisions.Label(QStringLiteral("EffectiveDate")) + ": ");
-        window->Label7->setText(
-            zad.Document()->Value(id, QStringLiteral("RevisionLevel")).toString());
-        if (window->Label10->text() != window->Label7->text())
-            picture(OutOfDateImage);
-        const QVariant effective = zad.Document()->Value(id, QStringLiteral("EffectiveDate"));
-        window->Label8->setText(effective.isNull() ? QString()
-                                                   : rt::shortDateText(effective.toDateTime()));
+        window->showDocumentCopy(node->text(0), *rs, ImageList1.value(DocumentImage - 1),
+                                 ImageList1.value(OutOfDateImage - 1));
     } else {
-        picture(ManualImage);
-        if (window->Label2->text() == QLatin1String("Hard Copy")) {
-            window->Label3->setText(QStringLiteral("Copy Number : "));
-            window->Label9->setText(PersonalTree::copyNumber(
-                TreeViewAdapter::key(node), TreeViewAdapter::tag(node).toString()));
-        } else {
-            window->Label3->setText({});
-        }
-        window->Frame2->hide();
-        window->Label4->setText({});
+        window->showManualCopy(node->text(0), hardCopy,
+                               PersonalTree::copyNumber(TreeViewAdapter::key(node),
+                                                        TreeViewAdapter::tag(node).toString()),
+                               ImageList1.value(ManualImage - 1));
     }
     window.release()->show();
 }

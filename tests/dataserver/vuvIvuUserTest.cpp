@@ -282,6 +282,30 @@ TEST_F(UserTest, PasswordChangesNeedTheirRight)
     EXPECT_TRUE(user->SaveUser(*managed, clerk, "Clerk", "", "theirs", "", ""));
 }
 
+TEST_F(UserTest, SaveUserFieldsWritesOnlyUserFieldsAndChangesNeedTheirRight)
+{
+    const auto rs = allUsers();
+    EXPECT_TRUE(user->SaveUserFields(*rs, clerk, {{"User00", "O'Neil"}, {"User11", ""}}));
+    EXPECT_EQ(db->scalar("SELECT User00 FROM Users WHERE UserID = ?", {clerk}), "O'Neil");
+    EXPECT_TRUE(db->scalar("SELECT User11 FROM Users WHERE UserID = ?", {clerk}).isNull());
+    rs->MoveFirst();
+    EXPECT_FALSE(user->SaveUserFields(*rs, "nobody", {{"User00", "x"}}));
+    try {
+        user->SaveUserFields(*rs, clerk, {{"UserName", "Renamed"}});
+        ADD_FAILURE() << "a column that is no user field was written";
+    } catch (const DataError &e) {
+        EXPECT_EQ(e.number(), EngineError::InvalidArgument);
+    }
+
+    login("Clerk", "");
+    const auto own = allUsers();
+    // The values as they stand save without the right; a change is refused.
+    EXPECT_TRUE(user->SaveUserFields(*own, clerk, {{"User00", "O'Neil"}}));
+    own->MoveFirst();
+    expectRefused([&] { user->SaveUserFields(*own, clerk, {{"User00", "changed"}}); });
+    EXPECT_EQ(db->scalar("SELECT User00 FROM Users WHERE UserID = ?", {clerk}), "O'Neil");
+}
+
 // A user's row that the database refuses is not stored later by a move of the caller's list.
 TEST_F(UserTest, RefusedStoresAreDropped)
 {

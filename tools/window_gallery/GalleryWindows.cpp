@@ -32,11 +32,13 @@
 #include "app/users/frmChangePassword.h"
 #include "app/users/frmSelectLoginName.h"
 #include "app/users/frmUserList.h"
+#include "app/users/frmUserMaintenance.h"
 #include "app/users/frmWarnAgainst.h"
 #include "app/users/frmWizNewUser.h"
 #include "app/users/frmWorkGroupMaintenance.h"
 #include "dataserver/vuvIVU.h"
 #include "dataserver/vuvIvuDocument.h"
+#include "dataserver/vuvIvuUser.h"
 #include "outside/redoda/LoginProfile.h"
 #include "outside/redoda/ReportList.h"
 #include "outside/redoda/riRozaVaroze.h"
@@ -214,6 +216,21 @@ QWidget *documentWindow(Program &program, const QString &number, int tab)
     return w;
 }
 
+/// The user window on the user who holds the most hard copies, showing its tab `tab`.
+QWidget *userWindow(Program &program, int tab)
+{
+    const QString id = fieldText(
+        program.oZAD
+            ->GetRecordset("SELECT UserID FROM Personals WHERE HardCopy <> 0 GROUP BY UserID "
+                           "ORDER BY COUNT(*) DESC")
+            ->value(0));
+    auto *w = new frmUserMaintenance(program);
+    w->rsUsers = program.oZAD->User()->Records(-1);
+    w->LoadData(id);
+    w->findChild<QTabWidget *>("SSTab1")->setCurrentIndex(tab);
+    return w;
+}
+
 /// The settings window on the page of the node `key`.
 QWidget *settingsWindow(Program &program, const QString &key)
 {
@@ -376,6 +393,9 @@ const QList<GalleryWindow> gallery = {
          w->SetupRevForm(routed->RecordCount() > 0 ? routed->value("RevID").toInt() : 1);
          return w;
      }},
+    {"frmUserMaintenance", [](Program &program) { return userWindow(program, 0); }},
+    {"frmUserMaintenance-Copies", [](Program &program) { return userWindow(program, 1); }},
+    {"frmUserMaintenance-Owns", [](Program &program) { return userWindow(program, 3); }},
     {"frmUserList",
      [](Program &program) {
          auto *w = new frmUserList(program);

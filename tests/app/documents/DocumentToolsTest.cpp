@@ -9,7 +9,7 @@ namespace {
 QSet<QString> enabled(const DocumentRights &rights)
 {
     QSet<QString> on;
-    for (const DocumentToolState &state : documentToolStates(rights)) {
+    for (const RightsToolState &state : documentToolStates(rights)) {
         if (state.enabled)
             on << (state.band.isEmpty() ? state.name : state.band + '/' + state.name);
     }
@@ -63,7 +63,7 @@ TEST(DocumentTools, EachFieldAndToolFollowsItsRightForOwnersAndForOthers)
 
 TEST(DocumentTools, TheOrderIsTheWindowsFieldsThenItsBands)
 {
-    const QList<DocumentToolState> states = documentToolStates(rights(false, false, {}, {}));
+    const QList<RightsToolState> states = documentToolStates(rights(false, false, {}, {}));
     ASSERT_EQ(states.size(), 30);
     EXPECT_EQ(states.first().name, "txtDocNotes");
     EXPECT_EQ(states.at(9).band, "bndSecured");

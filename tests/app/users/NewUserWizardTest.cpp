@@ -1,4 +1,5 @@
 #include "app/shell/Openers.h"
+#include "app/shell/WindowRegistry.h"
 #include "app/users/frmWizNewUser.h"
 #include "dataserver/vuvIvuUser.h"
 #include "outside/redoda/LoginProfile.h"
@@ -93,8 +94,7 @@ protected:
 TEST_F(NewUserWizard, TheRoadThroughEveryPanel)
 {
     loginWithWizard("Admin");
-    t.messages.expect("Your password does not match your confirming password")
-        .expect("The user window is not available yet.");
+    t.messages.expect("Your password does not match your confirming password");
     run([this](frmWizNewUser &w) {
         EXPECT_EQ(w.windowTitle(), "New User");
         const int beeps = t.messages.beeps();
@@ -168,9 +168,13 @@ TEST_F(NewUserWizard, CancelOnAnyPanelLeavesNothing)
 TEST_F(NewUserWizard, FinishOnTheFirstPanelCreatesTheUserAsTyped)
 {
     loginWithWizard("Admin");
-    t.messages.expect("The user window is not available yet.");
     run([](frmWizNewUser &w) { press(w, Finish); });
     EXPECT_EQ(count("Users", "UserName = '<<A New User>>' AND Password IS NULL"), 1);
+    // The new user is shown in the user window.
+    auto *shown = qobject_cast<QWidget *>(program().windows().find("frmUserMaintenance"));
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(child<QLineEdit>(*shown, "txtUserName")->text(), "<<A New User>>");
+    shown->close();
     EXPECT_EQ(count("Personals"), 3);
     EXPECT_TRUE(isNull(groupOf("User3"))); // no workgroup chosen: view only
 }

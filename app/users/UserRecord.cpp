@@ -1,0 +1,190 @@
+#include "app/users/UserRecord.h"
+
+#include "app/admin/QueryWriterRules.h"
+
+#include "dataserver/vuvIVU.h"
+#include "dataserver/vuvIvuUser.h"
+#include "outside/redoda/DataConfig.h"
+#include "outside/redoda/LoginProfile.h"
+#include "outside/redoda/riRozaVaroze.h"
+#include "outside/vavuvi/UserServer.h"
+#include "platform/data/DataError.h"
+#include "platform/data/Recordset.h"
+#include "platform/data/Value.h"
+#include "platform/runtime/Runtime.h"
+
+namespace {
+
+QString text(Recordset &rs, const char *field)
+{
+    return fieldText(rs.value(QLatin1String(field)));
+}
+
+/// A document's node: "K" & ReleaseID, "number-title", tagged with the DocumentID.
+ListRow documentCopy(Recordset &rs, int image)
+{
+    return {QStringLiteral("K") + text(rs, "ReleaseID"),
+            text(rs, "DocumentNumber") + QLatin1Char('-') + text(rs, "DocumentTitle"),
+            text(rs, "DocumentID"), image};
+}
+
+/// Whether the row holds the document at another revision than its current one.
+bool olderRevision(Recordset &rs)
+{
+    return text(rs, "RevisionID") != text(rs, "CurrentRevID");
+}
+
+/// The roots of a copies tree from `rs`, which lists the documents held by themselves first
+/// and then the rows of each manual copy together; `hardCopies` marks older revisions.
+QList<ListRow> copyTree(Recordset &rs, bool hardCopies)
+{
+    QList<ListRow> roots;
+    if (rs.RecordCount() == 0)
+        return roots;
+    rs.MoveFirst();
+    QString manual, copy;
+    for (; !rs.Eof(); rs.MoveNext()) {
+        if (isNull(rs.value(QStringLiteral("ManualName")))) {
+            const bool older =
+                hardCopies && rs.value(QStringLiteral("HardCopy")).toBool() && olderRevision(rs);
+            roots << documentCopy(rs, older ? UserImages::OlderCopy : UserImages::Document);
+            continue;
+        }
+        if (!roots.isEmpty() && text(rs, "ManualID") == manual && text(rs, "CopyNumber") == copy)
+            continue; // a further document of the same manual copy
+        manual = text(rs, "ManualID");
+        copy = text(rs, "CopyNumber");
+        roots << ListRow{manual + QLatin1Char('C') + copy, text(rs, "ManualName"), manual,
+                         UserImages::Manual};
+    }
+    return roots;
+}
+
+QList<ListRow> documentRows(const std::shared_ptr<Recordset> &rs)
+{
+    QList<ListRow> rows;
+    for (; !rs->Eof(); rs->MoveNext())
+        rows << ListRow{
+            {}, text(*rs, "DocumentTitle"), text(*rs, "DocumentID"), UserImages::Document};
+    rs->Close();
+    return rows;
+}
+
+} // namespace
+
+bool numberKeyAccepted(const QString &text, const QString &typed)
+{
+    return rt::IsNumeric(text + typed);
+}
+
+QString userFieldRefusal(const UserFieldRow &field, const QString &value)
+{
+    if (value.trimmed().isEmpty())
+        return {};
+    if (field.type == uftNumber && !rt::IsNumeric(value))
+        return QStringLiteral("%1 must be a number; \"%2\" is not one.").arg(field.caption, value);
+    if (field.type == uftDate && !rt::parseDateText(value))
+        return QStringLiteral("%1 must be a date (month/day/year); \"%2\" is not one.")
+            .arg(field.caption, value);
+    return {};
+}
+
+UserRecord::UserRecord(vuvIVU &session) : m_session(session) {}
+
+bool UserRecord::load(const QString &UserID, const std::shared_ptr<Recordset> &rsUsers)
+{
+    m_id = UserID;
+    m_fields = {};
+    bChanged = false;
+    bTabLoaded.fill(false);
+    rsCopies.reset();
+    rsVirtual.reset();
+    if (!rsUsers || rsUsers->RecordCount() == 0)
+        return false;
+    // The list may have moved the shared rows anywhere: the user is found by its UserID.
+    rsUsers->MoveFirst();
+    UserFields &f = m_fields;
+    if (!m_session.User()->LoadUser(*rsUsers, UserID, f.UserName, f.Alias, f.Password, f.title,
+                                    f.email, f.WorkgroupID))
+        return false;
+    if (f.WorkgroupID.isEmpty())
+        f.WorkgroupID = QStringLiteral("0");
+    for (const UserFieldRow &field : userFieldRows(*m_session.MainUser()->DataServer()->Config()))
+        f.userValues.insert(field.field, fieldText(rsUsers->value(field.field)));
+    return true;
+}
+
+bool UserRecord::isLoggedInUser() const
+{
+    return m_id.compare(m_session.DataServer()->Profile()->UserID(), Qt::CaseInsensitive) == 0;
+}
+
+void UserRecord::save(const UserFields &edited, std::optional<int> GroupID,
+                      const std::shared_ptr<Recordset> &rsUsers)
+{
+    const QString source = QStringLiteral("SaveUserRecord");
+    const DataConfig &config = *m_session.MainUser()->DataServer()->Config();
+    for (const UserFieldRow &field : userFieldRows(config)) {
+        const QString refusal = userFieldRefusal(field, edited.userValues.value(field.field));
+        if (!refusal.isEmpty())
+            throw DataError(EngineError::TypeMismatch, source, refusal);
+    }
+    if (!rsUsers)
+        throw DataError(EngineError::NoCurrentRecord, source,
+                        QStringLiteral("This user is not in the list the window shows."));
+    const QVariant kept = rsUsers->Eof() || rsUsers->Bof() ? QVariant() : rsUsers->Bookmark();
+    rsUsers->MoveFirst();
+    vuvIvuUser &users = *m_session.User();
+    if (!users.SaveUser(*rsUsers, m_id, edited.UserName, edited.Alias, edited.Password,
+                        edited.title, edited.email))
+        throw DataError(EngineError::NoCurrentRecord, source,
+                        QStringLiteral("This user is no longer in the list of users, so the "
+                                       "changes could not be saved."));
+    users.SaveUserFields(*rsUsers, m_id, edited.userValues);
+    if (GroupID && QString::number(*GroupID) != m_fields.WorkgroupID)
+        users.ChangeWorkGroup(m_id, QString::number(*GroupID));
+    if (kept.isValid())
+        rsUsers->setBookmark(kept);
+    m_fields = edited;
+    if (GroupID)
+        m_fields.WorkgroupID = QString::number(*GroupID);
+    bChanged = false;
+}
+
+QList<ListRow> UserRecord::loadCopies()
+{
+    rsCopies = m_session.User()->HardCopies(m_id);
+    return copyTree(*rsCopies, true);
+}
+
+QList<ListRow> UserRecord::loadVirtual()
+{
+    rsVirtual = m_session.User()->VirtualCopies(m_id);
+    return copyTree(*rsVirtual, false);
+}
+
+QList<ListRow> UserRecord::manualDocuments(bool hardCopies, const QString &ManualID,
+                                           const QString &CopyNumber) const
+{
+    QList<ListRow> rows;
+    const std::shared_ptr<Recordset> &rs = hardCopies ? rsCopies : rsVirtual;
+    if (!rs || rs->RecordCount() == 0)
+        return rows;
+    for (rs->MoveFirst(); !rs->Eof(); rs->MoveNext()) {
+        if (text(*rs, "ManualID") != ManualID || text(*rs, "CopyNumber") != CopyNumber)
+            continue;
+        const bool older = hardCopies && olderRevision(*rs);
+        rows << documentCopy(*rs, older ? UserImages::OlderCopy : UserImages::Document);
+    }
+    return rows;
+}
+
+QList<ListRow> UserRecord::owns() const
+{
+    return documentRows(m_session.User()->Owns(m_id));
+}
+
+QList<ListRow> UserRecord::approves() const
+{
+    return documentRows(m_session.User()->Approves(m_id));
+}

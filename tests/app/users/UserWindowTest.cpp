@@ -1,0 +1,199 @@
+#include "app/shell/Openers.h"
+#include "app/shell/WindowRegistry.h"
+#include "app/users/frmUserMaintenance.h"
+#include "dataserver/vuvIVU.h"
+#include "dataserver/vuvIvuUser.h"
+#include "outside/redoda/LoginProfile.h"
+#include "outside/redoda/riRozaVaroze.h"
+#include "platform/data/Recordset.h"
+#include "platform/ui/CommandBar.h"
+#include "platform/ui/TreeViewAdapter.h"
+#include "tests/app/users/UsersFixture.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QLabel>
+#include <QTabWidget>
+#include <QTest>
+
+namespace {
+
+/// The user window on the test database, logged in as the super user "Admin".
+class UserWindow : public UsersFixture
+{
+protected:
+    void SetUp() override
+    {
+        // User fields of each kind; one of an unknown kind and one without a caption show
+        // nothing.
+        db.execute("UPDATE UserConfig SET User00 = 'Badge', TypeUser00 = 1, User01 = 'Site', "
+                   "TypeUser01 = 2, User02 = 'Grade', TypeUser02 = 3, User03 = 'Joined', "
+                   "TypeUser03 = 4, User04 = 'Odd', TypeUser04 = 7, TypeUser05 = 1");
+        bob = db.addUser("Bob", {}, db.addGroup("Editors", {}));
+        carol = db.addUser("Carol", {}, std::nullopt);
+        loginAs("Admin");
+        // No questions before deleting.
+        program().oZAD->DataServer()->Profile()->setSetting("UserOptions", "0000000");
+    }
+    void TearDown() override
+    {
+        EXPECT_TRUE(t.messages.done());
+        if (window)
+            window->close();
+    }
+
+    /// Opens the window on `UserID`, browsing every user.
+    frmUserMaintenance &open(const QString &UserID)
+    {
+        rows = program().oZAD->User()->Records(-1);
+        ShowUserMaintenance(program(), UserID, rows);
+        window = qobject_cast<frmUserMaintenance *>(
+            program().windows().find(QStringLiteral("frmUserMaintenance")));
+        return *window;
+    }
+    template <typename T> T *field(const char *name) { return child<T>(*window, name); }
+    void trigger(const QString &band, const QString &tool)
+    {
+        window->findChild<CommandBar *>()->tool(band, tool)->trigger();
+    }
+    QVariant stored(const QString &column, const QString &UserID)
+    {
+        return db.scalar("SELECT " + column + " FROM Users WHERE UserID = ?", {UserID});
+    }
+
+    QString bob, carol;
+    std::shared_ptr<Recordset> rows;
+    QPointer<frmUserMaintenance> window;
+};
+
+TEST_F(UserWindow, UserFieldsOfEachKindAreSavedAndReadBack)
+{
+    open(bob);
+    EXPECT_EQ(window->findChildren<QLabel *>("userLabel").size(), 4);
+    field<QLineEdit>("UserTxtBox")->setText("B-7");
+    field<QComboBox>("UserCombo")->setEditText("North");
+    field<QLineEdit>("UserNumText")->setText("12.5");
+    field<QLineEdit>("userDate")->setText("3/4/2024");
+    ASSERT_TRUE(window->SaveUserRecord());
+    EXPECT_EQ(stored("User00", bob), "B-7");
+    EXPECT_EQ(stored("User01", bob), "North");
+    EXPECT_EQ(stored("User02", bob), "12.5");
+    EXPECT_EQ(stored("User03", bob), "3/4/2024");
+
+    window->LoadData(carol);
+    EXPECT_EQ(field<QLineEdit>("UserNumText")->text(), "");
+    window->LoadData(bob);
+    EXPECT_EQ(field<QLineEdit>("UserTxtBox")->text(), "B-7");
+    EXPECT_EQ(field<QComboBox>("UserCombo")->currentText(), "North");
+    EXPECT_EQ(field<QLineEdit>("userDate")->text(), "3/4/2024");
+}
+
+TEST_F(UserWindow, ABadNumberOrDateIsRefusedWithAMessageAndTheEditsStay)
+{
+    open(bob);
+    const struct
+    {
+        const char *control;
+        const char *value;
+        const char *message;
+    } cases[] = {
+        {"UserNumText", "12a", "Grade must be a number"},
+        {"userDate", "13/45/2024", "Joined must be a date"},
+    };
+    for (const auto &c : cases) {
+        field<QLineEdit>(c.control)->setText(c.value);
+        t.messages.expect(c.message);
+        EXPECT_FALSE(window->SaveUserRecord()) << c.control;
+        EXPECT_TRUE(window->hasChanges());
+        EXPECT_TRUE(stored("User02", bob).isNull());
+        EXPECT_TRUE(stored("User03", bob).isNull());
+        field<QLineEdit>(c.control)->clear();
+    }
+    // A number field takes only keys that keep it a number.
+    auto *number = field<QLineEdit>("UserNumText");
+    number->setFocus();
+    QTest::keyClicks(number, "12a3");
+    EXPECT_EQ(number->text(), "123");
+
+    // Closing asks before refused edits are lost.
+    number->setText("x");
+    t.messages.expect("Grade must be a number").expect("could not be saved", MsgAnswer::No);
+    window->close();
+    EXPECT_TRUE(window->isVisible());
+    number->clear();
+}
+
+TEST_F(UserWindow, AUserWithoutAProfileRowKeepsItUnlessAWorkgroupIsChosen)
+{
+    db.execute("DELETE FROM ZADProfiles WHERE UserID = ?", {carol});
+    open(carol);
+    field<QLineEdit>("txtAlias")->setText("CC");
+    ASSERT_TRUE(window->SaveUserRecord());
+    EXPECT_EQ(stored("Alias", carol), "CC");
+    EXPECT_FALSE(groupOf(carol).isValid());
+
+    auto *groups = field<QComboBox>("ComboWorkgroups");
+    groups->setCurrentIndex(groups->findText("Editors"));
+    ASSERT_TRUE(window->SaveUserRecord());
+    EXPECT_EQ(groupOf(carol), groupOf(bob));
+}
+
+TEST_F(UserWindow, AWorkgroupNotInTheListShowsNoneAndIsLeftAsStored)
+{
+    db.execute("UPDATE ZADProfiles SET GroupID = 999 WHERE UserID = ?", {bob});
+    open(carol); // the window shows a workgroup before Bob's
+    window->LoadData(bob);
+    EXPECT_EQ(field<QComboBox>("ComboWorkgroups")->currentIndex(), -1);
+    field<QLineEdit>("txtTitle")->setText("Lead");
+    ASSERT_TRUE(window->SaveUserRecord());
+    EXPECT_EQ(stored("Title", bob), "Lead");
+    EXPECT_EQ(groupOf(bob), 999);
+}
+
+TEST_F(UserWindow, ReturnsTheShownUsersCopyAfterTheListMovedToAnotherUser)
+{
+    addDocument("D1");
+    addManual("M1", "Quality Manual", {"D1"});
+    addCopy(bob, "D1", "M1", true, "1");
+    addCopy(carol, "D1", "M1", true, "1");
+    open(bob);
+    auto *tabs = field<QTabWidget>("SSTab1");
+    tabs->setCurrentIndex(1);
+    auto *tree = field<TreeViewAdapter>("TreeViewCopies");
+    ASSERT_EQ(tree->topLevelItemCount(), 1);
+    tree->setCurrentItem(tree->topLevelItem(0));
+    // The list window moves the shared rows to Carol.
+    rows->MoveFirst();
+    rows->Find(Criterion::equals("UserID", carol));
+
+    trigger("bndCopies", "Remove Manual");
+    EXPECT_EQ(count("Personals", "UserID = ?", {bob}), 0);
+    EXPECT_EQ(count("Personals", "UserID = ?", {carol}), 1);
+    EXPECT_EQ(tree->topLevelItemCount(), 0);
+}
+
+TEST_F(UserWindow, NextAndPreviousStopAtTheEndsWithABeep)
+{
+    open(carol);       // the last user by name
+    rows->MoveFirst(); // the list moved the shared rows
+    const int beeps = t.messages.beeps();
+    trigger("Standard", "Next");
+    EXPECT_EQ(t.messages.beeps(), beeps + 1);
+    EXPECT_EQ(window->cUserID(), carol);
+    trigger("Standard", "Previous");
+    EXPECT_EQ(window->cUserID(), bob);
+    EXPECT_EQ(field<QLineEdit>("txtUserName")->text(), "Bob");
+}
+
+TEST_F(UserWindow, ClosingSavesTheEditsAndAPasswordLeftAloneStaysUnchanged)
+{
+    db.execute("UPDATE Users SET Password = 'stored-hash' WHERE UserID = ?", {bob});
+    open(bob);
+    EXPECT_EQ(field<QLineEdit>("txtPassword")->text(), vuvIvuUser::PasswordUnchanged);
+    QTest::keyClicks(field<QLineEdit>("txtEmail"), "bob@example.com");
+    window->close();
+    EXPECT_EQ(stored("Email", bob), "bob@example.com");
+    EXPECT_EQ(stored("Password", bob), "stored-hash");
+}
+
+} // namespace
