@@ -13,6 +13,8 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPainter>
+#include <QPixmap>
 #include <functional>
 #include <stdexcept>
 
@@ -159,4 +161,56 @@ void LoadListView(int icon, ListViewAdapter &listView, Recordset *rs, const List
         }
     });
     listView.show();
+}
+
+QIcon ListPicture(const QColor &colour, const QString &letter, bool round)
+{
+    QPixmap pixmap(16, 16);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(colour.darker(140));
+    painter.setBrush(colour);
+    if (round)
+        painter.drawEllipse(QRectF(1.5, 1.5, 13, 13));
+    else
+        painter.drawRoundedRect(QRectF(2.5, 1.5, 11, 13), 2, 2);
+    QFont font = painter.font();
+    font.setPixelSize(10);
+    font.setBold(true);
+    painter.setFont(font);
+    painter.setPen(Qt::white);
+    painter.drawText(pixmap.rect(), Qt::AlignCenter, letter);
+    return QIcon(pixmap);
+}
+
+namespace {
+
+QTreeWidgetItem *makeItem(const ListViewAdapter &listView, const ListRow &row)
+{
+    auto *item = new QTreeWidgetItem;
+    item->setText(0, row.text);
+    for (int column = 0; column < row.columns.size(); ++column)
+        item->setText(column + 1, row.columns.at(column));
+    KeyedTreeWidget::setKey(item, row.key);
+    KeyedTreeWidget::setTag(item, row.tag);
+    listView.setImageNumber(item, row.image);
+    return item;
+}
+
+} // namespace
+
+void ShowListRows(ListViewAdapter &listView, const QList<ListRow> &rows)
+{
+    listView.clear();
+    QList<QTreeWidgetItem *> items;
+    items.reserve(rows.size());
+    for (const ListRow &row : rows)
+        items << makeItem(listView, row);
+    listView.addTopLevelItems(items);
+}
+
+void AddListRow(ListViewAdapter &listView, const ListRow &row)
+{
+    listView.addTopLevelItem(makeItem(listView, row));
 }

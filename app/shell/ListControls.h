@@ -1,11 +1,15 @@
 #pragma once
 
+#include "app/shell/ListRows.h"
 #include "outside/redoda/KeyValueItem.h"
+
+#include <QIcon>
 
 #include <QList>
 #include <QString>
 
 class ListViewAdapter;
+class QColor;
 class MessageService;
 class QComboBox;
 class QListWidget;
@@ -65,3 +69,13 @@ struct ListViewFields
 /// afterwards, also when there was nothing to add.
 void LoadListView(int icon, ListViewAdapter &listView, Recordset *rs, const ListViewFields &fields,
                   UserServer &users);
+
+/// A small picture for the rows of a record window's list: a shape in `colour` with `letter`
+/// on it, a circle when `round`, else a page.
+QIcon ListPicture(const QColor &colour, const QString &letter, bool round);
+
+/// Empties `listView` and shows `rows` in it, handed over at once so that the view lays itself
+/// out once, not per row.
+void ShowListRows(ListViewAdapter &listView, const QList<ListRow> &rows);
+/// Adds `row` to `listView`, at the end.
+void AddListRow(ListViewAdapter &listView, const ListRow &row);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 
 class Program;
 class QWidget;
@@ -41,3 +42,7 @@ void EnableControl(QWidget *control, bool enabled);
 /// Selects the whole text of `control` (a line edit, a text edit, an editable combo box or a
 /// spin box) and gives it the focus; any other control only gets the focus.
 void SelectAllText(QWidget *control);
+
+/// Calls `handler` each time `control` loses the keyboard focus, for as long as the control
+/// lives.
+void OnFocusOut(QWidget &control, std::function<void()> handler);
