@@ -3,7 +3,10 @@
 #include "dataserver/vuvIVU.h"
 #include "dataserver/vuvIVUManual.h"
 #include "dataserver/vuvIvuDocument.h"
+#include "outside/redoda/DataConnection.h"
+#include "outside/redoda/riRozaVaroze.h"
 #include "platform/data/Recordset.h"
+#include "platform/data/Transaction.h"
 #include "platform/data/Value.h"
 
 namespace {
@@ -25,6 +28,20 @@ std::optional<int> contentsDropPlace(int source, int target, int count)
     if (place == source)
         return std::nullopt;
     return place;
+}
+
+QList<std::pair<QString, int>> contentsMoves(const QStringList &order, int source, int target)
+{
+    const int count = int(order.size());
+    const std::optional<int> place = contentsDropPlace(source, target, count);
+    if (!place)
+        return {};
+    const QString moved = order.at(source);
+    if (*place < count - 1 || source == count - 1)
+        return {{moved, target + 1}};
+    // The data server only places a document before another: before the last one, then the
+    // last one before it.
+    return {{moved, count}, {order.last(), count - 1}};
 }
 
 ManualRecord::ManualRecord(vuvIVU &session) : m_session(session) {}
@@ -132,9 +149,15 @@ bool ManualRecord::removeUser(const QString &UserID)
     return m_session.Manual()->RemoveUser(m_id, UserID);
 }
 
-void ManualRecord::moveDocument(const QString &DocumentID, int place)
+void ManualRecord::moveDocument(const QStringList &order, int source, int target)
 {
-    m_session.Manual()->RepositionContents(m_id, DocumentID, qint16(place));
+    const auto moves = contentsMoves(order, source, target);
+    if (moves.isEmpty())
+        return;
+    Transaction transaction(*m_session.DataServer()->Connection()->database());
+    for (const auto &[DocumentID, place] : moves)
+        m_session.Manual()->RepositionContents(m_id, DocumentID, qint16(place));
+    transaction.commit();
 }
 
 std::optional<QString> ManualRecord::editCopyNumber(

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 class Recordset;
 class vuvIVU;
@@ -36,6 +37,11 @@ enum ManualAddMode : qint16 { NoAddMode = 0, ReleaseCopyMode = 2, PersonalListMo
 /// -1, or past the end) it becomes the last. The places are counted from 0; nothing when the
 /// row would stay where it is.
 std::optional<int> contentsDropPlace(int source, int target, int count);
+
+/// The calls of vuvIVUManual::RepositionContents, each (document, place it goes before, 1 for
+/// the first), that move the document at `source` of `order` (the DocumentIDs in the manual's
+/// order) to where contentsDropPlace puts it. Nothing when the order would not change.
+QList<std::pair<QString, int>> contentsMoves(const QStringList &order, int source, int target);
 
 /// The manual shown in a manual window, without widgets: its identifier and fields, the rows
 /// of its three lists and the changes of its contents, copies and personal-list users, all
@@ -88,8 +94,9 @@ public:
     bool collectCopy(const QString &UserID, const QString &CopyNumber);
     /// Takes the manual off the user's personal list.
     bool removeUser(const QString &UserID);
-    /// Stores the document's new place in the manual's order, `place` 1 for the first.
-    void moveDocument(const QString &DocumentID, int place);
+    /// Moves the document at `source` of the contents as shown, `order` (their DocumentIDs, in
+    /// the manual's order), to `target` (see contentsMoves), in one transaction.
+    void moveDocument(const QStringList &order, int source, int target);
 
     /// Asks for a new number for the hard copy numbered `current` through `ask`, which shows
     /// a prompt with a default text and returns the answer ("" when cancelled): first "Please

@@ -4,13 +4,16 @@
 #include "app/admin/frmManualQuery.h"
 #include "app/admin/frmUserQuery.h"
 #include "app/documents/frmMasterList.h"
+#include "app/manuals/frmManual.h"
 #include "app/manuals/frmManualList.h"
 #include "app/shell/Program.h"
+#include "app/shell/RecordLists.h"
 #include "dataserver/vuvIVU.h"
 #include "dataserver/vuvIVUManual.h"
 #include "dataserver/vuvIvuDocument.h"
 #include "dataserver/vuvIvuUser.h"
 #include "outside/redoda/DataConnection.h"
+#include "outside/redoda/KeywordList.h"
 #include "outside/redoda/LoginProfile.h"
 #include "outside/redoda/riRozaVaroze.h"
 #include "platform/data/Recordset.h"
@@ -19,8 +22,10 @@
 #include "platform/ui/DialogRunner.h"
 #include "platform/ui/MessageService.h"
 
+#include <QComboBox>
 #include <QDateTime>
 #include <QPageSetupDialog>
+#include <QPointer>
 #include <QPrinter>
 #include <functional>
 
@@ -112,9 +117,14 @@ void UnloadManualWindows(Program &program)
     closeWindows(program, QStringLiteral("frmManual"), [](const QWidget &) { return true; });
 }
 
-void ShowManual(Program &program, const QString &, std::shared_ptr<Recordset>)
+void ShowManual(Program &program, const QString &ManualID, std::shared_ptr<Recordset> rs)
 {
-    notAvailable(program, QStringLiteral("manual window"));
+    QPointer<frmManual> window = new frmManual(program);
+    program.windows().add(window);
+    window->rsManuals = std::move(rs);
+    window->LoadData(ManualID);
+    if (window && program.windows().windows().contains(window.data()))
+        window->show(); // unless the manual could not be loaded
 }
 
 void ShowUserMaintenance(Program &program, const QString &, std::shared_ptr<Recordset>)
@@ -185,6 +195,24 @@ bool AskAddToList(Program &program, const QString &value, const QString &listNam
     return program.messages().ask(QStringLiteral("Would you like to add ") + value +
                                   QStringLiteral(" to the ") + listName +
                                   QStringLiteral(" list?")) == MsgAnswer::Yes;
+}
+
+void OfferNewKeyword(Program &program, QComboBox &combo, const QString &field,
+                     const QString &listName)
+{
+    const QString text = combo.currentText();
+    if (text.trimmed().isEmpty())
+        return;
+    KeywordList &keywords = *session(program).DataServer()->Keyword();
+    const std::shared_ptr<Recordset> list = keywords.Recordset(field);
+    const bool listed = ExistsInList(text, *list, QStringLiteral("Keyword"));
+    list->Close();
+    if (listed || !AskAddToList(program, text, listName))
+        return;
+    keywords.AddKeyword(field, text);
+    const QSignalBlocker block(&combo);
+    combo.addItem(text);
+    combo.setEditText(text);
 }
 
 void ShowAbout(Program &program)
