@@ -7,6 +7,7 @@
 
 #include "bench/Measure.h"
 #include "bench/ScaleDatabase.h"
+#include "bench/Walk.h"
 #include "platform/data/Connection.h"
 #include "platform/data/Recordset.h"
 #include "platform/ui/RecordsetGrid.h"
@@ -38,17 +39,6 @@ int pageToEnd(RecordsetGrid &grid)
         grid.repaint();
     }
     return pages;
-}
-
-/// Reads every field of every row of `rs`; returns the row count.
-int walk(Recordset &rs)
-{
-    int rows = 0;
-    for (; !rs.Eof(); rs.MoveNext(), ++rows) {
-        for (int field = 0; field < rs.FieldCount(); ++field)
-            benchmark::DoNotOptimize(rs.value(field));
-    }
-    return rows;
 }
 
 } // namespace

@@ -858,6 +858,7 @@ bool vuvIVU::SetExternalActionSystem(bool TurnOn, const QString &ConnectionStrin
         } else {
             Execute(QStringLiteral("UPDATE ZADConfig SET ExternalActionSystem = 0"));
         }
+        m_dataServer->Config()->Refresh();
     } catch (const DataError &e) {
         if (error)
             *error = e;
@@ -866,6 +867,38 @@ bool vuvIVU::SetExternalActionSystem(bool TurnOn, const QString &ConnectionStrin
     if (error)
         error->reset();
     return true;
+}
+
+void vuvIVU::SwitchUserDataSet(bool External, const QString &path, const QString &SuperUserID)
+{
+    const QString source = QStringLiteral("SwitchUserDataSet");
+    ::Connection &db = database(source);
+    LoginProfile::requireAdministrator(profile(source).get(), source);
+    if (SuperUserID.trimmed().isEmpty())
+        raise(2551, source,
+              "A super user must be chosen from the users of the new user/action datasource.");
+    if (External)
+        checkUserDataSet(path, source);
+    // The super user is known to the new data set by the spelling stored there.
+    UserServer users;
+    users.OpenConnection(Connection::connectionString(External ? path : db.path()));
+    const QString superUser = users.UserField(SuperUserID, QStringLiteral("UserID"));
+    if (superUser.isEmpty())
+        raise(2552, source,
+              "The chosen super user is not a user of the new user/action datasource.");
+
+    Transaction transaction(db);
+    if (External)
+        db.execute(
+            QStringLiteral("UPDATE ZADConfig SET ExternalActionSystem = -1, UserDBLocation = ?"),
+            {path});
+    else
+        db.execute(QStringLiteral("UPDATE ZADConfig SET ExternalActionSystem = 0"));
+    db.execute(QStringLiteral("DELETE FROM ZADProfiles"));
+    db.execute(QStringLiteral("INSERT INTO ZADProfiles (UserID, GroupID) VALUES (?, -1)"),
+               {superUser});
+    transaction.commit();
+    m_dataServer->Config()->Refresh();
 }
 
 void vuvIVU::checkUserDataSet(const QString &path, const QString &source) const

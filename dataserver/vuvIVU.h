@@ -197,8 +197,23 @@ public:
     /// user and action tables. Never raises: on any failure the result is false, nothing is
     /// written, and `error` (when given) receives the failure; its description begins with
     /// "Unable to connect to external Database :" when the file is not usable.
+    /// The held `ZADConfig` row reads the new setting afterwards. It leaves the user profiles
+    /// alone: SwitchUserDataSet switches with them.
     bool SetExternalActionSystem(bool TurnOn, const QString &ConnectionString = {},
                                  std::optional<DataError> *error = nullptr);
+
+    /// Switches the user and action data set, in one transaction: to the external one in the
+    /// database file at `path` (a path and nothing else) with `External`, or back to the
+    /// database's own users. Every user profile of the database is removed and `SuperUserID`,
+    /// a user of the new data set, gets the one profile left, in the super users' workgroup,
+    /// so that somebody can still change the settings. Needs a super user or administrator
+    /// (LoginProfile::AccessDenied). Refused, with nothing changed: a blank `SuperUserID`
+    /// (2551), one that is no user of the new data set (2552), a file that is not a usable
+    /// data set (as SetExternalActionSystem); any other failure leaves the database as it was
+    /// too. Inside a caller's transaction it is part of that one. The held `ZADConfig` row
+    /// reads the new setting afterwards; the session keeps its users until the database is
+    /// opened next.
+    void SwitchUserDataSet(bool External, const QString &path, const QString &SuperUserID);
 
     /// Sends the current, unstored row of `rsActions` (made from ActionRecord) once, to the
     /// assignee it names; or, with `rsUsers` (columns `UserID` and `UserName`), once to each

@@ -139,15 +139,7 @@ void vuvIVURevision::SaveData(qint32 RevisionID, const QString &RevisionLevel, c
             SetFieldValue(*rs, QStringLiteral("RevUser2"), user2);
             SetFieldValue(*rs, QStringLiteral("ChangeDescription"), ChangeDescription);
             SetFieldValue(*rs, QStringLiteral("Location"), location);
-            // Each field that changes needs the right to change it, before anything is stored.
-            const OwnerPath owners{OwnershipAlone,
-                                   fieldText(rs->value(QStringLiteral("DocumentID")))};
-            for (qsizetype i = 0; i < stored.size(); ++i) {
-                const EditRight &edit = editRights[i];
-                if (!sameValue(rs->value(QLatin1String(edit.field)), stored.at(i)))
-                    requireRight(edit.right, QStringLiteral("SaveData"),
-                                 QString::fromLatin1(edit.refusal), owners);
-            }
+            requireEditRights(*rs, stored, fieldText(rs->value(QStringLiteral("DocumentID"))));
             rs->Update();
         } catch (...) {
             rs->CancelUpdate();
@@ -155,6 +147,38 @@ void vuvIVURevision::SaveData(qint32 RevisionID, const QString &RevisionLevel, c
         }
     }
     rs->Close();
+}
+
+void vuvIVURevision::requireEditRights(Recordset &edited, const QVariantList &stored,
+                                       const QString &DocumentID) const
+{
+    // Each field that changes needs the right to change it, before anything is stored.
+    const OwnerPath owners{OwnershipAlone, DocumentID};
+    for (qsizetype i = 0; i < stored.size(); ++i) {
+        const EditRight &edit = editRights[i];
+        if (!sameValue(edited.value(QLatin1String(edit.field)), stored.at(i)))
+            requireRight(edit.right, QStringLiteral("SaveData"), QString::fromLatin1(edit.refusal),
+                         owners);
+    }
+}
+
+void vuvIVURevision::SaveRevisionRow(Recordset &rs)
+{
+    try {
+        const auto stored = open(QStringLiteral("SELECT * FROM Revisions WHERE RevisionID = ?"),
+                                 {rs.value(QStringLiteral("RevisionID"))});
+        if (stored->RecordCount() > 0) {
+            QVariantList values;
+            for (const EditRight &edit : editRights)
+                values << stored->value(QLatin1String(edit.field));
+            requireEditRights(rs, values, fieldText(stored->value(QStringLiteral("DocumentID"))));
+        }
+        stored->Close();
+        rs.Update();
+    } catch (...) {
+        rs.CancelUpdate();
+        throw;
+    }
 }
 
 bool vuvIVURevision::LoadRevisionData(qint32 RevisionID, QString &DocumentID, qint16 &RoutingStatus,
@@ -289,8 +313,9 @@ bool vuvIVURevision::DeleteRevision(qint32 id)
         // The revision in force for a document stays: deleting it would leave the document
         // pointing at nothing.
         if (database().exists(
-                QStringLiteral("SELECT 1 FROM Revisions WHERE RevisionID = ? AND RevisionStatus = ? "
-                               "UNION SELECT 1 FROM Documents WHERE CurrentRevID = ?"),
+                QStringLiteral(
+                    "SELECT 1 FROM Revisions WHERE RevisionID = ? AND RevisionStatus = ? "
+                    "UNION SELECT 1 FROM Documents WHERE CurrentRevID = ?"),
                 {id, rsCurrent, id}))
             return false;
         connection().Execute(QStringLiteral("DELETE FROM ApprovalRouting WHERE RevID = ?"), {id});
@@ -560,6 +585,12 @@ bool vuvIVURevision::CanApprove(const QString &UserID, qint32 RevisionID,
 
 void vuvIVURevision::SaveApprovalNotes(const QString &Notes, const QString &UserID, qint32 RevID)
 {
+    // An approver writes their own notes; others only for an approver they may act for now.
+    const QString loginUser = DataServer()->Profile()->UserID();
+    if (loginUser.isEmpty() ||
+        (!sameUser(UserID, loginUser) && !CanApprove(loginUser, RevID, UserID)))
+        refuse(QStringLiteral("SaveApprovalNotes"),
+               QStringLiteral("You may not write the approval notes of this approver."));
     const auto rs = open(QStringLiteral("SELECT * FROM ApprovalRouting WHERE RevID = ? AND "
                                         "UserID = ?"),
                          {RevID, UserID});
@@ -571,7 +602,8 @@ void vuvIVURevision::SaveApprovalNotes(const QString &Notes, const QString &User
 }
 
 void vuvIVURevision::SetAsCurrentRevision(Recordset &rsRevision,
-                                          std::shared_ptr<Recordset> &rsDocuments, bool SendActions)
+                                          std::shared_ptr<Recordset> &rsDocuments, bool SendActions,
+                                          const std::function<void()> &beforeCommit)
 {
     const QString documentId = fieldText(rsRevision.value(QStringLiteral("DocumentID")));
     requireSetCurrentRight(documentId);
@@ -607,6 +639,8 @@ void vuvIVURevision::SetAsCurrentRevision(Recordset &rsRevision,
                            rsRevision.value(QStringLiteral("RevisionID")));
         rsRevision.Update();
         documents.Update();
+        if (beforeCommit)
+            beforeCommit();
         transaction.commit();
     } catch (...) {
         rsRevision.CancelUpdate();

@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QVariant>
+#include <functional>
 #include <memory>
 
 class Connection;
@@ -49,6 +50,13 @@ public:
     void SaveData(qint32 RevisionID, const QString &RevisionLevel, const QString &user1,
                   const QString &user2, const QString &ChangeDescription, const QString &location,
                   const QString &EffectiveDate = {});
+
+    /// Stores the revision row `rs` (a row of GetRevRS) with the edits its caller made to the
+    /// fields that SaveData writes: each edit that changes a stored value needs the right
+    /// that SaveData asks for it. Unlike SaveData the row is stored as edited: a location
+    /// that names no file and an empty date of a current revision are kept, as the revision
+    /// window's user chose them. A refusal drops the row's pending edit and stores nothing.
+    void SaveRevisionRow(Recordset &rs);
 
     /// Reads a revision into the in/out parameters, with its approval list in `approvals` and
     /// its status text in `statusstring`. Returns false, changing no parameter, when the
@@ -132,7 +140,9 @@ public:
     bool CanApprove(const QString &UserID, qint32 RevisionID, const QString &ApprovingForID);
 
     /// Keeps `Notes` (the empty text as Null) in the row of `UserID` in the revision's
-    /// approval list; nothing when the user is not on the list.
+    /// approval list; nothing when the user is not on the list. Only the approver's own notes,
+    /// or the notes of an approver the logged-in user may approve for now (CanApprove), are
+    /// kept; others are refused with LoginProfile::AccessDenied.
     void SaveApprovalNotes(const QString &Notes, const QString &UserID, qint32 RevID);
 
     /// Makes the revision on the current row of `rsRevision` the current revision of its
@@ -146,11 +156,18 @@ public:
     /// failure to tell them is raised with the change already in place. Needs a logged-in
     /// super user, the right urSetCurrentRevision, or an owner of the document
     /// (LoginProfile::AccessDenied otherwise, before anything changes).
+    /// `beforeCommit`, when given, runs inside the transaction once both rows are stored: a
+    /// caller that puts the revision's file in place does it there, so that an error it throws
+    /// undoes the change, and a failed commit comes after the file was placed.
     void SetAsCurrentRevision(Recordset &rsRevision, std::shared_ptr<Recordset> &rsDocuments,
-                              bool SendActions);
+                              bool SendActions, const std::function<void()> &beforeCommit = {});
 
 private:
     QString userName(const QString &userId) const;
+    /// Refuses, before anything is stored, an edit of `edited` that changes one of the values
+    /// `stored` holds (in the order of the fields SaveData writes) without its right.
+    void requireEditRights(Recordset &edited, const QVariantList &stored,
+                           const QString &DocumentID) const;
     /// The name of the approver at the routing position of `list`, which is left on that row;
     /// empty when the list has no rows.
     QString approverAt(Recordset &list, int routingStatus) const;

@@ -1,6 +1,7 @@
 #include "dataserver/vuvIvuUser.h"
 
 #include "dataserver/Rights.h"
+#include "dataserver/UserAndSessionTransaction.h"
 #include "dataserver/clsUserQuery.h"
 #include "dataserver/vuvIVU.h"
 #include "dataserver/vuvIVUManual.h"
@@ -20,11 +21,12 @@
 
 #include <QRegularExpression>
 #include <QStringList>
-#include <optional>
 
 namespace {
 
 const QString UsersTable = QStringLiteral("Users");
+/// The built-in workgroup that holds every right.
+constexpr qint32 SuperUsersGroup = -1;
 const QString PasswordColumn = QStringLiteral("Password");
 
 /// Text fields never hold the empty text: "" is stored as Null.
@@ -111,33 +113,6 @@ DataConnection &connectionOf(riRozaVaroze *server, const QString &source)
                         "The session is not connected to a database.");
     return *server->Connection();
 }
-
-/// Write transactions on the user data set and on the session's database: one when both are
-/// the same database. With two files the user data set commits first, so that a failure in
-/// between leaves, at worst, rows of a user who is gone (a repeated delete clears them), never
-/// a user who has lost what belonged to them.
-class UserAndSessionTransaction
-{
-public:
-    UserAndSessionTransaction(const std::shared_ptr<Connection> &users,
-                              const std::shared_ptr<Connection> &session)
-        : m_users(users)
-    {
-        if (session != users)
-            m_session.emplace(session);
-    }
-
-    void commit()
-    {
-        m_users.commit();
-        if (m_session)
-            m_session->commit();
-    }
-
-private:
-    Transaction m_users;
-    std::optional<Transaction> m_session;
-};
 
 } // namespace
 
@@ -475,8 +450,28 @@ QVariant vuvIvuUser::ChangeWorkGroup(const QString &UserID, const QString &Workg
     if (!isNumber)
         throw DataError(EngineError::TypeMismatch, source,
                         QStringLiteral("'%1' is not a workgroup number.").arg(WorkgroupID));
-    sessionDatabase()->execute(
-        QStringLiteral("UPDATE ZADProfiles SET GroupID = ? WHERE UserID = ?"), {group, UserID});
+    const std::shared_ptr<Connection> session = sessionDatabase();
+    Transaction transaction(session);
+    const QVariant current = session->scalar(
+        QStringLiteral("SELECT GroupID FROM ZADProfiles WHERE UserID = ?"), {UserID});
+    // The right to change workgroups shares its number with a right to edit manuals, so it
+    // never reaches the super users' workgroup, which holds every right.
+    const qint32 before = isNull(current) || isEmpty(current) ? 0 : current.toInt();
+    if (before != group && (before == SuperUsersGroup || group == SuperUsersGroup))
+        LoginProfile::requireAdministrator(
+            profile().get(), source,
+            "Only a super user can put a user into the super users' workgroup or take one out "
+            "of it.");
+    if (!isEmpty(current)) {
+        session->execute(QStringLiteral("UPDATE ZADProfiles SET GroupID = ? WHERE UserID = ?"),
+                         {group, UserID});
+    } else if (userDatabase()->exists(QStringLiteral("SELECT ID FROM Users WHERE UserID = ?"),
+                                      {UserID})) {
+        session->execute(
+            QStringLiteral("INSERT INTO ZADProfiles (UserID, UserName, GroupID) VALUES (?, ?, ?)"),
+            {UserID, storedText(getUserName(UserID)), group});
+    }
+    transaction.commit();
     return {};
 }
 

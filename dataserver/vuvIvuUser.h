@@ -152,8 +152,11 @@ public:
     QVariant SetApprover(const QString &UserID, const QString &DocumentID);
     bool UnSetApprover(const QString &UserID, const QString &DocumentID);
 
-    /// Puts the user into the workgroup `WorkgroupID` (a number as text). Needs the right
-    /// urChangeUsersWorkGroup. The result is always Empty.
+    /// Puts the user into the workgroup `WorkgroupID` (a number as text), adding the user's
+    /// profile row (with its `UserName`) when it has none; a `UserID` unknown to the user data
+    /// set changes nothing. Needs the right urChangeUsersWorkGroup, and a super user or
+    /// administrator to put a user into the super users' workgroup -1 or take one out of it.
+    /// The result is always Empty.
     QVariant ChangeWorkGroup(const QString &UserID, const QString &WorkgroupID);
 
     /// Deletes the user with the profile row, ownerships, approver entries and releases, all

@@ -610,11 +610,6 @@ const QHash<QString, frmMasterList::Handler> &frmMasterList::commands()
         {"SortD", [](W &w, QAction *) { w.SortGrid(true); }},
         {"Hide", [](W &w, QAction *) { w.columnCommand(&W::HideColumn); }},
         {"Set Column Header", [](W &w, QAction *) { w.columnCommand(&W::SetHeader); }},
-        {"Manual List",
-         [](W &w, QAction *) {
-             if (w.allowed(urViewManualList, "You do not have the right to view the manual list"))
-                 ShowManualList(w.m_program, nullptr, {});
-         }},
         {"AutoReport",
          [](W &w, QAction *action) {
              pendingPrintReport(w.m_program, CommandBar::helpContext(action), w.m_list.sortOrder(),
@@ -639,7 +634,7 @@ void frmMasterList::barMain_ToolClick(const QString &, const QString &tool, QAct
 
 void frmMasterList::command(const std::function<void()> &command)
 {
-    RunWindowCommand(m_program, *this, bCommandBusy, StatusBar1, command);
+    CommandScope::runOrJoin(*this, bCommandBusy, m_program.messages(), StatusBar1, command);
 }
 
 bool frmMasterList::eventFilter(QObject *watched, QEvent *event)

@@ -745,12 +745,6 @@ const QHash<QString, frmManualList::Handler> &frmManualList::commands()
         {"SortA", [](W &w, QAction *) { w.SortGrid(false); }},
         {"SortD", [](W &w, QAction *) { w.SortGrid(true); }},
         {"Query", [](W &w, QAction *) { w.openQueryWriter(); }},
-        {"Master Document List",
-         [](W &w, QAction *) {
-             if (CheckRight(w.m_program, &w, urViewDocumentList,
-                            QStringLiteral("You do not have the right to view the document list")))
-                 ShowMasterList(w.m_program, nullptr, {});
-         }},
         {"Find",
          [](W &w, QAction *) {
              if (w.m_list.hasRows())
@@ -784,7 +778,7 @@ void frmManualList::barMain_ToolClick(const QString &, const QString &tool, QAct
 
 void frmManualList::command(const std::function<void()> &command)
 {
-    RunWindowCommand(m_program, *this, bBusy, StatusBar1, command);
+    CommandScope::runOrJoin(*this, bBusy, m_program.messages(), StatusBar1, command);
 }
 
 void frmManualList::keyPressEvent(QKeyEvent *event)

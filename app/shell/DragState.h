@@ -11,8 +11,10 @@ class QMimeData;
 /// only the kinds it takes and nothing from other programs.
 struct DragState
 {
-    /// The kinds of record dragged; the numbers are those the windows compare with.
-    enum Kind : qint16 { None = 0, Document = 1, Manual = 2, User = 3 };
+    /// The kinds of record dragged; the numbers are those the windows compare with. An
+    /// approver is only dragged within a document window's approvers list, to reorder it; it
+    /// has no MIME type.
+    enum Kind : qint16 { None = 0, Document = 1, Manual = 2, User = 3, Approver = 5 };
 
     qint16 nDragType = None;
     QString cDragID;

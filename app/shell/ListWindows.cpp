@@ -73,6 +73,19 @@ const QHash<QString, Command> &listCommands()
                  ShowWorkGroupMaintenance(p);
          }},
         {"Print Setup", [](P &p, W &, QAction *, int) { PrinterSetup(p); }},
+        {"PrintSetup", [](P &p, W &, QAction *, int) { PrinterSetup(p); }},
+        {"Master Document List",
+         [](P &p, W &w, QAction *, int) {
+             if (CheckRight(p, &w, urViewDocumentList,
+                            QStringLiteral("You do not have the right to view the document list")))
+                 ShowMasterList(p, nullptr, {});
+         }},
+        {"Manual List",
+         [](P &p, W &w, QAction *, int) {
+             if (CheckRight(p, &w, urViewManualList,
+                            QStringLiteral("You do not have the right to view the manual list")))
+                 ShowManualList(p, nullptr, {});
+         }},
         {"User List",
          [](P &p, W &w, QAction *, int) {
              if (CheckRight(p, &w, urVIEWUSERLIST,
@@ -83,6 +96,7 @@ const QHash<QString, Command> &listCommands()
         {"Report Wizard", [](P &p, W &, QAction *, int) { ShowReportWizard(p); }},
         {"About", [](P &p, W &, QAction *, int) { ShowAbout(p); }},
         {"Help Contents", [](P &p, W &w, QAction *, int) { ShowHelpContents(p, &w); }},
+        {"HelpContents", [](P &p, W &w, QAction *, int) { ShowHelpContents(p, &w); }},
         {"Search for a Help Topic", [](P &p, W &w, QAction *, int) { ShowHelpSearch(p, &w); }},
         {"HowDoI", [](P &p, W &w, QAction *action,
                       int) { ShowHelpContext(p, &w, CommandBar::helpContext(action)); }},
@@ -138,17 +152,6 @@ void RunListTool(Program &program, QWidget &window, bool &busy, StatusPanels *st
             program.messages().inform(QStringLiteral("Unrecognized Command : ") + tool,
                                       MsgIcon::None, &window);
     });
-}
-
-void RunWindowCommand(Program &program, QWidget &window, bool &busy, StatusPanels *status,
-                      const std::function<void()> &command)
-{
-    if (busy) {
-        command(); // a part of the running command, which shows its errors
-        return;
-    }
-    CommandScope scope(window, busy, program.messages(), status);
-    scope.run(command);
 }
 
 bool ActivatesLink(const QEvent &event)

@@ -69,9 +69,10 @@ bool CheckAdministrator(Program &program, QWidget *window);
 /// Runs the command of a list window's tool `tool` when it is one the lists share: the
 /// database commands ("Open Database", "Close Database", "Login as new User", "New Database",
 /// "Compact Database", "Repair Database", "Exit"), the settings and workgroup windows (a super
-/// user's or administrator's), "Print Setup", "Close", "User List", "Personal List",
-/// "Report Wizard", "About", the help and support tools ("Help" shows `helpContext`, a
-/// "HowDoI" tool the topic it carries). False when `tool` is none of them.
+/// user's or administrator's), "Print Setup" (or "PrintSetup"), "Close", the other lists
+/// ("Master Document List", "Manual List", "User List", "Personal List"), "Report Wizard",
+/// "About", the help ("Help Contents" or "HelpContents") and support tools ("Help" shows
+/// `helpContext`, a "HowDoI" tool the topic it carries). False when `tool` is none of them.
 bool RunListCommand(Program &program, QWidget &window, const QString &tool, QAction *action,
                     int helpContext);
 
@@ -83,10 +84,6 @@ bool RunListCommand(Program &program, QWidget &window, const QString &tool, QAct
 void RunListTool(Program &program, QWidget &window, bool &busy, StatusPanels *status,
                  const QString &tool, QAction *action, int helpContext,
                  const std::function<bool()> &own);
-/// Runs `command` as a command of `window`; inside a running command of the window as a part
-/// of it, whose errors that command shows.
-void RunWindowCommand(Program &program, QWidget &window, bool &busy, StatusPanels *status,
-                      const std::function<void()> &command);
 /// Whether `event` activates a label that works as a link: a click, or Enter or Space while it
 /// has the focus.
 bool ActivatesLink(const QEvent &event);

@@ -1,13 +1,24 @@
 #include "app/shell/Openers.h"
 
+#include "app/admin/frmAdministrator.h"
 #include "app/admin/frmDocumentQuery.h"
 #include "app/admin/frmManualQuery.h"
 #include "app/admin/frmUserQuery.h"
+#include "app/admin/frmWizReports.h"
+#include "app/documents/frmDocument.h"
 #include "app/documents/frmMasterList.h"
+#include "app/documents/frmRevision.h"
 #include "app/manuals/frmManual.h"
 #include "app/manuals/frmManualList.h"
 #include "app/shell/Program.h"
 #include "app/shell/RecordLists.h"
+#include "app/shell/Startup.h"
+#include "app/shell/frmAbout.h"
+#include "app/shell/frmPersonal.h"
+#include "app/users/frmChangePassword.h"
+#include "app/users/frmUserList.h"
+#include "app/users/frmWizNewUser.h"
+#include "app/users/frmWorkGroupMaintenance.h"
 #include "dataserver/vuvIVU.h"
 #include "dataserver/vuvIVUManual.h"
 #include "dataserver/vuvIvuDocument.h"
@@ -16,12 +27,15 @@
 #include "outside/redoda/KeywordList.h"
 #include "outside/redoda/LoginProfile.h"
 #include "outside/redoda/riRozaVaroze.h"
+#include "outside/utilities/Utilities.h"
+#include "platform/data/DataError.h"
 #include "platform/data/Recordset.h"
 #include "platform/data/Transaction.h"
 #include "platform/runtime/Runtime.h"
 #include "platform/ui/DialogRunner.h"
 #include "platform/ui/MessageService.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDateTime>
 #include <QPageSetupDialog>
@@ -41,6 +55,13 @@ QString loggedInUserID(Program &program)
     return session(program).DataServer()->Profile()->UserID();
 }
 
+/// Refuses `source` with LoginProfile::AccessDenied unless the logged-in user holds `right`.
+void requireRight(vuvIVU &zad, eUserRight right, const QString &source, const QString &refusal)
+{
+    if (!zad.UserAccess(right))
+        throw DataError(LoginProfile::AccessDenied, source, refusal);
+}
+
 /// Tells the user that a window is not part of the program yet.
 void notAvailable(Program &program, const QString &window)
 {
@@ -48,14 +69,35 @@ void notAvailable(Program &program, const QString &window)
                               MsgIcon::Information);
 }
 
-/// Closes the loaded windows named `name` that `which` chooses.
+/// True when the logged-in user may change the database's settings; anyone else is told.
+bool settingsAllowed(Program &program)
+{
+    if (MayChangeSettings(program.oZAD.get()))
+        return true;
+    program.messages().inform(QStringLiteral("Only a super user or an administrator may change "
+                                             "the database's settings."),
+                              MsgIcon::Exclamation);
+    return false;
+}
+
+/// The settings window, shown modally and unloaded when it closes.
+void showSettingsWindow(Program &program)
+{
+    const QPointer<frmAdministrator> window = new frmAdministrator(program);
+    program.windows().add(window);
+    program.services().dialogs.exec(*window);
+    if (window) // the program may have ended meanwhile, unloading it
+        UnloadForm(program, window);
+}
+
+/// Unloads the loaded windows named `name` that `which` chooses.
 void closeWindows(Program &program, const QString &name,
                   const std::function<bool(const QWidget &)> &which)
 {
     for (QObject *window : program.windows().windows()) {
         auto *widget = qobject_cast<QWidget *>(window);
         if (widget && widget->objectName() == name && which(*widget))
-            widget->close();
+            UnloadForm(program, widget);
     }
 }
 
@@ -89,19 +131,42 @@ void ShowManualList(Program &program, QWidget *caller, const QString &caption)
     list.activateWindow();
 }
 
-void ShowUserList(Program &program, QWidget *, const QString &)
+void ShowUserList(Program &program, QWidget *caller, const QString &caption)
 {
-    notAvailable(program, QStringLiteral("user list"));
+    auto &list = loaded<frmUserList>(program, QStringLiteral("frmUserList"));
+    list.SetFrmCalled(caller, caption);
+    list.Setup();
+    list.show();
+    list.raise();
+    list.activateWindow();
 }
 
 void ShowPersonal(Program &program)
 {
-    notAvailable(program, QStringLiteral("main window"));
+    frmPersonal &window = frmPersonal::instance(program);
+    window.Setup();
+    window.show();
 }
 
-void ShowDocument(Program &program, const QString &, std::shared_ptr<Recordset>, qintptr)
+void ShowDocument(Program &program, const QString &DocumentID, std::shared_ptr<Recordset> rs,
+                  qintptr parenthwnd)
 {
-    notAvailable(program, QStringLiteral("document window"));
+    if (rs && rs->RecordCount() > 0) {
+        rs->MoveFirst();
+        rs->Find(Criterion::equals(QStringLiteral("DocumentID"), DocumentID));
+    }
+    QPointer<frmDocument> window = new frmDocument(program);
+    program.windows().add(window);
+    window->SetDocRs(std::move(rs), parenthwnd);
+    window->LoadDocInfo(DocumentID);
+    if (window && program.windows().windows().contains(window.data()))
+        window->show(); // unless the document could not be loaded
+}
+
+qint32 ShowNewRevisionWizard(Program &program, const QString &)
+{
+    notAvailable(program, QStringLiteral("new revision wizard"));
+    return 0;
 }
 
 void UnloadDocumentWindows(Program &program, qintptr parenthwnd)
@@ -115,6 +180,15 @@ void UnloadDocumentWindows(Program &program, qintptr parenthwnd)
 void UnloadManualWindows(Program &program)
 {
     closeWindows(program, QStringLiteral("frmManual"), [](const QWidget &) { return true; });
+}
+
+void ShowRevision(Program &program, QWidget *DocForm, const QString &RevisionID)
+{
+    auto window = std::make_unique<frmRevision>(program);
+    window->DocForm = DocForm;
+    window->SetupRevForm(RevisionID.toInt());
+    program.windows().add(window.get());
+    window.release()->show();
 }
 
 void ShowManual(Program &program, const QString &ManualID, std::shared_ptr<Recordset> rs)
@@ -166,12 +240,19 @@ void NewManual(Program &program, std::shared_ptr<Recordset> rs)
 void NewUser(Program &program, std::shared_ptr<Recordset> rs)
 {
     vuvIVU &zad = session(program);
+    QString id;
     if (zad.UserOption(uoUseNewUserWizard)) {
-        notAvailable(program, QStringLiteral("new user wizard"));
-        return;
+        // Refused before the wizard asks anything, as the data server would refuse at its end.
+        requireRight(zad, urCreateNewUser, QStringLiteral("NewUser"),
+                     QStringLiteral("You do not have the right to create users."));
+        frmWizNewUser wizard(program);
+        wizard.rs = rs;
+        wizard.Start();
+        id = wizard.id;
+    } else {
+        id = zad.User()->NewUser(*rs, QStringLiteral("<<New User>>"), {}, {}, {}, {},
+                                 QStringLiteral("0"));
     }
-    const QString id = zad.User()->NewUser(*rs, QStringLiteral("<<New User>>"), {}, {}, {}, {},
-                                           QStringLiteral("0"));
     if (!id.isEmpty())
         ShowUserMaintenance(program, id, rs);
 }
@@ -217,32 +298,56 @@ void OfferNewKeyword(Program &program, QComboBox &combo, const QString &field,
 
 void ShowAbout(Program &program)
 {
-    notAvailable(program, QStringLiteral("about box"));
+    frmAbout about(program);
+    program.services().dialogs.exec(about);
 }
 
 void ShowAdministrator(Program &program)
 {
-    notAvailable(program, QStringLiteral("database settings window"));
+    if (!settingsAllowed(program))
+        return;
+    UnloadOtherForms(program);
+    showSettingsWindow(program);
 }
 
 void ShowWorkGroupMaintenance(Program &program)
 {
-    notAvailable(program, QStringLiteral("workgroup window"));
+    frmWorkGroupMaintenance window(program);
+    window.load();
+    program.services().dialogs.exec(window);
 }
 
 void ShowChangePassword(Program &program)
 {
-    notAvailable(program, QStringLiteral("password window"));
+    vuvIVU &zad = session(program);
+    if (!zad.UserAccess(urEditUserPassword))
+        requireRight(zad, urEditOwnUserPassword, QStringLiteral("ShowChangePassword"),
+                     QStringLiteral("You do not have the right to change your password."));
+    frmChangePassword dialog(program);
+    Utilities::CenterForm(&dialog, 0, 0, 0, 0);
+    program.services().dialogs.exec(dialog);
 }
 
 void ShowReportWizard(Program &program)
 {
-    notAvailable(program, QStringLiteral("report wizard"));
+    if (auto *open = qobject_cast<QWidget *>(program.windows().find("frmWizReports"))) {
+        open->raise();
+        open->activateWindow();
+        return;
+    }
+    // Modal over the window it was opened from only, so that the report previews it opens can
+    // be used while it stays open for the next report.
+    auto *wizard = new frmWizReports(program, QApplication::activeWindow());
+    wizard->setWindowModality(Qt::WindowModal);
+    program.windows().add(wizard);
+    wizard->Start();
+    program.windows().unload(wizard);
 }
 
 void ShowDatabaseSettings(Program &program)
 {
-    notAvailable(program, QStringLiteral("database settings window"));
+    if (settingsAllowed(program))
+        showSettingsWindow(program);
 }
 
 void ShowDocumentQuery(Program &program, qint32 QueryID)

@@ -21,7 +21,8 @@ class RecordsetGrid;
 void ShowMasterList(Program &program, QWidget *caller, const QString &caption);
 /// The manual list; `caption` non-empty puts it into pick mode for `caller`.
 void ShowManualList(Program &program, QWidget *caller, const QString &caption);
-/// The user list; `caption` non-empty puts it into pick mode for `caller`.
+/// The user list; `caption` non-empty puts it into pick mode for `caller`. Opening it again
+/// keeps the rows it shows.
 void ShowUserList(Program &program, QWidget *caller, const QString &caption);
 /// The main window, set up for the open database.
 void ShowPersonal(Program &program);
@@ -33,6 +34,13 @@ void ShowDocument(Program &program, const QString &DocumentID, std::shared_ptr<R
 /// Closes every document window that the list window `parenthwnd` opened (see ShowDocument):
 /// they browse the list's rows, which the list is about to replace or has changed.
 void UnloadDocumentWindows(Program &program, qintptr parenthwnd);
+/// A new revision window on the revision `RevisionID` (a whole number as text), for the
+/// document window `DocForm` (a window that implements DocumentForm; the revision window tells
+/// it when to reload).
+void ShowRevision(Program &program, QWidget *DocForm, const QString &RevisionID);
+/// Runs the new-revision wizard for the document `DocumentID`; the RevisionID of the revision
+/// it made, 0 when it was cancelled.
+qint32 ShowNewRevisionWizard(Program &program, const QString &DocumentID);
 /// A new manual window on `ManualID`, browsing `rs`.
 void ShowManual(Program &program, const QString &ManualID, std::shared_ptr<Recordset> rs);
 /// Closes every manual window: they browse the manual list's rows, which the list is about to
@@ -47,7 +55,9 @@ void ShowUserMaintenance(Program &program, const QString &UserID, std::shared_pt
 void NewDocument(Program &program, std::shared_ptr<Recordset> rs);
 /// Creates a manual (through its wizard when the user's option says so) and opens it.
 void NewManual(Program &program, std::shared_ptr<Recordset> rs);
-/// Creates a user (through its wizard when the user's option says so) and opens it.
+/// Creates a user (through its wizard when the user's option says so) in `rs` and opens it.
+/// Nothing happens when the wizard is cancelled; without the right to create users the wizard
+/// is refused (LoginProfile::AccessDenied) before it shows.
 void NewUser(Program &program, std::shared_ptr<Recordset> rs);
 
 /// Asks `question` (Yes/No) when the user's option to verify deletions is on; true for Yes,
@@ -68,12 +78,21 @@ void OfferNewKeyword(Program &program, QComboBox &combo, const QString &field,
 void ShowAbout(Program &program);
 /// The user preferences dialog (frmUserOptions.cpp).
 void ShowUserOptions(Program &program);
+/// The database settings window, only for a super user or administrator of the open database
+/// (anyone else is told so): every other window but the main window is unloaded first, the
+/// window is shown modally and unloaded when it closes.
 void ShowAdministrator(Program &program);
+/// The workgroup window; refused (LoginProfile::AccessDenied) unless the logged-in user is a
+/// super user or administrator.
 void ShowWorkGroupMaintenance(Program &program);
+/// The dialog that changes the logged-in user's own password; refused
+/// (LoginProfile::AccessDenied) without the right to change it.
 void ShowChangePassword(Program &program);
+/// The report wizard, shown until it ends; one at a time (asked again, the one open comes to
+/// the front).
 void ShowReportWizard(Program &program);
-/// The database settings window, shown modally over the windows that are open (ShowAdministrator
-/// closes them first).
+/// The database settings window as ShowAdministrator shows it, but over the windows that are
+/// open (ShowAdministrator closes them first).
 void ShowDatabaseSettings(Program &program);
 /// The document query writer, modeless and in front, on the stored query `QueryID` (0: the
 /// query it shows); Apply and OK hand the query to the document list (its QueryTarget).

@@ -70,6 +70,7 @@ public:
     /// The report printed or previewed last; its preview window stays open while it lives.
     /// The next report replaces it.
     std::unique_ptr<clsCrystalReport> oReport;
+
     /// The record being dragged between the program's windows: set by the window where the
     /// drag starts and read by the one it is dropped on; nothing clears it after a drop.
     /// `nDragType` is 1 for a document, 2 a manual, 3 a user, 5 an approver being reordered;

@@ -1,5 +1,6 @@
 #include "app/shell/WindowHelpers.h"
 
+#include "app/shell/DesktopCommands.h"
 #include "app/shell/Program.h"
 #include "outside/utilities/Utilities.h"
 #include "platform/ui/StatusPanels.h"
@@ -10,6 +11,7 @@
 #include <QCoreApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QShortcut>
 #include <QTextEdit>
 #include <QWidget>
 
@@ -78,6 +80,21 @@ void SetStatusText(StatusPanels *statusBar, const QString &text, int panel)
 {
     statusBar->setText(panel, text);
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void SetHelpContext(Program &program, QWidget *window, int context)
+{
+    auto *help = new QShortcut(QKeySequence::HelpContents, window);
+    QObject::connect(help, &QShortcut::activated, window,
+                     [&program, window, context] { ShowHelpContext(program, window, context); });
+}
+
+void LoadForm(Program &program, QWidget *window, int helpContext)
+{
+    program.windows().add(window);
+    SetHelpContext(program, window, helpContext);
+    Utilities::CenterForm(window, 0, 0, 0, 0);
+    LoadFormPosition(program, window);
 }
 
 bool IsFormLoaded(const Program &program, const QString &name)

@@ -2,6 +2,7 @@
 
 #include "app/shell/Program.h"
 #include "outside/utilities/Utilities.h"
+#include "platform/ui/CommandScope.h"
 #include "platform/ui/DialogRunner.h"
 #include "platform/ui/MessageService.h"
 #include "platform/ui/Twips.h"
@@ -97,9 +98,15 @@ void WizardDialog::reject()
     navigate(wbCancel);
 }
 
+void WizardDialog::command(const std::function<void()> &work)
+{
+    CommandScope scope(*this, m_busy, m_program.messages());
+    scope.run(work);
+}
+
 void WizardDialog::navigate(int button)
 {
-    WizardNavigate(*this, button, CurrentPanel, panelCount());
+    command([this, button] { WizardNavigate(*this, button, CurrentPanel, panelCount()); });
 }
 
 int WizardStart(WizardDialog &window)

@@ -4,6 +4,7 @@
 
 #include <QDialog>
 #include <QList>
+#include <functional>
 
 class Program;
 class QLabel;
@@ -14,7 +15,8 @@ class QStackedWidget;
 /// the right (`Panels`, one shown at a time) and the buttons at the bottom (`Command1`,
 /// indexed as WizardButton: "&Finish", "< &Back", "&Next >", "Cancel"). Each button goes to
 /// WizardNavigate with the button's index and `CurrentPanel`; Escape and the window's close
-/// box are Cancel, and the window closes only when Canceled ends the dialog.
+/// box are Cancel, and the window closes only when Canceled ends the dialog. A button runs as
+/// one command of the window (see command()).
 ///
 /// A wizard adds its panels in order with addPanel, answers the WizardWindow members, and
 /// ends itself with done() (or hide()) from Finished, Completed and Canceled. It is run by
@@ -43,6 +45,10 @@ protected:
     /// Escape and the close box: the Cancel button.
     void reject() override;
 
+    /// Runs `work` as a command of the window (CommandScope): an error it throws is shown, and
+    /// another command meanwhile is refused.
+    void command(const std::function<void()> &work);
+
     QLabel *Image1 = nullptr;
     QStackedWidget *Panels = nullptr;
     QList<QPushButton *> Command1;
@@ -52,6 +58,7 @@ private:
     void navigate(int button);
 
     Program &m_program;
+    bool m_busy = false;
 };
 
 /// Shows `window` modally through the program's DialogRunner with panel 0 shown, after its

@@ -16,6 +16,13 @@ DataConfig::DataConfig(std::shared_ptr<Connection> database, QString table,
                         QStringLiteral("The table '%1' does not exist.").arg(m_table));
     for (const FieldInfo &field : m_database->fields(m_table))
         m_columns << field.name;
+    Refresh();
+}
+
+void DataConfig::Refresh()
+{
+    const QVariantList held = m_row;
+    m_row.clear();
     const auto rs =
         m_database->openRecordset(QStringLiteral("SELECT * FROM %1").arg(SqlName::quoted(m_table)));
     if (!rs->Eof()) {
@@ -23,6 +30,16 @@ DataConfig::DataConfig(std::shared_ptr<Connection> database, QString table,
             m_row << rs->value(column);
     }
     rs->Close();
+    for (int index : std::as_const(m_changed)) {
+        if (index < m_row.size())
+            m_row[index] = held.at(index);
+    }
+}
+
+void DataConfig::CancelUpdate()
+{
+    m_changed.clear();
+    Refresh();
 }
 
 int DataConfig::indexOf(const QString &column, const QString &source) const

@@ -40,6 +40,13 @@ public:
     /// Stores the changed columns of the held row. Needs a super user or an administrator.
     void Update();
 
+    /// Reads the stored row again, for a row changed by other means (the data server's own
+    /// statements); the columns changed here and not stored yet keep their held values.
+    void Refresh();
+
+    /// Drops the changes not stored yet: the held row is the stored row again.
+    void CancelUpdate();
+
 private:
     int indexOf(const QString &column, const QString &source) const;
     void requireRow(const QString &source) const;

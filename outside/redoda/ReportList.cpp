@@ -1,22 +1,34 @@
 #include "outside/redoda/ReportList.h"
 
+#include "outside/redoda/LoginProfile.h"
 #include "outside/redoda/SqlName.h"
 #include "platform/data/Connection.h"
 #include "platform/data/Recordset.h"
 
-ReportList::ReportList(std::shared_ptr<Connection> database, QString table)
-    : m_database(std::move(database)), m_table(SqlName::quoted(table))
+ReportList::ReportList(std::shared_ptr<Connection> database, QString table,
+                       std::function<std::shared_ptr<LoginProfile>()> profile)
+    : m_database(std::move(database)), m_table(SqlName::quoted(table)),
+      m_profile(std::move(profile))
 {
+}
+
+std::shared_ptr<::Recordset> ReportList::open(const QString &condition, const QVariantList &params)
+{
+    const std::shared_ptr<LoginProfile> profile = m_profile();
+    const bool administrator = profile && (profile->SuperUser() || profile->Administrator());
+    // ReportID is unique, so DISTINCT keeps every row; it makes the selection read-only.
+    return m_database->openRecordset(
+        QStringLiteral("SELECT %1 * FROM %2%3 ORDER BY ReportID")
+            .arg(administrator ? QString() : QStringLiteral("DISTINCT"), m_table, condition),
+        params);
 }
 
 std::shared_ptr<::Recordset> ReportList::Recordset()
 {
-    return m_database->openRecordset(
-        QStringLiteral("SELECT * FROM %1 ORDER BY ReportID").arg(m_table));
+    return open({}, {});
 }
 
 std::shared_ptr<::Recordset> ReportList::Report(qint32 reportId)
 {
-    return m_database->openRecordset(
-        QStringLiteral("SELECT * FROM %1 WHERE ReportID = ?").arg(m_table), {reportId});
+    return open(QStringLiteral(" WHERE ReportID = ?"), {reportId});
 }

@@ -6,6 +6,7 @@
 #include "platform/data/Connection.h"
 #include "platform/data/DataError.h"
 #include "platform/data/Recordset.h"
+#include "platform/data/Transaction.h"
 #include "platform/data/Value.h"
 
 namespace {
@@ -19,8 +20,10 @@ const QString ViewOnlyUsersName = QStringLiteral("View Only (No permissions)");
 } // namespace
 
 WorkgroupList::WorkgroupList(std::shared_ptr<Connection> database, QString table,
+                             QString profilesTable,
                              std::function<std::shared_ptr<LoginProfile>()> profile)
     : m_database(std::move(database)), m_table(SqlName::quoted(table)),
+      m_profilesTable(profilesTable.isEmpty() ? QString() : SqlName::quoted(profilesTable)),
       m_profile(std::move(profile))
 {
 }
@@ -87,7 +90,13 @@ qint32 WorkgroupList::AddGroup(const QString &name, const QString &access)
 void WorkgroupList::DeleteGroup(qint32 groupId)
 {
     requireChangeable(groupId, QStringLiteral("WorkgroupList.DeleteGroup"));
+    Transaction transaction(m_database);
+    if (!m_profilesTable.isEmpty())
+        m_database->execute(
+            QStringLiteral("UPDATE %1 SET GroupID = 0 WHERE GroupID = ?").arg(m_profilesTable),
+            {groupId});
     m_database->execute(QStringLiteral("DELETE FROM %1 WHERE GroupID = ?").arg(m_table), {groupId});
+    transaction.commit();
 }
 
 QString WorkgroupList::GroupName(qint32 groupId)

@@ -13,12 +13,13 @@ class LoginProfile;
 /// The workgroups of a groups table (`ZADGroups`) and the two built-in workgroups that have
 /// no row: -1, the super users, who hold every right, and 0, the view-only users, who hold
 /// none. A workgroup's rights are a string of 255 digits (character n for user right n).
-/// Changing workgroups needs a super user or an administrator.
+/// Changing workgroups needs a super user or an administrator. Every value is bound.
 class WorkgroupList
 {
 public:
-    /// `profile` gives the logged-in user at each call.
-    WorkgroupList(std::shared_ptr<Connection> database, QString table,
+    /// `table` holds the workgroups and `profilesTable` (may be empty) the users' workgroups
+    /// (`GroupID`); `profile` gives the logged-in user at each call.
+    WorkgroupList(std::shared_ptr<Connection> database, QString table, QString profilesTable,
                   std::function<std::shared_ptr<LoginProfile>()> profile);
 
     /// One item per workgroup, the built-ins first, then the rows by name: `cKey` the
@@ -36,7 +37,8 @@ public:
     /// returns its identifier.
     qint32 AddGroup(const QString &name, const QString &access);
 
-    /// Removes workgroup `groupId` (above 0). Its members then hold no rights.
+    /// Removes workgroup `groupId` (above 0) and, in the same transaction, puts its members
+    /// into the view-only workgroup 0.
     void DeleteGroup(qint32 groupId);
 
     /// The name shown for workgroup `groupId`; empty when there is none.
@@ -49,5 +51,6 @@ private:
 
     std::shared_ptr<Connection> m_database;
     QString m_table;
+    QString m_profilesTable;
     std::function<std::shared_ptr<LoginProfile>()> m_profile;
 };

@@ -40,13 +40,13 @@ void riRozaVaroze::SetTables(const QString &config, const QString &groups, const
     if (!config.isEmpty())
         m_config = std::make_unique<DataConfig>(m_database, config, profile);
     if (!groups.isEmpty())
-        m_groups = std::make_unique<WorkgroupList>(m_database, groups, profile);
+        m_groups = std::make_unique<WorkgroupList>(m_database, groups, profiles, profile);
     if (!queries.isEmpty())
         m_query = std::make_unique<QueryStore>(m_database, queries, profile);
     if (!keywords.isEmpty())
         m_keywords = std::make_unique<KeywordList>(m_database, keywords, profile);
     if (!reporting.isEmpty())
-        m_reporting = std::make_unique<ReportList>(m_database, reporting);
+        m_reporting = std::make_unique<ReportList>(m_database, reporting, profile);
     m_profilesTable = profiles;
     m_groupsTable = groups;
     attachProfileSettings();

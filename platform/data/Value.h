@@ -25,6 +25,12 @@ inline bool isEmpty(const QVariant &value)
     return !value.isValid();
 }
 
+/// The value a text is stored as: Null for an empty text, the text itself otherwise.
+inline QVariant textOrNull(const QString &text)
+{
+    return text.isEmpty() ? nullValue() : QVariant(text);
+}
+
 /// A value as the program shows it as text: Null and Empty give "", Booleans "True" or
 /// "False", dates the short date text (see rt::shortDateText), anything else its own text.
 QString fieldText(const QVariant &value);

@@ -57,3 +57,14 @@ bool CommandScope::run(const QString &progress, const std::function<void()> &com
         setProgress(progress);
     return run(command);
 }
+
+void CommandScope::runOrJoin(QWidget &window, bool &busy, MessageService &messages,
+                             StatusPanels *status, const std::function<void()> &command)
+{
+    if (busy) {
+        command();
+        return;
+    }
+    CommandScope scope(window, busy, messages, status);
+    scope.run(command);
+}

@@ -43,6 +43,12 @@ public:
     /// The same, with a progress text written first.
     bool run(const QString &progress, const std::function<void()> &command);
 
+    /// Runs `command` as a command of `window` (a scope of its own), or, while another command
+    /// of the window runs, as a part of that one: its errors then reach the running command's
+    /// scope. For handlers that run both on their own (a click, a drop) and from commands.
+    static void runOrJoin(QWidget &window, bool &busy, MessageService &messages,
+                          StatusPanels *status, const std::function<void()> &command);
+
 private:
     QPointer<QWidget> m_window;
     QPointer<StatusPanels> m_status;

@@ -24,8 +24,9 @@ public:
     /// for the top level), at `index` among its siblings (-1 for the end).
     QTreeWidgetItem *addItem(QTreeWidgetItem *parent, const QString &key, const QString &text,
                              int image = 0, int index = -1);
-    /// An item as addItem makes it, not yet in the widget: many items go in faster together
-    /// (QTreeWidget::addTopLevelItems, QTreeWidgetItem::addChildren) than one by one.
+    /// An item with `key`, `text` and the picture `image` that is in no tree yet, for adding
+    /// many at once (addTopLevelItems, QTreeWidgetItem::addChildren), which is much faster
+    /// than adding them one by one.
     QTreeWidgetItem *newItem(const QString &key, const QString &text, int image = 0) const;
     /// The first item, at any depth, whose key is `key`; null when none has it.
     QTreeWidgetItem *findKey(const QString &key) const;

@@ -136,7 +136,7 @@ bool RecordsetTableModel::setData(const QModelIndex &index, const QVariant &valu
     Recordset &rs = *m_recordset;
     const QString text = value.toString();
     const std::optional<QString> failure = failureOf([&] {
-        rs.setValue(m_fields.at(index.column()), text.isEmpty() ? nullValue() : QVariant(text));
+        rs.setValue(m_fields.at(index.column()), textOrNull(text));
         rs.Update();
     });
     if (!failure)

@@ -2,6 +2,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMouseEvent>
 
 StatusPanels::StatusPanels(int count, QWidget *parent) : QStatusBar(parent)
 {
@@ -18,8 +19,26 @@ StatusPanels::StatusPanels(int count, QWidget *parent) : QStatusBar(parent)
         layout->addWidget(picture);
         layout->addWidget(text, 1);
         addPermanentWidget(frame, n == 1 ? 1 : 0);
-        m_panels.append({picture, text, {}});
+        // The labels pass mouse events on to their frame, where the filter sees them.
+        picture->setAttribute(Qt::WA_TransparentForMouseEvents);
+        text->setAttribute(Qt::WA_TransparentForMouseEvents);
+        frame->installEventFilter(this);
+        m_panels.append({frame, picture, text, {}});
     }
+}
+
+bool StatusPanels::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::MouseButtonRelease &&
+        static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
+        for (int n = 1; n <= count(); ++n) {
+            if (m_panels.at(n - 1).frame == watched) {
+                emit panelClicked(n);
+                return true;
+            }
+        }
+    }
+    return QStatusBar::eventFilter(watched, event);
 }
 
 const StatusPanels::Panel *StatusPanels::panelAt(int panel) const
@@ -54,4 +73,11 @@ bool StatusPanels::hasPicture(int panel) const
 {
     const Panel *p = panelAt(panel);
     return p && !p->icon.isNull();
+}
+
+void StatusPanels::setToolTip(int panel, const QString &tip)
+{
+    // On the frame: its labels let mouse events, and so hovering, pass through to it.
+    if (panel >= 1 && panel <= count())
+        m_panels.at(panel - 1).frame->setToolTip(tip);
 }

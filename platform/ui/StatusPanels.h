@@ -8,7 +8,8 @@ class QLabel;
 
 /// A status bar of numbered panels, each with a text and an optional picture. Panel 1 holds
 /// the window's progress and state texts ("Ready"), panel 2 the logged-in user's name; the
-/// first panel stretches, the others keep the width of their contents.
+/// first panel stretches, the others keep the width of their contents. A click on a panel
+/// (its text or its picture) is told by panelClicked.
 class StatusPanels : public QStatusBar
 {
     Q_OBJECT
@@ -25,10 +26,20 @@ public:
     /// A picture before the panel's text; a null icon takes it away.
     void setPicture(int panel, const QIcon &picture);
     bool hasPicture(int panel) const;
+    /// The tip shown over panel `panel`.
+    void setToolTip(int panel, const QString &tip);
+
+signals:
+    /// The left mouse button was released over panel `panel`.
+    void panelClicked(int panel);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     struct Panel
     {
+        QWidget *frame;
         QLabel *picture;
         QLabel *text;
         QIcon icon;

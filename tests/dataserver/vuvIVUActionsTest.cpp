@@ -1,6 +1,8 @@
 #include "tests/dataserver/RelationSession.h"
 
+#include "outside/redoda/DataConfig.h"
 #include "outside/redoda/LoginProfile.h"
+#include "outside/redoda/riRozaVaroze.h"
 #include "platform/data/Connection.h"
 #include "platform/runtime/Runtime.h"
 #include "platform/schema/SchemaDefinition.h"
@@ -270,4 +272,112 @@ TEST_F(ExternalActionSystemTest, NeedsASuperUserOrAdministrator)
     EXPECT_FALSE(session->SetExternalActionSystem(false));
     EXPECT_TRUE(external());
     EXPECT_TRUE(isNull(location()));
+}
+
+// --- Switching the user and action data set, with its profiles ----------------------------
+
+class UserDataSetSwitchTest : public ExternalActionSystemTest
+{
+public:
+    void SetUp() override
+    {
+        bob = addUser("Bob", {1});
+        // The external data set: its own first user and one more.
+        externalGuest = external_.addUser("Guest", {}, std::nullopt);
+        externalChief = external_.addUser("Chief", {}, std::nullopt);
+    }
+
+    /// True when `name` logs in to the database; `superUser` receives whether the user then
+    /// holds the super users' rights.
+    bool logsIn(const QString &name, bool *superUser = nullptr)
+    {
+        try {
+            const auto session = login(name);
+            if (superUser)
+                *superUser = session->DataServer()->Profile()->SuperUser();
+            return true;
+        } catch (const DataError &) {
+            return false;
+        }
+    }
+
+    QStringList profiles() const
+    {
+        QStringList rows;
+        const auto rs =
+            Connection::open(db.path())->openRecordset("SELECT UserID, GroupID FROM ZADProfiles");
+        for (; !rs->Eof(); rs->MoveNext())
+            rows << rs->value("UserID").toString() + ":" + rs->value("GroupID").toString();
+        return rows;
+    }
+
+    TestDatabase external_{"users.tdb", "Outsider", {}};
+    QString bob, externalGuest, externalChief;
+};
+
+TEST_F(UserDataSetSwitchTest, ToAnExternalFileAndBackEveryUserLogsIn)
+{
+    ASSERT_LE(external_.path().size(), 50);
+    const auto admin = loginAdmin();
+    admin->SwitchUserDataSet(true, external_.path(), externalChief);
+    EXPECT_TRUE(external());
+    EXPECT_EQ(location().toString(), external_.path());
+    EXPECT_EQ(profiles(), QStringList({externalChief + ":-1"}));
+    EXPECT_EQ(admin->DataServer()->Config()->Label("ExternalActionSystem"), "True");
+
+    bool superUser = false;
+    EXPECT_TRUE(logsIn("Chief", &superUser));
+    EXPECT_TRUE(superUser);
+    for (const QString name : {"Outsider", "Guest"}) {
+        EXPECT_TRUE(logsIn(name, &superUser)) << name.toStdString();
+        EXPECT_FALSE(superUser);
+    }
+    EXPECT_FALSE(logsIn("Bob")); // a user of the database's own set no longer
+
+    // Back to the database's own users, by the new super user.
+    const auto chief = login("Chief");
+    chief->SwitchUserDataSet(false, {}, "User1");
+    EXPECT_FALSE(external());
+    EXPECT_EQ(profiles(), QStringList({"User1:-1"}));
+    EXPECT_TRUE(logsIn("Admin", &superUser));
+    EXPECT_TRUE(superUser);
+    EXPECT_TRUE(logsIn("Bob", &superUser));
+    EXPECT_FALSE(superUser);
+    EXPECT_FALSE(logsIn("Chief"));
+}
+
+TEST_F(UserDataSetSwitchTest, RefusedSwitchesChangeNothing)
+{
+    const QStringList before = profiles();
+    const auto admin = loginAdmin();
+    expectError(errorOf([&] { admin->SwitchUserDataSet(true, external_.path(), " "); }), 2551,
+                "SwitchUserDataSet",
+                "A super user must be chosen from the users of the new user/action datasource.");
+    expectError(errorOf([&] { admin->SwitchUserDataSet(true, external_.path(), "User9"); }), 2552,
+                "SwitchUserDataSet",
+                "The chosen super user is not a user of the new user/action datasource.");
+    const DataError missing = errorOf(
+        [&] { admin->SwitchUserDataSet(true, db.folder() + "/missing.tdb", externalChief); });
+    EXPECT_TRUE(missing.description().startsWith("Unable to connect to external Database :"));
+    EXPECT_EQ(
+        errorOf([&] { login("Bob")->SwitchUserDataSet(true, external_.path(), bob); }).number(),
+        LoginProfile::AccessDenied);
+    EXPECT_FALSE(external());
+    EXPECT_TRUE(isNull(location()));
+    EXPECT_EQ(profiles(), before);
+}
+
+TEST_F(UserDataSetSwitchTest, FailureMidwayLeavesTheOldDataSet)
+{
+    const QStringList before = profiles();
+    const auto admin = loginAdmin();
+    failWrites("ZADProfiles", "INSERT");
+    EXPECT_NE(
+        errorOf([&] { admin->SwitchUserDataSet(true, external_.path(), externalChief); }).number(),
+        0);
+    EXPECT_FALSE(external());
+    EXPECT_TRUE(isNull(location()));
+    EXPECT_EQ(profiles(), before);
+    EXPECT_EQ(admin->DataServer()->Config()->Label("ExternalActionSystem"), "False");
+    EXPECT_TRUE(logsIn("Bob"));
 }

@@ -411,6 +411,42 @@ TEST_F(RevisionRoadTest, SaveApprovalNotes)
     EXPECT_TRUE(isNull(db.scalar("SELECT Notes FROM ApprovalRouting WHERE UserID = ?", {ann})));
     revision.SaveApprovalNotes("Not on the list", rita, rev);
     EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM ApprovalRouting WHERE Notes IS NOT NULL").toInt(), 0);
+
+    // An approver writes their own notes, and nobody else's before it is their turn.
+    const auto bobSession = login("Bob");
+    bobSession->Revision()->SaveApprovalNotes("Mine", bob, rev);
+    EXPECT_EQ(errorOf([&] { bobSession->Revision()->SaveApprovalNotes("For Ann", ann, rev); }),
+              LoginProfile::AccessDenied);
+    EXPECT_EQ(db.scalar("SELECT group_concat(ifnull(Notes, '-')) FROM (SELECT Notes FROM "
+                        "ApprovalRouting ORDER BY ListOrder)"),
+              "-,Mine,-");
+}
+
+TEST_F(RevisionRoadTest, SaveRevisionRowChecksTheRightOfEachChangedField)
+{
+    const auto ritaSession = login("Rita");
+    vuvIVURevision &revision = *ritaSession->Revision();
+    const auto rs = revision.GetRevRS(rev);
+    // Storing the row as it is needs no right.
+    rs->setValue("RevisionLevel", "B");
+    revision.SaveRevisionRow(*rs);
+    // A level change needs its right; the refused edit is dropped.
+    rs->setValue("RevisionLevel", "B2");
+    EXPECT_EQ(errorOf([&] { revision.SaveRevisionRow(*rs); }), LoginProfile::AccessDenied);
+    EXPECT_FALSE(rs->isEditing());
+    rs->Close();
+    EXPECT_EQ(db.scalar("SELECT RevisionLevel FROM Revisions WHERE RevisionID = ?", {rev}), "B");
+
+    // An owner stores a location that names no file, and an empty date of a current revision.
+    db.execute("INSERT INTO Owners (DocumentID, UserID) VALUES ('DOC1', ?)", {rita});
+    const auto previous = revision.GetRevRS(previousRev);
+    previous->setValue("Location", "/nowhere/a.doc");
+    previous->setValue("EffectiveDate", nullValue());
+    revision.SaveRevisionRow(*previous);
+    EXPECT_EQ(db.scalar("SELECT ifnull(EffectiveDate, '-') || ' ' || Location FROM Revisions "
+                        "WHERE RevisionID = ?",
+                        {previousRev}),
+              "- /nowhere/a.doc");
 }
 
 // --- Setting the current revision ------------------------------------------------------------
@@ -515,6 +551,23 @@ TEST_F(CurrentRevisionTest, WithoutADocumentsRecordsetTheDocumentRowIsOpenedAndH
     // Made current again: it stays the one current revision.
     admin->Revision()->SetAsCurrentRevision(*rs, docs, false);
     EXPECT_EQ(statuses(), "0,1,3,1");
+}
+
+TEST_F(CurrentRevisionTest, AFailureBeforeTheCommitUndoesTheWholeChange)
+{
+    const auto admin = login("Admin");
+    const auto rs = admin->Revision()->GetRevRS(rev);
+    bool ran = false;
+    EXPECT_THROW(admin->Revision()->SetAsCurrentRevision(*rs, docs, true,
+                                                         [&] {
+                                                             ran = true;
+                                                             throw std::runtime_error("no file");
+                                                         }),
+                 std::runtime_error);
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(statuses(), "1,2,3,1");
+    EXPECT_EQ(documentRow(), "A  11");
+    EXPECT_TRUE(notices().isEmpty());
 }
 
 TEST_F(CurrentRevisionTest, TheCallersDocumentsRecordsetReturnsToItsRow)

@@ -606,6 +606,38 @@ TEST_F(UserTest, ChangeWorkGroupNeedsTheRight)
               clerks);
 }
 
+TEST_F(UserTest, OnlyASuperUserMovesUsersIntoOrOutOfTheSuperUsers)
+{
+    // Managers hold the right to change workgroups, which shares its number with a right to
+    // edit manuals: it moves users between ordinary workgroups only.
+    const QString admin = "User1";
+    login("Manager", "");
+    user->ChangeWorkGroup(clerk, QString::number(owners));
+    expectRefused([&] { user->ChangeWorkGroup(clerk, "-1"); });
+    expectRefused([&] { user->ChangeWorkGroup(manager, " -1"); });
+    expectRefused([&] { user->ChangeWorkGroup(admin, "0"); });
+    EXPECT_EQ(db->scalar("SELECT GroupID FROM ZADProfiles WHERE UserID = ?", {clerk}).toInt(),
+              owners);
+    EXPECT_EQ(db->scalar("SELECT GroupID FROM ZADProfiles WHERE UserID = ?", {admin}).toInt(), -1);
+
+    login("Admin", "");
+    user->ChangeWorkGroup(clerk, "-1");
+    EXPECT_EQ(db->scalar("SELECT GroupID FROM ZADProfiles WHERE UserID = ?", {clerk}).toInt(), -1);
+    login("Manager", "");
+    expectRefused([&] { user->ChangeWorkGroup(clerk, QString::number(clerks)); });
+}
+
+TEST_F(UserTest, ChangeWorkGroupGivesAUserWithoutAProfileOne)
+{
+    const QString guest = data.addUser("Guest O'Hara", "", std::nullopt);
+    user->ChangeWorkGroup(guest, QString::number(owners));
+    const auto row =
+        db->openRecordset("SELECT UserName, GroupID FROM ZADProfiles WHERE UserID = ?", {guest});
+    ASSERT_EQ(row->RecordCount(), 1);
+    EXPECT_EQ(row->value("UserName").toString(), "Guest O'Hara");
+    EXPECT_EQ(row->value("GroupID").toInt(), owners);
+}
+
 // Labels and keywords
 
 TEST_F(UserTest, SaveLabelChecksTheFieldName)

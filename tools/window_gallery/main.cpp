@@ -5,11 +5,16 @@
 //
 // Each window is one entry of `gallery` below.
 #include "app/admin/clsCrystalReport.h"
+#include "app/admin/frmAdministrator.h"
 #include "app/admin/frmDocumentQuery.h"
 #include "app/admin/frmManualQuery.h"
+#include "app/admin/frmReporting.h"
 #include "app/admin/frmSaveAs.h"
 #include "app/admin/frmUserQuery.h"
+#include "app/admin/frmWizReports.h"
+#include "app/documents/frmDocument.h"
 #include "app/documents/frmMasterList.h"
+#include "app/documents/frmRevision.h"
 #include "app/manuals/frmManualList.h"
 #include "app/shell/DatabaseCommands.h"
 #include "app/shell/DesktopServices.h"
@@ -20,27 +25,43 @@
 #include "app/shell/frmFind.h"
 #include "app/shell/frmGetInfo.h"
 #include "app/shell/frmLogin.h"
+#include "app/shell/frmNotification.h"
 #include "app/shell/frmPersonal.h"
 #include "app/shell/frmSplash.h"
 #include "app/shell/frmUserOptions.h"
 #include "app/shell/frmWelcome.h"
+#include "app/users/frmChangePassword.h"
+#include "app/users/frmSelectLoginName.h"
+#include "app/users/frmUserList.h"
+#include "app/users/frmWarnAgainst.h"
+#include "app/users/frmWizNewUser.h"
+#include "app/users/frmWorkGroupMaintenance.h"
 #include "dataserver/vuvIVU.h"
 #include "dataserver/vuvIvuDocument.h"
 #include "outside/redoda/LoginProfile.h"
+#include "outside/redoda/ReportList.h"
 #include "outside/redoda/riRozaVaroze.h"
 #include "platform/data/Connection.h"
+#include "platform/data/Recordset.h"
 #include "platform/data/Value.h"
 #include "platform/help/HelpWindow.h"
+#include "platform/ui/CommandBar.h"
 #include "platform/ui/FormRows.h"
+#include "platform/ui/TreeViewAdapter.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QDir>
 #include <QFont>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
 #include <QSettings>
+#include <QStyle>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QWidget>
 #include <cstdio>
@@ -78,11 +99,45 @@ public:
     void Canceled() override { reject(); }
 };
 
+/// The new-user wizard on panel `panel`.
+QWidget *newUserWizard(Program &program, int panel)
+{
+    auto *w = new frmWizNewUser(program);
+    w->LoadNecessaryData();
+    w->setPanelVisible(panel, true);
+    w->resize(w->sizeHint().expandedTo(w->minimumSize()));
+    return w;
+}
+
+/// The workgroup window on the workgroup `group` (by name), its tab `tab` shown.
+QWidget *workgroupWindow(Program &program, const QString &group, int tab)
+{
+    auto *w = new frmWorkGroupMaintenance(program);
+    w->load();
+    auto *combo = w->findChild<QComboBox *>("Combo1");
+    combo->setCurrentIndex(std::max(0, combo->findText(group)));
+    w->findChild<QTabWidget *>("SSTab1")->setCurrentIndex(tab);
+    return w;
+}
+
 /// The stored query called `name` in the query list `comboFilters` of `writer`; 0 for none.
 qint32 queryNamed(QWidget &writer, const QString &name)
 {
     const auto *list = writer.findChild<QComboBox *>(QStringLiteral("comboFilters"));
     return list->itemData(list->findText(name)).toInt();
+}
+
+/// The report wizard with the report `report` chosen, on page `page`.
+QWidget *reportWizard(Program &program, const QString &report, int page)
+{
+    auto *w = new frmWizReports(program);
+    w->LoadNecessaryData();
+    auto *list = w->findChild<QListWidget *>(QStringLiteral("List1"));
+    list->setCurrentItem(list->findItems(report, Qt::MatchExactly).value(0));
+    for (int step = 0; step < page; ++step)
+        w->findChild<QPushButton *>(QStringLiteral("Command1_2"))->click();
+    w->resize(w->sizeHint().expandedTo(w->minimumSize()));
+    return w;
 }
 
 struct GalleryWindow
@@ -94,6 +149,17 @@ struct GalleryWindow
 /// The program's folder in the build: Demo/ and help/ are there.
 const QString programFolder = QStringLiteral(TESSIVO_PROGRAM_FOLDER);
 
+/// The main window of the logged-in user, showing `view`.
+frmPersonal *mainWindow(Program &program, int view)
+{
+    auto *w = new frmPersonal(program);
+    w->Setup();
+    auto *chooser = w->findChild<QComboBox *>("SelectView");
+    chooser->setCurrentIndex(view - 1);
+    emit chooser->activated(view - 1);
+    return w;
+}
+
 /// The window of the last report previewed.
 QWidget *reportPreview()
 {
@@ -104,7 +170,52 @@ QWidget *reportPreview()
     throw std::runtime_error("No report preview is shown");
 }
 
+/// A document window on the document numbered `number`, showing its tab `tab`.
+QWidget *documentWindow(Program &program, const QString &number, int tab)
+{
+    const QString id = fieldText(
+        program.oZAD
+            ->GetRecordset("SELECT DocumentID FROM Documents WHERE DocumentNumber = ?", {number})
+            ->value(0));
+    auto *w = new frmDocument(program);
+    w->LoadDocInfo(id);
+    w->findChild<QTabWidget *>("SSTab1")->setCurrentIndex(tab);
+    return w;
+}
+
+/// The settings window on the page of the node `key`.
+QWidget *settingsWindow(Program &program, const QString &key)
+{
+    program.cDatabasePath = programFolder + "/Demo/Tessivo Demo.tdb";
+    program.cDatabaseFolder = programFolder + "/Demo/";
+    auto *w = new frmAdministrator(program);
+    auto *tree = w->findChild<TreeViewAdapter *>("TreeView1");
+    tree->setCurrentItem(tree->findKey(key));
+    return w;
+}
+
 const GalleryWindow gallery[] = {
+    {"frmAdministrator", [](Program &program) { return settingsWindow(program, "P0"); }},
+    {"frmAdministrator-General", [](Program &program) { return settingsWindow(program, "P1"); }},
+    {"frmAdministrator-Labels", [](Program &program) { return settingsWindow(program, "P2"); }},
+    {"frmAdministrator-Keywords", [](Program &program) { return settingsWindow(program, "P3"); }},
+    {"frmAdministrator-Reports", [](Program &program) { return settingsWindow(program, "P4"); }},
+    {"frmAdministrator-DocumentOptions",
+     [](Program &program) { return settingsWindow(program, "P5"); }},
+    {"frmAdministrator-UserActionSettings",
+     [](Program &program) { return settingsWindow(program, "P6"); }},
+    {"frmAdministrator-UserLabels", [](Program &program) { return settingsWindow(program, "P7"); }},
+    {"frmAdministrator-UserKeywords",
+     [](Program &program) { return settingsWindow(program, "P8"); }},
+    {"frmAdministrator-ActionOptions",
+     [](Program &program) { return settingsWindow(program, "P9"); }},
+    {"frmReporting",
+     [](Program &program) {
+         auto *w = new frmReporting(program);
+         const auto reports = program.oZAD->DataServer()->Reporting()->Recordset();
+         w->prepare(reports->value("ReportID").toInt(), reports);
+         return w;
+     }},
     {"HelpWindow",
      [](Program &) {
          auto *w = new HelpWindow(programFolder + "/help", Program::title() + " Help");
@@ -173,6 +284,16 @@ const GalleryWindow gallery[] = {
          w->QueryID(0);
          return w;
      }},
+    {"frmWizReports",
+     [](Program &program) { return reportWizard(program, "Released Copies of a Document", 0); }},
+    {"frmWizReports-Released",
+     [](Program &program) { return reportWizard(program, "Released Copies", 1); }},
+    {"frmWizReports-ByDate",
+     [](Program &program) {
+         return reportWizard(program, "Document Revisions by Effective Date", 1);
+     }},
+    {"frmWizReports-Finish",
+     [](Program &program) { return reportWizard(program, "User List", 2); }},
     {"frmSaveAs",
      [](Program &program) {
          auto *w = new frmSaveAs(program.messages());
@@ -185,6 +306,54 @@ const GalleryWindow gallery[] = {
          return w;
      }},
     {"frmMasterList", [](Program &program) { return new frmMasterList(program); }},
+    {"frmDocument", [](Program &program) { return documentWindow(program, "QM-001", 0); }},
+    {"frmDocument-Revisions",
+     [](Program &program) { return documentWindow(program, "QM-001", 1); }},
+    {"frmDocument-ReleasedCopies",
+     [](Program &program) { return documentWindow(program, "QM-001", 3); }},
+    {"frmDocument-Management",
+     [](Program &program) { return documentWindow(program, "QM-001", 4); }},
+    {"frmDocument-Uncontrolled",
+     [](Program &program) { return documentWindow(program, "F-203", 1); }},
+    {"frmRevision",
+     [](Program &program) {
+         auto *w = new frmRevision(program);
+         // A revision with an approval list.
+         const auto routed =
+             program.oZAD->GetRecordset("SELECT RevID FROM ApprovalRouting ORDER BY RevID");
+         w->SetupRevForm(routed->RecordCount() > 0 ? routed->value("RevID").toInt() : 1);
+         return w;
+     }},
+    {"frmUserList",
+     [](Program &program) {
+         auto *w = new frmUserList(program);
+         w->Setup();
+         return w;
+     }},
+    {"frmWizNewUser", [](Program &program) { return newUserWizard(program, 0); }},
+    {"frmWizNewUser-Password", [](Program &program) { return newUserWizard(program, 1); }},
+    {"frmWizNewUser-Template", [](Program &program) { return newUserWizard(program, 2); }},
+    {"frmWizNewUser-Workgroup", [](Program &program) { return newUserWizard(program, 3); }},
+    {"frmWizNewUser-Copies", [](Program &program) { return newUserWizard(program, 4); }},
+    {"frmWizNewUser-Last", [](Program &program) { return newUserWizard(program, 6); }},
+    {"frmWorkGroupMaintenance",
+     [](Program &program) { return workgroupWindow(program, "SuperUser (All permissions)", 0); }},
+    {"frmWorkGroupMaintenance-Rights",
+     [](Program &program) {
+         // The first stored workgroup, after the two built-ins.
+         auto *w = workgroupWindow(program, {}, 1);
+         auto *combo = w->findChild<QComboBox *>("Combo1");
+         combo->setCurrentIndex(std::min(2, combo->count() - 1));
+         return w;
+     }},
+    {"frmChangePassword", [](Program &program) { return new frmChangePassword(program); }},
+    {"frmWarnAgainst", [](Program &program) { return new frmWarnAgainst(program); }},
+    {"frmSelectLoginName",
+     [](Program &program) {
+         auto *w = new frmSelectLoginName(program);
+         w->findChild<QListWidget *>("List1")->addItems({"Pat Sample", "Chris Doe", "Sam Lee"});
+         return w;
+     }},
     {"frmManualList", [](Program &program) { return new frmManualList(program); }},
     {"frmManualList-details",
      [](Program &program) {
@@ -209,8 +378,10 @@ const GalleryWindow gallery[] = {
     {"SystemInfoDialog", [](Program &) { return new SystemInfoDialog; }},
     {"frmPersonal",
      [](Program &program) {
-         auto *w = new frmPersonal(program);
-         w->Setup();
+         // Pat's personal list with the manual opened.
+         auto *w = mainWindow(program, 1);
+         auto *tree = w->findChild<TreeViewAdapter *>("TreeViewPersonal");
+         tree->setCurrentItem(tree->topLevelItem(tree->topLevelItemCount() - 1));
          return w;
      }},
     {"frmPersonal-NoDatabase",
@@ -220,6 +391,24 @@ const GalleryWindow gallery[] = {
          w->Setup();
          program.oZAD = std::move(session);
          return w;
+     }},
+    {"frmNotification",
+     [](Program &program) {
+         auto *w = new frmNotification(program);
+         w->LoadActions();
+         return w;
+     }},
+    {"frmReleaseProperties",
+     [](Program &program) -> QWidget * {
+         // A hard copy's properties, as the main window opens them.
+         frmPersonal *main = mainWindow(program, 2);
+         auto *tree = main->findChild<TreeViewAdapter *>("TreeViewPersonal");
+         tree->setCurrentItem(tree->topLevelItem(0));
+         main->findChild<CommandBar *>("barMain")->tool("bndTools", "Properties")->trigger();
+         auto *properties = main->findChild<QDialog *>("frmReleaseProperties");
+         properties->setParent(nullptr, properties->windowFlags());
+         delete main;
+         return properties;
      }},
 };
 

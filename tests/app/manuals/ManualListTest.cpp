@@ -372,9 +372,8 @@ TEST_F(ManualList, ADocumentOpensOnlyForThoseWhoMaySeeDocuments)
         QTreeWidgetItem *document = tree(list)->findKey("M" + id)->child(0);
         tree(list)->setCurrentItem(document);
         EXPECT_EQ(tool(list, "Band2", "Edit")->isEnabled(), maySee);
-        if (maySee)
-            program.messages.expect("The document window is not available yet.");
         emit tree(list)->itemDoubleClicked(document, 0); // without the right: nothing
+        EXPECT_EQ(program.program().windows().find("frmDocument") != nullptr, maySee);
         EXPECT_TRUE(program.messages.done());
     }
 }

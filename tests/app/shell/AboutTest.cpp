@@ -68,11 +68,13 @@ TEST_F(AboutTest, SystemInformationComesFromTheDesktopsProgramOrFromTheDialog)
     withPath({}, {}, [&] { ShowSystemInformation(program(), nullptr); });
     EXPECT_TRUE(t.dialogs.done());
 
-    // Installed: it is started.
+    // Installed: it is started. The wait stays inside, as the program must still be there
+    // when its shell reads it.
     const QString started = dataPath("started");
-    withPath("kinfocenter", "#!/bin/sh\necho started > '" + started.toUtf8() + "'\n",
-             [&] { ShowSystemInformation(program(), nullptr); });
-    EXPECT_TRUE(QTest::qWaitFor([&] { return QFile::exists(started); }, 5000));
+    withPath("kinfocenter", "#!/bin/sh\necho started > '" + started.toUtf8() + "'\n", [&] {
+        ShowSystemInformation(program(), nullptr);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return QFile::exists(started); }, 5000));
+    });
 
     // Installed but not startable.
     t.messages.expect("System Information Is Unavailable At This Time");

@@ -1,7 +1,7 @@
 #include "app/shell/Openers.h"
 #include "app/shell/Program.h"
-#include "dataserver/vuvIVU.h"
 #include "dataserver/Rights.h"
+#include "dataserver/vuvIVU.h"
 #include "dataserver/vuvIvuDocument.h"
 #include "outside/redoda/LoginProfile.h"
 #include "outside/redoda/riRozaVaroze.h"
@@ -11,6 +11,7 @@
 #include "tests/support/TestDatabase.h"
 #include "tests/support/ui/TestProgram.h"
 
+#include <QLineEdit>
 #include <gtest/gtest.h>
 
 namespace {
@@ -36,7 +37,6 @@ TEST_F(Openers, ANewDocumentWithoutTheWizardIsOwnedByItsCreator)
 {
     loginWithOptions("0000000", {urCreateNewDocument});
     auto rs = t.program().oZAD->Document()->Records(0);
-    t.messages.expect("The document window is not available yet.");
 
     NewDocument(t.program(), rs);
 
@@ -46,6 +46,11 @@ TEST_F(Openers, ANewDocumentWithoutTheWizardIsOwnedByItsCreator)
     EXPECT_EQ(count("SELECT COUNT(*) FROM Owners o JOIN Users u ON u.UserID = o.UserID "
                     "WHERE u.UserName = 'Editor'"),
               1);
+    // The new document is shown in a document window.
+    auto *window = qobject_cast<QWidget *>(t.program().windows().find("frmDocument"));
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->findChild<QLineEdit *>("txtDocTitle")->text(), "<New Document>");
 }
 
 TEST_F(Openers, ARefusedOwnershipLeavesNoDocument)

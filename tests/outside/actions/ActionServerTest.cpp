@@ -7,21 +7,12 @@
 #include "platform/data/DataError.h"
 #include "platform/data/Recordset.h"
 #include "platform/data/Value.h"
+#include "tests/support/ErrorNumber.h"
 #include "tests/support/TestDatabase.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-template <typename Call> qint32 errorNumber(Call call)
-{
-    try {
-        call();
-    } catch (const DataError &e) {
-        return e.number();
-    }
-    return 0;
-}
 
 class ActionServerTest : public ::testing::Test
 {

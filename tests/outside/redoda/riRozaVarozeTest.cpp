@@ -11,22 +11,13 @@
 #include "platform/data/DataError.h"
 #include "platform/data/Recordset.h"
 #include "platform/data/Value.h"
+#include "tests/support/ErrorNumber.h"
 #include "tests/support/TestDatabase.h"
 
 #include <QStringList>
 #include <gtest/gtest.h>
 
 namespace {
-
-template <typename Call> qint32 errorNumber(Call call)
-{
-    try {
-        call();
-    } catch (const DataError &e) {
-        return e.number();
-    }
-    return 0;
-}
 
 QStringList column(const std::shared_ptr<Recordset> &rs, const QString &name)
 {
@@ -94,6 +85,25 @@ TEST_F(RedodaTest, ConfigurationRowIsHeldUntilUpdate)
     EXPECT_TRUE(isNull(db.scalar("SELECT CompanyName FROM ZADConfig")));
     config->Update();
     EXPECT_EQ(db.scalar("SELECT CompanyName FROM ZADConfig").toString(), "Acme");
+}
+
+// A row changed by other statements is read again; what is held and not stored stays held
+// (Refresh) or is dropped (CancelUpdate).
+TEST_F(RedodaTest, ConfigurationRowReadAgain)
+{
+    Server admin(db, "Admin", "");
+    DataConfig *config = admin.server.Config();
+    config->setValue("CompanyName", "Held");
+    db.execute("UPDATE ZADConfig SET CompanyName = 'Stored', Originator = 2");
+    config->Refresh();
+    EXPECT_EQ(config->Label("CompanyName"), "Held");
+    EXPECT_EQ(config->Label("Originator"), "2");
+
+    config->CancelUpdate();
+    EXPECT_EQ(config->Label("CompanyName"), "Stored");
+    db.execute("UPDATE ZADConfig SET CompanyName = 'Later'");
+    config->Update(); // nothing is pending any more
+    EXPECT_EQ(db.scalar("SELECT CompanyName FROM ZADConfig").toString(), "Later");
 }
 
 TEST_F(RedodaTest, FieldTypesOfConfigurableFields)
@@ -220,6 +230,26 @@ TEST_F(RedodaTest, WorkgroupsWithBuiltIns)
     EXPECT_EQ(groups->Items().size(), 2);
 }
 
+TEST_F(RedodaTest, DeletingAWorkgroupMakesItsMembersViewOnly)
+{
+    const int editors = db.addGroup("Editors", {1});
+    const int readers = db.addGroup("Readers", {1});
+    const QString ed = db.addUser("Ed", "", editors);
+    const QString rea = db.addUser("Rea", "", readers);
+    Server admin(db, "Admin", "");
+    admin.server.Groups()->DeleteGroup(editors);
+    EXPECT_EQ(db.scalar("SELECT GroupID FROM ZADProfiles WHERE UserID = ?", {ed}).toInt(), 0);
+    EXPECT_EQ(db.scalar("SELECT GroupID FROM ZADProfiles WHERE UserID = ?", {rea}).toInt(),
+              readers);
+
+    // Both or neither: a refused delete leaves the members where they were.
+    db.execute("CREATE TRIGGER keep BEFORE DELETE ON ZADGroups BEGIN "
+               "SELECT RAISE(ABORT, 'kept'); END");
+    EXPECT_NE(errorNumber([&] { admin.server.Groups()->DeleteGroup(readers); }), 0);
+    EXPECT_EQ(db.scalar("SELECT GroupID FROM ZADProfiles WHERE UserID = ?", {rea}).toInt(),
+              readers);
+}
+
 TEST_F(RedodaTest, WorkgroupChangesNeedASuperUser)
 {
     const int editors = db.addGroup("Editors", {1});
@@ -277,6 +307,32 @@ TEST_F(RedodaTest, KeywordListsAndReports)
     ReportList *reports = admin.server.Reporting();
     EXPECT_EQ(column(reports->Recordset(), "ReportName"), QStringList({"One", "Two"}));
     EXPECT_EQ(reports->Report(2)->value("ReportName").toString(), "Two");
+}
+
+// The definitions are the database's settings: anyone reads them, only a super user or
+// administrator changes them.
+TEST_F(RedodaTest, ReportDefinitionsOpenForUpdateToSuperUsersOnly)
+{
+    db.execute("INSERT INTO ZADReporting (ReportName) VALUES ('One'), ('Two')");
+    db.addUser("Bob", "", db.addGroup("Readers", {1}));
+    Server bob(db, "Bob", "");
+    for (const auto &rs :
+         {bob.server.Reporting()->Recordset(), bob.server.Reporting()->Report(1)}) {
+        EXPECT_EQ(rs->value("ReportName").toString(), "One");
+        EXPECT_EQ(errorNumber([&] { rs->setValue("ReportName", "Mine"); }),
+                  EngineError::NotUpdatable);
+        EXPECT_EQ(errorNumber([&] { rs->Delete(); }), EngineError::NotUpdatable);
+        EXPECT_EQ(errorNumber([&] { rs->AddNew(); }), EngineError::NotUpdatable);
+    }
+    EXPECT_EQ(column(bob.server.Reporting()->Recordset(), "ReportName"),
+              QStringList({"One", "Two"}));
+
+    Server admin(db, "Admin", "");
+    const auto rs = admin.server.Reporting()->Report(2);
+    rs->setValue("ReportName", "Second");
+    rs->Update();
+    EXPECT_EQ(db.scalar("SELECT ReportName FROM ZADReporting WHERE ReportID = 2").toString(),
+              "Second");
 }
 
 } // namespace

@@ -6,22 +6,13 @@
 #include "platform/data/DataError.h"
 #include "platform/data/Recordset.h"
 #include "platform/security/PasswordHash.h"
+#include "tests/support/ErrorNumber.h"
 #include "tests/support/TestDatabase.h"
 
 #include <QStringList>
 #include <gtest/gtest.h>
 
 namespace {
-
-template <typename Call> qint32 errorNumber(Call call)
-{
-    try {
-        call();
-    } catch (const DataError &e) {
-        return e.number();
-    }
-    return 0;
-}
 
 class UserServerTest : public ::testing::Test
 {

@@ -1,5 +1,6 @@
 #include "platform/files/FileOps.h"
 #include "platform/files/FileError.h"
+#include "platform/files/FileReplacement.h"
 
 #include <QDir>
 #include <QFile>
@@ -187,4 +188,73 @@ TEST_F(FileOps, MoveToTrash)
         qunsetenv("XDG_DATA_HOME");
     else
         qputenv("XDG_DATA_HOME", savedDataHome);
+}
+
+TEST_F(FileOps, AReplacementTouchesTheTargetOnlyWhenPutInPlace)
+{
+    const QString src = write("new.txt", "new");
+    const QString dst = write("doc.txt", "old");
+    {
+        files::FileReplacement replacement(src, dst);
+        EXPECT_EQ(read(dst), "old");
+        EXPECT_EQ(entries().size(), 3); // the copy waits beside the target
+        replacement.putInPlace();
+        EXPECT_EQ(read(dst), "new");
+        replacement.undo();
+        EXPECT_EQ(read(dst), "old");
+    }
+    EXPECT_EQ(entries(), (QStringList{"doc.txt", "new.txt"}));
+
+    // Put in place and not finished when it goes: the old file comes back.
+    {
+        files::FileReplacement replacement(src, dst);
+        replacement.putInPlace();
+    }
+    EXPECT_EQ(read(dst), "old");
+    EXPECT_EQ(entries(), (QStringList{"doc.txt", "new.txt"}));
+
+    files::FileReplacement replacement(src, dst);
+    replacement.putInPlace();
+    replacement.finish();
+    EXPECT_EQ(read(dst), "new");
+    EXPECT_EQ(entries(), (QStringList{"doc.txt", "new.txt"}));
+}
+
+TEST_F(FileOps, AReplacementOfNoFileUndoesByRemovingIt)
+{
+    const QString src = write("new.txt", "new");
+    const QString dst = path("fresh.txt");
+    files::FileReplacement replacement(src, dst);
+    replacement.putInPlace();
+    EXPECT_EQ(read(dst), "new");
+    replacement.undo();
+    EXPECT_FALSE(QFile::exists(dst));
+}
+
+TEST_F(FileOps, AReplacementKeepsOrClearsTheReadOnlyAttribute)
+{
+    const QString src = write("new.txt", "new");
+    for (const auto permissions : {files::FileReplacement::Permissions::Replaced,
+                                   files::FileReplacement::Permissions::ReplacedWritable}) {
+        const QString dst = write("doc.txt", "old");
+        files::setReadOnly(dst, true);
+        files::FileReplacement replacement(src, dst, permissions);
+        replacement.putInPlace();
+        replacement.finish();
+        EXPECT_EQ(read(dst), "new");
+        EXPECT_EQ(files::isReadOnly(dst),
+                  permissions == files::FileReplacement::Permissions::Replaced);
+        files::setReadOnly(dst, false);
+    }
+}
+
+TEST_F(FileOps, AFailedReplacementLeavesTheTargetAndNoCopy)
+{
+    const QString dst = write("doc.txt", "old");
+    errorOf([&] { files::FileReplacement{path("missing.txt"), dst}; }, path("missing.txt"));
+    errorOf([&] { files::FileReplacement{dst, path("./doc.txt")}; }, path("./doc.txt"));
+    // Nobody creates files in /proc.
+    errorOf([&] { files::FileReplacement{dst, "/proc/version"}; }, "/proc/version");
+    EXPECT_EQ(read(dst), "old");
+    EXPECT_EQ(entries(), QStringList{"doc.txt"});
 }

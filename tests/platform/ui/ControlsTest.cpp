@@ -1,6 +1,7 @@
 #include "platform/ui/FormRows.h"
 #include "platform/ui/ListViewAdapter.h"
 #include "platform/ui/NullableDateEdit.h"
+#include "platform/ui/StatusPanels.h"
 #include "platform/ui/TreeViewAdapter.h"
 
 #include <QCalendarWidget>
@@ -8,6 +9,7 @@
 #include <QLineEdit>
 #include <QPixmap>
 #include <QSignalSpy>
+#include <QStyle>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -130,4 +132,23 @@ TEST(FormRows, LabelsAndFieldsInTwoColumnsAndSpareHeightBelow)
     page.resize(600, 300);
     QApplication::processEvents();
     EXPECT_GT(title->width(), 400); // the fields grow with the window
+}
+
+TEST(StatusPanels, AClickOnAPanelNamesIt)
+{
+    StatusPanels bar(3);
+    bar.setText(1, "Ready");
+    bar.setText(2, "Pat Sample");
+    bar.setPicture(3, QApplication::style()->standardIcon(QStyle::SP_MessageBoxInformation));
+    bar.resize(400, 24);
+    bar.show();
+    QSignalSpy clicked(&bar, &StatusPanels::panelClicked);
+
+    QTest::mouseClick(bar.findChild<QWidget *>("Panel3"), Qt::LeftButton);
+    QTest::mouseClick(bar.findChild<QWidget *>("Panel2"), Qt::RightButton);
+    QTest::mouseClick(bar.findChild<QWidget *>("Panel1"), Qt::LeftButton);
+
+    ASSERT_EQ(clicked.count(), 2);
+    EXPECT_EQ(clicked.at(0).at(0).toInt(), 3);
+    EXPECT_EQ(clicked.at(1).at(0).toInt(), 1);
 }

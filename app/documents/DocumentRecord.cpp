@@ -1,0 +1,306 @@
+#include "app/documents/DocumentRecord.h"
+
+#include "app/shell/RecordLists.h"
+#include "dataserver/vuvIVU.h"
+#include "dataserver/vuvIvuDocument.h"
+#include "dataserver/vuvIvuUser.h"
+#include "outside/redoda/DataConnection.h"
+#include "outside/redoda/LoginProfile.h"
+#include "outside/redoda/riRozaVaroze.h"
+#include "outside/vavuvi/UserServer.h"
+#include "platform/data/Recordset.h"
+#include "platform/data/Transaction.h"
+#include "platform/data/Value.h"
+#include "platform/files/FileOps.h"
+#include "platform/files/PathParts.h"
+
+namespace {
+
+const QString notApplicable = QStringLiteral("not applicable");
+
+/// The rows of `rs` from its first, each made by `row`.
+template <typename Make> QList<DocumentListRow> rowsOf(Recordset &rs, Make row)
+{
+    QList<DocumentListRow> rows;
+    if (rs.RecordCount() > 0) {
+        for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext())
+            rows << row(rs);
+    }
+    rs.Close();
+    return rows;
+}
+
+QString text(const Recordset &rs, const char *field)
+{
+    return fieldText(rs.value(QLatin1String(field)));
+}
+
+} // namespace
+
+LocationChange locationChange(const QVariant &stored, const QString &shown)
+{
+    const bool none = isNull(stored) || fieldText(stored).isEmpty();
+    if (none ? shown.isEmpty() : shown == fieldText(stored))
+        return LocationChange::Unchanged;
+    if (shown.trimmed().isEmpty())
+        return none ? LocationChange::Unchanged : LocationChange::Cleared;
+    return none ? LocationChange::First : LocationChange::Moved;
+}
+
+QList<std::pair<QString, QString>> approverMoves(const QStringList &order, int source, int target)
+{
+    const int count = int(order.size());
+    if (source < 0 || source >= count)
+        return {};
+    const QString moved = order.at(source);
+    if (target < 0 || target >= count) {
+        if (source == count - 1)
+            return {};
+        // The data server only places an approver before another: before the last one, then
+        // the last one before it.
+        const QString last = order.last();
+        return {{moved, last}, {last, moved}};
+    }
+    if (target == source || target == source + 1)
+        return {}; // just before itself or before its own successor: where it is
+    return {{moved, order.at(target)}};
+}
+
+DocumentRecord::DocumentRecord(vuvIVU &session) : m_session(session) {}
+
+void DocumentRecord::load(const QString &DocumentID, const std::shared_ptr<Recordset> &Docs)
+{
+    const QVariant bookmark = Docs && !Docs->Bof() && !Docs->Eof() ? Docs->Bookmark() : QVariant();
+    DocumentFields read;
+    // LoadData keeps the current revision of a row whose CurrentRevID is Null as it was given:
+    // start from none, never from the document shown before.
+    read.nCurrentRevID = 0;
+    m_session.Document()->LoadData(DocumentID, read.title, read.number, read.RevisionLevel,
+                                   read.EffectiveDate, read.user1, read.user2, read.user3,
+                                   read.user4, read.Notes, read.bSecured, read.location,
+                                   read.bControlled, read.nCurrentRevID, Docs);
+    if (bookmark.isValid())
+        Docs->setBookmark(bookmark);
+    m_id = DocumentID;
+    m_fields = read;
+    bChanged = false;
+    bTabLoaded.fill(false);
+}
+
+QHash<QString, QString> DocumentRecord::userNames(Recordset &rows) const
+{
+    // One read of the user data set for the whole list, not one per row.
+    QHash<QString, QString> names;
+    const std::shared_ptr<Recordset> users = m_session.MainUser()->GetUsers(rows);
+    for (; !users->Eof(); users->MoveNext())
+        names.insert(text(*users, "UserID"), text(*users, "UserName"));
+    users->Close();
+    return names;
+}
+
+QList<DocumentListRow> DocumentRecord::revisions() const
+{
+    return rowsOf(*m_session.Document()->DocRevisions(m_id), [](Recordset &rs) {
+        const QString status = revisionStatusText(rs.value(QStringLiteral("RevisionStatus")));
+        int image = DocumentImages::Revision;
+        if (status == QLatin1String("Out of Date"))
+            image = DocumentImages::RevisionOutOfDate;
+        else if (status == QLatin1String("In Progress"))
+            image = DocumentImages::RevisionInProgress;
+        return DocumentListRow{{},
+                               text(rs, "RevisionLevel"),
+                               rs.value(QStringLiteral("RevisionID")),
+                               image,
+                               {status, text(rs, "EffectiveDate")}};
+    });
+}
+
+QList<DocumentListRow> DocumentRecord::manuals() const
+{
+    return rowsOf(*m_session.Document()->Manuals(m_id), [](Recordset &rs) {
+        const QString id = text(rs, "ManualID");
+        return DocumentListRow{QStringLiteral("M") + id, text(rs, "ManualName"), id,
+                               DocumentImages::Manual};
+    });
+}
+
+QList<DocumentListRow> DocumentRecord::copies() const
+{
+    // The selection joins the copies with their manuals and revisions: "RevisionID" is the
+    // copy's own (the first of the equal names).
+    const qint32 current = m_fields.nCurrentRevID;
+    const std::shared_ptr<Recordset> copies = m_session.Document()->Copies(m_id);
+    const QHash<QString, QString> names = userNames(*copies);
+    return rowsOf(*copies, [&](Recordset &rs) {
+        const QString UserID = text(rs, "UserID");
+        const QString manual = text(rs, "ManualName");
+        const bool atCurrent = rs.value(QStringLiteral("RevisionID")).toInt() == current;
+        return DocumentListRow{QStringLiteral("R") + text(rs, "ReleaseID"),
+                               names.value(UserID),
+                               UserID,
+                               atCurrent ? DocumentImages::User : DocumentImages::OlderCopy,
+                               {text(rs, "RevisionLevel"), manual,
+                                manual.isEmpty() ? notApplicable : text(rs, "CopyNumber")}};
+    });
+}
+
+QList<DocumentListRow> DocumentRecord::userRows(const std::shared_ptr<Recordset> &rs,
+                                                const QString &keyPrefix,
+                                                const QString &keyField) const
+{
+    const QHash<QString, QString> names = userNames(*rs);
+    return rowsOf(*rs, [&](Recordset &row) {
+        const QString UserID = fieldText(row.value(QStringLiteral("UserID")));
+        return DocumentListRow{keyPrefix + fieldText(row.value(keyField)), names.value(UserID),
+                               UserID, DocumentImages::User};
+    });
+}
+
+QList<DocumentListRow> DocumentRecord::owners() const
+{
+    return userRows(m_session.Document()->Owners(m_id), QStringLiteral("U"),
+                    QStringLiteral("UserID"));
+}
+
+QList<DocumentListRow> DocumentRecord::approvers() const
+{
+    return userRows(m_session.Document()->Approvers(m_id), QStringLiteral("U"),
+                    QStringLiteral("UserID"));
+}
+
+QList<DocumentListRow> DocumentRecord::personalListUsers() const
+{
+    return userRows(m_session.Document()->Users(m_id), QStringLiteral("K"),
+                    QStringLiteral("ReleaseID"));
+}
+
+std::optional<DocumentListRow> DocumentRecord::addUser(AddMode mode, const QString &UserID,
+                                                       const QString &UserName)
+{
+    vuvIvuDocument &document = *m_session.Document();
+    DocumentListRow row{{}, UserName, UserID, DocumentImages::User};
+    qint32 ReleaseID = 0;
+    switch (mode) {
+    case ReleaseHardCopy:
+        if (!document.ReleaseCopy(m_id, UserID, ReleaseID))
+            return std::nullopt;
+        row.key = QStringLiteral("R") + QString::number(ReleaseID);
+        row.columns = {
+            fieldText(document.Value(m_id, QStringLiteral("RevisionLevel"))), {}, notApplicable};
+        return row;
+    case AddOwnerMode:
+    case AddApproverMode:
+        if (!(mode == AddOwnerMode ? document.AddOwner(m_id, UserID)
+                                   : document.AddApprover(m_id, UserID)))
+            return std::nullopt;
+        row.key = QStringLiteral("U") + UserID;
+        return row;
+    case AddToPersonalList:
+        if (!document.AddUser(m_id, UserID, ReleaseID))
+            return std::nullopt;
+        row.key = QStringLiteral("R") + QString::number(ReleaseID);
+        return row;
+    case AddNothing:
+        break;
+    }
+    return std::nullopt;
+}
+
+std::optional<DocumentListRow> DocumentRecord::addToManual(const QString &ManualID,
+                                                           const QString &ManualName)
+{
+    if (!m_session.Document()->IntoManual(m_id, ManualID))
+        return std::nullopt;
+    // The manual's holders received copies of the document.
+    bTabLoaded[2] = false;
+    bTabLoaded[4] = false;
+    return DocumentListRow{QStringLiteral("M") + ManualID, ManualName, ManualID,
+                           DocumentImages::Manual};
+}
+
+void DocumentRecord::moveApprover(const QStringList &order, int source, int target)
+{
+    const auto moves = approverMoves(order, source, target);
+    if (moves.isEmpty())
+        return;
+    Transaction transaction(*m_session.DataServer()->Connection()->database());
+    for (const auto &[moved, before] : moves)
+        m_session.Document()->ChangeListOrder(m_id, moved, before);
+    transaction.commit();
+}
+
+void DocumentRecord::setControlled(bool controlled)
+{
+    m_fields.bControlled = controlled;
+}
+
+void DocumentRecord::setSecured(bool secured)
+{
+    m_fields.bSecured = secured;
+}
+
+void DocumentRecord::makeUncontrolled(const std::shared_ptr<Recordset> &Docs)
+{
+    Transaction transaction(*m_session.DataServer()->Connection()->database());
+    m_session.Document()->MakeUnControlled(m_id);
+    if (Docs && Docs->RecordCount() > 0) {
+        // The browse recordset may stand on another window's document: find this one.
+        Docs->MoveFirst();
+        Docs->Find(Criterion::equals(QStringLiteral("DocumentID"), m_id));
+        if (!Docs->Eof()) {
+            Docs->setValue(QStringLiteral("RevisionLevel"), QStringLiteral("Uncontrolled"));
+            Docs->setValue(QStringLiteral("EffectiveDate"), nullValue());
+            Docs->setValue(QStringLiteral("CurrentRevID"), 0);
+            Docs->Update();
+        }
+    }
+    transaction.commit();
+    m_fields.bControlled = false;
+    m_fields.nCurrentRevID = 0;
+}
+
+void DocumentRecord::save(const DocumentFields &edited, const std::shared_ptr<Recordset> &Docs)
+{
+    m_session.Document()->SaveData(m_id, edited.title, edited.number, edited.user1, edited.user2,
+                                   edited.user3, edited.user4, edited.Notes, edited.bSecured,
+                                   edited.bControlled, edited.location, Docs);
+}
+
+QVariant DocumentRecord::storedLocation() const
+{
+    return m_session.Document()->Value(m_id, QStringLiteral("Location"));
+}
+
+bool DocumentRecord::fileStillNamed(const QString &path) const
+{
+    const QString name = GetFileNamePart(path);
+    const auto named = m_session.GetRecordset(
+        QStringLiteral("SELECT Location FROM Documents WHERE DocumentID <> ? AND Location IS NOT "
+                       "NULL UNION ALL SELECT Location FROM Revisions WHERE Location IS NOT NULL"),
+        {m_id});
+    for (; !named->Eof(); named->MoveNext()) {
+        const QString location = text(*named, "Location");
+        // Only a location of the same file name can be the same file; asking the file system
+        // about every location would take long.
+        if (location == path ||
+            (GetFileNamePart(location).compare(name, Qt::CaseInsensitive) == 0 &&
+             files::isSameFile(location, path)))
+            return true;
+    }
+    return false;
+}
+
+bool DocumentRecord::storedControlled() const
+{
+    return m_session.Document()->Value(m_id, QStringLiteral("Controlled")).toBool();
+}
+
+bool DocumentRecord::userIsOwner() const
+{
+    return m_session.User()->UserIsOwner(m_session.DataServer()->Profile()->UserID(), m_id);
+}
+
+bool DocumentRecord::userIsApprover() const
+{
+    return m_session.User()->UserIsApprover(m_session.DataServer()->Profile()->UserID(), m_id);
+}

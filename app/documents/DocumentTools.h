@@ -1,0 +1,40 @@
+#pragma once
+
+#include "dataserver/Rights.h"
+
+#include <QList>
+#include <QString>
+#include <functional>
+
+/// A field or tool of the document window whose state follows the user's rights: a control
+/// (`band` empty, `name` its objectName) or the tool `name` of `band`.
+struct DocumentToolState
+{
+    QString band;
+    QString name;
+    bool enabled;
+
+    bool operator==(const DocumentToolState &) const = default;
+};
+
+/// The rights the document window's states are decided by.
+struct DocumentRights
+{
+    /// The logged-in user owns the document, may act as its owner or is a super user.
+    bool owner = false;
+    /// The user is one of the document's approvers.
+    bool approver = false;
+    /// Whether the database's owner rights grant a right (vuvIVU::OwnerAccess).
+    std::function<bool(eOwnerRight)> ownerAccess;
+    /// Whether the user's workgroup grants a right (vuvIVU::UserAccess).
+    std::function<bool(eUserRight)> userAccess;
+};
+
+/// The states of the document window's fields and tools for `rights`, in the window's order:
+/// the record fields, then the tools of "bndSecured", "bndControlled", "bndRev",
+/// "bndUserPopup", "bndManualPopup", "bndOwnerPopup", "bndApproverPopup" and
+/// "bndVirtualPopup". An owner works by the owner rights, anyone else by the workgroup's; an
+/// owner always adds, deletes and opens revisions, which others never add or delete and open
+/// only with the right to view revisions or as an approver; viewing users and manuals follows
+/// the workgroup's rights for everyone.
+QList<DocumentToolState> documentToolStates(const DocumentRights &rights);

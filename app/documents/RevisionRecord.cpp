@@ -1,0 +1,298 @@
+#include "app/documents/RevisionRecord.h"
+
+#include "app/shell/ErrorText.h"
+#include "app/shell/Program.h"
+#include "dataserver/Enumerations.h"
+#include "dataserver/Module1.h"
+#include "dataserver/vuvIVU.h"
+#include "dataserver/vuvIVURevision.h"
+#include "dataserver/vuvIvuDocument.h"
+#include "dataserver/vuvIvuUser.h"
+#include "outside/redoda/DataConnection.h"
+#include "outside/redoda/LoginProfile.h"
+#include "outside/redoda/riRozaVaroze.h"
+#include "platform/data/Criterion.h"
+#include "platform/data/DataError.h"
+#include "platform/data/Recordset.h"
+#include "platform/data/Transaction.h"
+#include "platform/data/Value.h"
+#include "platform/files/FileOps.h"
+#include "platform/ui/MessageService.h"
+#include "platform/ui/Trash.h"
+
+#include <QFileInfo>
+
+namespace {
+
+const QString crlf = QStringLiteral("\r\n");
+
+} // namespace
+
+RevisionRecord::RevisionRecord(Program &program, QWidget *window)
+    : m_program(program), m_window(window)
+{
+}
+
+RevisionRecord::~RevisionRecord() = default;
+
+vuvIVU &RevisionRecord::session() const
+{
+    return *m_program.oZAD;
+}
+
+QString RevisionRecord::loggedInUser() const
+{
+    return session().DataServer()->Profile()->UserID();
+}
+
+void RevisionRecord::closeRow()
+{
+    if (!m_rs)
+        return;
+    try {
+        m_rs->Close();
+    } catch (const DataError &) {
+        try {
+            m_rs->Close();
+        } catch (const DataError &error) {
+            m_program.messages().inform(
+                QStringLiteral("An Error Was Encountered while trying to save revision data:") +
+                    crlf + error.description(),
+                MsgIcon::Critical, m_window);
+            m_rs->CancelUpdate();
+        }
+    }
+    m_rs.reset();
+}
+
+void RevisionRecord::load(qint32 RevisionID)
+{
+    closeRow();
+    m_revisionId = RevisionID;
+    m_rs = session().Revision()->GetRevRS(RevisionID);
+    m_approvals = session().Revision()->approvals(RevisionID);
+}
+
+bool RevisionRecord::exists() const
+{
+    return m_rs && m_rs->isOpen() && m_rs->RecordCount() > 0;
+}
+
+QString RevisionRecord::DocumentID() const
+{
+    return fieldText(m_rs->value(QStringLiteral("DocumentID")));
+}
+
+int RevisionRecord::status() const
+{
+    return m_rs->value(QStringLiteral("RevisionStatus")).toInt();
+}
+
+RevisionFields RevisionRecord::stored() const
+{
+    const QVariant date = m_rs->value(QStringLiteral("EffectiveDate"));
+    return {fieldText(m_rs->value(QStringLiteral("RevisionLevel"))),
+            fieldText(m_rs->value(QStringLiteral("RevUser1"))),
+            fieldText(m_rs->value(QStringLiteral("RevUser2"))),
+            fieldText(m_rs->value(QStringLiteral("ChangeDescription"))),
+            fieldText(m_rs->value(QStringLiteral("Location"))),
+            isNull(date) ? std::nullopt : std::optional<QDate>(date.toDate())};
+}
+
+QString RevisionRecord::statusText() const
+{
+    return session().Revision()->RevStatusDescription(*m_rs);
+}
+
+void RevisionRecord::showFailure(const std::function<void()> &step) const
+{
+    try {
+        step();
+    } catch (const std::exception &error) {
+        m_program.messages().inform(ErrorDescription(error), MsgIcon::Critical, m_window);
+    }
+}
+
+bool RevisionRecord::save(const RevisionFields &shown)
+{
+    if (!exists())
+        return true;
+    const RevisionFields before = stored();
+    if (shown.Location != before.Location && !saveFile(before.Location, shown.Location))
+        return false;
+    showFailure([&] { pushToDocument(shown); });
+    showFailure([&] { writeRow(shown); });
+    return true;
+}
+
+bool RevisionRecord::saveFile(const QString &storedLocation, const QString &location)
+{
+    MessageService &messages = m_program.messages();
+    if (location.isEmpty()) {
+        const MsgAnswer answer = messages.ask(
+            QStringLiteral("The Revision Location has been cleared.  The Revision file will no "
+                           "longer be available through") +
+                crlf + QStringLiteral("Tessivo.  Would you like Tessivo to delete the file"),
+            MsgButtons::YesNoCancel, MsgIcon::None, m_window);
+        if (answer == MsgAnswer::Cancel)
+            return false;
+        if (answer == MsgAnswer::Yes)
+            showFailure([&] { m_program.services().trash.moveToTrash(storedLocation); });
+        return true;
+    }
+    if (storedLocation.isEmpty()) {
+        // A folder is no file.
+        return QFileInfo(location).isFile() ||
+               messages.ask(QStringLiteral("The specified Revision Location does not reference a "
+                                           "valid file.  Continue with Save?"),
+                            MsgButtons::YesNo, MsgIcon::None, m_window) == MsgAnswer::Yes;
+    }
+    const MsgAnswer answer = messages.ask(
+        QStringLiteral("The Revision Location has changed, would you like Tessivo to copy") + crlf +
+            QStringLiteral("the file from it's original location to the new location?"),
+        MsgButtons::YesNoCancel, MsgIcon::None, m_window);
+    if (answer == MsgAnswer::Cancel)
+        return false;
+    if (answer == MsgAnswer::Yes) {
+        try {
+            // A complete copy replaces the file there; a copy onto itself is refused.
+            files::copyFile(storedLocation, location, true);
+        } catch (const std::exception &error) {
+            messages.inform(QStringLiteral("Unable to copy file:") + crlf + crlf +
+                                ErrorDescription(error),
+                            MsgIcon::None, m_window);
+        }
+    }
+    return true;
+}
+
+void RevisionRecord::pushToDocument(const RevisionFields &shown)
+{
+    if (status() != rsCurrent)
+        return;
+    // Compared with what was stored before this save, so an unchanged value is not written.
+    const RevisionFields before = stored();
+    vuvIvuDocument &document = *session().Document();
+    if (before.RevisionLevel != shown.RevisionLevel)
+        document.SetValue(DocumentID(), QStringLiteral("RevisionLevel"),
+                          shown.RevisionLevel.isEmpty() ? nullValue()
+                                                        : QVariant(shown.RevisionLevel));
+    if (!shown.EffectiveDate || !before.EffectiveDate ||
+        *shown.EffectiveDate != *before.EffectiveDate)
+        document.SetValue(DocumentID(), QStringLiteral("EffectiveDate"),
+                          shown.EffectiveDate ? QVariant(*shown.EffectiveDate) : nullValue());
+}
+
+void RevisionRecord::writeRow(const RevisionFields &shown)
+{
+    Recordset &rs = *m_rs;
+    SetFieldValue(rs, QStringLiteral("RevisionLevel"), shown.RevisionLevel);
+    SetFieldValue(rs, QStringLiteral("RevUser1"), shown.RevUser1);
+    SetFieldValue(rs, QStringLiteral("RevUser2"), shown.RevUser2);
+    SetFieldValue(rs, QStringLiteral("ChangeDescription"), shown.ChangeDescription);
+    SetFieldValue(rs, QStringLiteral("Location"), shown.Location);
+    rs.setValue(QStringLiteral("EffectiveDate"),
+                shown.EffectiveDate ? QVariant(*shown.EffectiveDate) : nullValue());
+    session().Revision()->SaveRevisionRow(rs);
+}
+
+QString RevisionRecord::notesOf(const QString &approverId) const
+{
+    Recordset &list = *m_approvals;
+    if (list.RecordCount() == 0)
+        return {};
+    list.MoveFirst();
+    list.Find(Criterion::equals(QStringLiteral("UserID"), approverId));
+    return list.Eof() ? QString() : fieldText(list.value(QStringLiteral("Notes")));
+}
+
+void RevisionRecord::saveNotes(const QString &approverId, const QString &notes)
+{
+    session().Revision()->SaveApprovalNotes(notes, approverId, m_revisionId);
+    // The list shows the notes as stored.
+    m_approvals = session().Revision()->approvals(m_revisionId);
+}
+
+RevisionRoadState RevisionRecord::roadState() const
+{
+    vuvIVU &zad = session();
+    const QString documentId = DocumentID();
+    const auto approvers = zad.Document()->Approvers(documentId, false);
+    return {status(), zad.DataServer()->Profile()->SuperUser(),
+            zad.User()->UserIsOwner(loggedInUser(), documentId),
+            zad.UserAccess(urSetCurrentRevision), approvers->RecordCount() > 0};
+}
+
+bool RevisionRecord::canApproveFor(const QString &approverId) const
+{
+    return !approverId.isEmpty() && status() == rsAwaitingApproval &&
+           session().Revision()->CanApprove(loggedInUser(), m_revisionId, approverId);
+}
+
+bool RevisionRecord::notification(const NotificationChoice &choice, const QString &text) const
+{
+    if (!choice.ask)
+        return choice.send;
+    return m_program.messages().ask(text, MsgButtons::YesNo, MsgIcon::Question, m_window) ==
+           MsgAnswer::Yes;
+}
+
+NotificationOptions RevisionRecord::options() const
+{
+    const vuvIVU &zad = session();
+    return {zad.AppOption(aoSendActions), zad.AppOption(aoNotifyApprovalReq),
+            zad.AppOption(aoUserDecision)};
+}
+
+void RevisionRecord::changeRoad(const std::function<void()> &change)
+{
+    try {
+        Transaction transaction(*session().DataServer()->Connection()->database());
+        change();
+        m_rs->Update();
+        transaction.commit();
+    } catch (...) {
+        m_rs->CancelUpdate();
+        m_approvals->CancelUpdate();
+        throw;
+    }
+}
+
+void RevisionRecord::route()
+{
+    const RevisionRoadState state = roadState();
+    if (!CanRoute(state)) {
+        m_program.messages().beep();
+        return;
+    }
+    const bool send = notification(
+        routeNotification(options(), state.documentHasApprovers),
+        QStringLiteral("Would you like to send a notification to the first approver?"));
+    changeRoad([&] { session().Revision()->RouteForApproval(*m_rs, send); });
+}
+
+void RevisionRecord::approve(const QString &approverId)
+{
+    if (!canApproveFor(approverId)) {
+        m_program.messages().beep();
+        return;
+    }
+    const bool send =
+        notification(approveNotification(options()),
+                     QStringLiteral("Would you like to send a notification to the next approver?"));
+    changeRoad([&] {
+        session().Revision()->ApproveRevision(*m_rs, loggedInUser(), approverId, *m_approvals,
+                                              send);
+    });
+}
+
+void RevisionRecord::reject(const QString &approverId)
+{
+    if (!canApproveFor(approverId)) {
+        m_program.messages().beep();
+        return;
+    }
+    changeRoad([&] {
+        session().Revision()->RejectRevision(*m_rs, loggedInUser(), approverId, *m_approvals, true);
+    });
+}

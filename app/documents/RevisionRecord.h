@@ -1,0 +1,111 @@
+#pragma once
+
+#include "app/documents/RevisionRules.h"
+
+#include <QDate>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class Program;
+class QWidget;
+class Recordset;
+class vuvIVU;
+
+/// The fields of a revision as the revision window shows them.
+struct RevisionFields
+{
+    QString RevisionLevel;
+    QString RevUser1;
+    QString RevUser2;
+    QString ChangeDescription;
+    QString Location;
+    /// The date box's date when its text is a date.
+    std::optional<QDate> EffectiveDate;
+};
+
+/// The revision the revision window shows, without the window: its row of `Revisions` and
+/// its approval list, saving what the window shows (with its questions about the revision's
+/// file), the approvers' notes, and the commands of the revision road. Every write goes through
+/// the data server, which checks the user's rights again; each command checks its own
+/// condition again when it runs and only beeps when it does not hold.
+///
+/// Questions and messages go through the program's MessageService over `window`.
+class RevisionRecord
+{
+public:
+    RevisionRecord(Program &program, QWidget *window);
+    ~RevisionRecord();
+    RevisionRecord(const RevisionRecord &) = delete;
+    RevisionRecord &operator=(const RevisionRecord &) = delete;
+
+    /// Closes the row held (a failure to close it is shown) and reads the revision `RevisionID`
+    /// with its approval list. Errors of the data server reach the caller.
+    void load(qint32 RevisionID);
+    /// True when a revision was loaded and exists.
+    bool exists() const;
+
+    /// The revision's row (the window's `rs`); null before load().
+    const std::shared_ptr<Recordset> &rs() const { return m_rs; }
+    /// Its approval list in list order; null before load().
+    const std::shared_ptr<Recordset> &approvals() const { return m_approvals; }
+
+    qint32 RevisionID() const { return m_revisionId; }
+    QString DocumentID() const;
+    /// RevisionStatus; an empty one counts as 0.
+    int status() const;
+    /// The fields as stored.
+    RevisionFields stored() const;
+    /// The data server's text for the revision's status.
+    QString statusText() const;
+
+    /// Writes `shown` into the revision (the window's SaveData). First the revision's file, when
+    /// its location changed: a cleared location offers to move the file to the trash, a first
+    /// location that names no file asks whether to go on, a changed one offers to copy the
+    /// file to the new place. Cancel (or No to going on) returns false and writes nothing.
+    /// Then, for the current revision, the level and date that changed go to the document,
+    /// and the fields to the revision. Failures of these steps are shown and the next still
+    /// runs; the result is then true.
+    bool save(const RevisionFields &shown);
+
+    /// The stored notes of `approverId` ("" when none).
+    QString notesOf(const QString &approverId) const;
+    /// Keeps `notes` for `approverId`; the data server refuses the notes of another approver
+    /// unless the user may approve for that approver now.
+    void saveNotes(const QString &approverId, const QString &notes);
+
+    /// What the tools of the revision road depend on, read now.
+    RevisionRoadState roadState() const;
+    /// The revision awaits approval and the user may approve or reject for `approverId` now.
+    bool canApproveFor(const QString &approverId) const;
+
+    /// Routes the revision for approval (asking whether to notify the first approver).
+    void route();
+    /// Approves for `approverId` (asking whether to notify the next approver).
+    void approve(const QString &approverId);
+    /// Rejects for `approverId`, notifying the revision's responsible user.
+    void reject(const QString &approverId);
+
+private:
+    vuvIVU &session() const;
+    QString loggedInUser() const;
+    /// Yes or No to `text` (question icon) when `choice` asks, else its choice.
+    bool notification(const NotificationChoice &choice, const QString &text) const;
+    NotificationOptions options() const;
+    /// Runs `change` of the revision's row and the approval list, with the row stored, in one
+    /// transaction; the row's pending edit is dropped when it fails.
+    void changeRoad(const std::function<void()> &change);
+    bool saveFile(const QString &storedLocation, const QString &location);
+    void pushToDocument(const RevisionFields &shown);
+    void writeRow(const RevisionFields &shown);
+    /// Runs `step`, showing what it throws (critical icon).
+    void showFailure(const std::function<void()> &step) const;
+    void closeRow();
+
+    Program &m_program;
+    QWidget *m_window;
+    qint32 m_revisionId = 0;
+    std::shared_ptr<Recordset> m_rs;
+    std::shared_ptr<Recordset> m_approvals;
+};

@@ -1,0 +1,282 @@
+#include "app/documents/SetCurrentRevision.h"
+
+#include "app/documents/DocumentForm.h"
+#include "app/documents/RevisionRecord.h"
+#include "app/documents/RevisionRules.h"
+#include "app/shell/ErrorText.h"
+#include "app/shell/Program.h"
+#include "dataserver/Module1.h"
+#include "dataserver/vuvIVU.h"
+#include "dataserver/vuvIVURevision.h"
+#include "dataserver/vuvIvuDocument.h"
+#include "platform/data/Criterion.h"
+#include "platform/data/DataError.h"
+#include "platform/data/Recordset.h"
+#include "platform/data/Value.h"
+#include "platform/files/FileError.h"
+#include "platform/files/FileOps.h"
+#include "platform/files/FileReplacement.h"
+#include "platform/ui/FileDialogs.h"
+#include "platform/ui/MessageService.h"
+
+#include <QFileInfo>
+#include <cerrno>
+
+namespace {
+
+const QString crlf = QStringLiteral("\r\n");
+/// The source of the file errors the reports name.
+const QString fileErrorSource = QStringLiteral("Tessivo");
+
+/// Puts a recordset back on a remembered row (none: leaves it) on every way out.
+class ReturnTo
+{
+public:
+    ReturnTo(Recordset &rs, QVariant bookmark) : m_rs(rs), m_bookmark(std::move(bookmark)) {}
+    ~ReturnTo()
+    {
+        if (!m_bookmark.isValid())
+            return;
+        try {
+            m_rs.setBookmark(m_bookmark);
+        } catch (const DataError &) {
+            // The row is gone: the recordset stays where the command left it.
+        }
+    }
+    ReturnTo(const ReturnTo &) = delete;
+    ReturnTo &operator=(const ReturnTo &) = delete;
+
+private:
+    Recordset &m_rs;
+    QVariant m_bookmark;
+};
+
+qint64 errorNumber(const std::exception &error)
+{
+    if (const auto *fileError = dynamic_cast<const FileError *>(&error))
+        return fileError->osError();
+    if (const auto *dataError = dynamic_cast<const DataError *>(&error))
+        return dataError->number();
+    return 0;
+}
+
+QString errorSource(const std::exception &error)
+{
+    const auto *dataError = dynamic_cast<const DataError *>(&error);
+    return dataError ? dataError->source() : fileErrorSource;
+}
+
+} // namespace
+
+SetCurrentRevision::SetCurrentRevision(Program &program, QWidget *window, RevisionRecord &revision,
+                                       DocumentForm *document)
+    : m_program(program), m_window(window), m_revision(revision), m_document(document)
+{
+}
+
+SetCurrentRevision::~SetCurrentRevision() = default;
+
+vuvIVU &SetCurrentRevision::session() const
+{
+    return *m_program.oZAD;
+}
+
+void SetCurrentRevision::report(const QString &text) const
+{
+    m_program.messages().inform(text, MsgIcon::Critical, m_window);
+}
+
+void SetCurrentRevision::reportFileError(const QString &title, const QString &from,
+                                         const QString &to, const std::exception &error) const
+{
+    report(FileErrorReport(title, from, to, errorSource(error), ErrorDescription(error),
+                           errorNumber(error)));
+}
+
+QString SetCurrentRevision::browseSaveFile() const
+{
+    // The chooser asks before it replaces a file.
+    return m_program.services().files.saveFileName(m_window, QString(), QString(),
+                                                   QStringLiteral("All Files (*)"));
+}
+
+bool SetCurrentRevision::run()
+{
+    if (!m_revision.exists())
+        return false;
+    Recordset &rs = *m_revision.rs();
+    const QString revisionLocation = fieldText(rs.value(QStringLiteral("Location")));
+    if (revisionLocation.isEmpty() &&
+        m_program.messages().ask(QStringLiteral("There is no file location specified for this new "
+                                                "revision.  Would you like to continue?"),
+                                 MsgButtons::YesNo, MsgIcon::None, m_window) != MsgAnswer::Yes)
+        return false;
+
+    m_docs = m_document ? m_document->DocumentRows() : nullptr;
+    const QVariant bookmark =
+        m_docs && !m_docs->Eof() && !m_docs->Bof() ? m_docs->Bookmark() : QVariant();
+    if (!m_docs || !findDocument(*m_docs, bookmark)) {
+        report(QStringLiteral("ZAD Error: Error Setting Current Revision") + crlf + crlf +
+               QStringLiteral("Unable to load Document data from document form.  Try closing") +
+               crlf +
+               QStringLiteral("this revision form and the document detail window.  Then reopen") +
+               crlf + QStringLiteral("both and try the operation again."));
+        return false;
+    }
+    const ReturnTo returnTo(*m_docs, bookmark);
+    const QString documentLocation = fieldText(m_docs->value(QStringLiteral("Location")));
+    const QVariant currentRevId = m_docs->value(QStringLiteral("CurrentRevID"));
+    // A revision that is current already replaces nothing.
+    if (!isNull(currentRevId) && currentRevId.toInt() != m_revision.RevisionID())
+        keepReplacedFile(currentRevId.toInt(), documentLocation);
+
+    if (!revisionLocation.isEmpty()) {
+        if (documentLocation.isEmpty())
+            chooseDocumentLocation(revisionLocation);
+        else if (!files::isSameFile(documentLocation, revisionLocation) &&
+                 !prepareCopy(revisionLocation, documentLocation))
+            return false;
+    }
+
+    const vuvIVU &zad = session();
+    const NotificationChoice choice =
+        setCurrentNotification({zad.AppOption(aoSendActions), zad.AppOption(aoNotifyApprovalReq),
+                                zad.AppOption(aoUserDecision)});
+    const bool send =
+        choice.ask ? m_program.messages().ask(
+                         QStringLiteral("Would you like to send actions to notify the users of "
+                                        "this document that a new revision exists?"),
+                         MsgButtons::YesNo, MsgIcon::Question, m_window) == MsgAnswer::Yes
+                   : choice.send;
+    return recordChange(send);
+}
+
+bool SetCurrentRevision::findDocument(Recordset &docs, const QVariant &bookmark)
+{
+    if (docs.RecordCount() > 0) {
+        docs.MoveFirst();
+        docs.Find(Criterion::equals(QStringLiteral("DocumentID"), m_revision.DocumentID()));
+        if (!docs.Eof())
+            return true;
+    }
+    const ReturnTo back(docs, bookmark);
+    return false;
+}
+
+void SetCurrentRevision::keepReplacedFile(qint32 replacedId, const QString &documentLocation)
+{
+    vuvIVURevision &revisions = *session().Revision();
+    const auto replaced = revisions.GetRevRS(replacedId);
+    if (replaced->RecordCount() == 0 || documentLocation.isEmpty())
+        return;
+    const QString replacedLocation = fieldText(replaced->value(QStringLiteral("Location")));
+    // A replaced revision with a file of its own keeps it.
+    if (!replacedLocation.isEmpty() && replacedLocation != documentLocation)
+        return;
+    if (m_program.messages().ask(
+            QStringLiteral("Would you like to save a copy of the old revision"), MsgButtons::YesNo,
+            MsgIcon::Question, m_window) != MsgAnswer::Yes)
+        return;
+    const QString path = browseSaveFile();
+    if (path.isEmpty())
+        return;
+    try {
+        files::copyFile(documentLocation, path, true);
+    } catch (const std::exception &error) {
+        reportFileError(
+            QStringLiteral("ZAD Error Occured : Copying Current File to Old Revision Copy"),
+            documentLocation, path, error);
+        return;
+    }
+    SetFieldValue(*replaced, QStringLiteral("Location"), path);
+    try {
+        revisions.SaveRevisionRow(*replaced);
+    } catch (const std::exception &error) {
+        report(ErrorDescription(error));
+    }
+}
+
+void SetCurrentRevision::chooseDocumentLocation(const QString &revisionLocation)
+{
+    if (m_program.messages().ask(QStringLiteral("No location for the document has been specified.  "
+                                                "Would you like to specify one now?"),
+                                 MsgButtons::YesNo, MsgIcon::None, m_window) != MsgAnswer::Yes)
+        return;
+    const QString path = browseSaveFile();
+    if (path.isEmpty())
+        return;
+    try {
+        m_placement = std::make_unique<files::FileReplacement>(revisionLocation, path);
+        m_newDocumentLocation = path;
+    } catch (const std::exception &error) {
+        reportFileError(QStringLiteral("ZAD Error Occured : Specifying Current File Location"),
+                        revisionLocation, path, error);
+    }
+}
+
+bool SetCurrentRevision::prepareCopy(const QString &revisionLocation,
+                                     const QString &documentLocation)
+{
+    const QString title =
+        QStringLiteral("ZAD Error Occured : Copying New Revision to Document Location");
+    try {
+        if (!QFileInfo::exists(documentLocation)) {
+            // The document's file cannot be opened: the copy is made all the same, the failure
+            // reported, and the revision not made current.
+            const FileError missing =
+                FileError::failed(QStringLiteral("Cannot open"), documentLocation, ENOENT);
+            files::copyFile(revisionLocation, documentLocation, true);
+            reportFileError(title, revisionLocation, documentLocation, missing);
+            return false;
+        }
+        // The new file is written with the read-only attribute cleared.
+        m_placement = std::make_unique<files::FileReplacement>(
+            revisionLocation, documentLocation,
+            files::FileReplacement::Permissions::ReplacedWritable);
+        return true;
+    } catch (const std::exception &error) {
+        reportFileError(title, revisionLocation, documentLocation, error);
+        return false;
+    }
+}
+
+bool SetCurrentRevision::recordChange(bool send)
+{
+    Recordset &rs = *m_revision.rs();
+    const QString documentId = m_revision.DocumentID();
+    const qint32 revisionId = m_revision.RevisionID();
+    const QString revisionLocation = fieldText(rs.value(QStringLiteral("Location")));
+    const QString target = m_placement ? m_placement->target() : QString();
+    try {
+        session().Revision()->SetAsCurrentRevision(rs, m_docs, send, [&] {
+            if (!m_newDocumentLocation.isEmpty())
+                session().Document()->SetValue(documentId, QStringLiteral("Location"),
+                                               m_newDocumentLocation);
+            if (beforeFilePlaced)
+                beforeFilePlaced();
+            if (m_placement)
+                m_placement->putInPlace();
+        });
+    } catch (const std::exception &error) {
+        // A notice that could not be sent fails after the change was committed: it stands.
+        const bool committed =
+            session().Document()->Value(documentId, QStringLiteral("CurrentRevID")).toInt() ==
+            revisionId;
+        if (committed && m_placement)
+            m_placement->finish();
+        m_placement.reset(); // not committed: the old file goes back
+        if (!committed && dynamic_cast<const FileError *>(&error))
+            reportFileError(
+                QStringLiteral("ZAD Error Occured : Copying New Revision to Document Location"),
+                revisionLocation, target, error);
+        else
+            report(DatabaseErrorReport(
+                QStringLiteral("ZAD Error Occured : Database Changes while setting a current "
+                               "revision failed"),
+                errorSource(error), ErrorDescription(error), errorNumber(error)));
+        return committed;
+    }
+    if (m_placement)
+        m_placement->finish();
+    return true;
+}

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class DocumentForm;
+class Program;
+class QWidget;
+class Recordset;
+class RevisionRecord;
+class vuvIVU;
+namespace files {
+class FileReplacement;
+}
+
+/// "Set as Current Revision" of the revision window, without the window: the revision that
+/// `revision` holds becomes the current revision of its document, whose row is found in the
+/// recordset of the document window `document`.
+///
+/// On the way it may keep the document's present file under a new name for the revision being
+/// replaced, and it puts the revision's file in the document's place (or, for a document
+/// without a file, where the user chooses). The new file never replaces the document's file
+/// before the database has the change: it is copied to a temporary file beside the target
+/// first, and renamed over the target inside the data server's transaction, just before the
+/// commit. Any failure leaves the old file with the old statuses; success leaves the new file
+/// with the new statuses. A document file that is missing is the one exception kept from the
+/// program's rules: the revision's file is copied there, the failure to open the document's
+/// file is reported and the revision is not made current.
+///
+/// Questions and reports go through the program's MessageService and its save file chooser.
+class SetCurrentRevision
+{
+public:
+    SetCurrentRevision(Program &program, QWidget *window, RevisionRecord &revision,
+                       DocumentForm *document);
+    ~SetCurrentRevision();
+
+    /// Runs the command; true when the revision became current.
+    bool run();
+
+    /// Runs inside the database transaction just before the new file is renamed into place;
+    /// tests cut the process short there.
+    std::function<void()> beforeFilePlaced;
+
+private:
+    /// Finds the document's row in `docs`; puts it back where it stood when the row is missing.
+    bool findDocument(Recordset &docs, const QVariant &bookmark);
+    /// Offers to keep the file of the replaced revision `replacedId` under a name the user
+    /// chooses, before the new revision's file takes the document's place.
+    void keepReplacedFile(qint32 replacedId, const QString &documentLocation);
+    /// Offers a location for a document without a file and prepares the copy there; a copy
+    /// that fails is told, and the document stays without a file.
+    void chooseDocumentLocation(const QString &revisionLocation);
+    /// Prepares the copy of the revision's file over the document's; false when it failed
+    /// (told) and the command ends.
+    bool prepareCopy(const QString &revisionLocation, const QString &documentLocation);
+    /// Has the data server make the change, with the prepared copy put in place inside its
+    /// transaction; false when it failed (told).
+    bool recordChange(bool send);
+    /// A path the user chooses in the save file chooser; empty on Cancel.
+    QString browseSaveFile() const;
+    void report(const QString &text) const;
+    void reportFileError(const QString &title, const QString &from, const QString &to,
+                         const std::exception &error) const;
+    vuvIVU &session() const;
+
+    Program &m_program;
+    QWidget *m_window;
+    RevisionRecord &m_revision;
+    DocumentForm *m_document;
+    std::shared_ptr<Recordset> m_docs;
+    std::unique_ptr<files::FileReplacement> m_placement;
+    QString m_newDocumentLocation;
+};

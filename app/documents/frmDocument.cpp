@@ -1,0 +1,1595 @@
+#include "app/documents/frmDocument.h"
+
+#include "app/documents/DocumentTools.h"
+
+#include "app/shell/DatabaseFiles.h"
+#include "app/shell/DesktopCommands.h"
+#include "app/shell/DragState.h"
+#include "app/shell/EditCommands.h"
+#include "app/shell/ErrorText.h"
+#include "app/shell/ListControls.h"
+#include "app/shell/Openers.h"
+#include "app/shell/PrintReport.h"
+#include "app/shell/Program.h"
+#include "app/shell/RecordLists.h"
+#include "app/shell/ReportTools.h"
+#include "app/shell/SpellCheck.h"
+#include "app/shell/Startup.h"
+#include "app/shell/SystemUtilities.h"
+#include "app/shell/WindowHelpers.h"
+#include "dataserver/vuvIVU.h"
+#include "dataserver/vuvIVUManual.h"
+#include "dataserver/vuvIVURevision.h"
+#include "dataserver/vuvIvuDocument.h"
+#include "outside/redoda/DataConfig.h"
+#include "outside/redoda/KeywordList.h"
+#include "outside/redoda/LoginProfile.h"
+#include "outside/redoda/riRozaVaroze.h"
+#include "outside/utilities/Utilities.h"
+#include "outside/vavuvi/UserServer.h"
+#include "platform/data/Recordset.h"
+#include "platform/data/Value.h"
+#include "platform/files/FileOps.h"
+#include "platform/ui/CommandBar.h"
+#include "platform/ui/CommandScope.h"
+#include "platform/ui/ListViewAdapter.h"
+#include "platform/ui/MessageService.h"
+#include "platform/ui/StatusPanels.h"
+#include "platform/ui/Twips.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QCompleter>
+#include <QDrag>
+#include <QDragEnterEvent>
+#include <QFileInfo>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QShortcut>
+#include <QTabWidget>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <tuple>
+
+namespace {
+
+constexpr int helpContextId = 22;
+
+/// The private type under which an approver's row travels while it is reordered; only the
+/// window's own approvers list takes it.
+const QString approverMimeType = QStringLiteral("application/x-tessivo-approver");
+
+/// The smallest size the window is laid out for, in twips; a smaller window clips.
+constexpr int smallestWidth = 6000;
+constexpr int smallestHeight = 4000;
+
+/// The tabs of SSTab1.
+enum Tab { GeneralTab = 0, RevisionsTab, ManualsTab, ReleasesTab, ManagementTab, UsersTab };
+
+/// The caption labels of the fields: the element numbers of the label array and the
+/// configuration labels they show.
+const QList<std::pair<int, const char *>> fieldLabels = {
+    {1, "DocumentTitle"}, {2, "DocumentNumber"}, {4, "DocumentNotes"}, {5, "DocUser1"},
+    {6, "DocUser2"},      {7, "DocUser3"},       {8, "DocUser4"},
+};
+
+ToolSpec tool(const QString &name, const QString &caption = {}, const QString &tooltip = {})
+{
+    return ToolSpec{name, caption, tooltip};
+}
+
+ToolSpec opener(const QString &name, const QString &caption, const QString &band)
+{
+    return ToolSpec{name, caption, {}, band};
+}
+
+ToolSpec group(ToolSpec spec)
+{
+    spec.beginsGroup = true;
+    return spec;
+}
+
+ToolSpec check(const QString &name, const QString &caption)
+{
+    return ToolSpec{name, caption, {}, {}, ToolKind::Check};
+}
+
+ToolSpec howDoI(const QString &caption, int helpContext)
+{
+    return ToolSpec{QStringLiteral("HowDoI"), caption, {},         {},
+                    ToolKind::Button,         false,   helpContext};
+}
+
+/// The bands of the window's command bar, as the window is designed; the words for document,
+/// revision and manual are the database's labels (SetupLabels).
+QList<BandSpec> bands()
+{
+    return {
+        {"MnuBand1",
+         BandKind::MenuBar,
+         {opener("mnuFile", "&File", "bndFile"), opener("mnuEdit", "&Edit", "bndEdit"),
+          opener("mnuTools", "&Tools", "bndTools"), opener("View", "&View", "bndView"),
+          opener("Help", "&Help", "bndHelp")}},
+        {"Band2",
+         BandKind::ToolBar,
+         {tool("Open Document", "Open Document", "Open the document's file"),
+          group(opener("Revisions", "Revisions", "bndRev")),
+          opener("Manuals", "Manuals", "bndManualPopup"),
+          opener("Releases", "Releases", "bndUserPopup"),
+          opener("Owners", "Owners", "bndOwnerPopup"),
+          opener("Approvers", "Approvers", "bndApproverPopup"),
+          opener("Users", "Users", "bndVirtualPopup"),
+          group(opener("Check Spelling", "Spelling", "bndSpellCheck")),
+          group(tool("Previous", "Previous", "Move to the previous document")),
+          tool("Next", "Next", "Move to the next document"),
+          group(ToolSpec{"Find Text", {}, "Text to find", {}, ToolKind::Text}),
+          opener("Find", "Find", "bndFind"), group(tool("Help"))}},
+        {"bndFile", BandKind::Popup, {tool("Close", "&Close")}},
+        {"bndEdit",
+         BandKind::Popup,
+         {tool("Cut", "Cu&t"), tool("Copy", "&Copy"), tool("Paste", "&Paste"),
+          tool("Delete", "&Delete")}},
+        {"bndTools",
+         BandKind::Popup,
+         {tool("Open Document"), opener("Reports", "Reports", "bndReports"),
+          opener("Check Spelling", "Check Spelling", "bndSpellCheck"),
+          group(opener("Revisions", "Revisions", "bndRev")),
+          opener("Manuals", "Manuals", "bndManualPopup"),
+          opener("Releases", "Releases", "bndUserPopup"), tool("Revisors"),
+          opener("Owners", "Owners", "bndOwnerPopup"),
+          opener("Approvers", "Approvers", "bndApproverPopup"),
+          opener("Users", "Users", "bndVirtualPopup"),
+          group(opener("Security", "Security", "bndSecured")),
+          opener("Controlled", "Controlled", "bndControlled")}},
+        {"bndView",
+         BandKind::Popup,
+         {tool("Master Document List", "&Document List"), tool("Manual List"), tool("User List"),
+          tool("Personal List")}},
+        {"bndHelp",
+         BandKind::Popup,
+         {tool("Help Contents"), tool("Search for a Help Topic"),
+          opener("How Do I", "&How Do I . . .", "bndHowDoI"),
+          opener("Technical Support", "Technical Support", "bndSupport"), group(tool("About"))}},
+        {"bndRev",
+         BandKind::Popup,
+         {tool("Add Revision", "New Revision"), tool("Delete Revision"), tool("Edit Revision Data"),
+          tool("Open Revision")}},
+        {"bndUserPopup",
+         BandKind::Popup,
+         {opener("Set Revision", "Set Revision", "bndSetRevision"), tool("Release to Users"),
+          tool("Remove From User", "Collect From User"), tool("View User Info", "View User")}},
+        {"bndManualPopup",
+         BandKind::Popup,
+         {tool("Add to Manuals"), tool("Remove From Manual", "Remove From Manuals"),
+          tool("View Manual Info", "View Manual")}},
+        {"bndOwnerPopup", BandKind::Popup, {tool("Add Owners"), tool("Remove Owner")}},
+        {"bndApproverPopup", BandKind::Popup, {tool("Add Approvers"), tool("Remove Approver")}},
+        {"bndVirtualPopup",
+         BandKind::Popup,
+         {tool("Add to Users"), tool("Delete From User", "Remove From User"),
+          tool("View User Info", "View User")}},
+        {"bndSetRevision", BandKind::Popup, {}},
+        {"bndReports", BandKind::Popup, {}},
+        {"bndFind",
+         BandKind::Popup,
+         {check("By Title", "By Title"), check("By Number", "By Number")}},
+        {"bndSpellCheck",
+         BandKind::Popup,
+         {tool("Check Spelling"), group(tool("Spell Checking Options")), tool("Reset Defaults")}},
+        {"bndControlled", BandKind::Popup, {tool("Make Controlled"), tool("Make Uncontrolled")}},
+        {"bndSecured", BandKind::Popup, {tool("Make Secured"), tool("Make Unsecured")}},
+        {"bndSupport",
+         BandKind::Popup,
+         {tool("How to contact support"), tool("Web Intranet Support"),
+          tool("Technical Support Request")}},
+        {"bndHowDoI",
+         BandKind::Popup,
+         {howDoI("Create secured / unsecured documents?", helpContextId),
+          howDoI("Create controlled / uncontrolled documents?", helpContextId),
+          howDoI("Set revisions for this document?", helpContextId),
+          howDoI("Add / Remove this document to a manual?", helpContextId),
+          howDoI("Release / Collect document copies?", helpContextId),
+          howDoI("Add / Remove owners for this document?", helpContextId),
+          howDoI("Edit the approval routing list?", helpContextId),
+          howDoI("Add this document to a user's personal list?", helpContextId),
+          howDoI("Find a document?", 44)}},
+    };
+}
+
+/// A small picture of the lists: a shape in `colour` with `letter` on it.
+QIcon picture(const QColor &colour, const QString &letter, bool round)
+{
+    QPixmap pixmap(16, 16);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(colour.darker(140));
+    painter.setBrush(colour);
+    if (round)
+        painter.drawEllipse(QRectF(1.5, 1.5, 13, 13));
+    else
+        painter.drawRoundedRect(QRectF(2.5, 1.5, 11, 13), 2, 2);
+    QFont font = painter.font();
+    font.setPixelSize(10);
+    font.setBold(true);
+    painter.setFont(font);
+    painter.setPen(Qt::white);
+    painter.drawText(pixmap.rect(), Qt::AlignCenter, letter);
+    return QIcon(pixmap);
+}
+
+/// The pictures of the lists, by their numbers 1 to 7 (see DocumentImages).
+QList<QIcon> images()
+{
+    return {
+        picture(QColor(0x2e, 0x6d, 0xb4), "R", false), // a revision
+        picture(QColor(0x8a, 0x5a, 0x2b), "M", false), // a manual
+        picture(QColor(0x3a, 0x8a, 0x4a), "U", true),  // a user, a copy at the current revision
+        picture(QColor(0xd9, 0x8a, 0x1c), "R", false), // a revision in progress
+        picture(QColor(0x7a, 0x4f, 0xa3), "R", false), // a revision seeking approval
+        picture(QColor(0x99, 0x99, 0x99), "R", false), // a revision out of date
+        picture(QColor(0xc0, 0x39, 0x2b), "U", true),  // a copy at an older revision
+    };
+}
+
+/// A caption label for a field, named as its element of the label array.
+QLabel *fieldLabel(int element, const QString &caption, QWidget *field, QWidget *parent)
+{
+    auto *label = new QLabel(caption, parent);
+    label->setObjectName(QStringLiteral("Label_%1").arg(element));
+    label->setBuddy(field);
+    return label;
+}
+
+} // namespace
+
+frmDocument::frmDocument(Program &program, QWidget *parent)
+    : QMainWindow(parent), m_program(program), m_record(*program.oZAD)
+{
+    setObjectName(QStringLiteral("frmDocument"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setProperty("parenthwnd", qlonglong(0));
+    buildControls();
+    Form_Load();
+}
+
+frmDocument::~frmDocument() = default;
+
+vuvIVU &frmDocument::session() const
+{
+    return *m_program.oZAD;
+}
+
+void frmDocument::buildControls()
+{
+    barMain = new CommandBar(*this, bands());
+    connect(barMain, &CommandBar::toolClicked, this, &frmDocument::barMain_ToolClick);
+    connect(barMain, &CommandBar::bandOpened, this, &frmDocument::barMain_BandOpen);
+    barMain->tool("bndFind", "By Title")->setChecked(true);
+    // "Find" and "Check Spelling" run when pressed; their arrows open their bands.
+    auto *toolBar = qobject_cast<QToolBar *>(barMain->band("Band2"));
+    for (const char *name : {"Find", "Check Spelling"}) {
+        if (auto *button =
+                qobject_cast<QToolButton *>(toolBar->widgetForAction(barMain->tool("Band2", name))))
+            button->setPopupMode(QToolButton::MenuButtonPopup);
+    }
+
+    auto *centre = new QWidget(this);
+    auto *layout = new QVBoxLayout(centre);
+    buildFields();
+    layout->addWidget(Frame1);
+    buildTabs();
+    layout->addWidget(SSTab1, 1);
+    setCentralWidget(centre);
+
+    Label2 = new QLabel(this);
+    Label2->setObjectName(QStringLiteral("Label2"));
+    Label2->hide();
+
+    StatusBar1 = new StatusPanels(5, this);
+    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+    const QStringList tips = {"Status", "Controlled / Uncontrolled", "Secured / Unsecured"};
+    for (int panel = 1; panel <= tips.size(); ++panel)
+        StatusBar1->setToolTip(panel, tips.at(panel - 1));
+    setStatusBar(StatusBar1);
+    connect(StatusBar1, &StatusPanels::panelClicked, this, &frmDocument::StatusBar1_PanelClick);
+
+    auto *help = new QShortcut(QKeySequence::HelpContents, this);
+    connect(help, &QShortcut::activated, this,
+            [this] { ShowHelpContext(m_program, this, helpContextId); });
+
+    setMinimumSize(Twips::toPixels(smallestWidth), Twips::toPixels(smallestHeight));
+    // Wide enough for the whole tool bar.
+    resize(std::max(640, barMain->band("Band2")->sizeHint().width() + 16), 520);
+    connectFieldChanges();
+}
+
+void frmDocument::buildFields()
+{
+    Frame1 = new QFrame(this);
+    Frame1->setObjectName(QStringLiteral("Frame1"));
+    auto *grid = new QGridLayout(Frame1);
+    grid->setContentsMargins(0, 0, 0, 0);
+    txtDocTitle = new QLineEdit(Frame1);
+    txtDocTitle->setObjectName(QStringLiteral("txtDocTitle"));
+    txtDocTitle->setMaxLength(255);
+    txtDocNum = new QLineEdit(Frame1);
+    txtDocNum->setObjectName(QStringLiteral("txtDocNum"));
+    txtDocNum->setMaxLength(50);
+    txtDocLocation = new QLineEdit(Frame1);
+    txtDocLocation->setObjectName(QStringLiteral("txtDocLocation"));
+    txtDocLocation->setMaxLength(255);
+    cmdBrowse = new QPushButton(QStringLiteral("..."), Frame1);
+    cmdBrowse->setObjectName(QStringLiteral("cmdBrowse"));
+    cmdBrowse->setToolTip(QStringLiteral("Choose the document's file"));
+    cmdBrowse->setFixedWidth(cmdBrowse->fontMetrics().horizontalAdvance("....") + 16);
+    connect(cmdBrowse, &QPushButton::clicked, this,
+            [this] { command([this] { cmdBrowse_Click(); }); });
+
+    Label[1] = fieldLabel(1, "Document Title", txtDocTitle, Frame1);
+    Label[2] = fieldLabel(2, "Document Number", txtDocNum, Frame1);
+    LabelLocation = new QLabel(QStringLiteral("Location"), Frame1);
+    LabelLocation->setObjectName(QStringLiteral("LabelLocation"));
+    LabelLocation->setBuddy(txtDocLocation);
+    grid->addWidget(Label[1], 0, 0);
+    grid->addWidget(txtDocTitle, 0, 1, 1, 2);
+    grid->addWidget(Label[2], 1, 0);
+    grid->addWidget(txtDocNum, 1, 1, 1, 2);
+    grid->addWidget(LabelLocation, 2, 0);
+    grid->addWidget(txtDocLocation, 2, 1);
+    grid->addWidget(cmdBrowse, 2, 2);
+    grid->setColumnStretch(1, 1);
+    // The captions stand in a column of the design's width.
+    grid->setColumnMinimumWidth(0, Twips::toPixels(1500));
+}
+
+ListViewAdapter *frmDocument::makeList(const char *name, const QStringList &headings)
+{
+    auto *list = new ListViewAdapter;
+    list->setObjectName(QLatin1String(name));
+    list->setImages(images());
+    list->setHeaderLabels(headings);
+    // Columns wide enough for a name or a manual's title; measuring every row's text would
+    // cost more than filling a long list.
+    list->header()->setDefaultSectionSize(list->fontMetrics().averageCharWidth() * 22);
+    list->setHeaderHidden(headings.size() == 1 && headings.first().isEmpty());
+    list->setContextMenuPolicy(Qt::CustomContextMenu);
+    list->setAcceptDrops(true);
+    list->viewport()->setAcceptDrops(true);
+    list->viewport()->installEventFilter(this);
+    connect(list, &QTreeWidget::itemDoubleClicked, this,
+            [this, list] { command([this, list] { ListView_DblClick(list); }); });
+    connect(list, &QWidget::customContextMenuRequested, this,
+            [this, list](const QPoint &at) { ListView_MouseUp(list, at); });
+    return list;
+}
+
+void frmDocument::buildTabs()
+{
+    SSTab1 = new QTabWidget(this);
+    SSTab1->setObjectName(QStringLiteral("SSTab1"));
+
+    auto *general = new QWidget;
+    auto *grid = new QGridLayout(general);
+    cmbDocUser1 = new QComboBox;
+    cmbDocUser1->setObjectName(QStringLiteral("cmbDocUser1"));
+    cmbDocUser2 = new QComboBox;
+    cmbDocUser2->setObjectName(QStringLiteral("cmbDocUser2"));
+    for (QComboBox *combo : {cmbDocUser1, cmbDocUser2}) {
+        combo->setEditable(true);
+        combo->setInsertPolicy(QComboBox::NoInsert);
+        // A keyword differing in letter case is another keyword: the combo box must not take
+        // the listed one's spelling when the user leaves it.
+        combo->completer()->setCaseSensitivity(Qt::CaseSensitive);
+        combo->installEventFilter(this);
+    }
+    txtDocUser3 = new QLineEdit;
+    txtDocUser3->setObjectName(QStringLiteral("txtDocUser3"));
+    txtDocUser3->setMaxLength(50);
+    txtDocUser4 = new QLineEdit;
+    txtDocUser4->setObjectName(QStringLiteral("txtDocUser4"));
+    txtDocUser4->setMaxLength(50);
+    txtDocNotes = new QPlainTextEdit;
+    txtDocNotes->setObjectName(QStringLiteral("txtDocNotes"));
+    txtDocNotes->setTabChangesFocus(true);
+    Label[5] = fieldLabel(5, "Department", cmbDocUser1, general);
+    Label[6] = fieldLabel(6, "DocUser2", cmbDocUser2, general);
+    Label[7] = fieldLabel(7, " Reference", txtDocUser3, general);
+    Label[8] = fieldLabel(8, "Keywords", txtDocUser4, general);
+    Label[4] = fieldLabel(4, "Document Notes", txtDocNotes, general);
+    grid->addWidget(Label[5], 0, 0);
+    grid->addWidget(Label[6], 0, 1);
+    grid->addWidget(cmbDocUser1, 1, 0);
+    grid->addWidget(cmbDocUser2, 1, 1);
+    grid->addWidget(Label[7], 2, 0);
+    grid->addWidget(Label[8], 2, 1);
+    grid->addWidget(txtDocUser3, 3, 0);
+    grid->addWidget(txtDocUser4, 3, 1);
+    grid->addWidget(Label[4], 4, 0, 1, 2);
+    grid->addWidget(txtDocNotes, 5, 0, 1, 2);
+    grid->setColumnStretch(0, 1);
+    grid->setColumnStretch(1, 1);
+    grid->setRowStretch(5, 1);
+    txtDocNotes->setMinimumHeight(Twips::toPixels(1245) / 2);
+    SSTab1->addTab(general, QStringLiteral("General"));
+
+    // Revisions, manuals and released copies: the list, or for an uncontrolled document a
+    // notice in the middle of the tab.
+    const auto listTab = [this](ListViewAdapter *list, const QString &caption) {
+        auto *page = new QWidget;
+        auto *pageGrid = new QGridLayout(page);
+        pageGrid->addWidget(list, 0, 0);
+        auto *notice = new QLabel(QStringLiteral("Uncontrolled Document"), page);
+        notice->setObjectName(QStringLiteral("Label1_%1").arg(Label1.size()));
+        notice->hide();
+        pageGrid->addWidget(notice, 0, 0, Qt::AlignCenter);
+        Label1 << notice;
+        SSTab1->addTab(page, caption);
+    };
+    listviewRevisions = makeList("listviewRevisions", {"Rev", "Status", "Date Effective"});
+    listviewManuals = makeList("listviewManuals", {"Manual"});
+    listviewUsers =
+        makeList("listviewUsers", {"Name", "RevisionLevel", "In Manual", "Manual Copy Number"});
+    listTab(listviewRevisions, QStringLiteral("Revisions"));
+    listTab(listviewManuals, QStringLiteral("Manuals"));
+    listTab(listviewUsers, QStringLiteral("Released Copies"));
+    // The two lists that sort when a heading is clicked.
+    for (ListViewAdapter *list : {listviewRevisions, listviewUsers}) {
+        list->header()->setSectionsClickable(true);
+        connect(list->header(), &QHeaderView::sectionClicked, list, [list](int column) {
+            const Qt::SortOrder order =
+                list->header()->sortIndicatorSection() == column &&
+                        list->header()->sortIndicatorOrder() == Qt::AscendingOrder
+                    ? Qt::DescendingOrder
+                    : Qt::AscendingOrder;
+            list->header()->setSortIndicatorShown(true);
+            list->sortItems(column, order);
+        });
+    }
+
+    auto *management = new QWidget;
+    auto *adminGrid = new QGridLayout(management);
+    listviewOwners = makeList("listviewOwners", {"Owner"});
+    listViewApprovers = makeList("listViewApprovers", {"Approver"});
+    listviewOwners->setHeaderHidden(true);
+    listViewApprovers->setHeaderHidden(true);
+    Label8 = new QLabel(QStringLiteral("Owners"), management);
+    Label8->setObjectName(QStringLiteral("Label8"));
+    Label8->setBuddy(listviewOwners);
+    Label9 = new QLabel(QStringLiteral("Approval Routing List"), management);
+    Label9->setObjectName(QStringLiteral("Label9"));
+    Label9->setBuddy(listViewApprovers);
+    adminGrid->addWidget(Label8, 0, 0);
+    adminGrid->addWidget(Label9, 0, 1);
+    adminGrid->addWidget(listviewOwners, 1, 0);
+    adminGrid->addWidget(listViewApprovers, 1, 1);
+    adminGrid->setColumnStretch(0, 1);
+    adminGrid->setColumnStretch(1, 1);
+    SSTab1->addTab(management, QStringLiteral("Management"));
+    listViewApprovers->setDragEnabled(false); // the window starts its own reorder drag
+
+    auto *users = new QWidget;
+    auto *usersGrid = new QGridLayout(users);
+    ListViewVirtual = makeList("ListViewVirtual", {"User"});
+    ListViewVirtual->setHeaderHidden(true);
+    usersGrid->addWidget(ListViewVirtual, 0, 0);
+    SSTab1->addTab(users, QStringLiteral("Users"));
+
+    connect(SSTab1, &QTabWidget::currentChanged, this,
+            [this] { command([this] { SSTab1_Click(SSTab1->currentIndex()); }); });
+}
+
+void frmDocument::connectFieldChanges()
+{
+    const auto changed = [this] { m_record.bChanged = true; };
+    for (QLineEdit *edit : {txtDocTitle, txtDocNum, txtDocLocation, txtDocUser3, txtDocUser4})
+        connect(edit, &QLineEdit::textChanged, this, changed);
+    connect(txtDocNotes, &QPlainTextEdit::textChanged, this, changed);
+    for (QComboBox *combo : {cmbDocUser1, cmbDocUser2}) {
+        connect(combo, &QComboBox::editTextChanged, this, [this, combo] {
+            m_record.bChanged = true;
+            LimitComboText(*combo, 50, m_program.messages());
+        });
+        connect(combo, &QComboBox::activated, this, changed);
+    }
+}
+
+void frmDocument::Form_Load()
+{
+    Utilities::CenterForm(this, 0, 0, 0, 0);
+    LoadFormPosition(m_program, this);
+    SetupLabels();
+    LoadReportTools();
+    ApplyViewRights();
+    setWindowTitle(session().Document()->DataServer()->Config()->Label("Document") +
+                   QStringLiteral(" Details"));
+    riRozaVaroze &data = *session().DataServer();
+    LoadCombo(*cmbDocUser1, data.Keyword()->Recordset(QStringLiteral("DocUser1")).get(),
+              QStringLiteral("Keyword"), {});
+    LoadCombo(*cmbDocUser2, data.Keyword()->Recordset(QStringLiteral("DocUser2")).get(),
+              QStringLiteral("Keyword"), {});
+}
+
+void frmDocument::SetupLabels()
+{
+    DataConfig &doc = *session().Document()->DataServer()->Config();
+    DataConfig &rev = *session().Revision()->DataServer()->Config();
+    DataConfig &man = *session().Manual()->DataServer()->Config();
+    const QString document = doc.Label("Document");
+    const QString revision = rev.Label("Revision");
+    const QString manual = man.Label("Manual");
+    for (const auto &[element, key] : fieldLabels)
+        Label[element]->setText(doc.Label(QLatin1String(key)));
+    LabelLocation->setText(rev.Label("Location"));
+    SSTab1->setTabText(RevisionsTab, revision + "s");
+    SSTab1->setTabText(ManualsTab, manual + "s");
+    const QList<std::tuple<const char *, const char *, QString>> captions = {
+        {"bndTools", "Open Document", "Open " + document},
+        {"bndTools", "Revisions", revision + "s"},
+        {"bndTools", "Manuals", manual + "s"},
+        {"bndView", "Master Document List", document + " List"},
+        {"bndView", "Manual List", manual + " List"},
+        {"bndManualPopup", "Add to Manuals", "Add To " + manual},
+        {"bndManualPopup", "Remove From Manual", "Remove From " + manual},
+        {"bndManualPopup", "View Manual Info", "View " + manual},
+        {"bndRev", "Add Revision", "New " + revision},
+        {"bndRev", "Open Revision", "Open " + revision},
+        // A menu's "&&" shows one ampersand.
+        {"bndRev", "Edit Revision Data", "View " + revision + " && Approval"},
+        {"bndRev", "Delete Revision", "Delete " + revision},
+        {"bndUserPopup", "Set Revision", "Set " + revision},
+        {"bndFind", "By Title", "By " + doc.Label("DocumentTitle")},
+        {"bndFind", "By Number", "By " + doc.Label("DocumentNumber")},
+    };
+    for (const auto &[band, name, caption] : captions)
+        barMain->tool(band, name)->setText(caption);
+    QTreeWidgetItem *revisions = listviewRevisions->headerItem();
+    revisions->setText(0, rev.Label("RevisionLevel"));
+    revisions->setText(2, rev.Label("EffectiveDate"));
+    QTreeWidgetItem *copies = listviewUsers->headerItem();
+    copies->setText(0, session().MainUser()->DataServer()->Config()->Label("UserName"));
+    copies->setText(1, rev.Label("RevisionLevel"));
+    copies->setText(2, "In " + manual);
+    copies->setText(3, manual + " Copy Number");
+    StatusBar1->setToolTip(4, "Current " + rev.Label("RevisionLevel"));
+    StatusBar1->setToolTip(5, rev.Label("EffectiveDate"));
+}
+
+void frmDocument::LoadReportTools()
+{
+    ::LoadReportTools(*barMain, session(), ReportWindow::Document);
+}
+
+void frmDocument::ApplyViewRights()
+{
+    barMain->tool("bndView", "Master Document List")
+        ->setEnabled(session().UserAccess(urViewDocumentList));
+    barMain->tool("bndView", "Manual List")->setEnabled(session().UserAccess(urViewManualList));
+    barMain->tool("bndView", "User List")->setEnabled(session().UserAccess(urVIEWUSERLIST));
+}
+
+void frmDocument::HandleOwnerRights()
+{
+    applyRights(true);
+}
+
+void frmDocument::HandleUserRights()
+{
+    applyRights(false);
+}
+
+void frmDocument::applyRights(bool owner)
+{
+    vuvIVU &zad = session();
+    const DocumentRights rights{owner, !owner && m_record.userIsApprover(),
+                                [&zad](eOwnerRight right) { return zad.OwnerAccess(right); },
+                                [&zad](eUserRight right) { return zad.UserAccess(right); }};
+    for (const DocumentToolState &state : documentToolStates(rights)) {
+        if (!state.band.isEmpty())
+            barMain->tool(state.band, state.name)->setEnabled(state.enabled);
+        else if (state.name == cmdBrowse->objectName())
+            cmdBrowse->setEnabled(state.enabled);
+        else
+            EnableControl(findChild<QWidget *>(state.name), state.enabled);
+    }
+}
+
+void frmDocument::SetDocRs(std::shared_ptr<Recordset> rs, qintptr hwnd)
+{
+    Docs = std::move(rs);
+    m_parenthwnd = hwnd;
+    setProperty("parenthwnd", qlonglong(hwnd));
+}
+
+void frmDocument::LoadDocInfo(const QString &DocumentID)
+{
+    const int shownTab = SSTab1->currentIndex();
+    try {
+        m_record.load(DocumentID, Docs);
+    } catch (const std::exception &) {
+        // A document that cannot be read (no longer there, not in the browse recordset)
+        // closes its window without a word.
+        UnloadForm(m_program, this);
+        return;
+    }
+    const QSignalBlocker blockTabs(SSTab1);
+    SSTab1->hide();
+    SSTab1->setCurrentIndex(GeneralTab);
+    const DocumentFields &fields = m_record.fields();
+    txtDocTitle->setText(fields.title);
+    txtDocNum->setText(fields.number);
+    StatusBar1->setText(4, fields.RevisionLevel);
+    StatusBar1->setText(5, fields.EffectiveDate);
+    cmbDocUser1->setEditText(fields.user1);
+    cmbDocUser2->setEditText(fields.user2);
+    txtDocUser3->setText(fields.user3);
+    txtDocUser4->setText(fields.user4);
+    txtDocLocation->setText(fields.location);
+    txtDocNotes->setPlainText(fields.Notes);
+    StatusBar1->setText(1, QStringLiteral("Ready"));
+
+    const bool controlled = fields.bControlled;
+    StatusBar1->setText(2, controlled ? QStringLiteral("Controlled ") : QString());
+    for (const char *name : {"Revisions", "Manuals", "Releases", "Approvers"})
+        barMain->tool("bndTools", name)->setEnabled(controlled);
+    StatusBar1->setText(3, fields.bSecured ? QStringLiteral("Secured ") : QString());
+    if (m_record.userIsOwner())
+        HandleOwnerRights();
+    else
+        HandleUserRights();
+    listviewUsers->setEnabled(fields.nCurrentRevID > 0);
+    listviewManuals->setEnabled(fields.nCurrentRevID > 0);
+    for (QLabel *notice : std::as_const(Label1))
+        notice->setVisible(!controlled);
+    for (ListViewAdapter *list : {listviewRevisions, listviewManuals, listviewUsers}) {
+        list->clear();
+        list->setVisible(controlled);
+    }
+    for (ListViewAdapter *list : {listviewOwners, listViewApprovers, ListViewVirtual})
+        list->clear();
+    m_record.bChanged = false; // the fields were only filled
+    SSTab1->setCurrentIndex(shownTab);
+    SSTab1->show();
+    SSTab1_Click(GeneralTab);
+}
+
+void frmDocument::SSTab1_Click(int)
+{
+    SetStatusText(StatusBar1, QStringLiteral("Loading Data"), 1);
+    std::array<bool, 5> &loaded = m_record.bTabLoaded;
+    const auto fill = [&](int flag, ListViewAdapter *list, void (frmDocument::*load)()) {
+        if ((!list || !list->isHidden()) && !loaded[flag]) {
+            (this->*load)();
+            loaded[flag] = true;
+        }
+    };
+    switch (SSTab1->currentIndex()) {
+    case GeneralTab:
+        for (QComboBox *combo : {cmbDocUser1, cmbDocUser2}) {
+            if (combo->lineEdit())
+                combo->lineEdit()->deselect();
+        }
+        break;
+    case RevisionsTab:
+        fill(0, listviewRevisions, &frmDocument::LoadRevisionsList);
+        break;
+    case ManualsTab:
+        fill(1, listviewManuals, &frmDocument::LoadManualsList);
+        break;
+    case ReleasesTab:
+        fill(2, listviewUsers, &frmDocument::LoadCopiesList);
+        break;
+    case ManagementTab:
+        EnableControl(listViewApprovers, m_record.storedControlled());
+        fill(3, nullptr, &frmDocument::LoadAdminList);
+        break;
+    case UsersTab:
+        fill(4, nullptr, &frmDocument::LoadVirtualList);
+        break;
+    default:
+        break;
+    }
+    StatusBar1->setText(1, QStringLiteral("Ready"));
+}
+
+void frmDocument::showRows(ListViewAdapter *list, const QList<DocumentListRow> &rows)
+{
+    list->clear();
+    // Rows made whole and handed over at once: the view lays itself out once, not per row.
+    QList<QTreeWidgetItem *> items;
+    items.reserve(rows.size());
+    for (const DocumentListRow &row : rows)
+        items << makeItem(list, row);
+    list->addTopLevelItems(items);
+}
+
+QTreeWidgetItem *frmDocument::makeItem(const ListViewAdapter *list, const DocumentListRow &row)
+{
+    auto *item = new QTreeWidgetItem;
+    item->setText(0, row.text);
+    for (int column = 0; column < row.columns.size(); ++column)
+        item->setText(column + 1, row.columns.at(column));
+    KeyedTreeWidget::setKey(item, row.key);
+    KeyedTreeWidget::setTag(item, row.tag);
+    list->setImageNumber(item, row.image);
+    return item;
+}
+
+void frmDocument::addRow(ListViewAdapter *list, const DocumentListRow &row)
+{
+    list->addTopLevelItem(makeItem(list, row));
+}
+
+void frmDocument::LoadRevisionsList()
+{
+    const QList<DocumentListRow> rows = m_record.revisions();
+    showRows(listviewRevisions, rows);
+    for (const DocumentListRow &row : rows) {
+        if (row.columns.value(0) == QLatin1String("Current")) {
+            StatusBar1->setText(4, row.text);
+            StatusBar1->setText(5, row.columns.value(1));
+        }
+    }
+}
+
+void frmDocument::LoadManualsList()
+{
+    showRows(listviewManuals, m_record.manuals());
+}
+
+void frmDocument::LoadCopiesList()
+{
+    showRows(listviewUsers, m_record.copies());
+}
+
+void frmDocument::UpdateUsersStatus()
+{
+    LoadCopiesList();
+}
+
+void frmDocument::LoadAdminList()
+{
+    showRows(listviewOwners, m_record.owners());
+    showRows(listViewApprovers, m_record.approvers());
+}
+
+void frmDocument::LoadVirtualList()
+{
+    showRows(ListViewVirtual, m_record.personalListUsers());
+}
+
+void frmDocument::keywordLostFocus(QComboBox *combo, const QString &field)
+{
+    const QString text = combo->currentText();
+    if (text.trimmed().isEmpty())
+        return;
+    KeywordList &keywords = *session().DataServer()->Keyword();
+    const std::shared_ptr<Recordset> list = keywords.Recordset(field);
+    const bool listed = ExistsInList(text, *list, QStringLiteral("Keyword"));
+    list->Close();
+    if (listed)
+        return;
+    const QString listName = session().Document()->DataServer()->Config()->Label(field);
+    if (!AskAddToList(m_program, text, listName))
+        return; // the value stays in the field and is saved with the document
+    keywords.AddKeyword(field, text);
+    const QSignalBlocker block(combo);
+    combo->addItem(text);
+    combo->setEditText(text);
+}
+
+void frmDocument::cmdBrowse_Click()
+{
+    const QString path = BrowseOpenFile(m_program, QStringLiteral("All Files (*.*)|*.*"));
+    if (!path.isEmpty())
+        txtDocLocation->setText(path);
+}
+
+void frmDocument::newrev()
+{
+    qint32 RevisionID = 0;
+    if (session().UserOption(uoUseNewRevisionWizard)) {
+        RevisionID = ShowNewRevisionWizard(m_program, m_record.DocumentID());
+        if (RevisionID == 0)
+            return; // cancelled
+    } else {
+        RevisionID = session().Revision()->Add(
+            m_record.DocumentID(), QStringLiteral("<<New Revision>>"), {}, {}, {}, {}, false,
+            session().DataServer()->Profile()->UserID(), {});
+    }
+    ShowRevision(m_program, this, QString::number(RevisionID));
+    LoadDocInfo(m_record.DocumentID());
+}
+
+void frmDocument::EditRev(const QString &RevisionID)
+{
+    ShowRevision(m_program, this, RevisionID);
+}
+
+void frmDocument::AddToUsers(const QString &UserID, const QString &UserName)
+{
+    // The list of each AddMode.
+    ListViewAdapter *const lists[] = {nullptr, listviewUsers, listviewOwners, listViewApprovers,
+                                      ListViewVirtual};
+    std::optional<DocumentListRow> row;
+    try {
+        row = m_record.addUser(nAddMode, UserID, UserName);
+    } catch (const std::exception &error) {
+        m_program.messages().inform(ErrorDescription(error), MsgIcon::Critical, this);
+        return;
+    }
+    if (row)
+        addRow(lists[nAddMode], *row);
+}
+
+void frmDocument::AddToManuals(const QString &ManualID, const QString &ManualName)
+{
+    std::optional<DocumentListRow> row;
+    try {
+        row = m_record.addToManual(ManualID, ManualName);
+    } catch (const std::exception &error) {
+        m_program.messages().beep();
+        m_program.messages().inform(ErrorDescription(error), MsgIcon::Critical, this);
+        return;
+    }
+    if (!row) {
+        m_program.messages().beep();
+        return;
+    }
+    addRow(listviewManuals, *row);
+}
+
+QString frmDocument::selectedTag(ListViewAdapter *list) const
+{
+    const QTreeWidgetItem *row = list->selectedItem();
+    return row ? KeyedTreeWidget::tag(row).toString() : QString();
+}
+
+void frmDocument::ListView_DblClick(ListViewAdapter *list)
+{
+    const QString tag = selectedTag(list);
+    if (tag.isEmpty())
+        return;
+    vuvIvuDocument &document = *session().Document();
+    const QString &id = m_record.DocumentID();
+    if (list == listviewRevisions) {
+        if (barMain->tool("bndRev", "Edit Revision Data")->isEnabled())
+            EditRev(tag);
+        return;
+    }
+    if (list == listviewManuals) {
+        if (session().UserAccess(urViewManualdetail))
+            ShowManual(m_program, tag, document.Manuals(id, true));
+        return;
+    }
+    if (!session().UserAccess(urviewuserdetail))
+        return;
+    // The user window steps through the users of this list.
+    std::shared_ptr<Recordset> users;
+    if (list == listviewUsers)
+        users = document.Copies(id, true);
+    else if (list == listviewOwners)
+        users = document.Owners(id, true, false);
+    else if (list == listViewApprovers)
+        users = document.Approvers(id, true);
+    else
+        users = document.Users(id, true);
+    ShowUserMaintenance(m_program, tag, users);
+}
+
+void frmDocument::ListView_MouseUp(ListViewAdapter *list, const QPoint &at)
+{
+    static const QHash<QString, QString> popups = {
+        {"listviewRevisions", "bndRev"},           {"listviewManuals", "bndManualPopup"},
+        {"listviewUsers", "bndUserPopup"},         {"listviewOwners", "bndOwnerPopup"},
+        {"listViewApprovers", "bndApproverPopup"}, {"ListViewVirtual", "bndVirtualPopup"},
+    };
+    barMain->popup(popups.value(list->objectName()), list->viewport()->mapToGlobal(at));
+}
+
+void frmDocument::barMain_BandOpen(const QString &band)
+{
+    static const QHash<QString, int> tabs = {
+        {"bndRev", RevisionsTab},
+        {"bndManualPopup", ManualsTab},
+        {"bndUserPopup", ReleasesTab},
+        {"bndOwnerPopup", ManagementTab},
+        {"bndApproverPopup", ManagementTab},
+        {"bndVirtualPopup", UsersTab},
+    };
+    if (tabs.contains(band)) {
+        SSTab1->setCurrentIndex(tabs.value(band));
+        if (band != QLatin1String("bndRev") || !listviewRevisions->selectedItem())
+            return;
+        // The current revision is never deleted; another one only by an owner.
+        const bool current = listviewRevisions->selectedItem()->text(1) == QLatin1String("Current");
+        command([&] {
+            barMain->tool(band, "Delete Revision")->setEnabled(!current && m_record.userIsOwner());
+        });
+        return;
+    }
+    if (band != QLatin1String("bndSetRevision"))
+        return;
+    barMain->clearBand(band);
+    command([&] {
+        int n = 0;
+        for (const DocumentListRow &revision : m_record.revisions()) {
+            ToolSpec setTo{QStringLiteral("SetRevTo"), revision.text};
+            setTo.helpContext = revision.tag.toInt();
+            barMain->addTool(band, setTo, 300 + ++n);
+        }
+    });
+}
+
+bool frmDocument::accepts(const ListViewAdapter *list, int kind) const
+{
+    if (list == listviewManuals)
+        return kind == DragState::Manual;
+    if (list == listViewApprovers && kind == DragState::Approver)
+        return true;
+    return list != listviewRevisions && kind == DragState::User;
+}
+
+ListViewAdapter *frmDocument::dropList(QObject *watched) const
+{
+    auto *list = qobject_cast<ListViewAdapter *>(watched->parent());
+    return list && list->viewport() == watched && list->window() == this ? list : nullptr;
+}
+
+void frmDocument::ListView_DragDrop(ListViewAdapter *list, const DragState &drag, int row)
+{
+    const qint16 kind = drag.nDragType;
+    if (list == listviewManuals) {
+        if (kind == DragState::Manual)
+            AddToManuals(drag.cDragID, drag.cDragName);
+        else
+            m_program.messages().beep();
+        return;
+    }
+    if (list == listViewApprovers && kind == DragState::Approver) {
+        QStringList order;
+        for (int i = 0; i < list->topLevelItemCount(); ++i)
+            order << KeyedTreeWidget::tag(list->topLevelItem(i)).toString();
+        // Whatever the data server did, the list shows the order it stores.
+        const auto reload =
+            qScopeGuard([this] { showRows(listViewApprovers, m_record.approvers()); });
+        m_record.moveApprover(order, drag.cDragID.toInt(), row);
+        return;
+    }
+    static const QHash<QString, AddMode> modes = {
+        {"listviewUsers", ReleaseHardCopy},
+        {"listviewOwners", AddOwnerMode},
+        {"listViewApprovers", AddApproverMode},
+        {"ListViewVirtual", AddToPersonalList},
+    };
+    if (kind == DragState::User && modes.contains(list->objectName())) {
+        nAddMode = modes.value(list->objectName());
+        AddToUsers(drag.cDragID, drag.cDragName);
+    } else if (list == listviewUsers || list == listViewApprovers) {
+        m_program.messages().beep();
+    }
+}
+
+void frmDocument::startApproverDrag(const QPoint &at)
+{
+    QTreeWidgetItem *row = listViewApprovers->itemAt(at);
+    if (!row)
+        return;
+    const int index = listViewApprovers->indexOfTopLevelItem(row);
+    m_program.nDragType = DragState::Approver;
+    Label2->setText(row->text(0));
+    Label2->adjustSize();
+    auto *mime = new QMimeData;
+    mime->setData(approverMimeType, QByteArray::number(index));
+    auto *dragging = new QDrag(this);
+    dragging->setMimeData(mime);
+    dragging->setPixmap(Label2->grab());
+    dragging->exec(Qt::MoveAction);
+}
+
+bool frmDocument::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::FocusOut && (watched == cmbDocUser1 || watched == cmbDocUser2)) {
+        auto *combo = static_cast<QComboBox *>(watched);
+        const QString field = combo == cmbDocUser1 ? "DocUser1" : "DocUser2";
+        command([=, this] { keywordLostFocus(combo, field); });
+        return false;
+    }
+    ListViewAdapter *list = dropList(watched);
+    if (!list)
+        return false;
+    switch (event->type()) {
+    case QEvent::DragEnter:
+    case QEvent::DragMove: {
+        auto *drag = static_cast<QDragMoveEvent *>(event);
+        const QMimeData &data = *drag->mimeData();
+        const bool approver = data.hasFormat(approverMimeType) && drag->source() == this;
+        const std::optional<DragState> record = DragState::fromMimeData(data);
+        const int kind = approver ? DragState::Approver : record ? record->nDragType : 0;
+        if (accepts(list, kind))
+            drag->acceptProposedAction();
+        else
+            drag->ignore(); // the no-drop pointer
+        return true;
+    }
+    case QEvent::Drop: {
+        auto *drop = static_cast<QDropEvent *>(event);
+        const QMimeData &data = *drop->mimeData();
+        std::optional<DragState> record = DragState::fromMimeData(data);
+        if (data.hasFormat(approverMimeType) && drop->source() == this)
+            record = DragState{
+                DragState::Approver, QString::fromLatin1(data.data(approverMimeType)), {}};
+        if (!record)
+            return true;
+        QTreeWidgetItem *under = list->itemAt(drop->position().toPoint());
+        const int row = under ? list->indexOfTopLevelItem(under) : -1;
+        drop->acceptProposedAction();
+        command([&] { ListView_DragDrop(list, *record, row); });
+        return true;
+    }
+    case QEvent::MouseButtonPress:
+        if (list == listViewApprovers) {
+            const auto *mouse = static_cast<QMouseEvent *>(event);
+            m_pressedAt = mouse->position().toPoint();
+            m_pressedRow =
+                mouse->button() == Qt::LeftButton && listViewApprovers->itemAt(m_pressedAt) ? 0
+                                                                                            : -1;
+        }
+        return false;
+    case QEvent::MouseMove:
+        if (list == listViewApprovers && m_pressedRow >= 0) {
+            const auto *mouse = static_cast<QMouseEvent *>(event);
+            if ((mouse->buttons() & Qt::LeftButton) &&
+                (mouse->position().toPoint() - m_pressedAt).manhattanLength() >=
+                    QApplication::startDragDistance()) {
+                m_pressedRow = -1;
+                startApproverDrag(m_pressedAt);
+                return true;
+            }
+        }
+        return false;
+    default:
+        return false;
+    }
+}
+
+void frmDocument::pickUsers(AddMode mode, const QString &prompt)
+{
+    nAddMode = mode;
+    ShowUserList(m_program, this, prompt);
+}
+
+const QHash<QString, frmDocument::Handler> &frmDocument::commands()
+{
+    using W = frmDocument;
+    const auto title = [](W &w) { return w.txtDocTitle->text(); };
+    static const QHash<QString, Handler> table = {
+        {"Add to Manuals",
+         [=](W &w, QAction *) {
+             ShowManualList(w.m_program, &w, "Add " + title(w) + " to the selected manual");
+         }},
+        {"Release to Users",
+         [=](W &w, QAction *) {
+             w.pickUsers(ReleaseHardCopy, "Release " + title(w) + " to the selected user");
+         }},
+        {"Add to Users",
+         [=](W &w, QAction *) {
+             w.pickUsers(AddToPersonalList, "Add " + title(w) + " to the selected user");
+         }},
+        {"Open Document", [](W &w, QAction *) { w.OpenDocumentFile(); }},
+        {"Close", [](W &w, QAction *) { UnloadForm(w.m_program, &w); }},
+        {"Delete Revision", [](W &w, QAction *) { w.DeleteSelectedRevision(); }},
+        {"Open Revision",
+         [](W &w, QAction *) {
+             const QString RevisionID = w.selectedTag(w.listviewRevisions);
+             if (!RevisionID.isEmpty())
+                 ShellOpenFile(w.m_program, &w,
+                               fieldText(w.session().Revision()->GetRevFileName(RevisionID)), true);
+         }},
+        {"Remove From User", [](W &w, QAction *) { w.CollectSelectedCopy(); }},
+        {"View User Info", [](W &w, QAction *) { w.ViewUserInfo(); }},
+        {"Remove From Manual", [](W &w, QAction *) { w.RemoveFromSelectedManual(); }},
+        {"Remove Owner", [](W &w, QAction *) { w.RemoveSelectedOwner(); }},
+        {"Remove Approver", [](W &w, QAction *) { w.RemoveSelectedApprover(); }},
+        {"SetRevTo",
+         [](W &w, QAction *action) {
+             w.SetReleaseRevision(QString::number(CommandBar::helpContext(action)), action->text());
+         }},
+        {"Previous", [](W &w, QAction *) { w.MoveToPreviousDocument(); }},
+        {"Next", [](W &w, QAction *) { w.MoveToNextDocument(); }},
+        {"Find",
+         [](W &w, QAction *) { w.FindDocument(w.barMain->toolText("Band2", "Find Text")); }},
+        {"Make Controlled", [](W &w, QAction *) { w.SetControlled(true); }},
+        {"Make Uncontrolled", [](W &w, QAction *) { w.SetControlled(false); }},
+        {"Make Secured", [](W &w, QAction *) { w.setSecured(true); }},
+        {"Make Unsecured", [](W &w, QAction *) { w.setSecured(false); }},
+        {"Delete From User", [](W &w, QAction *) { w.RemoveUserFromPersonalList(); }},
+        {"Add Revision", [](W &w, QAction *) { w.newrev(); }},
+        {"Edit Revision Data",
+         [](W &w, QAction *) {
+             const QString RevisionID = w.selectedTag(w.listviewRevisions);
+             if (!RevisionID.isEmpty())
+                 w.EditRev(RevisionID);
+         }},
+        {"Add Approvers",
+         [=](W &w, QAction *) {
+             w.pickUsers(AddApproverMode,
+                         "Add the selected users to the Approval Routing List for " + title(w));
+         }},
+        {"Add Owners",
+         [=](W &w, QAction *) {
+             w.pickUsers(AddOwnerMode, "Add the selected users to the Owners List for " + title(w));
+         }},
+        {"View Manual Info",
+         [](W &w, QAction *) {
+             const QString ManualID = w.selectedTag(w.listviewManuals);
+             if (!ManualID.isEmpty())
+                 ShowManual(w.m_program, ManualID,
+                            w.session().Document()->Manuals(w.m_record.DocumentID(), true));
+         }},
+        {"User List", [](W &w, QAction *) { ShowUserList(w.m_program, nullptr, {}); }},
+        {"Master Document List", [](W &w, QAction *) { ShowMasterList(w.m_program, nullptr, {}); }},
+        {"Manual List", [](W &w, QAction *) { ShowManualList(w.m_program, nullptr, {}); }},
+        {"Personal List", [](W &w, QAction *) { ShowPersonal(w.m_program); }},
+        {"By Title",
+         [](W &w, QAction *action) {
+             w.barMain->tool("bndFind", "By Number")->setChecked(false);
+             action->setChecked(true);
+         }},
+        {"By Number",
+         [](W &w, QAction *action) {
+             w.barMain->tool("bndFind", "By Title")->setChecked(false);
+             action->setChecked(true);
+         }},
+        {"Cut", [](W &, QAction *) { EditCut(); }},
+        {"Copy", [](W &, QAction *) { EditCopy(); }},
+        {"Paste", [](W &, QAction *) { EditPaste(); }},
+        {"Delete", [](W &, QAction *) { EditDelete(); }},
+        {"Report Wizard", [](W &w, QAction *) { ShowReportWizard(w.m_program); }},
+        {"AutoReport",
+         [](W &w, QAction *action) {
+             QString first, last;
+             PrintReport(w.m_program, CommandBar::helpContext(action), {}, {}, 0,
+                         w.m_record.DocumentID(), 0, {}, 0, 0, first, last, {}, false);
+         }},
+        {"Check Spelling", [](W &w, QAction *) { w.CheckDocumentSpelling(); }},
+        {"Spell Checking Options", [](W &w, QAction *) { ShowSpellerOptions(w.m_program, &w); }},
+        {"Reset Defaults", [](W &w, QAction *) { loadSpellerDefaults(w.m_program); }},
+        {"About", [](W &w, QAction *) { ShowAbout(w.m_program); }},
+        {"Help Contents", [](W &w, QAction *) { ShowHelpContents(w.m_program, &w); }},
+        {"Search for a Help Topic", [](W &w, QAction *) { ShowHelpSearch(w.m_program, &w); }},
+        {"HowDoI",
+         [](W &w, QAction *action) {
+             ShowHelpContext(w.m_program, &w, CommandBar::helpContext(action));
+         }},
+        {"Web Intranet Support", [](W &w, QAction *) { OpenWebSupport(w.m_program, {}, {}); }},
+        {"Technical Support Request", [](W &w, QAction *) { RequestTechSupport(w.m_program); }},
+        {"How to contact support",
+         [](W &w, QAction *) { ShowContactSupportHelp(w.m_program, &w); }},
+        {"Help", [](W &w, QAction *) { ShowHelpContext(w.m_program, &w, helpContextId); }},
+    };
+    return table;
+}
+
+void frmDocument::barMain_ToolClick(const QString &, const QString &tool, QAction *action)
+{
+    command([&] {
+        // A tool without a command here (one that only opens its band) does nothing.
+        if (const auto handler = commands().constFind(tool); handler != commands().constEnd())
+            (*handler)(*this, action);
+    });
+}
+
+void frmDocument::command(const std::function<void()> &command)
+{
+    CommandScope::runOrJoin(*this, bCommandBusy, m_program.messages(), StatusBar1, command);
+}
+
+void frmDocument::keyPressEvent(QKeyEvent *event)
+{
+    if (!barMain->keyDown(*event))
+        QMainWindow::keyPressEvent(event);
+}
+
+void frmDocument::closeEvent(QCloseEvent *event)
+{
+    // The window closes whatever the save's outcome; a refusal was told.
+    if (m_record.bChanged)
+        command([this] { SaveDocument(); });
+    try {
+        SaveFormPosition(m_program, this);
+    } catch (const std::exception &error) {
+        m_program.messages().inform(ErrorDescription(error), MsgIcon::Critical, this);
+    }
+    event->accept();
+    const bool shown = isVisible();
+    hide();
+    if (shown) // a window that was never shown, its document unreadable, ends nothing
+        CheckExit(m_program);
+}
+
+DocumentFields frmDocument::shownFields() const
+{
+    DocumentFields shown = m_record.fields();
+    shown.title = txtDocTitle->text();
+    shown.number = txtDocNum->text();
+    shown.user1 = cmbDocUser1->currentText();
+    shown.user2 = cmbDocUser2->currentText();
+    shown.user3 = txtDocUser3->text();
+    shown.user4 = txtDocUser4->text();
+    shown.Notes = txtDocNotes->toPlainText();
+    shown.location = txtDocLocation->text();
+    return shown;
+}
+
+bool frmDocument::SaveDocument()
+{
+    MessageService &messages = m_program.messages();
+    const DocumentFields edited = shownFields();
+    const QVariant stored = m_record.storedLocation();
+    const QString old = fieldText(stored);
+    switch (locationChange(stored, edited.location)) {
+    case LocationChange::Cleared: {
+        const MsgAnswer answer = messages.ask(
+            QStringLiteral("The Document Location has been cleared.  This document will no "
+                           "longer be available\r\nthrough Tessivo.  Would you like Tessivo to "
+                           "delete\r\nthe document?"),
+            MsgButtons::YesNoCancel, MsgIcon::None, this);
+        if (answer == MsgAnswer::Cancel)
+            return false;
+        if (answer != MsgAnswer::Yes)
+            break;
+        if (m_record.fileStillNamed(old))
+            messages.inform(QStringLiteral("The file %1 is still used by another document or a "
+                                           "revision, so it stays where it is.")
+                                .arg(old),
+                            MsgIcon::Exclamation, this);
+        else
+            SendToRecycleBin(m_program, {old});
+        break;
+    }
+    case LocationChange::First:
+        if (!QFileInfo(edited.location).isFile() &&
+            messages.ask(QStringLiteral("The specified document location is not referencing a "
+                                        "valid file.  Continue with save?"),
+                         MsgButtons::YesNo, MsgIcon::None, this) != MsgAnswer::Yes)
+            return false;
+        break;
+    case LocationChange::Moved: {
+        const MsgAnswer answer = messages.ask(
+            QStringLiteral("The document location has changed.  Would you like to copy the "
+                           "document from it's\r\nprevious location to the new location?"),
+            MsgButtons::YesNoCancel, MsgIcon::None, this);
+        if (answer == MsgAnswer::Cancel)
+            return false;
+        if (answer != MsgAnswer::Yes)
+            break;
+        try {
+            // A complete copy replaces the file there, or nothing does; a copy of the file onto
+            // itself is refused.
+            files::copyFile(old, edited.location, true);
+        } catch (const std::exception &error) {
+            messages.inform(QStringLiteral("Unable to copy file:\r\n\r\n") +
+                                ErrorDescription(error),
+                            MsgIcon::Critical, this);
+        }
+        break;
+    }
+    case LocationChange::Unchanged:
+        break;
+    }
+    try {
+        m_record.save(edited, Docs);
+    } catch (const std::exception &error) {
+        messages.inform(ErrorDescription(error), MsgIcon::Critical, this);
+        return false;
+    }
+    return true;
+}
+
+void frmDocument::StatusBar1_PanelClick(int panel)
+{
+    if (panel == 2 && session().AppOption(aoAllowUncontolledDocuments))
+        barMain->popup("bndControlled");
+    else if (panel == 3)
+        barMain->popup("bndSecured");
+}
+
+bool frmDocument::allowed(const QString &band, const QString &name)
+{
+    const bool owner = m_record.userIsOwner();
+    vuvIVU &zad = session();
+    const DocumentRights rights{owner, !owner && m_record.userIsApprover(),
+                                [&zad](eOwnerRight right) { return zad.OwnerAccess(right); },
+                                [&zad](eUserRight right) { return zad.UserAccess(right); }};
+    for (const DocumentToolState &state : documentToolStates(rights)) {
+        if (state.band == band && state.name == name && !state.enabled) {
+            QString caption = barMain->tool(band, name)->text();
+            m_program.messages().inform(
+                QStringLiteral("You do not have the right to use \"%1\" on this document.")
+                    .arg(caption.remove(QLatin1Char('&'))),
+                MsgIcon::Exclamation, this);
+            return false;
+        }
+    }
+    return true;
+}
+
+QTreeWidgetItem *frmDocument::selectedOrBeep(ListViewAdapter *list)
+{
+    QTreeWidgetItem *row = list->selectedItem();
+    if (!row)
+        m_program.messages().beep();
+    return row;
+}
+
+void frmDocument::SetControlled(bool controlled)
+{
+    if (controlled == m_record.fields().bControlled)
+        return;
+    if (!allowed("bndControlled", controlled ? "Make Controlled" : "Make Uncontrolled"))
+        return;
+    if (controlled) {
+        StatusBar1->setText(2, QStringLiteral("Controlled"));
+        m_record.setControlled(true);
+        m_record.bChanged = true;
+        return;
+    }
+    if (m_program.messages().ask(
+            QStringLiteral("By making this document uncontrolled you will be losing any data "
+                           "concerning it's approval list, released copies, and revisions.  Are "
+                           "you sure you want to make this document uncontrolled?"),
+            MsgButtons::YesNo, MsgIcon::Critical, this) != MsgAnswer::Yes)
+        return;
+    m_record.makeUncontrolled(Docs);
+    StatusBar1->setText(2, QString());
+    m_record.bChanged = true;
+    m_record.bTabLoaded.fill(false); // the lists lost their rows
+}
+
+void frmDocument::setSecured(bool secured)
+{
+    if (!allowed("bndSecured", secured ? "Make Secured" : "Make Unsecured"))
+        return;
+    StatusBar1->setText(3, secured ? QStringLiteral("Secured") : QString());
+    m_record.setSecured(secured);
+    m_record.bChanged = true;
+}
+
+void frmDocument::SetReleaseRevision(const QString &RevisionID, const QString &level)
+{
+    QTreeWidgetItem *row = listviewUsers->selectedItem();
+    if (!row || !allowed("bndUserPopup", "Set Revision"))
+        return;
+    session().Revision()->SetUsersRevisionTo(KeyedTreeWidget::key(row).mid(1), RevisionID);
+    row->setText(1, level);
+    listviewUsers->setImageNumber(row, RevisionID.toInt() == m_record.fields().nCurrentRevID
+                                           ? DocumentImages::User
+                                           : DocumentImages::OlderCopy);
+}
+
+void frmDocument::ViewUserInfo()
+{
+    const bool personal = SSTab1->currentIndex() == UsersTab;
+    ListViewAdapter *list = personal ? ListViewVirtual : listviewUsers;
+    const QString UserID = selectedTag(list);
+    if (UserID.isEmpty() ||
+        !allowed(personal ? "bndVirtualPopup" : "bndUserPopup", "View User Info"))
+        return;
+    vuvIvuDocument &document = *session().Document();
+    const std::shared_ptr<Recordset> rows =
+        personal ? document.Users(m_record.DocumentID()) : document.Copies(m_record.DocumentID());
+    ShowUserMaintenance(m_program, UserID, session().MainUser()->GetUsers(*rows));
+}
+
+void frmDocument::DeleteSelectedRevision()
+{
+    QTreeWidgetItem *row = listviewRevisions->selectedItem();
+    if (!row || !allowed("bndRev", "Delete Revision"))
+        return;
+    if (row->text(1) == QLatin1String("Current")) {
+        m_program.messages().beep(); // the current revision is never deleted
+        return;
+    }
+    const QString word = session().Revision()->DataServer()->Config()->Label("Revision");
+    if (!ConfirmDelete(m_program, QStringLiteral("Are you sure you want to delete ") + word +
+                                      QLatin1Char(' ') + row->text(0) + QLatin1Char('?')))
+        return;
+    if (session().Revision()->DeleteRevision(KeyedTreeWidget::tag(row).toInt()))
+        delete row;
+}
+
+void frmDocument::OpenDocumentFile()
+{
+    const bool writable =
+        m_record.userIsOwner() &&
+        !session().Document()->Value(m_record.DocumentID(), QStringLiteral("Controlled")).toBool();
+    ShellOpenFile(m_program, this, txtDocLocation->text(), !writable);
+}
+
+void frmDocument::MoveToNextDocument()
+{
+    if (!Docs || (m_record.bChanged && !SaveDocument()))
+        return; // a refused or cancelled save stays on the document with its edits
+    if (vCurrentBookmark.isValid())
+        Docs->setBookmark(vCurrentBookmark);
+    if (!Docs->Eof())
+        Docs->MoveNext();
+    if (Docs->Eof()) {
+        m_program.messages().beep();
+        Docs->MoveLast();
+    } else {
+        LoadDocInfo(fieldText(Docs->value(QStringLiteral("DocumentID"))));
+    }
+    if (!Docs->Eof() && !Docs->Bof())
+        vCurrentBookmark = Docs->Bookmark();
+}
+
+void frmDocument::MoveToPreviousDocument()
+{
+    if (!Docs || (m_record.bChanged && !SaveDocument()))
+        return;
+    if (vCurrentBookmark.isValid())
+        Docs->setBookmark(vCurrentBookmark);
+    if (!Docs->Bof())
+        Docs->MovePrevious();
+    if (Docs->Bof()) {
+        m_program.messages().beep();
+        Docs->MoveFirst();
+    } else {
+        if (isNull(Docs->value(QStringLiteral("DocumentID"))))
+            Docs->MoveNext();
+        LoadDocInfo(fieldText(Docs->value(QStringLiteral("DocumentID"))));
+    }
+    if (!Docs->Eof() && !Docs->Bof())
+        vCurrentBookmark = Docs->Bookmark();
+}
+
+void frmDocument::FindDocument(const QString &text)
+{
+    if (!Docs || Docs->RecordCount() == 0 || text.isEmpty())
+        return;
+    const QVariant kept = Docs->Eof() || Docs->Bof() ? QVariant() : Docs->Bookmark();
+    const QString field = barMain->tool("bndFind", "By Title")->isChecked()
+                              ? QStringLiteral("DocumentTitle")
+                              : QStringLiteral("DocumentNumber");
+    // The text is a value to look for, whatever characters it holds.
+    const Criterion criterion =
+        Utilities::SearchCriterion(field, Utilities::SearchMatch::Contains, text);
+    if (!Docs->Eof())
+        Docs->Find(criterion, 1);
+    if (Docs->Eof()) {
+        Docs->MoveFirst();
+        Docs->Find(criterion, 0);
+    }
+    if (Docs->Eof()) {
+        if (kept.isValid())
+            Docs->setBookmark(kept);
+        m_program.messages().inform(
+            QStringLiteral("That document is not available in the current set."),
+            MsgIcon::Exclamation, this);
+        return;
+    }
+    const QString found = fieldText(Docs->value(QStringLiteral("DocumentID")));
+    if (m_record.bChanged && !SaveDocument())
+        return;
+    LoadDocInfo(found);
+}
+
+void frmDocument::RemoveUserFromPersonalList()
+{
+    QTreeWidgetItem *row = ListViewVirtual->selectedItem();
+    if (!row || !allowed("bndVirtualPopup", "Delete From User"))
+        return;
+    if (!ConfirmDelete(m_program, QStringLiteral("Are you sure you want to remove this document "
+                                                 "from ") +
+                                      row->text(0) + QStringLiteral("'s personal list?")))
+        return;
+    if (session().Document()->RemoveUser(KeyedTreeWidget::key(row).mid(1).toInt()))
+        delete row;
+}
+
+void frmDocument::CheckDocumentSpelling()
+{
+    SpellCheckForm(m_program, this);
+}
+
+bool frmDocument::removeSelectedRelation(ListViewAdapter *list, const QString &band,
+                                         const QString &tool, const QString &question,
+                                         const std::function<bool(const QString &)> &remove)
+{
+    QTreeWidgetItem *row = selectedOrBeep(list);
+    if (!row || !allowed(band, tool) || !ConfirmDelete(m_program, question.arg(row->text(0))))
+        return false;
+    // The row goes only when the data server took the relation away.
+    if (!remove(KeyedTreeWidget::tag(row).toString()))
+        return false;
+    delete row;
+    return true;
+}
+
+void frmDocument::RemoveSelectedOwner()
+{
+    removeSelectedRelation(
+        listviewOwners, "bndOwnerPopup", "Remove Owner",
+        QStringLiteral("Are you sure you want to remove %1 from this documents owners list"),
+        [this](const QString &UserID) {
+            return session().Document()->RemoveOwner(m_record.DocumentID(), UserID);
+        });
+}
+
+void frmDocument::RemoveSelectedApprover()
+{
+    removeSelectedRelation(
+        listViewApprovers, "bndApproverPopup", "Remove Approver",
+        QStringLiteral("Are you sure you want to remove %1 from this documents approval list"),
+        [this](const QString &UserID) {
+            return session().Document()->RemoveApprover(m_record.DocumentID(), UserID);
+        });
+}
+
+void frmDocument::RemoveFromSelectedManual()
+{
+    if (!removeSelectedRelation(
+            listviewManuals, "bndManualPopup", "Remove From Manual",
+            QStringLiteral("Are you sure you want to remove this document from %1"),
+            [this](const QString &ManualID) {
+                return session().Document()->OutofManual(m_record.DocumentID(), ManualID);
+            }))
+        return;
+    // The copies held through the manual went with it.
+    m_record.bTabLoaded[2] = false;
+    m_record.bTabLoaded[4] = false;
+}
+
+void frmDocument::CollectSelectedCopy()
+{
+    QTreeWidgetItem *row = selectedOrBeep(listviewUsers);
+    if (!row || !allowed("bndUserPopup", "Remove From User"))
+        return;
+    const qint32 ReleaseID = KeyedTreeWidget::key(row).mid(1).toInt();
+    if (!row->text(2).isEmpty()) {
+        // A copy of a manual copy goes only with the whole manual copy.
+        if (m_program.messages().ask(QStringLiteral("To remove this document from the user you "
+                                                    "will need to remove the entire "
+                                                    "manual.\r\nContinue with remove?"),
+                                     MsgButtons::YesNo, MsgIcon::Question, this) != MsgAnswer::Yes)
+            return;
+        const QString ManualID =
+            fieldText(session().ReleaseValue(ReleaseID, QStringLiteral("ManualID")));
+        if (session().Manual()->CollectCopy(ManualID, KeyedTreeWidget::tag(row).toString(),
+                                            row->text(3)))
+            delete row;
+        return;
+    }
+    if (!ConfirmDelete(m_program,
+                       QStringLiteral("Are you sure you want to remove this document from ") +
+                           row->text(0)))
+        return;
+    if (session().Document()->CollectCopy(ReleaseID))
+        delete row;
+}
+
+QString frmDocument::DocumentTitle() const
+{
+    return txtDocTitle->text();
+}
+
+QString frmDocument::DocumentLocation() const
+{
+    return txtDocLocation->text();
+}

@@ -1,0 +1,552 @@
+#include "app/documents/frmRevision.h"
+
+#include "app/documents/DocumentForm.h"
+#include "app/documents/SetCurrentRevision.h"
+#include "app/shell/DesktopCommands.h"
+#include "app/shell/EditCommands.h"
+#include "app/shell/ErrorText.h"
+#include "app/shell/Openers.h"
+#include "app/shell/PrintReport.h"
+#include "app/shell/Program.h"
+#include "app/shell/ReportTools.h"
+#include "app/shell/Startup.h"
+#include "app/shell/WindowHelpers.h"
+#include "dataserver/Enumerations.h"
+#include "dataserver/vuvIVU.h"
+#include "dataserver/vuvIVURevision.h"
+#include "dataserver/vuvIvuUser.h"
+#include "outside/redoda/DataConfig.h"
+#include "outside/redoda/LoginProfile.h"
+#include "outside/redoda/riRozaVaroze.h"
+#include "outside/utilities/Utilities.h"
+#include "outside/vavuvi/UserServer.h"
+#include "platform/data/Recordset.h"
+#include "platform/data/Value.h"
+#include "platform/files/PathParts.h"
+#include "platform/runtime/Runtime.h"
+#include "platform/ui/CommandBar.h"
+#include "platform/ui/CommandScope.h"
+#include "platform/ui/FileDialogs.h"
+#include "platform/ui/FormRows.h"
+#include "platform/ui/ListViewAdapter.h"
+#include "platform/ui/MessageService.h"
+#include "platform/ui/NullableDateEdit.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QShortcut>
+#include <QStyle>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int helpContextId = 102;
+
+/// The configuration key of each element of `label`, with its designed caption.
+const std::pair<const char *, const char *> labelKeys[] = {
+    {"EffectiveDate", "Effective Date"},
+    {"RevisionLevel", "Revision Level"},
+    {"RevUser1", "Rev User 1"},
+    {"RevUser2", "Rev User 2"},
+    {"ChangeDescription", "Change Description"},
+};
+
+ToolSpec tool(const QString &name, const QString &caption = {})
+{
+    return ToolSpec{name, caption};
+}
+
+ToolSpec opener(const QString &name, const QString &caption, const QString &band)
+{
+    return ToolSpec{name, caption, {}, band};
+}
+
+QList<BandSpec> bands()
+{
+    return {
+        {"MnuBand1",
+         BandKind::MenuBar,
+         {tool("Open Document"), tool("Cut"), tool("Copy"), tool("Paste"),
+          opener("Revision", "&Revision", "bndRevision"),
+          opener("Approval", "&Approval", "bndApproval"),
+          opener("Reports", "Re&ports", "bndReports"), tool("Help", "&Help")}},
+        {"bndRevision",
+         BandKind::Popup,
+         {tool("Set as Current Revision"), tool("Route Revision for Approval")}},
+        {"bndApproval", BandKind::Popup, {tool("Approve"), tool("Reject")}},
+        {"bndReports", BandKind::Popup, {}},
+    };
+}
+
+/// Shows `text` in a text box, raising its change signal only when the text changes.
+void fill(QLineEdit *box, const QString &text)
+{
+    if (box->text() != text)
+        box->setText(text);
+}
+
+void fill(QPlainTextEdit *box, const QString &text)
+{
+    if (box->toPlainText() != text)
+        box->setPlainText(text);
+}
+
+/// The list row's picture for an approval status: 1 approved, 2 rejected, none for pending.
+int approvalImage(const QVariant &status)
+{
+    const int value = status.toInt();
+    return value == 1 || value == 2 ? value : 0;
+}
+
+} // namespace
+
+frmRevision::frmRevision(Program &program, QWidget *parent)
+    : QMainWindow(parent), m_program(program), m_record(program, this)
+{
+    setObjectName(QStringLiteral("frmRevision"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    buildControls();
+    // Form_Load
+    command([this] {
+        SetupLabels();
+        LoadReportBand();
+    });
+    EnableControl(Text1, false);
+    resize(560, 440);
+    Utilities::CenterForm(this, 0, 0, 0, 0);
+    LoadFormPosition(m_program, this);
+}
+
+frmRevision::~frmRevision() = default;
+
+void frmRevision::buildControls()
+{
+    barMain = new CommandBar(*this, bands());
+    connect(barMain, &CommandBar::toolClicked, this, &frmRevision::barMain_ToolClick);
+    connect(barMain, &CommandBar::bandOpened, this, &frmRevision::barMain_BandOpen);
+
+    auto *centre = new QWidget(this);
+    auto *layout = new QVBoxLayout(centre);
+    SSTab1 = new QTabWidget(centre);
+    SSTab1->setObjectName(QStringLiteral("SSTab1"));
+    layout->addWidget(SSTab1);
+
+    auto *record = new QWidget;
+    auto *rows = new FormRows(record);
+    const auto lineEdit = [&](const char *name) {
+        auto *box = new QLineEdit;
+        box->setObjectName(QLatin1String(name));
+        connect(box, &QLineEdit::textChanged, this, [this] { m_changed = true; });
+        return box;
+    };
+    txtRevisionLevel = lineEdit("txtRevisionLevel");
+    dateEffective = new NullableDateEdit;
+    dateEffective->setObjectName(QStringLiteral("dateEffective"));
+    dateEffective->setDateRange(QDate(1950, 1, 1), QDate(9999, 12, 31));
+    txtUser1 = lineEdit("txtUser1");
+    txtuser2 = lineEdit("txtuser2");
+    txtChangeDescription = new QPlainTextEdit;
+    txtChangeDescription->setObjectName(QStringLiteral("txtChangeDescription"));
+    txtChangeDescription->setTabChangesFocus(true);
+    txtChangeDescription->setMinimumHeight(txtChangeDescription->fontMetrics().lineSpacing() * 5);
+    connect(txtChangeDescription, &QPlainTextEdit::textChanged, this, [this] { m_changed = true; });
+    txtLocation = lineEdit("txtLocation");
+    Command3 = new QPushButton(QStringLiteral("..."));
+    Command3->setObjectName(QStringLiteral("Command3"));
+    Command3->setToolTip(QStringLiteral("Choose the revision's file"));
+    Command3->setFixedWidth(Command3->fontMetrics().horizontalAdvance(QStringLiteral("....")) + 16);
+    connect(Command3, &QPushButton::clicked, this,
+            [this] { command([this] { Command3_Click(); }); });
+    auto *location = new QWidget;
+    auto *locationRow = new QHBoxLayout(location);
+    locationRow->setContentsMargins(0, 0, 0, 0);
+    locationRow->addWidget(txtLocation);
+    locationRow->addWidget(Command3);
+
+    // In the order of `labelKeys`, rows in the order of the window.
+    QWidget *fields[] = {dateEffective, txtRevisionLevel, txtUser1, txtuser2, txtChangeDescription};
+    const int rowOrder[] = {1, 0, 2, 3, 4};
+    label.resize(std::size(labelKeys));
+    for (const int index : rowOrder) {
+        label[index] = rows->addRow(QStringLiteral("label_%1").arg(index),
+                                    QLatin1String(labelKeys[index].second), fields[index]);
+        label[index]->setProperty("Tag", QLatin1String(labelKeys[index].first));
+    }
+    LabelLocation =
+        rows->addRow(QStringLiteral("LabelLocation"), QStringLiteral("Location"), location);
+    LabelLocation->setBuddy(txtLocation);
+    auto *Frame1 = new QGroupBox;
+    Frame1->setObjectName(QStringLiteral("Frame1"));
+    auto *status = new QHBoxLayout(Frame1);
+    auto *Label4 = new QLabel(QStringLiteral("Status"));
+    Label4->setObjectName(QStringLiteral("Label4"));
+    lblStatus = new QLabel;
+    lblStatus->setObjectName(QStringLiteral("lblStatus"));
+    lblStatus->setWordWrap(true);
+    status->addWidget(Label4);
+    status->addWidget(lblStatus, 1);
+    rows->addWide(Frame1);
+    // The change description takes the spare height.
+    int descriptionRow = 0, column = 0, rowSpan = 0, columnSpan = 0;
+    rows->getItemPosition(rows->indexOf(txtChangeDescription), &descriptionRow, &column, &rowSpan,
+                          &columnSpan);
+    rows->setRowStretch(descriptionRow, 1);
+    SSTab1->addTab(record, QStringLiteral("Revision"));
+
+    auto *approval = new QWidget;
+    auto *approvalLayout = new QVBoxLayout(approval);
+    lstViewApprovals = new ListViewAdapter;
+    lstViewApprovals->setObjectName(QStringLiteral("lstViewApprovals"));
+    lstViewApprovals->setHeaderLabels(
+        {QStringLiteral("Name"), QStringLiteral("Date Approved"), QStringLiteral("Notes")});
+    lstViewApprovals->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    lstViewApprovals->setImages({style()->standardIcon(QStyle::SP_DialogApplyButton),
+                                 style()->standardIcon(QStyle::SP_DialogCancelButton)});
+    connect(lstViewApprovals, &QTreeWidget::currentItemChanged, this, [this] {
+        if (!m_fillingApprovals)
+            command([this] { lstViewApprovals_ItemClick(); });
+    });
+    approvalLayout->addWidget(lstViewApprovals, 1);
+    auto *Label1 = new QLabel(QStringLiteral("Approval &Notes"));
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Text1 = new QPlainTextEdit;
+    Text1->setObjectName(QStringLiteral("Text1"));
+    Text1->setTabChangesFocus(true);
+    Text1->setFixedHeight(Text1->fontMetrics().lineSpacing() * 4);
+    Label1->setBuddy(Text1);
+    connect(Text1, &QPlainTextEdit::textChanged, this, [this] { m_notesChanged = true; });
+    approvalLayout->addWidget(Label1);
+    approvalLayout->addWidget(Text1);
+    SSTab1->addTab(approval, QStringLiteral("Approval"));
+
+    Command1 = new QPushButton(QStringLiteral("OK"));
+    Command1->setObjectName(QStringLiteral("Command1"));
+    Command1->setDefault(true);
+    cmdCancel = new QPushButton(QStringLiteral("Cancel"));
+    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
+    connect(Command1, &QPushButton::clicked, this, [this] {
+        bool saved = false;
+        command([&] { saved = SaveData(); });
+        if (saved)
+            close();
+    });
+    connect(cmdCancel, &QPushButton::clicked, this, &QWidget::close);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(Command1);
+    buttons->addWidget(cmdCancel);
+    layout->addLayout(buttons);
+    setCentralWidget(centre);
+
+    auto *help = new QShortcut(QKeySequence::HelpContents, this);
+    connect(help, &QShortcut::activated, this,
+            [this] { ShowHelpContext(m_program, this, helpContextId); });
+}
+
+DocumentForm *frmRevision::documentForm() const
+{
+    return dynamic_cast<DocumentForm *>(DocForm.data());
+}
+
+void frmRevision::SetupLabels()
+{
+    const DataConfig &config = *m_program.oZAD->Revision()->DataServer()->Config();
+    for (QLabel *each : label)
+        each->setText(config.Label(each->property("Tag").toString()));
+    LabelLocation->setText(config.Label(QStringLiteral("Location")));
+    const QString revision = config.Label(QStringLiteral("Revision"));
+    SSTab1->setTabText(0, revision);
+    barMain->tool(QStringLiteral("MnuBand1"), QStringLiteral("Revision"))->setText(revision);
+    barMain->tool(QStringLiteral("bndRevision"), QStringLiteral("Route Revision for Approval"))
+        ->setText(QStringLiteral("Route ") + revision + QStringLiteral(" for Approval"));
+    barMain->tool(QStringLiteral("bndRevision"), QStringLiteral("Set as Current Revision"))
+        ->setText(QStringLiteral("Set as Current ") + revision);
+}
+
+void frmRevision::LoadReportBand()
+{
+    LoadReportTools(*barMain, *m_program.oZAD, ReportWindow::Revision);
+}
+
+void frmRevision::SetupRevForm(qint32 RevisionID)
+{
+    if (m_changed && !SaveData())
+        return;
+    // Notes belong to the approver they were typed for, whatever is shown next.
+    storeNotes();
+    m_record.load(RevisionID);
+    if (!m_record.exists()) {
+        showApprovals();
+        return;
+    }
+    const RevisionFields fields = m_record.stored();
+    if (DocumentForm *document = documentForm())
+        setWindowTitle(document->DocumentTitle() + QStringLiteral(" - ") +
+                       m_program.oZAD->Revision()->DataServer()->Config()->Label(
+                           QStringLiteral("RevisionLevel")) +
+                       QLatin1Char(' ') + fields.RevisionLevel);
+    fill(txtRevisionLevel, fields.RevisionLevel);
+    fill(txtUser1, fields.RevUser1);
+    fill(txtuser2, fields.RevUser2);
+    fill(txtChangeDescription, fields.ChangeDescription);
+    fill(txtLocation, fields.Location);
+    lblStatus->setText(m_record.statusText());
+    if (fields.EffectiveDate)
+        dateEffective->setText(fields.EffectiveDate->toString(QStringLiteral("MM/dd/yyyy")));
+    showApprovals();
+    HandleSecurity();
+}
+
+void frmRevision::showApprovals()
+{
+    m_fillingApprovals = true;
+    lstViewApprovals->clear();
+    Recordset &list = *m_record.approvals();
+    UserServer &users = *m_program.oZAD->MainUser();
+    if (list.RecordCount() > 0) {
+        for (list.MoveFirst(); !list.Eof(); list.MoveNext()) {
+            const QString userId = fieldText(list.value(QStringLiteral("UserID")));
+            QTreeWidgetItem *row = lstViewApprovals->addRow(
+                userId, users.UserField(userId, QStringLiteral("UserName")),
+                approvalImage(list.value(QStringLiteral("ApprovalStatus"))));
+            ListViewAdapter::setTag(row, userId);
+            row->setText(1, fieldText(list.value(QStringLiteral("DateApproved"))));
+            row->setText(2, fieldText(list.value(QStringLiteral("Notes"))));
+        }
+        list.MoveFirst();
+    }
+    m_fillingApprovals = false;
+}
+
+void frmRevision::HandleSecurity()
+{
+    vuvIVU &zad = *m_program.oZAD;
+    const auto profile = zad.DataServer()->Profile();
+    const bool editable = profile->SuperUser() ||
+                          zad.User()->UserIsOwner(profile->UserID(), m_record.DocumentID()) ||
+                          zad.UserAccess(urActAsDocumentOwner);
+    for (QWidget *control :
+         std::initializer_list<QWidget *>{txtChangeDescription, txtLocation, txtRevisionLevel,
+                                          txtUser1, txtuser2, Command3, dateEffective})
+        EnableControl(control, editable);
+}
+
+RevisionFields frmRevision::shownFields() const
+{
+    return {txtRevisionLevel->text(), txtUser1->text(),
+            txtuser2->text(),         txtChangeDescription->toPlainText(),
+            txtLocation->text(),      dateEffective->date()};
+}
+
+bool frmRevision::SaveData()
+{
+    return m_record.save(shownFields());
+}
+
+QString frmRevision::selectedApprover() const
+{
+    const QTreeWidgetItem *item = lstViewApprovals->currentItem();
+    return item ? ListViewAdapter::tag(item).toString() : QString();
+}
+
+void frmRevision::storeNotes()
+{
+    if (!m_notesChanged || m_notesApprover.isEmpty())
+        return;
+    const QString notes = Text1->toPlainText();
+    m_notesChanged = false;
+    try {
+        m_record.saveNotes(m_notesApprover, notes);
+        if (QTreeWidgetItem *row = lstViewApprovals->findKey(m_notesApprover))
+            row->setText(2, notes);
+    } catch (const std::exception &error) {
+        m_program.messages().inform(ErrorDescription(error), MsgIcon::Critical, this);
+    }
+}
+
+void frmRevision::lstViewApprovals_ItemClick()
+{
+    storeNotes();
+    const QString approver = selectedApprover();
+    if (approver.isEmpty())
+        return;
+    m_notesApprover = approver;
+    Text1->setPlainText(m_record.notesOf(approver));
+    m_notesChanged = false;
+    const QString me = m_program.oZAD->DataServer()->Profile()->UserID();
+    EnableControl(Text1, m_record.canApproveFor(approver) ||
+                             approver.compare(me, Qt::CaseInsensitive) == 0);
+}
+
+void frmRevision::Command3_Click()
+{
+    QString proposed;
+    const QString location = txtLocation->text();
+    if (location.isEmpty()) {
+        const DocumentForm *document = documentForm();
+        if (document && !document->DocumentLocation().isEmpty()) {
+            const ProposedFile file =
+                ProposedRevisionFile(document->DocumentLocation(), txtRevisionLevel->text());
+            proposed = file.folder + file.name;
+        }
+    } else {
+        proposed = GetPathPart(location) + GetFileNamePart(location);
+    }
+    const QString chosen = m_program.services().files.saveFileName(
+        this, QString(), proposed, QStringLiteral("All Files (*)"), nullptr,
+        FileDialogs::Replacing::CallerAsks);
+    if (!chosen.isEmpty())
+        txtLocation->setText(chosen);
+}
+
+void frmRevision::closeEvent(QCloseEvent *event)
+{
+    bool saved = true;
+    CommandScope scope(*this, bCommandBusy, m_program.messages());
+    if (!scope.entered()) {
+        event->ignore();
+        return;
+    }
+    scope.run([&] {
+        if (m_changed)
+            saved = SaveData();
+        if (saved)
+            storeNotes();
+    });
+    if (!saved) {
+        event->ignore();
+        return;
+    }
+    if (DocumentForm *document = documentForm())
+        scope.run([&] { document->LoadRevisionsList(); });
+    event->accept();
+    hide();
+    CheckExit(m_program);
+}
+
+const QHash<QString, frmRevision::Handler> &frmRevision::commands()
+{
+    static const QHash<QString, Handler> table = {
+        {"Open Document",
+         [](frmRevision &w, QAction *) {
+             ShellOpenFile(w.m_program, &w, w.txtLocation->text(),
+                           w.m_record.exists() && w.m_record.status() == rsCurrent);
+         }},
+        {"AutoReport",
+         [](frmRevision &w, QAction *action) {
+             QString firstDate;
+             QString lastDate;
+             PrintReport(w.m_program, CommandBar::helpContext(action), {}, {}, 0, {}, 0, {}, 0,
+                         w.m_record.RevisionID(), firstDate, lastDate, {}, false);
+         }},
+        {"Approve",
+         [](frmRevision &w, QAction *) {
+             w.roadCommand([&w] { w.m_record.approve(w.selectedApprover()); });
+         }},
+        {"Reject",
+         [](frmRevision &w, QAction *) {
+             // For the approver whose row was chosen last, as the notes are.
+             w.roadCommand([&w] { w.m_record.reject(w.m_notesApprover); });
+         }},
+        {"Route Revision for Approval",
+         [](frmRevision &w, QAction *) { w.roadCommand([&w] { w.m_record.route(); }); }},
+        {"Set as Current Revision", [](frmRevision &w, QAction *) { w.DoSetCurrentRevision(); }},
+        {"Cut", [](frmRevision &, QAction *) { EditCut(); }},
+        {"Copy", [](frmRevision &, QAction *) { EditCopy(); }},
+        {"Paste", [](frmRevision &, QAction *) { EditPaste(); }},
+        {"Delete", [](frmRevision &, QAction *) { EditDelete(); }},
+        {"Help",
+         [](frmRevision &w, QAction *) { ShowHelpContext(w.m_program, &w, helpContextId); }},
+        {"Report Wizard", [](frmRevision &w, QAction *) { ShowReportWizard(w.m_program); }},
+    };
+    return table;
+}
+
+void frmRevision::barMain_ToolClick(const QString &, const QString &tool, QAction *action)
+{
+    if (action->menu())
+        return; // a tool that opens a band is no command
+    command([&] {
+        const auto handler = commands().constFind(tool);
+        if (handler == commands().constEnd()) {
+            m_program.messages().inform(tool, MsgIcon::None, this);
+            return;
+        }
+        (*handler)(*this, action);
+    });
+}
+
+void frmRevision::barMain_BandOpen(const QString &band)
+{
+    if (!m_record.exists())
+        return;
+    command([&] {
+        if (band == QLatin1String("bndApproval")) {
+            const bool allowed = m_record.canApproveFor(selectedApprover());
+            barMain->tool(band, QStringLiteral("Approve"))->setEnabled(allowed);
+            barMain->tool(band, QStringLiteral("Reject"))->setEnabled(allowed);
+        } else if (band == QLatin1String("bndRevision")) {
+            // An empty status counts as out of date from now on (stored with the next save).
+            if (isNull(m_record.rs()->value(QStringLiteral("RevisionStatus"))))
+                m_record.rs()->setValue(QStringLiteral("RevisionStatus"), rsOutOfDate);
+            const RevisionRoadState state = m_record.roadState();
+            barMain->tool(band, QStringLiteral("Set as Current Revision"))
+                ->setEnabled(CanSetCurrent(state));
+            barMain->tool(band, QStringLiteral("Route Revision for Approval"))
+                ->setEnabled(CanRoute(state));
+        }
+    });
+}
+
+void frmRevision::command(const std::function<void()> &command)
+{
+    if (bCommandBusy) {
+        command(); // a part of the running command, which shows its errors
+        return;
+    }
+    CommandScope scope(*this, bCommandBusy, m_program.messages());
+    scope.run(command);
+}
+
+void frmRevision::roadCommand(const std::function<void()> &change)
+{
+    if (!m_record.exists())
+        return;
+    const qint32 revisionId = m_record.RevisionID();
+    try {
+        change();
+    } catch (const std::exception &error) {
+        m_program.messages().inform(ErrorDescription(error), MsgIcon::Critical, this);
+    }
+    SetupRevForm(revisionId);
+}
+
+void frmRevision::DoSetCurrentRevision()
+{
+    if (!m_record.exists())
+        return;
+    if (!CanSetCurrent(m_record.roadState())) {
+        m_program.messages().beep();
+        return;
+    }
+    // The data server stamps today's date; the reload's save keeps it.
+    dateEffective->setDate(rt::now().date());
+    const QString documentId = m_record.DocumentID();
+    const qint32 revisionId = m_record.RevisionID();
+    SetCurrentRevision setCurrent(m_program, this, m_record, documentForm());
+    if (!setCurrent.run())
+        return;
+    if (DocumentForm *document = documentForm())
+        document->LoadDocInfo(documentId);
+    SetupRevForm(revisionId);
+}

@@ -1,0 +1,349 @@
+#include "app/users/frmWizNewUser.h"
+
+#include "app/shell/ListControls.h"
+#include "app/shell/Program.h"
+#include "app/shell/ProgramPicture.h"
+#include "app/users/UserCreation.h"
+#include "dataserver/vuvIVU.h"
+#include "outside/redoda/LoginProfile.h"
+#include "outside/redoda/WorkgroupList.h"
+#include "outside/redoda/riRozaVaroze.h"
+#include "outside/vavuvi/UserServer.h"
+#include "platform/data/CaseFolding.h"
+#include "platform/data/Recordset.h"
+#include "platform/data/Value.h"
+#include "platform/ui/CommandScope.h"
+#include "platform/ui/FormRows.h"
+#include "platform/ui/ListViewAdapter.h"
+#include "platform/ui/MessageService.h"
+
+#include <QComboBox>
+#include <QEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSignalBlocker>
+#include <QStyle>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString newUserName = QStringLiteral("<<A New User>>");
+constexpr int passwordPanel = 1;
+constexpr int manualImage = 1;
+constexpr int documentImage = 2;
+
+QLabel *wrappedLabel(const QString &text)
+{
+    auto *label = new QLabel(text);
+    label->setWordWrap(true);
+    return label;
+}
+
+QStringList checkedKeys(const ListViewAdapter &list)
+{
+    QStringList keys;
+    for (int row = 0; row < list.topLevelItemCount(); ++row) {
+        const QTreeWidgetItem *item = list.topLevelItem(row);
+        if (item->checkState(0) == Qt::Checked)
+            keys << KeyedTreeWidget::key(item);
+    }
+    return keys;
+}
+
+/// Checks the rows of `keys`; a key without a row is passed over.
+void checkKeys(ListViewAdapter &list, const QStringList &keys)
+{
+    for (const QString &key : keys) {
+        if (QTreeWidgetItem *item = list.findKey(key))
+            item->setCheckState(0, Qt::Checked);
+    }
+}
+
+} // namespace
+
+frmWizNewUser::frmWizNewUser(Program &program, QWidget *parent) : WizardDialog(program, parent)
+{
+    buildControls();
+}
+
+frmWizNewUser::~frmWizNewUser() = default;
+
+QWidget *frmWizNewUser::panel(const QString &heading, QWidget *body, const QString &footing)
+{
+    auto *page = new QWidget;
+    auto *layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(wrappedLabel(heading));
+    layout->addSpacing(layout->spacing());
+    layout->addWidget(body, 1);
+    if (!footing.isEmpty())
+        layout->addWidget(wrappedLabel(footing));
+    return page;
+}
+
+void frmWizNewUser::buildControls()
+{
+    setObjectName(QStringLiteral("frmWizNewUser"));
+    setWindowTitle(tr("New User"));
+    Image1->setPixmap(ProgramPicture(Image1->maximumWidth() - 16));
+
+    auto *names = new QWidget;
+    auto *nameRows = new FormRows(names);
+    nameRows->setContentsMargins(0, 0, 0, 0);
+    txtUserName = new QLineEdit(newUserName);
+    txtUserName->setObjectName(QStringLiteral("txtUserName"));
+    txtUserName->installEventFilter(this);
+    txtAlias = new QLineEdit;
+    txtAlias->setObjectName(QStringLiteral("txtAlias"));
+    txtEmail = new QLineEdit;
+    txtEmail->setObjectName(QStringLiteral("txtEmail"));
+    nameRows->addRow(QStringLiteral("Label1"), tr("User &Name"), txtUserName);
+    nameRows->addRow(QStringLiteral("Label2"), tr("&Alias"), txtAlias);
+    nameRows->addRow(QStringLiteral("Label3"), tr("&E-mail"), txtEmail);
+    nameRows->finish();
+    addPanel(
+        panel(tr("This wizard will assist you in adding a new User to the Tessivo.  "), names));
+
+    auto *passwords = new QWidget;
+    auto *passwordRows = new FormRows(passwords);
+    passwordRows->setContentsMargins(0, 0, 0, 0);
+    txtPassword = new QLineEdit;
+    txtPassword->setObjectName(QStringLiteral("txtPassword"));
+    txtConfirm = new QLineEdit;
+    txtConfirm->setObjectName(QStringLiteral("txtConfirm"));
+    for (QLineEdit *box : {txtPassword, txtConfirm})
+        box->setEchoMode(QLineEdit::Password);
+    passwordRows->addRow(QStringLiteral("Label4"), tr("&Password"), txtPassword);
+    passwordRows->addRow(QStringLiteral("Label5"), tr("&Confirm Password"), txtConfirm);
+    passwordRows->finish();
+    addPanel(panel(tr("Please enter a password for this user."), passwords));
+
+    auto *templates = new QWidget;
+    auto *templateRows = new QVBoxLayout(templates);
+    templateRows->setContentsMargins(0, 0, 0, 0);
+    cmbTemplateUser = new QComboBox;
+    cmbTemplateUser->setObjectName(QStringLiteral("cmbTemplateUser"));
+    cmbTemplateUser->setEditable(true);
+    // A name is taken over only when typed or chosen whole, never completed from a part.
+    cmbTemplateUser->setCompleter(nullptr);
+    cmbTemplateUser->setInsertPolicy(QComboBox::NoInsert);
+    connect(cmbTemplateUser, &QComboBox::editTextChanged, this, [this] { ApplyTemplateUser(); });
+    connect(cmbTemplateUser, &QComboBox::activated, this, [this] { ApplyTemplateUser(); });
+    auto *templateLabel = new QLabel(tr("&Select a user to use as a template"));
+    templateLabel->setBuddy(cmbTemplateUser);
+    templateRows->addWidget(templateLabel);
+    templateRows->addWidget(cmbTemplateUser);
+    templateRows->addStretch();
+    addPanel(panel(tr("If you would like to use one of the other users as template please choose "
+                      "him/her from the list below."),
+                   templates,
+                   tr("Selecting a user as a template will copy all the settings of the template "
+                      "user to this new one.")));
+
+    auto *workgroup = new QWidget;
+    auto *workgroupRows = new FormRows(workgroup);
+    workgroupRows->setContentsMargins(0, 0, 0, 0);
+    cmbWorkGroups = new QComboBox;
+    cmbWorkGroups->setObjectName(QStringLiteral("cmbWorkGroups"));
+    txtTitle = new QLineEdit;
+    txtTitle->setObjectName(QStringLiteral("txtTitle"));
+    workgroupRows->addRow(QStringLiteral("Label6"), tr("&Workgroup"), cmbWorkGroups);
+    workgroupRows->addWide(wrappedLabel(
+        tr("Not selecting a workgroup will make give this user read-only rights within "
+           "Tessivo.")));
+    workgroupRows->addRow(QStringLiteral("Label7"), tr("&Title"), txtTitle);
+    workgroupRows->finish();
+    addPanel(panel(tr("By assigning this user to a workgroup you can restrict the users rights "
+                      "within Tessivo."),
+                   workgroup));
+
+    const QList<QIcon> images{style()->standardIcon(QStyle::SP_DirIcon),
+                              style()->standardIcon(QStyle::SP_FileIcon)};
+    const struct
+    {
+        ListViewAdapter *&list;
+        const char *name;
+        QString heading;
+    } copyLists[] = {
+        {ListViewHardCopies, "ListViewHardCopies",
+         tr("Please select the hard copies of Manuals & Documents this user will recieve.")},
+        {ListViewVirtual, "ListViewVirtual",
+         tr("Please select the Manuals & Documents this user needs in their electronic list.")},
+    };
+    for (const auto &copies : copyLists) {
+        copies.list = new ListViewAdapter;
+        copies.list->setObjectName(QLatin1String(copies.name));
+        copies.list->setHeaderLabels({tr("Title")});
+        copies.list->setRootIsDecorated(false);
+        copies.list->setImages(images);
+        addPanel(panel(copies.heading, copies.list));
+    }
+
+    auto *last = new QWidget;
+    auto *lastRows = new QVBoxLayout(last);
+    lastRows->setContentsMargins(0, 0, 0, 0);
+    lastRows->addWidget(wrappedLabel(tr("Please select Next to complete the new user wizard.")));
+    lastRows->addStretch();
+    addPanel(panel(tr("Thats all the information we need for your new User."), last));
+    txtUserName->setFocus();
+}
+
+void frmWizNewUser::Start()
+{
+    WizardStart(*this);
+}
+
+bool frmWizNewUser::Validation(int panel)
+{
+    if (panel != passwordPanel || txtPassword->text() == txtConfirm->text())
+        return true;
+    program().messages().inform(
+        QStringLiteral("Your password does not match your confirming password"),
+        MsgIcon::Exclamation, this);
+    txtPassword->setFocus();
+    return false;
+}
+
+bool frmWizNewUser::Testing(int)
+{
+    return true;
+}
+
+void frmWizNewUser::LoadNecessaryData()
+{
+    vuvIVU &session = *program().oZAD;
+    FillCopyLists();
+
+    m_users = session.MainUser()->GetRecordset(
+        QStringLiteral("SELECT ID, UserID, UserName, Title FROM Users"));
+    {
+        const QSignalBlocker blocker(cmbTemplateUser);
+        LoadCombo(*cmbTemplateUser, m_users.get(), QStringLiteral("UserName"),
+                  QStringLiteral("ID"));
+    }
+
+    // Only a super user puts anyone into the super users' workgroup, and only the right to
+    // change workgroups lets a new user's workgroup be chosen at all.
+    const std::shared_ptr<LoginProfile> profile = session.DataServer()->Profile();
+    const bool superUser = profile->SuperUser() || profile->Administrator();
+    cmbWorkGroups->clear();
+    for (const KeyValueItem &item : session.DataServer()->Groups()->Items()) {
+        const qint32 group = item.cKey.toInt();
+        if (group != -1 || superUser)
+            cmbWorkGroups->addItem(fieldText(item.vValue), group);
+    }
+    cmbWorkGroups->setCurrentIndex(-1);
+    cmbWorkGroups->setEnabled(session.UserAccess(urChangeUsersWorkGroup));
+}
+
+void frmWizNewUser::FillCopyLists()
+{
+    vuvIVU &session = *program().oZAD;
+    const auto dataManuals = session.GetRecordset(
+        QStringLiteral("SELECT DISTINCT Manuals.ManualID, Manuals.ManualName FROM Manuals "
+                       "INNER JOIN ManualContents ON Manuals.ManualID = ManualContents.ManualID "
+                       "ORDER BY %1")
+            .arg(CaseFolding::collated("Manuals.ManualName")));
+    const auto dataDocuments = session.GetRecordset(
+        QStringLiteral("SELECT DISTINCT DocumentID, DocumentTitle FROM Documents "
+                       "WHERE CurrentRevID > 0 AND Controlled <> 0 ORDER BY %1")
+            .arg(CaseFolding::collated("DocumentTitle")));
+    for (ListViewAdapter *list : {ListViewHardCopies, ListViewVirtual}) {
+        list->clear();
+        const struct
+        {
+            Recordset &rs;
+            QString prefix;
+            const char *id;
+            const char *text;
+            int image;
+        } sources[] = {
+            {*dataManuals, QStringLiteral("M"), "ManualID", "ManualName", manualImage},
+            {*dataDocuments, QStringLiteral("D"), "DocumentID", "DocumentTitle", documentImage}};
+        for (const auto &source : sources) {
+            if (source.rs.RecordCount() == 0)
+                continue;
+            for (source.rs.MoveFirst(); !source.rs.Eof(); source.rs.MoveNext()) {
+                const QString id = fieldText(source.rs.value(source.id));
+                QTreeWidgetItem *item = list->addRow(
+                    source.prefix + id, fieldText(source.rs.value(source.text)), source.image);
+                KeyedTreeWidget::setTag(item, id);
+                item->setCheckState(0, Qt::Unchecked);
+            }
+        }
+    }
+    dataManuals->Close();
+    dataDocuments->Close();
+}
+
+void frmWizNewUser::ApplyTemplateUser()
+{
+    const QString name = cmbTemplateUser->currentText();
+    if (name.isEmpty() || !m_users)
+        return;
+    CommandScope scope(*this, m_busy, program().messages());
+    scope.run([&] {
+        const std::optional<TemplateUser> found = ReadTemplateUser(*program().oZAD, *m_users, name);
+        if (!found)
+            return;
+        if (found->workgroup)
+            m_templateWorkgroup = *found->workgroup;
+        if (cmbWorkGroups->isEnabled()) {
+            const int index = cmbWorkGroups->findData(m_templateWorkgroup);
+            if (index >= 0)
+                cmbWorkGroups->setCurrentIndex(index);
+        }
+        txtTitle->setText(found->Title);
+        // Copies add up: a second template adds its copies to those of the first.
+        checkKeys(*ListViewHardCopies, found->hardCopies);
+        checkKeys(*ListViewVirtual, found->electronicCopies);
+    });
+}
+
+NewUserEntries frmWizNewUser::entries() const
+{
+    NewUserEntries entries{txtUserName->text(),
+                           txtAlias->text(),
+                           txtEmail->text(),
+                           txtPassword->text(),
+                           txtTitle->text(),
+                           std::nullopt,
+                           checkedKeys(*ListViewHardCopies),
+                           checkedKeys(*ListViewVirtual)};
+    if (cmbWorkGroups->currentIndex() >= 0)
+        entries.workgroup = cmbWorkGroups->currentData().toInt();
+    return entries;
+}
+
+bool frmWizNewUser::CreateUser()
+{
+    CommandScope scope(*this, m_busy, program().messages());
+    return scope.run([this] { id = CreateNewUser(*program().oZAD, *rs, entries()); });
+}
+
+void frmWizNewUser::Finished()
+{
+    if (CreateUser())
+        accept();
+}
+
+void frmWizNewUser::Completed()
+{
+    Finished();
+}
+
+void frmWizNewUser::Canceled()
+{
+    id.clear();
+    done(QDialog::Rejected);
+}
+
+bool frmWizNewUser::eventFilter(QObject *watched, QEvent *event)
+{
+    // The preset name is selected whole, so that typing replaces it (also after a click).
+    if (watched == txtUserName && event->type() == QEvent::FocusIn &&
+        txtUserName->text() == newUserName)
+        QTimer::singleShot(0, txtUserName, &QLineEdit::selectAll);
+    return WizardDialog::eventFilter(watched, event);
+}

@@ -1,0 +1,144 @@
+// The document window on a document with 500 holders of hard copies, 50 approvers and 100
+// revisions, against the data server's reads of the same document and lists (LoadData,
+// DocRevisions, Copies with the holders' user records, Owners and Approvers with theirs, every
+// field of their rows read):
+//   the document loaded into an open window with its revisions, released copies, owners and
+//     approvers listed (the target);
+//   the window made, loaded, shown and its three list tabs shown, for information: making and
+//     showing a window with its menus costs a few milliseconds of its own.
+// Usage: bench_document_window   (runs offscreen)
+
+#include "app/documents/frmDocument.h"
+#include "app/shell/DesktopServices.h"
+#include "app/shell/Openers.h"
+#include "app/shell/Program.h"
+#include "bench/Measure.h"
+#include "bench/ScaleDatabase.h"
+#include "dataserver/vuvIVU.h"
+#include "dataserver/vuvIvuDocument.h"
+#include "platform/data/Connection.h"
+#include "platform/data/Recordset.h"
+#include "platform/data/Transaction.h"
+
+#include <QApplication>
+#include <QSettings>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+
+namespace {
+
+constexpr int holders = 500;
+constexpr int approvers = 50;
+constexpr int revisions = 100;
+
+QString userId(int n)
+{
+    return QStringLiteral("User") + QString::number(n);
+}
+
+/// Gives the document `id` its holders, approvers and further revisions.
+void enlarge(const QString &path, const QString &id, qint64 currentRevision)
+{
+    const auto db = Connection::open(path);
+    Transaction transaction(*db);
+    for (int n = 0; n < revisions; ++n) {
+        db->execute(QStringLiteral("INSERT INTO Revisions (DocumentID, RevisionLevel, "
+                                   "EffectiveDate, RevisionStatus) VALUES (?, ?, ?, 0)"),
+                    {id, QStringLiteral("Old %1").arg(n), QStringLiteral("2001-01-01 00:00:00")});
+    }
+    db->execute(QStringLiteral("DELETE FROM Routing WHERE DocumentID = ?"), {id});
+    for (int n = 0; n < approvers; ++n) {
+        db->execute(QStringLiteral("INSERT INTO Routing (UserID, DocumentID, ListOrder) "
+                                   "VALUES (?, ?, ?)"),
+                    {userId(n + 2), id, n + 1});
+    }
+    for (int n = 0; n < holders; ++n) {
+        db->execute(QStringLiteral("INSERT INTO Personals (UserID, DocumentID, ManualID, "
+                                   "RevisionID, HardCopy) VALUES (?, ?, '0', ?, -1)"),
+                    {userId(n + 2), id, currentRevision});
+    }
+    transaction.commit();
+}
+
+/// Reads every field of every row of `rs`, then closes it.
+void walk(const std::shared_ptr<Recordset> &rs)
+{
+    for (; !rs->Eof(); rs->MoveNext()) {
+        for (int field = 0; field < rs->FieldCount(); ++field)
+            benchmark::DoNotOptimize(rs->value(field));
+    }
+    rs->Close();
+}
+
+} // namespace
+
+using namespace Measure;
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    ScaleSizes sizes = ScaleDatabase::listSizes(2000);
+    sizes.users = holders + 100;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("document.tdb"));
+    ScaleDatabase::generate(path, sizes);
+    const QString id = ScaleDatabase::documentId(0, sizes);
+    enlarge(path, id, 2);
+
+    auto settings = std::make_unique<QSettings>(dir.filePath("settings.ini"), QSettings::IniFormat);
+    DesktopServices desktop(dir.path(), *settings);
+    Program program(desktop.services(), dir.path(), std::move(settings));
+    program.oZAD = std::make_unique<vuvIVU>();
+    program.oZAD->Login(ScaleDatabase::adminName(), {},
+                        QStringLiteral("Provider=Tessivo.SQLite;Data Source=") + path);
+    vuvIvuDocument &document = *program.oZAD->Document();
+
+    const auto reads = [&] {
+        QString text;
+        bool flag = false;
+        qint32 current = 0;
+        document.LoadData(id, text, text, text, text, text, text, text, text, text, flag, text,
+                          flag, current);
+        walk(document.DocRevisions(id));
+        walk(document.Copies(id));
+        walk(document.Copies(id, true));
+        walk(document.Owners(id, true));
+        walk(document.Approvers(id, true));
+    };
+    const auto window = [&] {
+        ShowDocument(program, id, nullptr, 0);
+        auto *shown = qobject_cast<frmDocument *>(program.windows().find("frmDocument"));
+        auto *tabs = shown->findChild<QTabWidget *>("SSTab1");
+        for (int tab : {1, 3, 4})
+            tabs->setCurrentIndex(tab);
+        shown->repaint();
+        program.windows().unload(shown);
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    };
+    frmDocument loading(program);
+    loading.show();
+    const auto load = [&] {
+        loading.LoadDocInfo(id);
+        loading.LoadRevisionsList();
+        loading.UpdateUsersStatus();
+        loading.LoadAdminList();
+    };
+    const int runs = 15;
+    window(); // warm the engine's page cache and the window's first use
+    const double served = bestOf(runs, reads);
+    const double loaded = bestOf(runs, load);
+    const double opened = bestOf(runs, window);
+
+    std::printf("document with %d holders, %d approvers, %d revisions\n", holders, approvers,
+                revisions + ScaleDatabase::revisionsPerDocument);
+    std::printf("data server's reads of the document and its lists: %8.1f ms\n", served);
+    std::printf("document and its lists loaded into a window:       %8.1f ms\n", loaded);
+    std::printf("window made, shown and its three list tabs shown:  %8.1f ms\n", opened);
+    std::printf("loaded / reads: %.2f (target <= 1.5); opened / reads: %.2f\n", loaded / served,
+                opened / served);
+    return 0;
+}

@@ -1,0 +1,201 @@
+#include "platform/files/FileReplacement.h"
+
+#include "platform/files/FileError.h"
+#include "platform/files/FileOps.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace files {
+
+namespace {
+
+/// A file descriptor, closed when it goes out of scope.
+struct Descriptor
+{
+    explicit Descriptor(int descriptor) : fd(descriptor) {}
+    ~Descriptor()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+    Descriptor(const Descriptor &) = delete;
+    Descriptor &operator=(const Descriptor &) = delete;
+    explicit operator bool() const { return fd >= 0; }
+
+    int fd;
+};
+
+/// A new file of its own beside `path`, named `path` + `suffix` + a random number; its name
+/// goes to `name`. The umask applies to its permissions.
+int createBeside(const QByteArray &path, const char *suffix, QByteArray &name)
+{
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        name = path + suffix + QByteArray::number(QRandomGenerator::global()->generate(), 16);
+        const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    return -1;
+}
+
+/// Copies what `in` reads to `out` up to the end (files of the proc file system report no
+/// size). Returns false with errno set on failure; `readFailed` tells which side failed.
+bool copyData(int in, int out, bool &readFailed)
+{
+    char buffer[64 * 1024];
+    for (;;) {
+        const ssize_t n = ::read(in, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            readFailed = n < 0;
+            return n == 0;
+        }
+        for (ssize_t done = 0; done < n;) {
+            const ssize_t written = ::write(out, buffer + done, size_t(n - done));
+            if (written < 0 && errno == EINTR)
+                continue;
+            if (written < 0) {
+                readFailed = false;
+                return false;
+            }
+            done += written;
+        }
+    }
+}
+
+/// Makes a rename or removal in the folder of `path` lasting; a folder that cannot be synced
+/// loses nothing.
+void syncFolderOf(const QString &path)
+{
+    const Descriptor folder(::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(),
+                                   O_RDONLY | O_CLOEXEC));
+    if (folder)
+        ::fsync(folder.fd);
+}
+
+} // namespace
+
+FileReplacement::FileReplacement(const QString &src, const QString &dst, Permissions permissions)
+    : m_dst(dst)
+{
+    refuseSameFile(src, dst);
+    const QByteArray target = QFile::encodeName(dst);
+    m_targetExisted = ::stat(target.constData(), &m_replaced) == 0;
+
+    const Descriptor in(::open(QFile::encodeName(src).constData(), O_RDONLY | O_CLOEXEC));
+    if (!in)
+        fail(QStringLiteral("Cannot read"), src);
+    const Descriptor out(createBeside(target, ".tmp", m_temporary));
+    if (!out) {
+        m_temporary.clear();
+        fail(QStringLiteral("Cannot write"), dst);
+    }
+    // A constructor that throws runs no destructor: the copy is removed here.
+    try {
+        bool readFailed = false;
+        if (!copyData(in.fd, out.fd, readFailed))
+            fail(readFailed ? QStringLiteral("Cannot read") : QStringLiteral("Cannot write"),
+                 readFailed ? src : dst);
+        mode_t mode = m_replaced.st_mode & 07777;
+        if (permissions == Permissions::ReplacedWritable)
+            mode |= S_IWUSR;
+        if ((m_targetExisted && ::fchmod(out.fd, mode) != 0) || ::fsync(out.fd) != 0)
+            fail(QStringLiteral("Cannot write"), dst);
+    } catch (...) {
+        ::unlink(m_temporary.constData());
+        throw;
+    }
+}
+
+FileReplacement::~FileReplacement()
+{
+    if (m_inPlace && !m_finished) {
+        try {
+            undo();
+        } catch (const FileError &) {
+            // Nothing more can be done here; the replaced file is still aside under its name.
+        }
+    }
+    if (!m_temporary.isEmpty())
+        ::unlink(m_temporary.constData());
+}
+
+void FileReplacement::fail(const QString &action, const QString &path) const
+{
+    throw FileError::failed(action, path, errno);
+}
+
+void FileReplacement::keepReplacedAside()
+{
+    const QByteArray target = QFile::encodeName(m_dst);
+    const Descriptor aside(createBeside(target, ".old", m_aside));
+    if (!aside) {
+        m_aside.clear();
+        fail(QStringLiteral("Cannot keep a copy of"), m_dst);
+    }
+    // A hard link costs nothing; a file system without links gets a copy.
+    ::unlink(m_aside.constData());
+    if (::link(target.constData(), m_aside.constData()) == 0)
+        return;
+    const Descriptor copy(
+        ::open(m_aside.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+    const Descriptor in(::open(target.constData(), O_RDONLY | O_CLOEXEC));
+    bool readFailed = false;
+    if (!copy || !in || !copyData(in.fd, copy.fd, readFailed) || ::fsync(copy.fd) != 0) {
+        const int error = errno;
+        ::unlink(m_aside.constData());
+        m_aside.clear();
+        errno = error;
+        fail(QStringLiteral("Cannot keep a copy of"), m_dst);
+    }
+}
+
+void FileReplacement::putInPlace()
+{
+    if (m_inPlace || m_temporary.isEmpty())
+        return;
+    if (m_targetExisted)
+        keepReplacedAside();
+    if (::rename(m_temporary.constData(), QFile::encodeName(m_dst).constData()) != 0) {
+        const int error = errno;
+        if (!m_aside.isEmpty())
+            ::unlink(m_aside.constData());
+        m_aside.clear();
+        errno = error;
+        fail(QStringLiteral("Cannot replace"), m_dst);
+    }
+    m_temporary.clear();
+    m_inPlace = true;
+    syncFolderOf(m_dst);
+}
+
+void FileReplacement::undo()
+{
+    if (!m_inPlace || m_finished)
+        return;
+    const QByteArray target = QFile::encodeName(m_dst);
+    const int result = m_targetExisted ? ::rename(m_aside.constData(), target.constData())
+                                       : ::unlink(target.constData());
+    if (result != 0)
+        fail(QStringLiteral("Cannot restore"), m_dst);
+    m_aside.clear();
+    m_inPlace = false;
+    syncFolderOf(m_dst);
+}
+
+void FileReplacement::finish()
+{
+    if (!m_inPlace || m_finished)
+        return;
+    if (!m_aside.isEmpty())
+        ::unlink(m_aside.constData());
+    m_finished = true;
+}
+
+} // namespace files

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <sys/stat.h>
+
+namespace files {
+
+/// The replacement of a file by a complete copy of another, in steps, so that the caller can
+/// tie it to a change of its own (a database transaction): the constructor writes the copy to a
+/// temporary file beside the target and syncs it to disk; putInPlace() renames it over the
+/// target in one step and keeps the file it replaced aside (a hard link beside it, or a copy
+/// where the file system has no links); finish() drops that file, undo() puts it back.
+///
+///     FileReplacement replacement(src, dst);   // the target is still as it was
+///     ... change that may fail ...
+///     replacement.putInPlace();
+///     ... commit that may fail ...
+///     replacement.finish();
+///
+/// Going out of scope before finish() undoes what was done: the temporary file is removed, or
+/// the replaced file is put back. Every failure throws FileError with the operating system's
+/// reason and leaves the target as it was. A copy of a file onto itself is refused.
+class FileReplacement
+{
+public:
+    /// The permissions the new file takes when it replaces one.
+    enum class Permissions {
+        /// Those of the file it replaces.
+        Replaced,
+        /// Those of the file it replaces, with write permission for the owner (the read-only
+        /// attribute cleared).
+        ReplacedWritable,
+    };
+
+    FileReplacement(const QString &src, const QString &dst,
+                    Permissions permissions = Permissions::Replaced);
+    ~FileReplacement();
+    FileReplacement(const FileReplacement &) = delete;
+    FileReplacement &operator=(const FileReplacement &) = delete;
+
+    /// Renames the copy over the target, keeping the replaced file aside.
+    void putInPlace();
+    /// Puts the replaced file back (removes the new one when the target did not exist).
+    /// Nothing when the copy is not in place.
+    void undo();
+    /// Drops the replaced file; the replacement stands.
+    void finish();
+
+    const QString &target() const { return m_dst; }
+
+private:
+    [[noreturn]] void fail(const QString &action, const QString &path) const;
+    void keepReplacedAside();
+
+    QString m_dst;
+    QByteArray m_temporary;
+    QByteArray m_aside;
+    struct stat m_replaced = {};
+    bool m_targetExisted = false;
+    bool m_inPlace = false;
+    bool m_finished = false;
+};
+
+} // namespace files

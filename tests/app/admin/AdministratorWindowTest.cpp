@@ -1,0 +1,442 @@
+#include "app/admin/ActionPages.h"
+#include "app/admin/frmAdministrator.h"
+#include "app/shell/Openers.h"
+#include "app/shell/Program.h"
+#include "dataserver/Rights.h"
+#include "dataserver/vuvIVU.h"
+#include "outside/redoda/LoginProfile.h"
+#include "outside/redoda/riRozaVaroze.h"
+#include "platform/data/Connection.h"
+#include "platform/data/Recordset.h"
+#include "platform/data/Value.h"
+#include "platform/ui/TreeViewAdapter.h"
+#include "tests/support/TestDatabase.h"
+#include "tests/support/ui/DemoProgram.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+/// The settings window on a copy of the demonstration database, opened by its super user.
+class AdministratorWindow : public ::testing::Test
+{
+protected:
+    AdministratorWindow()
+    {
+        // Deleting asks first.
+        program().oZAD->DataServer()->Profile()->setSetting("UserOptions", "1111111");
+    }
+
+    Program &program() { return demo.program(); }
+
+    /// The window, shown, as the opener makes it.
+    frmAdministrator &open()
+    {
+        window = std::make_unique<frmAdministrator>(program());
+        window->show();
+        return *window;
+    }
+
+    /// Chooses the page of the node `key` in the tree.
+    void choose(const QString &key)
+    {
+        auto *tree = window->findChild<TreeViewAdapter *>("TreeView1");
+        tree->setCurrentItem(tree->findKey(key));
+    }
+
+    template <typename T> T *child(const QString &name)
+    {
+        T *found = window->findChild<T *>(name);
+        EXPECT_NE(found, nullptr) << name.toStdString();
+        return found;
+    }
+
+    QPushButton *apply() { return child<QPushButton>("cmdApply"); }
+    void click(const QString &button) { child<QPushButton>(button)->click(); }
+
+    QVariant stored(const QString &sql, const QVariantList &params = {})
+    {
+        return Connection::open(program().cDatabasePath)->scalar(sql, params);
+    }
+
+    /// Whether the application option `option` is stored on.
+    bool storedOption(eApplicationOption option)
+    {
+        return stored("SELECT ProgramOptions FROM ZADConfig").toString().mid(option - 1, 1) == "1";
+    }
+
+    DemoProgram demo;
+    std::unique_ptr<frmAdministrator> window;
+};
+
+/// A dialog's handler that checks what `check` says and closes the dialog.
+ScriptedDialogs::Handler closing(std::function<void(QDialog &)> check)
+{
+    return [check](QDialog &dialog) {
+        dialog.show();
+        check(dialog);
+        dialog.close();
+        return dialog.result();
+    };
+}
+
+TEST_F(AdministratorWindow, OnlySuperUsersAndAdministratorsOpenIt)
+{
+    // Both openers show the welcome page with nothing pending.
+    for (auto opener : {&ShowAdministrator, &ShowDatabaseSettings}) {
+        demo.t.dialogs.expect("frmAdministrator", closing([](QDialog &dialog) {
+                                  EXPECT_EQ(dialog.windowTitle(), "Database Configuration");
+                                  auto *tree = dialog.findChild<TreeViewAdapter *>("TreeView1");
+                                  EXPECT_EQ(KeyedTreeWidget::key(tree->selectedItem()), "P0");
+                                  auto *applyButton = dialog.findChild<QPushButton *>("cmdApply");
+                                  EXPECT_FALSE(applyButton->isVisible());
+                                  EXPECT_TRUE(
+                                      dialog.findChild<QWidget *>("Picture4_0")->isVisible());
+                              }));
+        opener(program());
+    }
+    EXPECT_TRUE(demo.t.dialogs.done());
+
+    // Anyone else is told, and no window opens.
+    demo.t.login("Provider=Tessivo.SQLite;Data Source=" + program().cDatabasePath, "Tom Okafor");
+    for (auto opener : {&ShowAdministrator, &ShowDatabaseSettings}) {
+        demo.t.messages.expect("Only a super user or an administrator may change");
+        opener(program());
+    }
+    EXPECT_TRUE(demo.t.messages.done());
+    EXPECT_EQ(demo.t.dialogs.run().size(), 2);
+}
+
+// Leaving a page with edits asks; No drops them, Yes stores exactly them.
+TEST_F(AdministratorWindow, LeavingAPageAsksAboutItsEdits)
+{
+    const QVariant company = stored("SELECT CompanyName FROM ZADConfig");
+    open();
+    choose("P1");
+    EXPECT_TRUE(apply()->isVisible());
+    EXPECT_FALSE(apply()->isEnabled());
+    auto *name = child<QLineEdit>("txtCompanyName");
+    EXPECT_EQ(name->text(), fieldText(company));
+    QTest::keyClicks(name, " Ltd");
+    EXPECT_TRUE(apply()->isEnabled());
+
+    demo.t.messages.expect("Would you like to save changes?", MsgAnswer::No);
+    choose("P5");
+    EXPECT_EQ(stored("SELECT CompanyName FROM ZADConfig"), company);
+    choose("P1"); // no question: nothing is pending
+    EXPECT_EQ(name->text(), fieldText(company));
+
+    QTest::keyClicks(name, " Ltd");
+    demo.t.messages.expect("Would you like to save changes?", MsgAnswer::Yes);
+    choose("P3");
+    EXPECT_EQ(stored("SELECT CompanyName FROM ZADConfig").toString(), fieldText(company) + " Ltd");
+    EXPECT_FALSE(apply()->isVisible()); // the keywords act at once
+    EXPECT_TRUE(demo.t.messages.done());
+}
+
+TEST_F(AdministratorWindow, DocumentOptionsAreStoredByApply)
+{
+    program().oZAD->Execute("UPDATE Documents SET Controlled = 0 WHERE DocumentID IN "
+                            "(SELECT DocumentID FROM Documents LIMIT 2)");
+    program().oZAD->SetAppOption(aoAllowUncontolledDocuments, true);
+    open();
+    choose("P5");
+    choose("P1");
+    choose("P5"); // a second visit fills the list afresh
+    auto *sortOrder = child<QComboBox>("Combo3");
+    ASSERT_EQ(sortOrder->count(), 2);
+    auto *allow = child<QCheckBox>("chkAllowUncontrolled");
+    EXPECT_TRUE(allow->isChecked());
+    allow->click();
+    sortOrder->setCurrentIndex(sortOrder->currentIndex() == 0 ? 1 : 0);
+    const bool byNumber = sortOrder->currentText() == "Document Number";
+    click("cmdApply");
+    EXPECT_FALSE(apply()->isEnabled());
+    EXPECT_EQ(stored("SELECT COUNT(*) FROM Documents WHERE Controlled = 0").toInt(), 0);
+    EXPECT_FALSE(storedOption(aoAllowUncontolledDocuments));
+    EXPECT_EQ(storedOption(aoDocSortByNum), byNumber);
+}
+
+// A refused Labels page stores nothing and stays pending, so that Close asks and stays open.
+TEST_F(AdministratorWindow, ARefusedLabelsPageKeepsTheWindowOpen)
+{
+    const QVariant department = stored("SELECT DocUser1 FROM DocumentConfig");
+    const QVariant documentWord = stored("SELECT Document FROM DocumentConfig");
+    open();
+    choose("P2");
+    child<QLineEdit>("txtDocumentLabel_0")->setText("Record");
+    auto *box = child<QLineEdit>("txtDocumentLabel_4");
+    EXPECT_EQ(box->text(), fieldText(department));
+    box->clear();
+    QTest::keyClicks(box, "   ");
+    demo.t.messages.expect("You must specify a field label for each field");
+    click("cmdApply");
+    EXPECT_TRUE(apply()->isEnabled());
+    EXPECT_EQ(stored("SELECT Document FROM DocumentConfig"), documentWord);
+
+    demo.t.messages.expect("Would you like to save your changes?", MsgAnswer::Yes)
+        .expect("You must specify a field label for each field");
+    click("cmdCancel");
+    EXPECT_TRUE(window->isVisible());
+
+    demo.t.messages.expect("Would you like to save your changes?", MsgAnswer::No);
+    click("cmdCancel");
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(stored("SELECT DocUser1 FROM DocumentConfig"), department);
+    EXPECT_TRUE(demo.t.messages.done());
+}
+
+TEST_F(AdministratorWindow, KeywordsActAtOnce)
+{
+    const auto answer = [](const QString &text) {
+        return [text](QDialog &dialog) {
+            dialog.show();
+            dialog.findChild<QLineEdit *>("Text1")->setText(text);
+            dialog.findChild<QPushButton *>("cmdOK")->click();
+            return dialog.result();
+        };
+    };
+    const auto keywords = [this] {
+        return stored("SELECT COUNT(*) FROM ZADKeywords WHERE FieldName = 'DocUser1'").toInt();
+    };
+    open();
+    choose("P3");
+    auto *list = child<QListWidget>("ListKeywords");
+    EXPECT_EQ(list->count(), keywords());
+    EXPECT_TRUE(child<QComboBox>("comboValidatedFields")->currentText().startsWith("Doc- "));
+
+    const int before = keywords();
+    demo.t.dialogs.expect("frmGetInfo", answer("Night Shift"));
+    click("cmdAddKeyword");
+    EXPECT_EQ(keywords(), before + 1);
+    ASSERT_EQ(list->findItems("Night Shift", Qt::MatchExactly).size(), 1);
+
+    demo.t.dialogs.expect("frmGetInfo", answer("Night Shift"));
+    demo.t.messages.expect("Night Shift is already in this list");
+    click("cmdAddKeyword");
+    EXPECT_EQ(keywords(), before + 1);
+
+    click("cmdDeleteAllKeywords");
+    EXPECT_EQ(keywords(), 0);
+    EXPECT_EQ(list->count(), 0);
+
+    // The users' keywords: Add without a chosen field stores nothing.
+    choose("P8");
+    const int beeps = demo.t.messages.beeps();
+    click("cmdAddUserKeyword");
+    EXPECT_EQ(demo.t.messages.beeps(), beeps + 1);
+    EXPECT_EQ(stored("SELECT COUNT(*) FROM UserKeywords").toInt(), 0);
+    EXPECT_TRUE(demo.t.dialogs.done());
+    EXPECT_TRUE(demo.t.messages.done());
+}
+
+TEST_F(AdministratorWindow, ReportDefinitions)
+{
+    const auto definitions = [this] { return stored("SELECT COUNT(*) FROM ZADReporting").toInt(); };
+    const QString shipped = demo.programFolder() + "/Reporting/User List.rpt";
+    const QString copied = program().cDatabaseFolder + "User List.rpt";
+    open();
+    choose("P4");
+    auto *list = child<QListWidget>("listReports");
+    const int before = definitions();
+    ASSERT_EQ(list->count(), before);
+    EXPECT_EQ(list->currentRow(), 0);
+    EXPECT_EQ(child<QLabel>("lblReportFileName")->text(),
+              stored("SELECT ReportLocation FROM ZADReporting ORDER BY ReportID").toString());
+
+    // Add copies the file beside the database and records it.
+    demo.t.files.answer(shipped);
+    click("cmdAddReport");
+    EXPECT_TRUE(QFile::exists(copied));
+    EXPECT_EQ(definitions(), before + 1);
+    EXPECT_EQ(list->count(), before + 1);
+
+    // Another file of that name is only put in its place when the user agrees.
+    QTemporaryDir elsewhere;
+    const QString other = elsewhere.filePath("User List.rpt");
+    ASSERT_TRUE(QFile::copy(demo.programFolder() + "/Reporting/Manual List.rpt", other));
+    demo.t.files.answer(other);
+    demo.t.messages.expect("A file of the same name may already be in use", MsgAnswer::No);
+    click("cmdAddReport");
+    EXPECT_EQ(definitions(), before + 1);
+
+    // Edit: a location with a folder is refused; without a chosen kind the stored one stays.
+    const int id = stored("SELECT max(ReportID) FROM ZADReporting").toInt();
+    program().oZAD->Execute("UPDATE ZADReporting SET Filters = 8 WHERE ReportID = ?", {id});
+    list->setCurrentRow(before);
+    demo.t.dialogs.expect("frmReporting", [this](QDialog &dialog) {
+        dialog.show();
+        auto *location = dialog.findChild<QLineEdit *>("txtReportLocation");
+        EXPECT_EQ(location->text(), "User List.rpt");
+        EXPECT_EQ(dialog.findChild<QComboBox *>("Combo3")->currentIndex(), -1);
+        dialog.findChild<QLineEdit *>("txtReportName")->setText("Everyone");
+        location->setText("../User List.rpt");
+        demo.t.messages.expect("names a folder");
+        dialog.findChild<QPushButton *>("Command2")->click();
+        EXPECT_TRUE(dialog.isVisible());
+        location->setText("User List.rpt");
+        dialog.findChild<QPushButton *>("Command2")->click();
+        return dialog.result();
+    });
+    click("cmdEditReport");
+    EXPECT_EQ(stored("SELECT ReportName FROM ZADReporting WHERE ReportID = ?", {id}), "Everyone");
+    EXPECT_EQ(stored("SELECT Filters FROM ZADReporting WHERE ReportID = ?", {id}).toInt(), 8);
+    EXPECT_EQ(list->item(before)->text(), "Everyone");
+
+    // Delete asks, removes the definition and leaves its file.
+    list->setCurrentRow(before);
+    demo.t.messages.expect("Are you sure you want to delete Everyone?", MsgAnswer::Yes);
+    click("cmdDeleteReport");
+    EXPECT_EQ(definitions(), before);
+    EXPECT_TRUE(QFile::exists(copied));
+    EXPECT_TRUE(demo.t.messages.done());
+    EXPECT_TRUE(demo.t.dialogs.done());
+}
+
+TEST_F(AdministratorWindow, UserAndActionSettings)
+{
+    open();
+    choose("P6");
+    // An external data set needs a file that exists; nothing is stored without one.
+    child<QRadioButton>("optExternalActions")->click();
+    child<QLineEdit>("txtActionDBName")->setText(program().cDatabaseFolder + "missing.tdb");
+    demo.t.messages.expect("You must select a Amendra 5 compatible datasource");
+    click("cmdApply");
+    EXPECT_TRUE(child<QRadioButton>("optInternalActions")->isChecked());
+    EXPECT_EQ(stored("SELECT ExternalActionSystem FROM ZADConfig").toInt(), 0);
+    EXPECT_TRUE(apply()->isEnabled()); // still pending
+
+    // Picking the originator's user is an edit of its own.
+    demo.t.messages.expect("Would you like to save changes?", MsgAnswer::No);
+    choose("P1");
+    choose("P6");
+    child<QRadioButton>("optOriginator_1")->click();
+    demo.t.messages.expect("Please specify the user");
+    click("cmdApply");
+    EXPECT_FALSE(apply()->isEnabled());
+    auto *users = child<QComboBox>("combo2");
+    ASSERT_GT(users->count(), 1);
+    users->setCurrentIndex(1);
+    emit users->activated(1);
+    EXPECT_TRUE(apply()->isEnabled());
+    click("cmdApply");
+    EXPECT_EQ(stored("SELECT Originator FROM ZADConfig").toInt(), 1);
+    EXPECT_EQ(stored("SELECT u.UserName FROM ZADConfig c JOIN Users u ON u.UserID = c.OriginatorID")
+                  .toString(),
+              users->itemText(1));
+    EXPECT_TRUE(demo.t.messages.done());
+}
+
+// The switch to an external data set: a warning, the choice of its super user, and one
+// transaction; declining either changes nothing.
+TEST_F(AdministratorWindow, SwitchingToAnExternalUserDataSet)
+{
+    const TestDatabase external("users.tdb", "Outsider");
+    const QVariant profiles = stored("SELECT COUNT(*) FROM ZADProfiles");
+    open();
+    choose("P6");
+    auto *page = child<UserActionPage>("Picture4_6");
+    bool proceed = false;
+    QString chosen;
+    QStringList listed;
+    page->setDialogs([&] { return proceed; },
+                     [&](Recordset &users) {
+                         for (users.MoveFirst(); !users.Eof(); users.MoveNext())
+                             listed << users.value("UserName").toString();
+                         return chosen;
+                     });
+    const auto chooseExternal = [&] {
+        child<QRadioButton>("optExternalActions")->click();
+        child<QLineEdit>("txtActionDBName")->setText(external.path());
+    };
+
+    chooseExternal();
+    click("cmdApply"); // the warning declined: the rest of the page is stored, no switch
+    EXPECT_EQ(stored("SELECT ExternalActionSystem FROM ZADConfig").toInt(), 0);
+    EXPECT_EQ(stored("SELECT UserDBLocation FROM ZADConfig").toString(), external.path());
+
+    proceed = true;
+    chooseExternal();
+    demo.t.messages.expect("No super user was chosen");
+    click("cmdApply");
+    EXPECT_EQ(listed, QStringList({"Outsider"}));
+    EXPECT_EQ(stored("SELECT ExternalActionSystem FROM ZADConfig").toInt(), 0);
+    EXPECT_EQ(stored("SELECT COUNT(*) FROM ZADProfiles"), profiles);
+    EXPECT_TRUE(apply()->isEnabled());
+
+    chosen = "User1";
+    demo.t.messages.expect("You will need to restart Tessivo");
+    click("cmdApply");
+    EXPECT_NE(stored("SELECT ExternalActionSystem FROM ZADConfig").toInt(), 0);
+    EXPECT_EQ(stored("SELECT UserID || ':' || GroupID FROM ZADProfiles").toString(), "User1:-1");
+    EXPECT_EQ(stored("SELECT COUNT(*) FROM ZADProfiles").toInt(), 1);
+    EXPECT_TRUE(demo.t.messages.done());
+
+    // The users' own pages are not offered now.
+    demo.t.messages.expect("That Option is unavailable when using an external action sytem");
+    choose("P7");
+    EXPECT_FALSE(child<QWidget>("Picture4_7")->isVisible());
+}
+
+// The window asks through the program's own dialogs of the switch.
+TEST_F(AdministratorWindow, TheSwitchAsksThroughTheWarningAndTheLoginNameDialogs)
+{
+    const TestDatabase external("users.tdb", "Outsider");
+    open();
+    choose("P6");
+    child<QRadioButton>("optExternalActions")->click();
+    child<QLineEdit>("txtActionDBName")->setText(external.path());
+    const auto clicking = [](const char *button) {
+        return [button](QDialog &dialog) {
+            dialog.show();
+            dialog.findChild<QAbstractButton *>(button)->click();
+            return dialog.result();
+        };
+    };
+    demo.t.dialogs.expect("frmWarnAgainst", clicking("cmdContinue"))
+        .expect("frmSelectLoginName", [&](QDialog &dialog) {
+            dialog.findChild<QListWidget *>("List1")->setCurrentRow(0);
+            return clicking("cmdSelect")(dialog);
+        });
+    demo.t.messages.expect("You will need to restart Tessivo");
+    click("cmdApply");
+    EXPECT_TRUE(demo.t.dialogs.done());
+    EXPECT_NE(stored("SELECT ExternalActionSystem FROM ZADConfig").toInt(), 0);
+    EXPECT_EQ(stored("SELECT GroupID FROM ZADProfiles").toInt(), -1);
+}
+
+TEST_F(AdministratorWindow, ActionOptions)
+{
+    program().oZAD->SetAppOption(aoSendActions, false);
+    program().oZAD->SetAppOption(aoUserDecision, true);
+    program().oZAD->SetAppOption(aoNotifyHCUsers, true);
+    program().oZAD->SetAppOption(aoNotifyApprovalReq, false);
+    open();
+    choose("P9");
+    EXPECT_TRUE(child<QRadioButton>("optNeverSend")->isChecked());
+    auto *hardCopies = child<QCheckBox>("chkActionHCUsers");
+    EXPECT_TRUE(hardCopies->isChecked()); // as stored, but not usable
+    EXPECT_FALSE(hardCopies->isEnabled());
+
+    child<QRadioButton>("optDecSend")->click();
+    EXPECT_TRUE(hardCopies->isEnabled());
+    child<QCheckBox>("chkActionApprovalReq")->click();
+    click("cmdApply");
+    EXPECT_TRUE(storedOption(aoSendActions));
+    EXPECT_TRUE(storedOption(aoUserDecision));
+    EXPECT_TRUE(storedOption(aoNotifyApprovalReq));
+    EXPECT_TRUE(storedOption(aoNotifyHCUsers));
+}
+
+} // namespace

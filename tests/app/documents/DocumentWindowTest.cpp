@@ -1,0 +1,752 @@
+#include "app/documents/DocumentRecord.h"
+#include "app/documents/frmDocument.h"
+
+#include "app/shell/DragState.h"
+#include "app/shell/Openers.h"
+#include "app/shell/Program.h"
+#include "dataserver/vuvIVU.h"
+#include "dataserver/vuvIvuDocument.h"
+#include "outside/redoda/DataConfig.h"
+#include "outside/redoda/LoginProfile.h"
+#include "outside/redoda/riRozaVaroze.h"
+#include "platform/data/Recordset.h"
+#include "platform/data/Value.h"
+#include "platform/ui/ListViewAdapter.h"
+#include "platform/ui/StatusPanels.h"
+#include "tests/support/ui/DemoProgram.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFocusEvent>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+/// Document windows on a copy of the demonstration database, logged in as `user`.
+class DocumentWindow : public ::testing::Test
+{
+protected:
+    explicit DocumentWindow(const QString &user = QStringLiteral("Pat Sample")) : demo(user)
+    {
+        // No wizards, no questions before deleting, keywords added after asking.
+        profile().setSetting("UserOptions", "0000010");
+    }
+
+    Program &program() { return demo.program(); }
+    vuvIVU &session() { return *program().oZAD; }
+    LoginProfile &profile() { return *session().DataServer()->Profile(); }
+    ScriptedMessages &messages() { return demo.t.messages; }
+
+    QVariant scalar(const QString &sql, const QVariantList &params = {})
+    {
+        return session().GetRecordset(sql, params)->value(0);
+    }
+    QString documentId(const QString &number)
+    {
+        return fieldText(
+            scalar("SELECT DocumentID FROM Documents WHERE DocumentNumber = ?", {number}));
+    }
+    QString userId(const QString &name)
+    {
+        return fieldText(scalar("SELECT UserID FROM Users WHERE UserName = ?", {name}));
+    }
+    /// The names of the document's approvers in their stored order.
+    QStringList storedApprovers(const QString &DocumentID)
+    {
+        QStringList names;
+        auto rs = session().GetRecordset("SELECT Users.UserName FROM Routing INNER JOIN Users ON "
+                                         "Routing.UserID = Users.UserID WHERE DocumentID = ? "
+                                         "ORDER BY ListOrder",
+                                         {DocumentID});
+        for (; !rs->Eof(); rs->MoveNext())
+            names << fieldText(rs->value(0));
+        return names;
+    }
+
+    /// Opens the window on the document numbered `number`, browsing every document.
+    frmDocument *open(const QString &number)
+    {
+        docs = session().Document()->Records(0, {},
+                                             "SELECT * FROM Documents ORDER BY "
+                                             "DocumentNumber");
+        ShowDocument(program(), documentId(number), docs, 0);
+        auto *window = qobject_cast<frmDocument *>(program().windows().find("frmDocument"));
+        if (!window)
+            throw std::runtime_error("no document window");
+        return window;
+    }
+
+    template <typename T> static T *child(QWidget *window, const char *name)
+    {
+        auto *found = window->findChild<T *>(QLatin1String(name));
+        if (!found)
+            throw std::runtime_error(std::string("no control ") + name);
+        return found;
+    }
+    static ListViewAdapter *list(QWidget *window, const char *name)
+    {
+        return child<ListViewAdapter>(window, name);
+    }
+    static void showTab(QWidget *window, int tab)
+    {
+        child<QTabWidget>(window, "SSTab1")->setCurrentIndex(tab);
+    }
+    /// The rows' texts in column `column`.
+    static QStringList texts(ListViewAdapter *list, int column = 0)
+    {
+        QStringList shown;
+        for (int row = 0; row < list->topLevelItemCount(); ++row)
+            shown << list->topLevelItem(row)->text(column);
+        return shown;
+    }
+    static QAction *tool(QWidget *window, const QString &band, const QString &name)
+    {
+        for (QAction *action : child<QWidget>(window, band.toLatin1())->actions()) {
+            if (action->objectName() == name)
+                return action;
+        }
+        throw std::runtime_error("no tool " + name.toStdString());
+    }
+    static QString panel(QWidget *window, int number)
+    {
+        return child<StatusPanels>(window, "StatusBar1")->text(number);
+    }
+
+    DemoProgram demo;
+    std::shared_ptr<Recordset> docs;
+};
+
+TEST(ApproverMoves, AsksTheDataServerForTheOrderTheDropShows)
+{
+    const QStringList order = {"A", "B", "C", "D"};
+    using Moves = QList<std::pair<QString, QString>>;
+    const struct
+    {
+        int source, target;
+        Moves moves;
+    } cases[] = {
+        {2, 0, {{"C", "A"}}},              // to the first place
+        {0, 2, {{"A", "C"}}},              // down into the middle: before the row dropped on
+        {3, 1, {{"D", "B"}}},              // up into the middle
+        {1, -1, {{"B", "D"}, {"D", "B"}}}, // below the last row: the last place
+        {0, 9, {{"A", "D"}, {"D", "A"}}},  // past the end counts as below the last row
+        {3, -1, {}},                       // the last one below the last row: no change
+        {1, 1, {}},                        // onto itself
+        {1, 2, {}},                        // onto its successor: it already stands before it
+        {-1, 0, {}},                       // no row dragged
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(approverMoves(order, c.source, c.target), c.moves) << c.source << " " << c.target;
+}
+
+TEST_F(DocumentWindow, AControlledDocumentShowsItsFieldsCaptionsListsAndPictures)
+{
+    frmDocument *window = open("QM-001");
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->windowTitle(), "Document Details");
+    EXPECT_EQ(child<QLineEdit>(window, "txtDocTitle")->text(), "Quality Manual");
+    EXPECT_EQ(child<QLineEdit>(window, "txtDocNum")->text(), "QM-001");
+    EXPECT_EQ(child<QComboBox>(window, "cmbDocUser1")->currentText(), "Quality");
+    EXPECT_EQ(child<QComboBox>(window, "cmbDocUser2")->currentText(), "Manual");
+    EXPECT_EQ(panel(window, 2), "Controlled ");
+    EXPECT_EQ(panel(window, 3), "");
+    EXPECT_EQ(panel(window, 4), "C");
+    for (const char *name : {"Revisions", "Manuals", "Releases", "Approvers"})
+        EXPECT_TRUE(tool(window, "bndTools", name)->isEnabled()) << name;
+    // The captions are the database's labels.
+    const QString department = session().Document()->DataServer()->Config()->Label("DocUser1");
+    EXPECT_EQ(child<QLabel>(window, "Label_5")->text(), department);
+    EXPECT_EQ(child<QTabWidget>(window, "SSTab1")->tabText(1), "Revisions");
+    EXPECT_EQ(tool(window, "bndRev", "Edit Revision Data")->text(), "View Revision && Approval");
+    EXPECT_FALSE(child<QLabel>(window, "Label1_0")->isVisibleTo(window));
+
+    showTab(window, 1);
+    ListViewAdapter *revisions = list(window, "listviewRevisions");
+    // By effective date: the draft, which has none yet, first.
+    EXPECT_EQ(texts(revisions), QStringList({"D", "A", "B", "C"}));
+    EXPECT_EQ(texts(revisions, 1),
+              QStringList({"Seeking Approval", "Out of Date", "Out of Date", "Current"}));
+    QList<int> pictures;
+    for (int row = 0; row < revisions->topLevelItemCount(); ++row)
+        pictures << KeyedTreeWidget::imageNumber(revisions->topLevelItem(row));
+    EXPECT_EQ(pictures, QList<int>({1, 6, 6, 1}));
+
+    showTab(window, 2);
+    EXPECT_EQ(texts(list(window, "listviewManuals")),
+              QStringList({"Quality Manual and Procedures"}));
+    showTab(window, 3);
+    ListViewAdapter *copies = list(window, "listviewUsers");
+    EXPECT_EQ(copies->topLevelItemCount(), 4); // the manual's four hard copies
+    for (int row = 0; row < copies->topLevelItemCount(); ++row) {
+        QTreeWidgetItem *copy = copies->topLevelItem(row);
+        EXPECT_TRUE(KeyedTreeWidget::key(copy).startsWith('R'));
+        EXPECT_EQ(copy->text(1), "C");
+        EXPECT_EQ(copy->text(2), "Quality Manual and Procedures");
+        EXPECT_EQ(KeyedTreeWidget::imageNumber(copy), DocumentImages::User);
+    }
+    showTab(window, 4);
+    EXPECT_EQ(texts(list(window, "listviewOwners")), QStringList({"Dana Whitfield"}));
+    EXPECT_EQ(texts(list(window, "listViewApprovers")),
+              QStringList({"Pat Sample", "Dana Whitfield", "Marcus Lee"}));
+    EXPECT_TRUE(list(window, "listViewApprovers")->isEnabled());
+    showTab(window, 5);
+    EXPECT_TRUE(texts(list(window, "ListViewVirtual")).contains("Pat Sample"));
+    EXPECT_TRUE(messages().shown().isEmpty());
+}
+
+TEST_F(DocumentWindow, AnUncontrolledDocumentShowsTheNoticeInsteadOfItsControlledLists)
+{
+    frmDocument *window = open("F-203");
+    EXPECT_EQ(panel(window, 2), "");
+    for (const char *name : {"Revisions", "Manuals", "Releases", "Approvers"})
+        EXPECT_FALSE(tool(window, "bndTools", name)->isEnabled()) << name;
+    for (int tab = 1; tab <= 3; ++tab) {
+        showTab(window, tab);
+        EXPECT_TRUE(
+            child<QLabel>(window, QString("Label1_%1").arg(tab - 1).toLatin1())->isVisible());
+    }
+    for (const char *name : {"listviewRevisions", "listviewManuals", "listviewUsers"})
+        EXPECT_FALSE(list(window, name)->isVisibleTo(window)) << name;
+    showTab(window, 4);
+    EXPECT_EQ(texts(list(window, "listviewOwners")), QStringList({"Dana Whitfield"}));
+    EXPECT_FALSE(list(window, "listViewApprovers")->isEnabled());
+}
+
+TEST_F(DocumentWindow, SteppingToAnotherDocumentNeverShowsTheFirstOnesValues)
+{
+    // The second document has no current revision recorded at all.
+    const QString second = documentId("QP-002");
+    session().Execute("UPDATE Documents SET CurrentRevID = NULL, DocUser3 = NULL WHERE "
+                      "DocumentID = ?",
+                      {second});
+    session().Execute("UPDATE Documents SET DocUser3 = 'REF-1' WHERE DocumentNumber = 'QM-001'");
+    frmDocument *window = open("QM-001");
+    showTab(window, 3);
+    ASSERT_TRUE(list(window, "listviewUsers")->isEnabled());
+    ASSERT_EQ(child<QLineEdit>(window, "txtDocUser3")->text(), "REF-1");
+
+    window->LoadDocInfo(second);
+    EXPECT_EQ(child<QLineEdit>(window, "txtDocNum")->text(), "QP-002");
+    EXPECT_EQ(child<QLineEdit>(window, "txtDocUser3")->text(), "");
+    EXPECT_FALSE(list(window, "listviewUsers")->isEnabled());
+    EXPECT_FALSE(list(window, "listviewManuals")->isEnabled());
+    EXPECT_EQ(child<QTabWidget>(window, "SSTab1")->currentIndex(), 3);
+    // The window acts on the document it shows, whatever row the browse recordset is on.
+    docs->MoveFirst();
+    window->nAddMode = AddOwnerMode;
+    window->AddToUsers(userId("Tom Okafor"), "Tom Okafor");
+    EXPECT_EQ(fieldText(scalar("SELECT DocumentID FROM Owners WHERE UserID = ? AND DocumentID "
+                               "= ?",
+                               {userId("Tom Okafor"), second})),
+              second);
+}
+
+TEST_F(DocumentWindow, ListsFillWhenTheirTabIsFirstShownAndAgainForTheNextDocument)
+{
+    frmDocument *window = open("QP-011");
+    showTab(window, 2);
+    ListViewAdapter *manuals = list(window, "listviewManuals");
+    ASSERT_EQ(manuals->topLevelItemCount(), 0);
+    const QString manual = fieldText(scalar("SELECT ManualID FROM Manuals"));
+    session().Document()->IntoManual(documentId("QP-011"), manual);
+    showTab(window, 0);
+    showTab(window, 2);
+    EXPECT_EQ(manuals->topLevelItemCount(), 0); // filled once for the document
+    window->LoadDocInfo(documentId("QP-011"));
+    EXPECT_EQ(manuals->topLevelItemCount(), 1); // the tab in view is filled again at once
+}
+
+TEST_F(DocumentWindow, ApproversTakeTheOrderTheyAreDroppedInAndTheListShowsTheStoredOrder)
+{
+    const QString id = documentId("QM-001");
+    session().Document()->AddApprover(id, userId("Rita Jansen"));
+    const QStringList start = {"Pat Sample", "Dana Whitfield", "Marcus Lee", "Rita Jansen"};
+    const struct
+    {
+        int source, target;
+        QStringList order;
+    } cases[] = {
+        {2, 0, {"Marcus Lee", "Pat Sample", "Dana Whitfield", "Rita Jansen"}},
+        {0, 2, {"Dana Whitfield", "Pat Sample", "Marcus Lee", "Rita Jansen"}},
+        {0, -1, {"Dana Whitfield", "Marcus Lee", "Rita Jansen", "Pat Sample"}},
+        {1, 1, {"Pat Sample", "Dana Whitfield", "Marcus Lee", "Rita Jansen"}},
+    };
+    for (const auto &c : cases) {
+        // Back to the starting order.
+        for (int i = 0; i < start.size(); ++i)
+            session().Execute(
+                "UPDATE Routing SET ListOrder = ? WHERE DocumentID = ? AND UserID = ?",
+                {i + 1, id, userId(start.at(i))});
+        frmDocument *window = open("QM-001");
+        showTab(window, 4);
+        ListViewAdapter *approvers = list(window, "listViewApprovers");
+        window->ListView_DragDrop(
+            approvers, DragState{DragState::Approver, QString::number(c.source), {}}, c.target);
+        EXPECT_EQ(storedApprovers(id), c.order) << c.source << " to " << c.target;
+        EXPECT_EQ(texts(approvers), c.order) << c.source << " to " << c.target;
+        program().windows().unload(window);
+    }
+}
+
+TEST_F(DocumentWindow, AUserDroppedOnAListIsRelatedOnceAndRefusalsLeaveTheListsAsTheyWere)
+{
+    const QString id = documentId("QP-001");
+    const QString tom = userId("Tom Okafor");
+    frmDocument *window = open("QP-001");
+    const auto count = [&](const char *sql) { return scalar(sql, {id}).toInt(); };
+    const int hardCopies = count("SELECT count(*) FROM Personals WHERE HardCopy <> 0 AND "
+                                 "DocumentID = ?");
+    showTab(window, 3);
+    ListViewAdapter *copies = list(window, "listviewUsers");
+    const int rows = copies->topLevelItemCount();
+    window->ListView_DragDrop(copies, DragState{DragState::User, tom, "Tom Okafor"}, -1);
+    EXPECT_EQ(copies->topLevelItemCount(), rows + 1);
+    EXPECT_EQ(count("SELECT count(*) FROM Personals WHERE HardCopy <> 0 AND DocumentID = ?"),
+              hardCopies + 1);
+    QTreeWidgetItem *added = copies->topLevelItem(rows);
+    EXPECT_EQ(added->text(0), "Tom Okafor");
+    EXPECT_EQ(added->text(3), "not applicable");
+    EXPECT_EQ(KeyedTreeWidget::tag(added).toString(), tom);
+
+    // Refused by the data server: the message shows its text, nothing is added.
+    showTab(window, 4);
+    ListViewAdapter *owners = list(window, "listviewOwners");
+    const QStringList ownersBefore = texts(owners);
+    messages().expect("This user is already an owner of this document");
+    window->ListView_DragDrop(
+        owners, DragState{DragState::User, userId("Dana Whitfield"), "Dana Whitfield"}, -1);
+    EXPECT_EQ(texts(owners), ownersBefore);
+    EXPECT_EQ(messages().shown().last().icon, MsgIcon::Critical);
+
+    // A manual dropped on the owners list does nothing; on the manuals list twice, the second
+    // time is refused.
+    window->ListView_DragDrop(owners, DragState{DragState::Manual, "M1", "Manual"}, -1);
+    EXPECT_EQ(texts(owners), ownersBefore);
+    showTab(window, 2);
+    ListViewAdapter *manuals = list(window, "listviewManuals");
+    const QString manual =
+        fieldText(scalar("SELECT ManualID FROM Manuals WHERE ManualID NOT IN (SELECT ManualID FROM "
+                         "ManualContents WHERE DocumentID = ?)",
+                         {id}));
+    const int manualRows = manuals->topLevelItemCount();
+    window->ListView_DragDrop(manuals, DragState{DragState::Manual, manual, "Another"}, -1);
+    EXPECT_EQ(manuals->topLevelItemCount(), manualRows + 1);
+    messages().expect("The Document is already in this manual");
+    const int beeps = messages().beeps();
+    window->ListView_DragDrop(manuals, DragState{DragState::Manual, manual, "Another"}, -1);
+    EXPECT_EQ(manuals->topLevelItemCount(), manualRows + 1);
+    EXPECT_EQ(messages().beeps(), beeps + 1);
+    EXPECT_TRUE(messages().done());
+}
+
+TEST_F(DocumentWindow, AnApproverOfAnUncontrolledDocumentIsRefused)
+{
+    frmDocument *window = open("F-203");
+    showTab(window, 4);
+    messages().expect("Only controlled documents have approval lists");
+    window->nAddMode = AddApproverMode;
+    window->AddToUsers(userId("Tom Okafor"), "Tom Okafor");
+    EXPECT_EQ(list(window, "listViewApprovers")->topLevelItemCount(), 0);
+    EXPECT_TRUE(messages().done());
+}
+
+/// A user of the shop floor, who may change no relation of a document.
+class ShopFloorDocumentWindow : public DocumentWindow
+{
+protected:
+    ShopFloorDocumentWindow() : DocumentWindow(QStringLiteral("Sam Castillo")) {}
+};
+
+TEST_F(ShopFloorDocumentWindow, RefusedDropsAndReordersChangeNothing)
+{
+    const QString id = documentId("QM-001");
+    frmDocument *window = open("QM-001");
+    showTab(window, 4);
+    ListViewAdapter *approvers = list(window, "listViewApprovers");
+    const QStringList before = texts(approvers);
+    messages().expect("");
+    window->ListView_DragDrop(approvers,
+                              DragState{DragState::User, userId("Tom Okafor"), "Tom Okafor"}, -1);
+    EXPECT_EQ(texts(approvers), before);
+    EXPECT_THROW(window->ListView_DragDrop(approvers, DragState{DragState::Approver, "0", {}}, -1),
+                 std::exception);
+    EXPECT_EQ(storedApprovers(id), before);
+    EXPECT_EQ(texts(approvers), before);
+}
+
+TEST_F(DocumentWindow, ANewKeywordIsOfferedAndAddedOnlyWhenTheUserAgrees)
+{
+    session().Execute("INSERT INTO ZADKeywords (FieldName, Keyword) VALUES ('DocUser1', "
+                      "'Quality')");
+    frmDocument *window = open("QM-001");
+    auto *combo = child<QComboBox>(window, "cmbDocUser1");
+    ASSERT_EQ(combo->count(), 1);
+    const auto leave = [combo] {
+        QFocusEvent out(QEvent::FocusOut);
+        QApplication::sendEvent(combo, &out);
+    };
+    combo->setEditText("quality"); // differs from "Quality" only in letter case
+    messages().expect("Would you like to add quality to the ", MsgAnswer::No);
+    leave();
+    EXPECT_EQ(combo->count(), 1);
+    EXPECT_EQ(combo->currentText(), "quality");
+    combo->setEditText("Tooling");
+    messages().expect("Would you like to add Tooling", MsgAnswer::Yes);
+    leave();
+    EXPECT_EQ(combo->count(), 2);
+    EXPECT_EQ(scalar("SELECT count(*) FROM ZADKeywords WHERE Keyword = 'Tooling' AND "
+                     "FieldName = 'DocUser1'")
+                  .toInt(),
+              1);
+    leave(); // listed now: nothing is asked
+    combo->setEditText("   ");
+    leave(); // blanks offer nothing
+    const int beeps = messages().beeps();
+    combo->setEditText(QString(51, 'x'));
+    EXPECT_EQ(combo->currentText().size(), 50);
+    EXPECT_EQ(messages().beeps(), beeps + 1);
+    EXPECT_TRUE(messages().done());
+}
+
+TEST_F(DocumentWindow, TheFieldsGrowWithTheWindowAndTheColumnsShareItsWidth)
+{
+    frmDocument *window = open("QM-001");
+    auto *title = child<QLineEdit>(window, "txtDocTitle");
+    auto *notes = child<QPlainTextEdit>(window, "txtDocNotes");
+    auto *left = child<QComboBox>(window, "cmbDocUser1");
+    auto *right = child<QComboBox>(window, "cmbDocUser2");
+    window->resize(640, 520);
+    QApplication::processEvents();
+    const QSize titleBefore = title->size();
+    const QSize notesBefore = notes->size();
+    window->resize(1000, 800);
+    QApplication::processEvents();
+    EXPECT_GT(title->width(), titleBefore.width());
+    EXPECT_EQ(title->height(), titleBefore.height());
+    EXPECT_GT(notes->width(), notesBefore.width());
+    EXPECT_GT(notes->height(), notesBefore.height());
+    EXPECT_NEAR(left->width(), right->width(), 2);
+    EXPECT_LT(left->geometry().right(), right->geometry().left());
+    EXPECT_EQ(left->y(), right->y());
+    // Smaller than 6000 by 4000 twips is not laid out smaller.
+    EXPECT_EQ(window->minimumSize(), QSize(400, 267));
+    showTab(window, 4);
+    auto *owners = list(window, "listviewOwners");
+    auto *approvers = list(window, "listViewApprovers");
+    EXPECT_NEAR(owners->width(), approvers->width(), 2);
+    EXPECT_LT(owners->geometry().right(), approvers->geometry().left());
+}
+
+TEST_F(DocumentWindow, TheListThatOpenedAWindowClosesItAndOnlyIt)
+{
+    docs = session().Document()->Records(0, {}, "SELECT * FROM Documents");
+    ShowDocument(program(), documentId("QM-001"), docs, 42);
+    ShowDocument(program(), documentId("QP-001"), docs, 7);
+    const auto numbers = [this] {
+        QStringList shown;
+        for (QObject *window : program().windows().windows()) {
+            if (window->objectName() == "frmDocument")
+                shown << window->findChild<QLineEdit *>("txtDocNum")->text();
+        }
+        return shown;
+    };
+    ASSERT_EQ(numbers(), QStringList({"QM-001", "QP-001"}));
+    EXPECT_EQ(program().windows().find("frmDocument")->property("parenthwnd").toLongLong(), 42);
+    UnloadDocumentWindows(program(), 42);
+    QApplication::processEvents();
+    EXPECT_EQ(numbers(), QStringList({"QP-001"}));
+}
+
+TEST_F(DocumentWindow, ADocumentTheBrowseRecordsetDoesNotHoldClosesItsWindowSilently)
+{
+    docs = session().Document()->Records(0, {},
+                                         "SELECT * FROM Documents WHERE DocumentNumber "
+                                         "= 'QM-001'");
+    ShowDocument(program(), documentId("QP-001"), docs, 0);
+    QApplication::processEvents();
+    EXPECT_EQ(program().windows().find("frmDocument"), nullptr);
+    EXPECT_TRUE(messages().shown().isEmpty());
+}
+
+TEST_F(DocumentWindow, PopupsOpenTheirTabAndTheRevisionsBandRebuildsItsSetRevisionTools)
+{
+    frmDocument *window = open("QM-001");
+    auto *setRevision = child<QMenu>(window, "bndSetRevision");
+    for (int twice = 0; twice < 2; ++twice) {
+        emit setRevision->aboutToShow();
+        QStringList captions;
+        for (QAction *action : setRevision->actions())
+            captions << action->text();
+        EXPECT_EQ(captions, QStringList({"D", "A", "B", "C"}));
+    }
+    emit child<QMenu>(window, "bndApproverPopup")->aboutToShow();
+    EXPECT_EQ(child<QTabWidget>(window, "SSTab1")->currentIndex(), 4);
+    // The current revision is never deleted from the popup.
+    emit child<QMenu>(window, "bndRev")->aboutToShow();
+    ListViewAdapter *revisions = list(window, "listviewRevisions");
+    revisions->setCurrentItem(revisions->topLevelItem(3));
+    emit child<QMenu>(window, "bndRev")->aboutToShow();
+    EXPECT_FALSE(tool(window, "bndRev", "Delete Revision")->isEnabled());
+    revisions->setCurrentItem(revisions->topLevelItem(0));
+    emit child<QMenu>(window, "bndRev")->aboutToShow();
+    EXPECT_TRUE(tool(window, "bndRev", "Delete Revision")->isEnabled());
+}
+
+/// The document window's save and its document file, with real files in a folder of their own.
+class DocumentFile : public DocumentWindow
+{
+protected:
+    QString file(const QString &name, const QByteArray &content)
+    {
+        const QString path = files.filePath(name);
+        QDir().mkpath(QFileInfo(path).path());
+        QFile out(path);
+        if (!out.open(QIODevice::WriteOnly) || out.write(content) != content.size())
+            throw std::runtime_error("cannot write " + path.toStdString());
+        return path;
+    }
+    static QByteArray content(const QString &path)
+    {
+        QFile in(path);
+        return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray("<none>");
+    }
+    /// Opens QM-001 with `stored` as its stored location and `shown` typed into the window.
+    frmDocument *openWithLocation(const QVariant &stored, const QString &shown)
+    {
+        session().Execute("UPDATE Documents SET Location = ? WHERE DocumentNumber = 'QM-001'",
+                          {stored});
+        frmDocument *window = open("QM-001");
+        child<QLineEdit>(window, "txtDocLocation")->setText(shown);
+        return window;
+    }
+    QVariant storedLocation()
+    {
+        return scalar("SELECT Location FROM Documents WHERE "
+                      "DocumentNumber = 'QM-001'");
+    }
+
+    QTemporaryDir files;
+};
+
+TEST_F(DocumentFile, AMovedLocationGetsAWholeCopyOrTheFileThereStaysAsItWas)
+{
+    const QString old = file("old.txt", "the document");
+    const QString folder = file("folder/inside.txt", "x");
+    const struct
+    {
+        const char *what;
+        QString from, to;
+        bool copied;
+    } cases[] = {
+        {"another folder", old, files.filePath("sub/new.txt"), true},
+        {"the same file under another spelling", old, files.filePath("sub/../old.txt"), false},
+        {"a copy cut short by a source it cannot read", QFileInfo(folder).path(),
+         file("kept.txt", "kept"), false},
+    };
+    QDir().mkpath(files.filePath("sub"));
+    for (const auto &c : cases) {
+        const QByteArray before = content(c.to);
+        frmDocument *window = openWithLocation(c.from, c.to);
+        messages().expect("The document location has changed.", MsgAnswer::Yes);
+        if (!c.copied)
+            messages().expect("Unable to copy file:");
+        EXPECT_TRUE(window->SaveDocument()) << c.what;
+        EXPECT_TRUE(messages().done()) << c.what;
+        EXPECT_EQ(content(old), "the document") << c.what;
+        EXPECT_EQ(content(c.to), c.copied ? QByteArray("the document") : before) << c.what;
+        EXPECT_EQ(storedLocation().toString(), c.to) << c.what; // saved all the same
+        EXPECT_EQ(QDir(QFileInfo(c.to).path()).entryList(QDir::Files | QDir::Hidden).filter(".tmp"),
+                  QStringList())
+            << c.what;
+        program().windows().unload(window);
+    }
+}
+
+TEST_F(DocumentFile, ACopyIntoAFolderThatCannotBeWrittenIsToldAndSavesTheLocation)
+{
+    const QString old = file("old.txt", "the document");
+    const QString locked = files.filePath("locked");
+    QDir().mkpath(locked);
+    QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    if (QFileInfo(locked).isWritable() || QFile(locked + "/probe").open(QIODevice::WriteOnly))
+        GTEST_SKIP() << "this system does not let a test limit a folder";
+    frmDocument *window = openWithLocation(old, locked + "/new.txt");
+    messages().expect("The document location has changed.", MsgAnswer::Yes);
+    messages().expect("Unable to copy file:");
+    EXPECT_TRUE(window->SaveDocument());
+    EXPECT_FALSE(QFileInfo::exists(locked + "/new.txt"));
+    EXPECT_TRUE(messages().done());
+}
+
+TEST_F(DocumentFile, AClearedLocationTrashesTheFileOnlyWhenNothingElseNamesIt)
+{
+    const QString shared = file("shared.txt", "shared");
+    session().Execute("UPDATE Revisions SET Location = ? WHERE RevisionID = (SELECT "
+                      "min(RevisionID) FROM Revisions)",
+                      {files.filePath("./shared.txt")});
+    frmDocument *window = openWithLocation(shared, "");
+    messages().expect("The Document Location has been cleared.", MsgAnswer::Yes);
+    messages().expect("is still used by another document or a revision");
+    EXPECT_TRUE(window->SaveDocument());
+    EXPECT_TRUE(QFileInfo::exists(shared));
+    EXPECT_TRUE(storedLocation().isNull() || storedLocation().toString().isEmpty());
+    program().windows().unload(window);
+
+    const QString own = file("own.txt", "own");
+    window = openWithLocation(own, "   ");
+    messages().expect("The Document Location has been cleared.", MsgAnswer::Yes);
+    EXPECT_TRUE(window->SaveDocument());
+    EXPECT_FALSE(QFileInfo::exists(own)); // in the trash, not deleted for good
+    EXPECT_EQ(storedLocation().toString(), "   ");
+    EXPECT_TRUE(messages().done());
+}
+
+TEST_F(DocumentFile, CancelWritesNothingAndAFirstLocationWithoutAFileAsksFirst)
+{
+    const QString old = file("old.txt", "the document");
+    frmDocument *window = openWithLocation(old, files.filePath("moved.txt"));
+    child<QLineEdit>(window, "txtDocTitle")->setText("Edited");
+    messages().expect("The document location has changed.", MsgAnswer::Cancel);
+    EXPECT_FALSE(window->SaveDocument());
+    EXPECT_EQ(storedLocation().toString(), old);
+    EXPECT_EQ(fieldText(scalar("SELECT DocumentTitle FROM Documents WHERE DocumentNumber = "
+                               "'QM-001'")),
+              "Quality Manual");
+    program().windows().unload(window);
+
+    window = openWithLocation(nullValue(), files.filePath("missing.txt"));
+    messages().expect("The specified document location is not referencing a valid file.",
+                      MsgAnswer::No);
+    EXPECT_FALSE(window->SaveDocument());
+    EXPECT_TRUE(storedLocation().isNull());
+    messages().expect("The specified document location is not referencing a valid file.",
+                      MsgAnswer::Yes);
+    EXPECT_TRUE(window->SaveDocument());
+    EXPECT_EQ(storedLocation().toString(), files.filePath("missing.txt"));
+    EXPECT_TRUE(messages().done());
+}
+
+TEST_F(DocumentWindow, NextStepsThroughTheBrowseRowsSavingFirstAndFlagOnlyChangesAreSaved)
+{
+    frmDocument *window = open("QP-001");
+    ASSERT_EQ(docs->value("DocumentNumber").toString(), "QP-001");
+    tool(window, "bndSecured", "Make Secured")->trigger();
+    EXPECT_EQ(panel(window, 3), "Secured");
+    tool(window, "Band2", "Next")->trigger();
+    EXPECT_EQ(child<QLineEdit>(window, "txtDocNum")->text(), "QP-002");
+    EXPECT_TRUE(
+        scalar("SELECT SecurityLevel FROM Documents WHERE DocumentNumber = 'QP-001'").toBool());
+    tool(window, "Band2", "Previous")->trigger();
+    EXPECT_EQ(child<QLineEdit>(window, "txtDocNum")->text(), "QP-001");
+    EXPECT_EQ(panel(window, 3), "Secured ");
+    // The last row: a beep, and the window stays.
+    program().windows().unload(window);
+    docs->MoveLast();
+    const QString last = docs->value("DocumentNumber").toString();
+    window = open(last);
+    const int beeps = messages().beeps();
+    tool(window, "Band2", "Next")->trigger();
+    EXPECT_EQ(messages().beeps(), beeps + 1);
+    EXPECT_EQ(child<QLineEdit>(window, "txtDocNum")->text(), last);
+}
+
+TEST_F(DocumentWindow, FindTakesItsTextAsAValueAndWrapsToTheFirstRow)
+{
+    frmDocument *window = open("WI-110");
+    tool(window, "bndFind", "By Number")->trigger();
+    EXPECT_FALSE(tool(window, "bndFind", "By Title")->isChecked());
+    window->FindDocument("QM-");
+    EXPECT_EQ(child<QLineEdit>(window, "txtDocNum")->text(), "QM-001"); // found after wrapping
+    for (const char *text : {"'", "[Q", "*", "QM_0"}) {
+        messages().expect("That document is not available in the current set.");
+        window->FindDocument(text);
+        EXPECT_EQ(child<QLineEdit>(window, "txtDocNum")->text(), "QM-001") << text;
+    }
+    tool(window, "bndFind", "By Title")->trigger();
+    window->FindDocument("lathe chuck");
+    EXPECT_EQ(child<QLineEdit>(window, "txtDocNum")->text(), "WI-101");
+    EXPECT_TRUE(messages().done());
+}
+
+TEST_F(DocumentWindow, MakingADocumentUncontrolledActsOnTheShownDocumentWhereverTheRowsStand)
+{
+    frmDocument *window = open("QP-003");
+    docs->MoveFirst(); // another document's row, as another window may leave it
+    const QString other = docs->value("DocumentID").toString();
+    const QVariant otherLevel = docs->value("RevisionLevel");
+    messages().expect("By making this document uncontrolled", MsgAnswer::No);
+    tool(window, "bndControlled", "Make Uncontrolled")->trigger();
+    EXPECT_EQ(panel(window, 2), "Controlled ");
+    messages().expect("By making this document uncontrolled", MsgAnswer::Yes);
+    tool(window, "bndControlled", "Make Uncontrolled")->trigger();
+    EXPECT_EQ(panel(window, 2), "");
+    EXPECT_EQ(fieldText(scalar("SELECT RevisionLevel FROM Documents WHERE DocumentNumber = "
+                               "'QP-003'")),
+              "Uncontrolled");
+    EXPECT_EQ(
+        scalar("SELECT count(*) FROM Routing WHERE DocumentID = ?", {documentId("QP-003")}).toInt(),
+        0);
+    EXPECT_EQ(scalar("SELECT RevisionLevel FROM Documents WHERE DocumentID = ?", {other}),
+              otherLevel);
+    EXPECT_TRUE(messages().done());
+}
+
+TEST_F(DocumentWindow, RemovingARelationTakesTheRowAwayOnlyWhenTheDataServerDidIt)
+{
+    frmDocument *window = open("QP-001");
+    showTab(window, 4);
+    ListViewAdapter *owners = list(window, "listviewOwners");
+    owners->setCurrentItem(owners->topLevelItem(0));
+    const QStringList before = texts(owners);
+    // Another session took the owner off meanwhile: the data server refuses, the row stays.
+    session().Execute("DELETE FROM Owners WHERE DocumentID = ? AND UserID = ?",
+                      {documentId("QP-001"), KeyedTreeWidget::tag(owners->topLevelItem(0))});
+    messages().expect("not an owner");
+    tool(window, "bndOwnerPopup", "Remove Owner")->trigger();
+    EXPECT_EQ(texts(owners), before);
+    // A holder's copy collected.
+    showTab(window, 3);
+    ListViewAdapter *copies = list(window, "listviewUsers");
+    window->ListView_DragDrop(copies,
+                              DragState{DragState::User, userId("Tom Okafor"), "Tom Okafor"}, -1);
+    copies->setCurrentItem(copies->topLevelItem(copies->topLevelItemCount() - 1));
+    const int rows = copies->topLevelItemCount();
+    tool(window, "bndUserPopup", "Remove From User")->trigger();
+    EXPECT_EQ(copies->topLevelItemCount(), rows - 1);
+    EXPECT_EQ(scalar("SELECT count(*) FROM Personals WHERE UserID = ? AND DocumentID = ?",
+                     {userId("Tom Okafor"), documentId("QP-001")})
+                  .toInt(),
+              0);
+    EXPECT_TRUE(messages().done());
+}
+
+TEST_F(ShopFloorDocumentWindow, ARefusedSaveKeepsTheWindowOnTheDocumentWithItsEdits)
+{
+    frmDocument *window = open("QP-001");
+    EXPECT_FALSE(child<QLineEdit>(window, "txtDocTitle")->isEnabled());
+    child<QLineEdit>(window, "txtDocTitle")->setText("Edited");
+    messages().expect("");
+    tool(window, "Band2", "Next")->trigger();
+    EXPECT_EQ(child<QLineEdit>(window, "txtDocNum")->text(), "QP-001");
+    EXPECT_EQ(child<QLineEdit>(window, "txtDocTitle")->text(), "Edited");
+    EXPECT_EQ(messages().shown().last().icon, MsgIcon::Critical);
+    // A command the user may not use is refused when it runs, whatever its tool's state.
+    messages().expect("You do not have the right to use");
+    window->SetControlled(false);
+    EXPECT_EQ(panel(window, 2), "Controlled ");
+    EXPECT_TRUE(messages().done());
+}
+
+} // namespace

@@ -1,0 +1,588 @@
+// The revision window on a database of its own: saving, the approval notes, the revision
+// road through the window, and "Set as Current Revision" with its file step failing at each
+// point.
+
+#include "app/documents/DocumentForm.h"
+#include "app/documents/RevisionRecord.h"
+#include "app/documents/SetCurrentRevision.h"
+#include "app/documents/frmRevision.h"
+#include "app/shell/Openers.h"
+#include "app/shell/Program.h"
+#include "dataserver/vuvIVU.h"
+#include "platform/data/Recordset.h"
+#include "platform/data/Value.h"
+#include "platform/runtime/Runtime.h"
+#include "platform/ui/ListViewAdapter.h"
+#include "platform/ui/NullableDateEdit.h"
+#include "tests/support/TestDatabase.h"
+#include "tests/support/ui/TestProgram.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <csignal>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+/// A document window as the revision window sees it.
+class FakeDocumentWindow : public QWidget, public DocumentForm
+{
+public:
+    std::shared_ptr<Recordset> DocumentRows() const override { return docs; }
+    QString DocumentTitle() const override { return QStringLiteral("Safety Manual"); }
+    QString DocumentLocation() const override { return location; }
+    void LoadRevisionsList() override { ++revisionListLoads; }
+    void LoadDocInfo(const QString &DocumentID) override { docInfoLoads << DocumentID; }
+
+    std::shared_ptr<Recordset> docs;
+    QString location;
+    int revisionListLoads = 0;
+    QStringList docInfoLoads;
+};
+
+constexpr qint32 revA = 11; // the document's current revision
+constexpr qint32 revB = 12; // being revised
+
+/// The document "DOC1" ("Safety Manual", owned by Olga) with its file doc.txt holding "A",
+/// its current revision A (11, whose file is the document's) and the revision B (12, being
+/// revised by Rita, its file rev_B.txt holding "B"); approvers Ann and Bob in that order; Ann
+/// holds a hard copy, Cleo has the document on her personal list. Everybody but the super user
+/// Admin is in a workgroup without rights. The clock stands at 15 January 2000.
+class RevisionWindow : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        rt::setFixedNow(QDateTime(QDate(2000, 1, 15), QTime(14, 30, 59)));
+        const int staff = db.addGroup("Staff", {});
+        for (const char *name : {"Olga", "Ann", "Bob", "Cleo", "Rita"})
+            users[name] = db.addUser(name, "", staff);
+        docFile = file("doc.txt");
+        revFile = file("rev_B.txt");
+        write(docFile, "A");
+        write(revFile, "B");
+        db.execute("INSERT INTO Documents (DocumentID, DocumentTitle, Controlled, RevisionLevel, "
+                   "CurrentRevID, Location) VALUES ('DOC1', 'Safety Manual', -1, 'A', ?, ?)",
+                   {revA, docFile});
+        addRevision(revA, "A", 1, docFile);
+        addRevision(revB, "B", 2, revFile);
+        db.execute("INSERT INTO Owners (DocumentID, UserID) VALUES ('DOC1', ?)", {users["Olga"]});
+        db.execute("INSERT INTO Routing (DocumentID, UserID, ListOrder) VALUES ('DOC1', ?, 1), "
+                   "('DOC1', ?, 2)",
+                   {users["Ann"], users["Bob"]});
+        db.execute("INSERT INTO Personals (UserID, DocumentID, ManualID, RevisionID, HardCopy) "
+                   "VALUES (?, 'DOC1', '0', ?, -1), (?, 'DOC1', '0', ?, 0)",
+                   {users["Ann"], revA, users["Cleo"], revA});
+        // Actions are sent and approval requests notified, without asking, in list order;
+        // holders of both kinds of copies are told of a new current revision.
+        configure("00010111010");
+
+        document = new FakeDocumentWindow;
+        document->setObjectName("frmDocument");
+        document->location = docFile;
+        t.program().windows().add(document);
+        document->show();
+    }
+
+    void TearDown() override
+    {
+        closeRevisionWindows();
+        rt::setFixedNow(std::nullopt);
+    }
+
+    QString file(const QString &name) const { return QDir(db.folder()).filePath(name); }
+
+    static void write(const QString &path, const QByteArray &content)
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
+        f.write(content);
+    }
+
+    static QByteArray read(const QString &path)
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+    }
+
+    void addRevision(qint32 id, const QString &level, int status, const QVariant &location)
+    {
+        db.execute("INSERT INTO Revisions (RevisionID, DocumentID, RevisionLevel, RevisionStatus, "
+                   "RoutingStatus, ResponsibleID, Location) VALUES (?, 'DOC1', ?, ?, 0, ?, ?)",
+                   {id, level, status, users["Rita"], location});
+    }
+
+    /// Options are read when a session logs in.
+    void configure(const QString &options)
+    {
+        db.execute("UPDATE ZADConfig SET ProgramOptions = ?", {options});
+    }
+
+    void login(const QString &name)
+    {
+        closeRevisionWindows();
+        t.login(db.connectionString(), name);
+        document->docs =
+            t.program().oZAD->GetRecordset("SELECT * FROM Documents ORDER BY DocumentTitle");
+    }
+
+    frmRevision *open(qint32 revision = revB)
+    {
+        ShowRevision(t.program(), document, QString::number(revision));
+        frmRevision *found = nullptr;
+        for (QObject *window : t.program().windows().windows())
+            if (auto *each = qobject_cast<frmRevision *>(window))
+                found = each;
+        return found;
+    }
+
+    void closeRevisionWindows()
+    {
+        for (QObject *window : t.program().windows().windows())
+            if (auto *each = qobject_cast<frmRevision *>(window))
+                each->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    static QAction *tool(QWidget *window, const QString &band, const QString &name)
+    {
+        for (QAction *action : window->findChild<QWidget *>(band)->actions())
+            if (action->objectName() == name)
+                return action;
+        throw std::runtime_error("no tool " + name.toStdString());
+    }
+
+    /// Opens the tool's menu, as the user does, and tells whether the tool is enabled there.
+    static bool enabled(QWidget *window, const QString &band, const QString &name)
+    {
+        emit window->findChild<QMenu *>(band)->aboutToShow();
+        return tool(window, band, name)->isEnabled();
+    }
+
+    static void click(QWidget *window, const QString &band, const QString &name)
+    {
+        tool(window, band, name)->trigger();
+    }
+
+    static void selectApprover(QWidget *window, const QString &userId)
+    {
+        auto *list = window->findChild<ListViewAdapter *>("lstViewApprovals");
+        list->setCurrentItem(list->findKey(userId));
+    }
+
+    template <typename Control> static Control *control(QWidget *window, const char *name)
+    {
+        return window->findChild<Control *>(name);
+    }
+
+    /// "status/position" of a revision as stored.
+    QString state(qint32 id = revB) const
+    {
+        return db
+            .scalar("SELECT RevisionStatus || '/' || RoutingStatus FROM Revisions WHERE "
+                    "RevisionID = ?",
+                    {id})
+            .toString();
+    }
+
+    /// "CurrentRevID/RevisionLevel" of the document as stored.
+    QString documentState() const
+    {
+        return db
+            .scalar("SELECT CurrentRevID || '/' || RevisionLevel FROM Documents WHERE "
+                    "DocumentID = 'DOC1'")
+            .toString();
+    }
+
+    QStringList noticesTo() const
+    {
+        const QVariant all = db.scalar(
+            "SELECT group_concat(AssigneeID, ',') FROM (SELECT AssigneeID FROM Actions ORDER BY "
+            "ActionNumber)");
+        return isNull(all) ? QStringList() : all.toString().split(',');
+    }
+
+    /// The old file with the old statuses, as before the command.
+    void expectUnchanged()
+    {
+        EXPECT_EQ(read(docFile), "A");
+        EXPECT_EQ(state(revA), "1/0");
+        EXPECT_EQ(state(revB), "2/0");
+        EXPECT_EQ(documentState(), "11/A");
+        EXPECT_EQ(QDir(db.folder()).entryList({"doc.txt.*"}, QDir::Files), QStringList());
+    }
+
+    TestDatabase db;
+    QMap<QString, QString> users;
+    QString docFile;
+    QString revFile;
+    TestProgram t;
+    FakeDocumentWindow *document = nullptr;
+};
+
+TEST_F(RevisionWindow, ShowsTheRevisionWithItsLabelsAndApprovers)
+{
+    db.execute("UPDATE RevisionConfig SET RevisionLevel = 'Issue'");
+    db.execute("INSERT INTO ApprovalRouting (RevID, UserID, ListOrder, ApprovalStatus, Notes) "
+               "VALUES (?, ?, 1, 1, 'Fine'), (?, ?, 2, 0, NULL)",
+               {revB, users["Ann"], revB, users["Bob"]});
+    login("Olga");
+    frmRevision *w = open();
+    EXPECT_EQ(w->windowTitle(), "Safety Manual - Issue B");
+    EXPECT_EQ(control<QLineEdit>(w, "txtRevisionLevel")->text(), "B");
+    EXPECT_EQ(control<QLineEdit>(w, "txtLocation")->text(), revFile);
+    EXPECT_EQ(control<QLabel>(w, "lblStatus")->text(), "Being Revised by Rita");
+    EXPECT_EQ(control<QLabel>(w, "label_1")->text(), "Issue");
+    auto *list = control<ListViewAdapter>(w, "lstViewApprovals");
+    ASSERT_EQ(list->topLevelItemCount(), 2);
+    EXPECT_EQ(list->topLevelItem(0)->text(0), "Ann");
+    EXPECT_EQ(ListViewAdapter::imageNumber(list->topLevelItem(0)), 1);
+    EXPECT_EQ(list->topLevelItem(0)->text(2), "Fine");
+    EXPECT_EQ(ListViewAdapter::imageNumber(list->topLevelItem(1)), 0);
+    EXPECT_TRUE(control<QLineEdit>(w, "txtLocation")->isEnabled());
+
+    // Someone who neither owns the document nor acts as an owner reads only.
+    login("Cleo");
+    w = open();
+    for (const char *name : {"txtRevisionLevel", "txtUser1", "txtuser2", "txtLocation"})
+        EXPECT_FALSE(control<QLineEdit>(w, name)->isEnabled()) << name;
+    EXPECT_FALSE(control<QPushButton>(w, "Command3")->isEnabled());
+    EXPECT_FALSE(control<NullableDateEdit>(w, "dateEffective")->isEnabled());
+    EXPECT_TRUE(control<QPushButton>(w, "Command1")->isEnabled());
+}
+
+TEST_F(RevisionWindow, SavingAsksAboutTheRevisionFile)
+{
+    addRevision(13, "C", 2, QVariant());
+    login("Olga");
+    frmRevision *w = open(13);
+    auto *location = control<QLineEdit>(w, "txtLocation");
+
+    // A first location that names no file: No keeps the window open with nothing written.
+    location->setText(file("missing.txt"));
+    t.messages.expect("does not reference a valid file", MsgAnswer::No);
+    w->close();
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_TRUE(isNull(db.scalar("SELECT Location FROM Revisions WHERE RevisionID = 13")));
+    t.messages.expect("does not reference a valid file", MsgAnswer::Yes);
+    ASSERT_TRUE(w->SaveData());
+    EXPECT_EQ(db.scalar("SELECT Location FROM Revisions WHERE RevisionID = 13"),
+              file("missing.txt"));
+
+    // A changed location offers to copy the file; a folder that does not exist is told, and
+    // the location is kept anyway.
+    write(file("missing.txt"), "C");
+    location->setText(file("copy.txt"));
+    t.messages.expect("would you like Tessivo to copy", MsgAnswer::Yes);
+    ASSERT_TRUE(w->SaveData());
+    EXPECT_EQ(read(file("copy.txt")), "C");
+    location->setText(file("nowhere/copy.txt"));
+    t.messages.expect("would you like Tessivo to copy", MsgAnswer::Yes)
+        .expect("Unable to copy file:\r\n\r\n", MsgAnswer::OK);
+    ASSERT_TRUE(w->SaveData());
+    EXPECT_EQ(db.scalar("SELECT Location FROM Revisions WHERE RevisionID = 13"),
+              file("nowhere/copy.txt"));
+
+    // A cleared location may send the file to the trash; Cancel writes nothing.
+    location->setText(file("copy.txt"));
+    t.messages.expect("would you like Tessivo to copy", MsgAnswer::No);
+    ASSERT_TRUE(w->SaveData());
+    location->clear();
+    t.messages.expect("The Revision Location has been cleared", MsgAnswer::Cancel);
+    EXPECT_FALSE(w->SaveData());
+    t.messages.expect("The Revision Location has been cleared", MsgAnswer::Yes);
+    ASSERT_TRUE(w->SaveData());
+    EXPECT_FALSE(QFileInfo::exists(file("copy.txt")));
+    EXPECT_TRUE(isNull(db.scalar("SELECT Location FROM Revisions WHERE RevisionID = 13")));
+    EXPECT_TRUE(t.messages.done());
+}
+
+TEST_F(RevisionWindow, TheCurrentRevisionsLevelAndDateGoToTheDocument)
+{
+    login("Olga");
+    frmRevision *w = open(revA);
+    control<QLineEdit>(w, "txtRevisionLevel")->setText("A1");
+    control<NullableDateEdit>(w, "dateEffective")->setText("02/03/2000");
+    control<QPushButton>(w, "Command1")->click();
+    EXPECT_EQ(db.scalar("SELECT RevisionLevel FROM Revisions WHERE RevisionID = ?", {revA}), "A1");
+    EXPECT_EQ(documentState(), "11/A1");
+    EXPECT_EQ(db.scalar("SELECT EffectiveDate FROM Documents"), "2000-02-03 00:00:00");
+    EXPECT_EQ(document->revisionListLoads, 1);
+
+    // Nobody else may change them: the data server refuses, and the window says so.
+    login("Cleo");
+    w = open(revA);
+    control<QLineEdit>(w, "txtRevisionLevel")->setText("A2");
+    t.messages.expect("", MsgAnswer::OK).expect("", MsgAnswer::OK);
+    EXPECT_TRUE(w->SaveData());
+    EXPECT_EQ(documentState(), "11/A1");
+    EXPECT_EQ(db.scalar("SELECT RevisionLevel FROM Revisions WHERE RevisionID = ?", {revA}), "A1");
+    EXPECT_TRUE(t.messages.done());
+    control<QLineEdit>(w, "txtRevisionLevel")->setText("A1");
+}
+
+TEST_F(RevisionWindow, TheRoadInListOrderThenSetCurrentWithHoldersNotified)
+{
+    login("Olga");
+    frmRevision *w = open();
+    EXPECT_FALSE(enabled(w, "bndRevision", "Set as Current Revision"));
+    ASSERT_TRUE(enabled(w, "bndRevision", "Route Revision for Approval"));
+    click(w, "bndRevision", "Route Revision for Approval");
+    EXPECT_EQ(state(), "3/1");
+    EXPECT_EQ(noticesTo(), QStringList{users["Ann"]});
+    EXPECT_EQ(control<QLabel>(w, "lblStatus")->text(), "Awaiting Approval from Ann");
+
+    // Bob's turn has not come.
+    login("Bob");
+    w = open();
+    selectApprover(w, users["Bob"]);
+    EXPECT_FALSE(enabled(w, "bndApproval", "Approve"));
+    // A tool left enabled by a menu opened earlier: the command checks again.
+    tool(w, "bndApproval", "Approve")->setEnabled(true);
+    click(w, "bndApproval", "Approve");
+    EXPECT_EQ(t.messages.beeps(), 1);
+    EXPECT_EQ(state(), "3/1");
+
+    for (const char *approver : {"Ann", "Bob"}) {
+        login(approver);
+        w = open();
+        selectApprover(w, users[approver]);
+        ASSERT_TRUE(enabled(w, "bndApproval", "Approve")) << approver;
+        click(w, "bndApproval", "Approve");
+    }
+    EXPECT_EQ(state(), "4/2");
+    EXPECT_EQ(noticesTo(), (QStringList{users["Ann"], users["Bob"]}));
+
+    login("Olga");
+    w = open();
+    ASSERT_TRUE(enabled(w, "bndRevision", "Set as Current Revision"));
+    t.messages.expect("Would you like to save a copy of the old revision", MsgAnswer::No);
+    click(w, "bndRevision", "Set as Current Revision");
+    EXPECT_EQ(read(docFile), "B");
+    EXPECT_EQ(state(revB), "1/2");
+    EXPECT_EQ(state(revA), "0/0");
+    EXPECT_EQ(documentState(), "12/B");
+    EXPECT_EQ(db.scalar("SELECT EffectiveDate FROM Revisions WHERE RevisionID = ?", {revB}),
+              "2000-01-15 00:00:00");
+    QStringList holders = noticesTo().mid(2);
+    holders.sort();
+    EXPECT_EQ(holders, (QStringList{users["Ann"], users["Cleo"]}));
+    EXPECT_EQ(document->docInfoLoads, QStringList{"DOC1"});
+    EXPECT_TRUE(control<QLabel>(w, "lblStatus")->text().startsWith("Current"));
+    EXPECT_TRUE(t.messages.done());
+}
+
+TEST_F(RevisionWindow, FreeOrderAndARejection)
+{
+    configure("00010111000");
+    login("Olga");
+    click(open(), "bndRevision", "Route Revision for Approval");
+
+    // Out of list order, the super user approves for Bob first; Ann's turn stays.
+    login("Admin");
+    frmRevision *w = open();
+    selectApprover(w, users["Bob"]);
+    click(w, "bndApproval", "Approve");
+    EXPECT_EQ(state(), "3/1");
+
+    login("Ann");
+    w = open();
+    selectApprover(w, users["Ann"]);
+    ASSERT_TRUE(enabled(w, "bndApproval", "Reject"));
+    click(w, "bndApproval", "Reject");
+    EXPECT_EQ(state(), "5/1");
+    EXPECT_EQ(db.scalar("SELECT group_concat(ApprovalStatus) FROM (SELECT ApprovalStatus FROM "
+                        "ApprovalRouting ORDER BY ListOrder)"),
+              "2,1");
+    EXPECT_EQ(noticesTo().last(), users["Rita"]);
+    EXPECT_EQ(control<QLabel>(w, "lblStatus")->text(), "Rejected");
+
+    // A rejected revision can be routed again.
+    login("Olga");
+    EXPECT_TRUE(enabled(open(), "bndRevision", "Route Revision for Approval"));
+}
+
+TEST_F(RevisionWindow, NotesStayWithTheirApprover)
+{
+    login("Olga");
+    click(open(), "bndRevision", "Route Revision for Approval");
+    login("Ann");
+    frmRevision *w = open();
+    auto *notes = control<QPlainTextEdit>(w, "Text1");
+    EXPECT_FALSE(notes->isEnabled());
+    // Bob's notes are not Ann's to write.
+    selectApprover(w, users["Bob"]);
+    EXPECT_FALSE(notes->isEnabled());
+    selectApprover(w, users["Ann"]);
+    ASSERT_TRUE(notes->isEnabled());
+    notes->setPlainText("Section 4 is fine");
+    // The approval reloads the window, whose list then stands on its first row: the notes
+    // still belong to Ann.
+    click(w, "bndApproval", "Approve");
+    EXPECT_EQ(db.scalar("SELECT Notes FROM ApprovalRouting WHERE UserID = ?", {users["Ann"]}),
+              "Section 4 is fine");
+    EXPECT_TRUE(
+        isNull(db.scalar("SELECT Notes FROM ApprovalRouting WHERE UserID = ?", {users["Bob"]})));
+    notes->setPlainText("Section 4 is fine; see 5");
+    w->close();
+    EXPECT_EQ(db.scalar("SELECT Notes FROM ApprovalRouting WHERE UserID = ?", {users["Ann"]}),
+              "Section 4 is fine; see 5");
+}
+
+// --- Set as Current Revision: every way the file step can fail ------------------------------
+
+/// The revision B approved and ready to become current, for Olga; its file replaces the
+/// document's, whose old revision has a file of its own (so nothing is asked about it).
+class SetCurrent : public RevisionWindow
+{
+protected:
+    void SetUp() override
+    {
+        RevisionWindow::SetUp();
+        db.execute("UPDATE Revisions SET RevisionStatus = 4 WHERE RevisionID = ?", {revB});
+        db.execute("UPDATE Revisions SET Location = ? WHERE RevisionID = ?",
+                   {file("rev_A.txt"), revA});
+        configure("00000000000");
+        login("Olga");
+        window = open();
+    }
+
+    void setCurrent() { click(window, "bndRevision", "Set as Current Revision"); }
+
+    void expectApproved()
+    {
+        EXPECT_EQ(state(revA), "1/0");
+        EXPECT_EQ(state(revB), "4/0");
+        EXPECT_EQ(documentState(), "11/A");
+    }
+
+    frmRevision *window = nullptr;
+};
+
+TEST_F(SetCurrent, AReadOnlyDocumentFileIsReplacedAndLeftWritable)
+{
+    QFile(docFile).setPermissions(QFile::ReadOwner | QFile::ReadGroup);
+    setCurrent();
+    EXPECT_EQ(read(docFile), "B");
+    EXPECT_TRUE(QFileInfo(docFile).permissions() & QFile::WriteOwner);
+    EXPECT_EQ(state(revB), "1/0");
+    EXPECT_EQ(documentState(), "12/B");
+    EXPECT_EQ(QDir(db.folder()).entryList({"doc.txt.*"}, QDir::Files), QStringList());
+}
+
+TEST_F(SetCurrent, AMissingRevisionFileChangesNothing)
+{
+    QFile::remove(revFile);
+    t.messages.expect("ZAD Error Occured : Copying New Revision to Document Location\r\n\r\n"
+                      "From:        " +
+                      revFile + "\r\n\r\nTo:          " + docFile);
+    setCurrent();
+    expectApproved();
+    EXPECT_EQ(read(docFile), "A");
+    EXPECT_TRUE(t.messages.done());
+}
+
+TEST_F(SetCurrent, AFolderThatCannotBeWrittenChangesNothing)
+{
+    // Nobody, not even root, creates files in /proc.
+    db.execute("UPDATE Documents SET Location = '/proc/version'");
+    login("Olga");
+    window = open();
+    const QByteArray before = read("/proc/version");
+    t.messages.expect("To:          /proc/version");
+    setCurrent();
+    expectApproved();
+    EXPECT_EQ(read("/proc/version"), before);
+}
+
+TEST_F(SetCurrent, AFailingDatabaseChangeKeepsTheOldFile)
+{
+    db.execute("CREATE TRIGGER refuse BEFORE UPDATE OF CurrentRevID ON Documents BEGIN SELECT "
+               "RAISE(ABORT, 'refused by a test'); END");
+    t.messages.expect("ZAD Error Occured : Database Changes while setting a current revision "
+                      "failed\r\n\r\nSource:");
+    setCurrent();
+    expectApproved();
+    EXPECT_EQ(read(docFile), "A");
+    EXPECT_EQ(QDir(db.folder()).entryList({"doc.txt.*"}, QDir::Files), QStringList());
+    EXPECT_TRUE(document->docInfoLoads.isEmpty());
+}
+
+TEST_F(SetCurrent, AMissingDocumentFileIsCopiedAndReportedWithoutTheChange)
+{
+    QFile::remove(docFile);
+    t.messages.expect("From:        " + revFile + "\r\n\r\nTo:          " + docFile);
+    setCurrent();
+    EXPECT_EQ(read(docFile), "B");
+    expectApproved();
+}
+
+TEST_F(SetCurrent, WithoutItsDocumentWindowNothingIsTouched)
+{
+    window->DocForm = nullptr;
+    t.messages.expect("ZAD Error: Error Setting Current Revision\r\n\r\nUnable to load Document");
+    setCurrent();
+    expectApproved();
+    EXPECT_EQ(read(docFile), "A");
+}
+
+TEST_F(SetCurrent, AProcessKilledBetweenCopyAndRenameLeavesTheOldFileAndStatuses)
+{
+    window->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // A session of the child's own; the process dies inside the transaction.
+        TestProgram own;
+        own.login(db.connectionString(), "Olga");
+        FakeDocumentWindow doc;
+        doc.docs = own.program().oZAD->GetRecordset("SELECT * FROM Documents");
+        RevisionRecord record(own.program(), nullptr);
+        record.load(revB);
+        SetCurrentRevision command(own.program(), nullptr, record, &doc);
+        command.beforeFilePlaced = [] { ::raise(SIGKILL); };
+        command.run();
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(read(docFile), "A");
+    EXPECT_EQ(state(revB), "4/0");
+    EXPECT_EQ(documentState(), "11/A");
+
+    // What the killed process left in the way does not stop the next try.
+    login("Olga");
+    click(open(), "bndRevision", "Set as Current Revision");
+    EXPECT_EQ(read(docFile), "B");
+    EXPECT_EQ(documentState(), "12/B");
+}
+
+TEST_F(SetCurrent, ARevisionCurrentAlreadyAsksNothingAboutTheOldFile)
+{
+    db.execute("DELETE FROM Routing");
+    db.execute("UPDATE Documents SET CurrentRevID = ?", {revB});
+    db.execute("UPDATE Revisions SET RevisionStatus = 1 WHERE RevisionID = ?", {revB});
+    db.execute("UPDATE Revisions SET RevisionStatus = 0 WHERE RevisionID = ?", {revA});
+    login("Olga");
+    window = open();
+    setCurrent();
+    EXPECT_EQ(read(docFile), "B");
+    EXPECT_EQ(documentState(), "12/B");
+    EXPECT_EQ(state(revB), "1/0");
+}
+
+} // namespace
