@@ -7,7 +7,6 @@
 #include "outside/redoda/DataConnection.h"
 #include "outside/redoda/LoginProfile.h"
 #include "outside/redoda/riRozaVaroze.h"
-#include "outside/vavuvi/UserServer.h"
 #include "platform/data/Recordset.h"
 #include "platform/data/Transaction.h"
 #include "platform/data/Value.h"
@@ -17,18 +16,6 @@
 namespace {
 
 const QString notApplicable = QStringLiteral("not applicable");
-
-/// The rows of `rs` from its first, each made by `row`.
-template <typename Make> QList<DocumentListRow> rowsOf(Recordset &rs, Make row)
-{
-    QList<DocumentListRow> rows;
-    if (rs.RecordCount() > 0) {
-        for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext())
-            rows << row(rs);
-    }
-    rs.Close();
-    return rows;
-}
 
 QString text(const Recordset &rs, const char *field)
 {
@@ -87,98 +74,86 @@ void DocumentRecord::load(const QString &DocumentID, const std::shared_ptr<Recor
     bTabLoaded.fill(false);
 }
 
-QHash<QString, QString> DocumentRecord::userNames(Recordset &rows) const
+QList<ListRow> DocumentRecord::revisions() const
 {
-    // One read of the user data set for the whole list, not one per row.
-    QHash<QString, QString> names;
-    const std::shared_ptr<Recordset> users = m_session.MainUser()->GetUsers(rows);
-    for (; !users->Eof(); users->MoveNext())
-        names.insert(text(*users, "UserID"), text(*users, "UserName"));
-    users->Close();
-    return names;
-}
-
-QList<DocumentListRow> DocumentRecord::revisions() const
-{
-    return rowsOf(*m_session.Document()->DocRevisions(m_id), [](Recordset &rs) {
+    return ListRowsOf(*m_session.Document()->DocRevisions(m_id), [](Recordset &rs) {
         const QString status = revisionStatusText(rs.value(QStringLiteral("RevisionStatus")));
         int image = DocumentImages::Revision;
         if (status == QLatin1String("Out of Date"))
             image = DocumentImages::RevisionOutOfDate;
         else if (status == QLatin1String("In Progress"))
             image = DocumentImages::RevisionInProgress;
-        return DocumentListRow{{},
-                               text(rs, "RevisionLevel"),
-                               rs.value(QStringLiteral("RevisionID")),
-                               image,
-                               {status, text(rs, "EffectiveDate")}};
+        return ListRow{{},
+                       text(rs, "RevisionLevel"),
+                       rs.value(QStringLiteral("RevisionID")),
+                       image,
+                       {status, text(rs, "EffectiveDate")}};
     });
 }
 
-QList<DocumentListRow> DocumentRecord::manuals() const
+QList<ListRow> DocumentRecord::manuals() const
 {
-    return rowsOf(*m_session.Document()->Manuals(m_id), [](Recordset &rs) {
+    return ListRowsOf(*m_session.Document()->Manuals(m_id), [](Recordset &rs) {
         const QString id = text(rs, "ManualID");
-        return DocumentListRow{QStringLiteral("M") + id, text(rs, "ManualName"), id,
-                               DocumentImages::Manual};
+        return ListRow{QStringLiteral("M") + id, text(rs, "ManualName"), id,
+                       DocumentImages::Manual};
     });
 }
 
-QList<DocumentListRow> DocumentRecord::copies() const
+QList<ListRow> DocumentRecord::copies() const
 {
     // The selection joins the copies with their manuals and revisions: "RevisionID" is the
     // copy's own (the first of the equal names).
     const qint32 current = m_fields.nCurrentRevID;
     const std::shared_ptr<Recordset> copies = m_session.Document()->Copies(m_id);
-    const QHash<QString, QString> names = userNames(*copies);
-    return rowsOf(*copies, [&](Recordset &rs) {
+    const QHash<QString, QString> names = UserNames(m_session, *copies);
+    return ListRowsOf(*copies, [&](Recordset &rs) {
         const QString UserID = text(rs, "UserID");
         const QString manual = text(rs, "ManualName");
         const bool atCurrent = rs.value(QStringLiteral("RevisionID")).toInt() == current;
-        return DocumentListRow{QStringLiteral("R") + text(rs, "ReleaseID"),
-                               names.value(UserID),
-                               UserID,
-                               atCurrent ? DocumentImages::User : DocumentImages::OlderCopy,
-                               {text(rs, "RevisionLevel"), manual,
-                                manual.isEmpty() ? notApplicable : text(rs, "CopyNumber")}};
+        return ListRow{QStringLiteral("R") + text(rs, "ReleaseID"),
+                       names.value(UserID),
+                       UserID,
+                       atCurrent ? DocumentImages::User : DocumentImages::OlderCopy,
+                       {text(rs, "RevisionLevel"), manual,
+                        manual.isEmpty() ? notApplicable : text(rs, "CopyNumber")}};
     });
 }
 
-QList<DocumentListRow> DocumentRecord::userRows(const std::shared_ptr<Recordset> &rs,
-                                                const QString &keyPrefix,
-                                                const QString &keyField) const
+QList<ListRow> DocumentRecord::userRows(const std::shared_ptr<Recordset> &rs,
+                                        const QString &keyPrefix, const QString &keyField) const
 {
-    const QHash<QString, QString> names = userNames(*rs);
-    return rowsOf(*rs, [&](Recordset &row) {
+    const QHash<QString, QString> names = UserNames(m_session, *rs);
+    return ListRowsOf(*rs, [&](Recordset &row) {
         const QString UserID = fieldText(row.value(QStringLiteral("UserID")));
-        return DocumentListRow{keyPrefix + fieldText(row.value(keyField)), names.value(UserID),
-                               UserID, DocumentImages::User};
+        return ListRow{keyPrefix + fieldText(row.value(keyField)), names.value(UserID), UserID,
+                       DocumentImages::User};
     });
 }
 
-QList<DocumentListRow> DocumentRecord::owners() const
+QList<ListRow> DocumentRecord::owners() const
 {
     return userRows(m_session.Document()->Owners(m_id), QStringLiteral("U"),
                     QStringLiteral("UserID"));
 }
 
-QList<DocumentListRow> DocumentRecord::approvers() const
+QList<ListRow> DocumentRecord::approvers() const
 {
     return userRows(m_session.Document()->Approvers(m_id), QStringLiteral("U"),
                     QStringLiteral("UserID"));
 }
 
-QList<DocumentListRow> DocumentRecord::personalListUsers() const
+QList<ListRow> DocumentRecord::personalListUsers() const
 {
     return userRows(m_session.Document()->Users(m_id), QStringLiteral("K"),
                     QStringLiteral("ReleaseID"));
 }
 
-std::optional<DocumentListRow> DocumentRecord::addUser(AddMode mode, const QString &UserID,
-                                                       const QString &UserName)
+std::optional<ListRow> DocumentRecord::addUser(AddMode mode, const QString &UserID,
+                                               const QString &UserName)
 {
     vuvIvuDocument &document = *m_session.Document();
-    DocumentListRow row{{}, UserName, UserID, DocumentImages::User};
+    ListRow row{{}, UserName, UserID, DocumentImages::User};
     qint32 ReleaseID = 0;
     switch (mode) {
     case ReleaseHardCopy:
@@ -206,16 +181,15 @@ std::optional<DocumentListRow> DocumentRecord::addUser(AddMode mode, const QStri
     return std::nullopt;
 }
 
-std::optional<DocumentListRow> DocumentRecord::addToManual(const QString &ManualID,
-                                                           const QString &ManualName)
+std::optional<ListRow> DocumentRecord::addToManual(const QString &ManualID,
+                                                   const QString &ManualName)
 {
     if (!m_session.Document()->IntoManual(m_id, ManualID))
         return std::nullopt;
     // The manual's holders received copies of the document.
     bTabLoaded[2] = false;
     bTabLoaded[4] = false;
-    return DocumentListRow{QStringLiteral("M") + ManualID, ManualName, ManualID,
-                           DocumentImages::Manual};
+    return ListRow{QStringLiteral("M") + ManualID, ManualName, ManualID, DocumentImages::Manual};
 }
 
 void DocumentRecord::moveApprover(const QStringList &order, int source, int target)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/shell/ListRows.h"
+
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -23,17 +25,6 @@ struct DocumentFields
     bool bControlled = false;
     /// The current revision's RevisionID; 0 when the document has none.
     qint32 nCurrentRevID = 0;
-};
-
-/// One row of a list of the document window: its key, text (column 0), tag (the record's
-/// identifier), picture number and the texts of its further columns.
-struct DocumentListRow
-{
-    QString key;
-    QString text;
-    QVariant tag;
-    int image = 0;
-    QStringList columns = {};
 };
 
 /// The pictures of the document window's lists, by their numbers.
@@ -102,27 +93,26 @@ public:
     std::array<bool, 5> bTabLoaded{};
 
     /// The revisions by effective date: level, status text and date; their pictures by status.
-    QList<DocumentListRow> revisions() const;
+    QList<ListRow> revisions() const;
     /// The manuals that hold the document ("M" & ManualID).
-    QList<DocumentListRow> manuals() const;
+    QList<ListRow> manuals() const;
     /// The hard copies ("R" & ReleaseID): holder, level held, manual and copy number ("not
     /// applicable" outside a manual); an older copy than the current revision has its picture.
-    QList<DocumentListRow> copies() const;
+    QList<ListRow> copies() const;
     /// The owners ("U" & UserID).
-    QList<DocumentListRow> owners() const;
+    QList<ListRow> owners() const;
     /// The approvers in their order of approval ("U" & UserID).
-    QList<DocumentListRow> approvers() const;
+    QList<ListRow> approvers() const;
     /// The users who have the document on their personal lists ("K" & ReleaseID).
-    QList<DocumentListRow> personalListUsers() const;
+    QList<ListRow> personalListUsers() const;
 
     /// Relates the user to the document as `mode` says and returns the row that the list of
     /// that relation gains; nothing when the data server declined without an error, or for
     /// AddNothing. A refusal throws and changes nothing.
-    std::optional<DocumentListRow> addUser(AddMode mode, const QString &UserID,
-                                           const QString &UserName);
+    std::optional<ListRow> addUser(AddMode mode, const QString &UserID, const QString &UserName);
     /// Puts the document into the manual; the row of the manuals list, or nothing when the data
     /// server declined without an error. A refusal throws.
-    std::optional<DocumentListRow> addToManual(const QString &ManualID, const QString &ManualName);
+    std::optional<ListRow> addToManual(const QString &ManualID, const QString &ManualName);
     /// Moves the approver at `source` of the approvers list as shown, `order` (their
     /// UserIDs), to `target` (see approverMoves), in one transaction.
     void moveApprover(const QStringList &order, int source, int target);
@@ -153,10 +143,8 @@ public:
     bool userIsApprover() const;
 
 private:
-    QList<DocumentListRow> userRows(const std::shared_ptr<Recordset> &rs, const QString &keyPrefix,
-                                    const QString &keyField) const;
-    /// The names of the users of `rows` (a list with a column "UserID"), by their UserIDs.
-    QHash<QString, QString> userNames(Recordset &rows) const;
+    QList<ListRow> userRows(const std::shared_ptr<Recordset> &rs, const QString &keyPrefix,
+                            const QString &keyField) const;
 
     vuvIVU &m_session;
     QString m_id;

@@ -2,15 +2,18 @@
 
 #include "app/documents/DocumentTools.h"
 
+#include "app/shell/BrowseSteps.h"
 #include "app/shell/DatabaseFiles.h"
 #include "app/shell/DesktopCommands.h"
 #include "app/shell/DragState.h"
 #include "app/shell/EditCommands.h"
 #include "app/shell/ErrorText.h"
 #include "app/shell/ListControls.h"
+#include "app/shell/ListWindows.h"
 #include "app/shell/Openers.h"
 #include "app/shell/PrintReport.h"
 #include "app/shell/Program.h"
+#include "app/shell/RecordDropTarget.h"
 #include "app/shell/RecordLists.h"
 #include "app/shell/ReportTools.h"
 #include "app/shell/SpellCheck.h"
@@ -38,12 +41,12 @@
 #include "platform/ui/Twips.h"
 
 #include <QAction>
-#include <QApplication>
+
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCompleter>
 #include <QDrag>
-#include <QDragEnterEvent>
+
 #include <QFileInfo>
 #include <QFrame>
 #include <QGridLayout>
@@ -52,9 +55,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QMimeData>
-#include <QMouseEvent>
-#include <QPainter>
+
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -210,39 +211,17 @@ QList<BandSpec> bands()
     };
 }
 
-/// A small picture of the lists: a shape in `colour` with `letter` on it.
-QIcon picture(const QColor &colour, const QString &letter, bool round)
-{
-    QPixmap pixmap(16, 16);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(colour.darker(140));
-    painter.setBrush(colour);
-    if (round)
-        painter.drawEllipse(QRectF(1.5, 1.5, 13, 13));
-    else
-        painter.drawRoundedRect(QRectF(2.5, 1.5, 11, 13), 2, 2);
-    QFont font = painter.font();
-    font.setPixelSize(10);
-    font.setBold(true);
-    painter.setFont(font);
-    painter.setPen(Qt::white);
-    painter.drawText(pixmap.rect(), Qt::AlignCenter, letter);
-    return QIcon(pixmap);
-}
-
 /// The pictures of the lists, by their numbers 1 to 7 (see DocumentImages).
 QList<QIcon> images()
 {
     return {
-        picture(QColor(0x2e, 0x6d, 0xb4), "R", false), // a revision
-        picture(QColor(0x8a, 0x5a, 0x2b), "M", false), // a manual
-        picture(QColor(0x3a, 0x8a, 0x4a), "U", true),  // a user, a copy at the current revision
-        picture(QColor(0xd9, 0x8a, 0x1c), "R", false), // a revision in progress
-        picture(QColor(0x7a, 0x4f, 0xa3), "R", false), // a revision seeking approval
-        picture(QColor(0x99, 0x99, 0x99), "R", false), // a revision out of date
-        picture(QColor(0xc0, 0x39, 0x2b), "U", true),  // a copy at an older revision
+        ListPicture(QColor(0x2e, 0x6d, 0xb4), "R", false), // a revision
+        ListPicture(QColor(0x8a, 0x5a, 0x2b), "M", false), // a manual
+        ListPicture(QColor(0x3a, 0x8a, 0x4a), "U", true),  // a user, a copy at the current revision
+        ListPicture(QColor(0xd9, 0x8a, 0x1c), "R", false), // a revision in progress
+        ListPicture(QColor(0x7a, 0x4f, 0xa3), "R", false), // a revision seeking approval
+        ListPicture(QColor(0x99, 0x99, 0x99), "R", false), // a revision out of date
+        ListPicture(QColor(0xc0, 0x39, 0x2b), "U", true),  // a copy at an older revision
     };
 }
 
@@ -368,9 +347,12 @@ ListViewAdapter *frmDocument::makeList(const char *name, const QStringList &head
     list->header()->setDefaultSectionSize(list->fontMetrics().averageCharWidth() * 22);
     list->setHeaderHidden(headings.size() == 1 && headings.first().isEmpty());
     list->setContextMenuPolicy(Qt::CustomContextMenu);
-    list->setAcceptDrops(true);
-    list->viewport()->setAcceptDrops(true);
-    list->viewport()->installEventFilter(this);
+    new RecordDropTarget(
+        *list, [this, list](int kind) { return accepts(list, kind); },
+        [this, list](const DragState &record, int row) {
+            command([&] { ListView_DragDrop(list, record, row); });
+        },
+        approverMimeType, DragState::Approver);
     connect(list, &QTreeWidget::itemDoubleClicked, this,
             [this, list] { command([this, list] { ListView_DblClick(list); }); });
     connect(list, &QWidget::customContextMenuRequested, this,
@@ -395,7 +377,6 @@ void frmDocument::buildTabs()
         // A keyword differing in letter case is another keyword: the combo box must not take
         // the listed one's spelling when the user leaves it.
         combo->completer()->setCaseSensitivity(Qt::CaseSensitive);
-        combo->installEventFilter(this);
     }
     txtDocUser3 = new QLineEdit;
     txtDocUser3->setObjectName(QStringLiteral("txtDocUser3"));
@@ -481,6 +462,7 @@ void frmDocument::buildTabs()
     adminGrid->setColumnStretch(1, 1);
     SSTab1->addTab(management, QStringLiteral("Management"));
     listViewApprovers->setDragEnabled(false); // the window starts its own reorder drag
+    new ItemDragSource(*listViewApprovers, [this](const QPoint &at) { startApproverDrag(at); });
 
     auto *users = new QWidget;
     auto *usersGrid = new QGridLayout(users);
@@ -505,6 +487,17 @@ void frmDocument::connectFieldChanges()
             LimitComboText(*combo, 50, m_program.messages());
         });
         connect(combo, &QComboBox::activated, this, changed);
+    }
+    const QList<std::pair<QComboBox *, const char *>> keywordFields = {{cmbDocUser1, "DocUser1"},
+                                                                       {cmbDocUser2, "DocUser2"}};
+    for (const auto &[combo, field] : keywordFields) {
+        OnFocusOut(*combo, [this, combo, field] {
+            command([&] {
+                // A value not added stays in the field and is saved with the document.
+                OfferNewKeyword(m_program, *combo, QLatin1String(field),
+                                session().Document()->DataServer()->Config()->Label(field));
+            });
+        });
     }
 }
 
@@ -706,39 +699,11 @@ void frmDocument::SSTab1_Click(int)
     StatusBar1->setText(1, QStringLiteral("Ready"));
 }
 
-void frmDocument::showRows(ListViewAdapter *list, const QList<DocumentListRow> &rows)
-{
-    list->clear();
-    // Rows made whole and handed over at once: the view lays itself out once, not per row.
-    QList<QTreeWidgetItem *> items;
-    items.reserve(rows.size());
-    for (const DocumentListRow &row : rows)
-        items << makeItem(list, row);
-    list->addTopLevelItems(items);
-}
-
-QTreeWidgetItem *frmDocument::makeItem(const ListViewAdapter *list, const DocumentListRow &row)
-{
-    auto *item = new QTreeWidgetItem;
-    item->setText(0, row.text);
-    for (int column = 0; column < row.columns.size(); ++column)
-        item->setText(column + 1, row.columns.at(column));
-    KeyedTreeWidget::setKey(item, row.key);
-    KeyedTreeWidget::setTag(item, row.tag);
-    list->setImageNumber(item, row.image);
-    return item;
-}
-
-void frmDocument::addRow(ListViewAdapter *list, const DocumentListRow &row)
-{
-    list->addTopLevelItem(makeItem(list, row));
-}
-
 void frmDocument::LoadRevisionsList()
 {
-    const QList<DocumentListRow> rows = m_record.revisions();
-    showRows(listviewRevisions, rows);
-    for (const DocumentListRow &row : rows) {
+    const QList<ListRow> rows = m_record.revisions();
+    ShowListRows(*listviewRevisions, rows);
+    for (const ListRow &row : rows) {
         if (row.columns.value(0) == QLatin1String("Current")) {
             StatusBar1->setText(4, row.text);
             StatusBar1->setText(5, row.columns.value(1));
@@ -748,12 +713,12 @@ void frmDocument::LoadRevisionsList()
 
 void frmDocument::LoadManualsList()
 {
-    showRows(listviewManuals, m_record.manuals());
+    ShowListRows(*listviewManuals, m_record.manuals());
 }
 
 void frmDocument::LoadCopiesList()
 {
-    showRows(listviewUsers, m_record.copies());
+    ShowListRows(*listviewUsers, m_record.copies());
 }
 
 void frmDocument::UpdateUsersStatus()
@@ -763,33 +728,13 @@ void frmDocument::UpdateUsersStatus()
 
 void frmDocument::LoadAdminList()
 {
-    showRows(listviewOwners, m_record.owners());
-    showRows(listViewApprovers, m_record.approvers());
+    ShowListRows(*listviewOwners, m_record.owners());
+    ShowListRows(*listViewApprovers, m_record.approvers());
 }
 
 void frmDocument::LoadVirtualList()
 {
-    showRows(ListViewVirtual, m_record.personalListUsers());
-}
-
-void frmDocument::keywordLostFocus(QComboBox *combo, const QString &field)
-{
-    const QString text = combo->currentText();
-    if (text.trimmed().isEmpty())
-        return;
-    KeywordList &keywords = *session().DataServer()->Keyword();
-    const std::shared_ptr<Recordset> list = keywords.Recordset(field);
-    const bool listed = ExistsInList(text, *list, QStringLiteral("Keyword"));
-    list->Close();
-    if (listed)
-        return;
-    const QString listName = session().Document()->DataServer()->Config()->Label(field);
-    if (!AskAddToList(m_program, text, listName))
-        return; // the value stays in the field and is saved with the document
-    keywords.AddKeyword(field, text);
-    const QSignalBlocker block(combo);
-    combo->addItem(text);
-    combo->setEditText(text);
+    ShowListRows(*ListViewVirtual, m_record.personalListUsers());
 }
 
 void frmDocument::cmdBrowse_Click()
@@ -825,7 +770,7 @@ void frmDocument::AddToUsers(const QString &UserID, const QString &UserName)
     // The list of each AddMode.
     ListViewAdapter *const lists[] = {nullptr, listviewUsers, listviewOwners, listViewApprovers,
                                       ListViewVirtual};
-    std::optional<DocumentListRow> row;
+    std::optional<ListRow> row;
     try {
         row = m_record.addUser(nAddMode, UserID, UserName);
     } catch (const std::exception &error) {
@@ -833,12 +778,12 @@ void frmDocument::AddToUsers(const QString &UserID, const QString &UserName)
         return;
     }
     if (row)
-        addRow(lists[nAddMode], *row);
+        AddListRow(*lists[nAddMode], *row);
 }
 
 void frmDocument::AddToManuals(const QString &ManualID, const QString &ManualName)
 {
-    std::optional<DocumentListRow> row;
+    std::optional<ListRow> row;
     try {
         row = m_record.addToManual(ManualID, ManualName);
     } catch (const std::exception &error) {
@@ -850,7 +795,7 @@ void frmDocument::AddToManuals(const QString &ManualID, const QString &ManualNam
         m_program.messages().beep();
         return;
     }
-    addRow(listviewManuals, *row);
+    AddListRow(*listviewManuals, *row);
 }
 
 QString frmDocument::selectedTag(ListViewAdapter *list) const
@@ -927,7 +872,7 @@ void frmDocument::barMain_BandOpen(const QString &band)
     barMain->clearBand(band);
     command([&] {
         int n = 0;
-        for (const DocumentListRow &revision : m_record.revisions()) {
+        for (const ListRow &revision : m_record.revisions()) {
             ToolSpec setTo{QStringLiteral("SetRevTo"), revision.text};
             setTo.helpContext = revision.tag.toInt();
             barMain->addTool(band, setTo, 300 + ++n);
@@ -942,12 +887,6 @@ bool frmDocument::accepts(const ListViewAdapter *list, int kind) const
     if (list == listViewApprovers && kind == DragState::Approver)
         return true;
     return list != listviewRevisions && kind == DragState::User;
-}
-
-ListViewAdapter *frmDocument::dropList(QObject *watched) const
-{
-    auto *list = qobject_cast<ListViewAdapter *>(watched->parent());
-    return list && list->viewport() == watched && list->window() == this ? list : nullptr;
 }
 
 void frmDocument::ListView_DragDrop(ListViewAdapter *list, const DragState &drag, int row)
@@ -966,7 +905,7 @@ void frmDocument::ListView_DragDrop(ListViewAdapter *list, const DragState &drag
             order << KeyedTreeWidget::tag(list->topLevelItem(i)).toString();
         // Whatever the data server did, the list shows the order it stores.
         const auto reload =
-            qScopeGuard([this] { showRows(listViewApprovers, m_record.approvers()); });
+            qScopeGuard([this] { ShowListRows(*listViewApprovers, m_record.approvers()); });
         m_record.moveApprover(order, drag.cDragID.toInt(), row);
         return;
     }
@@ -986,84 +925,9 @@ void frmDocument::ListView_DragDrop(ListViewAdapter *list, const DragState &drag
 
 void frmDocument::startApproverDrag(const QPoint &at)
 {
-    QTreeWidgetItem *row = listViewApprovers->itemAt(at);
-    if (!row)
-        return;
-    const int index = listViewApprovers->indexOfTopLevelItem(row);
-    m_program.nDragType = DragState::Approver;
-    Label2->setText(row->text(0));
-    Label2->adjustSize();
-    auto *mime = new QMimeData;
-    mime->setData(approverMimeType, QByteArray::number(index));
-    auto *dragging = new QDrag(this);
-    dragging->setMimeData(mime);
-    dragging->setPixmap(Label2->grab());
-    dragging->exec(Qt::MoveAction);
-}
-
-bool frmDocument::eventFilter(QObject *watched, QEvent *event)
-{
-    if (event->type() == QEvent::FocusOut && (watched == cmbDocUser1 || watched == cmbDocUser2)) {
-        auto *combo = static_cast<QComboBox *>(watched);
-        const QString field = combo == cmbDocUser1 ? "DocUser1" : "DocUser2";
-        command([=, this] { keywordLostFocus(combo, field); });
-        return false;
-    }
-    ListViewAdapter *list = dropList(watched);
-    if (!list)
-        return false;
-    switch (event->type()) {
-    case QEvent::DragEnter:
-    case QEvent::DragMove: {
-        auto *drag = static_cast<QDragMoveEvent *>(event);
-        const QMimeData &data = *drag->mimeData();
-        const bool approver = data.hasFormat(approverMimeType) && drag->source() == this;
-        const std::optional<DragState> record = DragState::fromMimeData(data);
-        const int kind = approver ? DragState::Approver : record ? record->nDragType : 0;
-        if (accepts(list, kind))
-            drag->acceptProposedAction();
-        else
-            drag->ignore(); // the no-drop pointer
-        return true;
-    }
-    case QEvent::Drop: {
-        auto *drop = static_cast<QDropEvent *>(event);
-        const QMimeData &data = *drop->mimeData();
-        std::optional<DragState> record = DragState::fromMimeData(data);
-        if (data.hasFormat(approverMimeType) && drop->source() == this)
-            record = DragState{
-                DragState::Approver, QString::fromLatin1(data.data(approverMimeType)), {}};
-        if (!record)
-            return true;
-        QTreeWidgetItem *under = list->itemAt(drop->position().toPoint());
-        const int row = under ? list->indexOfTopLevelItem(under) : -1;
-        drop->acceptProposedAction();
-        command([&] { ListView_DragDrop(list, *record, row); });
-        return true;
-    }
-    case QEvent::MouseButtonPress:
-        if (list == listViewApprovers) {
-            const auto *mouse = static_cast<QMouseEvent *>(event);
-            m_pressedAt = mouse->position().toPoint();
-            m_pressedRow =
-                mouse->button() == Qt::LeftButton && listViewApprovers->itemAt(m_pressedAt) ? 0
-                                                                                            : -1;
-        }
-        return false;
-    case QEvent::MouseMove:
-        if (list == listViewApprovers && m_pressedRow >= 0) {
-            const auto *mouse = static_cast<QMouseEvent *>(event);
-            if ((mouse->buttons() & Qt::LeftButton) &&
-                (mouse->position().toPoint() - m_pressedAt).manhattanLength() >=
-                    QApplication::startDragDistance()) {
-                m_pressedRow = -1;
-                startApproverDrag(m_pressedAt);
-                return true;
-            }
-        }
-        return false;
-    default:
-        return false;
+    if (QTreeWidgetItem *row = listViewApprovers->itemAt(at)) {
+        m_program.nDragType = DragState::Approver;
+        StartRowDrag(*listViewApprovers, row, approverMimeType, Label2);
     }
 }
 
@@ -1210,16 +1074,7 @@ void frmDocument::closeEvent(QCloseEvent *event)
     // The window closes whatever the save's outcome; a refusal was told.
     if (m_record.bChanged)
         command([this] { SaveDocument(); });
-    try {
-        SaveFormPosition(m_program, this);
-    } catch (const std::exception &error) {
-        m_program.messages().inform(ErrorDescription(error), MsgIcon::Critical, this);
-    }
-    event->accept();
-    const bool shown = isVisible();
-    hide();
-    if (shown) // a window that was never shown, its document unreadable, ends nothing
-        CheckExit(m_program);
+    CloseRecordWindow(m_program, this, event);
 }
 
 DocumentFields frmDocument::shownFields() const
@@ -1425,60 +1280,33 @@ void frmDocument::MoveToNextDocument()
 {
     if (!Docs || (m_record.bChanged && !SaveDocument()))
         return; // a refused or cancelled save stays on the document with its edits
-    if (vCurrentBookmark.isValid())
-        Docs->setBookmark(vCurrentBookmark);
-    if (!Docs->Eof())
-        Docs->MoveNext();
-    if (Docs->Eof()) {
-        m_program.messages().beep();
-        Docs->MoveLast();
-    } else {
+    if (StepRecordset(*Docs, vCurrentBookmark, true, m_program.messages()))
         LoadDocInfo(fieldText(Docs->value(QStringLiteral("DocumentID"))));
-    }
-    if (!Docs->Eof() && !Docs->Bof())
-        vCurrentBookmark = Docs->Bookmark();
 }
 
 void frmDocument::MoveToPreviousDocument()
 {
     if (!Docs || (m_record.bChanged && !SaveDocument()))
         return;
-    if (vCurrentBookmark.isValid())
-        Docs->setBookmark(vCurrentBookmark);
-    if (!Docs->Bof())
-        Docs->MovePrevious();
-    if (Docs->Bof()) {
-        m_program.messages().beep();
-        Docs->MoveFirst();
-    } else {
-        if (isNull(Docs->value(QStringLiteral("DocumentID"))))
-            Docs->MoveNext();
-        LoadDocInfo(fieldText(Docs->value(QStringLiteral("DocumentID"))));
-    }
-    if (!Docs->Eof() && !Docs->Bof())
+    if (!StepRecordset(*Docs, vCurrentBookmark, false, m_program.messages()))
+        return;
+    if (isNull(Docs->value(QStringLiteral("DocumentID")))) {
+        Docs->MoveNext();
         vCurrentBookmark = Docs->Bookmark();
+    }
+    LoadDocInfo(fieldText(Docs->value(QStringLiteral("DocumentID"))));
 }
 
 void frmDocument::FindDocument(const QString &text)
 {
     if (!Docs || Docs->RecordCount() == 0 || text.isEmpty())
         return;
-    const QVariant kept = Docs->Eof() || Docs->Bof() ? QVariant() : Docs->Bookmark();
     const QString field = barMain->tool("bndFind", "By Title")->isChecked()
                               ? QStringLiteral("DocumentTitle")
                               : QStringLiteral("DocumentNumber");
     // The text is a value to look for, whatever characters it holds.
-    const Criterion criterion =
-        Utilities::SearchCriterion(field, Utilities::SearchMatch::Contains, text);
-    if (!Docs->Eof())
-        Docs->Find(criterion, 1);
-    if (Docs->Eof()) {
-        Docs->MoveFirst();
-        Docs->Find(criterion, 0);
-    }
-    if (Docs->Eof()) {
-        if (kept.isValid())
-            Docs->setBookmark(kept);
+    if (!FindFromNext(*Docs,
+                      Utilities::SearchCriterion(field, Utilities::SearchMatch::Contains, text))) {
         m_program.messages().inform(
             QStringLiteral("That document is not available in the current set."),
             MsgIcon::Exclamation, this);

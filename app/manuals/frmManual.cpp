@@ -47,7 +47,6 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPlainTextEdit>
-#include <QShortcut>
 #include <QTabWidget>
 #include <QToolBar>
 #include <QToolButton>
@@ -235,10 +234,6 @@ void frmManual::buildControls()
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
     setStatusBar(StatusBar1);
 
-    auto *help = new QShortcut(QKeySequence::HelpContents, this);
-    connect(help, &QShortcut::activated, this,
-            [this] { ShowHelpContext(m_program, this, helpContextId); });
-
     setMinimumSize(Twips::toPixels(smallestWidth), Twips::toPixels(smallestHeight));
     resize(std::max(560, barMain->band("Band2")->sizeHint().width() + 16), 460);
     connectFieldChanges();
@@ -335,6 +330,7 @@ void frmManual::connectFieldChanges()
 
 void frmManual::Form_Load()
 {
+    SetHelpContext(m_program, this, helpContextId);
     Utilities::CenterForm(this, 0, 0, 0, 0);
     LoadFormPosition(m_program, this);
     KeywordList &keywords = *session().DataServer()->Keyword();
@@ -517,17 +513,8 @@ void frmManual::ListView_DragDrop(ListViewAdapter *list, const DragState &drag, 
 
 void frmManual::startContentsDrag(const QPoint &at)
 {
-    QTreeWidgetItem *row = ListViewDocs->itemAt(at);
-    if (!row)
-        return;
-    Label1->setText(row->text(0));
-    Label1->adjustSize();
-    auto *mime = new QMimeData;
-    mime->setData(contentsRowMimeType, QByteArray::number(ListViewDocs->indexOfTopLevelItem(row)));
-    auto *drag = new QDrag(this);
-    drag->setMimeData(mime);
-    drag->setPixmap(Label1->grab());
-    drag->exec(Qt::MoveAction);
+    if (QTreeWidgetItem *row = ListViewDocs->itemAt(at))
+        StartRowDrag(*ListViewDocs, row, contentsRowMimeType, Label1);
 }
 
 void frmManual::moveContentsRow(int source, int target)
@@ -800,7 +787,7 @@ void frmManual::barMain_ToolClick(const QString &band, const QString &tool, QAct
 
 void frmManual::command(const std::function<void()> &command)
 {
-    RunWindowCommand(m_program, *this, bCommandBusy, StatusBar1, command);
+    CommandScope::runOrJoin(*this, bCommandBusy, m_program.messages(), StatusBar1, command);
 }
 
 void frmManual::keyPressEvent(QKeyEvent *event)
@@ -814,14 +801,5 @@ void frmManual::closeEvent(QCloseEvent *event)
     // The window closes whatever the save's outcome; a refusal was told.
     if (m_record.bChanged)
         command([this] { SaveManual(); });
-    try {
-        SaveFormPosition(m_program, this);
-    } catch (const std::exception &error) {
-        m_program.messages().inform(ErrorDescription(error), MsgIcon::Critical, this);
-    }
-    event->accept();
-    const bool shown = isVisible();
-    hide();
-    if (shown)
-        CheckExit(m_program);
+    CloseRecordWindow(m_program, this, event);
 }

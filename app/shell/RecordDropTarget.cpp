@@ -1,6 +1,8 @@
 #include "app/shell/RecordDropTarget.h"
 
+#include <QDrag>
 #include <QDropEvent>
+#include <QLabel>
 #include <QMimeData>
 #include <QTreeWidget>
 
@@ -57,4 +59,17 @@ bool RecordDropTarget::eventFilter(QObject *, QEvent *event)
     default:
         return false;
     }
+}
+
+void StartRowDrag(QTreeWidget &view, QTreeWidgetItem *row, const QString &rowMimeType,
+                  QLabel *carrier)
+{
+    carrier->setText(row->text(0));
+    carrier->adjustSize();
+    auto *mime = new QMimeData;
+    mime->setData(rowMimeType, QByteArray::number(view.indexOfTopLevelItem(row)));
+    auto *drag = new QDrag(view.window());
+    drag->setMimeData(mime);
+    drag->setPixmap(carrier->grab());
+    drag->exec(Qt::MoveAction);
 }

@@ -8,6 +8,8 @@
 #include <optional>
 
 class QDropEvent;
+class QLabel;
+class QTreeWidgetItem;
 class QEvent;
 class QTreeWidget;
 
@@ -36,3 +38,9 @@ private:
     QString m_rowMimeType;
     qint16 m_rowKind;
 };
+
+/// Starts dragging the row `row` of `view` within its list: it travels as `rowMimeType` with its
+/// row number (see RecordDropTarget), from the window of `view`, pictured by `carrier` (a
+/// hidden label that takes the row's text). Returns when the drag has ended.
+void StartRowDrag(QTreeWidget &view, QTreeWidgetItem *row, const QString &rowMimeType,
+                  QLabel *carrier);

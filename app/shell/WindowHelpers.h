@@ -5,6 +5,7 @@
 
 class Program;
 class QWidget;
+class QCloseEvent;
 class StatusPanels;
 
 // Small procedures every window uses: its placement between runs, progress texts in its
@@ -54,3 +55,8 @@ void SelectAllText(QWidget *control);
 /// Calls `handler` each time `control` loses the keyboard focus, for as long as the control
 /// lives.
 void OnFocusOut(QWidget &control, std::function<void()> handler);
+
+/// The end of a record window's close handler, once its record is saved: stores its placement
+/// (a failure is told), lets it close, hides it and, when it was shown, lets the program end
+/// if no window is left (CheckExit).
+void CloseRecordWindow(Program &program, QWidget *window, QCloseEvent *event);
