@@ -66,6 +66,8 @@
 #include <QVBoxLayout>
 #include <tuple>
 
+using namespace ToolTable;
+
 namespace {
 
 constexpr int helpContextId = 22;
@@ -87,33 +89,6 @@ const QList<std::pair<int, const char *>> fieldLabels = {
     {1, "DocumentTitle"}, {2, "DocumentNumber"}, {4, "DocumentNotes"}, {5, "DocUser1"},
     {6, "DocUser2"},      {7, "DocUser3"},       {8, "DocUser4"},
 };
-
-ToolSpec tool(const QString &name, const QString &caption = {}, const QString &tooltip = {})
-{
-    return ToolSpec{name, caption, tooltip};
-}
-
-ToolSpec opener(const QString &name, const QString &caption, const QString &band)
-{
-    return ToolSpec{name, caption, {}, band};
-}
-
-ToolSpec group(ToolSpec spec)
-{
-    spec.beginsGroup = true;
-    return spec;
-}
-
-ToolSpec check(const QString &name, const QString &caption)
-{
-    return ToolSpec{name, caption, {}, {}, ToolKind::Check};
-}
-
-ToolSpec howDoI(const QString &caption, int helpContext)
-{
-    return ToolSpec{QStringLiteral("HowDoI"), caption, {},         {},
-                    ToolKind::Button,         false,   helpContext};
-}
 
 /// The bands of the window's command bar, as the window is designed; the words for document,
 /// revision and manual are the database's labels (SetupLabels).

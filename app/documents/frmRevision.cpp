@@ -48,6 +48,8 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+using namespace ToolTable;
+
 namespace {
 
 constexpr int helpContextId = 102;
@@ -60,16 +62,6 @@ const std::pair<const char *, const char *> labelKeys[] = {
     {"RevUser2", "Rev User 2"},
     {"ChangeDescription", "Change Description"},
 };
-
-ToolSpec tool(const QString &name, const QString &caption = {})
-{
-    return ToolSpec{name, caption};
-}
-
-ToolSpec opener(const QString &name, const QString &caption, const QString &band)
-{
-    return ToolSpec{name, caption, {}, band};
-}
 
 QList<BandSpec> bands()
 {

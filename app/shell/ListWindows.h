@@ -22,41 +22,9 @@ class RecordsetGrid;
 class StatusPanels;
 class riRozaVaroze;
 
-// What the list windows (documents, manuals, users) share over their widgets: the rows of
-// their tool tables, the commands they have in common, their state labels and query list, the
-// column selection of their grids, finding in the grid and dragging records out of it.
-
-/// Rows of a window's tool table.
-namespace ToolTable {
-
-/// A command tool.
-inline ToolSpec tool(const QString &name, const QString &caption = {}, const QString &tooltip = {})
-{
-    return ToolSpec{name, caption, tooltip};
-}
-
-/// A tool that opens `band` as its submenu.
-inline ToolSpec opener(const QString &name, const QString &caption, const QString &band,
-                       bool beginsGroup = false)
-{
-    return ToolSpec{name, caption, {}, band, ToolKind::Button, beginsGroup};
-}
-
-/// `spec` with a separator before it.
-inline ToolSpec group(ToolSpec spec)
-{
-    spec.beginsGroup = true;
-    return spec;
-}
-
-/// A "HowDoI" tool that shows the help topic `helpContext`.
-inline ToolSpec howDoI(const QString &caption, int helpContext)
-{
-    return ToolSpec{QStringLiteral("HowDoI"), caption, {},         {},
-                    ToolKind::Button,         false,   helpContext};
-}
-
-} // namespace ToolTable
+// What the list windows (documents, manuals, users) share over their widgets: the commands they
+// have in common, their state labels and query list, the column selection of their grids, finding
+// in the grid and dragging records out of it.
 
 /// True when the logged-in user holds `right`; otherwise tells `refusal` (exclamation icon,
 /// over `window`) and returns false. Commands check their rights again with it, whatever the

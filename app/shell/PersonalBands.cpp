@@ -1,25 +1,6 @@
 #include "app/shell/PersonalBands.h"
 
-namespace {
-
-ToolSpec opens(const QString &name, const QString &caption, const QString &band,
-               const QString &tooltip = {})
-{
-    return {.name = name, .caption = caption, .tooltip = tooltip, .opens = band};
-}
-
-ToolSpec group(ToolSpec tool)
-{
-    tool.beginsGroup = true;
-    return tool;
-}
-
-ToolSpec howDoI(const QString &caption, int topic)
-{
-    return {.name = QStringLiteral("HowDoI"), .caption = caption, .helpContext = topic};
-}
-
-} // namespace
+using namespace ToolTable;
 
 QList<BandSpec> personalBands()
 {
@@ -35,14 +16,17 @@ QList<BandSpec> personalBands()
     return {
         {"MnuBand1",
          BandKind::MenuBar,
-         {opens("mnuFile", "&File", "bndFile"), opens("mnuTools", "&Tools", "bndTools"),
-          opens("View", "&View", "bndView"), opens("Help", "&Help", "bndHelp")}},
+         {opener("mnuFile", "&File", "bndFile"), opener("mnuTools", "&Tools", "bndTools"),
+          opener("View", "&View", "bndView"), opener("Help", "&Help", "bndHelp")}},
         {"Band2",
          BandKind::ToolBar,
          {{.name = "Open Document", .tooltip = "Open the select document"},
           {.name = "View", .tooltip = "View the Document Details"},
           {.name = "ViewM", .caption = "View", .tooltip = "View the Manual Details"},
-          opens("Add to Personal", "Add to Personal", "bndAddTo", "Manage Personal List"),
+          ToolSpec{.name = "Add to Personal",
+                   .caption = "Add to Personal",
+                   .tooltip = "Manage Personal List",
+                   .opens = "bndAddTo"},
           group({.name = "SelectView",
                  .caption = "Select View",
                  .tooltip = "Select a view",
@@ -51,11 +35,11 @@ QList<BandSpec> personalBands()
           group({.name = "Help"})}},
         {"bndFile",
          BandKind::Popup,
-         {opens("Database Maintenance", "Database Maintenance", "bndDatabase"),
+         {opener("Database Maintenance", "Database Maintenance", "bndDatabase"),
           {.name = "Open Database", .caption = "&Open Database"},
           {.name = "Close Database"},
           {.name = "Login as new User"},
-          group(opens("Administrative Tools", "Administrative Tools", "bndAdmin")),
+          group(opener("Administrative Tools", "Administrative Tools", "bndAdmin")),
           group({.name = "Close", .caption = "Close Window"}),
           {.name = "Exit", .caption = "E&xit"}}},
         {"bndTools",
@@ -63,8 +47,8 @@ QList<BandSpec> personalBands()
          {openItem,
           viewDocument,
           viewManual,
-          opens("Add to Personal", "Manage Personal List", "bndAddTo"),
-          group(opens("Reports", "Reports", "bndReports")),
+          opener("Add to Personal", "Manage Personal List", "bndAddTo"),
+          group(opener("Reports", "Reports", "bndReports")),
           {.name = "Change My Password", .caption = "&Change My Password"},
           group({.name = "Refresh", .caption = "&Refresh"}),
           properties}},
@@ -72,8 +56,8 @@ QList<BandSpec> personalBands()
          BandKind::Popup,
          {{.name = "Help Contents"},
           {.name = "Search for a Help Topic", .caption = "&Search for a Help Topic"},
-          opens("Search for a Help Topic", "&How Do I . . .", "bndHowDoI"),
-          group(opens("Technical Support", "Technical Support", "bndSupport")),
+          opener("Search for a Help Topic", "&How Do I . . .", "bndHowDoI"),
+          group(opener("Technical Support", "Technical Support", "bndSupport")),
           {.name = "Show Welcome Screen"},
           group({.name = "About", .caption = "About Tessivo"})}},
         {"bndPopup", BandKind::Popup, {openItem, viewDocument, viewManual, properties}},

@@ -48,6 +48,44 @@ struct ToolSpec
     int helpContext = 0;
 };
 
+/// Rows of a window's tool table.
+namespace ToolTable {
+
+/// A command tool.
+inline ToolSpec tool(const QString &name, const QString &caption = {}, const QString &tooltip = {})
+{
+    return ToolSpec{name, caption, tooltip};
+}
+
+/// A tool that opens `band` as its submenu.
+inline ToolSpec opener(const QString &name, const QString &caption, const QString &band,
+                       bool beginsGroup = false)
+{
+    return ToolSpec{name, caption, {}, band, ToolKind::Button, beginsGroup};
+}
+
+/// `spec` with a separator before it.
+inline ToolSpec group(ToolSpec spec)
+{
+    spec.beginsGroup = true;
+    return spec;
+}
+
+/// A tool that is checked and unchecked.
+inline ToolSpec check(const QString &name, const QString &caption)
+{
+    return ToolSpec{name, caption, {}, {}, ToolKind::Check};
+}
+
+/// A "HowDoI" tool that shows the help topic `helpContext`.
+inline ToolSpec howDoI(const QString &caption, int helpContext)
+{
+    return ToolSpec{QStringLiteral("HowDoI"), caption, {},         {},
+                    ToolKind::Button,         false,   helpContext};
+}
+
+} // namespace ToolTable
+
 /// One band of a command bar with its tools in order.
 struct BandSpec
 {
