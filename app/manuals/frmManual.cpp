@@ -196,6 +196,8 @@ void frmManual::buildControls()
     buildFields(general);
     SSTab1->addTab(general, QStringLiteral("General"));
     ListViewDocs = makeList("ListViewDocs", {"Title", "Number"});
+    // Wide enough for a document's whole title.
+    ListViewDocs->setColumnWidth(0, ListViewDocs->fontMetrics().averageCharWidth() * 48);
     listviewUsers = makeList("listviewUsers", {"Name", "Copy Number"});
     ListViewVirtual = makeList("ListViewVirtual", {QString()});
     const QList<std::pair<ListViewAdapter *, const char *>> listTabs = {
