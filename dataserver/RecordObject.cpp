@@ -68,3 +68,17 @@ RecordObject::WorkingScope::~WorkingScope()
     }
     m_working.reset();
 }
+
+bool RecordObject::tryRelation(const std::function<void()> &change, QStringList &refusals)
+{
+    try {
+        change();
+        return true;
+    } catch (const DataError &error) {
+        if (error.number() < DataError::appError(2506) ||
+            error.number() > DataError::appError(2533))
+            throw;
+        refusals.append(error.description());
+        return false;
+    }
+}

@@ -3,7 +3,9 @@
 #include "dataserver/Rights.h"
 
 #include <QString>
+#include <QStringList>
 #include <QVariantList>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -13,6 +15,14 @@ class LoginProfile;
 class Recordset;
 class riRozaVaroze;
 class vuvIVU;
+
+/// A record made together with its relations: its identifier, and the descriptions of the
+/// relations that their rules refused and that were left out.
+struct CreatedRecord
+{
+    QString id;
+    QStringList refusals;
+};
 
 /// What the document, manual and revision objects share: the session they belong to, and a
 /// data server of their own on the session's database that serves their configuration row
@@ -83,6 +93,12 @@ protected:
     /// given, passes `owners`. Before the object is opened it throws DataError 3704.
     void requireRight(eUserRight right, const QString &source, const QString &text,
                       const std::optional<OwnerPath> &owners = std::nullopt) const;
+
+    /// Makes one relation of a record being created, through the member `change` that decides
+    /// it. A refusal by the relation's rules (DataError 2506 .. 2533, raised before anything
+    /// changed) is added to `refusals` instead of ending the creation; any other error is
+    /// raised. True when the relation went in.
+    static bool tryRelation(const std::function<void()> &change, QStringList &refusals);
 
 private:
     std::unique_ptr<riRozaVaroze> m_dataServer;

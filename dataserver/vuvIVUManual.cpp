@@ -343,6 +343,24 @@ QString vuvIVUManual::Add(const QString &ManualName, const QString &user1, const
     return id;
 }
 
+CreatedRecord vuvIVUManual::AddWithContents(const QString &ManualName, const QString &user1,
+                                            const QString &user2, const QString &user3,
+                                            const QString &user4, const QString &Notes,
+                                            const QStringList &documents,
+                                            const QStringList &holders,
+                                            const std::shared_ptr<Recordset> &rs)
+{
+    Transaction transaction(database());
+    CreatedRecord made;
+    made.id = Add(ManualName, user1, user2, user3, user4, Notes, rs);
+    for (const QString &document : documents)
+        tryRelation([&] { AddDocument(made.id, document); }, made.refusals);
+    for (const QString &user : holders)
+        tryRelation([&] { ReleaseCopy(made.id, user, NextCopyNumber(made.id)); }, made.refusals);
+    transaction.commit();
+    return made;
+}
+
 QVariant vuvIVUManual::fieldOf(const QString &sql, const QVariant &key, const QString &FieldName)
 {
     WorkingScope scope(m_working, nullptr);

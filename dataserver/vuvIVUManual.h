@@ -103,6 +103,17 @@ public:
                 const QString &user3, const QString &user4, const QString &Notes,
                 const std::shared_ptr<Recordset> &rs = nullptr);
 
+    /// Creates a manual as Add does and, in the same transaction, puts the documents
+    /// `documents` into it (AddDocument) and releases a hard copy to each of `holders` in turn,
+    /// numbered by NextCopyNumber (ReleaseCopy). A relation that its rules refuse is left out
+    /// and its description listed in the result (RecordObject::tryRelation); any other error
+    /// undoes the whole creation.
+    CreatedRecord AddWithContents(const QString &ManualName, const QString &user1,
+                                  const QString &user2, const QString &user3, const QString &user4,
+                                  const QString &Notes, const QStringList &documents,
+                                  const QStringList &holders,
+                                  const std::shared_ptr<Recordset> &rs = nullptr);
+
     /// The field `FieldName` of the manual (Null staying Null); Empty when there is no such
     /// manual.
     QVariant Value(const QString &ManualID, const QString &FieldName);

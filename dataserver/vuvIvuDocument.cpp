@@ -288,7 +288,7 @@ QString vuvIvuDocument::Add(const QString &UserID, const QString &title, const Q
     if (RevReady) {
         row.setValue(QStringLiteral("CurrentRevID"), revisionId);
         row.setValue(QStringLiteral("RevisionLevel"), RevisionLevel);
-        row.setValue(QStringLiteral("EffectiveDate"), EffectiveDate);
+        SetFieldValue(row, QStringLiteral("EffectiveDate"), EffectiveDate); // none: Null
     }
     row.setValue(QStringLiteral("Controlled"), Controlled);
     if (!Controlled) {
@@ -299,6 +299,33 @@ QString vuvIvuDocument::Add(const QString &UserID, const QString &title, const Q
     row.Update();
     transaction.commit();
     return documentId;
+}
+
+CreatedRecord vuvIvuDocument::AddWithRelations(const NewDocumentData &data,
+                                               const std::shared_ptr<Recordset> &rs)
+{
+    Transaction transaction(database());
+    CreatedRecord made;
+    made.id = Add(data.UserID, data.title, data.number, data.user1, data.user2, data.user3,
+                  data.user4, data.Notes, 1, data.location, data.RevisionLevel, data.EffectiveDate,
+                  data.RevReady, data.Controlled, data.Secured, rs);
+    const QString &id = made.id;
+    qint32 ReleaseID = 0;
+    for (const QString &user : data.copies)
+        tryRelation([&] { ReleaseCopy(id, user, ReleaseID); }, made.refusals);
+    for (const QString &manual : data.manuals)
+        tryRelation([&] { IntoManual(id, manual); }, made.refusals);
+    bool owned = false;
+    for (const QString &user : data.owners)
+        owned = tryRelation([&] { AddOwner(id, user); }, made.refusals) || owned;
+    if (!owned)
+        AddCreatorAsOwner(id);
+    for (const QString &user : data.approvers)
+        tryRelation([&] { AddApprover(id, user); }, made.refusals);
+    for (const QString &user : data.listUsers)
+        tryRelation([&] { AddUser(id, user, ReleaseID); }, made.refusals);
+    transaction.commit();
+    return made;
 }
 
 qint16 vuvIvuDocument::SaveData(const QString &id, const QString &title, const QString &number,

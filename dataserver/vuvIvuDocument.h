@@ -4,6 +4,7 @@
 #include "dataserver/Rights.h"
 
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <memory>
 
@@ -11,6 +12,26 @@ class clsDocumentQuery;
 class Connection;
 class DataConnection;
 class Recordset;
+
+/// What a new document is made of (see vuvIvuDocument::AddWithRelations): the values Add
+/// takes, and the users and manuals it is given at once.
+struct NewDocumentData
+{
+    QString UserID, title, number, user1, user2, user3, user4, Notes, location, RevisionLevel,
+        EffectiveDate;
+    bool RevReady = true;
+    bool Controlled = true;
+    bool Secured = false;
+    /// Users who receive a hard copy.
+    QStringList copies;
+    /// Manuals the document goes into.
+    QStringList manuals;
+    QStringList owners;
+    /// The approval list, in order.
+    QStringList approvers;
+    /// Users who get the document on their personal lists.
+    QStringList listUsers;
+};
 
 /// The documents of a session: the register `Documents`, the lists that hang on one document
 /// and on one user's copies, the order of a document's approvers, and the stored document
@@ -66,7 +87,8 @@ public:
     /// Creates a document with its first revision, in one transaction, and returns its
     /// DocumentID: `UserID` followed by the moment of creation as "MMDDYYhhmmss", moved on to
     /// the next free second when that identifier is taken. The first revision is current when
-    /// `RevReady`; the document then carries its level, date and `CurrentRevID`. An
+    /// `RevReady`; the document then carries its level, date (none for an empty
+    /// `EffectiveDate`) and `CurrentRevID`. An
     /// uncontrolled document (`Controlled` false) has `CurrentRevID` 0, level "Uncontrolled" and
     /// no date. `Secured` sets `SecurityLevel`; `securitylevel` is not read. With `rs` the row
     /// is added to `rs`, which is left on it. Needs the user right to create documents
@@ -77,6 +99,16 @@ public:
                 const QString &location, const QString &RevisionLevel, const QString &EffectiveDate,
                 bool RevReady, bool Controlled = false, bool Secured = false,
                 const std::shared_ptr<Recordset> &rs = nullptr);
+
+    /// Creates a document as Add does and, in the same transaction, releases its hard copies,
+    /// puts it into its manuals, adds its owners, its approvers and its personal-list entries,
+    /// in that order, each through the member that decides it (ReleaseCopy, IntoManual,
+    /// AddOwner, AddApprover, AddUser). A relation that its rules refuse is left out and its
+    /// description listed in the result (RecordObject::tryRelation). When no owner went in, the
+    /// creator becomes the owner (AddCreatorAsOwner). Any other error undoes the whole
+    /// creation: the document is made whole or not at all.
+    CreatedRecord AddWithRelations(const NewDocumentData &data,
+                                   const std::shared_ptr<Recordset> &rs = nullptr);
 
     /// Writes the document's title, number, user fields, notes, `Secured`, `Controlled` and
     /// location; level, date and current revision stay. Finds the row as LoadData does, with

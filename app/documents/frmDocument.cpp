@@ -8,6 +8,7 @@
 #include "app/shell/DragState.h"
 #include "app/shell/EditCommands.h"
 #include "app/shell/ErrorText.h"
+#include "app/shell/KeywordCombo.h"
 #include "app/shell/ListControls.h"
 #include "app/shell/ListWindows.h"
 #include "app/shell/Openers.h"
@@ -342,17 +343,18 @@ void frmDocument::buildTabs()
 
     auto *general = new QWidget;
     auto *grid = new QGridLayout(general);
-    cmbDocUser1 = new QComboBox;
-    cmbDocUser1->setObjectName(QStringLiteral("cmbDocUser1"));
-    cmbDocUser2 = new QComboBox;
-    cmbDocUser2->setObjectName(QStringLiteral("cmbDocUser2"));
-    for (QComboBox *combo : {cmbDocUser1, cmbDocUser2}) {
-        combo->setEditable(true);
-        combo->setInsertPolicy(QComboBox::NoInsert);
-        // A keyword differing in letter case is another keyword: the combo box must not take
-        // the listed one's spelling when the user leaves it.
-        combo->completer()->setCaseSensitivity(Qt::CaseSensitive);
-    }
+    const auto keywordCombo = [this](const QString &field) {
+        const QString name = QStringLiteral("cmb") + field;
+        return NewKeywordCombo(m_program, name, [this, name, field] {
+            command([&] {
+                // A value not added stays in the field and is saved with the document.
+                OfferNewKeyword(m_program, *findChild<QComboBox *>(name), field,
+                                session().Document()->DataServer()->Config()->Label(field));
+            });
+        });
+    };
+    cmbDocUser1 = keywordCombo(QStringLiteral("DocUser1"));
+    cmbDocUser2 = keywordCombo(QStringLiteral("DocUser2"));
     txtDocUser3 = new QLineEdit;
     txtDocUser3->setObjectName(QStringLiteral("txtDocUser3"));
     txtDocUser3->setMaxLength(50);
@@ -457,22 +459,8 @@ void frmDocument::connectFieldChanges()
         connect(edit, &QLineEdit::textChanged, this, changed);
     connect(txtDocNotes, &QPlainTextEdit::textChanged, this, changed);
     for (QComboBox *combo : {cmbDocUser1, cmbDocUser2}) {
-        connect(combo, &QComboBox::editTextChanged, this, [this, combo] {
-            m_record.bChanged = true;
-            LimitComboText(*combo, 50, m_program.messages());
-        });
+        connect(combo, &QComboBox::editTextChanged, this, changed);
         connect(combo, &QComboBox::activated, this, changed);
-    }
-    const QList<std::pair<QComboBox *, const char *>> keywordFields = {{cmbDocUser1, "DocUser1"},
-                                                                       {cmbDocUser2, "DocUser2"}};
-    for (const auto &[combo, field] : keywordFields) {
-        OnFocusOut(*combo, [this, combo, field] {
-            command([&] {
-                // A value not added stays in the field and is saved with the document.
-                OfferNewKeyword(m_program, *combo, QLatin1String(field),
-                                session().Document()->DataServer()->Config()->Label(field));
-            });
-        });
     }
 }
 
@@ -566,13 +554,21 @@ void frmDocument::applyRights(bool owner)
     const DocumentRights rights{owner, !owner && m_record.userIsApprover(),
                                 [&zad](eOwnerRight right) { return zad.OwnerAccess(right); },
                                 [&zad](eUserRight right) { return zad.UserAccess(right); }};
+    // The record's controls by name: searching the window's whole tree for each would cost
+    // more than the rights themselves.
+    QWidget *const fields[] = {txtDocNotes, txtDocNum,   txtDocTitle, txtDocLocation,
+                               cmbDocUser1, cmbDocUser2, txtDocUser3, txtDocUser4};
+    const auto field = [&fields](const QString &name) {
+        return *std::find_if(std::begin(fields), std::end(fields),
+                             [&name](const QWidget *w) { return w->objectName() == name; });
+    };
     for (const DocumentToolState &state : documentToolStates(rights)) {
         if (!state.band.isEmpty())
             barMain->tool(state.band, state.name)->setEnabled(state.enabled);
         else if (state.name == cmdBrowse->objectName())
             cmdBrowse->setEnabled(state.enabled);
         else
-            EnableControl(findChild<QWidget *>(state.name), state.enabled);
+            EnableControl(field(state.name), state.enabled);
     }
 }
 
@@ -637,10 +633,11 @@ void frmDocument::LoadDocInfo(const QString &DocumentID)
 
 void frmDocument::SSTab1_Click(int)
 {
-    SetStatusText(StatusBar1, QStringLiteral("Loading Data"), 1);
     std::array<bool, 5> &loaded = m_record.bTabLoaded;
     const auto fill = [&](int flag, ListViewAdapter *list, void (frmDocument::*load)()) {
         if ((!list || !list->isHidden()) && !loaded[flag]) {
+            // Shown before the list is read; a tab with nothing to read costs no repaint.
+            SetStatusText(StatusBar1, QStringLiteral("Loading Data"), 1);
             (this->*load)();
             loaded[flag] = true;
         }

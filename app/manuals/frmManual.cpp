@@ -6,6 +6,7 @@
 #include "app/shell/DragState.h"
 #include "app/shell/EditCommands.h"
 #include "app/shell/ErrorText.h"
+#include "app/shell/KeywordCombo.h"
 #include "app/shell/ListControls.h"
 #include "app/shell/ListWindows.h"
 #include "app/shell/Openers.h"
@@ -244,16 +245,17 @@ void frmManual::buildControls()
 void frmManual::buildFields(QWidget *general)
 {
     auto *grid = new QGridLayout(general);
-    cmbManUser1 = new QComboBox;
-    cmbManUser1->setObjectName(QStringLiteral("cmbManUser1"));
-    cmbManUser2 = new QComboBox;
-    cmbManUser2->setObjectName(QStringLiteral("cmbManUser2"));
-    for (QComboBox *combo : {cmbManUser1, cmbManUser2}) {
-        combo->setEditable(true);
-        combo->setInsertPolicy(QComboBox::NoInsert);
-        // A keyword differing in letter case is another keyword.
-        combo->completer()->setCaseSensitivity(Qt::CaseSensitive);
-    }
+    const auto keywordCombo = [this](const QString &field) {
+        const QString name = QStringLiteral("cmb") + field;
+        return NewKeywordCombo(m_program, name, [this, name, field] {
+            command([&] {
+                OfferNewKeyword(m_program, *findChild<QComboBox *>(name), field,
+                                session().Manual()->DataServer()->Config()->Label(field));
+            });
+        });
+    };
+    cmbManUser1 = keywordCombo(QStringLiteral("ManUser1"));
+    cmbManUser2 = keywordCombo(QStringLiteral("ManUser2"));
     txtManUser3 = new QLineEdit;
     txtManUser3->setObjectName(QStringLiteral("txtManUser3"));
     txtManUser4 = new QLineEdit;
@@ -312,21 +314,9 @@ void frmManual::connectFieldChanges()
     for (QLineEdit *edit : {txtManualName, txtManUser3, txtManUser4})
         connect(edit, &QLineEdit::textChanged, this, changed);
     connect(txtManNotes, &QPlainTextEdit::textChanged, this, changed);
-    const QList<std::pair<QComboBox *, const char *>> keywordFields = {{cmbManUser1, "ManUser1"},
-                                                                       {cmbManUser2, "ManUser2"}};
-    for (const auto &[combo, field] : keywordFields) {
-        connect(combo, &QComboBox::editTextChanged, this, [this, combo] {
-            m_record.bChanged = true;
-            LimitComboText(*combo, 50, m_program.messages());
-        });
+    for (QComboBox *combo : {cmbManUser1, cmbManUser2}) {
+        connect(combo, &QComboBox::editTextChanged, this, changed);
         connect(combo, &QComboBox::activated, this, changed);
-        const QString name = QLatin1String(field);
-        OnFocusOut(*combo, [this, combo, name] {
-            command([&] {
-                OfferNewKeyword(m_program, *combo, name,
-                                session().Manual()->DataServer()->Config()->Label(name));
-            });
-        });
     }
 }
 

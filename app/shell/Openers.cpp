@@ -8,10 +8,12 @@
 #include "app/documents/frmDocument.h"
 #include "app/documents/frmMasterList.h"
 #include "app/documents/frmRevision.h"
+#include "app/documents/frmWizNewDoc.h"
+#include "app/documents/frmWizNewRev.h"
 #include "app/manuals/frmManual.h"
 #include "app/manuals/frmManualList.h"
+#include "app/manuals/frmWizNewMan.h"
 #include "app/shell/Program.h"
-#include "app/shell/RecordLists.h"
 #include "app/shell/Startup.h"
 #include "app/shell/frmAbout.h"
 #include "app/shell/frmPersonal.h"
@@ -24,7 +26,6 @@
 #include "dataserver/vuvIvuDocument.h"
 #include "dataserver/vuvIvuUser.h"
 #include "outside/redoda/DataConnection.h"
-#include "outside/redoda/KeywordList.h"
 #include "outside/redoda/LoginProfile.h"
 #include "outside/redoda/riRozaVaroze.h"
 #include "outside/utilities/Utilities.h"
@@ -36,7 +37,6 @@
 #include "platform/ui/MessageService.h"
 
 #include <QApplication>
-#include <QComboBox>
 #include <QDateTime>
 #include <QPageSetupDialog>
 #include <QPointer>
@@ -163,10 +163,12 @@ void ShowDocument(Program &program, const QString &DocumentID, std::shared_ptr<R
         window->show(); // unless the document could not be loaded
 }
 
-qint32 ShowNewRevisionWizard(Program &program, const QString &)
+qint32 ShowNewRevisionWizard(Program &program, const QString &DocumentID)
 {
-    notAvailable(program, QStringLiteral("new revision wizard"));
-    return 0;
+    frmWizNewRev wizard(program, QApplication::activeWindow());
+    wizard.docid = DocumentID;
+    wizard.Start();
+    return wizard.Cancel ? 0 : wizard.id;
 }
 
 void UnloadDocumentWindows(Program &program, qintptr parenthwnd)
@@ -210,7 +212,11 @@ void NewDocument(Program &program, std::shared_ptr<Recordset> rs)
 {
     vuvIVU &zad = session(program);
     if (zad.UserOption(uoUseNewDocumentWizard)) {
-        notAvailable(program, QStringLiteral("new document wizard"));
+        frmWizNewDoc wizard(program, QApplication::activeWindow());
+        wizard.rs = rs;
+        wizard.Start();
+        if (!wizard.id.isEmpty())
+            ShowDocument(program, wizard.id, rs, 0);
         return;
     }
     // The document and its creator's ownership go in together or not at all.
@@ -228,11 +234,14 @@ void NewDocument(Program &program, std::shared_ptr<Recordset> rs)
 void NewManual(Program &program, std::shared_ptr<Recordset> rs)
 {
     vuvIVU &zad = session(program);
+    QString id;
     if (zad.UserOption(uoUseNewManualWizard)) {
-        notAvailable(program, QStringLiteral("new manual wizard"));
-        return;
+        frmWizNewMan wizard(program, QApplication::activeWindow());
+        wizard.Setup(rs);
+        id = wizard.id;
+    } else {
+        id = zad.Manual()->Add(QStringLiteral("<<New Manual>>"), {}, {}, {}, {}, {}, rs);
     }
-    const QString id = zad.Manual()->Add(QStringLiteral("<<New Manual>>"), {}, {}, {}, {}, {}, rs);
     if (!id.trimmed().isEmpty())
         ShowManual(program, id, rs);
 }
@@ -276,24 +285,6 @@ bool AskAddToList(Program &program, const QString &value, const QString &listNam
     return program.messages().ask(QStringLiteral("Would you like to add ") + value +
                                   QStringLiteral(" to the ") + listName +
                                   QStringLiteral(" list?")) == MsgAnswer::Yes;
-}
-
-void OfferNewKeyword(Program &program, QComboBox &combo, const QString &field,
-                     const QString &listName)
-{
-    const QString text = combo.currentText();
-    if (text.trimmed().isEmpty())
-        return;
-    KeywordList &keywords = *session(program).DataServer()->Keyword();
-    const std::shared_ptr<Recordset> list = keywords.Recordset(field);
-    const bool listed = ExistsInList(text, *list, QStringLiteral("Keyword"));
-    list->Close();
-    if (listed || !AskAddToList(program, text, listName))
-        return;
-    keywords.AddKeyword(field, text);
-    const QSignalBlocker block(&combo);
-    combo.addItem(text);
-    combo.setEditText(text);
 }
 
 void ShowAbout(Program &program)

@@ -4,7 +4,6 @@
 #include <memory>
 
 class Program;
-class QComboBox;
 class QWidget;
 class Recordset;
 class RecordsetGrid;
@@ -67,12 +66,6 @@ bool ConfirmDelete(Program &program, const QString &question);
 /// add keywords; always when the user's option to add them automatically is on; otherwise
 /// as the user answers, when the option to ask is on.
 bool AskAddToList(Program &program, const QString &value, const QString &listName);
-/// What a keyword combo box of a validated field does when it loses the focus: a text that is
-/// not blank and not yet a keyword of the list `field` is offered for the list (AskAddToList,
-/// naming the list `listName`); an accepted one is stored and added to the combo box's items.
-/// A text not added stays in the field.
-void OfferNewKeyword(Program &program, QComboBox &combo, const QString &field,
-                     const QString &listName);
 
 /// The modal dialogs, each made for its showing and gone afterwards.
 void ShowAbout(Program &program);

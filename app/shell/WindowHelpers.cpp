@@ -129,37 +129,6 @@ void SelectAllText(QWidget *control)
     control->setFocus();
 }
 
-namespace {
-
-/// Calls its handler when the control it watches loses the focus.
-class FocusOutWatch : public QObject
-{
-public:
-    FocusOutWatch(QWidget &control, std::function<void()> handler)
-        : QObject(&control), m_handler(std::move(handler))
-    {
-        control.installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::FocusOut)
-            m_handler();
-        return false;
-    }
-
-private:
-    std::function<void()> m_handler;
-};
-
-} // namespace
-
-void OnFocusOut(QWidget &control, std::function<void()> handler)
-{
-    new FocusOutWatch(control, std::move(handler));
-}
-
 void CloseRecordWindow(Program &program, QWidget *window, QCloseEvent *event)
 {
     try {

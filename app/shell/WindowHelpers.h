@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-#include <functional>
 
 class Program;
 class QWidget;
@@ -51,10 +50,6 @@ void EnableControl(QWidget *control, bool enabled);
 /// Selects the whole text of `control` (a line edit, a text edit, an editable combo box or a
 /// spin box) and gives it the focus; any other control only gets the focus.
 void SelectAllText(QWidget *control);
-
-/// Calls `handler` each time `control` loses the keyboard focus, for as long as the control
-/// lives.
-void OnFocusOut(QWidget &control, std::function<void()> handler);
 
 /// The end of a record window's close handler, once its record is saved: stores its placement
 /// (a failure is told), lets it close, hides it and, when it was shown, lets the program end

@@ -112,8 +112,10 @@ struct Recordset::Private
     void setFields(QList<FieldInfo> list)
     {
         fields = std::move(list);
-        for (int i = 0; i < fields.size(); ++i)
-            fieldIndex.insert(fields.at(i).name, i); // the first of equal names wins
+        for (int i = 0; i < fields.size(); ++i) {
+            if (!fieldIndex.contains(fields.at(i).name))
+                fieldIndex.insert(fields.at(i).name, i); // the first of equal names wins
+        }
     }
 
     void requireOpen() const

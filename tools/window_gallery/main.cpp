@@ -15,8 +15,11 @@
 #include "app/documents/frmDocument.h"
 #include "app/documents/frmMasterList.h"
 #include "app/documents/frmRevision.h"
+#include "app/documents/frmWizNewDoc.h"
+#include "app/documents/frmWizNewRev.h"
 #include "app/manuals/frmManual.h"
 #include "app/manuals/frmManualList.h"
+#include "app/manuals/frmWizNewMan.h"
 #include "app/shell/DatabaseCommands.h"
 #include "app/shell/DesktopServices.h"
 #include "app/shell/Program.h"
@@ -61,10 +64,12 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSettings>
 #include <QStyle>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTreeWidget>
 #include <QWidget>
 #include <cstdio>
 #include <exception>
@@ -140,6 +145,43 @@ QWidget *reportWizard(Program &program, const QString &report, int page)
         w->findChild<QPushButton *>(QStringLiteral("Command1_2"))->click();
     w->resize(w->sizeHint().expandedTo(w->minimumSize()));
     return w;
+}
+
+/// The wizard `w`, with its lists filled and then `prepare` run, moved on by Next to panel
+/// `panel`.
+QWidget *wizardOn(WizardDialog *w, int panel, const std::function<void()> &prepare = {})
+{
+    w->LoadNecessaryData();
+    if (prepare)
+        prepare();
+    for (int step = 0; step < panel; ++step)
+        w->findChild<QPushButton *>(QStringLiteral("Command1_2"))->click();
+    w->resize(w->sizeHint().expandedTo(w->minimumSize()));
+    return w;
+}
+
+/// The new-revision wizard for the document numbered "QP-002", on `panel`; the last one
+/// reached by editing the document's file.
+QWidget *newRevisionWizard(Program &program, int panel)
+{
+    auto *w = new frmWizNewRev(program);
+    w->docid = fieldText(
+        program.oZAD
+            ->GetRecordset("SELECT DocumentID FROM Documents WHERE DocumentNumber = 'QP-002'")
+            ->value(0));
+    if (panel == 4)
+        w->findChild<QRadioButton *>(QStringLiteral("Option5"))->setChecked(true);
+    return wizardOn(w, panel - (panel == 4 ? 1 : 0));
+}
+
+/// The new-manual wizard on `panel`, its first document checked.
+QWidget *newManualWizard(Program &program, int panel)
+{
+    auto *w = new frmWizNewMan(program);
+    return wizardOn(w, panel, [w] {
+        auto *documents = w->findChild<QTreeWidget *>(QStringLiteral("ListView1"));
+        documents->topLevelItem(0)->setCheckState(0, Qt::Checked);
+    });
 }
 
 struct GalleryWindow
@@ -309,6 +351,27 @@ const GalleryWindow gallery[] = {
      }},
     {"frmWizReports-Finish",
      [](Program &program) { return reportWizard(program, "User List", 2); }},
+    {"frmWizNewDoc-0", [](Program &program) { return wizardOn(new frmWizNewDoc(program), 0); }},
+    {"frmWizNewDoc-1", [](Program &program) { return wizardOn(new frmWizNewDoc(program), 1); }},
+    {"frmWizNewDoc-2", [](Program &program) { return wizardOn(new frmWizNewDoc(program), 2); }},
+    {"frmWizNewDoc-3", [](Program &program) { return wizardOn(new frmWizNewDoc(program), 3); }},
+    {"frmWizNewDoc-4", [](Program &program) { return wizardOn(new frmWizNewDoc(program), 4); }},
+    {"frmWizNewDoc-5", [](Program &program) { return wizardOn(new frmWizNewDoc(program), 5); }},
+    {"frmWizNewDoc-6", [](Program &program) { return wizardOn(new frmWizNewDoc(program), 6); }},
+    {"frmWizNewDoc-7", [](Program &program) { return wizardOn(new frmWizNewDoc(program), 7); }},
+    {"frmWizNewDoc-8", [](Program &program) { return wizardOn(new frmWizNewDoc(program), 8); }},
+    {"frmWizNewDoc-9", [](Program &program) { return wizardOn(new frmWizNewDoc(program), 9); }},
+    {"frmWizNewDoc-10", [](Program &program) { return wizardOn(new frmWizNewDoc(program), 10); }},
+    {"frmWizNewRev-0", [](Program &program) { return newRevisionWizard(program, 0); }},
+    {"frmWizNewRev-1", [](Program &program) { return newRevisionWizard(program, 1); }},
+    {"frmWizNewRev-2", [](Program &program) { return newRevisionWizard(program, 2); }},
+    {"frmWizNewRev-3", [](Program &program) { return newRevisionWizard(program, 3); }},
+    {"frmWizNewRev-4", [](Program &program) { return newRevisionWizard(program, 4); }},
+    {"frmWizNewMan-0", [](Program &program) { return newManualWizard(program, 0); }},
+    {"frmWizNewMan-1", [](Program &program) { return newManualWizard(program, 1); }},
+    {"frmWizNewMan-2", [](Program &program) { return newManualWizard(program, 2); }},
+    {"frmWizNewMan-3", [](Program &program) { return newManualWizard(program, 3); }},
+    {"frmWizNewMan-4", [](Program &program) { return newManualWizard(program, 4); }},
     {"frmSaveAs",
      [](Program &program) {
          auto *w = new frmSaveAs(program.messages());

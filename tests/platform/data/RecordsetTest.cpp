@@ -346,6 +346,14 @@ TEST_F(Recordsets, FieldsByNameIgnoreLetterCase)
     EXPECT_EQ(rs->Fields("id").Attributes(), FieldAttribute::Counter);
 }
 
+TEST_F(Recordsets, FirstOfEqualFieldNamesIsTheOneNamed)
+{
+    // As "Table1.*, Table2.*" over a join gives two columns of one name.
+    auto rs = db->openRecordset("SELECT Code AS Title, Title FROM Items ORDER BY Code");
+    EXPECT_EQ(rs->value("Title"), QVariant("a"));
+    EXPECT_EQ(rs->value("TITLE"), QVariant("a"));
+}
+
 TEST_F(Recordsets, NullIsDistinctFromEmptyText)
 {
     auto rs = items();

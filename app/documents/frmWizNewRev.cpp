@@ -1,0 +1,238 @@
+#include "app/documents/frmWizNewRev.h"
+
+#include "app/documents/RevisionRules.h"
+#include "app/shell/ErrorText.h"
+#include "app/shell/Program.h"
+#include "app/shell/ProgramPicture.h"
+#include "app/shell/WizardPanels.h"
+#include "dataserver/vuvIVU.h"
+#include "dataserver/vuvIVURevision.h"
+#include "dataserver/vuvIvuDocument.h"
+#include "outside/redoda/DataConfig.h"
+#include "outside/redoda/LoginProfile.h"
+#include "outside/redoda/riRozaVaroze.h"
+#include "platform/data/Value.h"
+#include "platform/files/FileOps.h"
+#include "platform/files/PathParts.h"
+#include "platform/ui/FileDialogs.h"
+#include "platform/ui/FormRows.h"
+#include "platform/ui/MessageService.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+namespace {
+
+enum Panel { pnlLevel, pnlDescription, pnlWay, pnlPath, pnlClosing };
+
+const QString newLevel = QStringLiteral("<New Revision>");
+const QString crlf = QStringLiteral("\r\n");
+
+/// True when the folder of `path` holds at least one ordinary file.
+bool folderHoldsAFile(const QString &path)
+{
+    const QString folder = GetPathPart(path);
+    return !folder.isEmpty() && !QDir(folder).entryList(QDir::Files | QDir::Hidden).isEmpty();
+}
+
+} // namespace
+
+frmWizNewRev::frmWizNewRev(Program &program, QWidget *parent) : WizardDialog(program, parent)
+{
+    buildControls();
+}
+
+void frmWizNewRev::buildControls()
+{
+    setObjectName(QStringLiteral("frmWizNewRev"));
+    setWindowTitle(tr("New Revision Wizard"));
+    Image1->setPixmap(ProgramPicture(64));
+
+    auto *level = new QWidget;
+    auto *levelRows = new FormRows(level);
+    Label1 = WizardText(QStringLiteral("Label1"),
+                        tr("This wizard will assist you in adding a new revision to the "
+                           "Tessivo.  "));
+    levelRows->addWide(Label1);
+    txtRevisionLabel = WizardLineEdit(QStringLiteral("txtRevisionLabel"), 50, newLevel);
+    SelectPlaceholderOnFocus(txtRevisionLabel, newLevel);
+    txtRevUser1 = WizardLineEdit(QStringLiteral("txtRevUser1"), 50);
+    txtRevUser2 = WizardLineEdit(QStringLiteral("txtRevUser2"), 50);
+    lblRevisionLevel = levelRows->addRow(QStringLiteral("lblRevisionLevel"), tr("Revision Level"),
+                                         txtRevisionLabel);
+    lblRevUser1 = levelRows->addRow(QStringLiteral("lblRevUser1"), tr("RevUser1"), txtRevUser1);
+    lblRevUser2 = levelRows->addRow(QStringLiteral("lblRevUser2"), tr("RevUser2"), txtRevUser2);
+    levelRows->finish();
+    addPanel(level);
+
+    txtChangeDescription = new QPlainTextEdit;
+    txtChangeDescription->setObjectName(QStringLiteral("txtChangeDescription"));
+    txtChangeDescription->setTabChangesFocus(true);
+    lblChangeDescription =
+        WizardText(QStringLiteral("lblChangeDescription"), tr("changedescription"));
+    addPanel(WizardListPanel(lblChangeDescription, txtChangeDescription));
+
+    auto *way = new QWidget;
+    auto *wayRows = new QVBoxLayout(way);
+    wayRows->setContentsMargins({});
+    Label5 =
+        WizardText(QStringLiteral("Label5"), tr("How would you like to create the new revision?"));
+    auto *Frame1 = new QGroupBox;
+    Frame1->setObjectName(QStringLiteral("Frame1"));
+    auto *options = new QVBoxLayout(Frame1);
+    Option3 = new QRadioButton(tr("Make a working copy of the current file for the new revision"));
+    Option3->setObjectName(QStringLiteral("Option3"));
+    Option4 = new QRadioButton(tr("The new revision has already been completed"));
+    Option4->setObjectName(QStringLiteral("Option4"));
+    Option5 = new QRadioButton(tr("Edit the current file to create the new revision"));
+    Option5->setObjectName(QStringLiteral("Option5"));
+    for (QRadioButton *option : {Option3, Option4, Option5})
+        options->addWidget(option);
+    wayRows->addWidget(Label5);
+    wayRows->addWidget(Frame1);
+    wayRows->addStretch();
+    addPanel(way);
+
+    auto *path = new QWidget;
+    auto *pathRows = new QVBoxLayout(path);
+    pathRows->setContentsMargins({});
+    // The question about the working copy stands in front of the other whatever the way.
+    Label6 = WizardText(QStringLiteral("Label6"),
+                        tr("Where would you like to create the working copy?"));
+    Label7 = WizardText(QStringLiteral("Label7"), tr("Where is the new revision being stored?"));
+    Label7->hide();
+    Text1 = new QLineEdit;
+    Text1->setObjectName(QStringLiteral("Text1"));
+    Label6->setBuddy(Text1);
+    auto *browse = BrowseButton(QStringLiteral("Command2"), tr("Choose the file"));
+    connect(browse, &QPushButton::clicked, this, [this] { command([this] { Command2_Click(); }); });
+    auto *pathRow = new QHBoxLayout;
+    pathRow->addWidget(Text1, 1);
+    pathRow->addWidget(browse);
+    pathRows->addWidget(Label6);
+    pathRows->addWidget(Label7);
+    pathRows->addLayout(pathRow);
+    pathRows->addStretch();
+    addPanel(path);
+
+    Label24 = WizardText(QStringLiteral("Label24"),
+                         tr("Thats all the information we need for your new revision."));
+    Label21 = WizardText(QStringLiteral("Label21"),
+                         tr("Please select &Next to complete the new revision wizard."));
+    addPanel(WizardClosingPanel(Label24, Label21));
+}
+
+void frmWizNewRev::Start()
+{
+    WizardStart(*this);
+}
+
+void frmWizNewRev::LoadNecessaryData()
+{
+    Option3->setChecked(true);
+    DataConfig &config = *program().oZAD->Revision()->DataServer()->Config();
+    lblRevisionLevel->setText(config.Label(QStringLiteral("RevisionLevel")));
+    lblRevUser1->setText(config.Label(QStringLiteral("RevUser1")));
+    lblRevUser2->setText(config.Label(QStringLiteral("RevUser2")));
+    lblChangeDescription->setText(config.Label(QStringLiteral("ChangeDescription")));
+}
+
+bool frmWizNewRev::Validation(int panel)
+{
+    QString refusal;
+    if (panel == pnlLevel && txtRevisionLabel->text().trimmed().isEmpty())
+        refusal = QStringLiteral("You must enter a value for the revision level.");
+    else if (panel == pnlPath && Option3->isChecked() && !folderHoldsAFile(Text1->text()))
+        refusal = QStringLiteral("Please enter a valid filename for copying");
+    else if (panel == pnlPath && Option4->isChecked() && !QFileInfo(Text1->text()).isFile())
+        refusal = QStringLiteral("That file can not be found");
+    if (refusal.isEmpty())
+        return true;
+    program().messages().inform(refusal, MsgIcon::Exclamation, this);
+    return false;
+}
+
+bool frmWizNewRev::Testing(int panel)
+{
+    return panel != pnlPath || !Option5->isChecked();
+}
+
+QString frmWizNewRev::documentLocation() const
+{
+    return fieldText(program().oZAD->Document()->Value(docid, QStringLiteral("Location")));
+}
+
+void frmWizNewRev::Command2_Click()
+{
+    QString proposed;
+    const QString path = Text1->text();
+    if (path.isEmpty()) {
+        const QString document = documentLocation();
+        if (!document.isEmpty()) {
+            const ProposedFile file = ProposedRevisionFile(document, txtRevisionLabel->text());
+            proposed = file.folder + file.name;
+        }
+    } else {
+        proposed = GetPathPart(path) + GetFileNamePart(path);
+    }
+    // A working copy is a file still to be made; a completed revision one that exists.
+    FileDialogs &files = program().services().files;
+    const QString filter = QStringLiteral("All Files (*)");
+    const QString chosen = Option3->isChecked() ? files.saveFileName(this, {}, proposed, filter)
+                                                : files.openFileName(this, {}, proposed, filter);
+    if (!chosen.isEmpty())
+        Text1->setText(chosen);
+}
+
+void frmWizNewRev::CreateRevision()
+{
+    QString location;
+    if (Option3->isChecked()) {
+        const QString document = documentLocation();
+        if (!document.isEmpty() && !Text1->text().isEmpty()) {
+            try {
+                // A complete copy replaces a file there; a copy onto itself is refused.
+                files::copyFile(document, Text1->text(), true);
+            } catch (const std::exception &error) {
+                program().messages().inform(QStringLiteral("Unable to copy file:") + crlf + crlf +
+                                                ErrorDescription(error),
+                                            MsgIcon::Critical, this);
+                return;
+            }
+            location = Text1->text();
+        }
+    } else if (Option4->isChecked()) {
+        location = Text1->text();
+    } else {
+        location = documentLocation();
+    }
+    vuvIVU &zad = *program().oZAD;
+    id = zad.Revision()->Add(docid, txtRevisionLabel->text(), txtRevUser1->text(),
+                             txtRevUser2->text(), txtChangeDescription->toPlainText(), location,
+                             false, zad.DataServer()->Profile()->UserID(), {});
+    accept();
+}
+
+void frmWizNewRev::Finished()
+{
+    CreateRevision();
+}
+
+void frmWizNewRev::Completed()
+{
+    CreateRevision();
+}
+
+void frmWizNewRev::Canceled()
+{
+    Cancel = true;
+    QDialog::reject();
+}

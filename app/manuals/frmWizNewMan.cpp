@@ -1,0 +1,238 @@
+#include "app/manuals/frmWizNewMan.h"
+
+#include "app/shell/KeywordCombo.h"
+#include "app/shell/ListControls.h"
+#include "app/shell/Program.h"
+#include "app/shell/ProgramPicture.h"
+#include "app/shell/WizardPanels.h"
+#include "dataserver/vuvIVU.h"
+#include "dataserver/vuvIVUManual.h"
+#include "dataserver/vuvIvuDocument.h"
+#include "outside/redoda/DataConfig.h"
+#include "outside/redoda/KeywordList.h"
+#include "outside/redoda/riRozaVaroze.h"
+#include "outside/vavuvi/UserServer.h"
+#include "platform/data/Recordset.h"
+#include "platform/data/Value.h"
+#include "platform/ui/FormRows.h"
+#include "platform/ui/ListViewAdapter.h"
+#include "platform/ui/MessageService.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+namespace {
+
+enum Panel { pnlName, pnlFields, pnlDocuments, pnlHolders, pnlClosing };
+
+const QString newName = QStringLiteral("<<New Manual>>");
+
+} // namespace
+
+frmWizNewMan::frmWizNewMan(Program &program, QWidget *parent) : WizardDialog(program, parent)
+{
+    buildControls();
+    setTexts();
+}
+
+frmWizNewMan::~frmWizNewMan() = default;
+
+void frmWizNewMan::buildControls()
+{
+    setObjectName(QStringLiteral("frmWizNewMan"));
+    Image1->setPixmap(ProgramPicture(64));
+
+    auto *name = new QWidget;
+    auto *nameRows = new FormRows(name);
+    Label1 = WizardText(QStringLiteral("Label1"), {});
+    nameRows->addWide(Label1);
+    txtDocTitle = WizardLineEdit(QStringLiteral("txtDocTitle"), 255, newName);
+    SelectPlaceholderOnFocus(txtDocTitle, newName);
+    lblManualName = nameRows->addRow(QStringLiteral("lblManualName"), {}, txtDocTitle);
+    Label7 = WizardText(QStringLiteral("Label7"), {});
+    cmbManualTemplate = new QComboBox;
+    cmbManualTemplate->setObjectName(QStringLiteral("cmbManualTemplate"));
+    cmbManualTemplate->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    cmbManualTemplate->setMinimumContentsLength(16);
+    Label7->setBuddy(cmbManualTemplate);
+    nameRows->addWide(Label7);
+    nameRows->addWide(cmbManualTemplate);
+    nameRows->finish();
+    addPanel(name);
+
+    auto *fields = new QWidget;
+    auto *fieldRows = new FormRows(fields);
+    cmbManUser1 = NewKeywordCombo(program(), QStringLiteral("cmbManUser1"), [this] {
+        command(
+            [this] { OfferNewKeyword(program(), *cmbManUser1, "ManUser1", lblManUser1->text()); });
+    });
+    cmbManUser2 = NewKeywordCombo(program(), QStringLiteral("cmbManUser2"), [this] {
+        command(
+            [this] { OfferNewKeyword(program(), *cmbManUser2, "ManUser2", lblManUser2->text()); });
+    });
+    txtManUser3 = WizardLineEdit(QStringLiteral("txtManUser3"), 50);
+    txtManUser4 = WizardLineEdit(QStringLiteral("txtManUser4"), 50);
+    lblManUser1 = fieldRows->addRow(QStringLiteral("lblManUser1"), {}, cmbManUser1);
+    lblManUser2 = fieldRows->addRow(QStringLiteral("lblManUser2"), {}, cmbManUser2);
+    lblManUser3 = fieldRows->addRow(QStringLiteral("lblManUser3"), {}, txtManUser3);
+    lblManUser4 = fieldRows->addRow(QStringLiteral("lblManUser4"), {}, txtManUser4);
+    fieldRows->finish();
+    addPanel(fields);
+
+    Label9 = WizardText(QStringLiteral("Label9"), {});
+    ListView1 = NewCheckList(QStringLiteral("ListView1"), {});
+    addPanel(WizardListPanel(Label9, ListView1));
+    Label8 = WizardText(QStringLiteral("Label8"), {});
+    ListView2 = NewCheckList(QStringLiteral("ListView2"), {});
+    addPanel(WizardListPanel(Label8, ListView2));
+
+    Label10 = WizardText(QStringLiteral("Label10"), {});
+    Label11 = WizardText(QStringLiteral("Label11"), {});
+    addPanel(WizardClosingPanel(Label10, Label11));
+}
+
+void frmWizNewMan::setTexts()
+{
+    vuvIVU &zad = *program().oZAD;
+    const QString M = zad.Manual()->DataServer()->Config()->Label(QStringLiteral("Manual"));
+    DataConfig &docs = *zad.Document()->DataServer()->Config();
+    const QString D = docs.Label(QStringLiteral("Document"));
+    setWindowTitle("New " + M);
+    Label1->setText("This wizard will assist you in adding a new " + M + " to the Tessivo.");
+    Label7->setText("If you would like to use another " + M +
+                    " as a template for creating this one, select it below.");
+    Label9->setText("Please select the " + D + "s that will be contained in this " + M + ".");
+    Label8->setText("Please select the users that have a released copy of this " + M + ".");
+    Label10->setText("That's all the information needed to build your new " + M + ".");
+    Label11->setText("Select the &Next button to generate the new " + M + ".");
+    ListView1->setHeaderLabels({docs.Label(QStringLiteral("DocumentTitle"))});
+    ListView2->setHeaderLabels(
+        {zad.MainUser()->DataServer()->Config()->Label(QStringLiteral("UserName"))});
+    DataConfig &config = *zad.Manual()->DataServer()->Config();
+    lblManualName->setText(config.Label(QStringLiteral("ManualName")));
+    lblManUser1->setText(config.Label(QStringLiteral("ManUser1")));
+    lblManUser2->setText(config.Label(QStringLiteral("ManUser2")));
+    lblManUser3->setText(config.Label(QStringLiteral("ManUser3")));
+    lblManUser4->setText(config.Label(QStringLiteral("ManUser4")));
+}
+
+void frmWizNewMan::Setup(std::shared_ptr<Recordset> rs)
+{
+    m_rs = std::move(rs);
+    WizardStart(*this);
+}
+
+void frmWizNewMan::LoadNecessaryData()
+{
+    vuvIVU &zad = *program().oZAD;
+    KeywordList &keywords = *zad.DataServer()->Keyword();
+    LoadCombo(*cmbManUser1, keywords.Recordset(QStringLiteral("ManUser1")).get(),
+              QStringLiteral("Keyword"), {});
+    LoadCombo(*cmbManUser2, keywords.Recordset(QStringLiteral("ManUser2")).get(),
+              QStringLiteral("Keyword"), {});
+    cmbManUser1->setEditText({});
+    cmbManUser2->setEditText({});
+    LoadCombo(*cmbManualTemplate,
+              zad.GetRecordset(QStringLiteral("SELECT ManualName, ID FROM Manuals")).get(),
+              QStringLiteral("ManualName"), QStringLiteral("ID"));
+    cmbManualTemplate->setCurrentIndex(-1);
+    const auto documents =
+        zad.GetRecordset(QStringLiteral("SELECT DocumentTitle, DocumentID FROM Documents "
+                                        "WHERE SecurityLevel = 0 AND CurrentRevID IS NOT NULL"));
+    FillCheckList(program(), *ListView1, 1, documents.get(),
+                  {.text = QStringLiteral("DocumentTitle"),
+                   .tag = QStringLiteral("DocumentID"),
+                   .key = QStringLiteral("DocumentID"),
+                   .keyPrefix = QStringLiteral("D"),
+                   .textFromField = true});
+    const auto users =
+        zad.MainUser()->GetRecordset(QStringLiteral("SELECT UserName, UserID FROM Users"));
+    FillCheckList(program(), *ListView2, 2, users.get(),
+                  {.text = QStringLiteral("UserName"),
+                   .tag = QStringLiteral("UserID"),
+                   .key = QStringLiteral("UserID"),
+                   .keyPrefix = QStringLiteral("U"),
+                   .textFromField = true});
+}
+
+bool frmWizNewMan::Validation(int panel)
+{
+    if (panel != pnlName)
+        return true;
+    bool result = true;
+    if (txtDocTitle->text().isEmpty()) {
+        program().messages().inform(QStringLiteral("You must enter a manual name to continue"),
+                                    MsgIcon::Exclamation, this);
+        result = false;
+    }
+    if (!cmbManualTemplate->currentText().isEmpty())
+        applyTemplate();
+    return result;
+}
+
+void frmWizNewMan::applyTemplate()
+{
+    vuvIVUManual &manual = *program().oZAD->Manual();
+    const QVariant counter = cmbManualTemplate->currentData();
+    if (!counter.isValid())
+        return;
+    const QString TemplateID =
+        fieldText(manual.IDValue(counter.toInt(), QStringLiteral("ManualID")));
+    // Read from the database: a template outside the manual list's query is still found.
+    QString name, user1, user2, user3, user4, notes;
+    manual.LoadData(TemplateID, name, user1, user2, user3, user4, notes);
+    cmbManUser1->setEditText(user1);
+    cmbManUser2->setEditText(user2);
+    txtManUser3->setText(user3);
+    txtManUser4->setText(user4);
+    // Documents and holders not offered here are passed over.
+    const std::shared_ptr<Recordset> contents = manual.Contents(TemplateID, false, false);
+    if (contents && contents->RecordCount() > 0) {
+        for (contents->MoveFirst(); !contents->Eof(); contents->MoveNext())
+            CheckKey(*ListView1, "D" + fieldText(contents->value(QStringLiteral("DocumentID"))));
+    }
+    const std::shared_ptr<Recordset> copies = manual.Copies(TemplateID, false);
+    if (copies && copies->RecordCount() > 0) {
+        for (copies->MoveFirst(); !copies->Eof(); copies->MoveNext()) {
+            const QString user = fieldText(copies->value(QStringLiteral("UserID"))).trimmed();
+            if (!user.isEmpty())
+                CheckKey(*ListView2, "U" + user);
+        }
+        copies->Close();
+    }
+}
+
+bool frmWizNewMan::Testing(int panel)
+{
+    return panel != pnlHolders || !CheckedTags(*ListView1).isEmpty();
+}
+
+void frmWizNewMan::CreateManual()
+{
+    const CreatedRecord made = program().oZAD->Manual()->AddWithContents(
+        txtDocTitle->text(), cmbManUser1->currentText(), cmbManUser2->currentText(),
+        txtManUser3->text(), txtManUser4->text(), QStringLiteral(" "), CheckedTags(*ListView1),
+        CheckedTags(*ListView2), m_rs);
+    id = made.id;
+    hide();
+    TellRefusals(program(), this, made.refusals);
+    accept();
+}
+
+void frmWizNewMan::Finished()
+{
+    CreateManual();
+}
+
+void frmWizNewMan::Completed()
+{
+    CreateManual();
+}
+
+void frmWizNewMan::Canceled()
+{
+    id.clear();
+    QDialog::reject();
+}

@@ -1,0 +1,354 @@
+// The new-document and new-revision wizards, run through their openers on a copy of the
+// demonstration database.
+#include "tests/app/WizardTesting.h"
+
+#include "app/documents/frmWizNewDoc.h"
+#include "app/documents/frmWizNewRev.h"
+#include "app/shell/Openers.h"
+#include "dataserver/vuvIvuDocument.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTemporaryDir>
+
+namespace {
+
+enum DocumentPanel { pnlTemplate = 1, pnlControlled = 2, pnlRevision = 4, pnlClosing = 10 };
+
+class NewDocumentWizard : public WizardTest
+{
+protected:
+    /// Runs the wizard through the document list's opener.
+    void run(const std::function<void(WizardDialog &)> &steps)
+    {
+        whileShown("frmWizNewDoc", steps);
+        NewDocument(program(), nullptr);
+        EXPECT_TRUE(demo.t.dialogs.done());
+    }
+    /// The document window the opener showed; null when none.
+    QWidget *documentWindow()
+    {
+        return qobject_cast<QWidget *>(program().windows().find("frmDocument"));
+    }
+    QString newDocument()
+    {
+        return fieldText(scalar("SELECT DocumentID FROM Documents WHERE DocumentTitle = 'New'"));
+    }
+};
+
+TEST_F(NewDocumentWizard, PanelsFollowTheControlledAndReadyFlags)
+{
+    const struct
+    {
+        bool controlled, ready;
+        QList<int> next;
+    } cases[] = {
+        {true, true, {5, 6, 7, 8, 9, 10}},
+        {false, true, {7, 9, 10}},
+        {true, false, {7, 8, 10}},
+        {false, false, {7, 10}},
+    };
+    session().SetAppOption(aoAllowUncontolledDocuments, true);
+    const QList<int> before = counts();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.controlled << c.ready);
+        run([&](WizardDialog &w) {
+            press(w, wbBack); // on panel 0 only a beep
+            EXPECT_EQ(panel(w), 0);
+            nextTo(w, pnlControlled);
+            child<QCheckBox>(w, "Check1")->setChecked(c.controlled);
+            nextTo(w, pnlRevision);
+            child<QRadioButton>(w, c.ready ? "Option1" : "Option2")->click();
+            EXPECT_EQ(walk(w, wbNext, pnlClosing), c.next);
+            QList<int> back = c.next;
+            std::reverse(back.begin(), back.end());
+            back.removeFirst();
+            back << pnlRevision;
+            EXPECT_EQ(walk(w, wbBack, pnlRevision), back);
+            press(w, wbCancel);
+        });
+    }
+    EXPECT_EQ(messages().beeps(), 4);
+    EXPECT_EQ(counts(), before);
+    EXPECT_FALSE(documentWindow());
+}
+
+TEST_F(NewDocumentWizard, CancelOnAnyPanelWritesNothing)
+{
+    const QList<int> before = counts();
+    for (int target = 0; target <= pnlClosing; ++target) {
+        run([&](WizardDialog &w) {
+            child<QLineEdit>(w, "txtDocTitle")->setText("New");
+            nextTo(w, target);
+            press(w, wbCancel);
+        });
+    }
+    EXPECT_EQ(counts(), before);
+    EXPECT_FALSE(documentWindow());
+}
+
+TEST_F(NewDocumentWizard, BlankLevelIsRefusedAndReset)
+{
+    run([&](WizardDialog &w) {
+        nextTo(w, pnlRevision);
+        child<QLineEdit>(w, "txtRevisionLevel")->setText("   ");
+        messages().expect("You need to enter an Initial revision level for this document");
+        press(w, wbFinish);
+        EXPECT_EQ(panel(w), pnlRevision);
+        EXPECT_EQ(child<QLineEdit>(w, "txtRevisionLevel")->text(), "Rev A");
+        press(w, wbCancel);
+    });
+    EXPECT_TRUE(messages().done());
+}
+
+TEST_F(NewDocumentWizard, FinishOnTheFirstPanelMakesTheCreatorTheOwnerAndOpensTheDocument)
+{
+    run([&](WizardDialog &w) {
+        child<QLineEdit>(w, "txtDocTitle")->setText("New");
+        press(w, wbFinish);
+    });
+    const QString id = newDocument();
+    ASSERT_FALSE(id.isEmpty());
+    EXPECT_EQ(column("SELECT UserID FROM Owners WHERE DocumentID = ?", {id}),
+              QStringList{userId("Pat Sample")});
+    EXPECT_EQ(fieldText(scalar("SELECT RevisionLevel FROM Documents WHERE DocumentID = ?", {id})),
+              "Rev A");
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM Personals WHERE DocumentID = ?", {id}).toInt(), 0);
+    ASSERT_TRUE(documentWindow());
+    EXPECT_TRUE(documentWindow()->isVisible());
+}
+
+TEST_F(NewDocumentWizard, TemplateGivesItsListsAndFields)
+{
+    const QString templ = documentId("QP-001");
+    run([&](WizardDialog &w) {
+        child<QLineEdit>(w, "txtDocTitle")->setText("New");
+        nextTo(w, pnlTemplate);
+        auto *combo = child<QComboBox>(w, "Combo1");
+        combo->setCurrentIndex(combo->findText("Control of Documents"));
+        emit combo->activated(combo->currentIndex());
+        press(w, wbFinish);
+    });
+    const QString id = newDocument();
+    ASSERT_FALSE(id.isEmpty());
+    for (const char *sql :
+         {"SELECT UserID FROM Owners WHERE DocumentID = ?",
+          "SELECT UserID FROM Routing WHERE DocumentID = ?",
+          "SELECT ManualID FROM ManualContents WHERE DocumentID = ?",
+          "SELECT UserID FROM Personals WHERE DocumentID = ? AND ManualID = '0' "
+          "AND HardCopy <> 0",
+          "SELECT UserID FROM Personals WHERE DocumentID = ? AND ManualID = '0' "
+          "AND HardCopy = 0",
+          "SELECT DocUser1 || '/' || DocUser2 FROM Documents WHERE DocumentID = ?"}) {
+        SCOPED_TRACE(sql);
+        EXPECT_EQ(column(sql, {id}), column(sql, {templ}));
+    }
+    EXPECT_FALSE(column("SELECT UserID FROM Routing WHERE DocumentID = ?", {id}).isEmpty());
+    EXPECT_FALSE(
+        column("SELECT ManualID FROM ManualContents WHERE DocumentID = ?", {id}).isEmpty());
+}
+
+TEST(NewDocumentTemplates, SecuredDocumentsServeOnlySuperUsers)
+{
+    for (const QString user : {"Pat Sample", "Rita Jansen"}) { // a super user, and not
+        DemoProgram demo(user);
+        demo.program().oZAD->Execute(
+            "UPDATE Documents SET SecurityLevel = -1 WHERE DocumentNumber = 'QP-001'");
+        frmWizNewDoc wizard(demo.program());
+        wizard.LoadNecessaryData();
+        const auto *templates = wizard.findChild<QComboBox *>("Combo1");
+        EXPECT_EQ(templates->findText("Control of Documents") >= 0, user == "Pat Sample");
+        EXPECT_GE(templates->findText("Control of Records"), 0);
+    }
+}
+
+TEST_F(NewDocumentWizard, RefusedRelationIsToldAndTheRestIsMade)
+{
+    // An approver chosen before the document was made uncontrolled: uncontrolled documents
+    // have no approval list.
+    session().SetAppOption(aoAllowUncontolledDocuments, true);
+    run([&](WizardDialog &w) {
+        child<QLineEdit>(w, "txtDocTitle")->setText("New");
+        nextTo(w, 8);
+        check(w, "listViewApprovers", "Dana Whitfield");
+        check(w, "listviewRevisors", "Marcus Lee");
+        while (panel(w) != pnlControlled)
+            press(w, wbBack);
+        child<QCheckBox>(w, "Check1")->setChecked(false);
+        messages().expect("It was made without the following");
+        press(w, wbFinish);
+    });
+    EXPECT_TRUE(messages().done());
+    const QString id = newDocument();
+    EXPECT_EQ(column("SELECT UserID FROM Owners WHERE DocumentID = ?", {id}),
+              QStringList{userId("Marcus Lee")});
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM Routing WHERE DocumentID = ?", {id}).toInt(), 0);
+}
+
+TEST_F(NewDocumentWizard, FailureLeavesNoDocumentAndTheWizardOpen)
+{
+    session().Execute("CREATE TRIGGER fail_owners BEFORE INSERT ON Owners BEGIN "
+                      "SELECT RAISE(ABORT, 'forced failure'); END");
+    const QList<int> before = counts();
+    run([&](WizardDialog &w) {
+        nextTo(w, 7);
+        check(w, "listviewRevisors", "Marcus Lee");
+        messages().expect("forced failure");
+        press(w, wbFinish);
+        EXPECT_TRUE(w.isVisible());
+        EXPECT_EQ(panel(w), 7);
+        press(w, wbCancel);
+    });
+    EXPECT_TRUE(messages().done());
+    EXPECT_EQ(counts(), before);
+    EXPECT_FALSE(documentWindow());
+}
+
+class NewRevisionWizard : public WizardTest
+{
+protected:
+    enum { pnlWay = 2, pnlPath = 3, pnlLast = 4 };
+
+    NewRevisionWizard()
+    {
+        document = documentId("QP-002");
+        QFile file(dir.filePath("procedure.txt"));
+        file.open(QIODevice::WriteOnly);
+        file.write("the procedure");
+        file.close();
+        session().Execute("UPDATE Documents SET Location = ? WHERE DocumentID = ?",
+                          {file.fileName(), document});
+    }
+
+    /// Runs the wizard through its opener; returns what the opener returned.
+    qint32 run(const std::function<void(WizardDialog &)> &steps)
+    {
+        whileShown("frmWizNewRev", steps);
+        const qint32 id = ShowNewRevisionWizard(program(), document);
+        EXPECT_TRUE(demo.t.dialogs.done());
+        return id;
+    }
+    QVariant revision(qint32 id, const QString &field)
+    {
+        return scalar(QStringLiteral("SELECT %1 FROM Revisions WHERE RevisionID = ?").arg(field),
+                      {id});
+    }
+
+    QTemporaryDir dir;
+    QString document;
+};
+
+TEST_F(NewRevisionWizard, RoadWithBackNextAndCancel)
+{
+    const QList<int> before = counts();
+    for (int target = 0; target <= pnlLast; ++target) {
+        EXPECT_EQ(run([&](WizardDialog &w) {
+                      child<QLineEdit>(w, "Text1")->setText(dir.filePath("copy.txt"));
+                      nextTo(w, target);
+                      press(w, wbCancel);
+                  }),
+                  0);
+    }
+    // Editing the document's file passes the path panel over; the close box cancels.
+    EXPECT_EQ(run([&](WizardDialog &w) {
+                  press(w, wbBack);
+                  nextTo(w, pnlWay);
+                  child<QRadioButton>(w, "Option5")->click();
+                  press(w, wbNext);
+                  EXPECT_EQ(panel(w), pnlLast);
+                  press(w, wbBack);
+                  EXPECT_EQ(panel(w), pnlWay);
+                  w.close();
+              }),
+              0);
+    EXPECT_EQ(messages().beeps(), 1);
+    EXPECT_EQ(counts(), before);
+}
+
+TEST_F(NewRevisionWizard, PanelChecksKeepTheUserThere)
+{
+    QDir(dir.path()).mkdir("empty");
+    const struct
+    {
+        int panel;
+        const char *option, *level, *path, *message;
+    } cases[] = {
+        {0, "Option3", "  ", "", "You must enter a value for the revision level."},
+        {pnlPath, "Option3", "B", "empty/copy.txt", "Please enter a valid filename for copying"},
+        {pnlPath, "Option3", "B", "none/copy.txt", "Please enter a valid filename for copying"},
+        {pnlPath, "Option4", "B", "missing.txt", "That file can not be found"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.message);
+        run([&](WizardDialog &w) {
+            child<QRadioButton>(w, c.option)->click();
+            child<QLineEdit>(w, "Text1")->setText(dir.filePath(c.path));
+            child<QLineEdit>(w, "txtRevisionLabel")->setText(c.level);
+            nextTo(w, c.panel);
+            messages().expect(c.message);
+            press(w, wbNext);
+            EXPECT_EQ(panel(w), c.panel);
+            press(w, wbCancel);
+        });
+        EXPECT_TRUE(messages().done());
+    }
+}
+
+TEST_F(NewRevisionWizard, WorkingCopyIsMadeAndNamed)
+{
+    const QString copy = dir.filePath("procedure_B.txt");
+    const qint32 id = run([&](WizardDialog &w) {
+        child<QLineEdit>(w, "txtRevisionLabel")->setText("B");
+        nextTo(w, pnlPath);
+        child<QLineEdit>(w, "Text1")->setText(copy);
+        nextTo(w, pnlLast);
+        press(w, wbNext);
+    });
+    ASSERT_GT(id, 0);
+    QFile made(copy);
+    ASSERT_TRUE(made.open(QIODevice::ReadOnly));
+    EXPECT_EQ(made.readAll(), "the procedure");
+    EXPECT_EQ(fieldText(revision(id, "Location")), copy);
+    EXPECT_EQ(revision(id, "RevisionStatus").toInt(), 2);
+    EXPECT_EQ(fieldText(revision(id, "RevisionLevel")), "B");
+    EXPECT_EQ(fieldText(revision(id, "ResponsibleID")), userId("Pat Sample"));
+}
+
+TEST_F(NewRevisionWizard, CopyOntoTheDocumentsOwnFileIsRefusedAndNothingMade)
+{
+    const QList<int> before = counts();
+    EXPECT_EQ(run([&](WizardDialog &w) {
+                  nextTo(w, pnlPath);
+                  // The document's file, spelt another way.
+                  child<QLineEdit>(w, "Text1")->setText(dir.path() + "/./procedure.txt");
+                  messages().expect("Unable to copy file:");
+                  press(w, wbFinish);
+                  EXPECT_TRUE(w.isVisible());
+                  press(w, wbCancel);
+              }),
+              0);
+    EXPECT_TRUE(messages().done());
+    EXPECT_EQ(counts(), before);
+    QFile file(dir.filePath("procedure.txt"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), "the procedure");
+}
+
+TEST_F(NewRevisionWizard, EditingTheDocumentsFileUsesIt)
+{
+    const qint32 id = run([&](WizardDialog &w) {
+        nextTo(w, pnlWay);
+        child<QRadioButton>(w, "Option5")->click();
+        press(w, wbFinish);
+    });
+    ASSERT_GT(id, 0);
+    EXPECT_EQ(fieldText(revision(id, "Location")), dir.filePath("procedure.txt"));
+    EXPECT_EQ(fieldText(revision(id, "RevisionLevel")), "<New Revision>");
+    EXPECT_TRUE(revision(id, "EffectiveDate").isNull());
+}
+
+} // namespace
