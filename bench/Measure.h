@@ -24,16 +24,28 @@ inline double bestOf(int runs, const std::function<void()> &work)
     return best;
 }
 
-/// The process's resident memory, in KiB.
-inline long residentKiB()
+/// The field `name` (as "VmRSS:") of the process's status, in KiB.
+inline long statusKiB(const std::string &name)
 {
     std::ifstream status("/proc/self/status");
     std::string line;
     while (std::getline(status, line)) {
-        if (line.rfind("VmRSS:", 0) == 0)
-            return std::stol(line.substr(6));
+        if (line.rfind(name, 0) == 0)
+            return std::stol(line.substr(name.size()));
     }
     return 0;
+}
+
+/// The process's resident memory, in KiB.
+inline long residentKiB()
+{
+    return statusKiB("VmRSS:");
+}
+
+/// The process's peak resident memory so far, in KiB.
+inline long peakResidentKiB()
+{
+    return statusKiB("VmHWM:");
 }
 
 /// Bytes the heap has handed out and not got back.

@@ -1,17 +1,18 @@
-// The document window on a document with 500 holders of hard copies, 50 approvers and 100
+// The document window, in a database the size of a large company (50,000 documents), on a
+// document with 500 holders of hard copies, 50 approvers and 100
 // revisions, against the data server's reads of the same document and lists (LoadData,
 // DocRevisions, Copies with the holders' user records, Owners and Approvers with theirs, every
 // field of their rows read):
 //   the document loaded into an open window with its revisions, released copies, owners and
 //     approvers listed (the target);
 //   the window made, loaded, shown and its three list tabs shown, for information: making and
-//     showing a window with its menus costs a few milliseconds of its own.
+//     showing a window with its menus costs a few milliseconds of its own;
+//   the program's peak resident memory.
 // Usage: bench_document_window   (runs offscreen)
 
 #include "app/documents/frmDocument.h"
-#include "app/shell/DesktopServices.h"
 #include "app/shell/Openers.h"
-#include "app/shell/Program.h"
+#include "bench/BenchProgram.h"
 #include "bench/Measure.h"
 #include "bench/ScaleDatabase.h"
 #include "dataserver/vuvIVU.h"
@@ -20,10 +21,7 @@
 #include "platform/data/Recordset.h"
 #include "platform/data/Transaction.h"
 
-#include <QApplication>
-#include <QSettings>
 #include <QTabWidget>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 
@@ -78,23 +76,15 @@ using namespace Measure;
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    ScaleSizes sizes = ScaleDatabase::listSizes(2000);
-    sizes.users = holders + 100;
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("document.tdb"));
-    ScaleDatabase::generate(path, sizes);
+    BenchProgram bench(argc, argv);
+    const ScaleSizes sizes;
+    static_assert(ScaleSizes().users > holders + approvers + 2);
+    const QString path = bench.makeScaleDatabase(QStringLiteral("document.tdb"), sizes);
     const QString id = ScaleDatabase::documentId(0, sizes);
     enlarge(path, id, 2);
 
-    auto settings = std::make_unique<QSettings>(dir.filePath("settings.ini"), QSettings::IniFormat);
-    DesktopServices desktop(dir.path(), *settings);
-    Program program(desktop.services(), dir.path(), std::move(settings));
-    program.oZAD = std::make_unique<vuvIVU>();
-    program.oZAD->Login(ScaleDatabase::adminName(), {},
-                        QStringLiteral("Provider=Tessivo.SQLite;Data Source=") + path);
+    bench.login(path, ScaleDatabase::adminName());
+    Program &program = bench.program();
     vuvIvuDocument &document = *program.oZAD->Document();
 
     const auto reads = [&] {
@@ -140,5 +130,6 @@ int main(int argc, char **argv)
     std::printf("window made, shown and its three list tabs shown:  %8.1f ms\n", opened);
     std::printf("loaded / reads: %.2f (target <= 1.5); opened / reads: %.2f\n", loaded / served,
                 opened / served);
+    std::printf("peak resident memory: %.1f MB\n", peakResidentKiB() / 1024.0);
     return 0;
 }

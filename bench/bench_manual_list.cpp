@@ -6,9 +6,8 @@
 // Usage: bench_manual_list   (runs offscreen)
 
 #include "app/manuals/frmManualList.h"
-#include "app/shell/DesktopServices.h"
 #include "app/shell/Openers.h"
-#include "app/shell/Program.h"
+#include "bench/BenchProgram.h"
 #include "bench/Measure.h"
 #include "bench/ScaleDatabase.h"
 #include "dataserver/vuvIVU.h"
@@ -18,9 +17,6 @@
 #include "platform/data/Recordset.h"
 #include "platform/ui/TreeViewAdapter.h"
 
-#include <QApplication>
-#include <QSettings>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 
@@ -53,22 +49,14 @@ using namespace Measure;
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    BenchProgram bench(argc, argv);
     ScaleSizes sizes = ScaleDatabase::listSizes(10000);
     sizes.manuals = 500;
     sizes.documentsPerManual = 20;
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("manuals.tdb"));
-    ScaleDatabase::generate(path, sizes);
+    const QString path = bench.makeScaleDatabase(QStringLiteral("manuals.tdb"), sizes);
 
-    auto settings = std::make_unique<QSettings>(dir.filePath("settings.ini"), QSettings::IniFormat);
-    DesktopServices desktop(dir.path(), *settings);
-    Program program(desktop.services(), dir.path(), std::move(settings));
-    program.oZAD = std::make_unique<vuvIVU>();
-    program.oZAD->Login(ScaleDatabase::adminName(), {},
-                        QStringLiteral("Provider=Tessivo.SQLite;Data Source=") + path);
+    bench.login(path, ScaleDatabase::adminName());
+    Program &program = bench.program();
     vuvIVUManual &manuals = *program.oZAD->Manual();
     const qint32 query = program.oZAD
                              ->GetRecordset(QStringLiteral("SELECT QueryID FROM ManualQuerys "

@@ -3,13 +3,13 @@
 //     against Records of the query by number, Records by title, and reading every field of the
 //     rows the list shows at its end;
 //   the memory the open list adds  against the recordset's after a walk over every field of
-//     every row.
+//     every row;
+//   the program's peak resident memory.
 // Usage: bench_master_list [documents]   (runs offscreen)
 
 #include "app/documents/frmMasterList.h"
-#include "app/shell/DesktopServices.h"
 #include "app/shell/Openers.h"
-#include "app/shell/Program.h"
+#include "bench/BenchProgram.h"
 #include "bench/Measure.h"
 #include "bench/ScaleDatabase.h"
 #include "dataserver/vuvIVU.h"
@@ -22,8 +22,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QSettings>
-#include <QTemporaryDir>
 #include <QToolBar>
 #include <benchmark/benchmark.h>
 #include <chrono>
@@ -76,20 +74,13 @@ using namespace Measure;
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    const ScaleSizes sizes = ScaleDatabase::listSizes(argc > 1 ? std::atoi(argv[1]) : 50000);
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("list.tdb"));
-    ScaleDatabase::generate(path, sizes);
+    BenchProgram bench(argc, argv);
+    const QStringList args = QApplication::arguments();
+    const ScaleSizes sizes = ScaleDatabase::listSizes(args.size() > 1 ? args[1].toInt() : 50000);
+    const QString path = bench.makeScaleDatabase(QStringLiteral("list.tdb"), sizes);
 
-    auto settings = std::make_unique<QSettings>(dir.filePath("settings.ini"), QSettings::IniFormat);
-    DesktopServices desktop(dir.path(), *settings);
-    Program program(desktop.services(), dir.path(), std::move(settings));
-    program.oZAD = std::make_unique<vuvIVU>();
-    program.oZAD->Login(ScaleDatabase::adminName(), {},
-                        QStringLiteral("Provider=Tessivo.SQLite;Data Source=") + path);
+    bench.login(path, ScaleDatabase::adminName());
+    Program &program = bench.program();
     vuvIvuDocument &documents = *program.oZAD->Document();
     const qint32 query = program.oZAD
                              ->GetRecordset(QStringLiteral("SELECT QueryID FROM DocumentQuerys "
@@ -135,5 +126,6 @@ int main(int argc, char **argv)
     std::printf("memory: recordset %.1f MB, list %.1f MB heap; list / recordset %.2f "
                 "(target <= 2.0)\n",
                 recordsetMemory, listMemory, listMemory / recordsetMemory);
+    std::printf("peak resident memory: %.1f MB\n", peakResidentKiB() / 1024.0);
     return 0;
 }

@@ -5,14 +5,13 @@
 //     the nodes made and put into the tree)  against reading the user's hard copies through
 //     the data server and every field of every row (target: at most 1.5 times);
 //   for comparison, the whole "Refresh" as the user waits for it: the tree built, the tools set
-//     for the selection and the window painted.
+//     for the selection and the window painted;
+//   the program's peak resident memory.
 // Usage: bench_personal_tree   (runs offscreen)
 
-#include "app/shell/DatabaseCommands.h"
-#include "app/shell/DesktopServices.h"
 #include "app/shell/PersonalTree.h"
-#include "app/shell/Program.h"
 #include "app/shell/frmPersonal.h"
+#include "bench/BenchProgram.h"
 #include "bench/Measure.h"
 #include "bench/ScaleDatabase.h"
 #include "bench/Walk.h"
@@ -23,10 +22,7 @@
 #include "platform/data/Transaction.h"
 #include "platform/ui/TreeViewAdapter.h"
 
-#include <QApplication>
 #include <QComboBox>
-#include <QSettings>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 
@@ -66,28 +62,13 @@ using namespace Measure;
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("company.tdb"));
+    BenchProgram bench(argc, argv);
     const ScaleSizes sizes;
-    ScaleDatabase::generate(path, sizes);
+    const QString path = bench.makeScaleDatabase(QStringLiteral("company.tdb"), sizes);
     const QString user = ScaleDatabase::sampleUserId();
-    QString name;
-    {
-        const auto db = Connection::open(path);
-        giveCopies(*db, sizes);
-        name = db->scalar(QStringLiteral("SELECT UserName FROM Users WHERE UserID = ?"), {user})
-                   .toString();
-    }
-
-    auto settings = std::make_unique<QSettings>(dir.filePath(QStringLiteral("settings.ini")),
-                                                QSettings::IniFormat);
-    DesktopServices desktop(app.applicationDirPath(), *settings);
-    Program program(desktop.services(), app.applicationDirPath(), std::move(settings));
-    program.oZAD = std::make_unique<vuvIVU>();
-    program.oZAD->Login(name, QString(), ConnectionStringOf(path));
+    giveCopies(*Connection::open(path), sizes);
+    bench.loginSampleUser(path);
+    Program &program = bench.program();
     vuvIvuDocument &documents = *program.oZAD->Document();
 
     auto *window = new frmPersonal(program);
@@ -111,5 +92,6 @@ int main(int argc, char **argv)
     std::printf("refresh, painted:               %8.1f ms\n", refresh);
     std::printf("tree built / read: %.2f (target <= 1.5); refresh / read: %.2f\n", build / reads,
                 refresh / reads);
+    std::printf("peak resident memory: %.1f MB\n", peakResidentKiB() / 1024.0);
     return rows == ownCopies + manualCopies * sizes.documentsPerManual ? 0 : 1;
 }

@@ -898,7 +898,6 @@ void vuvIVU::SwitchUserDataSet(bool External, const QString &path, const QString
     db.execute(QStringLiteral("INSERT INTO ZADProfiles (UserID, GroupID) VALUES (?, -1)"),
                {superUser});
     transaction.commit();
-    profile(source)->rightsChanged();
     m_dataServer->Config()->Refresh();
 }
 

@@ -140,13 +140,6 @@ std::shared_ptr<LoginProfile> vuvIvuUser::profile() const
     return oZAD->DataServer() ? oZAD->DataServer()->Profile() : nullptr;
 }
 
-void vuvIvuUser::dropKeptRights() const
-{
-    // The user changed may be the one logged in.
-    if (const std::shared_ptr<LoginProfile> profile = this->profile())
-        profile->rightsChanged();
-}
-
 void vuvIvuUser::requireRight(int right, const QString &source, const QString &description) const
 {
     const std::shared_ptr<LoginProfile> profile = this->profile();
@@ -479,7 +472,6 @@ QVariant vuvIvuUser::ChangeWorkGroup(const QString &UserID, const QString &Workg
             {UserID, storedText(getUserName(UserID)), group});
     }
     transaction.commit();
-    dropKeptRights();
     return {};
 }
 
@@ -494,7 +486,6 @@ bool vuvIvuUser::DeleteUser(const QString &id)
             QStringLiteral("DELETE FROM %1 WHERE UserID = ?").arg(QLatin1String(table)), {id});
     users->execute(QStringLiteral("DELETE FROM Users WHERE UserID = ?"), {id});
     transaction.commit();
-    dropKeptRights();
     return true;
 }
 

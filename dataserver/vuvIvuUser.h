@@ -226,8 +226,6 @@ private:
     std::shared_ptr<LoginProfile> profile() const;
     /// Refuses the operation `source` unless the logged-in user holds `right`.
     void requireRight(int right, const QString &source, const QString &description) const;
-    /// Makes the logged-in user's profile read its workgroup and rights again.
-    void dropKeptRights() const;
 
     /// The rows of `first` + ? + `second` on the session database, `UserID` bound to the
     /// parameter, sorted by the text columns `order` followed, when `sorted`, by the document

@@ -1,6 +1,7 @@
 #include "app/shell/DatabaseCommands.h"
 #include "platform/data/Connection.h"
 
+#include "app/admin/clsCrystalReport.h"
 #include "app/shell/DatabaseFiles.h"
 #include "app/shell/DesktopCommands.h"
 #include "app/shell/ErrorText.h"
@@ -190,6 +191,9 @@ void OpenDatabaseFile(Program &program, QString &path)
 void CloseDatabase(Program &program)
 {
     UnloadOtherForms(program);
+    // The last report, and its preview, hold rows of the session: they would keep its file
+    // open after the session closed.
+    program.oReport.reset();
     if (std::unique_ptr<vuvIVU> session = std::move(program.oZAD))
         session->CloseSession();
     frmPersonal::instance(program).Setup();

@@ -70,36 +70,14 @@ void LoginProfile::Logout()
 {
     m_userId.clear();
     m_userName.clear();
-    rightsChanged();
-}
-
-void LoginProfile::rightsChanged()
-{
-    m_workgroup.reset();
-}
-
-const LoginProfile::Workgroup &LoginProfile::workgroup() const
-{
-    if (!m_workgroup) {
-        Workgroup read;
-        const QVariant group = profileValue(QStringLiteral("GroupID"));
-        if (!isNull(group) && !isEmpty(group))
-            read.id = group.toInt();
-        if (read.id != 0 && read.id != SuperUserGroup) {
-            read.access = m_settings
-                              ->scalar(QStringLiteral("SELECT Access FROM %1 WHERE GroupID = ?")
-                                           .arg(SqlName::quoted(m_groupsTable)),
-                                       {read.id})
-                              .toString();
-        }
-        m_workgroup = read;
-    }
-    return *m_workgroup;
 }
 
 bool LoginProfile::SuperUser() const
 {
-    return attachedAndLoggedIn() && workgroup().id == SuperUserGroup;
+    if (!attachedAndLoggedIn())
+        return false;
+    const QVariant group = profileValue(QStringLiteral("GroupID"));
+    return !isNull(group) && !isEmpty(group) && group.toInt() == SuperUserGroup;
 }
 
 bool LoginProfile::Administrator() const
@@ -118,10 +96,17 @@ bool LoginProfile::HasAccess(int right) const
 {
     if (!attachedAndLoggedIn() || right < 1)
         return false;
-    const Workgroup &group = workgroup();
-    if (group.id == SuperUserGroup)
+    const QVariant group = profileValue(QStringLiteral("GroupID"));
+    if (isNull(group) || isEmpty(group) || group.toInt() == 0)
+        return false;
+    if (group.toInt() == SuperUserGroup)
         return true;
-    return right <= group.access.size() && group.access.at(right - 1) == QLatin1Char('1');
+    const QString access = m_settings
+                               ->scalar(QStringLiteral("SELECT Access FROM %1 WHERE GroupID = ?")
+                                            .arg(SqlName::quoted(m_groupsTable)),
+                                        {group.toInt()})
+                               .toString();
+    return right <= access.size() && access.at(right - 1) == QLatin1Char('1');
 }
 
 void LoginProfile::requireAdministrator(const LoginProfile *profile, const QString &source,
@@ -141,7 +126,6 @@ std::shared_ptr<LoginProfile> LoginProfile::forUser(const QString &userId,
     auto profile = std::make_shared<LoginProfile>(*this);
     profile->m_userId = userId;
     profile->m_userName = userName;
-    profile->rightsChanged();
     return profile;
 }
 
@@ -151,5 +135,4 @@ void LoginProfile::attachSettings(std::shared_ptr<Connection> database,
     m_settings = std::move(database);
     m_profilesTable = profilesTable;
     m_groupsTable = groupsTable;
-    rightsChanged();
 }

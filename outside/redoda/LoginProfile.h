@@ -3,7 +3,6 @@
 #include <QString>
 #include <QVariant>
 #include <memory>
-#include <optional>
 
 class Connection;
 
@@ -53,16 +52,7 @@ public:
     /// True when the user's workgroup grants user right n: character n of the workgroup's
     /// `Access` string is "1". Workgroup -1 holds every right; workgroup 0, a workgroup
     /// without a row, and a user without a settings row hold none.
-    ///
-    /// The workgroup and its rights are read once for the login (windows test many rights
-    /// each time they load) and kept until `rightsChanged` or the end of the login: a change
-    /// made by another session is seen at the next login.
     bool HasAccess(int right) const;
-
-    /// Forgets the workgroup and rights kept for the login, so that the next test reads them
-    /// again. The members that change or remove users' workgroups call it; workgroups
-    /// themselves are changed only by super users, whose rights come from no workgroup.
-    void rightsChanged();
 
     /// Throws the refusal AccessDenied from `source` unless `profile` (may be null) is that of
     /// a logged-in super user or administrator. `description` says what was refused; by
@@ -87,17 +77,8 @@ public:
                         const QString &groupsTable);
 
 private:
-    /// The user's workgroup (0 for none) and its `Access` string.
-    struct Workgroup
-    {
-        int id = 0;
-        QString access;
-    };
-
     QVariant profileValue(const QString &column) const;
     bool attachedAndLoggedIn() const;
-    /// The logged-in user's workgroup, read at the first call after a change.
-    const Workgroup &workgroup() const;
 
     std::shared_ptr<Connection> m_home;
     std::shared_ptr<Connection> m_settings;
@@ -105,5 +86,4 @@ private:
     QString m_groupsTable;
     QString m_userId;
     QString m_userName;
-    mutable std::optional<Workgroup> m_workgroup;
 };

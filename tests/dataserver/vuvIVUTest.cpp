@@ -3,7 +3,6 @@
 #include "dataserver/vuvIVUManual.h"
 #include "dataserver/vuvIVURevision.h"
 #include "dataserver/vuvIvuDocument.h"
-#include "dataserver/vuvIvuUser.h"
 #include "outside/redoda/DataConfig.h"
 #include "outside/redoda/DataConnection.h"
 #include "outside/redoda/LoginProfile.h"
@@ -218,7 +217,6 @@ TEST_F(SessionTest, ExternalUserDataSetServesTheLogin)
     // Rights come from the session's database, where the guest has no profile yet.
     EXPECT_FALSE(outsider.UserAccess(urViewDocumentList));
     db.execute("INSERT INTO ZADProfiles (UserID, GroupID) VALUES (?, -1)", {guest});
-    login(outsider, "Guest", "");
     EXPECT_TRUE(outsider.UserAccess(urViewDocumentList));
 }
 
@@ -378,30 +376,6 @@ TEST_F(RightsTest, UserAccessFollowsTheWorkgroup)
     vuvIVU editor;
     login(editor, "Editor", "");
     EXPECT_TRUE(editor.UserAccess(urChangeUsersWorkGroup));
-}
-
-TEST_F(RightsTest, ChangedRightsAreSeen)
-{
-    // Rights are read once for a login: a change of the user's workgroup through the session
-    // is seen at once, one made by another session at the next login.
-    const int editors = db.addGroup("Editors", {urChangeUsersWorkGroup, urDeleteUser});
-    db.addUser("Eve", "", editors);
-    vuvIVU eve;
-    login(eve, "Eve", "");
-    ASSERT_TRUE(eve.UserAccess(urDeleteUser));
-    eve.User()->ChangeWorkGroup(eve.DataServer()->Profile()->UserID(), "0");
-    EXPECT_FALSE(eve.UserAccess(urDeleteUser));
-
-    admin.User()->ChangeWorkGroup(eve.DataServer()->Profile()->UserID(), "-1");
-    EXPECT_FALSE(eve.UserAccess(urDeleteUser));
-    EXPECT_FALSE(eve.DataServer()->Profile()->SuperUser());
-    login(eve, "Eve", "");
-    EXPECT_TRUE(eve.UserAccess(urDeleteUser));
-    EXPECT_TRUE(eve.DataServer()->Profile()->SuperUser());
-
-    // Deleting oneself leaves no rights.
-    eve.User()->DeleteUser(eve.DataServer()->Profile()->UserID());
-    EXPECT_FALSE(eve.UserAccess(urDeleteUser));
 }
 
 TEST_F(RightsTest, UserOptionsAreTheUsersOwnAndStoredAtOnce)

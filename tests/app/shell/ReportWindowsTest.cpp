@@ -2,6 +2,10 @@
 // the program's services.
 #include "app/shell/PrintReport.h"
 
+#include "app/admin/clsCrystalReport.h"
+#include "app/shell/DatabaseCommands.h"
+#include "dbadmin/vuvIVUDataBase.h"
+
 #include "tests/platform/report/ReportTestSupport.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/ui/DemoProgram.h"
@@ -123,6 +127,17 @@ TEST_F(PreviewWindow, ClosesAndIsGone)
     EXPECT_FALSE(window);
     // The report stays until the next one replaces it.
     EXPECT_TRUE(demo.program().oReport);
+}
+
+TEST_F(PreviewWindow, ClosingTheDatabaseEndsTheReportAndLetsTheFileGo)
+{
+    const QString path = demo.program().cDatabasePath;
+    CloseDatabase(demo.program());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(demo.program().oReport);
+    EXPECT_FALSE(window);
+    // No session holds the file any more: it can be compacted.
+    EXPECT_NO_THROW(vuvIVUDataBase().Compact(path));
 }
 
 } // namespace

@@ -1,0 +1,42 @@
+#include "bench/BenchProgram.h"
+
+#include "app/shell/DatabaseCommands.h"
+#include "dataserver/vuvIVU.h"
+#include "platform/data/Connection.h"
+
+BenchProgram::BenchProgram(int &argc, char **argv) : m_app(offscreen(argc), argv)
+{
+    auto settings = std::make_unique<QSettings>(m_dir.filePath(QStringLiteral("settings.ini")),
+                                                QSettings::IniFormat);
+    m_desktop = std::make_unique<DesktopServices>(m_dir.path(), *settings);
+    m_program = std::make_unique<Program>(m_desktop->services(), m_dir.path(), std::move(settings));
+}
+
+int &BenchProgram::offscreen(int &argc)
+{
+    // Before the QApplication is made, which reads the platform.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    return argc;
+}
+
+void BenchProgram::login(const QString &path, const QString &user)
+{
+    m_program->oZAD = std::make_unique<vuvIVU>();
+    m_program->oZAD->Login(user, {}, ConnectionStringOf(path));
+}
+
+void BenchProgram::loginSampleUser(const QString &path)
+{
+    login(path, Connection::open(path)
+                    ->scalar(QStringLiteral("SELECT UserName FROM Users WHERE UserID = ?"),
+                             {ScaleDatabase::sampleUserId()})
+                    .toString());
+}
+
+QString BenchProgram::makeScaleDatabase(const QString &name, const ScaleSizes &sizes)
+{
+    const QString path = filePath(name);
+    ScaleDatabase::generate(path, sizes);
+    return path;
+}
