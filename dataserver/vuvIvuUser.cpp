@@ -80,6 +80,50 @@ QList<UserText> userTexts(const QString &UserName, const QString &Alias, const Q
     };
 }
 
+/// The user fields `fields` (column "User00" .. "User11" to text) as texts to store; a column
+/// that is no user field is refused.
+QList<UserText> userFieldTexts(const QMap<QString, QString> &fields, const QString &source)
+{
+    static const QRegularExpression userField(QStringLiteral("^User(0\\d|1[01])$"));
+    QList<UserText> texts;
+    for (auto field = fields.cbegin(); field != fields.cend(); ++field) {
+        if (!userField.match(field.key()).hasMatch())
+            throw DataError(EngineError::InvalidArgument, source,
+                            QStringLiteral("%1 is no user field.").arg(field.key()));
+        texts.append({field.key(), urEditCustomizableFields,
+                      "You do not have the right to edit the user defined fields.", field.value()});
+    }
+    return texts;
+}
+
+/// Refuses the operation `source` unless `profile` holds `right`.
+void requireAccess(const LoginProfile *profile, int right, const QString &source,
+                   const QString &description)
+{
+    if (!profile || !profile->HasAccess(right))
+        throw DataError(LoginProfile::AccessDenied, source, description);
+}
+
+/// Refuses the operation `source` unless `profile` holds the right of each text that differs
+/// from the current row of `rs`.
+void requireTextRights(const LoginProfile *profile, Recordset &rs, const QList<UserText> &texts,
+                       const QString &source)
+{
+    for (const UserText &field : texts) {
+        if (fieldText(rs.value(field.column)) != field.text)
+            requireAccess(profile, field.right, source, QLatin1String(field.refusal));
+    }
+}
+
+/// A stored workgroup number: none (Null, or no profile row) is 0.
+qint32 groupNumber(const QVariant &stored)
+{
+    return isNull(stored) || isEmpty(stored) ? 0 : stored.toInt();
+}
+
+const char *const WorkgroupRefusal =
+    "You do not have the right to change which workgroup a user is in.";
+
 /// Writes the texts into the current row of `rs` (an empty text as Null) and stores it. A
 /// refused write drops the edit, so that nothing of it is stored by a later move.
 void storeTexts(Recordset &rs, const QList<UserText> &texts)
@@ -142,9 +186,7 @@ std::shared_ptr<LoginProfile> vuvIvuUser::profile() const
 
 void vuvIvuUser::requireRight(int right, const QString &source, const QString &description) const
 {
-    const std::shared_ptr<LoginProfile> profile = this->profile();
-    if (!profile || !profile->HasAccess(right))
-        throw DataError(LoginProfile::AccessDenied, source, description);
+    requireAccess(profile().get(), right, source, description);
 }
 
 std::shared_ptr<Recordset> vuvIvuUser::Records(qint32 filterid, const QString &SortFields,
@@ -247,9 +289,7 @@ bool vuvIvuUser::LoadUser(Recordset &rs, const QString &UserID, QString &UserNam
     title = fieldText(rs.value("Title"));
     email = fieldText(rs.value("Email"));
     Password = hasPassword(UserID) ? PasswordUnchanged : QString();
-    const QVariant group = sessionDatabase()->scalar(
-        QStringLiteral("SELECT GroupID FROM ZADProfiles WHERE UserID = ?"), {UserID});
-    WorkgroupID = isNull(group) || isEmpty(group) ? QStringLiteral("0") : group.toString();
+    WorkgroupID = QString::number(groupNumber(profileGroup(UserID)));
     return true;
 }
 
@@ -261,6 +301,13 @@ QString vuvIvuUser::UserID(const QString &UserName)
                                   {UserName}));
 }
 
+void vuvIvuUser::storePassword(const QString &UserID, const QString &Password)
+{
+    // The empty text handed back for a user without a password changes nothing either.
+    if (Password != PasswordUnchanged && !(Password.isEmpty() && !hasPassword(UserID)))
+        oZAD->MainUser()->SetPassword(UserID, Password);
+}
+
 bool vuvIvuUser::SaveUser(Recordset &rs, const QString &UserID, const QString &UserName,
                           const QString &Alias, const QString &Password, const QString &title,
                           const QString &email)
@@ -270,14 +317,9 @@ bool vuvIvuUser::SaveUser(Recordset &rs, const QString &UserID, const QString &U
         return false;
     const QList<UserText> texts = userTexts(UserName, Alias, title, email);
     // Every change is allowed before anything is written, so a refused save changes nothing.
-    for (const UserText &field : texts) {
-        if (fieldText(rs.value(field.column)) != field.text)
-            requireRight(field.right, "SaveUser", QLatin1String(field.refusal));
-    }
+    requireTextRights(profile().get(), rs, texts, "SaveUser");
     Transaction transaction(userDatabase());
-    // The empty text handed back for a user without a password changes nothing either.
-    if (Password != PasswordUnchanged && !(Password.isEmpty() && !hasPassword(UserID)))
-        oZAD->MainUser()->SetPassword(UserID, Password);
+    storePassword(UserID, Password);
     storeTexts(rs, texts);
     transaction.commit();
     return true;
@@ -287,23 +329,41 @@ bool vuvIvuUser::SaveUserFields(Recordset &rs, const QString &UserID,
                                 const QMap<QString, QString> &fields)
 {
     const QString source = QStringLiteral("SaveUserFields");
-    static const QRegularExpression userField(QStringLiteral("^User(0\\d|1[01])$"));
-    QList<UserText> texts;
-    for (auto field = fields.cbegin(); field != fields.cend(); ++field) {
-        if (!userField.match(field.key()).hasMatch())
-            throw DataError(EngineError::InvalidArgument, source,
-                            QStringLiteral("%1 is no user field.").arg(field.key()));
-        texts.append({field.key(), urEditCustomizableFields,
-                      "You do not have the right to edit the user defined fields.", field.value()});
-    }
+    const QList<UserText> texts = userFieldTexts(fields, source);
     rs.Find(Criterion::equals("UserID", UserID));
     if (rs.Eof())
         return false;
-    for (const UserText &field : std::as_const(texts)) {
-        if (fieldText(rs.value(field.column)) != field.text)
-            requireRight(field.right, source, QLatin1String(field.refusal));
-    }
+    requireTextRights(profile().get(), rs, texts, source);
     storeTexts(rs, texts);
+    return true;
+}
+
+bool vuvIvuUser::SaveUserRecord(Recordset &rs, const QString &UserID,
+                                const UserRecordValues &values)
+{
+    const QString source = QStringLiteral("SaveUserRecord");
+    const QList<UserText> texts =
+        userTexts(values.UserName, values.Alias, values.title, values.email) +
+        userFieldTexts(values.fields, source);
+    rs.Find(Criterion::equals("UserID", UserID));
+    if (rs.Eof())
+        return false;
+    UserAndSessionTransaction transaction(userDatabase(), sessionDatabase());
+    // Every right and rule is checked before anything is written.
+    requireTextRights(profile().get(), rs, texts, source);
+    const QVariant group = profileGroup(UserID);
+    const bool moves = values.WorkgroupID && *values.WorkgroupID != groupNumber(group);
+    if (moves) {
+        requireRight(urChangeUsersWorkGroup, source, WorkgroupRefusal);
+        requireSuperUsersRule(group, *values.WorkgroupID, source);
+    }
+    // The password checks its own right before it is the first thing written. The row of
+    // `rs` is stored last, so that a failure before it leaves no edit in the caller's rows.
+    storePassword(UserID, values.Password);
+    if (moves)
+        writeWorkgroup(UserID, group, *values.WorkgroupID);
+    storeTexts(rs, texts);
+    transaction.commit();
     return true;
 }
 
@@ -464,28 +524,28 @@ bool vuvIvuUser::UnSetApprover(const QString &UserID, const QString &DocumentID)
     return oZAD->ApprovesRelation(DocumentID, UserID, true);
 }
 
-QVariant vuvIvuUser::ChangeWorkGroup(const QString &UserID, const QString &WorkgroupID)
+QVariant vuvIvuUser::profileGroup(const QString &UserID) const
 {
-    const QString source = QStringLiteral("ChangeWorkGroup");
-    requireRight(urChangeUsersWorkGroup, source,
-                 "You do not have the right to change which workgroup a user is in.");
-    bool isNumber = false;
-    const qint32 group = WorkgroupID.trimmed().toInt(&isNumber);
-    if (!isNumber)
-        throw DataError(EngineError::TypeMismatch, source,
-                        QStringLiteral("'%1' is not a workgroup number.").arg(WorkgroupID));
-    const std::shared_ptr<Connection> session = sessionDatabase();
-    Transaction transaction(session);
-    const QVariant current = session->scalar(
+    return sessionDatabase()->scalar(
         QStringLiteral("SELECT GroupID FROM ZADProfiles WHERE UserID = ?"), {UserID});
+}
+
+void vuvIvuUser::requireSuperUsersRule(const QVariant &current, qint32 group,
+                                       const QString &source) const
+{
     // The right to change workgroups shares its number with a right to edit manuals, so it
     // never reaches the super users' workgroup, which holds every right.
-    const qint32 before = isNull(current) || isEmpty(current) ? 0 : current.toInt();
+    const qint32 before = groupNumber(current);
     if (before != group && (before == SuperUsersGroup || group == SuperUsersGroup))
         LoginProfile::requireAdministrator(
             profile().get(), source,
             "Only a super user can put a user into the super users' workgroup or take one out "
             "of it.");
+}
+
+void vuvIvuUser::writeWorkgroup(const QString &UserID, const QVariant &current, qint32 group)
+{
+    const std::shared_ptr<Connection> session = sessionDatabase();
     if (!isEmpty(current)) {
         session->execute(QStringLiteral("UPDATE ZADProfiles SET GroupID = ? WHERE UserID = ?"),
                          {group, UserID});
@@ -495,6 +555,21 @@ QVariant vuvIvuUser::ChangeWorkGroup(const QString &UserID, const QString &Workg
             QStringLiteral("INSERT INTO ZADProfiles (UserID, UserName, GroupID) VALUES (?, ?, ?)"),
             {UserID, storedText(getUserName(UserID)), group});
     }
+}
+
+QVariant vuvIvuUser::ChangeWorkGroup(const QString &UserID, const QString &WorkgroupID)
+{
+    const QString source = QStringLiteral("ChangeWorkGroup");
+    requireRight(urChangeUsersWorkGroup, source, WorkgroupRefusal);
+    bool isNumber = false;
+    const qint32 group = WorkgroupID.trimmed().toInt(&isNumber);
+    if (!isNumber)
+        throw DataError(EngineError::TypeMismatch, source,
+                        QStringLiteral("'%1' is not a workgroup number.").arg(WorkgroupID));
+    Transaction transaction(sessionDatabase());
+    const QVariant current = profileGroup(UserID);
+    requireSuperUsersRule(current, group, source);
+    writeWorkgroup(UserID, current, group);
     transaction.commit();
     return {};
 }

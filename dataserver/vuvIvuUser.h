@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <memory>
+#include <optional>
 
 class Connection;
 class KeywordList;
@@ -13,6 +14,17 @@ class QObject;
 class Recordset;
 class clsUserQuery;
 class vuvIVU;
+
+/// A user's record as the user window saves it (vuvIvuUser::SaveUserRecord): the texts of
+/// SaveUser(), the user fields of SaveUserFields() and the workgroup of ChangeWorkGroup().
+struct UserRecordValues
+{
+    QString UserName, Alias, Password, title, email;
+    /// The user fields by column ("User00" .. "User11").
+    QMap<QString, QString> fields;
+    /// The workgroup to put the user into; none leaves it as it is.
+    std::optional<qint32> WorkgroupID;
+};
 
 /// The session's user object (`vuvIVU::User`): lists and finds users, reads, writes and
 /// creates a user's record with its profile row, runs the stored user queries, lists what a
@@ -100,6 +112,14 @@ public:
     /// user is not found. A column that is no user field is refused with DataError 5; a value
     /// that changes needs the right urEditCustomizableFields, without which nothing is written.
     bool SaveUserFields(Recordset &rs, const QString &UserID, const QMap<QString, QString> &fields);
+
+    /// Saves what SaveUser(), SaveUserFields() and ChangeWorkGroup() save, all or nothing:
+    /// every right and rule of the three is checked before anything is written, and the
+    /// writes run in one UserAndSessionTransaction. The workgroup is written, and needs its
+    /// right and rule, only when it differs from the stored one. False, with nothing written,
+    /// when the user is not found (searched in `rs` as LoadUser() does). A refusal or failure
+    /// leaves the database and the row of `rs` as they were.
+    bool SaveUserRecord(Recordset &rs, const QString &UserID, const UserRecordValues &values);
 
     /// Adds a user to `rs` (a selection of `Users`) and a profile row with only its `UserID`
     /// and returns the new `UserID`, "User" followed by the new row's counter. Needs the right
@@ -233,6 +253,19 @@ private:
     std::shared_ptr<LoginProfile> profile() const;
     /// Refuses the operation `source` unless the logged-in user holds `right`.
     void requireRight(int right, const QString &source, const QString &description) const;
+
+    /// Stores `Password` as SaveUser() takes it.
+    void storePassword(const QString &UserID, const QString &Password);
+
+    /// The `ZADProfiles.GroupID` of `UserID`; Empty without a profile row.
+    QVariant profileGroup(const QString &UserID) const;
+    /// Refuses `source` unless the logged-in user may move a user whose stored workgroup is
+    /// `current` into `group`: into or out of the super users' workgroup only a super user
+    /// or administrator may.
+    void requireSuperUsersRule(const QVariant &current, qint32 group, const QString &source) const;
+    /// Writes `group` into the profile row of `UserID`, whose stored workgroup is `current`,
+    /// adding the row when there is none and the user data set holds the user.
+    void writeWorkgroup(const QString &UserID, const QVariant &current, qint32 group);
 
     /// The rows of `first` + ? + `second` on the session database, `UserID` bound to the
     /// parameter, sorted by the text columns `order` followed, when `sorted`, by the document

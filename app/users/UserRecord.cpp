@@ -132,17 +132,19 @@ void UserRecord::save(const UserFields &edited, std::optional<int> GroupID,
     if (!rsUsers)
         throw DataError(EngineError::NoCurrentRecord, source,
                         QStringLiteral("This user is not in the list the window shows."));
+    // Only a workgroup chosen anew is handed on, so that one another session stored since
+    // the user was read is not put back.
+    std::optional<qint32> group;
+    if (GroupID && QString::number(*GroupID) != m_fields.WorkgroupID)
+        group = *GroupID;
     const QVariant kept = rsUsers->Eof() || rsUsers->Bof() ? QVariant() : rsUsers->Bookmark();
     rsUsers->MoveFirst();
-    vuvIvuUser &users = *m_session.User();
-    if (!users.SaveUser(*rsUsers, m_id, edited.UserName, edited.Alias, edited.Password,
-                        edited.title, edited.email))
+    if (!m_session.User()->SaveUserRecord(*rsUsers, m_id,
+                                          {edited.UserName, edited.Alias, edited.Password,
+                                           edited.title, edited.email, edited.userValues, group}))
         throw DataError(EngineError::NoCurrentRecord, source,
                         QStringLiteral("This user is no longer in the list of users, so the "
                                        "changes could not be saved."));
-    users.SaveUserFields(*rsUsers, m_id, edited.userValues);
-    if (GroupID && QString::number(*GroupID) != m_fields.WorkgroupID)
-        users.ChangeWorkGroup(m_id, QString::number(*GroupID));
     if (kept.isValid())
         rsUsers->setBookmark(kept);
     m_fields = edited;

@@ -72,9 +72,10 @@ public:
     bool isLoggedInUser() const;
 
     /// Writes `edited` into the user's row of `rsUsers` (left on the row it was on) and, when
-    /// `GroupID` names a workgroup other than the stored one, puts the user into it. A value
-    /// a user field cannot take, a user no longer in `rsUsers` and every refusal of the data
-    /// server throw DataError; the changed flag stays set then.
+    /// `GroupID` names a workgroup other than the one read, puts the user into it: all or
+    /// nothing (vuvIvuUser::SaveUserRecord). A value a user field cannot take, a user no
+    /// longer in `rsUsers` and every refusal of the data server throw DataError; nothing is
+    /// stored and the changed flag stays set then.
     void save(const UserFields &edited, std::optional<int> GroupID,
               const std::shared_ptr<Recordset> &rsUsers);
 

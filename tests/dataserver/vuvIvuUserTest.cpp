@@ -306,6 +306,107 @@ TEST_F(UserTest, SaveUserFieldsWritesOnlyUserFieldsAndChangesNeedTheirRight)
     EXPECT_EQ(db->scalar("SELECT User00 FROM Users WHERE UserID = ?", {clerk}), "O'Neil");
 }
 
+/// Everything stored of a user: the `Users` row (password included) and the profile's
+/// workgroup.
+QStringList storedUser(Connection &users, Connection &session, const QString &UserID)
+{
+    const auto row = users.openRecordset("SELECT * FROM Users WHERE UserID = ?", {UserID});
+    QStringList values;
+    for (int i = 0; i < row->FieldCount(); ++i)
+        values << (isNull(row->value(i)) ? QStringLiteral("Null") : row->value(i).toString());
+    return values << session.scalar("SELECT GroupID FROM ZADProfiles WHERE UserID = ?", {UserID})
+                         .toString();
+}
+
+/// A save of the clerk's name, password, title and first user field, and of `group`.
+UserRecordValues clerkChanges(std::optional<qint32> group)
+{
+    return {"Renamed", "", "n3w", "Lead", "", {{"User00", "B-7"}}, group};
+}
+
+// A save refused or failing in any of its parts leaves every part as it was, in the database
+// and in the caller's rows.
+TEST_F(UserTest, SaveUserRecordIsAllOrNothing)
+{
+    const int editors = data.addGroup("Editors", {});
+    data.addUser("Editor", "", editors);
+    login("Editor", "");
+    const QString allRights =
+        TestDatabase::accessString({urEditUserName, urEditUserTitle, urEditUserPassword,
+                                    urEditCustomizableFields, urChangeUsersWorkGroup});
+    const QString failing = "CREATE TRIGGER Failing BEFORE UPDATE %1 BEGIN SELECT "
+                            "RAISE(ABORT, 'injected failure'); END";
+    const struct
+    {
+        const char *what;
+        QString access;
+        qint32 group;
+        QString trigger;
+    } cases[] = {
+        {"no right for a user field",
+         TestDatabase::accessString(
+             {urEditUserName, urEditUserTitle, urEditUserPassword, urChangeUsersWorkGroup}),
+         owners,
+         {}},
+        {"no right to change the workgroup",
+         TestDatabase::accessString(
+             {urEditUserName, urEditUserTitle, urEditUserPassword, urEditCustomizableFields}),
+         owners,
+         {}},
+        {"into the super users' workgroup", allRights, -1, {}},
+        {"a failure storing the row", allRights, owners, failing.arg("OF Title ON Users")},
+        {"a failure storing the workgroup", allRights, owners, failing.arg("ON ZADProfiles")},
+    };
+    const QStringList before = storedUser(*db, *db, clerk);
+    const auto rs = allUsers();
+    for (const auto &c : cases) {
+        db->execute("UPDATE ZADGroups SET Access = ? WHERE GroupID = ?", {c.access, editors});
+        if (!c.trigger.isEmpty())
+            db->execute(c.trigger);
+        try {
+            user->SaveUserRecord(*rs, clerk, clerkChanges(c.group));
+            ADD_FAILURE() << c.what << ": saved";
+        } catch (const DataError &e) {
+            // Refusals are told as such; failures as what failed.
+            EXPECT_EQ(e.number() == LoginProfile::AccessDenied, c.trigger.isEmpty()) << c.what;
+        }
+        db->execute("DROP TRIGGER IF EXISTS Failing");
+        EXPECT_EQ(storedUser(*db, *db, clerk), before) << c.what;
+        // The caller's rows hold no edit that a move would store, and show what is stored.
+        EXPECT_FALSE(rs->isEditing()) << c.what;
+        rs->MoveFirst();
+        rs->Find(Criterion::equals("UserID", clerk));
+        EXPECT_EQ(rs->value("UserName").toString(), "Clerk") << c.what;
+        EXPECT_TRUE(isNull(rs->value("Title"))) << c.what;
+        EXPECT_TRUE(isNull(rs->value("User00"))) << c.what;
+    }
+    EXPECT_EQ(storedUser(*db, *db, clerk), before);
+
+    // With every right all three parts are stored.
+    db->execute("UPDATE ZADGroups SET Access = ? WHERE GroupID = ?", {allRights, editors});
+    rs->MoveFirst();
+    ASSERT_TRUE(user->SaveUserRecord(*rs, clerk, clerkChanges(owners)));
+    const auto row = db->openRecordset("SELECT * FROM Users WHERE UserID = ?", {clerk});
+    EXPECT_EQ(row->value("UserName").toString(), "Renamed");
+    EXPECT_EQ(row->value("Title").toString(), "Lead");
+    EXPECT_EQ(row->value("User00").toString(), "B-7");
+    EXPECT_TRUE(PasswordHash::verifyPassword(row->value("Password").toString(), "n3w"));
+    EXPECT_EQ(db->scalar("SELECT GroupID FROM ZADProfiles WHERE UserID = ?", {clerk}).toInt(),
+              owners);
+    EXPECT_EQ(rs->value("Title").toString(), "Lead");
+
+    // A workgroup that stays as stored needs no right; an unknown user writes nothing.
+    db->execute("UPDATE ZADGroups SET Access = ? WHERE GroupID = ?",
+                {TestDatabase::accessString({urEditUserTitle}), editors});
+    UserRecordValues same{"Renamed",           "",    vuvIvuUser::PasswordUnchanged, "Head", "",
+                          {{"User00", "B-7"}}, owners};
+    rs->MoveFirst();
+    EXPECT_TRUE(user->SaveUserRecord(*rs, clerk, same));
+    rs->MoveFirst();
+    EXPECT_FALSE(user->SaveUserRecord(*rs, "x' OR '1'='1", clerkChanges(owners)));
+    EXPECT_EQ(count(*db, "SELECT COUNT(*) FROM Users WHERE UserName = 'Renamed'"), 1);
+}
+
 // A user's row that the database refuses is not stored later by a move of the caller's list.
 TEST_F(UserTest, RefusedStoresAreDropped)
 {
@@ -804,6 +905,23 @@ TEST_F(ExternalUserSetTest, AFailedDeleteKeepsTheUserInBothFiles)
     EXPECT_THROW(user->DeleteUser(externalUser), DataError);
     EXPECT_EQ(count(*users, "SELECT COUNT(*) FROM Users WHERE UserID = ?", {externalUser}), 1);
     EXPECT_EQ(count(*db, "SELECT COUNT(*) FROM ZADProfiles WHERE UserID = ?", {externalUser}), 1);
+}
+
+TEST_F(ExternalUserSetTest, SaveUserRecordWritesBothFilesOrNeither)
+{
+    const auto rs = allUsers();
+    const UserRecordValues values{"Outsider", "",    vuvIvuUser::PasswordUnchanged, "Lead", "",
+                                  {},         owners};
+    users->execute("CREATE TRIGGER Failing BEFORE UPDATE ON Users "
+                   "BEGIN SELECT RAISE(ABORT, 'injected failure'); END");
+    EXPECT_THROW(user->SaveUserRecord(*rs, externalUser, values), DataError);
+    EXPECT_EQ(storedUser(*users, *db, externalUser).last(), QString::number(clerks));
+
+    users->execute("DROP TRIGGER Failing");
+    rs->MoveFirst();
+    ASSERT_TRUE(user->SaveUserRecord(*rs, externalUser, values));
+    EXPECT_EQ(users->scalar("SELECT Title FROM Users WHERE UserID = ?", {externalUser}), "Lead");
+    EXPECT_EQ(storedUser(*users, *db, externalUser).last(), QString::number(owners));
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "app/shell/Openers.h"
 #include "app/shell/WindowRegistry.h"
 #include "app/users/frmUserMaintenance.h"
+#include "dataserver/Rights.h"
 #include "dataserver/vuvIVU.h"
 #include "dataserver/vuvIvuUser.h"
 #include "outside/redoda/LoginProfile.h"
@@ -121,6 +122,69 @@ TEST_F(UserWindow, ABadNumberOrDateIsRefusedWithAMessageAndTheEditsStay)
     window->close();
     EXPECT_TRUE(window->isVisible());
     number->clear();
+}
+
+// A save refused in any of its parts (a missing right, the super users' rule, a failing write)
+// stores nothing, not even in the rows the user list shares, and keeps the edits shown.
+TEST_F(UserWindow, ARefusedSaveStoresNothingAndKeepsTheEdits)
+{
+    const int editors = db.addGroup("Editor's group", {});
+    db.addUser("Editor", {}, editors);
+    const int reviewers = db.addGroup("Reviewers", {});
+    loginAs("Editor");
+    open(bob);
+    field<QLineEdit>("txtTitle")->setText("Lead");
+    field<QLineEdit>("UserTxtBox")->setText("B-7");
+    auto *groups = field<QComboBox>("ComboWorkgroups");
+    const QVariant group = groupOf(bob);
+
+    const QString allRights = TestDatabase::accessString(
+        {urEditUserTitle, urEditCustomizableFields, urChangeUsersWorkGroup});
+    const struct
+    {
+        int group;
+        QString access;
+        const char *trigger;
+        const char *message;
+    } cases[] = {
+        {reviewers, TestDatabase::accessString({urEditUserTitle, urChangeUsersWorkGroup}), nullptr,
+         "the user defined fields"},
+        {reviewers, TestDatabase::accessString({urEditUserTitle, urEditCustomizableFields}),
+         nullptr, "change which workgroup"},
+        {-1, allRights, nullptr, "Only a super user"},
+        {reviewers, allRights,
+         "CREATE TRIGGER Failing BEFORE UPDATE OF Title ON Users "
+         "BEGIN SELECT RAISE(ABORT, 'injected failure'); END",
+         "injected failure"},
+    };
+    for (const auto &c : cases) {
+        db.execute("UPDATE ZADGroups SET Access = ? WHERE GroupID = ?", {c.access, editors});
+        if (c.trigger)
+            db.execute(c.trigger);
+        groups->setCurrentIndex(groups->findData(c.group));
+        t.messages.expect(c.message);
+        EXPECT_FALSE(window->SaveUserRecord()) << c.message;
+        db.execute("DROP TRIGGER IF EXISTS Failing");
+
+        EXPECT_TRUE(window->hasChanges()) << c.message;
+        EXPECT_EQ(field<QLineEdit>("txtTitle")->text(), "Lead");
+        EXPECT_EQ(field<QLineEdit>("UserTxtBox")->text(), "B-7");
+        EXPECT_TRUE(stored("Title", bob).isNull()) << c.message;
+        EXPECT_TRUE(stored("User00", bob).isNull()) << c.message;
+        EXPECT_EQ(groupOf(bob), group) << c.message;
+        rows->MoveFirst();
+        rows->Find(Criterion::equals("UserID", bob));
+        EXPECT_TRUE(isNull(rows->value("Title"))) << c.message;
+    }
+
+    // Allowed in full, the same edits store all three parts.
+    db.execute("UPDATE ZADGroups SET Access = ? WHERE GroupID = ?", {allRights, editors});
+    groups->setCurrentIndex(groups->findData(reviewers));
+    ASSERT_TRUE(window->SaveUserRecord());
+    EXPECT_FALSE(window->hasChanges());
+    EXPECT_EQ(stored("Title", bob), "Lead");
+    EXPECT_EQ(stored("User00", bob), "B-7");
+    EXPECT_EQ(groupOf(bob), reviewers);
 }
 
 TEST_F(UserWindow, AUserWithoutAProfileRowKeepsItUnlessAWorkgroupIsChosen)
