@@ -1,20 +1,19 @@
-// The program as a company uses it, through its real windows: users and a workgroup, a
-// document with owners and an ordered approver list, a revision routed, approved by each
-// approver logging in and set current, a stored query, a report previewed and exported, the
-// settings changed, the database compacted and the document deleted. After each step the rows
-// in the database file are checked through a connection of their own. The road runs on a new
-// database and on the demonstration database.
-//
-// Still to come on this road, with the windows that are being built: the new-document and
-// new-revision wizards (the steps below turn the wizard options off and create through the
-// windows' direct paths), the user window (the new-user wizard's last message says it is not
-// available yet) and a manual built and released as numbered copies.
+// The program as a company uses it, through its real windows: users and a workgroup, a user
+// record edited, a document with owners and an ordered approver list made in the new-document
+// wizard, a revision made in the new-revision wizard, routed, approved by each approver
+// logging in and set current, a manual built in the new-manual wizard and released as
+// numbered copies, a stored query, reports previewed and exported, the settings changed, the
+// database compacted and the document deleted. After each step the rows in the database file
+// are checked through a connection of their own. The road runs on a new database and on the
+// demonstration database.
 
 #include "app/admin/frmDocumentQuery.h"
 #include "app/admin/frmWizReports.h"
 #include "app/documents/frmDocument.h"
 #include "app/documents/frmMasterList.h"
 #include "app/documents/frmRevision.h"
+#include "app/manuals/frmManual.h"
+#include "app/manuals/frmManualList.h"
 #include "app/shell/DatabaseCommands.h"
 #include "app/shell/Openers.h"
 #include "app/shell/Program.h"
@@ -41,6 +40,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -79,19 +79,62 @@ void type(const QWidget &window, const QString &name, const QString &text)
     QTest::keyClicks(edit, text);
 }
 
-/// Triggers a tool of a window's command bar, as its menu entry or button does.
-void tool(const QWidget &window, const QString &band, const QString &name)
+/// The command bar of `window`.
+CommandBar &commandBar(const QWidget &window)
 {
     auto *bar = window.findChild<CommandBar *>();
     if (!bar)
         throw std::runtime_error("no command bar in " + window.objectName().toStdString());
-    if (auto *menu = qobject_cast<QMenu *>(bar->band(band)))
+    return *bar;
+}
+
+/// Triggers a tool of a window's command bar, as its menu entry or button does.
+void tool(const QWidget &window, const QString &band, const QString &name)
+{
+    CommandBar &bar = commandBar(window);
+    if (auto *menu = qobject_cast<QMenu *>(bar.band(band)))
         emit menu->aboutToShow(); // the tools' states are set as the menu opens
-    QAction *action = bar->tool(band, name);
+    QAction *action = bar.tool(band, name);
     if (!action || !action->isEnabled())
         throw std::runtime_error("tool " + name.toStdString() + " of " + band.toStdString() +
                                  " is not there or not enabled");
     action->trigger();
+}
+
+/// Triggers the tool of the band "bndReports" that runs the report `report`.
+void reportTool(const QWidget &window, const QString &report)
+{
+    for (QAction *action : commandBar(window).tools("bndReports")) {
+        if (action->objectName() == "AutoReport" && action->text() == report) {
+            action->trigger();
+            return;
+        }
+    }
+    throw std::runtime_error("no report " + report.toStdString() + " in " +
+                             window.objectName().toStdString());
+}
+
+/// Presses a wizard's Next until its panel `panel` is shown.
+void nextPanel(const QWidget &wizard, int panel)
+{
+    auto *panels = child<QStackedWidget>(wizard, "Panels");
+    for (int step = 0; panels->currentIndex() != panel; ++step) {
+        if (step > panels->count())
+            throw std::runtime_error("the wizard does not reach panel " + std::to_string(panel));
+        click(wizard, "Command1_2");
+    }
+}
+
+/// Checks the rows of the check list `name` whose texts are `texts`.
+void checkRows(const QWidget &window, const QString &name, const QStringList &texts)
+{
+    auto *list = child<ListViewAdapter>(window, name);
+    for (const QString &text : texts) {
+        const QList<QTreeWidgetItem *> found = list->findItems(text, Qt::MatchExactly);
+        if (found.isEmpty())
+            throw std::runtime_error("no row " + text.toStdString() + " in " + name.toStdString());
+        found.first()->setCheckState(0, Qt::Checked);
+    }
 }
 
 /// Clicks the grid's row whose `field` is `value`, as the user does.
@@ -212,8 +255,8 @@ protected:
     }
 
     /// Logs `user` in to the road's database through the login window, as "Open Database"
-    /// does, with the options the road needs: the new-user wizard and questions before
-    /// deleting on, the other wizards off.
+    /// does. The owner keeps the options a database gives its first user: every wizard, and
+    /// questions before deleting.
     void logIn(const QString &user)
     {
         t.dialogs.expect("frmLogin", logInWindow(user));
@@ -221,15 +264,6 @@ protected:
         OpenDatabaseFile(program(), path);
         ASSERT_TRUE(program().oZAD);
         ASSERT_EQ(program().oZAD->DataServer()->Profile()->UserID(), userId(user));
-        useDirectCreation();
-    }
-
-    /// Until the new-document and new-revision wizards are built, documents and revisions are
-    /// created on the windows' direct paths (the wizard options off); the wizards' steps will
-    /// replace this.
-    void useDirectCreation()
-    {
-        program().oZAD->DataServer()->Profile()->setSetting("UserOptions", "0010100");
     }
 
     /// A new database made with "New Database", its first user `owner`.
@@ -246,7 +280,6 @@ protected:
         ASSERT_TRUE(program().oZAD);
         EXPECT_EQ(count("Users", "UserName = ?", {owner}), 1);
         EXPECT_GT(count("ZADReporting", "1 = 1"), 0);
-        useDirectCreation();
     }
 
     /// The demonstration database, copied into the data folder.
@@ -290,9 +323,7 @@ protected:
         t.dialogs.expect("frmWizNewUser", [name](QDialog &dialog) {
             dialog.show();
             type(dialog, "txtUserName", name);
-            auto *panels = child<QStackedWidget>(dialog, "Panels");
-            while (panels->currentIndex() < 3)
-                click(dialog, "Command1_2");
+            nextPanel(dialog, 3);
             auto *groups = child<QComboBox>(dialog, "cmbWorkGroups");
             groups->setCurrentIndex(groups->findText("Road Crew"));
             click(dialog, "Command1_0");
@@ -310,6 +341,23 @@ protected:
                         "INNER JOIN ZADGroups ON ZADProfiles.GroupID = ZADGroups.GroupID",
                         "Users.UserName = ? AND GroupName = 'Road Crew'", {name}),
                   1);
+    }
+
+    /// The user `name` opened from the user list, given a title and saved as the window
+    /// closes.
+    void editUser(const QString &name)
+    {
+        ShowUserList(program(), nullptr, {});
+        frmUserList &users = *loaded<frmUserList>(program());
+        clickRow(*child<RecordsetGrid>(users, "gridUsers"), "UserName", name);
+        tool(users, "Standard", "Edit");
+        auto &window = *loaded<frmUserMaintenance>(program());
+        ASSERT_EQ(child<QLineEdit>(window, "txtUserName")->text(), name);
+        type(window, "txtTitle", "Site Inspector");
+        tool(window, "bndFile", "Exit");
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(stored("SELECT Title FROM Users WHERE UserName = ?", {name}).toString(),
+                  "Site Inspector");
     }
 
     /// Opens the document list on the query "All Documents" and returns it.
@@ -343,34 +391,41 @@ protected:
         tool(users, "Standard", "Add To");
     }
 
-    /// A new document from the document list, typed in its window with its file, owned by
-    /// its creator and `secondOwner`, approved by `approvers` in that order.
+    /// A new document made in the new-document wizard from the document list: controlled,
+    /// with its file, owned by its creator and `secondOwner`, approved by `approvers` in that
+    /// order. The wizard's end shows it in the document window.
     void makeDocument()
     {
+        t.dialogs.expect("frmWizNewDoc", [this](QDialog &dialog) {
+            dialog.show();
+            type(dialog, "txtDocTitle", "Road Safety Procedure");
+            type(dialog, "txtDocNum", "RSP-100");
+            writeFile(documentFile, "revision A");
+            type(dialog, "txtLocation", documentFile);
+            nextPanel(dialog, 2);
+            EXPECT_TRUE(child<QCheckBox>(dialog, "Check1")->isChecked());
+            nextPanel(dialog, 7);
+            checkRows(dialog, "listviewRevisors", {owner, secondOwner});
+            nextPanel(dialog, 8);
+            checkRows(dialog, "listViewApprovers", approvers); // listed as they were made
+            click(dialog, "Command1_0");
+            return dialog.result();
+        });
         tool(documentList(), "Band2", "New");
-        frmDocument &window = *loaded<frmDocument>(program());
-        documentId = fieldText(stored("SELECT max(DocumentID) FROM Documents WHERE "
-                                      "DocumentTitle = '<New Document>'"));
+        documentId =
+            fieldText(stored("SELECT DocumentID FROM Documents WHERE DocumentNumber = 'RSP-100'"));
         ASSERT_FALSE(documentId.isEmpty());
-        type(window, "txtDocTitle", "Road Safety Procedure");
-        type(window, "txtDocNum", "RSP-100");
-        writeFile(documentFile, "revision A");
-        type(window, "txtDocLocation", documentFile);
-
-        child<QTabWidget>(window, "SSTab1")->setCurrentIndex(4);
-        tool(window, "bndOwnerPopup", "Add Owners");
-        pickUser(secondOwner);
-        tool(window, "bndApproverPopup", "Add Approvers");
-        for (const QString &approver : approvers)
-            pickUser(approver);
+        frmDocument &window = *loaded<frmDocument>(program());
+        EXPECT_EQ(child<QLineEdit>(window, "txtDocTitle")->text(), "Road Safety Procedure");
         window.close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
         EXPECT_EQ(count("Documents",
                         "DocumentID = ? AND DocumentTitle = 'Road Safety Procedure' AND "
-                        "DocumentNumber = 'RSP-100' AND Location = ? AND Controlled <> 0",
+                        "Location = ? AND Controlled <> 0 AND RevisionLevel = 'Rev A'",
                         {documentId, documentFile}),
                   1);
+        EXPECT_EQ(count("Revisions", "DocumentID = ? AND RevisionStatus = 1", {documentId}), 1);
         EXPECT_EQ(stored("SELECT group_concat(UserName, ',') FROM (SELECT UserName FROM Owners "
                          "INNER JOIN Users ON Owners.UserID = Users.UserID WHERE DocumentID = ? "
                          "ORDER BY UserName)",
@@ -385,6 +440,31 @@ protected:
                       .toString()
                       .split(','),
                   approvers);
+    }
+
+    /// A second document, for the manual: the wizard finished on its first panel, so its
+    /// creator is its only owner and its first revision is current.
+    void makeSecondDocument()
+    {
+        t.dialogs.expect("frmWizNewDoc", [](QDialog &dialog) {
+            dialog.show();
+            type(dialog, "txtDocTitle", "Road Inspection Form");
+            type(dialog, "txtDocNum", "RIF-200");
+            click(dialog, "Command1_0");
+            return dialog.result();
+        });
+        tool(documentList(), "Band2", "New");
+        loaded<frmDocument>(program())->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        formId =
+            fieldText(stored("SELECT DocumentID FROM Documents WHERE DocumentNumber = 'RIF-200'"));
+        ASSERT_FALSE(formId.isEmpty());
+        EXPECT_EQ(stored("SELECT group_concat(UserID) FROM Owners WHERE DocumentID = ?", {formId})
+                      .toString(),
+                  userId(owner));
+        EXPECT_EQ(count("Documents INNER JOIN Revisions ON CurrentRevID = RevisionID",
+                        "Documents.DocumentID = ? AND RevisionStatus = 1", {formId}),
+                  1);
     }
 
     /// "status/position" of the road's revision as stored.
@@ -423,25 +503,36 @@ protected:
         return *loaded<frmRevision>(program());
     }
 
-    /// Revision B with its own file, made in the document window and routed for approval.
+    /// Revision B made in the new-revision wizard from the document window, as a working copy
+    /// of the document's file, edited, then routed for approval.
     void makeRevision()
     {
+        t.dialogs.expect("frmWizNewRev", [this](QDialog &dialog) {
+            dialog.show();
+            type(dialog, "txtRevisionLabel", "B");
+            nextPanel(dialog, 3); // the working copy is the way offered first
+            type(dialog, "Text1", revisionFile);
+            nextPanel(dialog, 4);
+            click(dialog, "Command1_2"); // Next on the last panel: done
+            return dialog.result();
+        });
         frmDocument &document = openDocument();
         child<QTabWidget>(document, "SSTab1")->setCurrentIndex(1);
         tool(document, "bndRev", "Add Revision");
+        // The wizard's end shows the new revision in its window.
         frmRevision &revision = *loaded<frmRevision>(program());
         revisionId =
             stored("SELECT max(RevisionID) FROM Revisions WHERE DocumentID = ?", {documentId})
                 .toInt();
-        type(revision, "txtRevisionLevel", "B");
-        writeFile(revisionFile, "revision B");
-        type(revision, "txtLocation", revisionFile);
+        EXPECT_EQ(child<QLineEdit>(revision, "txtRevisionLevel")->text(), "B");
         click(revision, "Command1");
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_EQ(count("Revisions", "RevisionID = ? AND RevisionLevel = 'B' AND Location = ?",
                         {revisionId, revisionFile}),
                   1);
         EXPECT_EQ(revisionState(), "2/0");
+        EXPECT_EQ(readFile(revisionFile), "revision A");
+        writeFile(revisionFile, "revision B");
 
         t.messages.expect("Would you like to send a notification to the first approver?",
                           MsgAnswer::Yes);
@@ -488,6 +579,75 @@ protected:
         EXPECT_EQ(revisionState().left(2), "1/");
     }
 
+    /// The hard copies of the road's manual as stored: "holder copy number", by number.
+    QStringList manualCopies() const
+    {
+        return stored("SELECT group_concat(Copy, ',') FROM (SELECT DISTINCT UserName || ' ' || "
+                      "CopyNumber AS Copy FROM Personals INNER JOIN Users ON Personals.UserID = "
+                      "Users.UserID WHERE ManualID = ? AND HardCopy <> 0 ORDER BY CopyNumber)",
+                      {manualId})
+            .toString()
+            .split(',', Qt::SkipEmptyParts);
+    }
+    /// The documents of the road's manual as stored, in its order.
+    QStringList manualContents() const
+    {
+        return stored("SELECT group_concat(DocumentID, ',') FROM (SELECT DocumentID FROM "
+                      "ManualContents WHERE ManualID = ? ORDER BY Position)",
+                      {manualId})
+            .toString()
+            .split(',', Qt::SkipEmptyParts);
+    }
+
+    /// The manual "Road Manual" made in the new-manual wizard from the manual list with the
+    /// road's document; in the manual window the second document is added from the document
+    /// list, hard copies released to three users picked in the user list, and one collected.
+    void makeManual()
+    {
+        t.dialogs.expect("frmWizNewMan", [](QDialog &dialog) {
+            dialog.show();
+            type(dialog, "txtDocTitle", "Road Manual");
+            nextPanel(dialog, 2);
+            checkRows(dialog, "ListView1", {"Road Safety Procedure"});
+            click(dialog, "Command1_0");
+            return dialog.result();
+        });
+        ShowManualList(program(), nullptr, {});
+        tool(*loaded<frmManualList>(program()), "Band2", "Add");
+        manualId =
+            fieldText(stored("SELECT ManualID FROM Manuals WHERE ManualName = 'Road Manual'"));
+        ASSERT_FALSE(manualId.isEmpty());
+        EXPECT_EQ(manualContents(), QStringList{documentId});
+        frmManual &window = *loaded<frmManual>(program());
+        ASSERT_EQ(window.ManualID(), manualId);
+
+        tool(window, "bndPopupDocs", "Add Documents");
+        frmMasterList &documents = *loaded<frmMasterList>(program());
+        clickRow(*child<RecordsetGrid>(documents, "TDBGrid1"), "DocumentID", formId);
+        tool(documents, "Band2", "Add to Personal ");
+        EXPECT_EQ(manualContents(), (QStringList{documentId, formId}));
+
+        const QStringList holders = {approvers.at(0), approvers.at(1), secondOwner};
+        QStringList copies;
+        for (const QString &holder : holders) {
+            tool(window, "bndPopupUsers", "Release to Users");
+            pickUser(holder);
+            copies << holder + QString(" %1").arg(copies.size() + 1, 4, 10, QChar('0'));
+            EXPECT_EQ(manualCopies(), copies);
+        }
+        // Each copy holds every document of the manual.
+        EXPECT_EQ(count("Personals", "ManualID = ? AND HardCopy <> 0", {manualId}), 6);
+
+        selectTagged(*child<ListViewAdapter>(window, "listviewUsers"), userId(holders.at(1)));
+        t.messages.expect("Are you sure you want to collect the manual copy from " + holders.at(1),
+                          MsgAnswer::Yes);
+        tool(window, "bndPopupUsers", "Remove User");
+        copies.removeAt(1);
+        EXPECT_EQ(manualCopies(), copies);
+        tool(window, "bndFile", "Close");
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
     /// A stored document query written in the query writer that selects the road's document.
     void writeQuery()
     {
@@ -513,10 +673,37 @@ protected:
         EXPECT_EQ(fieldText(selected->value("DocumentID")), documentId);
     }
 
-    /// The user list report previewed from the report wizard and exported as text.
+    /// Exports the report preview shown as text to `name` in the data folder and returns the
+    /// text.
+    QByteArray exportPreview(const QString &name)
+    {
+        QWidget *preview = nullptr;
+        for (QWidget *window : QApplication::topLevelWidgets()) {
+            if (window->objectName() == "ReportPreview" && window->isVisible())
+                preview = window;
+        }
+        if (!preview)
+            throw std::runtime_error("no report preview");
+        const QString path = dataPath(name);
+        t.files.answer(path, "Text (*.txt)");
+        child<QAction>(*preview, "Export")->trigger();
+        return readFile(path);
+    }
+
+    /// The document list's report of its documents, previewed from the list's report band.
+    void reportDocuments()
+    {
+        reportTool(documentList(), "Document List");
+        const QByteArray text = exportPreview("documents.txt");
+        for (const char *shown : {"Road Safety Procedure", "RSP-100", "Road Inspection Form"})
+            EXPECT_TRUE(text.contains(shown)) << shown << "\n" << text.toStdString();
+    }
+
+    /// The user list report previewed from the report wizard, opened from the document
+    /// list's report band, and exported as text.
     void reportUsers()
     {
-        const QString exported = dataPath("users.txt");
+        QByteArray text;
         t.dialogs.expect("frmWizReports", [&](QDialog &dialog) {
             dialog.show();
             auto *reports = child<QListWidget>(dialog, "List1");
@@ -526,20 +713,14 @@ protected:
             queries->setCurrentIndex(queries->findText("All Users"));
             click(dialog, "Command1_2");
             click(dialog, "Command1_0"); // Finish: previewed
-            QWidget *preview = nullptr;
-            for (QWidget *window : QApplication::topLevelWidgets()) {
-                if (window->objectName() == "ReportPreview" && window->isVisible())
-                    preview = window;
-            }
-            if (!preview)
-                throw std::runtime_error("no report preview");
-            t.files.answer(exported, "Text (*.txt)");
-            preview->findChild<QAction *>("Export")->trigger();
+            text = exportPreview("users.txt");
             click(dialog, "Command1_3");
             return dialog.result();
         });
-        ShowReportWizard(program());
-        const QByteArray text = readFile(exported);
+        frmMasterList &list = documentList();
+        // The user comes back to the list from the last preview: the wizard opens over the list.
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&list));
+        tool(list, "bndReports", "Report Wizard");
         for (const QString &user : approvers)
             EXPECT_TRUE(text.contains(user.toUtf8())) << text.toStdString();
     }
@@ -570,7 +751,6 @@ protected:
         QString path;
         EXPECT_TRUE(DatabaseCommand(program(), DatabaseCommands::Compact, path));
         ASSERT_TRUE(program().oZAD);
-        useDirectCreation();
         EXPECT_EQ(stored("PRAGMA integrity_check").toString(), "ok");
         EXPECT_EQ(count("Documents", "1 = 1"), documents);
         EXPECT_EQ(count("Users", "1 = 1"), users);
@@ -585,7 +765,7 @@ protected:
         t.messages.expect("Are you sure you want to delete", MsgAnswer::Yes);
         QTest::keyClick(grid, Qt::Key_Delete);
         EXPECT_EQ(count("Documents", "DocumentID = ?", {documentId}), 0);
-        for (const char *table : {"Owners", "Routing", "Revisions"})
+        for (const char *table : {"Owners", "Routing", "Revisions", "ManualContents", "Personals"})
             EXPECT_EQ(count(table, "DocumentID = ?", {documentId}), 0) << table;
         EXPECT_EQ(count("ApprovalRouting", "RevID = ?", {revisionId}), 0);
     }
@@ -597,11 +777,15 @@ protected:
         for (const QString &name : approvers)
             makeUser(name);
         makeUser(secondOwner);
+        editUser(secondOwner);
         makeDocument();
         makeRevision();
         approve();
         setCurrent();
+        makeSecondDocument();
+        makeManual();
         writeQuery();
+        reportDocuments();
         reportUsers();
         changeSettings();
         compact();
@@ -620,7 +804,9 @@ protected:
     const QString documentFile = dataPath("procedure.txt");
     const QString revisionFile = dataPath("procedure-B.txt");
     QString documentId;
+    QString formId;
     qint32 revisionId = 0;
+    QString manualId;
 
 private:
     static QString makeProgramFolder(const QTemporaryDir &dir)
