@@ -72,6 +72,6 @@ int main(int argc, char **argv)
     std::printf("data server read of the personal list: %8.1f ms\n", reads);
     std::printf("main window set up, shown and painted: %8.1f ms\n", shown);
     std::printf("main window / read: %.2f (target <= 1.5)\n", shown / reads);
-    std::printf("peak resident memory: %.1f MB\n", peakResidentKiB() / 1024.0);
+    printPeakResident();
     return rows >= listed ? 0 : 1;
 }
