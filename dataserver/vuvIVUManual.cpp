@@ -516,6 +516,7 @@ void vuvIVUManual::RepositionContents(const QString &ManualID, const QString &do
     // The row now at the place, and the row before it.
     rs->MoveFirst();
     rs->Move(position - 1);
+    const QString before = fieldText(rs->value(QStringLiteral("DocumentID")));
     const double a = positionOf(*rs);
     rs->MovePrevious();
     const double b = rs->Bof() ? a / 2 : positionOf(*rs);
@@ -527,15 +528,20 @@ void vuvIVUManual::RepositionContents(const QString &ManualID, const QString &do
         rs->setValue(QStringLiteral("Position"), n);
 
     if (n - b < minimumGap) {
-        // Too close to the row before: renumber the manual in its new order.
+        // Too close to the row before: renumber the manual in its new order, the document
+        // just before the row that held the place (rows of equal positions, such as documents
+        // added one after another, would not tell them apart).
         rs->Close();
         rs = open(contents, {ManualID});
+        QStringList order;
+        for (rs->MoveFirst(); !rs->Eof(); rs->MoveNext())
+            order << fieldText(rs->value(QStringLiteral("DocumentID")));
+        if (docid != before && order.removeOne(docid))
+            order.insert(order.indexOf(before), docid);
         const double step = renumberedSpan / rs->RecordCount();
-        double next = 0;
-        for (rs->MoveFirst(); !rs->Eof(); rs->MoveNext()) {
-            rs->setValue(QStringLiteral("Position"), next);
-            next += step;
-        }
+        for (rs->MoveFirst(); !rs->Eof(); rs->MoveNext())
+            rs->setValue(QStringLiteral("Position"),
+                         step * order.indexOf(fieldText(rs->value(QStringLiteral("DocumentID")))));
     }
     rs->Close();
     transaction.commit();

@@ -7,7 +7,6 @@
 #include "outside/redoda/DataConnection.h"
 #include "outside/redoda/LoginProfile.h"
 #include "outside/redoda/riRozaVaroze.h"
-#include "outside/vavuvi/UserServer.h"
 #include "platform/data/Recordset.h"
 #include "platform/data/Transaction.h"
 #include "platform/data/Value.h"
@@ -17,18 +16,6 @@
 namespace {
 
 const QString notApplicable = QStringLiteral("not applicable");
-
-/// The rows of `rs` from its first, each made by `row`.
-template <typename Make> QList<ListRow> rowsOf(Recordset &rs, Make row)
-{
-    QList<ListRow> rows;
-    if (rs.RecordCount() > 0) {
-        for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext())
-            rows << row(rs);
-    }
-    rs.Close();
-    return rows;
-}
 
 QString text(const Recordset &rs, const char *field)
 {
@@ -87,20 +74,9 @@ void DocumentRecord::load(const QString &DocumentID, const std::shared_ptr<Recor
     bTabLoaded.fill(false);
 }
 
-QHash<QString, QString> DocumentRecord::userNames(Recordset &rows) const
-{
-    // One read of the user data set for the whole list, not one per row.
-    QHash<QString, QString> names;
-    const std::shared_ptr<Recordset> users = m_session.MainUser()->GetUsers(rows);
-    for (; !users->Eof(); users->MoveNext())
-        names.insert(text(*users, "UserID"), text(*users, "UserName"));
-    users->Close();
-    return names;
-}
-
 QList<ListRow> DocumentRecord::revisions() const
 {
-    return rowsOf(*m_session.Document()->DocRevisions(m_id), [](Recordset &rs) {
+    return ListRowsOf(*m_session.Document()->DocRevisions(m_id), [](Recordset &rs) {
         const QString status = revisionStatusText(rs.value(QStringLiteral("RevisionStatus")));
         int image = DocumentImages::Revision;
         if (status == QLatin1String("Out of Date"))
@@ -117,7 +93,7 @@ QList<ListRow> DocumentRecord::revisions() const
 
 QList<ListRow> DocumentRecord::manuals() const
 {
-    return rowsOf(*m_session.Document()->Manuals(m_id), [](Recordset &rs) {
+    return ListRowsOf(*m_session.Document()->Manuals(m_id), [](Recordset &rs) {
         const QString id = text(rs, "ManualID");
         return ListRow{QStringLiteral("M") + id, text(rs, "ManualName"), id,
                        DocumentImages::Manual};
@@ -130,8 +106,8 @@ QList<ListRow> DocumentRecord::copies() const
     // copy's own (the first of the equal names).
     const qint32 current = m_fields.nCurrentRevID;
     const std::shared_ptr<Recordset> copies = m_session.Document()->Copies(m_id);
-    const QHash<QString, QString> names = userNames(*copies);
-    return rowsOf(*copies, [&](Recordset &rs) {
+    const QHash<QString, QString> names = UserNames(m_session, *copies);
+    return ListRowsOf(*copies, [&](Recordset &rs) {
         const QString UserID = text(rs, "UserID");
         const QString manual = text(rs, "ManualName");
         const bool atCurrent = rs.value(QStringLiteral("RevisionID")).toInt() == current;
@@ -147,8 +123,8 @@ QList<ListRow> DocumentRecord::copies() const
 QList<ListRow> DocumentRecord::userRows(const std::shared_ptr<Recordset> &rs,
                                         const QString &keyPrefix, const QString &keyField) const
 {
-    const QHash<QString, QString> names = userNames(*rs);
-    return rowsOf(*rs, [&](Recordset &row) {
+    const QHash<QString, QString> names = UserNames(m_session, *rs);
+    return ListRowsOf(*rs, [&](Recordset &row) {
         const QString UserID = fieldText(row.value(QStringLiteral("UserID")));
         return ListRow{keyPrefix + fieldText(row.value(keyField)), names.value(UserID), UserID,
                        DocumentImages::User};

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/shell/ListRow.h"
+#include "app/shell/ListRows.h"
 
 #include <QHash>
 #include <QList>
@@ -145,8 +145,6 @@ public:
 private:
     QList<ListRow> userRows(const std::shared_ptr<Recordset> &rs, const QString &keyPrefix,
                             const QString &keyField) const;
-    /// The names of the users of `rows` (a list with a column "UserID"), by their UserIDs.
-    QHash<QString, QString> userNames(Recordset &rows) const;
 
     vuvIVU &m_session;
     QString m_id;

@@ -2,6 +2,7 @@
 
 #include "app/documents/DocumentTools.h"
 
+#include "app/shell/BrowseSteps.h"
 #include "app/shell/DatabaseFiles.h"
 #include "app/shell/DesktopCommands.h"
 #include "app/shell/DragState.h"
@@ -10,9 +11,11 @@
 #include "app/shell/KeywordCombo.h"
 #include "app/shell/ListControls.h"
 #include "app/shell/ListRowItems.h"
+#include "app/shell/ListWindows.h"
 #include "app/shell/Openers.h"
 #include "app/shell/PrintReport.h"
 #include "app/shell/Program.h"
+#include "app/shell/RecordDropTarget.h"
 #include "app/shell/RecordLists.h"
 #include "app/shell/ReportTools.h"
 #include "app/shell/SpellCheck.h"
@@ -40,12 +43,12 @@
 #include "platform/ui/Twips.h"
 
 #include <QAction>
-#include <QApplication>
+
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCompleter>
 #include <QDrag>
-#include <QDragEnterEvent>
+
 #include <QFileInfo>
 #include <QFrame>
 #include <QGridLayout>
@@ -54,9 +57,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QMimeData>
-#include <QMouseEvent>
-#include <QPainter>
+
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -323,9 +324,12 @@ ListViewAdapter *frmDocument::makeList(const char *name, const QStringList &head
     list->header()->setDefaultSectionSize(list->fontMetrics().averageCharWidth() * 22);
     list->setHeaderHidden(headings.size() == 1 && headings.first().isEmpty());
     list->setContextMenuPolicy(Qt::CustomContextMenu);
-    list->setAcceptDrops(true);
-    list->viewport()->setAcceptDrops(true);
-    list->viewport()->installEventFilter(this);
+    new RecordDropTarget(
+        *list, [this, list](int kind) { return accepts(list, kind); },
+        [this, list](const DragState &record, int row) {
+            command([&] { ListView_DragDrop(list, record, row); });
+        },
+        approverMimeType, DragState::Approver);
     connect(list, &QTreeWidget::itemDoubleClicked, this,
             [this, list] { command([this, list] { ListView_DblClick(list); }); });
     connect(list, &QWidget::customContextMenuRequested, this,
@@ -340,18 +344,18 @@ void frmDocument::buildTabs()
 
     auto *general = new QWidget;
     auto *grid = new QGridLayout(general);
-    cmbDocUser1 = new QComboBox;
-    cmbDocUser1->setObjectName(QStringLiteral("cmbDocUser1"));
-    cmbDocUser2 = new QComboBox;
-    cmbDocUser2->setObjectName(QStringLiteral("cmbDocUser2"));
-    for (QComboBox *combo : {cmbDocUser1, cmbDocUser2}) {
-        combo->setEditable(true);
-        combo->setInsertPolicy(QComboBox::NoInsert);
-        // A keyword differing in letter case is another keyword: the combo box must not take
-        // the listed one's spelling when the user leaves it.
-        combo->completer()->setCaseSensitivity(Qt::CaseSensitive);
-        combo->installEventFilter(this);
-    }
+    const auto keywordCombo = [this](const QString &field) {
+        const QString name = QStringLiteral("cmb") + field;
+        return NewKeywordCombo(m_program, name, [this, name, field] {
+            command([&] {
+                // A value not added stays in the field and is saved with the document.
+                OfferNewKeyword(m_program, *findChild<QComboBox *>(name), field,
+                                session().Document()->DataServer()->Config()->Label(field));
+            });
+        });
+    };
+    cmbDocUser1 = keywordCombo(QStringLiteral("DocUser1"));
+    cmbDocUser2 = keywordCombo(QStringLiteral("DocUser2"));
     txtDocUser3 = new QLineEdit;
     txtDocUser3->setObjectName(QStringLiteral("txtDocUser3"));
     txtDocUser3->setMaxLength(50);
@@ -436,6 +440,7 @@ void frmDocument::buildTabs()
     adminGrid->setColumnStretch(1, 1);
     SSTab1->addTab(management, QStringLiteral("Management"));
     listViewApprovers->setDragEnabled(false); // the window starts its own reorder drag
+    new ItemDragSource(*listViewApprovers, [this](const QPoint &at) { startApproverDrag(at); });
 
     auto *users = new QWidget;
     auto *usersGrid = new QGridLayout(users);
@@ -455,10 +460,7 @@ void frmDocument::connectFieldChanges()
         connect(edit, &QLineEdit::textChanged, this, changed);
     connect(txtDocNotes, &QPlainTextEdit::textChanged, this, changed);
     for (QComboBox *combo : {cmbDocUser1, cmbDocUser2}) {
-        connect(combo, &QComboBox::editTextChanged, this, [this, combo] {
-            m_record.bChanged = true;
-            LimitComboText(*combo, 50, m_program.messages());
-        });
+        connect(combo, &QComboBox::editTextChanged, this, changed);
         connect(combo, &QComboBox::activated, this, changed);
     }
 }
@@ -708,13 +710,6 @@ void frmDocument::LoadVirtualList()
     showListRows(*ListViewVirtual, m_record.personalListUsers());
 }
 
-void frmDocument::keywordLostFocus(QComboBox *combo, const QString &field)
-{
-    // A refused value stays in the field and is saved with the document.
-    OfferNewKeyword(m_program, *combo, field,
-                    session().Document()->DataServer()->Config()->Label(field));
-}
-
 void frmDocument::cmdBrowse_Click()
 {
     const QString path = BrowseOpenFile(m_program, QStringLiteral("All Files (*.*)|*.*"));
@@ -867,12 +862,6 @@ bool frmDocument::accepts(const ListViewAdapter *list, int kind) const
     return list != listviewRevisions && kind == DragState::User;
 }
 
-ListViewAdapter *frmDocument::dropList(QObject *watched) const
-{
-    auto *list = qobject_cast<ListViewAdapter *>(watched->parent());
-    return list && list->viewport() == watched && list->window() == this ? list : nullptr;
-}
-
 void frmDocument::ListView_DragDrop(ListViewAdapter *list, const DragState &drag, int row)
 {
     const qint16 kind = drag.nDragType;
@@ -909,84 +898,9 @@ void frmDocument::ListView_DragDrop(ListViewAdapter *list, const DragState &drag
 
 void frmDocument::startApproverDrag(const QPoint &at)
 {
-    QTreeWidgetItem *row = listViewApprovers->itemAt(at);
-    if (!row)
-        return;
-    const int index = listViewApprovers->indexOfTopLevelItem(row);
-    m_program.nDragType = DragState::Approver;
-    Label2->setText(row->text(0));
-    Label2->adjustSize();
-    auto *mime = new QMimeData;
-    mime->setData(approverMimeType, QByteArray::number(index));
-    auto *dragging = new QDrag(this);
-    dragging->setMimeData(mime);
-    dragging->setPixmap(Label2->grab());
-    dragging->exec(Qt::MoveAction);
-}
-
-bool frmDocument::eventFilter(QObject *watched, QEvent *event)
-{
-    if (event->type() == QEvent::FocusOut && (watched == cmbDocUser1 || watched == cmbDocUser2)) {
-        auto *combo = static_cast<QComboBox *>(watched);
-        const QString field = combo == cmbDocUser1 ? "DocUser1" : "DocUser2";
-        command([=, this] { keywordLostFocus(combo, field); });
-        return false;
-    }
-    ListViewAdapter *list = dropList(watched);
-    if (!list)
-        return false;
-    switch (event->type()) {
-    case QEvent::DragEnter:
-    case QEvent::DragMove: {
-        auto *drag = static_cast<QDragMoveEvent *>(event);
-        const QMimeData &data = *drag->mimeData();
-        const bool approver = data.hasFormat(approverMimeType) && drag->source() == this;
-        const std::optional<DragState> record = DragState::fromMimeData(data);
-        const int kind = approver ? DragState::Approver : record ? record->nDragType : 0;
-        if (accepts(list, kind))
-            drag->acceptProposedAction();
-        else
-            drag->ignore(); // the no-drop pointer
-        return true;
-    }
-    case QEvent::Drop: {
-        auto *drop = static_cast<QDropEvent *>(event);
-        const QMimeData &data = *drop->mimeData();
-        std::optional<DragState> record = DragState::fromMimeData(data);
-        if (data.hasFormat(approverMimeType) && drop->source() == this)
-            record = DragState{
-                DragState::Approver, QString::fromLatin1(data.data(approverMimeType)), {}};
-        if (!record)
-            return true;
-        QTreeWidgetItem *under = list->itemAt(drop->position().toPoint());
-        const int row = under ? list->indexOfTopLevelItem(under) : -1;
-        drop->acceptProposedAction();
-        command([&] { ListView_DragDrop(list, *record, row); });
-        return true;
-    }
-    case QEvent::MouseButtonPress:
-        if (list == listViewApprovers) {
-            const auto *mouse = static_cast<QMouseEvent *>(event);
-            m_pressedAt = mouse->position().toPoint();
-            m_pressedRow =
-                mouse->button() == Qt::LeftButton && listViewApprovers->itemAt(m_pressedAt) ? 0
-                                                                                            : -1;
-        }
-        return false;
-    case QEvent::MouseMove:
-        if (list == listViewApprovers && m_pressedRow >= 0) {
-            const auto *mouse = static_cast<QMouseEvent *>(event);
-            if ((mouse->buttons() & Qt::LeftButton) &&
-                (mouse->position().toPoint() - m_pressedAt).manhattanLength() >=
-                    QApplication::startDragDistance()) {
-                m_pressedRow = -1;
-                startApproverDrag(m_pressedAt);
-                return true;
-            }
-        }
-        return false;
-    default:
-        return false;
+    if (QTreeWidgetItem *row = listViewApprovers->itemAt(at)) {
+        m_program.nDragType = DragState::Approver;
+        StartRowDrag(*listViewApprovers, row, approverMimeType, Label2);
     }
 }
 
@@ -1133,16 +1047,7 @@ void frmDocument::closeEvent(QCloseEvent *event)
     // The window closes whatever the save's outcome; a refusal was told.
     if (m_record.bChanged)
         command([this] { SaveDocument(); });
-    try {
-        SaveFormPosition(m_program, this);
-    } catch (const std::exception &error) {
-        m_program.messages().inform(ErrorDescription(error), MsgIcon::Critical, this);
-    }
-    event->accept();
-    const bool shown = isVisible();
-    hide();
-    if (shown) // a window that was never shown, its document unreadable, ends nothing
-        CheckExit(m_program);
+    CloseRecordWindow(m_program, this, event);
 }
 
 DocumentFields frmDocument::shownFields() const
@@ -1348,60 +1253,33 @@ void frmDocument::MoveToNextDocument()
 {
     if (!Docs || (m_record.bChanged && !SaveDocument()))
         return; // a refused or cancelled save stays on the document with its edits
-    if (vCurrentBookmark.isValid())
-        Docs->setBookmark(vCurrentBookmark);
-    if (!Docs->Eof())
-        Docs->MoveNext();
-    if (Docs->Eof()) {
-        m_program.messages().beep();
-        Docs->MoveLast();
-    } else {
+    if (StepRecordset(*Docs, vCurrentBookmark, true, m_program.messages()))
         LoadDocInfo(fieldText(Docs->value(QStringLiteral("DocumentID"))));
-    }
-    if (!Docs->Eof() && !Docs->Bof())
-        vCurrentBookmark = Docs->Bookmark();
 }
 
 void frmDocument::MoveToPreviousDocument()
 {
     if (!Docs || (m_record.bChanged && !SaveDocument()))
         return;
-    if (vCurrentBookmark.isValid())
-        Docs->setBookmark(vCurrentBookmark);
-    if (!Docs->Bof())
-        Docs->MovePrevious();
-    if (Docs->Bof()) {
-        m_program.messages().beep();
-        Docs->MoveFirst();
-    } else {
-        if (isNull(Docs->value(QStringLiteral("DocumentID"))))
-            Docs->MoveNext();
-        LoadDocInfo(fieldText(Docs->value(QStringLiteral("DocumentID"))));
-    }
-    if (!Docs->Eof() && !Docs->Bof())
+    if (!StepRecordset(*Docs, vCurrentBookmark, false, m_program.messages()))
+        return;
+    if (isNull(Docs->value(QStringLiteral("DocumentID")))) {
+        Docs->MoveNext();
         vCurrentBookmark = Docs->Bookmark();
+    }
+    LoadDocInfo(fieldText(Docs->value(QStringLiteral("DocumentID"))));
 }
 
 void frmDocument::FindDocument(const QString &text)
 {
     if (!Docs || Docs->RecordCount() == 0 || text.isEmpty())
         return;
-    const QVariant kept = Docs->Eof() || Docs->Bof() ? QVariant() : Docs->Bookmark();
     const QString field = barMain->tool("bndFind", "By Title")->isChecked()
                               ? QStringLiteral("DocumentTitle")
                               : QStringLiteral("DocumentNumber");
     // The text is a value to look for, whatever characters it holds.
-    const Criterion criterion =
-        Utilities::SearchCriterion(field, Utilities::SearchMatch::Contains, text);
-    if (!Docs->Eof())
-        Docs->Find(criterion, 1);
-    if (Docs->Eof()) {
-        Docs->MoveFirst();
-        Docs->Find(criterion, 0);
-    }
-    if (Docs->Eof()) {
-        if (kept.isValid())
-            Docs->setBookmark(kept);
+    if (!FindFromNext(*Docs,
+                      Utilities::SearchCriterion(field, Utilities::SearchMatch::Contains, text))) {
         m_program.messages().inform(
             QStringLiteral("That document is not available in the current set."),
             MsgIcon::Exclamation, this);

@@ -136,9 +136,6 @@ public:
 protected:
     void closeEvent(QCloseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
-    /// The lists' drags and drops, the start of an approver's reorder, the keyword combos'
-    /// loss of focus.
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     using Handler = std::function<void(frmDocument &, QAction *)>;
@@ -158,7 +155,6 @@ private:
     void applyRights(bool owner);
     void LoadCopiesList();
     void SSTab1_Click(int previousTab);
-    void keywordLostFocus(QComboBox *combo, const QString &field);
     void cmdBrowse_Click();
 
     void StatusBar1_PanelClick(int panel);
@@ -189,8 +185,6 @@ private:
     void ListView_DblClick(ListViewAdapter *list);
     void ListView_MouseUp(ListViewAdapter *list, const QPoint &at);
     void startApproverDrag(const QPoint &at);
-    /// The list a drag over `watched` (a list or its viewport) is meant for, if any.
-    ListViewAdapter *dropList(QObject *watched) const;
     /// Whether `list` takes records of `kind`.
     bool accepts(const ListViewAdapter *list, int kind) const;
 
@@ -203,8 +197,6 @@ private:
     /// The row of Docs that Next or Previous reached last.
     QVariant vCurrentBookmark;
     bool bCommandBusy = false;
-    QPoint m_pressedAt;
-    int m_pressedRow = -1;
 
     CommandBar *barMain = nullptr;
     StatusPanels *StatusBar1 = nullptr;

@@ -9,6 +9,7 @@
 #include "app/shell/ListWindows.h"
 #include "app/shell/Openers.h"
 #include "app/shell/PickCallbacks.h"
+#include "app/shell/PrintReport.h"
 #include "app/shell/Program.h"
 #include "app/shell/ReportTools.h"
 #include "app/shell/Startup.h"
@@ -151,21 +152,6 @@ QList<BandSpec> bands()
          BandKind::Popup,
          {tool("New Database"), tool("Repair Database"), tool("Compact Database")}},
     };
-}
-
-// Stand-ins for the shell's procedures that are not merged yet: each tells the user that the
-// command is not available, as the openers of the windows not built yet do.
-
-void notAvailableYet(Program &program, const QString &what)
-{
-    program.messages().inform(QStringLiteral("The %1 is not available yet.").arg(what),
-                              MsgIcon::Information);
-}
-
-/// Stand-in for PrintReport of a report of the list's "bndReports".
-void pendingPrintReport(Program &program, int, const QString &, qint32)
-{
-    notAvailableYet(program, QStringLiteral("report printing"));
 }
 
 } // namespace
@@ -612,8 +598,10 @@ const QHash<QString, frmMasterList::Handler> &frmMasterList::commands()
         {"Set Column Header", [](W &w, QAction *) { w.columnCommand(&W::SetHeader); }},
         {"AutoReport",
          [](W &w, QAction *action) {
-             pendingPrintReport(w.m_program, CommandBar::helpContext(action), w.m_list.sortOrder(),
-                                w.m_list.queryId());
+             QString firstDate;
+             QString lastDate;
+             PrintReport(w.m_program, CommandBar::helpContext(action), w.m_list.sortOrder(), {}, 0,
+                         {}, w.m_list.queryId(), {}, 0, 0, firstDate, lastDate, {}, false);
          }},
         {"Find", [](W &w, QAction *) { ShowFind(w.m_program, w.m_list.rows(), *w.TDBGrid1); }},
         {"Reset Grid Layout", [](W &w, QAction *) { ResetGridLayout(*w.TDBGrid1); }},

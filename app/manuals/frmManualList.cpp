@@ -709,8 +709,12 @@ void frmManualList::addManual()
                     QStringLiteral("You do not have the right to create manuals")))
         return;
     NewManual(m_program, m_list.rows());
-    if (nViewMode == ManualView::Nothing)
+    if (nViewMode == ManualView::Nothing) {
+        // Showing the grid closes the manual windows: the new manual's opens again after it.
         LoadManualList(false, int(ManualView::List));
+        if (nViewMode == ManualView::List)
+            ShowManual(m_program, currentText("ManualID"), m_list.rows());
+    }
     RefreshTree();
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/shell/ListRow.h"
+#include "app/shell/ListRows.h"
 
 #include <QIcon>
 #include <QList>

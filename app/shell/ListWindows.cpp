@@ -19,13 +19,16 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDrag>
+#include <QDropEvent>
 #include <QGridLayout>
 #include <QHash>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QMimeData>
 #include <QMouseEvent>
+#include <QTreeWidget>
 
 namespace {
 

@@ -10,6 +10,7 @@
 #include "app/documents/frmRevision.h"
 #include "app/documents/frmWizNewDoc.h"
 #include "app/documents/frmWizNewRev.h"
+#include "app/manuals/frmManual.h"
 #include "app/manuals/frmManualList.h"
 #include "app/manuals/frmWizNewMan.h"
 #include "app/shell/Program.h"
@@ -60,13 +61,6 @@ void requireRight(vuvIVU &zad, eUserRight right, const QString &source, const QS
 {
     if (!zad.UserAccess(right))
         throw DataError(LoginProfile::AccessDenied, source, refusal);
-}
-
-/// Tells the user that a window is not part of the program yet.
-void notAvailable(Program &program, const QString &window)
-{
-    program.messages().inform(QStringLiteral("The %1 is not available yet.").arg(window),
-                              MsgIcon::Information);
 }
 
 /// True when the logged-in user may change the database's settings; anyone else is told.
@@ -193,9 +187,14 @@ void ShowRevision(Program &program, QWidget *DocForm, const QString &RevisionID)
     window.release()->show();
 }
 
-void ShowManual(Program &program, const QString &, std::shared_ptr<Recordset>)
+void ShowManual(Program &program, const QString &ManualID, std::shared_ptr<Recordset> rs)
 {
-    notAvailable(program, QStringLiteral("manual window"));
+    QPointer<frmManual> window = new frmManual(program);
+    program.windows().add(window);
+    window->rsManuals = std::move(rs);
+    window->LoadData(ManualID);
+    if (window && program.windows().windows().contains(window.data()))
+        window->show(); // unless the manual could not be loaded
 }
 
 void ShowUserMaintenance(Program &program, const QString &UserID, std::shared_ptr<Recordset> rs)

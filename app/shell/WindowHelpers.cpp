@@ -1,12 +1,16 @@
 #include "app/shell/WindowHelpers.h"
 
 #include "app/shell/DesktopCommands.h"
+#include "app/shell/ErrorText.h"
 #include "app/shell/Program.h"
+#include "app/shell/Startup.h"
 #include "outside/utilities/Utilities.h"
+#include "platform/ui/MessageService.h"
 #include "platform/ui/StatusPanels.h"
 #include "platform/ui/Twips.h"
 
 #include <QAbstractSpinBox>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QLineEdit>
@@ -123,4 +127,18 @@ void SelectAllText(QWidget *control)
     else if (auto *spin = qobject_cast<QAbstractSpinBox *>(control))
         spin->selectAll();
     control->setFocus();
+}
+
+void CloseRecordWindow(Program &program, QWidget *window, QCloseEvent *event)
+{
+    try {
+        SaveFormPosition(program, window);
+    } catch (const std::exception &error) {
+        program.messages().inform(ErrorDescription(error), MsgIcon::Critical, window);
+    }
+    event->accept();
+    const bool shown = window->isVisible();
+    window->hide();
+    if (shown) // a window that was never shown, its record unreadable, ends nothing
+        CheckExit(program);
 }

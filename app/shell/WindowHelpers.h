@@ -4,6 +4,7 @@
 
 class Program;
 class QWidget;
+class QCloseEvent;
 class StatusPanels;
 
 // Small procedures every window uses: its placement between runs, progress texts in its
@@ -49,3 +50,8 @@ void EnableControl(QWidget *control, bool enabled);
 /// Selects the whole text of `control` (a line edit, a text edit, an editable combo box or a
 /// spin box) and gives it the focus; any other control only gets the focus.
 void SelectAllText(QWidget *control);
+
+/// The end of a record window's close handler, once its record is saved: stores its placement
+/// (a failure is told), lets it close, hides it and, when it was shown, lets the program end
+/// if no window is left (CheckExit).
+void CloseRecordWindow(Program &program, QWidget *window, QCloseEvent *event);

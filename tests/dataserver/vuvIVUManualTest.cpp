@@ -261,6 +261,13 @@ TEST_F(ManualTest, RepositionRenumbersWhenNeighboursAreTooClose)
     manual->RepositionContents("M1", "C", 2);
     EXPECT_EQ(order("M1"), (QList<QPair<QString, double>>{{"A", 0}, {"C", 33}, {"B", 66}}));
 
+    // Documents added one after another share a position: the renumbering keeps the place
+    // the document was moved to.
+    setContents("M1", {{"A", 75}, {"B", 100}, {"C", 100}, {"D", 100}});
+    manual->RepositionContents("M1", "A", 3);
+    EXPECT_EQ(order("M1"),
+              (QList<QPair<QString, double>>{{"B", 0}, {"A", 24.75}, {"C", 49.5}, {"D", 74.25}}));
+
     // The other manual is not touched.
     EXPECT_EQ(positions("M2"), QList<double>{100});
 }

@@ -20,6 +20,7 @@
 #include "app/shell/Program.h"
 #include "app/shell/frmPersonal.h"
 #include "app/users/frmUserList.h"
+#include "app/users/frmUserMaintenance.h"
 #include "app/users/frmWizNewUser.h"
 #include "app/users/frmWorkGroupMaintenance.h"
 #include "dataserver/Rights.h"
@@ -297,10 +298,14 @@ protected:
             click(dialog, "Command1_0");
             return dialog.result();
         });
-        // The user window is not built yet; the wizard's end opens it.
-        t.messages.expect("The user window is not available yet.");
         ShowUserList(program(), nullptr, {});
         tool(*loaded<frmUserList>(program()), "Standard", "AddUser");
+        // The wizard's end shows the new user in the user window.
+        auto *window = loaded<frmUserMaintenance>(program());
+        ASSERT_TRUE(window && window->isVisible());
+        EXPECT_EQ(child<QLineEdit>(*window, "txtUserName")->text(), name);
+        window->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_EQ(count("Users INNER JOIN ZADProfiles ON Users.UserID = ZADProfiles.UserID "
                         "INNER JOIN ZADGroups ON ZADProfiles.GroupID = ZADGroups.GroupID",
                         "Users.UserName = ? AND GroupName = 'Road Crew'", {name}),

@@ -6,6 +6,7 @@
 #include "app/shell/frmPersonal.h"
 #include "dataserver/vuvIVU.h"
 #include "platform/data/Connection.h"
+#include "tests/support/QtPrinters.h"
 #include "tests/support/ui/TestProgram.h"
 #include "tools/window_gallery/GalleryWindows.h"
 
@@ -155,6 +156,37 @@ const QHash<QString, QStringList> knownGaps = {
      {"menu \"Open Document\" has no letter", "menu \"Cut\" has no letter",
       "menu \"Copy\" has no letter", "menu \"Paste\" has no letter",
       "menu \"Revision\" has no letter", "button \"\" () takes no focus"}},
+    {"frmUserMaintenance",
+     {"tool \"Previous\" of Standard is out of the keyboard's reach",
+      "tool \"Next\" of Standard is out of the keyboard's reach",
+      "tool \"Find\" of Standard is out of the keyboard's reach",
+      "tool \"Help\" of Standard is out of the keyboard's reach"}},
+    {"frmUserMaintenance-Copies",
+     {"tool \"Previous\" of Standard is out of the keyboard's reach",
+      "tool \"Next\" of Standard is out of the keyboard's reach",
+      "tool \"Find\" of Standard is out of the keyboard's reach",
+      "tool \"Help\" of Standard is out of the keyboard's reach"}},
+    {"frmUserMaintenance-Owns",
+     {"tool \"Previous\" of Standard is out of the keyboard's reach",
+      "tool \"Next\" of Standard is out of the keyboard's reach",
+      "tool \"Find\" of Standard is out of the keyboard's reach",
+      "tool \"Help\" of Standard is out of the keyboard's reach"}},
+    {"frmManual",
+     {"tool \"Previous\" of Band2 is out of the keyboard's reach",
+      "tool \"Next\" of Band2 is out of the keyboard's reach",
+      "tool \"Find\" of Band2 is out of the keyboard's reach"}},
+    {"frmManual-Contents",
+     {"tool \"Previous\" of Band2 is out of the keyboard's reach",
+      "tool \"Next\" of Band2 is out of the keyboard's reach",
+      "tool \"Find\" of Band2 is out of the keyboard's reach"}},
+    {"frmManual-ReleasedCopies",
+     {"tool \"Previous\" of Band2 is out of the keyboard's reach",
+      "tool \"Next\" of Band2 is out of the keyboard's reach",
+      "tool \"Find\" of Band2 is out of the keyboard's reach"}},
+    {"frmManual-Users",
+     {"tool \"Previous\" of Band2 is out of the keyboard's reach",
+      "tool \"Next\" of Band2 is out of the keyboard's reach",
+      "tool \"Find\" of Band2 is out of the keyboard's reach"}},
     {"frmUserList",
      {"tool \"Add To\" of Standard is out of the keyboard's reach",
       "tool \"Query\" of Standard is out of the keyboard's reach"}},

@@ -13,6 +13,7 @@
 #include "app/documents/frmRevision.h"
 #include "app/documents/frmWizNewDoc.h"
 #include "app/documents/frmWizNewRev.h"
+#include "app/manuals/frmManual.h"
 #include "app/manuals/frmManualList.h"
 #include "app/manuals/frmWizNewMan.h"
 #include "app/shell/DatabaseCommands.h"
@@ -37,6 +38,7 @@
 #include "app/users/frmWizNewUser.h"
 #include "app/users/frmWorkGroupMaintenance.h"
 #include "dataserver/vuvIVU.h"
+#include "dataserver/vuvIVUManual.h"
 #include "dataserver/vuvIvuDocument.h"
 #include "dataserver/vuvIvuUser.h"
 #include "outside/redoda/LoginProfile.h"
@@ -226,6 +228,19 @@ QWidget *userWindow(Program &program, int tab)
             ->value(0));
     auto *w = new frmUserMaintenance(program);
     w->rsUsers = program.oZAD->User()->Records(-1);
+    w->LoadData(id);
+    w->findChild<QTabWidget *>("SSTab1")->setCurrentIndex(tab);
+    return w;
+}
+
+/// A manual window on the manual `name`, browsing every manual, showing its tab `tab`.
+QWidget *manualWindow(Program &program, const QString &name, int tab)
+{
+    vuvIVU &zad = *program.oZAD;
+    const QString id = fieldText(
+        zad.GetRecordset("SELECT ManualID FROM Manuals WHERE ManualName = ?", {name})->value(0));
+    auto *w = new frmManual(program);
+    w->rsManuals = zad.Manual()->Records(-1);
     w->LoadData(id);
     w->findChild<QTabWidget *>("SSTab1")->setCurrentIndex(tab);
     return w;
@@ -427,6 +442,14 @@ const QList<GalleryWindow> gallery = {
          return w;
      }},
     {"frmManualList", [](Program &program) { return new frmManualList(program); }},
+    {"frmManual",
+     [](Program &program) { return manualWindow(program, "Quality Manual and Procedures", 0); }},
+    {"frmManual-Contents",
+     [](Program &program) { return manualWindow(program, "Quality Manual and Procedures", 1); }},
+    {"frmManual-ReleasedCopies",
+     [](Program &program) { return manualWindow(program, "Quality Manual and Procedures", 2); }},
+    {"frmManual-Users",
+     [](Program &program) { return manualWindow(program, "Employee Safety Handbook", 3); }},
     {"frmManualList-details",
      [](Program &program) {
          auto *w = new frmManualList(program);

@@ -21,6 +21,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -438,10 +439,11 @@ TEST_F(ManualList, AQueryWithoutManualsOffersANewOne)
     EXPECT_TRUE(tool(list, "Band2", "Add")->isEnabled());
     EXPECT_FALSE(tool(list, "Band2", "Delete")->isEnabled());
 
-    // The new manual is added to the list, shown in the grid.
-    t.messages.expect("The manual window is not available yet.");
+    // The new manual is added to the list, shown in the grid, and opened in its window.
     tool(list, "Band2", "Add")->trigger();
-    EXPECT_TRUE(t.messages.done());
+    auto *manual = qobject_cast<QWidget *>(t.program().windows().find("frmManual"));
+    ASSERT_TRUE(manual && manual->isVisible());
+    EXPECT_EQ(manual->findChild<QLineEdit *>("txtManualName")->text(), "<<New Manual>>");
     EXPECT_EQ(list->viewMode(), ManualView::List);
     EXPECT_EQ(grid(list)->recordset()->value("ManualName").toString(), "<<New Manual>>");
 

@@ -77,8 +77,6 @@ TEST_F(NewManualWizard, OnlyAnEmptyNameIsRefused)
 TEST_F(NewManualWizard, TemplateGivesItsDocumentsHoldersAndFields)
 {
     const QString templ = manualId("Shop Floor Work Instructions");
-    // The manual window is not part of the program yet.
-    messages().expect("The manual window is not available yet.");
     run([&](WizardDialog &w) {
         child<QLineEdit>(w, "txtDocTitle")->setText("New");
         chooseTemplate(w, "Employee Safety Handbook");
@@ -87,9 +85,12 @@ TEST_F(NewManualWizard, TemplateGivesItsDocumentsHoldersAndFields)
         chooseTemplate(w, "Shop Floor Work Instructions");
         press(w, wbFinish);
     });
-    EXPECT_TRUE(messages().done());
     const QString id = newManual();
     ASSERT_FALSE(id.isEmpty());
+    // The new manual opens in its window.
+    auto *window = qobject_cast<QWidget *>(program().windows().find("frmManual"));
+    ASSERT_TRUE(window && window->isVisible());
+    EXPECT_EQ(window->findChild<QLineEdit *>("txtManualName")->text(), "New");
     const QString contents = "SELECT DocumentID FROM ManualContents WHERE ManualID = ?";
     const QString holders = "SELECT DISTINCT UserID FROM Personals WHERE ManualID = ? AND "
                             "HardCopy <> 0";
@@ -112,7 +113,6 @@ TEST_F(NewManualWizard, TemplateGivesItsDocumentsHoldersAndFields)
 
 TEST_F(NewManualWizard, CheckedUsersGetCopiesNumberedInListOrder)
 {
-    messages().expect("The manual window is not available yet.");
     run([&](WizardDialog &w) {
         child<QLineEdit>(w, "txtDocTitle")->setText("New");
         nextTo(w, pnlDocuments);

@@ -18,6 +18,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QTest>
 #include <QToolBar>
@@ -316,9 +317,11 @@ TEST_F(PatSample, DetailsOpenThroughTheirOpeners)
 
     select(copyNodes(false).value(6).key);
     ASSERT_TRUE(tool("Band2", "ViewM")->isVisible());
-    t.messages.expect("The manual window is not available yet.");
     tool("Band2", "ViewM")->trigger();
-    EXPECT_TRUE(t.messages.done());
+    auto *manual = qobject_cast<QWidget *>(t.program().windows().find("frmManual"));
+    ASSERT_TRUE(manual && manual->isVisible());
+    EXPECT_FALSE(manual->findChild<QLineEdit *>("txtManualName")->text().isEmpty());
+    delete manual;
 }
 
 TEST_F(PatSample, PropertiesOfAHardCopy)

@@ -1,0 +1,361 @@
+#include "app/manuals/ManualRecord.h"
+#include "app/manuals/frmManual.h"
+
+#include "app/shell/DragState.h"
+#include "app/shell/Openers.h"
+#include "app/shell/Program.h"
+#include "dataserver/vuvIVU.h"
+#include "dataserver/vuvIVUManual.h"
+#include "outside/redoda/LoginProfile.h"
+#include "outside/redoda/riRozaVaroze.h"
+#include "platform/data/Recordset.h"
+#include "platform/data/Value.h"
+#include "platform/ui/ListViewAdapter.h"
+#include "tests/support/ui/DemoProgram.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+/// Manual windows on a copy of the demonstration database, logged in as `user`.
+class ManualWindow : public ::testing::Test
+{
+protected:
+    explicit ManualWindow(const QString &user = QStringLiteral("Pat Sample")) : demo(user)
+    {
+        // No wizards, no questions before deleting.
+        profile().setSetting("UserOptions", "0000000");
+    }
+
+    Program &program() { return demo.program(); }
+    vuvIVU &session() { return *program().oZAD; }
+    LoginProfile &profile() { return *session().DataServer()->Profile(); }
+    ScriptedMessages &messages() { return demo.t.messages; }
+
+    QVariant scalar(const QString &sql, const QVariantList &params = {})
+    {
+        return session().GetRecordset(sql, params)->value(0);
+    }
+    QString id(const char *table, const char *key, const char *field, const QString &value)
+    {
+        return fieldText(
+            scalar(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
+                       .arg(QLatin1String(key), QLatin1String(table), QLatin1String(field)),
+                   {value}));
+    }
+    QString documentId(const QString &number)
+    {
+        return id("Documents", "DocumentID", "DocumentNumber", number);
+    }
+    QString userId(const QString &name) { return id("Users", "UserID", "UserName", name); }
+    QString manualId(const QString &name) { return id("Manuals", "ManualID", "ManualName", name); }
+    /// The numbers of the manual's documents in the manual's stored order.
+    QStringList storedOrder(const QString &ManualID)
+    {
+        QStringList numbers;
+        auto rs = session().GetRecordset(
+            "SELECT Documents.DocumentNumber FROM ManualContents INNER JOIN Documents ON "
+            "ManualContents.DocumentID = Documents.DocumentID WHERE ManualID = ? ORDER BY "
+            "Position",
+            {ManualID});
+        for (; !rs->Eof(); rs->MoveNext())
+            numbers << fieldText(rs->value(0));
+        return numbers;
+    }
+
+    /// Opens the window on the manual `name`, browsing every manual by name.
+    frmManual *open(const QString &name)
+    {
+        manuals = session().Manual()->Records(-1);
+        ShowManual(program(), manualId(name), manuals);
+        auto *window = qobject_cast<frmManual *>(program().windows().find("frmManual"));
+        if (!window)
+            throw std::runtime_error("no manual window");
+        return window;
+    }
+    /// A new manual without contents, opened in a window.
+    frmManual *openNew()
+    {
+        session().Manual()->Add("Assembly Manual", {}, {}, {}, {}, {});
+        return open("Assembly Manual");
+    }
+
+    template <typename T> static T *child(QWidget *window, const char *name)
+    {
+        auto *found = window->findChild<T *>(QLatin1String(name));
+        if (!found)
+            throw std::runtime_error(std::string("no control ") + name);
+        return found;
+    }
+    static ListViewAdapter *list(QWidget *window, const char *name)
+    {
+        return child<ListViewAdapter>(window, name);
+    }
+    static void showTab(QWidget *window, int tab)
+    {
+        child<QTabWidget>(window, "SSTab1")->setCurrentIndex(tab);
+    }
+    static QStringList texts(ListViewAdapter *list, int column = 0)
+    {
+        QStringList shown;
+        for (int row = 0; row < list->topLevelItemCount(); ++row)
+            shown << list->topLevelItem(row)->text(column);
+        return shown;
+    }
+    static void select(ListViewAdapter *list, int row)
+    {
+        list->setCurrentItem(list->topLevelItem(row));
+    }
+    static QAction *tool(QWidget *window, const QString &band, const QString &name)
+    {
+        for (QAction *action : child<QWidget>(window, band.toLatin1())->actions()) {
+            if (action->objectName() == name)
+                return action;
+        }
+        throw std::runtime_error("no tool " + name.toStdString());
+    }
+    /// Drops a user on the list `name`.
+    void dropUser(frmManual *window, const char *name, const QString &user)
+    {
+        window->ListView_DragDrop(list(window, name), {DragState::User, userId(user), user}, -1);
+    }
+    void dropDocument(frmManual *window, const QString &number, const QString &title)
+    {
+        window->ListView_DragDrop(list(window, "ListViewDocs"),
+                                  {DragState::Document, documentId(number), title}, -1);
+    }
+    /// The next copy number asked for is answered `answer`.
+    void answerCopyNumber(const QString &answer, const QString &expectedDefault)
+    {
+        demo.t.dialogs.expect("frmGetInfo", [=](QDialog &dialog) {
+            auto *box = dialog.findChild<QLineEdit *>("Text1");
+            EXPECT_EQ(box->text(), expectedDefault);
+            box->setText(answer);
+            dialog.findChild<QPushButton *>(answer.isEmpty() ? "cmdCancel" : "cmdOK")->click();
+            return dialog.result();
+        });
+    }
+
+    DemoProgram demo;
+    std::shared_ptr<Recordset> manuals;
+};
+
+TEST(ContentsMoves, PutTheRowJustBeforeTheRowDroppedOn)
+{
+    const QStringList order = {"A", "B", "C", "D"};
+    using Moves = QList<std::pair<QString, int>>;
+    const struct
+    {
+        int source, target;
+        std::optional<int> place;
+        Moves moves;
+    } cases[] = {
+        {3, 0, 0, {{"D", 1}}},            // to the first place
+        {0, 2, 1, {{"A", 3}}},            // down into the middle: before the row dropped on
+        {3, 1, 1, {{"D", 2}}},            // up into the middle
+        {1, -1, 3, {{"B", 4}, {"D", 3}}}, // below the last row: the last place
+        {0, 9, 3, {{"A", 4}, {"D", 3}}},  // past the end counts as below the last row
+        {3, -1, std::nullopt, {}},        // the last one below the last row stays
+        {1, 1, std::nullopt, {}},         // onto itself
+        {1, 2, std::nullopt, {}},         // onto its successor: it already stands before it
+        {-1, 0, std::nullopt, {}},        // no row dragged
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(contentsDropPlace(c.source, c.target, 4), c.place) << c.source << " " << c.target;
+        EXPECT_EQ(contentsMoves(order, c.source, c.target), c.moves) << c.source << " " << c.target;
+    }
+}
+
+TEST_F(ManualWindow, ShowsTheManualWithItsCaptionsAndFillsEachListOnceWhenShown)
+{
+    frmManual *window = open("Quality Manual and Procedures");
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->windowTitle(), "Manual Details");
+    EXPECT_EQ(child<QLineEdit>(window, "txtManualName")->text(), "Quality Manual and Procedures");
+    EXPECT_EQ(child<QComboBox>(window, "cmbManUser1")->currentText(), "Quality");
+    EXPECT_EQ(child<QLabel>(window, "label_5")->text(), "Department");
+    EXPECT_EQ(child<QLabel>(window, "label_4")->text(), "Notes");
+    EXPECT_EQ(tool(window, "bndTools", "Documents")->text(), "Contents");
+    EXPECT_EQ(tool(window, "bndPopupDocs", "Remove Document")->text(), "Remove Document");
+
+    ListViewAdapter *contents = list(window, "ListViewDocs");
+    EXPECT_EQ(contents->topLevelItemCount(), 0); // not before its tab is shown
+    showTab(window, 1);
+    EXPECT_EQ(contents->topLevelItemCount(), 12);
+    EXPECT_EQ(contents->topLevelItem(0)->text(1), "QM-001");
+    contents->clear();
+    showTab(window, 0);
+    showTab(window, 1);
+    EXPECT_EQ(contents->topLevelItemCount(), 0); // filled once per manual
+    showTab(window, 2);
+    EXPECT_EQ(texts(list(window, "listviewUsers"), 1),
+              QStringList({"0001", "0002", "0003", "0004"}));
+    showTab(window, 3);
+    EXPECT_EQ(texts(list(window, "ListViewVirtual")), QStringList({"Pat Sample"}));
+    EXPECT_TRUE(messages().shown().isEmpty());
+}
+
+TEST_F(ManualWindow, EditsAreSavedIntoTheBrowseRowsWhenTheWindowCloses)
+{
+    frmManual *window = open("Employee Safety Handbook");
+    auto *name = child<QLineEdit>(window, "txtManualName");
+    name->clear();
+    QTest::keyClicks(name, "Safety Handbook");
+    QTest::keyClicks(child<QPlainTextEdit>(window, "txtManNotes"), "Issued yearly");
+    // Another window stays open, so that the program goes on when this one closes.
+    ShowManual(program(), manualId("Quality Manual and Procedures"), manuals);
+    window->close();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(fieldText(scalar("SELECT ManUserMemo FROM Manuals WHERE ManualName = ?",
+                               {"Safety Handbook"})),
+              "Issued yearly");
+    // The list's rows show it at once.
+    manuals->MoveFirst();
+    manuals->Find(Criterion::equals("ManualName", "Safety Handbook"));
+    EXPECT_FALSE(manuals->Eof());
+}
+
+TEST_F(ManualWindow, AManualIsBuiltReleasedToThreeUsersAndOneCopyCollected)
+{
+    frmManual *window = openNew();
+    showTab(window, 1);
+    dropDocument(window, "QP-011", "Purchasing and Supplier Approval");
+    messages().expect("The Document is already in this manual", MsgAnswer::OK);
+    dropDocument(window, "QP-011", "Purchasing and Supplier Approval");
+    EXPECT_EQ(texts(list(window, "ListViewDocs"), 1), QStringList({"QP-011"}));
+    EXPECT_EQ(fieldText(scalar("SELECT COUNT(*) FROM ManualContents WHERE ManualID = ?",
+                               {window->ManualID()})),
+              "1");
+
+    showTab(window, 2);
+    for (const char *user : {"Tom Okafor", "Elena Novak", "Lucy Brennan"})
+        dropUser(window, "listviewUsers", user);
+    ListViewAdapter *copies = list(window, "listviewUsers");
+    EXPECT_EQ(texts(copies), QStringList({"Tom Okafor", "Elena Novak", "Lucy Brennan"}));
+    EXPECT_EQ(texts(copies, 1), QStringList({"0001", "0002", "0003"}));
+
+    select(copies, 1);
+    tool(window, "bndPopupUsers", "Remove User")->trigger();
+    EXPECT_EQ(texts(copies), QStringList({"Tom Okafor", "Lucy Brennan"}));
+    EXPECT_EQ(fieldText(scalar("SELECT COUNT(*) FROM Personals WHERE ManualID = ? AND HardCopy "
+                               "<> 0 AND UserID = ?",
+                               {window->ManualID(), userId("Elena Novak")})),
+              "0");
+
+    // A user dropped on "Users" gets the manual on the personal list, not a copy.
+    dropUser(window, "ListViewVirtual", "Elena Novak");
+    EXPECT_EQ(texts(list(window, "ListViewVirtual")), QStringList({"Elena Novak"}));
+    EXPECT_EQ(window->UserAddMode, ManualAddMode::PersonalList);
+    EXPECT_TRUE(messages().done());
+}
+
+TEST_F(ManualWindow, CopyNumbersAreEditedAndTheNextOneFollowsTheirLettersAndZeros)
+{
+    frmManual *window = openNew();
+    dropDocument(window, "QP-011", "Purchasing and Supplier Approval");
+    showTab(window, 2);
+    dropUser(window, "listviewUsers", "Tom Okafor");
+    dropUser(window, "listviewUsers", "Elena Novak");
+    ListViewAdapter *copies = list(window, "listviewUsers");
+    select(copies, 1);
+
+    // Its own number, or nothing, changes nothing; another copy's number is asked again.
+    answerCopyNumber("0002", "0002");
+    window->EditCopyNumber();
+    answerCopyNumber("0001", "0002");
+    answerCopyNumber("A0009", "0001");
+    window->EditCopyNumber();
+    EXPECT_EQ(texts(copies, 1), QStringList({"0001", "A0009"}));
+    EXPECT_TRUE(session().Manual()->DuplicateCopyNumber(window->ManualID(), "A0009"));
+
+    dropUser(window, "listviewUsers", "Lucy Brennan");
+    EXPECT_EQ(texts(copies, 1), QStringList({"0001", "A0009", "A0010"}));
+    EXPECT_TRUE(demo.t.dialogs.done());
+}
+
+TEST_F(ManualWindow, ContentsRowsAreDraggedToTheFirstMiddleAndLastPlace)
+{
+    frmManual *window = openNew();
+    const QString manual = window->ManualID();
+    showTab(window, 1);
+    for (const char *number : {"QP-011", "QP-013", "QP-014", "QP-015"})
+        dropDocument(window, number, number);
+    ListViewAdapter *contents = list(window, "ListViewDocs");
+    ASSERT_EQ(storedOrder(manual), texts(contents, 1));
+    const auto drag = [&](int source, int target) {
+        window->ListView_DragDrop(contents, {4, QString::number(source), {}}, target);
+    };
+    drag(3, 0); // to the first place
+    EXPECT_EQ(texts(contents, 1), QStringList({"QP-015", "QP-011", "QP-013", "QP-014"}));
+    EXPECT_EQ(storedOrder(manual), texts(contents, 1));
+    drag(0, 2); // into the middle, before the row dropped on
+    EXPECT_EQ(texts(contents, 1), QStringList({"QP-011", "QP-015", "QP-013", "QP-014"}));
+    EXPECT_EQ(storedOrder(manual), texts(contents, 1));
+    drag(0, -1); // below the last row
+    EXPECT_EQ(texts(contents, 1), QStringList({"QP-015", "QP-013", "QP-014", "QP-011"}));
+    EXPECT_EQ(storedOrder(manual), texts(contents, 1));
+}
+
+TEST_F(ManualWindow, StepsAndFindsThroughTheBrowseRows)
+{
+    frmManual *window = open("Employee Safety Handbook");
+    window->MoveToNextManual();
+    EXPECT_EQ(child<QLineEdit>(window, "txtManualName")->text(), "Quality Manual and Procedures");
+    window->MoveToNextManual();
+    window->MoveToNextManual(); // past the last one: a beep, and it stays
+    EXPECT_EQ(child<QLineEdit>(window, "txtManualName")->text(), "Shop Floor Work Instructions");
+    EXPECT_EQ(messages().beeps(), 1);
+    // The text is a value, apostrophes and all; the search wraps to the first row.
+    messages().expect("Manual not found", MsgAnswer::OK);
+    window->FindManual("o'");
+    EXPECT_EQ(child<QLineEdit>(window, "txtManualName")->text(), "Shop Floor Work Instructions");
+    window->FindManual("safety");
+    EXPECT_EQ(child<QLineEdit>(window, "txtManualName")->text(), "Employee Safety Handbook");
+}
+
+/// A member of the workgroup "Staff": no right to change manuals, their contents or copies.
+class ManualWindowWithoutRights : public ManualWindow
+{
+protected:
+    ManualWindowWithoutRights() : ManualWindow(QStringLiteral("Tom Okafor")) {}
+};
+
+TEST_F(ManualWindowWithoutRights, RefusalsAreToldAndLeaveTheListsAsTheyWere)
+{
+    frmManual *window = open("Shop Floor Work Instructions");
+    for (const auto &[band, name] : {std::pair{"bndPopupUsers", "Release to Users"},
+                                     {"bndPopupVirtual", "Add to Users"},
+                                     {"bndPopupDocs", "Add Documents"}})
+        EXPECT_FALSE(tool(window, band, name)->isEnabled()) << name;
+    EXPECT_FALSE(child<QLineEdit>(window, "txtManualName")->isEnabled());
+
+    showTab(window, 1);
+    const QStringList contents = texts(list(window, "ListViewDocs"));
+    messages().expect("due to user access restrictions", MsgAnswer::OK);
+    dropDocument(window, "QP-011", "Purchasing and Supplier Approval");
+    EXPECT_EQ(texts(list(window, "ListViewDocs")), contents);
+
+    showTab(window, 2);
+    const QStringList holders = texts(list(window, "listviewUsers"));
+    messages().expect("You do not have the right to release manuals to users", MsgAnswer::OK);
+    dropUser(window, "listviewUsers", "Elena Novak");
+    EXPECT_EQ(texts(list(window, "listviewUsers")), holders);
+
+    showTab(window, 3);
+    messages().expect("You do not have the right to add manuals to other user's personal lists",
+                      MsgAnswer::OK);
+    dropUser(window, "ListViewVirtual", "Elena Novak");
+    EXPECT_EQ(texts(list(window, "ListViewVirtual")), QStringList({"Omar Haddad"}));
+    EXPECT_TRUE(messages().done());
+}
+
+} // namespace
