@@ -2,7 +2,10 @@
 
 #include "app/shell/DatabaseCommands.h"
 #include "dataserver/vuvIVU.h"
+#include "outside/redoda/LoginProfile.h"
+#include "outside/redoda/riRozaVaroze.h"
 #include "platform/data/Connection.h"
+#include "platform/data/Recordset.h"
 
 BenchProgram::BenchProgram(int &argc, char **argv) : m_app(offscreen(argc), argv)
 {
@@ -32,6 +35,24 @@ void BenchProgram::loginSampleUser(const QString &path)
                     ->scalar(QStringLiteral("SELECT UserName FROM Users WHERE UserID = ?"),
                              {ScaleDatabase::sampleUserId()})
                     .toString());
+}
+
+void BenchProgram::loginAdministrator(const QString &path)
+{
+    login(path, ScaleDatabase::adminName());
+}
+
+qint32 BenchProgram::chooseStoredQuery(const QString &table, const QString &name,
+                                       const QString &setting)
+{
+    const qint32 query =
+        m_program->oZAD
+            ->GetRecordset(QStringLiteral("SELECT QueryID FROM %1 WHERE QueryName = ?").arg(table),
+                           {name})
+            ->value(0)
+            .toInt();
+    m_program->oZAD->DataServer()->Profile()->setSetting(setting, query);
+    return query;
 }
 
 QString BenchProgram::makeScaleDatabase(const QString &name, const ScaleSizes &sizes)

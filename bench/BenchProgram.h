@@ -25,6 +25,11 @@ public:
     void login(const QString &path, const QString &user);
     /// Logs in the scale database's sample user (ScaleDatabase::sampleUserId).
     void loginSampleUser(const QString &path);
+    /// Logs in the scale database's administrator (ScaleDatabase::adminName).
+    void loginAdministrator(const QString &path);
+    /// Makes the stored query `name` of `table` (as "DocumentQuerys") the one the list opens
+    /// with, through the profile's `setting` (as "DocQueryID"); the query's QueryID.
+    qint32 chooseStoredQuery(const QString &table, const QString &name, const QString &setting);
 
     Program &program() { return *m_program; }
 

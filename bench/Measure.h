@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <fstream>
 #include <functional>
 #include <malloc.h>
@@ -46,6 +47,12 @@ inline long residentKiB()
 inline long peakResidentKiB()
 {
     return statusKiB("VmHWM:");
+}
+
+/// Prints the process's peak resident memory, the last line of a benchmark's report.
+inline void printPeakResident()
+{
+    std::printf("peak resident memory: %.1f MB\n", peakResidentKiB() / 1024.0);
 }
 
 /// Bytes the heap has handed out and not got back.

@@ -15,6 +15,7 @@
 #include "bench/BenchProgram.h"
 #include "bench/Measure.h"
 #include "bench/ScaleDatabase.h"
+#include "bench/Walk.h"
 #include "dataserver/vuvIVU.h"
 #include "dataserver/vuvIvuDocument.h"
 #include "platform/data/Connection.h"
@@ -22,7 +23,6 @@
 #include "platform/data/Transaction.h"
 
 #include <QTabWidget>
-#include <benchmark/benchmark.h>
 #include <cstdio>
 
 namespace {
@@ -60,16 +60,6 @@ void enlarge(const QString &path, const QString &id, qint64 currentRevision)
     transaction.commit();
 }
 
-/// Reads every field of every row of `rs`, then closes it.
-void walk(const std::shared_ptr<Recordset> &rs)
-{
-    for (; !rs->Eof(); rs->MoveNext()) {
-        for (int field = 0; field < rs->FieldCount(); ++field)
-            benchmark::DoNotOptimize(rs->value(field));
-    }
-    rs->Close();
-}
-
 } // namespace
 
 using namespace Measure;
@@ -83,7 +73,7 @@ int main(int argc, char **argv)
     const QString id = ScaleDatabase::documentId(0, sizes);
     enlarge(path, id, 2);
 
-    bench.login(path, ScaleDatabase::adminName());
+    bench.loginAdministrator(path);
     Program &program = bench.program();
     vuvIvuDocument &document = *program.oZAD->Document();
 
@@ -93,11 +83,11 @@ int main(int argc, char **argv)
         qint32 current = 0;
         document.LoadData(id, text, text, text, text, text, text, text, text, text, flag, text,
                           flag, current);
-        walk(document.DocRevisions(id));
-        walk(document.Copies(id));
-        walk(document.Copies(id, true));
-        walk(document.Owners(id, true));
-        walk(document.Approvers(id, true));
+        walk(*document.DocRevisions(id));
+        walk(*document.Copies(id));
+        walk(*document.Copies(id, true));
+        walk(*document.Owners(id, true));
+        walk(*document.Approvers(id, true));
     };
     const auto window = [&] {
         ShowDocument(program, id, nullptr, 0);
@@ -130,6 +120,6 @@ int main(int argc, char **argv)
     std::printf("window made, shown and its three list tabs shown:  %8.1f ms\n", opened);
     std::printf("loaded / reads: %.2f (target <= 1.5); opened / reads: %.2f\n", loaded / served,
                 opened / served);
-    std::printf("peak resident memory: %.1f MB\n", peakResidentKiB() / 1024.0);
+    printPeakResident();
     return 0;
 }

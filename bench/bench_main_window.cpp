@@ -1,9 +1,10 @@
 // The main window as the program shows it after the login, on the database of a large company
 // (50,000 documents), for a user with many documents on the personal list, against the data
 // server's read of the same rows:
-//   the main window made, set up for the session (its tree in view 1, the tools for the user's
-//     rights, the reports band, the labels), shown and painted  against reading the personal
-//     list through the data server and every field of every row (target: at most 1.5 times);
+//   the main window made, set up for the session (its four views read, its tree in view 1, the
+//     tools for the user's rights, the reports band, the labels), shown and painted  against
+//     reading the four views through the data server and every field of every row (target: at
+//     most 1.5 times);
 //   the program's peak resident memory.
 // Usage: bench_main_window   (runs offscreen)
 
@@ -57,8 +58,12 @@ int main(int argc, char **argv)
     const int runs = 7;
     int rows = 0;
     int nodes = 0;
-    const double reads =
-        bestOf(runs, [&] { rows = walk(*PersonalTree::viewRecordset(*program.oZAD, 1)); });
+    // The window reads the four views at its set-up; the personal list is the first.
+    const double reads = bestOf(runs, [&] {
+        rows = walk(*PersonalTree::viewRecordset(*program.oZAD, 1));
+        for (int view = 2; view <= 4; ++view)
+            walk(*PersonalTree::viewRecordset(*program.oZAD, view));
+    });
     const double shown = bestOf(runs, [&] {
         frmPersonal window(program);
         window.Setup();
@@ -69,9 +74,9 @@ int main(int argc, char **argv)
     });
 
     std::printf("personal list: %d rows, %d nodes in the tree\n", rows, nodes);
-    std::printf("data server read of the personal list: %8.1f ms\n", reads);
+    std::printf("data server read of the four views:    %8.1f ms\n", reads);
     std::printf("main window set up, shown and painted: %8.1f ms\n", shown);
     std::printf("main window / read: %.2f (target <= 1.5)\n", shown / reads);
-    std::printf("peak resident memory: %.1f MB\n", peakResidentKiB() / 1024.0);
+    printPeakResident();
     return rows >= listed ? 0 : 1;
 }

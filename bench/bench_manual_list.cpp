@@ -3,6 +3,7 @@
 //   open the list (the manuals of the stored query as a tree, their documents read) and open
 //     every manual's node  against Records and RecordsWithContents of the same query, reading
 //     the fields the tree shows of every row;
+//   the program's peak resident memory.
 // Usage: bench_manual_list   (runs offscreen)
 
 #include "app/manuals/frmManualList.h"
@@ -12,8 +13,6 @@
 #include "bench/ScaleDatabase.h"
 #include "dataserver/vuvIVU.h"
 #include "dataserver/vuvIVUManual.h"
-#include "outside/redoda/LoginProfile.h"
-#include "outside/redoda/riRozaVaroze.h"
 #include "platform/data/Recordset.h"
 #include "platform/ui/TreeViewAdapter.h"
 
@@ -55,15 +54,12 @@ int main(int argc, char **argv)
     sizes.documentsPerManual = 20;
     const QString path = bench.makeScaleDatabase(QStringLiteral("manuals.tdb"), sizes);
 
-    bench.login(path, ScaleDatabase::adminName());
+    bench.loginAdministrator(path);
     Program &program = bench.program();
     vuvIVUManual &manuals = *program.oZAD->Manual();
-    const qint32 query = program.oZAD
-                             ->GetRecordset(QStringLiteral("SELECT QueryID FROM ManualQuerys "
-                                                           "WHERE QueryName = 'All Manuals'"))
-                             ->value(0)
-                             .toInt();
-    program.oZAD->DataServer()->Profile()->setSetting("ManQueryID", query);
+    const qint32 query =
+        bench.chooseStoredQuery(QStringLiteral("ManualQuerys"), QStringLiteral("All Manuals"),
+                                QStringLiteral("ManQueryID"));
 
     const int runs = 15;
     delete openTree(program); // warm the engine's page cache
@@ -81,5 +77,6 @@ int main(int argc, char **argv)
     std::printf("Records and RecordsWithContents, fields read: %8.1f ms\n", reads);
     std::printf("list opened as a tree, every manual opened:   %8.1f ms\n", list);
     std::printf("list / reads: %.2f (target <= 1.5)\n", list / reads);
+    printPeakResident();
     return 0;
 }

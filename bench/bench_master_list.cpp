@@ -79,17 +79,13 @@ int main(int argc, char **argv)
     const ScaleSizes sizes = ScaleDatabase::listSizes(args.size() > 1 ? args[1].toInt() : 50000);
     const QString path = bench.makeScaleDatabase(QStringLiteral("list.tdb"), sizes);
 
-    bench.login(path, ScaleDatabase::adminName());
+    bench.loginAdministrator(path);
     Program &program = bench.program();
     vuvIvuDocument &documents = *program.oZAD->Document();
-    const qint32 query = program.oZAD
-                             ->GetRecordset(QStringLiteral("SELECT QueryID FROM DocumentQuerys "
-                                                           "WHERE QueryName = 'All Documents'"))
-                             ->value(0)
-                             .toInt();
-    LoginProfile &profile = *program.oZAD->DataServer()->Profile();
-    profile.setSetting("DocQueryID", query);
-    profile.setSetting("DocSettings", "||DocumentNumber");
+    const qint32 query =
+        bench.chooseStoredQuery(QStringLiteral("DocumentQuerys"), QStringLiteral("All Documents"),
+                                QStringLiteral("DocQueryID"));
+    program.oZAD->DataServer()->Profile()->setSetting("DocSettings", "||DocumentNumber");
 
     const int runs = 15;
     closeList(program, openSortAndScroll(program)); // warm the engine's page cache
@@ -126,6 +122,6 @@ int main(int argc, char **argv)
     std::printf("memory: recordset %.1f MB, list %.1f MB heap; list / recordset %.2f "
                 "(target <= 2.0)\n",
                 recordsetMemory, listMemory, listMemory / recordsetMemory);
-    std::printf("peak resident memory: %.1f MB\n", peakResidentKiB() / 1024.0);
+    printPeakResident();
     return 0;
 }

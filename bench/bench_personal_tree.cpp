@@ -92,6 +92,6 @@ int main(int argc, char **argv)
     std::printf("refresh, painted:               %8.1f ms\n", refresh);
     std::printf("tree built / read: %.2f (target <= 1.5); refresh / read: %.2f\n", build / reads,
                 refresh / reads);
-    std::printf("peak resident memory: %.1f MB\n", peakResidentKiB() / 1024.0);
+    printPeakResident();
     return rows == ownCopies + manualCopies * sizes.documentsPerManual ? 0 : 1;
 }

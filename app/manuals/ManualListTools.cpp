@@ -3,6 +3,8 @@
 #include "outside/utilities/Utilities.h"
 #include "platform/data/Criterion.h"
 
+#include <QStringBuilder>
+
 QHash<QString, ToolState> manualToolStates(const ManualListState &state,
                                            const std::function<bool(eUserRight)> &hasRight)
 {
@@ -54,7 +56,8 @@ QString manualNodeKey(const QString &ManualID)
 
 QString documentNodeKey(const QString &DocumentID, const QString &ManualID)
 {
-    return QLatin1Char('D') + DocumentID + QLatin1Char('M') + ManualID;
+    // Built at once: a tree of many documents makes one key per node.
+    return QLatin1Char('D') % DocumentID % QLatin1Char('M') % ManualID;
 }
 
 bool isDocumentNodeKey(const QString &key)

@@ -40,6 +40,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QShortcut>
+#include <QStringBuilder>
 #include <QStyle>
 
 namespace {
@@ -380,7 +381,7 @@ void frmManualList::LoadManualList(bool bRequery, int nView)
 void frmManualList::showList(bool bRequery, ManualView view)
 {
     if (m_list.rows())
-        m_list.storeLayout(GetGridLayout(*gridManuals));
+        m_list.storeLayout(gridLayout());
     unloadManualWindows();
     showLabel(nullptr);
     if (view == ManualView::Nothing)
@@ -414,6 +415,7 @@ void frmManualList::showList(bool bRequery, ManualView view)
             throw;
         }
         gridManuals->setRecordset(m_list.rows());
+        m_fitColumns = false; // the new rows' columns are decided below
         // The columns are fixed whatever is shown, so that the layout stored from the grid is
         // always the one it shows.
         SetupGrid();
@@ -435,8 +437,23 @@ void frmManualList::showList(bool bRequery, ManualView view)
     SetToolStates();
     const QString layout = m_list.storedLayout();
     SetGridLayout(*gridManuals, layout);
-    if (layout.isEmpty())
-        gridManuals->resizeColumnsToContents(); // a first look without a stored layout
+    m_fitColumns = layout.isEmpty(); // a first look without a stored layout
+    if (!tree)
+        fitColumns();
+}
+
+void frmManualList::fitColumns()
+{
+    if (!m_fitColumns)
+        return;
+    m_fitColumns = false;
+    gridManuals->resizeColumnsToContents();
+}
+
+QString frmManualList::gridLayout()
+{
+    fitColumns();
+    return GetGridLayout(*gridManuals);
 }
 
 void frmManualList::SetupGrid()
@@ -477,8 +494,9 @@ void frmManualList::loadContents()
     // The rows of each manual by its ManualID, in the contents' order: two manuals may share
     // a name, and their rows then stand mixed.
     m_contentRows.clear();
+    const int manualColumn = m_contents->indexOf(QStringLiteral("ManualID"));
     for (int row = 0; row < m_contents->RecordCount(); ++row)
-        m_contentRows[fieldText(m_contents->valueAt(row, QStringLiteral("ManualID")))] << row;
+        m_contentRows[fieldText(m_contents->valueAt(row, manualColumn))] << row;
 }
 
 void frmManualList::ExpandNode(QTreeWidgetItem *node)
@@ -488,17 +506,20 @@ void frmManualList::ExpandNode(QTreeWidgetItem *node)
     if (!m_contents)
         loadContents();
     const QString manualId = TreeViewAdapter::tag(node).toString();
+    // The columns by position, found once for all the manual's rows.
+    const Recordset &contents = *m_contents;
+    const int documentColumn = contents.indexOf(QStringLiteral("DocumentID"));
+    const int numberColumn = contents.indexOf(QStringLiteral("DocumentNumber"));
+    const int titleColumn = contents.indexOf(QStringLiteral("DocumentTitle"));
     QList<QTreeWidgetItem *> documents;
     for (const int row : m_contentRows.value(manualId)) {
-        const QString documentId =
-            fieldText(m_contents->valueAt(row, QStringLiteral("DocumentID")));
+        const QString documentId = fieldText(contents.valueAt(row, documentColumn));
         if (documentId.isEmpty())
             continue;
         QTreeWidgetItem *document = TreeViewManualsAndDocuments->newItem(
             documentNodeKey(documentId, manualId),
-            fieldText(m_contents->valueAt(row, QStringLiteral("DocumentNumber"))) +
-                QLatin1Char('-') +
-                fieldText(m_contents->valueAt(row, QStringLiteral("DocumentTitle"))),
+            fieldText(contents.valueAt(row, numberColumn)) % QLatin1Char('-') %
+                fieldText(contents.valueAt(row, titleColumn)),
             DocumentImage);
         TreeViewAdapter::setTag(document, documentId);
         documents << document;
@@ -754,7 +775,11 @@ const QHash<QString, frmManualList::Handler> &frmManualList::commands()
              if (w.m_list.hasRows())
                  ShowFind(w.m_program, w.m_list.rows(), *w.gridManuals);
          }},
-        {"Reset Grid Layout", [](W &w, QAction *) { ResetGridLayout(*w.gridManuals); }},
+        {"Reset Grid Layout",
+         [](W &w, QAction *) {
+             w.m_fitColumns = false; // the reset widths are the ones to keep
+             ResetGridLayout(*w.gridManuals);
+         }},
         {"Print", [](W &w, QAction *) { w.printme(false); }},
         {"Preview", [](W &w, QAction *) { w.printme(true); }},
         {"Refresh", [](W &w, QAction *) { w.LoadManualList(false, 0); }},
@@ -804,7 +829,7 @@ void frmManualList::closeEvent(QCloseEvent *event)
     try {
         SaveFormPosition(m_program, this);
         if (m_list.rows())
-            m_list.storeLayoutAndSort(GetGridLayout(*gridManuals));
+            m_list.storeLayoutAndSort(gridLayout());
         m_list.storeQuery();
     } catch (const std::exception &error) {
         m_program.messages().inform(ErrorDescription(error), MsgIcon::Critical, this);

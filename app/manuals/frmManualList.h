@@ -100,6 +100,10 @@ private:
     void RefreshTree();
     /// The manuals with their documents of the current query.
     void loadContents();
+    /// Fits the grid's columns to its rows when a load left that to do.
+    void fitColumns();
+    /// The grid's layout, to be stored: its columns fitted first when they wait for it.
+    QString gridLayout();
 
     void barMain_ToolClick(const QString &band, const QString &tool, QAction *action);
     static const QHash<QString, Handler> &commands();
@@ -139,6 +143,10 @@ private:
     std::shared_ptr<Recordset> m_contents;
     QHash<QString, QList<int>> m_contentRows;
     ManualView nViewMode = ManualView::Nothing;
+    /// The grid's columns are to be fitted to its rows (no layout was stored for them). Fitting
+    /// reads every row, so a grid that the tree hides is fitted only once it is shown or its
+    /// layout is stored.
+    bool m_fitColumns = false;
     bool bBusy = false;
 
     CommandBar *barMain = nullptr;

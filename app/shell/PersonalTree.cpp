@@ -9,6 +9,8 @@
 #include "platform/data/DataError.h"
 #include "platform/data/Recordset.h"
 
+#include <QStringBuilder>
+
 namespace {
 
 /// The columns of a view's recordset that the tree reads, by position; -1 for a column the
@@ -42,7 +44,7 @@ QString text(const Recordset &rs, int column)
 
 QString documentText(const Recordset &rs, const Columns &c, const QString &separator)
 {
-    return text(rs, c.DocumentNumber) + separator + text(rs, c.DocumentTitle);
+    return text(rs, c.DocumentNumber) % separator % text(rs, c.DocumentTitle);
 }
 
 /// A hard copy of the document's current revision shows the document picture, a copy of an
@@ -59,7 +61,7 @@ int hardCopyImage(const Recordset &rs, const Columns &c)
 PersonalNode copyDocument(const Recordset &rs, const Columns &c, int view)
 {
     const bool personalList = view == 1;
-    return {QStringLiteral("R") + text(rs, c.ReleaseID),
+    return {QLatin1Char('R') % text(rs, c.ReleaseID),
             documentText(rs, c, personalList ? QStringLiteral(" - ") : QStringLiteral("-")),
             personalList ? DocumentImage : hardCopyImage(rs, c), text(rs, c.DocumentID)};
 }
@@ -81,7 +83,7 @@ QList<PersonalNode> nodes(Recordset &rs, int view)
         try {
             if (!copies) {
                 const QString id = text(rs, c.DocumentID);
-                nodes.append({QStringLiteral("D") + id, documentText(rs, c, QStringLiteral(" - ")),
+                nodes.append({QLatin1Char('D') % id, documentText(rs, c, QStringLiteral(" - ")),
                               DocumentImage, id});
                 continue;
             }
@@ -123,7 +125,7 @@ QList<PersonalNode> manualCopyDocuments(Recordset &rs, const QString &ManualID,
          rs.MoveNext()) {
         const int image =
             rs.value(c.HardCopy).toBool() ? hardCopyImage(rs, c) : ElectronicCopyImage;
-        documents.append({QStringLiteral("K") + text(rs, c.ReleaseID),
+        documents.append({QLatin1Char('K') % text(rs, c.ReleaseID),
                           documentText(rs, c, QStringLiteral("-")), image, text(rs, c.DocumentID)});
     }
     return documents;

@@ -1,5 +1,6 @@
 #include "app/manuals/frmManualList.h"
 
+#include "app/shell/GridLayout.h"
 #include "app/shell/Openers.h"
 #include "app/shell/PickCallbacks.h"
 #include "app/shell/Program.h"
@@ -243,6 +244,33 @@ TEST_F(ManualList, TheProfileBringsBackTheQueryAndOnlyASortOfManualColumns)
                   Connection::open(path)
                       ->scalar("SELECT QueryID FROM ManualQuerys WHERE QueryName = ?", {shown})
                       .toString());
+    }
+}
+
+TEST_F(ManualList, WithoutAStoredLayoutTheHiddenGridStoresItsColumnsFittedOrAsReset)
+{
+    // The tree hides the grid, whose columns are fitted only when they are needed: the layout
+    // stored at the close is the fitted one, or the reset one after "Reset Grid Layout".
+    for (const bool reset : {false, true}) {
+        SCOPED_TRACE(reset ? "reset" : "fitted");
+        execute("UPDATE ZADProfiles SET ManSettings = NULL WHERE UserID = 'User1'");
+        login();
+        QPointer<frmManualList> list = open();
+        ASSERT_EQ(list->viewMode(), ManualView::Tree);
+        if (reset)
+            tool(list, "bndPopupGrid", "Reset Grid Layout")->trigger();
+        list->close();
+        ASSERT_TRUE(list);
+
+        RecordsetGrid &shown = *grid(list);
+        ResetGridLayout(shown);
+        const QString resetLayout = GetGridLayout(shown);
+        shown.resizeColumnsToContents();
+        const QString fitted = GetGridLayout(shown);
+        ASSERT_NE(fitted, resetLayout);
+        EXPECT_TRUE(
+            stored("ManSettings").toString().startsWith((reset ? resetLayout : fitted) + "||"));
+        delete list.data(); // the next round opens a new list
     }
 }
 
