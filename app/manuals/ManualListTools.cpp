@@ -3,10 +3,10 @@
 #include "outside/utilities/Utilities.h"
 #include "platform/data/Criterion.h"
 
-QHash<QString, ToolState> manualToolStates(const ManualListState &state,
-                                           const std::function<bool(eUserRight)> &hasRight)
+QHash<QString, ManualToolState> manualToolStates(const ManualListState &state,
+                                                 const std::function<bool(eUserRight)> &hasRight)
 {
-    QHash<QString, ToolState> states = {
+    QHash<QString, ManualToolState> states = {
         {QStringLiteral("Master Document List"), {hasRight(urViewDocumentList), true}},
         {QStringLiteral("User List"), {hasRight(urVIEWUSERLIST), true}},
         {QStringLiteral("Administrative Tools"), {state.administrator, true}},

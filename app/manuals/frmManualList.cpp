@@ -528,7 +528,7 @@ void frmManualList::SetToolStates()
 {
     const QTreeWidgetItem *node = selectedNode();
     const LoginProfile &profile = *session().DataServer()->Profile();
-    const QHash<QString, ToolState> states = manualToolStates(
+    const QHash<QString, ManualToolState> states = manualToolStates(
         {nViewMode, !IsDocumentNode(node), lblNoMans->isVisibleTo(this), m_list.caller() != nullptr,
          profile.SuperUser() || profile.Administrator()},
         [this](eUserRight right) { return session().UserAccess(right); });
