@@ -75,10 +75,12 @@ int firstMissingLabel(const QStringList &texts)
     return -1;
 }
 
-const QList<UserFieldType> &userFieldTypes()
+const QList<UserFieldTypeName> &userFieldTypes()
 {
-    static const QList<UserFieldType> types = {
-        {1, "Text"}, {2, "Validated Text"}, {3, "Number"}, {4, "Date"}};
+    static const QList<UserFieldTypeName> types = {{uftText, "Text"},
+                                                   {uftValidated, "Validated Text"},
+                                                   {uftNumber, "Number"},
+                                                   {uftDate, "Date"}};
     return types;
 }
 
@@ -88,7 +90,7 @@ int userFieldTypeIndex(const QVariant &storedCode)
         return -1;
     bool ok = false;
     const int code = storedCode.toInt(&ok);
-    return ok && code >= 1 && code <= int(userFieldTypes().size()) ? code - 1 : -1;
+    return ok && code >= uftText && code <= uftDate ? code - uftText : -1;
 }
 
 QString userFieldColumn(int n, const QString &prefix)

@@ -39,16 +39,19 @@ int captionLength(LabelTable table, const QString &column);
 /// blanks; -1 when every one holds more. The Labels page stores nothing then.
 int firstMissingLabel(const QStringList &texts);
 
-/// A type of a user's own field, as `TypeUser00` .. `TypeUser11` store it.
-struct UserFieldType
+/// The kinds of the user's own fields, as `TypeUser00` .. `TypeUser11` store them.
+enum UserFieldType { uftText = 1, uftValidated = 2, uftNumber = 3, uftDate = 4 };
+
+/// A kind of user field with the name its type box shows.
+struct UserFieldTypeName
 {
-    int code;
+    UserFieldType type;
     QString text;
 };
 
 /// The four types, in the order the type boxes list them: 1 "Text", 2 "Validated Text",
 /// 3 "Number", 4 "Date".
-const QList<UserFieldType> &userFieldTypes();
+const QList<UserFieldTypeName> &userFieldTypes();
 
 /// The type code stored for a field as a position in userFieldTypes(); -1 for none, Null or a
 /// code outside 1 to 4.

@@ -5,7 +5,6 @@
 namespace {
 
 constexpr int userFields = 12;
-constexpr int validatedText = 2;
 
 } // namespace
 
@@ -25,7 +24,7 @@ QStringList userKeywordCaptions(const DatabaseSettings &settings)
 {
     QStringList captions;
     for (int n = 0; n < userFields; ++n) {
-        if (settings.userFieldType(n).toInt() == validatedText)
+        if (settings.userFieldType(n).toInt() == uftValidated)
             captions << settings.caption(LabelTable::User, userFieldColumn(n));
     }
     return captions;

@@ -237,8 +237,8 @@ void UserLabelsPage::loadPage()
 {
     for (QComboBox *type : std::as_const(Combo1)) {
         type->clear();
-        for (const UserFieldType &entry : userFieldTypes())
-            type->addItem(entry.text, entry.code);
+        for (const UserFieldTypeName &entry : userFieldTypes())
+            type->addItem(entry.text, int(entry.type));
     }
     const QList<FieldLabel> &fields = userLabelsPageFields();
     for (int i = 0; i < fields.size(); ++i)

@@ -73,7 +73,7 @@ QList<UserFieldRow> userFieldRows(const DataConfig &config)
 {
     QList<UserFieldRow> rows;
     for (int n = 0; n < 12; ++n) {
-        const QString field = QStringLiteral("User%1").arg(n, 2, 10, QLatin1Char('0'));
+        const QString field = userFieldColumn(n);
         const QString caption = config.Label(field);
         const int type = config.FieldType(field);
         if (!caption.isEmpty() && type >= uftText && type <= uftDate)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/admin/FieldLabels.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -98,9 +100,6 @@ struct UserQueryControls
 };
 
 UserQueryControls userQueryControls(const UserQueryFacts &facts);
-
-/// The kinds of the configurable user fields (`UserConfig.TypeUser00` ..).
-enum UserFieldType { uftText = 1, uftValidated = 2, uftNumber = 3, uftDate = 4 };
 
 /// One configured user field, a row of the user query writer.
 struct UserFieldRow

@@ -8,6 +8,7 @@
 #include "app/shell/PrintReport.h"
 #include "app/shell/Program.h"
 #include "app/shell/ProgramPicture.h"
+#include "app/shell/WizardPanels.h"
 #include "dataserver/vuvIVU.h"
 #include "dataserver/vuvIVUManual.h"
 #include "dataserver/vuvIvuDocument.h"
@@ -45,14 +46,6 @@ const QString revisionsSql = QStringLiteral(
     "Revisions.RevisionID FROM Documents INNER JOIN Revisions "
     "ON Documents.DocumentID = Revisions.DocumentID");
 
-QLabel *wrappedLabel(const QString &name, const QString &text)
-{
-    auto *label = new QLabel(text);
-    label->setObjectName(name);
-    label->setWordWrap(true);
-    return label;
-}
-
 /// The query writer of class `Writer` loaded under `name`: the one loaded, else a new one.
 template <class Writer> Writer &loadedWriter(Program &program, const QString &name)
 {
@@ -82,13 +75,12 @@ void frmWizReports::buildControls()
     auto *reportPage = new QWidget;
     auto *reportRows = new QVBoxLayout(reportPage);
     reportRows->setContentsMargins({});
-    Label1 =
-        wrappedLabel(QStringLiteral("Label1"),
-                     tr("Please select the report you would like to use from the list below."));
+    Label1 = WizardText(QStringLiteral("Label1"),
+                        tr("Please select the report you would like to use from the list below."));
     List1 = new QListWidget;
     List1->setObjectName(QStringLiteral("List1"));
     Label1->setBuddy(List1);
-    Label3 = wrappedLabel(QStringLiteral("Label3"), {});
+    Label3 = WizardText(QStringLiteral("Label3"), {});
     Label3->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     // Room for a description of two lines, so that the list does not jump when one is chosen.
     Label3->setMinimumHeight(2 * fontMetrics().lineSpacing());
@@ -104,9 +96,9 @@ void frmWizReports::buildControls()
     auto *runPage = new QWidget;
     auto *runRows = new QVBoxLayout(runPage);
     runRows->setContentsMargins({});
-    Label7 = wrappedLabel(QStringLiteral("Label7"),
-                          tr("That is all the information required to create your report.  "
-                             "Please select Finish to view your report."));
+    Label7 = WizardText(QStringLiteral("Label7"),
+                        tr("That is all the information required to create your report.  "
+                           "Please select Finish to view your report."));
     optPrint = new QRadioButton(tr("Print Report"));
     optPrint->setObjectName(QStringLiteral("optPrint"));
     optPreview = new QRadioButton(tr("Preview Report"));
@@ -133,8 +125,8 @@ QWidget *frmWizReports::buildDataPage()
     auto *page = new QWidget;
     auto *grid = new QGridLayout(page);
     grid->setContentsMargins({});
-    Label2 = wrappedLabel(QStringLiteral("Label2"),
-                          tr("Please select the data you would like to print this report for."));
+    Label2 = WizardText(QStringLiteral("Label2"),
+                        tr("Please select the data you would like to print this report for."));
     grid->addWidget(Label2, 0, 0, 1, 2);
     grid->setRowMinimumHeight(1, fontMetrics().lineSpacing() / 2);
     for (int i = 0; i < rowCount; ++i) {
@@ -147,11 +139,7 @@ QWidget *frmWizReports::buildDataPage()
         list->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
         list->setMinimumContentsLength(16);
         caption->setBuddy(list);
-        auto *make = new QPushButton(QStringLiteral("..."));
-        make->setObjectName(QStringLiteral("Command2_%1").arg(i));
-        make->setAutoDefault(false);
-        make->setToolTip(tr("Make a new query"));
-        make->setFixedWidth(make->fontMetrics().horizontalAdvance(QStringLiteral("....")) * 2);
+        auto *make = BrowseButton(QStringLiteral("Command2_%1").arg(i), tr("Make a new query"));
         connect(make, &QPushButton::clicked, this,
                 [this, i] { command([this, i] { Command2Click(i); }); });
         grid->addWidget(caption, row, 0, 1, 2);
@@ -179,7 +167,7 @@ void frmWizReports::Start()
         if (auto *window = qobject_cast<QWidget *>(program().windows().find(writer)))
             window->close();
     }
-    WizardStart(*this);
+    WizardDialog::Start();
 }
 
 void frmWizReports::LoadNecessaryData()
@@ -386,14 +374,4 @@ void frmWizReports::Finished()
     PrintReport(program(), rsReports->value(QStringLiteral("ReportID")).toInt(), {}, a.UserID,
                 a.UserQueryID, a.DocumentID, a.DocQueryID, a.ManualID, a.ManQueryID, a.RevisionID,
                 firstDate, lastDate, false, optPrint->isChecked());
-}
-
-void frmWizReports::Completed()
-{
-    Finished();
-}
-
-void frmWizReports::Canceled()
-{
-    done(Rejected);
 }

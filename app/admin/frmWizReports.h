@@ -39,7 +39,7 @@ public:
     void SetUserQuery(qint32 &QueryID) override;
 
     /// Unloads the query writers that are loaded and runs the wizard; returns when it ends.
-    void Start();
+    void Start() override;
 
     /// Page 0 needs a report chosen.
     bool Validation(int panel) override;
@@ -50,8 +50,6 @@ public:
     bool Testing(int panel) override;
     /// Prints or previews the chosen report with the data chosen.
     void Finished() override;
-    void Completed() override;
-    void Canceled() override;
 
 private:
     void buildControls();

@@ -82,11 +82,11 @@ bool enabled(const Rule &rule, const DocumentRights &rights)
 
 } // namespace
 
-QList<RightsToolState> documentToolStates(const DocumentRights &rights)
+QList<ToolState> documentToolStates(const DocumentRights &rights)
 {
-    QList<RightsToolState> states;
+    QList<ToolState> states;
     for (const Rule &rule : rules)
-        states << RightsToolState{QLatin1String(rule.band), QLatin1String(rule.name),
-                                  enabled(rule, rights)};
+        states << ToolState{QLatin1String(rule.band), QLatin1String(rule.name),
+                            enabled(rule, rights)};
     return states;
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/shell/RightsToolState.h"
+#include "app/shell/ToolState.h"
 #include "dataserver/Rights.h"
 
 #include <QList>
@@ -20,11 +20,11 @@ struct DocumentRights
     std::function<bool(eUserRight)> userAccess;
 };
 
-/// The states of the document window's fields and tools for `rights`, in the window's order:
-/// the record fields, then the tools of "bndSecured", "bndControlled", "bndRev",
-/// "bndUserPopup", "bndManualPopup", "bndOwnerPopup", "bndApproverPopup" and
+/// The enabled states (each one given) of the document window's fields and tools for `rights`,
+/// in the window's order: the record fields, then the tools of "bndSecured", "bndControlled",
+/// "bndRev", "bndUserPopup", "bndManualPopup", "bndOwnerPopup", "bndApproverPopup" and
 /// "bndVirtualPopup". An owner works by the owner rights, anyone else by the workgroup's; an
 /// owner always adds, deletes and opens revisions, which others never add or delete and open
 /// only with the right to view revisions or as an approver; viewing users and manuals follows
 /// the workgroup's rights for everyone.
-QList<RightsToolState> documentToolStates(const DocumentRights &rights);
+QList<ToolState> documentToolStates(const DocumentRights &rights);

@@ -563,13 +563,13 @@ void frmDocument::applyRights(bool owner)
         return *std::find_if(std::begin(fields), std::end(fields),
                              [&name](const QWidget *w) { return w->objectName() == name; });
     };
-    for (const RightsToolState &state : documentToolStates(rights)) {
+    for (const ToolState &state : documentToolStates(rights)) {
         if (!state.band.isEmpty())
-            barMain->tool(state.band, state.name)->setEnabled(state.enabled);
+            barMain->tool(state.band, state.name)->setEnabled(*state.enabled);
         else if (state.name == cmdBrowse->objectName())
-            cmdBrowse->setEnabled(state.enabled);
+            cmdBrowse->setEnabled(*state.enabled);
         else
-            EnableControl(field(state.name), state.enabled);
+            EnableControl(field(state.name), *state.enabled);
     }
 }
 
@@ -1144,8 +1144,8 @@ bool frmDocument::allowed(const QString &band, const QString &name)
     const DocumentRights rights{owner, !owner && m_record.userIsApprover(),
                                 [&zad](eOwnerRight right) { return zad.OwnerAccess(right); },
                                 [&zad](eUserRight right) { return zad.UserAccess(right); }};
-    for (const RightsToolState &state : documentToolStates(rights)) {
-        if (state.band == band && state.name == name && !state.enabled) {
+    for (const ToolState &state : documentToolStates(rights)) {
+        if (state.band == band && state.name == name && state.enabled == false) {
             QString caption = barMain->tool(band, name)->text();
             m_program.messages().inform(
                 QStringLiteral("You do not have the right to use \"%1\" on this document.")

@@ -167,10 +167,7 @@ frmMasterList::frmMasterList(Program &program, QWidget *parent)
     setWindowTitle(windowCaption);
     buildControls();
     command([this] { loadData(); });
-    // Wide enough for the whole tool bar, with the query names in its list.
-    resize(std::max(900, barMain->band(toolBand)->sizeHint().width() + 16), 540);
-    Utilities::CenterForm(this, 0, 0, 0, 0);
-    LoadFormPosition(m_program, this);
+    PlaceListWindow(m_program, *this, *barMain, toolBand, {900, 540});
     StatusBar1->setText(1, QStringLiteral("Ready"));
     StatusBar1->setText(2, session().DataServer()->Profile()->UserName());
 }
@@ -189,32 +186,29 @@ void frmMasterList::buildControls()
     connect(barMain, &CommandBar::comboChanged, this,
             [this](const QString &, const QString &, int index) { QuerySelect_Change(index); });
 
+    const ListWindowParts parts = AddListWindowParts(*this, "comboFilters");
+    comboFilters = parts.queryIds;
+    Label1 = parts.dragCarrier;
+    StatusBar1 = parts.status;
+
     auto *centre = new QWidget(this);
     auto *layout = new QGridLayout(centre);
     layout->setContentsMargins(0, 0, 0, 0);
 
-    TDBGrid1 = new RecordsetGrid(centre);
-    TDBGrid1->setObjectName(QStringLiteral("TDBGrid1"));
-    TDBGrid1->recordsetModel()->setReadOnly(true);
-    TDBGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
-    TDBGrid1->horizontalHeader()->setContextMenuPolicy(Qt::CustomContextMenu);
-    TDBGrid1->horizontalHeader()->setHighlightSections(true);
+    TDBGrid1 = AddListGrid(
+        m_program, *barMain, *layout,
+        {"TDBGrid1", QStringLiteral("bndPopup"), QStringLiteral("bndColPopup"),
+         [this]() -> DragState {
+             return {DragState::Document, currentText("DocumentID"), currentText("DocumentTitle")};
+         }},
+        Label1);
     TDBGrid1->installEventFilter(this);
-    new ItemDragSource(*TDBGrid1, [this](const QPoint &at) { startDrag(TDBGrid1->rowAt(at.y())); });
-    TDBGrid1->hide();
-    connect(TDBGrid1, &QTableView::customContextMenuRequested, this,
-            [this](const QPoint &at) { barMain->popup("bndPopup", TDBGrid1->mapToGlobal(at)); });
-    connect(TDBGrid1->horizontalHeader(), &QHeaderView::customContextMenuRequested, this,
-            [this](const QPoint &at) {
-                barMain->popup("bndColPopup", TDBGrid1->horizontalHeader()->mapToGlobal(at));
-            });
     connect(TDBGrid1, &QTableView::doubleClicked, this, [this] {
         command([this] {
             if (m_list.onRow() && session().UserAccess(urviewdocumentdetail))
                 ShowDocument(m_program, currentText("DocumentID"), m_list.rows(), hWnd());
         });
     });
-    layout->addWidget(TDBGrid1, 0, 0);
 
     const auto makeLabel = [&](const char *name, const QString &text) {
         return AddStateLabel(centre, layout, name, text);
@@ -232,17 +226,6 @@ void frmMasterList::buildControls()
     lblNoQueryCreate->installEventFilter(this);
     setCentralWidget(centre);
 
-    comboFilters = new QComboBox(this);
-    comboFilters->setObjectName(QStringLiteral("comboFilters"));
-    comboFilters->hide();
-    Label1 = new QLabel(this);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->hide();
-
-    StatusBar1 = new StatusPanels(2, this);
-    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
-    setStatusBar(StatusBar1);
-
     auto *help = new QShortcut(QKeySequence::HelpContents, this);
     connect(help, &QShortcut::activated, this,
             [this] { ShowHelpContext(m_program, this, helpContextId); });
@@ -252,8 +235,7 @@ void frmMasterList::loadData()
 {
     m_list.readProfile();
     LoadQueryCombo();
-    if (!m_list.rows())
-        LoadDocuments(true);
+    LoadDocuments(true);
     Handlerights();
     LoadReportTools(*barMain, session(), ReportWindow::DocumentList);
     captionTools();
@@ -278,8 +260,8 @@ void frmMasterList::captionTools()
 
 void frmMasterList::LoadQueryCombo()
 {
-    LoadQueryTool(*barMain, toolBand, querySelect, *comboFilters,
-                  *session().Document()->DataServer(), m_list.queryId());
+    m_list.setQueryId(LoadQueryTool(*barMain, toolBand, querySelect, *comboFilters,
+                                    *session().Document()->DataServer(), m_list.queryId()));
 }
 
 void frmMasterList::QuerySelect_Change(int index)
@@ -297,8 +279,7 @@ void frmMasterList::SetQuery(const QString &, qint32 QueryID)
 {
     m_list.setQueryId(QueryID);
     LoadQueryCombo();
-    if (!m_list.rows())
-        LoadDocuments(true);
+    LoadDocuments(true);
 }
 
 void frmMasterList::showState(QLabel *label)
@@ -646,14 +627,6 @@ bool frmMasterList::eventFilter(QObject *watched, QEvent *event)
         return false;
     }
     return false;
-}
-
-void frmMasterList::startDrag(int row)
-{
-    if (TDBGrid1->recordsetModel()->moveTo(row))
-        StartRecordDrag(
-            m_program, this,
-            {DragState::Document, currentText("DocumentID"), currentText("DocumentTitle")}, Label1);
 }
 
 void frmMasterList::closeEvent(QCloseEvent *event)

@@ -109,7 +109,6 @@ private:
     void openQueryWriter();
     void addToPersonal();
     void columnCommand(void (frmMasterList::*member)(int));
-    void startDrag(int row);
     void showState(QLabel *label);
 
     vuvIVU &session() const;

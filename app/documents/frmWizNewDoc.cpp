@@ -3,6 +3,7 @@
 #include "app/shell/DatabaseFiles.h"
 #include "app/shell/KeywordCombo.h"
 #include "app/shell/ListControls.h"
+#include "app/shell/ListRows.h"
 #include "app/shell/Program.h"
 #include "app/shell/ProgramPicture.h"
 #include "app/shell/WizardPanels.h"
@@ -73,7 +74,7 @@ const ListViewFields userFields{.text = QStringLiteral("UserName"),
 
 } // namespace
 
-frmWizNewDoc::frmWizNewDoc(Program &program, QWidget *parent) : WizardDialog(program, parent)
+frmWizNewDoc::frmWizNewDoc(Program &program, QWidget *parent) : RecordWizard(program, parent)
 {
     buildControls();
     setTexts();
@@ -276,11 +277,6 @@ void frmWizNewDoc::setTexts()
         list->setHeaderLabels({userName});
 }
 
-void frmWizNewDoc::Start()
-{
-    WizardStart(*this);
-}
-
 void frmWizNewDoc::LoadNecessaryData()
 {
     vuvIVU &zad = *program().oZAD;
@@ -379,10 +375,8 @@ void frmWizNewDoc::Combo1_Click()
 
     // The template's lists are only added to what is checked.
     const auto each = [](const std::shared_ptr<Recordset> &rs, const auto &visit) {
-        if (!rs || rs->RecordCount() == 0)
-            return;
-        for (rs->MoveFirst(); !rs->Eof(); rs->MoveNext())
-            visit(*rs);
+        if (rs)
+            ForEachRow(*rs, visit);
     };
     const auto user = [](Recordset &rs) { return "U" + fieldText(rs.value("UserID")); };
     each(document.Copies(docid), [&](Recordset &rs) {
@@ -408,7 +402,7 @@ void frmWizNewDoc::cmdBrowse_Click()
     txtLocation->setText(m_lastBrowsed);
 }
 
-void frmWizNewDoc::CreateDocument()
+void frmWizNewDoc::Finished()
 {
     vuvIVU &zad = *program().oZAD;
     NewDocumentData data;
@@ -434,24 +428,5 @@ void frmWizNewDoc::CreateDocument()
     data.owners = CheckedTags(*listviewRevisors);
     data.approvers = CheckedTags(*listViewApprovers);
     data.listUsers = CheckedTags(*ListViewVirtual);
-    const CreatedRecord made = zad.Document()->AddWithRelations(data, rs);
-    id = made.id;
-    hide();
-    TellRefusals(program(), this, made.refusals);
-    accept();
-}
-
-void frmWizNewDoc::Finished()
-{
-    CreateDocument();
-}
-
-void frmWizNewDoc::Completed()
-{
-    CreateDocument();
-}
-
-void frmWizNewDoc::Canceled()
-{
-    QDialog::reject();
+    finishWith(zad.Document()->AddWithRelations(data, rs));
 }

@@ -26,20 +26,12 @@ class Recordset;
 /// of work (vuvIvuDocument::AddWithRelations), tells the relations that were refused, and
 /// leaves its DocumentID in `id`; when the creation fails the wizard says why and stays open.
 /// Cancel writes nothing. Run by NewDocument, which calls Start.
-class frmWizNewDoc : public WizardDialog
+class frmWizNewDoc : public RecordWizard
 {
     Q_OBJECT
 public:
     explicit frmWizNewDoc(Program &program, QWidget *parent = nullptr);
     ~frmWizNewDoc() override;
-
-    /// The new document's DocumentID; empty until one is made.
-    QString id;
-    /// The recordset the new document is added to (the opener's list); may be null.
-    std::shared_ptr<Recordset> rs;
-
-    /// Runs the wizard; returns when it ends.
-    void Start();
 
     /// Panel 4 needs a revision level that is not blank.
     bool Validation(int panel) override;
@@ -49,8 +41,6 @@ public:
     /// Fills the template list, the check lists and the keyword lists.
     void LoadNecessaryData() override;
     void Finished() override;
-    void Completed() override;
-    void Canceled() override;
 
 private:
     void buildControls();
@@ -61,7 +51,6 @@ private:
     /// Takes the settings of the template chosen in Combo1 (only adding to what is checked).
     void Combo1_Click();
     void cmdBrowse_Click();
-    void CreateDocument();
 
     std::shared_ptr<Recordset> rsDocuments;
     QString m_lastBrowsed;

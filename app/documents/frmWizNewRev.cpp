@@ -130,11 +130,6 @@ void frmWizNewRev::buildControls()
     addPanel(WizardClosingPanel(Label24, Label21));
 }
 
-void frmWizNewRev::Start()
-{
-    WizardStart(*this);
-}
-
 void frmWizNewRev::LoadNecessaryData()
 {
     Option3->setChecked(true);
@@ -192,7 +187,7 @@ void frmWizNewRev::Command2_Click()
         Text1->setText(chosen);
 }
 
-void frmWizNewRev::CreateRevision()
+void frmWizNewRev::Finished()
 {
     QString location;
     if (Option3->isChecked()) {
@@ -221,18 +216,8 @@ void frmWizNewRev::CreateRevision()
     accept();
 }
 
-void frmWizNewRev::Finished()
-{
-    CreateRevision();
-}
-
-void frmWizNewRev::Completed()
-{
-    CreateRevision();
-}
-
 void frmWizNewRev::Canceled()
 {
     Cancel = true;
-    QDialog::reject();
+    WizardDialog::Canceled();
 }

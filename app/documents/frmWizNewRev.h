@@ -30,9 +30,6 @@ public:
     /// True once the user cancelled.
     bool Cancel = false;
 
-    /// Runs the wizard; returns when it ends.
-    void Start();
-
     /// Panel 0 needs a level; panel 3 a working copy's folder that holds a file, or the
     /// completed file itself.
     bool Validation(int panel) override;
@@ -41,14 +38,12 @@ public:
     /// Chooses the working copy and captions the fields.
     void LoadNecessaryData() override;
     void Finished() override;
-    void Completed() override;
     void Canceled() override;
 
 private:
     void buildControls();
     /// The path chooser of panel 3.
     void Command2_Click();
-    void CreateRevision();
     /// The document's file; empty when it has none.
     QString documentLocation() const;
 

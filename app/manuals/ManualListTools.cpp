@@ -5,10 +5,10 @@
 
 #include <QStringBuilder>
 
-QHash<QString, ToolState> manualToolStates(const ManualListState &state,
-                                           const std::function<bool(eUserRight)> &hasRight)
+QHash<QString, ManualToolState> manualToolStates(const ManualListState &state,
+                                                 const std::function<bool(eUserRight)> &hasRight)
 {
-    QHash<QString, ToolState> states = {
+    QHash<QString, ManualToolState> states = {
         {QStringLiteral("Master Document List"), {hasRight(urViewDocumentList), true}},
         {QStringLiteral("User List"), {hasRight(urVIEWUSERLIST), true}},
         {QStringLiteral("Administrative Tools"), {state.administrator, true}},

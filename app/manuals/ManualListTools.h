@@ -31,12 +31,12 @@ struct ManualListState
 };
 
 /// The enabled and visible state of a tool.
-struct ToolState
+struct ManualToolState
 {
     bool enabled = true;
     bool visible = true;
 
-    bool operator==(const ToolState &) const = default;
+    bool operator==(const ManualToolState &) const = default;
 };
 
 /// The state of each manual list tool that follows the view, the selection, pick mode and the
@@ -44,8 +44,8 @@ struct ToolState
 /// state. In the tree the manual tools are offered for a manual, "Open Document" and "Edit"
 /// for a document; with nothing listed only "Add" may be enabled, and only once a query found
 /// no manual. `hasRight` answers for the logged-in user.
-QHash<QString, ToolState> manualToolStates(const ManualListState &state,
-                                           const std::function<bool(eUserRight)> &hasRight);
+QHash<QString, ManualToolState> manualToolStates(const ManualListState &state,
+                                                 const std::function<bool(eUserRight)> &hasRight);
 
 /// The quick find's criterion: the manuals whose name or one of the four user fields
 /// contains `text`, taken as a value (its quotes and pattern characters stand for

@@ -158,10 +158,7 @@ frmManualList::frmManualList(Program &program, QWidget *parent)
     setObjectName(QStringLiteral("frmManualList"));
     setAttribute(Qt::WA_DeleteOnClose);
     buildControls();
-    // Wide enough for the whole tool bar, with the query names in its list.
-    resize(std::max(760, barMain->band(toolBand)->sizeHint().width() + 16), 500);
-    Utilities::CenterForm(this, 0, 0, 0, 0);
-    LoadFormPosition(m_program, this);
+    PlaceListWindow(m_program, *this, *barMain, toolBand, {760, 500});
     command([this] { loadData(); });
     StatusBar1->setText(2, session().DataServer()->Profile()->UserName() + QLatin1Char(' '));
 }
@@ -176,6 +173,11 @@ vuvIVU &frmManualList::session() const
 void frmManualList::buildControls()
 {
     buildCommandBar();
+    const ListWindowParts parts = AddListWindowParts(*this, "comboquerys");
+    comboquerys = parts.queryIds;
+    Label1 = parts.dragCarrier;
+    StatusBar1 = parts.status;
+
     auto *centre = new QWidget(this);
     auto *layout = new QGridLayout(centre);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -208,28 +210,21 @@ void frmManualList::buildControls()
     });
     layout->addWidget(TreeViewManualsAndDocuments, 0, 0);
 
-    gridManuals = new RecordsetGrid(centre);
-    gridManuals->setObjectName(QStringLiteral("gridManuals"));
-    gridManuals->recordsetModel()->setReadOnly(true);
-    gridManuals->setContextMenuPolicy(Qt::CustomContextMenu);
-    gridManuals->horizontalHeader()->setHighlightSections(true);
-    gridManuals->hide();
-    connect(gridManuals, &QTableView::customContextMenuRequested, this, [this](const QPoint &at) {
-        barMain->popup("bndPopupGrid", gridManuals->viewport()->mapToGlobal(at));
-    });
+    gridManuals = AddListGrid(
+        m_program, *barMain, *layout,
+        {"gridManuals",
+         QStringLiteral("bndPopupGrid"),
+         {},
+         [this]() -> DragState {
+             return {DragState::Manual, currentText("ManualID"), currentText("ManualName")};
+         }},
+        Label1);
     connect(gridManuals, &QTableView::doubleClicked, this, [this] {
         command([this] {
             if (m_list.onRow() && session().UserAccess(urViewManualdetail))
                 ShowManual(m_program, currentText("ManualID"), m_list.rows());
         });
     });
-    new ItemDragSource(*gridManuals, [this](const QPoint &at) {
-        if (gridManuals->recordsetModel()->moveTo(gridManuals->rowAt(at.y())))
-            StartRecordDrag(m_program, this,
-                            {DragState::Manual, currentText("ManualID"), currentText("ManualName")},
-                            Label1);
-    });
-    layout->addWidget(gridManuals, 0, 0);
 
     lblNoMans = AddStateLabel(centre, layout, "lblNoMans",
                               QStringLiteral("The selected query has returned no manuals."));
@@ -245,17 +240,6 @@ void frmManualList::buildControls()
     lblNoQuerysCreate->setFocusPolicy(Qt::StrongFocus);
     lblNoQuerysCreate->installEventFilter(this);
     setCentralWidget(centre);
-
-    comboquerys = new QComboBox(this);
-    comboquerys->setObjectName(QStringLiteral("comboquerys"));
-    comboquerys->hide();
-    Label1 = new QLabel(this);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->hide();
-
-    StatusBar1 = new StatusPanels(2, this);
-    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
-    setStatusBar(StatusBar1);
 
     auto *help = new QShortcut(QKeySequence::HelpContents, this);
     connect(help, &QShortcut::activated, this,
@@ -276,6 +260,7 @@ void frmManualList::loadData()
     const QString manual = session().Manual()->DataServer()->Config()->Label("Manual");
     setWindowTitle(QStringLiteral("Tessivo - ") + manual + QStringLiteral(" List"));
     LoadManualQueries();
+    LoadManualList(true, 0);
     captionTools();
     LoadReportBand();
     SetToolStates();
@@ -317,10 +302,8 @@ void frmManualList::captionTools()
 
 void frmManualList::LoadManualQueries()
 {
-    LoadQueryTool(*barMain, toolBand, querySelect, *comboquerys, *session().Manual()->DataServer(),
-                  m_list.queryId());
-    if (comboquerys->count() == 0)
-        ShowEmptyList(false);
+    m_list.setQueryId(LoadQueryTool(*barMain, toolBand, querySelect, *comboquerys,
+                                    *session().Manual()->DataServer(), m_list.queryId()));
 }
 
 void frmManualList::QuerySelect_Change(int index)
@@ -338,8 +321,7 @@ void frmManualList::SetQuery(const QString &, qint32 QueryID)
 {
     m_list.setQueryId(QueryID);
     LoadManualQueries();
-    if (!m_list.rows())
-        LoadManualList(true, 0);
+    LoadManualList(true, 0);
 }
 
 void frmManualList::SetFrmCalled(QWidget *frm, const QString &cTip)
@@ -391,11 +373,6 @@ void frmManualList::showList(bool bRequery, ManualView view)
         ShowEmptyList(false);
         nViewMode = ManualView::Nothing;
         SetToolStates();
-        return;
-    }
-    if (barMain->comboIndex(toolBand, querySelect) < 0) {
-        // Choosing the first query loads the list with it.
-        barMain->setComboIndex(toolBand, querySelect, 0);
         return;
     }
     if (bRequery) {
@@ -549,7 +526,7 @@ void frmManualList::SetToolStates()
 {
     const QTreeWidgetItem *node = selectedNode();
     const LoginProfile &profile = *session().DataServer()->Profile();
-    const QHash<QString, ToolState> states = manualToolStates(
+    const QHash<QString, ManualToolState> states = manualToolStates(
         {nViewMode, !IsDocumentNode(node), lblNoMans->isVisibleTo(this), m_list.caller() != nullptr,
          profile.SuperUser() || profile.Administrator()},
         [this](eUserRight right) { return session().UserAccess(right); });

@@ -2,6 +2,7 @@
 
 #include "app/shell/KeywordCombo.h"
 #include "app/shell/ListControls.h"
+#include "app/shell/ListRows.h"
 #include "app/shell/Program.h"
 #include "app/shell/ProgramPicture.h"
 #include "app/shell/WizardPanels.h"
@@ -31,7 +32,7 @@ const QString newName = QStringLiteral("<<New Manual>>");
 
 } // namespace
 
-frmWizNewMan::frmWizNewMan(Program &program, QWidget *parent) : WizardDialog(program, parent)
+frmWizNewMan::frmWizNewMan(Program &program, QWidget *parent) : RecordWizard(program, parent)
 {
     buildControls();
     setTexts();
@@ -118,12 +119,6 @@ void frmWizNewMan::setTexts()
     lblManUser4->setText(config.Label(QStringLiteral("ManUser4")));
 }
 
-void frmWizNewMan::Setup(std::shared_ptr<Recordset> rs)
-{
-    m_rs = std::move(rs);
-    WizardStart(*this);
-}
-
 void frmWizNewMan::LoadNecessaryData()
 {
     vuvIVU &zad = *program().oZAD;
@@ -188,18 +183,16 @@ void frmWizNewMan::applyTemplate()
     txtManUser3->setText(user3);
     txtManUser4->setText(user4);
     // Documents and holders not offered here are passed over.
-    const std::shared_ptr<Recordset> contents = manual.Contents(TemplateID, false, false);
-    if (contents && contents->RecordCount() > 0) {
-        for (contents->MoveFirst(); !contents->Eof(); contents->MoveNext())
-            CheckKey(*ListView1, "D" + fieldText(contents->value(QStringLiteral("DocumentID"))));
-    }
-    const std::shared_ptr<Recordset> copies = manual.Copies(TemplateID, false);
-    if (copies && copies->RecordCount() > 0) {
-        for (copies->MoveFirst(); !copies->Eof(); copies->MoveNext()) {
-            const QString user = fieldText(copies->value(QStringLiteral("UserID"))).trimmed();
+    if (const std::shared_ptr<Recordset> contents = manual.Contents(TemplateID, false, false))
+        ForEachRow(*contents, [this](Recordset &row) {
+            CheckKey(*ListView1, "D" + fieldText(row.value(QStringLiteral("DocumentID"))));
+        });
+    if (const std::shared_ptr<Recordset> copies = manual.Copies(TemplateID, false)) {
+        ForEachRow(*copies, [this](Recordset &row) {
+            const QString user = fieldText(row.value(QStringLiteral("UserID"))).trimmed();
             if (!user.isEmpty())
                 CheckKey(*ListView2, "U" + user);
-        }
+        });
         copies->Close();
     }
 }
@@ -209,30 +202,10 @@ bool frmWizNewMan::Testing(int panel)
     return panel != pnlHolders || !CheckedTags(*ListView1).isEmpty();
 }
 
-void frmWizNewMan::CreateManual()
-{
-    const CreatedRecord made = program().oZAD->Manual()->AddWithContents(
-        txtDocTitle->text(), cmbManUser1->currentText(), cmbManUser2->currentText(),
-        txtManUser3->text(), txtManUser4->text(), QStringLiteral(" "), CheckedTags(*ListView1),
-        CheckedTags(*ListView2), m_rs);
-    id = made.id;
-    hide();
-    TellRefusals(program(), this, made.refusals);
-    accept();
-}
-
 void frmWizNewMan::Finished()
 {
-    CreateManual();
-}
-
-void frmWizNewMan::Completed()
-{
-    CreateManual();
-}
-
-void frmWizNewMan::Canceled()
-{
-    id.clear();
-    QDialog::reject();
+    finishWith(program().oZAD->Manual()->AddWithContents(
+        txtDocTitle->text(), cmbManUser1->currentText(), cmbManUser2->currentText(),
+        txtManUser3->text(), txtManUser4->text(), QStringLiteral(" "), CheckedTags(*ListView1),
+        CheckedTags(*ListView2), rs));
 }

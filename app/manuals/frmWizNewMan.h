@@ -19,20 +19,14 @@ class Recordset;
 /// Finish (or Next on the last panel) creates the manual with its contents and copies in one
 /// piece of work (vuvIVUManual::AddWithContents), tells what was refused, and leaves its
 /// ManualID in `id`; when the creation fails the wizard says why and stays open. Cancel writes
-/// nothing. Run by NewManual, which calls Setup.
-class frmWizNewMan : public WizardDialog
+/// nothing. Run by NewManual, which sets `rs` (the manual list's rows, to which the new manual
+/// is added) and calls Start.
+class frmWizNewMan : public RecordWizard
 {
     Q_OBJECT
 public:
     explicit frmWizNewMan(Program &program, QWidget *parent = nullptr);
     ~frmWizNewMan() override;
-
-    /// The new manual's ManualID; empty until one is made.
-    QString id;
-
-    /// Runs the wizard for the manual list's recordset `rs` (may be null), to which the new
-    /// manual is added; returns when the wizard ends.
-    void Setup(std::shared_ptr<Recordset> rs);
 
     /// Panel 0 needs a name; with a template chosen it applies the template, also when the
     /// name is refused.
@@ -42,16 +36,11 @@ public:
     /// Fills the keyword lists, the template list and the two check lists.
     void LoadNecessaryData() override;
     void Finished() override;
-    void Completed() override;
-    void Canceled() override;
 
 private:
     void buildControls();
     void setTexts();
     void applyTemplate();
-    void CreateManual();
-
-    std::shared_ptr<Recordset> m_rs;
 
     QLabel *Label1 = nullptr;
     QLabel *lblManualName = nullptr;

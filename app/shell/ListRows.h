@@ -20,6 +20,10 @@ struct ListRow
     QStringList columns = {};
 };
 
+/// Calls `visit` with `rs` standing on each of its rows in turn, from its first; nothing for a
+/// recordset without rows.
+template <typename Visit> void ForEachRow(Recordset &rs, Visit visit);
+
 /// The rows of `rs` from its first, each made by `row` from the recordset on that row; `rs` is
 /// closed afterwards.
 template <typename Make> QList<ListRow> ListRowsOf(Recordset &rs, Make row);
@@ -30,13 +34,18 @@ QHash<QString, QString> UserNames(vuvIVU &session, Recordset &rows);
 
 #include "platform/data/Recordset.h"
 
+template <typename Visit> void ForEachRow(Recordset &rs, Visit visit)
+{
+    if (rs.RecordCount() == 0)
+        return;
+    for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext())
+        visit(rs);
+}
+
 template <typename Make> QList<ListRow> ListRowsOf(Recordset &rs, Make row)
 {
     QList<ListRow> rows;
-    if (rs.RecordCount() > 0) {
-        for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext())
-            rows << row(rs);
-    }
+    ForEachRow(rs, [&](Recordset &on) { rows << row(on); });
     rs.Close();
     return rows;
 }

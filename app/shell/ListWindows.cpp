@@ -6,14 +6,17 @@
 #include "app/shell/Openers.h"
 #include "app/shell/Program.h"
 #include "app/shell/Startup.h"
+#include "app/shell/WindowHelpers.h"
 #include "dataserver/vuvIVU.h"
 #include "outside/redoda/LoginProfile.h"
 #include "outside/redoda/riRozaVaroze.h"
+#include "outside/utilities/Utilities.h"
 #include "platform/data/Recordset.h"
 #include "platform/ui/CommandScope.h"
 #include "platform/ui/MessageService.h"
 #include "platform/ui/RecordsetGrid.h"
 #include "platform/ui/RecordsetTableModel.h"
+#include "platform/ui/StatusPanels.h"
 
 #include <QAction>
 #include <QApplication>
@@ -25,9 +28,11 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMainWindow>
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QSignalBlocker>
 #include <QTreeWidget>
 
 namespace {
@@ -163,6 +168,59 @@ bool ActivatesLink(const QEvent &event)
                static_cast<const QKeyEvent &>(event).key());
 }
 
+RecordsetGrid *AddListGrid(Program &program, CommandBar &bar, QGridLayout &layout,
+                           const ListGridSpec &spec, QLabel *carrier)
+{
+    auto *grid = new RecordsetGrid(layout.parentWidget());
+    grid->setObjectName(QLatin1String(spec.name));
+    grid->recordsetModel()->setReadOnly(true);
+    grid->setContextMenuPolicy(Qt::CustomContextMenu);
+    grid->horizontalHeader()->setHighlightSections(true);
+    grid->hide();
+    // The grid tells where a click fell in its viewport.
+    QObject::connect(grid, &QTableView::customContextMenuRequested, &bar,
+                     [&bar, grid, band = spec.rowPopup](const QPoint &at) {
+                         bar.popup(band, grid->viewport()->mapToGlobal(at));
+                     });
+    if (!spec.headerPopup.isEmpty()) {
+        QHeaderView *header = grid->horizontalHeader();
+        header->setContextMenuPolicy(Qt::CustomContextMenu);
+        QObject::connect(header, &QHeaderView::customContextMenuRequested, &bar,
+                         [&bar, header, band = spec.headerPopup](const QPoint &at) {
+                             bar.popup(band, header->mapToGlobal(at));
+                         });
+    }
+    new ItemDragSource(*grid, [&program, grid, carrier, dragged = spec.dragged](const QPoint &at) {
+        if (grid->recordsetModel()->moveTo(grid->rowAt(at.y())))
+            StartRecordDrag(program, grid->window(), dragged(), carrier);
+    });
+    layout.addWidget(grid, 0, 0);
+    return grid;
+}
+
+ListWindowParts AddListWindowParts(QMainWindow &window, const char *queryIdsName)
+{
+    auto *queryIds = new QComboBox(&window);
+    queryIds->setObjectName(QLatin1String(queryIdsName));
+    queryIds->hide();
+    auto *carrier = new QLabel(&window);
+    carrier->setObjectName(QStringLiteral("Label1"));
+    carrier->hide();
+    auto *status = new StatusPanels(2, &window);
+    status->setObjectName(QStringLiteral("StatusBar1"));
+    window.setStatusBar(status);
+    return {queryIds, carrier, status};
+}
+
+void PlaceListWindow(Program &program, QMainWindow &window, CommandBar &bar,
+                     const QString &toolBand, const QSize &least)
+{
+    window.resize(std::max(least.width(), bar.band(toolBand)->sizeHint().width() + 16),
+                  least.height());
+    Utilities::CenterForm(&window, 0, 0, 0, 0);
+    LoadFormPosition(program, &window);
+}
+
 QLabel *AddStateLabel(QWidget *parent, QGridLayout *layout, const char *name, const QString &text)
 {
     auto *label = new QLabel(text, parent);
@@ -179,20 +237,22 @@ QLabel *AddStateLabel(QWidget *parent, QGridLayout *layout, const char *name, co
     return label;
 }
 
-void LoadQueryTool(CommandBar &bar, const QString &band, const QString &tool, QComboBox &ids,
-                   riRozaVaroze &dataServer, qint32 queryId)
+qint32 LoadQueryTool(CommandBar &bar, const QString &band, const QString &tool, QComboBox &ids,
+                     riRozaVaroze &dataServer, qint32 queryId)
 {
+    const QSignalBlocker quiet(bar);
     LoadQueryList(dataServer, ids, queryId);
     QStringList names;
     for (int i = 0; i < ids.count(); ++i)
         names << ids.itemText(i);
     bar.setComboItems(band, tool, names);
     bar.tool(band, tool)->setEnabled(!names.isEmpty());
-    int index = ids.currentIndex();
-    if (index < 0 && !names.isEmpty())
-        index = 0; // the stored query is gone, or none was stored
-    if (index >= 0)
-        bar.setComboIndex(band, tool, index);
+    if (names.isEmpty())
+        return queryId;
+    if (ids.currentIndex() < 0)
+        ids.setCurrentIndex(0); // the stored query is gone, or none was stored
+    bar.setComboIndex(band, tool, ids.currentIndex());
+    return ids.currentData().toInt();
 }
 
 QList<int> SelectedColumns(const RecordsetGrid &grid)

@@ -16,6 +16,8 @@ class QAction;
 class QComboBox;
 class QGridLayout;
 class QLabel;
+class QMainWindow;
+class QSize;
 class QWidget;
 class QEvent;
 class RecordsetGrid;
@@ -56,17 +58,59 @@ void RunListTool(Program &program, QWidget &window, bool &busy, StatusPanels *st
 /// has the focus.
 bool ActivatesLink(const QEvent &event);
 
+/// How a list window's grid is made (AddListGrid).
+struct ListGridSpec
+{
+    /// The grid's objectName.
+    const char *name;
+    /// The popup band a right click on a row opens.
+    QString rowPopup;
+    /// The popup band a right click on the column headings opens; none when empty.
+    QString headerPopup;
+    /// The record that dragging a row carries, asked with that row made current.
+    std::function<DragState()> dragged;
+};
+
+/// The grid of a list window, in the cell (0, 0) of `layout` that its state labels share:
+/// read-only, hidden until rows come, its column headings highlighted with the selection, its
+/// popups the bands of `bar` that `spec` names. Dragging a row makes it current and drags the
+/// record `spec` gives for it (StartRecordDrag, pictured by `carrier`).
+RecordsetGrid *AddListGrid(Program &program, CommandBar &bar, QGridLayout &layout,
+                           const ListGridSpec &spec, QLabel *carrier);
+
+/// The parts every list window keeps beside its grid.
+struct ListWindowParts
+{
+    /// The hidden list of the stored queries' ids (LoadQueryTool).
+    QComboBox *queryIds;
+    /// The hidden label that pictures a dragged record ("Label1").
+    QLabel *dragCarrier;
+    /// The status bar of two panels ("StatusBar1").
+    StatusPanels *status;
+};
+
+/// Makes the ListWindowParts of `window`; the list of query ids is named `queryIdsName`.
+ListWindowParts AddListWindowParts(QMainWindow &window, const char *queryIdsName);
+
+/// Sizes a list window as it starts: at least `least`, and wide enough for its whole tool
+/// band `toolBand` of `bar` (with the query names in its list); then centres it on the screen
+/// and moves it to the placement stored for it (LoadFormPosition).
+void PlaceListWindow(Program &program, QMainWindow &window, CommandBar &bar,
+                     const QString &toolBand, const QSize &least);
+
 /// A label named `name` with `text` that stands for a list without rows, centred over the
 /// cell (0, 0) of `layout` that the list itself takes, wrapped at about sixty characters;
 /// hidden.
 QLabel *AddStateLabel(QWidget *parent, QGridLayout *layout, const char *name, const QString &text);
 
 /// Fills the combo tool (`band`, `tool`) of `bar` and the hidden `ids` (item data: QueryID)
-/// with the stored queries of `dataServer` that the user may use, and selects the query
-/// `queryId` or, when it is not among them, the first query. The tool is enabled only with
-/// queries. Selecting signals the bar's comboChanged.
-void LoadQueryTool(CommandBar &bar, const QString &band, const QString &tool, QComboBox &ids,
-                   riRozaVaroze &dataServer, qint32 queryId);
+/// with the stored queries of `dataServer` that the user may use, and selects in both the
+/// query `queryId` or, when it is not among them (gone, or none chosen yet), the first query.
+/// Returns the QueryID selected; `queryId` when the user has no query. The tool is enabled
+/// only with queries. Filling the list is no choice of the user: it does not signal the bar's
+/// comboChanged, and the caller reads the rows of the query returned when it needs them.
+qint32 LoadQueryTool(CommandBar &bar, const QString &band, const QString &tool, QComboBox &ids,
+                     riRozaVaroze &dataServer, qint32 queryId);
 
 /// The grid's columns selected whole (every row), in no particular order.
 QList<int> SelectedColumns(const RecordsetGrid &grid);

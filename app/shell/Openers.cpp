@@ -239,7 +239,8 @@ void NewManual(Program &program, std::shared_ptr<Recordset> rs)
     QString id;
     if (zad.UserOption(uoUseNewManualWizard)) {
         frmWizNewMan wizard(program, QApplication::activeWindow());
-        wizard.Setup(rs);
+        wizard.rs = rs;
+        wizard.Start();
         id = wizard.id;
     } else {
         id = zad.Manual()->Add(QStringLiteral("<<New Manual>>"), {}, {}, {}, {}, {}, rs);

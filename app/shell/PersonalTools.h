@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/shell/ToolState.h"
 #include "dataserver/Rights.h"
 
 #include <QList>
@@ -13,18 +14,6 @@ class vuvIVU;
 // The states and texts of the main window's tools. The window applies the lists these
 // functions give, in their order, to the tools of its command bar; a later entry for a tool
 // wins over an earlier one. They need no window, so they are tested as tables.
-
-/// One change of a tool: the enabled and visible states to give the tool `tool` of the band
-/// `band`. A state not given stays as it is.
-struct ToolState
-{
-    QString band;
-    QString tool;
-    std::optional<bool> enabled = {};
-    std::optional<bool> visible = {};
-
-    bool operator==(const ToolState &) const = default;
-};
 
 /// A caption or tip taken from the words the database uses for a document and a manual.
 struct ToolText

@@ -13,8 +13,11 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QShortcut>
 #include <QTextEdit>
 #include <QWidget>
@@ -141,4 +144,19 @@ void CloseRecordWindow(Program &program, QWidget *window, QCloseEvent *event)
     window->hide();
     if (shown) // a window that was never shown, its record unreadable, ends nothing
         CheckExit(program);
+}
+
+QDialogButtonBox *OkCancelButtons(QDialog &dialog)
+{
+    auto *ok = new QPushButton(QDialog::tr("OK"));
+    ok->setObjectName(QStringLiteral("cmdOK"));
+    ok->setDefault(true);
+    auto *cancel = new QPushButton(QDialog::tr("Cancel"));
+    cancel->setObjectName(QStringLiteral("cmdCancel"));
+    auto *buttons = new QDialogButtonBox;
+    buttons->addButton(ok, QDialogButtonBox::AcceptRole);
+    buttons->addButton(cancel, QDialogButtonBox::RejectRole);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    return buttons;
 }

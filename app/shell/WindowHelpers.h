@@ -3,6 +3,8 @@
 #include <QString>
 
 class Program;
+class QDialog;
+class QDialogButtonBox;
 class QWidget;
 class QCloseEvent;
 class StatusPanels;
@@ -55,3 +57,7 @@ void SelectAllText(QWidget *control);
 /// (a failure is told), lets it close, hides it and, when it was shown, lets the program end
 /// if no window is left (CheckExit).
 void CloseRecordWindow(Program &program, QWidget *window, QCloseEvent *event);
+
+/// The OK and Cancel buttons at the foot of `dialog`: "cmdOK", the default, runs the dialog's
+/// accept() and "cmdCancel" its reject().
+QDialogButtonBox *OkCancelButtons(QDialog &dialog);

@@ -1,6 +1,8 @@
 #include "app/shell/WizardDialog.h"
 
 #include "app/shell/Program.h"
+#include "app/shell/WizardPanels.h"
+#include "dataserver/RecordObject.h"
 #include "outside/utilities/Utilities.h"
 #include "platform/ui/CommandScope.h"
 #include "platform/ui/DialogRunner.h"
@@ -93,6 +95,26 @@ void WizardDialog::beep()
     m_program.messages().beep();
 }
 
+void WizardDialog::Start()
+{
+    WizardStart(*this);
+}
+
+bool WizardDialog::Testing(int)
+{
+    return true;
+}
+
+void WizardDialog::Completed()
+{
+    Finished();
+}
+
+void WizardDialog::Canceled()
+{
+    QDialog::reject();
+}
+
 void WizardDialog::reject()
 {
     navigate(wbCancel);
@@ -107,6 +129,20 @@ void WizardDialog::command(const std::function<void()> &work)
 void WizardDialog::navigate(int button)
 {
     command([this, button] { WizardNavigate(*this, button, CurrentPanel, panelCount()); });
+}
+
+void RecordWizard::Canceled()
+{
+    id.clear();
+    WizardDialog::Canceled();
+}
+
+void RecordWizard::finishWith(const CreatedRecord &made)
+{
+    id = made.id;
+    hide();
+    TellRefusals(program(), this, made.refusals);
+    accept();
 }
 
 int WizardStart(WizardDialog &window)

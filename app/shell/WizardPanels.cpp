@@ -39,6 +39,18 @@ private:
     QString m_placeholder;
 };
 
+/// What `read` gives for each checked row of `list`, in list order.
+template <typename Read> QStringList checkedItems(const ListViewAdapter &list, Read read)
+{
+    QStringList texts;
+    for (int row = 0; row < list.topLevelItemCount(); ++row) {
+        const QTreeWidgetItem *item = list.topLevelItem(row);
+        if (item->checkState(0) == Qt::Checked)
+            texts << read(item);
+    }
+    return texts;
+}
+
 } // namespace
 
 QLineEdit *WizardLineEdit(const QString &name, int maxLength, const QString &text)
@@ -115,13 +127,13 @@ void FillCheckList(Program &program, ListViewAdapter &list, int icon, Recordset 
 
 QStringList CheckedTags(const ListViewAdapter &list)
 {
-    QStringList tags;
-    for (int row = 0; row < list.topLevelItemCount(); ++row) {
-        const QTreeWidgetItem *item = list.topLevelItem(row);
-        if (item->checkState(0) == Qt::Checked)
-            tags << ListViewAdapter::tag(item).toString();
-    }
-    return tags;
+    return checkedItems(
+        list, [](const QTreeWidgetItem *item) { return ListViewAdapter::tag(item).toString(); });
+}
+
+QStringList CheckedKeys(const ListViewAdapter &list)
+{
+    return checkedItems(list, &ListViewAdapter::key);
 }
 
 void CheckKey(ListViewAdapter &list, const QString &key)

@@ -21,7 +21,8 @@ QLabel *WizardText(const QString &name, const QString &text);
 /// A line edit named `name` holding `text`, of at most `maxLength` characters.
 QLineEdit *WizardLineEdit(const QString &name, int maxLength, const QString &text = {});
 
-/// A small "..." button named `name` that chooses a file, with the tip `tip`.
+/// A small "..." button named `name` with the tip `tip`, beside a field that it fills with a
+/// choice (a file, a query).
 QPushButton *BrowseButton(const QString &name, const QString &tip);
 
 /// The closing panel: `first`, a blank line, `second`.
@@ -43,6 +44,8 @@ void FillCheckList(Program &program, ListViewAdapter &list, int icon, Recordset 
 
 /// The tags of the checked rows, in list order.
 QStringList CheckedTags(const ListViewAdapter &list);
+/// The keys of the checked rows, in list order.
+QStringList CheckedKeys(const ListViewAdapter &list);
 
 /// Checks the row whose key is `key`; nothing when there is none.
 void CheckKey(ListViewAdapter &list, const QString &key);

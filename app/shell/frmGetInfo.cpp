@@ -6,10 +6,9 @@
 #include "platform/ui/DialogRunner.h"
 #include "platform/ui/MessageService.h"
 
-#include <QDialogButtonBox>
 #include <QLabel>
+#include <QDialogButtonBox>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -36,22 +35,11 @@ void frmGetInfo::buildControls()
     Text1->setObjectName(QStringLiteral("Text1"));
     Label1->setBuddy(Text1);
 
-    cmdOK = new QPushButton(tr("OK"));
-    cmdOK->setObjectName(QStringLiteral("cmdOK"));
-    cmdOK->setDefault(true);
-    cmdCancel = new QPushButton(tr("Cancel"));
-    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
-    auto *buttons = new QDialogButtonBox;
-    buttons->addButton(cmdOK, QDialogButtonBox::AcceptRole);
-    buttons->addButton(cmdCancel, QDialogButtonBox::RejectRole);
-    connect(buttons, &QDialogButtonBox::accepted, this, &frmGetInfo::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &frmGetInfo::reject);
-
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(Label1);
     layout->addWidget(Text1);
     layout->addStretch();
-    layout->addWidget(buttons);
+    layout->addWidget(OkCancelButtons(*this));
     resize(420, sizeHint().height());
 }
 

@@ -6,7 +6,6 @@ class MessageService;
 class Program;
 class QLabel;
 class QLineEdit;
-class QPushButton;
 
 /// The dialog that asks the user for one line of text (a column heading, a keyword, the name
 /// of a query or a report). One instance serves the whole program: it is made on first use
@@ -43,8 +42,6 @@ private:
     MessageService &m_messages;
     QLabel *Label1 = nullptr;
     QLineEdit *Text1 = nullptr;
-    QPushButton *cmdOK = nullptr;
-    QPushButton *cmdCancel = nullptr;
 };
 
 /// Asks the user for one line of text in frmGetInfo (run through the program's DialogRunner)

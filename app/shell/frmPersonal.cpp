@@ -357,9 +357,9 @@ void frmPersonal::applyTools(const QList<ToolState> &states)
 {
     for (const ToolState &state : states) {
         const QStringList bands =
-            QStringList{state.band} + PersonalTools::sameCommandBands(state.band, state.tool);
+            QStringList{state.band} + PersonalTools::sameCommandBands(state.band, state.name);
         for (const QString &band : bands) {
-            QAction *tool = barMain->tool(band, state.tool);
+            QAction *tool = barMain->tool(band, state.name);
             if (state.enabled)
                 tool->setEnabled(*state.enabled);
             if (state.visible)

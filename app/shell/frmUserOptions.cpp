@@ -2,6 +2,7 @@
 
 #include "app/shell/DesktopCommands.h"
 #include "app/shell/Program.h"
+#include "app/shell/WindowHelpers.h"
 #include "dataserver/vuvIVU.h"
 #include "outside/redoda/LoginProfile.h"
 #include "outside/redoda/riRozaVaroze.h"
@@ -87,20 +88,9 @@ void frmUserOptions::buildControls()
     auto *help = new QShortcut(QKeySequence::HelpContents, this);
     connect(help, &QShortcut::activated, cmdTips, &QPushButton::click);
 
-    cmdOK = new QPushButton(tr("OK"));
-    cmdOK->setObjectName(QStringLiteral("cmdOK"));
-    cmdOK->setDefault(true);
-    cmdCancel = new QPushButton(tr("Cancel"));
-    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
-    auto *buttons = new QDialogButtonBox;
-    buttons->addButton(cmdOK, QDialogButtonBox::AcceptRole);
-    buttons->addButton(cmdCancel, QDialogButtonBox::RejectRole);
-    connect(buttons, &QDialogButtonBox::accepted, this, &frmUserOptions::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &frmUserOptions::reject);
-
     auto *bottom = new QHBoxLayout;
     bottom->addWidget(cmdTips);
-    bottom->addWidget(buttons, 1);
+    bottom->addWidget(OkCancelButtons(*this), 1);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(SSTab1, 1);
     layout->addLayout(bottom);

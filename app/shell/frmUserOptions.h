@@ -35,8 +35,6 @@ private:
     QTabWidget *SSTab1 = nullptr;
     QList<QCheckBox *> chkOptions;
     QList<QRadioButton *> Option1;
-    QPushButton *cmdOK = nullptr;
-    QPushButton *cmdCancel = nullptr;
     QPushButton *cmdTips = nullptr;
 };
 

@@ -39,35 +39,30 @@ bool olderRevision(Recordset &rs)
 QList<ListRow> copyTree(Recordset &rs, bool hardCopies)
 {
     QList<ListRow> roots;
-    if (rs.RecordCount() == 0)
-        return roots;
-    rs.MoveFirst();
     QString manual, copy;
-    for (; !rs.Eof(); rs.MoveNext()) {
-        if (isNull(rs.value(QStringLiteral("ManualName")))) {
+    ForEachRow(rs, [&](Recordset &row) {
+        if (isNull(row.value(QStringLiteral("ManualName")))) {
             const bool older =
-                hardCopies && rs.value(QStringLiteral("HardCopy")).toBool() && olderRevision(rs);
-            roots << documentCopy(rs, older ? UserImages::OlderCopy : UserImages::Document);
-            continue;
+                hardCopies && row.value(QStringLiteral("HardCopy")).toBool() && olderRevision(row);
+            roots << documentCopy(row, older ? UserImages::OlderCopy : UserImages::Document);
+            return;
         }
-        if (!roots.isEmpty() && text(rs, "ManualID") == manual && text(rs, "CopyNumber") == copy)
-            continue; // a further document of the same manual copy
-        manual = text(rs, "ManualID");
-        copy = text(rs, "CopyNumber");
-        roots << ListRow{manual + QLatin1Char('C') + copy, text(rs, "ManualName"), manual,
+        if (!roots.isEmpty() && text(row, "ManualID") == manual && text(row, "CopyNumber") == copy)
+            return; // a further document of the same manual copy
+        manual = text(row, "ManualID");
+        copy = text(row, "CopyNumber");
+        roots << ListRow{manual + QLatin1Char('C') + copy, text(row, "ManualName"), manual,
                          UserImages::Manual};
-    }
+    });
     return roots;
 }
 
 QList<ListRow> documentRows(const std::shared_ptr<Recordset> &rs)
 {
-    QList<ListRow> rows;
-    for (; !rs->Eof(); rs->MoveNext())
-        rows << ListRow{
-            {}, text(*rs, "DocumentTitle"), text(*rs, "DocumentID"), UserImages::Document};
-    rs->Close();
-    return rows;
+    return ListRowsOf(*rs, [](Recordset &row) {
+        return ListRow{
+            {}, text(row, "DocumentTitle"), text(row, "DocumentID"), UserImages::Document};
+    });
 }
 
 } // namespace
@@ -170,14 +165,14 @@ QList<ListRow> UserRecord::manualDocuments(bool hardCopies, const QString &Manua
 {
     QList<ListRow> rows;
     const std::shared_ptr<Recordset> &rs = hardCopies ? rsCopies : rsVirtual;
-    if (!rs || rs->RecordCount() == 0)
+    if (!rs)
         return rows;
-    for (rs->MoveFirst(); !rs->Eof(); rs->MoveNext()) {
-        if (text(*rs, "ManualID") != ManualID || text(*rs, "CopyNumber") != CopyNumber)
-            continue;
-        const bool older = hardCopies && olderRevision(*rs);
-        rows << documentCopy(*rs, older ? UserImages::OlderCopy : UserImages::Document);
-    }
+    ForEachRow(*rs, [&](Recordset &row) {
+        if (text(row, "ManualID") != ManualID || text(row, "CopyNumber") != CopyNumber)
+            return;
+        const bool older = hardCopies && olderRevision(row);
+        rows << documentCopy(row, older ? UserImages::OlderCopy : UserImages::Document);
+    });
     return rows;
 }
 

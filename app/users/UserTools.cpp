@@ -1,7 +1,7 @@
 #include "app/users/UserTools.h"
 
-QList<RightsToolState> userWindowToolStates(bool ownUser,
-                                            const std::function<bool(eUserRight)> &userAccess)
+QList<ToolState> userWindowToolStates(bool ownUser,
+                                      const std::function<bool(eUserRight)> &userAccess)
 {
     struct Rule
     {
@@ -46,9 +46,9 @@ QList<RightsToolState> userWindowToolStates(bool ownUser,
         {"bndApproves", "Remove Document", urassigndocumentapprovers},
         {"bndApproves", "View Document", urviewdocumentdetail},
     };
-    QList<RightsToolState> states;
+    QList<ToolState> states;
     for (const Rule &rule : rules)
-        states << RightsToolState{QLatin1String(rule.band), QLatin1String(rule.name),
-                                  userAccess(rule.right)};
+        states << ToolState{QLatin1String(rule.band), QLatin1String(rule.name),
+                            userAccess(rule.right)};
     return states;
 }

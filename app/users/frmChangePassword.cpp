@@ -1,18 +1,18 @@
 #include "app/users/frmChangePassword.h"
 
 #include "app/shell/Program.h"
+#include "app/shell/WindowHelpers.h"
+#include "app/users/PasswordEntry.h"
 #include "dataserver/vuvIVU.h"
 #include "outside/redoda/LoginProfile.h"
 #include "outside/redoda/riRozaVaroze.h"
 #include "outside/vavuvi/UserServer.h"
 #include "platform/data/DataError.h"
-#include "platform/ui/FormRows.h"
 #include "platform/ui/MessageService.h"
 
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 frmChangePassword::frmChangePassword(Program &program, QWidget *parent)
@@ -39,38 +39,17 @@ void frmChangePassword::buildControls()
     explanation->setObjectName(QStringLiteral("Label1_1"));
     explanation->setWordWrap(true);
 
-    txtPassword = new QLineEdit;
-    txtPassword->setObjectName(QStringLiteral("txtPassword"));
-    txtConfirm = new QLineEdit;
-    txtConfirm->setObjectName(QStringLiteral("txtConfirm"));
-    auto *boxes = new QWidget;
-    auto *rows = new FormRows(boxes);
-    rows->setContentsMargins(0, 0, 0, 0);
-    for (QLineEdit *box : {txtPassword, txtConfirm})
-        box->setEchoMode(QLineEdit::Password);
-    rows->addRow(QStringLiteral("Label1_2"), tr("&New Password:"), txtPassword);
-    rows->addRow(QStringLiteral("Label1_3"), tr("&Confirm New Password:"), txtConfirm);
-    rows->finish();
-
-    cmdOK = new QPushButton(tr("OK"));
-    cmdOK->setObjectName(QStringLiteral("cmdOK"));
-    cmdOK->setDefault(true);
-    cmdCancel = new QPushButton(tr("Cancel"));
-    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
-    auto *buttons = new QDialogButtonBox;
-    buttons->addButton(cmdOK, QDialogButtonBox::AcceptRole);
-    buttons->addButton(cmdCancel, QDialogButtonBox::RejectRole);
-    connect(buttons, &QDialogButtonBox::accepted, this, &frmChangePassword::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &frmChangePassword::reject);
+    passwords = new PasswordEntry({QStringLiteral("Label1_2"), QStringLiteral("Label1_3")},
+                                  {tr("&New Password:"), tr("&Confirm New Password:")});
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(loggedInAs);
     layout->addWidget(lblUserName);
     layout->addSpacing(layout->spacing());
     layout->addWidget(explanation);
-    layout->addWidget(boxes);
+    layout->addWidget(passwords);
     layout->addStretch();
-    layout->addWidget(buttons);
+    layout->addWidget(OkCancelButtons(*this));
     setMinimumWidth(360);
     resize(sizeHint());
 }
@@ -78,14 +57,11 @@ void frmChangePassword::buildControls()
 void frmChangePassword::accept()
 {
     MessageService &messages = m_program.messages();
-    txtPassword->setText(txtPassword->text().trimmed());
-    txtConfirm->setText(txtConfirm->text().trimmed());
-    const QString password = txtPassword->text();
-    if (password != txtConfirm->text()) {
-        messages.inform(QStringLiteral("Your password does not match your confirming password"),
-                        MsgIcon::Exclamation, this);
+    for (QLineEdit *box : {passwords->password(), passwords->confirm()})
+        box->setText(box->text().trimmed());
+    if (!passwords->confirmed(messages))
         return;
-    }
+    const QString password = passwords->password()->text();
     if (password.isEmpty()) {
         const Message question{
             QStringLiteral("No Password Specified\n\nThis may create a security risk.  ARE YOU "

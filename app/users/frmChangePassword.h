@@ -4,8 +4,7 @@
 
 class Program;
 class QLabel;
-class QLineEdit;
-class QPushButton;
+class PasswordEntry;
 
 /// The dialog in which the logged-in user sets a new password of their own ("Change
 /// Password"): typed twice in masked boxes, and handed as typed (less leading and trailing
@@ -26,8 +25,5 @@ private:
 
     Program &m_program;
     QLabel *lblUserName = nullptr;
-    QLineEdit *txtPassword = nullptr;
-    QLineEdit *txtConfirm = nullptr;
-    QPushButton *cmdOK = nullptr;
-    QPushButton *cmdCancel = nullptr;
+    PasswordEntry *passwords = nullptr;
 };

@@ -46,7 +46,6 @@
 #include <QMenu>
 #include <QScopeGuard>
 #include <QShortcut>
-#include <QSignalBlocker>
 
 using namespace ToolTable;
 
@@ -153,10 +152,7 @@ frmUserList::frmUserList(Program &program, QWidget *parent)
         captionTools();
         EnableCommands(false);
     });
-    // Wide enough for the whole tool bar, with the query names in its list.
-    resize(std::max(820, barMain->band(toolBand)->sizeHint().width() + 16), 480);
-    Utilities::CenterForm(this, 0, 0, 0, 0);
-    LoadFormPosition(m_program, this);
+    PlaceListWindow(m_program, *this, *barMain, toolBand, {820, 480});
     StatusBar1->setText(1, QStringLiteral("Ready"));
     StatusBar1->setText(2, session().DataServer()->Profile()->UserName());
 }
@@ -175,27 +171,30 @@ void frmUserList::buildControls()
     connect(barMain, &CommandBar::comboChanged, this,
             [this](const QString &, const QString &, int index) { QuerySelect_Change(index); });
 
+    const ListWindowParts parts = AddListWindowParts(*this, "comboFilters");
+    comboFilters = parts.queryIds;
+    Label1 = parts.dragCarrier;
+    StatusBar1 = parts.status;
+
     auto *centre = new QWidget(this);
     auto *layout = new QGridLayout(centre);
     layout->setContentsMargins(0, 0, 0, 0);
 
-    gridUsers = new RecordsetGrid(centre);
-    gridUsers->setObjectName(QStringLiteral("gridUsers"));
-    gridUsers->recordsetModel()->setReadOnly(true);
-    gridUsers->setContextMenuPolicy(Qt::CustomContextMenu);
-    gridUsers->horizontalHeader()->setHighlightSections(true);
-    new ItemDragSource(*gridUsers,
-                       [this](const QPoint &at) { startDrag(gridUsers->rowAt(at.y())); });
-    gridUsers->hide();
-    connect(gridUsers, &QTableView::customContextMenuRequested, this,
-            [this](const QPoint &at) { barMain->popup("bndPopup", gridUsers->mapToGlobal(at)); });
+    gridUsers =
+        AddListGrid(m_program, *barMain, *layout,
+                    {"gridUsers",
+                     QStringLiteral("bndPopup"),
+                     {},
+                     [this]() -> DragState {
+                         return {DragState::User, currentText("UserID"), currentText("UserName")};
+                     }},
+                    Label1);
     connect(gridUsers, &QTableView::doubleClicked, this, [this] {
         command([this] {
             if (m_list.onRow() && session().UserAccess(urviewuserdetail))
                 ShowUserMaintenance(m_program, currentText("UserID"), m_list.rows());
         });
     });
-    layout->addWidget(gridUsers, 0, 0);
 
     lblNoQuerysCreate = AddStateLabel(centre, layout, "lblNoQuerysCreate",
                                       "There are no queries available for you.  To create a new "
@@ -211,17 +210,6 @@ void frmUserList::buildControls()
     lblNoQuerysCreate->setFocusPolicy(Qt::StrongFocus);
     lblNoQuerysCreate->installEventFilter(this);
     setCentralWidget(centre);
-
-    comboFilters = new QComboBox(this);
-    comboFilters->setObjectName(QStringLiteral("comboFilters"));
-    comboFilters->hide();
-    Label1 = new QLabel(this);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->hide();
-
-    StatusBar1 = new StatusPanels(2, this);
-    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
-    setStatusBar(StatusBar1);
 
     auto *help = new QShortcut(QKeySequence::HelpContents, this);
     connect(help, &QShortcut::activated, this,
@@ -269,18 +257,8 @@ void frmUserList::LoadUserQueries()
 bool frmUserList::LoadQueryCombo()
 {
     const qint32 shown = m_list.queryId();
-    {
-        // Filling the list is no choice of the user: it reads no rows.
-        const QSignalBlocker quiet(barMain);
-        LoadQueryTool(*barMain, toolBand, querySelect, *comboFilters,
-                      *session().MainUser()->DataServer(), shown);
-    }
-    if (comboFilters->currentIndex() < 0 && comboFilters->count() > 0) {
-        // The query shown is gone, or none was chosen: the first one is shown, so that the
-        // list never shows one query's name over another's rows.
-        comboFilters->setCurrentIndex(0);
-        m_list.setQueryId(comboFilters->itemData(0).toInt());
-    }
+    m_list.setQueryId(LoadQueryTool(*barMain, toolBand, querySelect, *comboFilters,
+                                    *session().MainUser()->DataServer(), shown));
     return m_list.queryId() != shown;
 }
 
@@ -588,13 +566,6 @@ bool frmUserList::eventFilter(QObject *watched, QEvent *event)
         return false;
     command([this] { ShowUserQuery(); });
     return true;
-}
-
-void frmUserList::startDrag(int row)
-{
-    if (gridUsers->recordsetModel()->moveTo(row))
-        StartRecordDrag(m_program, this,
-                        {DragState::User, currentText("UserID"), currentText("UserName")}, Label1);
 }
 
 void frmUserList::closeEvent(QCloseEvent *event)

@@ -89,8 +89,6 @@ private:
     void addUser();
     void editUser();
     void addTo();
-    /// Drags the user of the grid's row `row` to another window.
-    void startDrag(int row);
     void showState(QLabel *label);
 
     vuvIVU &session() const;

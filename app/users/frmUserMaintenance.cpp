@@ -460,14 +460,14 @@ void frmUserMaintenance::applyRights()
 {
     vuvIVU &zad = session();
     const auto access = [&zad](eUserRight right) { return zad.UserAccess(right); };
-    for (const RightsToolState &state : userWindowToolStates(m_record.isLoggedInUser(), access)) {
+    for (const ToolState &state : userWindowToolStates(m_record.isLoggedInUser(), access)) {
         if (!state.band.isEmpty()) {
-            barMain->tool(state.band, state.name)->setEnabled(state.enabled);
+            barMain->tool(state.band, state.name)->setEnabled(*state.enabled);
         } else if (state.name == QLatin1String("UserFields")) {
             for (const auto &[control, column] : std::as_const(m_userControls))
-                EnableControl(control, state.enabled);
+                EnableControl(control, *state.enabled);
         } else {
-            EnableControl(findChild<QWidget *>(state.name), state.enabled);
+            EnableControl(findChild<QWidget *>(state.name), *state.enabled);
         }
     }
 }

@@ -3,6 +3,8 @@
 #include "app/shell/ListControls.h"
 #include "app/shell/Program.h"
 #include "app/shell/ProgramPicture.h"
+#include "app/shell/WizardPanels.h"
+#include "app/users/PasswordEntry.h"
 #include "app/users/UserCreation.h"
 #include "dataserver/vuvIVU.h"
 #include "outside/redoda/LoginProfile.h"
@@ -12,18 +14,15 @@
 #include "platform/data/CaseFolding.h"
 #include "platform/data/Recordset.h"
 #include "platform/data/Value.h"
-#include "platform/ui/CommandScope.h"
 #include "platform/ui/FormRows.h"
 #include "platform/ui/ListViewAdapter.h"
 #include "platform/ui/MessageService.h"
 
 #include <QComboBox>
-#include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSignalBlocker>
 #include <QStyle>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -33,36 +32,16 @@ constexpr int passwordPanel = 1;
 constexpr int manualImage = 1;
 constexpr int documentImage = 2;
 
-QLabel *wrappedLabel(const QString &text)
-{
-    auto *label = new QLabel(text);
-    label->setWordWrap(true);
-    return label;
-}
-
-QStringList checkedKeys(const ListViewAdapter &list)
-{
-    QStringList keys;
-    for (int row = 0; row < list.topLevelItemCount(); ++row) {
-        const QTreeWidgetItem *item = list.topLevelItem(row);
-        if (item->checkState(0) == Qt::Checked)
-            keys << KeyedTreeWidget::key(item);
-    }
-    return keys;
-}
-
 /// Checks the rows of `keys`; a key without a row is passed over.
 void checkKeys(ListViewAdapter &list, const QStringList &keys)
 {
-    for (const QString &key : keys) {
-        if (QTreeWidgetItem *item = list.findKey(key))
-            item->setCheckState(0, Qt::Checked);
-    }
+    for (const QString &key : keys)
+        CheckKey(list, key);
 }
 
 } // namespace
 
-frmWizNewUser::frmWizNewUser(Program &program, QWidget *parent) : WizardDialog(program, parent)
+frmWizNewUser::frmWizNewUser(Program &program, QWidget *parent) : RecordWizard(program, parent)
 {
     buildControls();
 }
@@ -74,11 +53,11 @@ QWidget *frmWizNewUser::panel(const QString &heading, QWidget *body, const QStri
     auto *page = new QWidget;
     auto *layout = new QVBoxLayout(page);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(wrappedLabel(heading));
+    layout->addWidget(WizardText({}, heading));
     layout->addSpacing(layout->spacing());
     layout->addWidget(body, 1);
     if (!footing.isEmpty())
-        layout->addWidget(wrappedLabel(footing));
+        layout->addWidget(WizardText({}, footing));
     return page;
 }
 
@@ -93,7 +72,8 @@ void frmWizNewUser::buildControls()
     nameRows->setContentsMargins(0, 0, 0, 0);
     txtUserName = new QLineEdit(newUserName);
     txtUserName->setObjectName(QStringLiteral("txtUserName"));
-    txtUserName->installEventFilter(this);
+    // The preset name is selected whole, so that typing replaces it (also after a click).
+    SelectPlaceholderOnFocus(txtUserName, newUserName);
     txtAlias = new QLineEdit;
     txtAlias->setObjectName(QStringLiteral("txtAlias"));
     txtEmail = new QLineEdit;
@@ -105,18 +85,8 @@ void frmWizNewUser::buildControls()
     addPanel(
         panel(tr("This wizard will assist you in adding a new User to the Tessivo.  "), names));
 
-    auto *passwords = new QWidget;
-    auto *passwordRows = new FormRows(passwords);
-    passwordRows->setContentsMargins(0, 0, 0, 0);
-    txtPassword = new QLineEdit;
-    txtPassword->setObjectName(QStringLiteral("txtPassword"));
-    txtConfirm = new QLineEdit;
-    txtConfirm->setObjectName(QStringLiteral("txtConfirm"));
-    for (QLineEdit *box : {txtPassword, txtConfirm})
-        box->setEchoMode(QLineEdit::Password);
-    passwordRows->addRow(QStringLiteral("Label4"), tr("&Password"), txtPassword);
-    passwordRows->addRow(QStringLiteral("Label5"), tr("&Confirm Password"), txtConfirm);
-    passwordRows->finish();
+    passwords = new PasswordEntry({QStringLiteral("Label4"), QStringLiteral("Label5")},
+                                  {tr("&Password"), tr("&Confirm Password")});
     addPanel(panel(tr("Please enter a password for this user."), passwords));
 
     auto *templates = new QWidget;
@@ -149,9 +119,9 @@ void frmWizNewUser::buildControls()
     txtTitle = new QLineEdit;
     txtTitle->setObjectName(QStringLiteral("txtTitle"));
     workgroupRows->addRow(QStringLiteral("Label6"), tr("&Workgroup"), cmbWorkGroups);
-    workgroupRows->addWide(wrappedLabel(
-        tr("Not selecting a workgroup will make give this user read-only rights within "
-           "Tessivo.")));
+    workgroupRows->addWide(WizardText(
+        {}, tr("Not selecting a workgroup will make give this user read-only rights within "
+               "Tessivo.")));
     workgroupRows->addRow(QStringLiteral("Label7"), tr("&Title"), txtTitle);
     workgroupRows->finish();
     addPanel(panel(tr("By assigning this user to a workgroup you can restrict the users rights "
@@ -183,31 +153,18 @@ void frmWizNewUser::buildControls()
     auto *last = new QWidget;
     auto *lastRows = new QVBoxLayout(last);
     lastRows->setContentsMargins(0, 0, 0, 0);
-    lastRows->addWidget(wrappedLabel(tr("Please select Next to complete the new user wizard.")));
+    lastRows->addWidget(WizardText({}, tr("Please select Next to complete the new user wizard.")));
     lastRows->addStretch();
     addPanel(panel(tr("Thats all the information we need for your new User."), last));
     txtUserName->setFocus();
 }
 
-void frmWizNewUser::Start()
-{
-    WizardStart(*this);
-}
-
 bool frmWizNewUser::Validation(int panel)
 {
-    if (panel != passwordPanel || txtPassword->text() == txtConfirm->text())
+    if (panel != passwordPanel || passwords->confirmed(program().messages()))
         return true;
-    program().messages().inform(
-        QStringLiteral("Your password does not match your confirming password"),
-        MsgIcon::Exclamation, this);
-    txtPassword->setFocus();
+    passwords->password()->setFocus();
     return false;
-}
-
-bool frmWizNewUser::Testing(int)
-{
-    return true;
 }
 
 void frmWizNewUser::LoadNecessaryData()
@@ -282,8 +239,7 @@ void frmWizNewUser::ApplyTemplateUser()
     const QString name = cmbTemplateUser->currentText();
     if (name.isEmpty() || !m_users)
         return;
-    CommandScope scope(*this, m_busy, program().messages());
-    scope.run([&] {
+    command([&] {
         const std::optional<TemplateUser> found = ReadTemplateUser(*program().oZAD, *m_users, name);
         if (!found)
             return;
@@ -306,44 +262,19 @@ NewUserEntries frmWizNewUser::entries() const
     NewUserEntries entries{txtUserName->text(),
                            txtAlias->text(),
                            txtEmail->text(),
-                           txtPassword->text(),
+                           passwords->password()->text(),
                            txtTitle->text(),
                            std::nullopt,
-                           checkedKeys(*ListViewHardCopies),
-                           checkedKeys(*ListViewVirtual)};
+                           CheckedKeys(*ListViewHardCopies),
+                           CheckedKeys(*ListViewVirtual)};
     if (cmbWorkGroups->currentIndex() >= 0)
         entries.workgroup = cmbWorkGroups->currentData().toInt();
     return entries;
 }
 
-bool frmWizNewUser::CreateUser()
-{
-    CommandScope scope(*this, m_busy, program().messages());
-    return scope.run([this] { id = CreateNewUser(*program().oZAD, *rs, entries()); });
-}
-
 void frmWizNewUser::Finished()
 {
-    if (CreateUser())
-        accept();
-}
-
-void frmWizNewUser::Completed()
-{
-    Finished();
-}
-
-void frmWizNewUser::Canceled()
-{
-    id.clear();
-    done(QDialog::Rejected);
-}
-
-bool frmWizNewUser::eventFilter(QObject *watched, QEvent *event)
-{
-    // The preset name is selected whole, so that typing replaces it (also after a click).
-    if (watched == txtUserName && event->type() == QEvent::FocusIn &&
-        txtUserName->text() == newUserName)
-        QTimer::singleShot(0, txtUserName, &QLineEdit::selectAll);
-    return WizardDialog::eventFilter(watched, event);
+    // A refusal reaches the wizard's command, which shows it; the wizard stays.
+    id = CreateNewUser(*program().oZAD, *rs, entries());
+    accept();
 }

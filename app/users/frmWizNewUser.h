@@ -6,6 +6,7 @@
 #include <memory>
 
 class ListViewAdapter;
+class PasswordEntry;
 class QComboBox;
 class QLineEdit;
 class Recordset;
@@ -16,37 +17,23 @@ struct NewUserEntries;
 /// title; the hard copies of manuals and documents to release to the new user; and the
 /// manuals and documents of the user's personal list. Finish on any panel, or Next on the
 /// last, creates the user with everything entered so far, in one transaction; Cancel creates
-/// nothing. Run by NewUser: set `rs`, call Start, read `id`.
-class frmWizNewUser : public WizardDialog
+/// nothing. Run by NewUser: set `rs` (the users recordset of the calling window, in which the
+/// new user is created), call Start, read `id` (the new user's `UserID`).
+class frmWizNewUser : public RecordWizard
 {
     Q_OBJECT
 public:
     explicit frmWizNewUser(Program &program, QWidget *parent = nullptr);
     ~frmWizNewUser() override;
 
-    /// The new user's `UserID`; empty until the user has been created, and after Cancel.
-    QString id;
-    /// The users recordset of the calling window, in which the new user is created.
-    std::shared_ptr<Recordset> rs;
-
-    /// Shows the wizard modally (WizardStart); returns when it has ended.
-    void Start();
-
     /// Every panel may be left, but the password panel only with the password typed the same
     /// twice.
     bool Validation(int panel) override;
-    /// Every panel applies.
-    bool Testing(int panel) override;
     /// Fills the lists of copies, template users and workgroups.
     void LoadNecessaryData() override;
     /// Finish and Next on the last panel: creates the user and ends the wizard; a refusal is
     /// shown and the wizard stays, with everything entered.
     void Finished() override;
-    void Completed() override;
-    void Canceled() override;
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void buildControls();
@@ -55,21 +42,17 @@ private:
     /// its copies to those checked.
     void ApplyTemplateUser();
     void FillCopyLists();
-    /// Creates the user; false after a refusal, which is shown.
-    bool CreateUser();
     NewUserEntries entries() const;
 
     /// The users of the user data set, for the templates.
     std::shared_ptr<Recordset> m_users;
     /// The template's workgroup: 0 until a template with a workgroup has been applied.
     qint32 m_templateWorkgroup = 0;
-    bool m_busy = false;
 
     QLineEdit *txtUserName = nullptr;
     QLineEdit *txtAlias = nullptr;
     QLineEdit *txtEmail = nullptr;
-    QLineEdit *txtPassword = nullptr;
-    QLineEdit *txtConfirm = nullptr;
+    PasswordEntry *passwords = nullptr;
     QComboBox *cmbTemplateUser = nullptr;
     QComboBox *cmbWorkGroups = nullptr;
     QLineEdit *txtTitle = nullptr;

@@ -9,8 +9,8 @@ namespace {
 QSet<QString> enabled(const DocumentRights &rights)
 {
     QSet<QString> on;
-    for (const RightsToolState &state : documentToolStates(rights)) {
-        if (state.enabled)
+    for (const ToolState &state : documentToolStates(rights)) {
+        if (state.enabled == true)
             on << (state.band.isEmpty() ? state.name : state.band + '/' + state.name);
     }
     return on;
@@ -63,7 +63,7 @@ TEST(DocumentTools, EachFieldAndToolFollowsItsRightForOwnersAndForOthers)
 
 TEST(DocumentTools, TheOrderIsTheWindowsFieldsThenItsBands)
 {
-    const QList<RightsToolState> states = documentToolStates(rights(false, false, {}, {}));
+    const QList<ToolState> states = documentToolStates(rights(false, false, {}, {}));
     ASSERT_EQ(states.size(), 30);
     EXPECT_EQ(states.first().name, "txtDocNotes");
     EXPECT_EQ(states.at(9).band, "bndSecured");

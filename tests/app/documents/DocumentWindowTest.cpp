@@ -13,7 +13,7 @@
 #include "platform/data/Value.h"
 #include "platform/ui/ListViewAdapter.h"
 #include "platform/ui/StatusPanels.h"
-#include "tests/support/ui/DemoProgram.h"
+#include "tests/support/ui/DemoWindowTest.h"
 
 #include <QAction>
 #include <QApplication>
@@ -35,33 +35,16 @@
 namespace {
 
 /// Document windows on a copy of the demonstration database, logged in as `user`.
-class DocumentWindow : public ::testing::Test
+class DocumentWindow : public DemoWindowTest
 {
 protected:
-    explicit DocumentWindow(const QString &user = QStringLiteral("Pat Sample")) : demo(user)
+    explicit DocumentWindow(const QString &user = QStringLiteral("Pat Sample"))
+        : DemoWindowTest(user)
     {
         // No wizards, no questions before deleting, keywords added after asking.
         profile().setSetting("UserOptions", "0000010");
     }
 
-    Program &program() { return demo.program(); }
-    vuvIVU &session() { return *program().oZAD; }
-    LoginProfile &profile() { return *session().DataServer()->Profile(); }
-    ScriptedMessages &messages() { return demo.t.messages; }
-
-    QVariant scalar(const QString &sql, const QVariantList &params = {})
-    {
-        return session().GetRecordset(sql, params)->value(0);
-    }
-    QString documentId(const QString &number)
-    {
-        return fieldText(
-            scalar("SELECT DocumentID FROM Documents WHERE DocumentNumber = ?", {number}));
-    }
-    QString userId(const QString &name)
-    {
-        return fieldText(scalar("SELECT UserID FROM Users WHERE UserName = ?", {name}));
-    }
     /// The names of the document's approvers in their stored order.
     QStringList storedApprovers(const QString &DocumentID)
     {
@@ -88,43 +71,11 @@ protected:
         return window;
     }
 
-    template <typename T> static T *child(QWidget *window, const char *name)
-    {
-        auto *found = window->findChild<T *>(QLatin1String(name));
-        if (!found)
-            throw std::runtime_error(std::string("no control ") + name);
-        return found;
-    }
-    static ListViewAdapter *list(QWidget *window, const char *name)
-    {
-        return child<ListViewAdapter>(window, name);
-    }
-    static void showTab(QWidget *window, int tab)
-    {
-        child<QTabWidget>(window, "SSTab1")->setCurrentIndex(tab);
-    }
-    /// The rows' texts in column `column`.
-    static QStringList texts(ListViewAdapter *list, int column = 0)
-    {
-        QStringList shown;
-        for (int row = 0; row < list->topLevelItemCount(); ++row)
-            shown << list->topLevelItem(row)->text(column);
-        return shown;
-    }
-    static QAction *tool(QWidget *window, const QString &band, const QString &name)
-    {
-        for (QAction *action : child<QWidget>(window, band.toLatin1())->actions()) {
-            if (action->objectName() == name)
-                return action;
-        }
-        throw std::runtime_error("no tool " + name.toStdString());
-    }
     static QString panel(QWidget *window, int number)
     {
         return child<StatusPanels>(window, "StatusBar1")->text(number);
     }
 
-    DemoProgram demo;
     std::shared_ptr<Recordset> docs;
 };
 

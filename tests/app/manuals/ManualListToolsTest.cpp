@@ -10,7 +10,7 @@ namespace {
 QSet<QString> states(const ManualListState &state, const QSet<int> &rights)
 {
     QSet<QString> tools;
-    const QHash<QString, ToolState> all =
+    const QHash<QString, ManualToolState> all =
         manualToolStates(state, [&](eUserRight right) { return rights.contains(right); });
     for (auto it = all.begin(); it != all.end(); ++it) {
         if (!it->visible)

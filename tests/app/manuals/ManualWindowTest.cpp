@@ -11,7 +11,7 @@
 #include "platform/data/Recordset.h"
 #include "platform/data/Value.h"
 #include "platform/ui/ListViewAdapter.h"
-#include "tests/support/ui/DemoProgram.h"
+#include "tests/support/ui/DemoWindowTest.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -27,36 +27,15 @@
 namespace {
 
 /// Manual windows on a copy of the demonstration database, logged in as `user`.
-class ManualWindow : public ::testing::Test
+class ManualWindow : public DemoWindowTest
 {
 protected:
-    explicit ManualWindow(const QString &user = QStringLiteral("Pat Sample")) : demo(user)
+    explicit ManualWindow(const QString &user = QStringLiteral("Pat Sample")) : DemoWindowTest(user)
     {
         // No wizards, no questions before deleting.
         profile().setSetting("UserOptions", "0000000");
     }
 
-    Program &program() { return demo.program(); }
-    vuvIVU &session() { return *program().oZAD; }
-    LoginProfile &profile() { return *session().DataServer()->Profile(); }
-    ScriptedMessages &messages() { return demo.t.messages; }
-
-    QVariant scalar(const QString &sql, const QVariantList &params = {})
-    {
-        return session().GetRecordset(sql, params)->value(0);
-    }
-    QString id(const char *table, const char *key, const char *field, const QString &value)
-    {
-        return fieldText(
-            scalar(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
-                       .arg(QLatin1String(key), QLatin1String(table), QLatin1String(field)),
-                   {value}));
-    }
-    QString documentId(const QString &number)
-    {
-        return id("Documents", "DocumentID", "DocumentNumber", number);
-    }
-    QString userId(const QString &name) { return id("Users", "UserID", "UserName", name); }
     QString manualId(const QString &name) { return id("Manuals", "ManualID", "ManualName", name); }
     /// The numbers of the manual's documents in the manual's stored order.
     QStringList storedOrder(const QString &ManualID)
@@ -89,39 +68,9 @@ protected:
         return open("Assembly Manual");
     }
 
-    template <typename T> static T *child(QWidget *window, const char *name)
-    {
-        auto *found = window->findChild<T *>(QLatin1String(name));
-        if (!found)
-            throw std::runtime_error(std::string("no control ") + name);
-        return found;
-    }
-    static ListViewAdapter *list(QWidget *window, const char *name)
-    {
-        return child<ListViewAdapter>(window, name);
-    }
-    static void showTab(QWidget *window, int tab)
-    {
-        child<QTabWidget>(window, "SSTab1")->setCurrentIndex(tab);
-    }
-    static QStringList texts(ListViewAdapter *list, int column = 0)
-    {
-        QStringList shown;
-        for (int row = 0; row < list->topLevelItemCount(); ++row)
-            shown << list->topLevelItem(row)->text(column);
-        return shown;
-    }
     static void select(ListViewAdapter *list, int row)
     {
         list->setCurrentItem(list->topLevelItem(row));
-    }
-    static QAction *tool(QWidget *window, const QString &band, const QString &name)
-    {
-        for (QAction *action : child<QWidget>(window, band.toLatin1())->actions()) {
-            if (action->objectName() == name)
-                return action;
-        }
-        throw std::runtime_error("no tool " + name.toStdString());
     }
     /// Drops a user on the list `name`.
     void dropUser(frmManual *window, const char *name, const QString &user)
@@ -145,7 +94,6 @@ protected:
         });
     }
 
-    DemoProgram demo;
     std::shared_ptr<Recordset> manuals;
 };
 

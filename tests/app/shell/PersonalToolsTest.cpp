@@ -20,8 +20,8 @@ QHash<QString, Net> resolve(const QList<ToolState> &states)
     QHash<QString, Net> net;
     for (const ToolState &s : states) {
         for (const QString &band :
-             QStringList{s.band} + PersonalTools::sameCommandBands(s.band, s.tool)) {
-            Net &n = net[band + "/" + s.tool];
+             QStringList{s.band} + PersonalTools::sameCommandBands(s.band, s.name)) {
+            Net &n = net[band + "/" + s.name];
             n.enabled = s.enabled.value_or(n.enabled);
             n.visible = s.visible.value_or(n.visible);
         }

@@ -1,4 +1,5 @@
 #include "app/shell/WizardDialog.h"
+#include "dataserver/RecordObject.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/ui/TestProgram.h"
 
@@ -135,6 +136,52 @@ TEST_F(WizardDialogTest, FinishEndsFromAnyPanelThatValidates)
     });
     EXPECT_EQ(WizardStart(wizard), QDialog::Accepted);
     EXPECT_EQ(wizard.calls, QStringList({"LoadNecessaryData", "Finished"}));
+}
+
+/// A wizard of one panel that makes the record `made`, leaving everything else to the base.
+class SampleRecordWizard : public RecordWizard
+{
+public:
+    SampleRecordWizard(Program &program, CreatedRecord made)
+        : RecordWizard(program), m_made(std::move(made))
+    {
+        setObjectName(QStringLiteral("SampleRecordWizard"));
+        addPanel(new QLabel(QStringLiteral("Summary")));
+    }
+
+    bool Validation(int) override { return true; }
+    void LoadNecessaryData() override {}
+    void Finished() override { finishWith(m_made); }
+
+    void click(int button) { Command1[button]->click(); }
+
+private:
+    CreatedRecord m_made;
+};
+
+TEST_F(WizardDialogTest, ARecordWizardFinishesOnNextTellsRefusalsAndForgetsTheRecordOnCancel)
+{
+    SampleRecordWizard record(t.program(), {QStringLiteral("Doc7"), {QStringLiteral("Owner")}});
+    t.messages.expect("without the following:\r\n\r\nOwner");
+    t.dialogs.expect("SampleRecordWizard", [&record](QDialog &dialog) {
+        dialog.show();
+        record.click(wbNext); // the last panel: Next finishes
+        EXPECT_FALSE(dialog.isVisible());
+        return dialog.result();
+    });
+    record.Start();
+    EXPECT_EQ(record.result(), QDialog::Accepted);
+    EXPECT_EQ(record.id, "Doc7");
+    EXPECT_TRUE(t.messages.done());
+
+    t.dialogs.expect("SampleRecordWizard", [&record](QDialog &dialog) {
+        dialog.show();
+        record.click(wbCancel);
+        return dialog.result();
+    });
+    record.Start();
+    EXPECT_EQ(record.result(), QDialog::Rejected);
+    EXPECT_TRUE(record.id.isEmpty());
 }
 
 } // namespace

@@ -10,9 +10,9 @@ namespace {
 QSet<QString> enabled(bool own, const QSet<int> &rights)
 {
     QSet<QString> on;
-    for (const RightsToolState &state :
+    for (const ToolState &state :
          userWindowToolStates(own, [&](eUserRight right) { return rights.contains(right); })) {
-        if (state.enabled)
+        if (state.enabled == true)
             on << (state.band.isEmpty() ? state.name : state.band + '/' + state.name);
     }
     return on;
