@@ -42,7 +42,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
-#include <QShortcut>
 
 namespace {
 
@@ -242,10 +241,6 @@ void frmMasterList::buildControls()
     StatusBar1 = new StatusPanels(2, this);
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
     setStatusBar(StatusBar1);
-
-    auto *help = new QShortcut(QKeySequence::HelpContents, this);
-    connect(help, &QShortcut::activated, this,
-            [this] { ShowHelpContext(m_program, this, helpContextId); });
 }
 
 void frmMasterList::loadData()

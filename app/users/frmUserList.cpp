@@ -45,7 +45,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QScopeGuard>
-#include <QShortcut>
 #include <QSignalBlocker>
 
 using namespace ToolTable;
@@ -222,10 +221,6 @@ void frmUserList::buildControls()
     StatusBar1 = new StatusPanels(2, this);
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
     setStatusBar(StatusBar1);
-
-    auto *help = new QShortcut(QKeySequence::HelpContents, this);
-    connect(help, &QShortcut::activated, this,
-            [this] { ShowHelpContext(m_program, this, helpContextId); });
 }
 
 void frmUserList::captionTools()
