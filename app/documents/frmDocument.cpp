@@ -61,7 +61,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScopeGuard>
-#include <QShortcut>
 #include <QTabWidget>
 #include <QToolBar>
 #include <QToolButton>
@@ -263,10 +262,6 @@ void frmDocument::buildControls()
         StatusBar1->setToolTip(panel, tips.at(panel - 1));
     setStatusBar(StatusBar1);
     connect(StatusBar1, &StatusPanels::panelClicked, this, &frmDocument::StatusBar1_PanelClick);
-
-    auto *help = new QShortcut(QKeySequence::HelpContents, this);
-    connect(help, &QShortcut::activated, this,
-            [this] { ShowHelpContext(m_program, this, helpContextId); });
 
     setMinimumSize(Twips::toPixels(smallestWidth), Twips::toPixels(smallestHeight));
     // Wide enough for the whole tool bar.

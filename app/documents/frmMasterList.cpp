@@ -42,7 +42,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
-#include <QShortcut>
 
 namespace {
 
@@ -226,9 +225,6 @@ void frmMasterList::buildControls()
     lblNoQueryCreate->installEventFilter(this);
     setCentralWidget(centre);
 
-    auto *help = new QShortcut(QKeySequence::HelpContents, this);
-    connect(help, &QShortcut::activated, this,
-            [this] { ShowHelpContext(m_program, this, helpContextId); });
 }
 
 void frmMasterList::loadData()

@@ -43,7 +43,6 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QShortcut>
 #include <QStyle>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -68,10 +67,10 @@ QList<BandSpec> bands()
     return {
         {"MnuBand1",
          BandKind::MenuBar,
-         {tool("Open Document"), tool("Cut"), tool("Copy"), tool("Paste"),
-          opener("Revision", "&Revision", "bndRevision"),
+         {tool("Open Document", "&Open Document"), tool("Cut", "Cu&t"), tool("Copy", "&Copy"),
+          tool("Paste", "&Paste"), opener("Revision", "&Revision", "bndRevision"),
           opener("Approval", "&Approval", "bndApproval"),
-          opener("Reports", "Re&ports", "bndReports"), tool("Help", "&Help")}},
+          opener("Reports", "R&eports", "bndReports"), tool("Help", "&Help")}},
         {"bndRevision",
          BandKind::Popup,
          {tool("Set as Current Revision"), tool("Route Revision for Approval")}},
@@ -239,10 +238,6 @@ void frmRevision::buildControls()
     buttons->addWidget(cmdCancel);
     layout->addLayout(buttons);
     setCentralWidget(centre);
-
-    auto *help = new QShortcut(QKeySequence::HelpContents, this);
-    connect(help, &QShortcut::activated, this,
-            [this] { ShowHelpContext(m_program, this, helpContextId); });
 }
 
 DocumentForm *frmRevision::documentForm() const
@@ -258,7 +253,7 @@ void frmRevision::SetupLabels()
     LabelLocation->setText(config.Label(QStringLiteral("Location")));
     const QString revision = config.Label(QStringLiteral("Revision"));
     SSTab1->setTabText(0, revision);
-    barMain->tool(QStringLiteral("MnuBand1"), QStringLiteral("Revision"))->setText(revision);
+    barMain->setMenuCaption(QStringLiteral("MnuBand1"), QStringLiteral("Revision"), revision);
     barMain->tool(QStringLiteral("bndRevision"), QStringLiteral("Route Revision for Approval"))
         ->setText(QStringLiteral("Route ") + revision + QStringLiteral(" for Approval"));
     barMain->tool(QStringLiteral("bndRevision"), QStringLiteral("Set as Current Revision"))

@@ -39,7 +39,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
-#include <QShortcut>
 #include <QStringBuilder>
 #include <QStyle>
 
@@ -241,9 +240,6 @@ void frmManualList::buildControls()
     lblNoQuerysCreate->installEventFilter(this);
     setCentralWidget(centre);
 
-    auto *help = new QShortcut(QKeySequence::HelpContents, this);
-    connect(help, &QShortcut::activated, this,
-            [this] { ShowHelpContext(m_program, this, helpContextId); });
 }
 
 void frmManualList::buildCommandBar()

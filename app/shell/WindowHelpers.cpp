@@ -10,6 +10,7 @@
 #include "platform/ui/Twips.h"
 
 #include <QAbstractSpinBox>
+#include <QAction>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -21,6 +22,7 @@
 #include <QShortcut>
 #include <QTextEdit>
 #include <QWidget>
+#include <algorithm>
 
 namespace {
 
@@ -91,6 +93,13 @@ void SetStatusText(StatusPanels *statusBar, const QString &text, int panel)
 
 void SetHelpContext(Program &program, QWidget *window, int context)
 {
+    // Qt runs neither of two claims on one key.
+    const QKeySequence key(QKeySequence::HelpContents);
+    const QList<QAction *> tools = window->findChildren<QAction *>();
+    if (std::any_of(tools.begin(), tools.end(), [&](const QAction *tool) {
+            return tool->shortcutContext() != Qt::WidgetShortcut && tool->shortcuts().contains(key);
+        }))
+        return;
     auto *help = new QShortcut(QKeySequence::HelpContents, window);
     QObject::connect(help, &QShortcut::activated, window,
                      [&program, window, context] { ShowHelpContext(program, window, context); });

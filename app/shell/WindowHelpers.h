@@ -34,12 +34,13 @@ void CenterOverMainWindow(const Program &program, QWidget *window);
 /// operation to end, so no command starts inside another.
 void SetStatusText(StatusPanels *statusBar, const QString &text, int panel);
 
-/// Gives `window` its help topic: F1 in the window shows the topic `context`.
+/// Gives `window` its help topic: F1 in the window shows the topic `context`, unless a tool
+/// of the window already runs on F1 (its Help tool, which shows the same topic).
 void SetHelpContext(Program &program, QWidget *window, int context);
 
 /// What a window does when it is loaded: it joins the program's loaded windows, F1 shows its
-/// help topic `helpContext`, and it is centred on the screen and then moved to the placement
-/// stored for it (LoadFormPosition), so a stored place wins.
+/// help topic `helpContext` (SetHelpContext), and it is centred on the screen and then moved to the
+/// placement stored for it (LoadFormPosition), so a stored place wins.
 void LoadForm(Program &program, QWidget *window, int helpContext);
 
 /// True when a loaded window is named exactly `name` (letter case counts).

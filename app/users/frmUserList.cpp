@@ -45,7 +45,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QScopeGuard>
-#include <QShortcut>
 
 using namespace ToolTable;
 
@@ -211,9 +210,6 @@ void frmUserList::buildControls()
     lblNoQuerysCreate->installEventFilter(this);
     setCentralWidget(centre);
 
-    auto *help = new QShortcut(QKeySequence::HelpContents, this);
-    connect(help, &QShortcut::activated, this,
-            [this] { ShowHelpContext(m_program, this, helpContextId); });
 }
 
 void frmUserList::captionTools()

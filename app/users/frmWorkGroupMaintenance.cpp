@@ -20,6 +20,7 @@
 #include "platform/data/Value.h"
 #include "platform/ui/CommandScope.h"
 #include "platform/ui/MessageService.h"
+#include "platform/ui/ToolKeys.h"
 #include "platform/ui/TreeViewAdapter.h"
 
 #include <QAction>
@@ -31,7 +32,6 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
-#include <QShortcut>
 #include <QSignalBlocker>
 #include <QStyle>
 #include <QTabWidget>
@@ -80,16 +80,17 @@ void frmWorkGroupMaintenance::buildControls()
     {
         const QString &name;
         QStyle::StandardPixmap icon;
-    } tools[] = {{newWorkgroupTool, QStyle::SP_FileDialogNewFolder},
-                 {deleteWorkgroupTool, QStyle::SP_TrashIcon},
-                 {helpTool, QStyle::SP_DialogHelpButton}};
+        QKeySequence::StandardKey key;
+    } tools[] = {{newWorkgroupTool, QStyle::SP_FileDialogNewFolder, QKeySequence::New},
+                 {deleteWorkgroupTool, QStyle::SP_TrashIcon, QKeySequence::Delete},
+                 {helpTool, QStyle::SP_DialogHelpButton, QKeySequence::HelpContents}};
     for (const auto &tool : tools) {
         QAction *action = ActiveBar1->addAction(style()->standardIcon(tool.icon), tool.name);
         action->setObjectName(tool.name);
+        action->setShortcuts(desktopKeys(tool.key));
         connect(action, &QAction::triggered, this, [this, name = tool.name] { runTool(name); });
     }
-    auto *help = new QShortcut(QKeySequence::HelpContents, this);
-    connect(help, &QShortcut::activated, this, [this] { runTool(helpTool); });
+    showKeysInToolTips(*ActiveBar1);
 
     Combo1 = new QComboBox;
     Combo1->setObjectName(QStringLiteral("Combo1"));

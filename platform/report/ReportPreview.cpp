@@ -2,6 +2,7 @@
 
 #include "platform/report/Report.h"
 #include "platform/report/ReportError.h"
+#include "platform/ui/ToolKeys.h"
 
 #include <QAction>
 #include <QApplication>
@@ -72,25 +73,27 @@ ReportPreview::ReportPreview(std::shared_ptr<Report> report, PreviewServices &se
     layout->addWidget(tools);
     layout->addWidget(m_view, 1);
 
-    addTool(QStringLiteral("Print"), QStringLiteral("&Print..."), QKeySequence::Print,
+    addTool(QStringLiteral("Print"), QStringLiteral("&Print..."), desktopKeys(QKeySequence::Print),
             &ReportPreview::printReport);
-    addTool(QStringLiteral("Export"), QStringLiteral("&Export..."), QKeySequence::SaveAs,
+    addTool(QStringLiteral("Export"), QStringLiteral("&Export..."),
+            desktopKeys(QKeySequence::SaveAs, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)),
             &ReportPreview::exportReport);
-    addTool(QStringLiteral("ZoomIn"), QStringLiteral("Zoom &In"), QKeySequence::ZoomIn,
+    addTool(QStringLiteral("ZoomIn"), QStringLiteral("Zoom &In"), desktopKeys(QKeySequence::ZoomIn),
             &ReportPreview::zoomIn);
-    addTool(QStringLiteral("ZoomOut"), QStringLiteral("Zoom &Out"), QKeySequence::ZoomOut,
-            &ReportPreview::zoomOut);
-    addTool(QStringLiteral("FitWidth"), QStringLiteral("Fit &Width"), QKeySequence(),
-            &ReportPreview::fitWidth);
+    addTool(QStringLiteral("ZoomOut"), QStringLiteral("Zoom &Out"),
+            desktopKeys(QKeySequence::ZoomOut), &ReportPreview::zoomOut);
+    // The preview opens fitted to the width: fitting it again is the zoom's reset key.
+    addTool(QStringLiteral("FitWidth"), QStringLiteral("Fit &Width"),
+            {QKeySequence(Qt::CTRL | Qt::Key_0)}, &ReportPreview::fitWidth);
     addTool(QStringLiteral("FirstPage"), QStringLiteral("&First Page"),
-            QKeySequence(Qt::CTRL | Qt::Key_Home), &ReportPreview::firstPage);
+            {QKeySequence(Qt::CTRL | Qt::Key_Home)}, &ReportPreview::firstPage);
     addTool(QStringLiteral("PreviousPage"), QStringLiteral("Pre&vious Page"),
-            QKeySequence(Qt::Key_PageUp), &ReportPreview::previousPage);
+            {QKeySequence(Qt::Key_PageUp)}, &ReportPreview::previousPage);
     addTool(QStringLiteral("NextPage"), QStringLiteral("&Next Page"),
-            QKeySequence(Qt::Key_PageDown), &ReportPreview::nextPage);
+            {QKeySequence(Qt::Key_PageDown)}, &ReportPreview::nextPage);
     addTool(QStringLiteral("LastPage"), QStringLiteral("&Last Page"),
-            QKeySequence(Qt::CTRL | Qt::Key_End), &ReportPreview::lastPage);
-    addTool(QStringLiteral("Close"), QStringLiteral("&Close"), QKeySequence(Qt::Key_Escape),
+            {QKeySequence(Qt::CTRL | Qt::Key_End)}, &ReportPreview::lastPage);
+    addTool(QStringLiteral("Close"), QStringLiteral("&Close"), {QKeySequence(Qt::Key_Escape)},
             &ReportPreview::closeWindow);
     for (QAction *action : actions()) {
         tools->addAction(action);
@@ -100,6 +103,7 @@ ReportPreview::ReportPreview(std::shared_ptr<Report> report, PreviewServices &se
         if (action->objectName() == QLatin1String("LastPage"))
             tools->addWidget(m_pageLabel);
     }
+    showKeysInToolTips(*tools);
 
     connect(m_view, &QPrintPreviewWidget::paintRequested, this, &ReportPreview::paintPages);
     connect(m_view, &QPrintPreviewWidget::previewChanged, this, &ReportPreview::updatePageState);
@@ -108,12 +112,12 @@ ReportPreview::ReportPreview(std::shared_ptr<Report> report, PreviewServices &se
 
 ReportPreview::~ReportPreview() = default;
 
-void ReportPreview::addTool(const QString &name, const QString &text, const QKeySequence &key,
-                            void (ReportPreview::*slot)())
+void ReportPreview::addTool(const QString &name, const QString &text,
+                            const QList<QKeySequence> &keys, void (ReportPreview::*slot)())
 {
     auto *action = new QAction(text, this);
     action->setObjectName(name);
-    action->setShortcut(key);
+    action->setShortcuts(keys);
     connect(action, &QAction::triggered, this, slot);
     addAction(action);
 }

@@ -72,7 +72,7 @@ public:
     QAction *tool(const QString &name) const;
 
 private:
-    void addTool(const QString &name, const QString &text, const QKeySequence &key,
+    void addTool(const QString &name, const QString &text, const QList<QKeySequence> &keys,
                  void (ReportPreview::*slot)());
     void paintPages(QPrinter *printer);
     void printReport();

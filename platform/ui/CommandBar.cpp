@@ -1,14 +1,18 @@
 #include "platform/ui/CommandBar.h"
 
+#include "platform/ui/ToolKeys.h"
+
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QSet>
 #include <QToolBar>
 #include <QToolButton>
 #include <QWidgetAction>
+#include <algorithm>
 #include <stdexcept>
 
 namespace {
@@ -18,6 +22,53 @@ const char *const toolIdProperty = "toolId";
 [[noreturn]] void missing(const QString &what)
 {
     throw std::out_of_range(what.toStdString());
+}
+
+/// A tool name that means the same in every window, with its keys.
+struct CommonTool
+{
+    QString name;
+    QList<QKeySequence> keys;
+};
+
+QList<CommonTool> commonTools()
+{
+    return {
+        {QStringLiteral("Find"), desktopKeys(QKeySequence::Find)},
+        {QStringLiteral("Help"), desktopKeys(QKeySequence::HelpContents)},
+        {QStringLiteral("Previous"), desktopKeys(QKeySequence::Back)},
+        {QStringLiteral("Next"), desktopKeys(QKeySequence::Forward)},
+        {QStringLiteral("Query"), {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F)}},
+        {QStringLiteral("Add To"), {QKeySequence(Qt::CTRL | Qt::Key_D)}},
+        {QStringLiteral("Acknowledge"), {QKeySequence(Qt::CTRL | Qt::Key_Return)}},
+    };
+}
+
+/// Where a band's copy of a tool stands in line for running the tool's key.
+int keyRank(BandKind kind)
+{
+    switch (kind) {
+    case BandKind::ToolBar:
+        return 0;
+    case BandKind::MenuBar:
+        return 1;
+    case BandKind::Popup:
+        break;
+    }
+    return 2;
+}
+
+/// The letter that the single ampersand of `text` marks, in upper case; none for none.
+QChar mnemonicLetter(const QString &text)
+{
+    for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+        if (text.at(i) != QLatin1Char('&'))
+            continue;
+        if (text.at(i + 1) != QLatin1Char('&'))
+            return text.at(i + 1).toUpper();
+        ++i; // "&&" shows an ampersand
+    }
+    return {};
 }
 
 } // namespace
@@ -50,6 +101,31 @@ CommandBar::CommandBar(QMainWindow &window, const QList<BandSpec> &bands) : QObj
     for (const BandSpec &spec : bands) {
         for (const ToolSpec &tool : spec.tools)
             makeTool(m_bands.value(spec.name), spec.name, tool);
+        if (auto *toolBar = qobject_cast<QToolBar *>(m_bands.value(spec.name)))
+            showKeysInToolTips(*toolBar);
+    }
+    assignKeys(bands);
+}
+
+void CommandBar::assignKeys(const QList<BandSpec> &bands)
+{
+    QList<BandSpec> ranked = bands;
+    std::stable_sort(ranked.begin(), ranked.end(), [](const BandSpec &a, const BandSpec &b) {
+        return keyRank(a.kind) < keyRank(b.kind);
+    });
+    for (const CommonTool &common : commonTools()) {
+        bool claimed = false;
+        for (const BandSpec &spec : std::as_const(ranked)) {
+            for (QAction *action : m_bands.value(spec.name)->actions()) {
+                if (action->objectName().compare(common.name, Qt::CaseInsensitive) != 0 ||
+                    (spec.kind == BandKind::MenuBar && action->menu()))
+                    continue;
+                action->setShortcuts(common.keys);
+                // A band takes no focus, so a copy bound to its band only shows the key.
+                action->setShortcutContext(claimed ? Qt::WidgetShortcut : Qt::WindowShortcut);
+                claimed = true;
+            }
+        }
     }
 }
 
@@ -136,6 +212,25 @@ QAction *CommandBar::makeTool(QWidget *band, const QString &bandName, const Tool
     connect(action, &QAction::triggered, this,
             [this, bandName, action] { emit toolClicked(bandName, action->objectName(), action); });
     return action;
+}
+
+void CommandBar::setMenuCaption(const QString &band, const QString &name, const QString &caption)
+{
+    QAction *action = tool(band, name);
+    QSet<QChar> taken;
+    for (const QAction *other : this->band(band)->actions()) {
+        if (other != action)
+            taken.insert(mnemonicLetter(other->text()));
+    }
+    QString text = caption;
+    text.replace(QLatin1Char('&'), QStringLiteral("&&"));
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text.at(i).isLetterOrNumber() && !taken.contains(text.at(i).toUpper())) {
+            text.insert(i, QLatin1Char('&'));
+            break;
+        }
+    }
+    action->setText(text);
 }
 
 QAction *CommandBar::addTool(const QString &band, const ToolSpec &tool, int id)

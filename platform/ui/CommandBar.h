@@ -104,6 +104,14 @@ struct BandSpec
 /// hold a list and a selected index; text tools a text. Every click on a tool, in any band,
 /// comes as one toolClicked signal.
 ///
+/// The tools that mean the same in every window get their key from the bar: "Find" the
+/// desktop's find key, "Help" its help key (a menu of the menu bar named so keeps only its
+/// letter), "Previous" and "Next" its back and forward keys; "Query" Ctrl+Shift+F, "Add To"
+/// Ctrl+D and "Acknowledge" Ctrl+Return, as the desktop has none for them. Where the name
+/// stands in several bands, the copy in a tool bar (else in the menu bar, else the first)
+/// runs the key in the whole window and the others show it in their menus: Qt runs neither of
+/// two tools that claim one key. The tool bars' buttons show their tool's key in their tips.
+///
 /// Asking for a band or tool that does not exist throws std::out_of_range naming it.
 class CommandBar : public QObject
 {
@@ -121,6 +129,11 @@ public:
     QAction *tool(const QString &band, const QString &name) const;
     /// The tools of a band in order (separators left out).
     QList<QAction *> tools(const QString &band) const;
+
+    /// Sets the caption of the tool `name` of the menu bar `band` to `caption` as it reads (an
+    /// ampersand shows as one), its first letter that no other menu of the bar uses marked as
+    /// its letter, so that Alt and the letter open it.
+    void setMenuCaption(const QString &band, const QString &name, const QString &caption);
 
     /// Adds a tool at the end of `band` at run time, with the identifier `id`.
     QAction *addTool(const QString &band, const ToolSpec &tool, int id);
@@ -165,6 +178,7 @@ signals:
 
 private:
     QAction *makeTool(QWidget *band, const QString &bandName, const ToolSpec &spec);
+    void assignKeys(const QList<BandSpec> &bands);
     template <typename Widget> Widget *toolWidget(const QString &band, const QString &name) const;
 
     QHash<QString, QWidget *> m_bands;

@@ -43,7 +43,10 @@ NullableDateEdit::NullableDateEdit(QWidget *parent)
     connect(m_calendar, &QCalendarWidget::clicked, this, &NullableDateEdit::pick);
     connect(m_calendar, &QCalendarWidget::activated, this, &NullableDateEdit::pick);
     QAction *drop = addAction(dropDownArrow(), QLineEdit::TrailingPosition);
-    drop->setToolTip(tr("Choose a date"));
+    // The button takes no focus: the field opens the calendar from the keyboard.
+    drop->setToolTip(
+        tr("Choose a date (%1)")
+            .arg(QKeySequence(Qt::ALT | Qt::Key_Down).toString(QKeySequence::NativeText)));
     connect(drop, &QAction::triggered, this, &NullableDateEdit::showCalendar);
     connect(this, &QLineEdit::editingFinished, this, &NullableDateEdit::normalize);
 }

@@ -1,6 +1,7 @@
 // Every window of the window gallery, opened on a copy of the demonstration database and closed
 // again: each entry of its menus and each tool of its tool bars can be reached from the
-// keyboard, and each button takes the focus.
+// keyboard, each button takes the focus and no key is claimed twice; and the tools' keys run
+// them.
 
 #include "app/shell/Program.h"
 #include "app/shell/frmPersonal.h"
@@ -13,17 +14,22 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QFile>
-#include <QHash>
 #include <QKeySequence>
+#include <QLineEdit>
+#include <QMap>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
 #include <QSet>
+#include <QShortcut>
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QToolBar>
 #include <QToolButton>
+#include <QtTest/QTest>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {
@@ -46,13 +52,16 @@ void collectEntries(const QMenu &menu, QSet<QString> &entries, QSet<const QMenu 
     }
 }
 
-/// True for a button without a text whose control has another part that takes the focus.
+/// True for a button without a text that is a part of a control taking the focus: the button
+/// inside a field (a date box's calendar button) or beside another part of its control.
 bool partOfAControl(const QAbstractButton &button)
 {
-    if (!button.text().isEmpty() || !button.parentWidget())
+    const QWidget *control = button.parentWidget();
+    if (!button.text().isEmpty() || !control)
         return false;
-    for (const QWidget *sibling :
-         button.parentWidget()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+    if (control->focusPolicy() & Qt::TabFocus)
+        return true;
+    for (const QWidget *sibling : control->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
         if (sibling != &button && (sibling->focusPolicy() & Qt::TabFocus))
             return true;
     }
@@ -107,6 +116,23 @@ QStringList keyboardFaults(QWidget &window)
                               " is out of the keyboard's reach";
         }
     }
+    // Qt runs neither of two claims on one key in a window.
+    QMap<QKeySequence, int> claims;
+    for (const QAction *action : window.findChildren<QAction *>()) {
+        if (action->shortcutContext() != Qt::WidgetShortcut) {
+            for (const QKeySequence &key : action->shortcuts())
+                ++claims[key];
+        }
+    }
+    for (const QShortcut *shortcut : window.findChildren<QShortcut *>()) {
+        for (const QKeySequence &key : shortcut->keys())
+            ++claims[key];
+    }
+    for (auto claim = claims.cbegin(); claim != claims.cend(); ++claim) {
+        if (claim.value() > 1)
+            faults << "the key " + claim.key().toString() + " is claimed " +
+                          QString::number(claim.value()) + " times";
+    }
     // Every other button is reached with Tab, but for the arrow buttons of a control that
     // takes the keys itself (a date box's calendar button beside its text).
     for (QAbstractButton *button : window.findChildren<QAbstractButton *>()) {
@@ -120,119 +146,94 @@ QStringList keyboardFaults(QWidget &window)
     return faults;
 }
 
-/// The faults the windows still have, by gallery entry: the tools that stand only in a tool
-/// bar, the menus without a letter, the buttons outside the focus chain. Each is work left for
-/// its window; an entry that no longer occurs fails the test, so the table only shrinks.
-const QHash<QString, QStringList> knownGaps = {
-    {"ReportPreview",
-     {"tool \"Export...\" of PreviewTools is out of the keyboard's reach",
-      "tool \"Fit Width\" of PreviewTools is out of the keyboard's reach"}},
-    {"frmWizReports-ByDate", {"button \"\" () takes no focus", "button \"\" () takes no focus"}},
-    {"frmWizNewDoc-4", {"button \"\" () takes no focus"}},
-    {"frmMasterList",
-     {"tool \"Find\" of Band2 is out of the keyboard's reach",
-      "tool \"Query\" of Band2 is out of the keyboard's reach"}},
-    {"frmDocument",
-     {"tool \"Previous\" of Band2 is out of the keyboard's reach",
-      "tool \"Next\" of Band2 is out of the keyboard's reach",
-      "tool \"Find\" of Band2 is out of the keyboard's reach"}},
-    {"frmDocument-Revisions",
-     {"tool \"Previous\" of Band2 is out of the keyboard's reach",
-      "tool \"Next\" of Band2 is out of the keyboard's reach",
-      "tool \"Find\" of Band2 is out of the keyboard's reach"}},
-    {"frmDocument-ReleasedCopies",
-     {"tool \"Previous\" of Band2 is out of the keyboard's reach",
-      "tool \"Next\" of Band2 is out of the keyboard's reach",
-      "tool \"Find\" of Band2 is out of the keyboard's reach"}},
-    {"frmDocument-Management",
-     {"tool \"Previous\" of Band2 is out of the keyboard's reach",
-      "tool \"Next\" of Band2 is out of the keyboard's reach",
-      "tool \"Find\" of Band2 is out of the keyboard's reach"}},
-    {"frmDocument-Uncontrolled",
-     {"tool \"Previous\" of Band2 is out of the keyboard's reach",
-      "tool \"Next\" of Band2 is out of the keyboard's reach",
-      "tool \"Find\" of Band2 is out of the keyboard's reach"}},
-    {"frmRevision",
-     {"menu \"Open Document\" has no letter", "menu \"Cut\" has no letter",
-      "menu \"Copy\" has no letter", "menu \"Paste\" has no letter",
-      "menu \"Revision\" has no letter", "button \"\" () takes no focus"}},
-    {"frmUserMaintenance",
-     {"tool \"Previous\" of Standard is out of the keyboard's reach",
-      "tool \"Next\" of Standard is out of the keyboard's reach",
-      "tool \"Find\" of Standard is out of the keyboard's reach",
-      "tool \"Help\" of Standard is out of the keyboard's reach"}},
-    {"frmUserMaintenance-Copies",
-     {"tool \"Previous\" of Standard is out of the keyboard's reach",
-      "tool \"Next\" of Standard is out of the keyboard's reach",
-      "tool \"Find\" of Standard is out of the keyboard's reach",
-      "tool \"Help\" of Standard is out of the keyboard's reach"}},
-    {"frmUserMaintenance-Owns",
-     {"tool \"Previous\" of Standard is out of the keyboard's reach",
-      "tool \"Next\" of Standard is out of the keyboard's reach",
-      "tool \"Find\" of Standard is out of the keyboard's reach",
-      "tool \"Help\" of Standard is out of the keyboard's reach"}},
-    {"frmManual",
-     {"tool \"Previous\" of Band2 is out of the keyboard's reach",
-      "tool \"Next\" of Band2 is out of the keyboard's reach",
-      "tool \"Find\" of Band2 is out of the keyboard's reach"}},
-    {"frmManual-Contents",
-     {"tool \"Previous\" of Band2 is out of the keyboard's reach",
-      "tool \"Next\" of Band2 is out of the keyboard's reach",
-      "tool \"Find\" of Band2 is out of the keyboard's reach"}},
-    {"frmManual-ReleasedCopies",
-     {"tool \"Previous\" of Band2 is out of the keyboard's reach",
-      "tool \"Next\" of Band2 is out of the keyboard's reach",
-      "tool \"Find\" of Band2 is out of the keyboard's reach"}},
-    {"frmManual-Users",
-     {"tool \"Previous\" of Band2 is out of the keyboard's reach",
-      "tool \"Next\" of Band2 is out of the keyboard's reach",
-      "tool \"Find\" of Band2 is out of the keyboard's reach"}},
-    {"frmUserList",
-     {"tool \"Add To\" of Standard is out of the keyboard's reach",
-      "tool \"Query\" of Standard is out of the keyboard's reach"}},
-    {"frmWorkGroupMaintenance",
-     {"tool \"New Workgroup\" of ActiveBar1 is out of the keyboard's reach",
-      "tool \"Delete Workgroup\" of ActiveBar1 is out of the keyboard's reach",
-      "tool \"Help\" of ActiveBar1 is out of the keyboard's reach"}},
-    {"frmWorkGroupMaintenance-Rights",
-     {"tool \"New Workgroup\" of ActiveBar1 is out of the keyboard's reach",
-      "tool \"Delete Workgroup\" of ActiveBar1 is out of the keyboard's reach",
-      "tool \"Help\" of ActiveBar1 is out of the keyboard's reach"}},
-    {"frmManualList",
-     {"tool \"Add to\" of Band2 is out of the keyboard's reach",
-      "tool \"Query\" of Band2 is out of the keyboard's reach"}},
-    {"frmManualList-details",
-     {"tool \"Add to\" of Band2 is out of the keyboard's reach",
-      "tool \"Find\" of Band2 is out of the keyboard's reach",
-      "tool \"Query\" of Band2 is out of the keyboard's reach"}},
-    {"frmNotification",
-     {"tool \"Acknowledge\" of Band2 is out of the keyboard's reach",
-      "tool \"Help\" of Band2 is out of the keyboard's reach"}},
+/// A program logged in to a copy of the demonstration database as Pat Sample. A window of the
+/// program stays shown, so that closing the others does not end it.
+class GalleryWindows : public ::testing::Test
+{
+protected:
+    GalleryWindows()
+    {
+        const QString database = folder.filePath("Tessivo Demo.tdb");
+        EXPECT_TRUE(QFile::copy(galleryProgramFolder() + "/Demo/Tessivo Demo.tdb", database));
+        t.login(Connection::connectionString(database), "Pat Sample");
+        auto *keeper = new QWidget;
+        keeper->setObjectName("keeper");
+        t.program().windows().add(keeper);
+        keeper->show();
+    }
+
+    /// Closes and deletes `window`, as the program would.
+    void close(QPointer<QWidget> window)
+    {
+        // Closing the main window ends the program: it is only deleted.
+        if (window && !qobject_cast<frmPersonal *>(window.data()))
+            window->close();
+        delete window;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    QTemporaryDir folder;
+    TestProgram t{galleryProgramFolder()};
 };
 
-TEST(KeyboardAccess, EveryWindowOfTheGalleryOpensClosesAndIsReachedByKeyboard)
+TEST_F(GalleryWindows, EveryWindowOpensClosesAndIsReachedByKeyboard)
 {
-    QTemporaryDir folder;
-    const QString database = folder.filePath("Tessivo Demo.tdb");
-    ASSERT_TRUE(QFile::copy(galleryProgramFolder() + "/Demo/Tessivo Demo.tdb", database));
-    TestProgram t(galleryProgramFolder());
-    t.login(Connection::connectionString(database), "Pat Sample");
-    // A window of the program stays shown, so that closing the others does not end it.
-    auto *keeper = new QWidget;
-    keeper->setObjectName("keeper");
-    t.program().windows().add(keeper);
-    keeper->show();
     for (const GalleryWindow &entry : galleryWindows()) {
         SCOPED_TRACE(entry.name);
         QPointer<QWidget> window = entry.make(t.program());
         window->show();
-        EXPECT_EQ(keyboardFaults(*window), knownGaps.value(entry.name));
-        // Closing the main window ends the program: it is only deleted.
-        if (!qobject_cast<frmPersonal *>(window.data()))
-            window->close();
-        delete window;
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(keyboardFaults(*window), QStringList());
+        close(window);
         ASSERT_FALSE(t.program().exiting) << "closing it ended the program";
+    }
+}
+
+TEST_F(GalleryWindows, ToolKeysRunTheirTools)
+{
+    const struct
+    {
+        const char *window;
+        QKeySequence key;
+        /// The dialog the key opens (cancelled by the script), the help it asks for, or the
+        /// field whose text changes as the window steps to another record.
+        QString dialog = {};
+        QString help = {};
+        const char *field = nullptr;
+    } cases[] = {
+        {"frmMasterList", QKeySequence::Find, "frmFind"},
+        {"frmUserList", QKeySequence::Find, "frmFind"},
+        {"frmManual", QKeySequence(Qt::ALT | Qt::Key_Right), {}, {}, "txtManualName"},
+        {"frmDocument", QKeySequence::HelpContents, {}, "context 22"},
+        {"frmUserMaintenance", QKeySequence::HelpContents, {}, "context 26"},
+        {"frmRevision", QKeySequence::HelpContents, {}, "context 102"},
+        {"frmWorkGroupMaintenance", QKeySequence::New, "frmGetInfo"},
+    };
+    for (const auto &test : cases) {
+        SCOPED_TRACE(std::string(test.window) + " " + test.key.toString().toStdString());
+        const auto entry =
+            std::find_if(galleryWindows().begin(), galleryWindows().end(),
+                         [&](const GalleryWindow &e) { return qstrcmp(e.name, test.window) == 0; });
+        ASSERT_NE(entry, galleryWindows().end());
+        QPointer<QWidget> window = entry->make(t.program());
+        window->show();
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+        const auto *field = test.field ? window->findChild<QLineEdit *>(test.field) : nullptr;
+        const QString shown = field ? field->text() : QString();
+        const qsizetype dialogsRun = t.dialogs.run().size();
+        if (!test.dialog.isEmpty())
+            t.dialogs.expect(test.dialog, QDialog::Rejected);
+        t.help.calls.clear();
+
+        QTest::keySequence(window, test.key);
+
+        EXPECT_EQ(t.dialogs.run().mid(dialogsRun),
+                  test.dialog.isEmpty() ? QStringList() : QStringList{test.dialog});
+        EXPECT_EQ(t.help.calls, test.help.isEmpty() ? QStringList() : QStringList{test.help});
+        if (field) {
+            EXPECT_NE(field->text(), shown);
+        }
+        close(window);
     }
 }
 

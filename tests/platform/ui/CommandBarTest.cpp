@@ -1,13 +1,17 @@
 #include "platform/ui/CommandBar.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSignalSpy>
+#include <QTest>
 #include <QToolBar>
+#include <QToolTip>
 #include <gtest/gtest.h>
 
 namespace {
@@ -161,4 +165,85 @@ TEST_F(CommandBars, KeysReachTheToolWithThatShortcut)
     bar.tool("bndAddTo", "DocList")->setEnabled(false);
     EXPECT_FALSE(bar.keyDown(ctrlL));
     EXPECT_EQ(clicks, QStringList({"bndAddTo/DocList/0"}));
+}
+
+TEST_F(CommandBars, AMenuCaptionGetsTheFirstLetterNoOtherMenuUses)
+{
+    const struct
+    {
+        QString caption;
+        QString text;
+    } cases[] = {
+        {"Revision", "&Revision"}, {"View", "&View"}, {"Folders", "F&olders"},
+        {"Q&A", "&Q&&A"},          {"F-F", "F-F"}, // no letter is free
+    };
+    for (const auto &test : cases) {
+        bar.setMenuCaption("MnuBand1", "View", test.caption);
+        EXPECT_EQ(bar.tool("MnuBand1", "View")->text(), test.text) << test.caption.toStdString();
+    }
+}
+
+TEST(CommandBarKeys, ToolsThatMeanTheSameEverywhereRunTheirKeyOnce)
+{
+    QMainWindow window;
+    CommandBar bar(window,
+                   {
+                       {"MnuBand1",
+                        BandKind::MenuBar,
+                        {{.name = "mnuTools", .caption = "&Tools", .opens = "bndTools"},
+                         {.name = "Help", .caption = "&Help", .opens = "bndHelp"}}},
+                       {"bndTools", BandKind::Popup, {{.name = "Find"}, {.name = "Add to"}}},
+                       {"Band2",
+                        BandKind::ToolBar,
+                        {{.name = "Find", .tooltip = "Find a document"},
+                         {.name = "Help"},
+                         {.name = "Refresh"}}},
+                       {"bndHelp", BandKind::Popup, {{.name = "Help Contents"}}},
+                   });
+    const struct
+    {
+        const char *band;
+        const char *tool;
+        QKeySequence key;
+        Qt::ShortcutContext context = Qt::WindowShortcut;
+    } cases[] = {
+        {"Band2", "Find", QKeySequence::Find},
+        // Shown in its menu; the tool bar's copy runs it.
+        {"bndTools", "Find", QKeySequence::Find, Qt::WidgetShortcut},
+        {"bndTools", "Add to", QKeySequence(Qt::CTRL | Qt::Key_D)},
+        {"Band2", "Help", QKeySequence::HelpContents},
+        {"MnuBand1", "Help", {}}, // a menu keeps its letter only
+        {"Band2", "Refresh", {}},
+    };
+    for (const auto &test : cases) {
+        SCOPED_TRACE(std::string(test.band) + "/" + test.tool);
+        const QAction *tool = bar.tool(test.band, test.tool);
+        EXPECT_EQ(tool->shortcut(), test.key);
+        if (!test.key.isEmpty()) {
+            EXPECT_EQ(tool->shortcutContext(), test.context);
+        }
+    }
+
+    QStringList clicks;
+    QObject::connect(&bar, &CommandBar::toolClicked, [&](const QString &band, const QString &tool) {
+        clicks << band + "/" + tool;
+    });
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QTest::keySequence(&window, QKeySequence::Find);
+    EXPECT_EQ(clicks, QStringList({"Band2/Find"}));
+
+    // The button's tip names the key, also after the tip changes.
+    QAction *find = bar.tool("Band2", "Find");
+    QWidget *button = static_cast<QToolBar *>(bar.band("Band2"))->widgetForAction(find);
+    const auto tipShown = [&] {
+        QHelpEvent event(QEvent::ToolTip, QPoint(2, 2), button->mapToGlobal(QPoint(2, 2)));
+        QApplication::sendEvent(button, &event);
+        return QToolTip::text();
+    };
+    const QString key = QKeySequence(QKeySequence::Find).toString(QKeySequence::NativeText);
+    EXPECT_EQ(tipShown(), "Find a document (" + key + ")");
+    find->setToolTip("Find by title");
+    EXPECT_EQ(tipShown(), "Find by title (" + key + ")");
 }
