@@ -34,8 +34,9 @@ protected:
         const QAction *action = button ? button->defaultAction() : nullptr;
         if (!action || action->shortcut().isEmpty())
             return false;
-        QToolTip::showText(static_cast<QHelpEvent *>(event)->globalPos(), toolTipWithKey(*action),
-                           button);
+        const QString tip = QStringLiteral("%1 (%2)").arg(
+            action->toolTip(), action->shortcut().toString(QKeySequence::NativeText));
+        QToolTip::showText(static_cast<QHelpEvent *>(event)->globalPos(), tip, button);
         return true;
     }
 };
@@ -48,14 +49,6 @@ QList<QKeySequence> desktopKeys(QKeySequence::StandardKey key, const QKeySequenc
     if (keys.isEmpty() && !fallback.isEmpty())
         keys.append(fallback);
     return keys;
-}
-
-QString toolTipWithKey(const QAction &action)
-{
-    const QKeySequence key = action.shortcut();
-    if (key.isEmpty())
-        return action.toolTip();
-    return QStringLiteral("%1 (%2)").arg(action.toolTip(), key.toString(QKeySequence::NativeText));
 }
 
 void showKeysInToolTips(QToolBar &toolBar)

@@ -2,9 +2,7 @@
 
 #include <QKeySequence>
 #include <QList>
-#include <QString>
 
-class QAction;
 class QToolBar;
 
 // Keys of tools: the desktop's keys for standard commands, and tool tips that name them.
@@ -13,10 +11,6 @@ class QToolBar;
 /// (Qt's Windows key scheme, which the offscreen platform uses, has no key for Save As).
 QList<QKeySequence> desktopKeys(QKeySequence::StandardKey key, const QKeySequence &fallback = {});
 
-/// The tool tip of `action` followed by its first key in the desktop's text, "Find (Ctrl+F)";
-/// the tool tip alone when it has no key.
-QString toolTipWithKey(const QAction &action);
-
 /// Makes the buttons of `toolBar`, those it has and those it gets later, show their tool's
-/// key in their tool tips (toolTipWithKey), also after the tool's tip or key changes.
+/// first key after its tool tip, "Find (Ctrl+F)", also after the tool's tip or key changes.
 void showKeysInToolTips(QToolBar &toolBar);
