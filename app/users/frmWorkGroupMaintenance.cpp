@@ -80,14 +80,17 @@ void frmWorkGroupMaintenance::buildControls()
     {
         const QString &name;
         QStyle::StandardPixmap icon;
-        QKeySequence::StandardKey key;
-    } tools[] = {{newWorkgroupTool, QStyle::SP_FileDialogNewFolder, QKeySequence::New},
-                 {deleteWorkgroupTool, QStyle::SP_TrashIcon, QKeySequence::Delete},
-                 {helpTool, QStyle::SP_DialogHelpButton, QKeySequence::HelpContents}};
+        QList<QKeySequence> keys;
+    } tools[] = {
+        {newWorkgroupTool, QStyle::SP_FileDialogNewFolder, desktopKeys(QKeySequence::New)},
+        // Not the bare Delete key: in the members' lists it would be taken for
+        // removing a member, not the whole workgroup.
+        {deleteWorkgroupTool, QStyle::SP_TrashIcon, {QKeySequence(Qt::CTRL | Qt::Key_Delete)}},
+        {helpTool, QStyle::SP_DialogHelpButton, desktopKeys(QKeySequence::HelpContents)}};
     for (const auto &tool : tools) {
         QAction *action = ActiveBar1->addAction(style()->standardIcon(tool.icon), tool.name);
         action->setObjectName(tool.name);
-        action->setShortcuts(desktopKeys(tool.key));
+        action->setShortcuts(tool.keys);
         connect(action, &QAction::triggered, this, [this, name = tool.name] { runTool(name); });
     }
     showKeysInToolTips(*ActiveBar1);
