@@ -220,11 +220,8 @@ void frmMasterList::buildControls()
         makeLabel("lblNoQueryCreate",
                   "There are no queries available to you.  To create a new query click HERE. ");
     // The label is the way to the query writer: a click or, with the focus on it, a key.
-    lblNoQueryCreate->setCursor(Qt::PointingHandCursor);
-    lblNoQueryCreate->setFocusPolicy(Qt::StrongFocus);
-    lblNoQueryCreate->installEventFilter(this);
+    MakeLinkLabel(*lblNoQueryCreate, *this);
     setCentralWidget(centre);
-
 }
 
 void frmMasterList::loadData()

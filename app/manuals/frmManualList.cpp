@@ -235,11 +235,8 @@ void frmManualList::buildControls()
                       QStringLiteral("There are no queries available for you.  Contact your "
                                      "administrator to have queries made available."));
     // The label is the way to the query writer: a click or, with the focus on it, a key.
-    lblNoQuerysCreate->setCursor(Qt::PointingHandCursor);
-    lblNoQuerysCreate->setFocusPolicy(Qt::StrongFocus);
-    lblNoQuerysCreate->installEventFilter(this);
+    MakeLinkLabel(*lblNoQuerysCreate, *this);
     setCentralWidget(centre);
-
 }
 
 void frmManualList::buildCommandBar()

@@ -237,6 +237,13 @@ QLabel *AddStateLabel(QWidget *parent, QGridLayout *layout, const char *name, co
     return label;
 }
 
+void MakeLinkLabel(QLabel &label, QObject &watcher)
+{
+    label.setCursor(Qt::PointingHandCursor);
+    label.setFocusPolicy(Qt::StrongFocus);
+    label.installEventFilter(&watcher);
+}
+
 qint32 LoadQueryTool(CommandBar &bar, const QString &band, const QString &tool, QComboBox &ids,
                      riRozaVaroze &dataServer, qint32 queryId)
 {

@@ -103,6 +103,10 @@ void PlaceListWindow(Program &program, QMainWindow &window, CommandBar &bar,
 /// hidden.
 QLabel *AddStateLabel(QWidget *parent, QGridLayout *layout, const char *name, const QString &text);
 
+/// Makes `label` a way to a command: the pointing cursor, the focus from the keyboard, and its
+/// events watched by `watcher`, which runs the command when ActivatesLink says so.
+void MakeLinkLabel(QLabel &label, QObject &watcher);
+
 /// Fills the combo tool (`band`, `tool`) of `bar` and the hidden `ids` (item data: QueryID)
 /// with the stored queries of `dataServer` that the user may use, and selects in both the
 /// query `queryId` or, when it is not among them (gone, or none chosen yet), the first query.

@@ -6,8 +6,8 @@
 #include "platform/ui/DialogRunner.h"
 #include "platform/ui/MessageService.h"
 
-#include <QLabel>
 #include <QDialogButtonBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QVBoxLayout>
 

@@ -205,11 +205,8 @@ void frmUserList::buildControls()
     lblNoMans =
         AddStateLabel(centre, layout, "lblNoMans", "The selected query has returned no users.");
     // The label is the way to the query writer: a click or, with the focus on it, a key.
-    lblNoQuerysCreate->setCursor(Qt::PointingHandCursor);
-    lblNoQuerysCreate->setFocusPolicy(Qt::StrongFocus);
-    lblNoQuerysCreate->installEventFilter(this);
+    MakeLinkLabel(*lblNoQuerysCreate, *this);
     setCentralWidget(centre);
-
 }
 
 void frmUserList::captionTools()

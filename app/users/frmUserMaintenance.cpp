@@ -11,6 +11,7 @@
 #include "app/shell/Openers.h"
 #include "app/shell/PrintReport.h"
 #include "app/shell/Program.h"
+#include "app/shell/RecordDropTarget.h"
 #include "app/shell/RecordLists.h"
 #include "app/shell/ReportTools.h"
 #include "app/shell/SpellCheck.h"
@@ -44,8 +45,6 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCompleter>
-#include <QDragMoveEvent>
-#include <QDropEvent>
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -220,8 +219,15 @@ template <typename List> List *frmUserMaintenance::makeList(const char *name)
     list->setHeaderHidden(true);
     list->setContextMenuPolicy(Qt::CustomContextMenu);
     list->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    list->viewport()->setAcceptDrops(true);
-    list->viewport()->installEventFilter(this);
+    // Documents go on every list; manual copies only on the two trees of copies.
+    new RecordDropTarget(
+        *list,
+        [this, list](int kind) {
+            const QObject *target = list;
+            const bool trees = target == TreeViewCopies || target == TreeViewVirtual;
+            return kind == DragState::Document || (trees && kind == DragState::Manual);
+        },
+        [this, list](const DragState &record, int) { command([&] { dropRecord(list, record); }); });
     connect(list, &QTreeWidget::itemDoubleClicked, this,
             [this, list] { command([this, list] { List_DblClick(list); }); });
     connect(list, &QWidget::customContextMenuRequested, this,
@@ -743,33 +749,7 @@ bool frmUserMaintenance::eventFilter(QObject *watched, QEvent *event)
         showDocumentTools(tree == TreeViewCopies ? "bndCopies" : "bndVirtual",
                           tree->selectedItem());
     }
-    auto *list = widget ? qobject_cast<KeyedTreeWidget *>(widget->parent()) : nullptr;
-    if (!list || list->viewport() != widget || list->window() != this)
-        return false;
-    const bool trees = list == TreeViewCopies || list == TreeViewVirtual;
-    switch (event->type()) {
-    case QEvent::DragEnter:
-    case QEvent::DragMove: {
-        auto *drag = static_cast<QDragMoveEvent *>(event);
-        const std::optional<DragState> record = DragState::fromMimeData(*drag->mimeData());
-        const qint16 kind = record ? record->nDragType : qint16(DragState::None);
-        if (kind == DragState::Document || (trees && kind == DragState::Manual))
-            drag->acceptProposedAction();
-        else
-            drag->ignore(); // the no-drop pointer
-        return true;
-    }
-    case QEvent::Drop: {
-        auto *drop = static_cast<QDropEvent *>(event);
-        if (const std::optional<DragState> record = DragState::fromMimeData(*drop->mimeData())) {
-            drop->acceptProposedAction();
-            command([&] { dropRecord(list, *record); });
-        }
-        return true;
-    }
-    default:
-        return false;
-    }
+    return false;
 }
 
 void frmUserMaintenance::dropRecord(QWidget *target, const DragState &drag)

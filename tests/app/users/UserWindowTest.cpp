@@ -1,3 +1,4 @@
+#include "app/shell/DragState.h"
 #include "app/shell/Openers.h"
 #include "app/shell/WindowRegistry.h"
 #include "app/users/frmUserMaintenance.h"
@@ -12,10 +13,15 @@
 #include "tests/app/users/UsersFixture.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
+#include <QDropEvent>
 #include <QLabel>
+#include <QMimeData>
 #include <QTabWidget>
 #include <QTest>
+#include <QTreeWidget>
+#include <memory>
 
 namespace {
 
@@ -261,3 +267,32 @@ TEST_F(UserWindow, ClosingSavesTheEditsAndAPasswordLeftAloneStaysUnchanged)
 }
 
 } // namespace
+
+TEST_F(UserWindow, DroppedDocumentsGoOnEveryListAndManualsOnlyOnTheTreesOfCopies)
+{
+    db.execute("INSERT INTO Documents (DocumentID, DocumentTitle, Controlled) "
+               "VALUES ('D1', 'Welding', -1)");
+    open(bob).show();
+    const auto dragEnter = [this](const char *list, const DragState &record) {
+        QWidget *viewport = field<QTreeWidget>(list)->viewport();
+        std::unique_ptr<QMimeData> data(record.toMimeData());
+        QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, data.get(), Qt::LeftButton,
+                              Qt::NoModifier);
+        QApplication::sendEvent(viewport, &enter);
+        return enter.isAccepted();
+    };
+    const DragState document{DragState::Document, "D1", "Welding"};
+    const DragState manual{DragState::Manual, "1", "Quality Manual"};
+    EXPECT_TRUE(dragEnter("TreeViewCopies", manual));
+    EXPECT_FALSE(dragEnter("listviewOwns", manual));
+    // The drop goes where the last drag entered.
+    EXPECT_TRUE(dragEnter("listviewOwns", document));
+
+    QWidget *owns = field<QTreeWidget>("listviewOwns")->viewport();
+    std::unique_ptr<QMimeData> data(document.toMimeData());
+    QDropEvent drop(QPointF(5, 5), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(owns, &drop);
+    EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM Owners WHERE UserID = ? AND DocumentID = 'D1'", {bob})
+                  .toInt(),
+              1);
+}
