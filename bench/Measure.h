@@ -7,6 +7,7 @@
 #include <functional>
 #include <malloc.h>
 #include <string>
+#include <vector>
 
 /// Time and memory measures shared by the benchmarks.
 namespace Measure {
@@ -21,6 +22,19 @@ inline double bestOf(int runs, const std::function<void()> &work)
         const std::chrono::duration<double, std::milli> took =
             std::chrono::steady_clock::now() - start;
         best = std::min(best, took.count());
+    }
+    return best;
+}
+
+/// The best of several runs of each of `works`, in milliseconds, the works taking turns so that
+/// a change in the machine's load meets all of them alike.
+inline std::vector<double> bestOfAlternated(int runs,
+                                            const std::vector<std::function<void()>> &works)
+{
+    std::vector<double> best(works.size(), 1e300);
+    for (int i = 0; i < runs; ++i) {
+        for (std::size_t w = 0; w < works.size(); ++w)
+            best[w] = std::min(best[w], bestOf(1, works[w]));
     }
     return best;
 }

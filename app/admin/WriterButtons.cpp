@@ -1,6 +1,7 @@
 #include "app/admin/WriterButtons.h"
 
 #include "app/shell/DesktopCommands.h"
+#include "platform/ui/StandardPictures.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -18,7 +19,7 @@ QPushButton *commandButton(const QString &name, const QString &caption)
 QPushButton *tipsButton(Program &program, QWidget *window, int context)
 {
     QPushButton *tips = commandButton(QStringLiteral("cmdTips"), QString());
-    tips->setIcon(window->style()->standardIcon(QStyle::SP_MessageBoxQuestion));
+    tips->setIcon(standardPicture(QStyle::SP_MessageBoxQuestion));
     tips->setToolTip(QObject::tr("Help"));
     QObject::connect(tips, &QPushButton::clicked, window,
                      [&program, window, context] { ShowHelpContext(program, window, context); });

@@ -17,6 +17,7 @@
 #include "outside/utilities/Utilities.h"
 #include "platform/ui/CommandScope.h"
 #include "platform/ui/MessageService.h"
+#include "platform/ui/StandardPictures.h"
 #include "platform/ui/StatusPanels.h"
 #include "platform/ui/TreeViewAdapter.h"
 #include "platform/ui/Twips.h"
@@ -74,8 +75,8 @@ void frmAdministrator::buildControls()
     TreeView1->setObjectName(QStringLiteral("TreeView1"));
     TreeView1->setAccessibleName(tr("Pages"));
     TreeView1->setFixedWidth(Twips::toPixels(treeWidth));
-    TreeView1->setImages({style()->standardIcon(QStyle::SP_DriveHDIcon),
-                          style()->standardIcon(QStyle::SP_DirHomeIcon)});
+    TreeView1->setImages(
+        {standardPicture(QStyle::SP_DriveHDIcon), standardPicture(QStyle::SP_DirHomeIcon)});
 
     m_panels = new QStackedWidget;
     m_noPage = new QWidget;

@@ -21,6 +21,7 @@
 #include "platform/ui/CommandScope.h"
 #include "platform/ui/MessageService.h"
 #include "platform/ui/NullableDateEdit.h"
+#include "platform/ui/StandardPictures.h"
 
 #include <QButtonGroup>
 #include <QCloseEvent>
@@ -152,7 +153,7 @@ void frmUserQuery::buildControls()
     picNoQuery->setObjectName(QStringLiteral("picNoQuery"));
     auto *notice = new QGridLayout(picNoQuery);
     auto *picture = new QLabel;
-    picture->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(32));
+    picture->setPixmap(standardPicture(QStyle::SP_MessageBoxInformation).pixmap(32));
     notice->addWidget(picture, 0, 0, Qt::AlignTop);
     const QString texts[] = {
         tr("No Queries Available"),

@@ -31,6 +31,7 @@
 #include "platform/ui/ListViewAdapter.h"
 #include "platform/ui/MessageService.h"
 #include "platform/ui/NullableDateEdit.h"
+#include "platform/ui/StandardPictures.h"
 
 #include <QAction>
 #include <QApplication>
@@ -201,8 +202,8 @@ void frmRevision::buildControls()
     lstViewApprovals->setHeaderLabels(
         {QStringLiteral("Name"), QStringLiteral("Date Approved"), QStringLiteral("Notes")});
     lstViewApprovals->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    lstViewApprovals->setImages({style()->standardIcon(QStyle::SP_DialogApplyButton),
-                                 style()->standardIcon(QStyle::SP_DialogCancelButton)});
+    lstViewApprovals->setImages({standardPicture(QStyle::SP_DialogApplyButton),
+                                 standardPicture(QStyle::SP_DialogCancelButton)});
     connect(lstViewApprovals, &QTreeWidget::currentItemChanged, this, [this] {
         if (!m_fillingApprovals)
             command([this] { lstViewApprovals_ItemClick(); });

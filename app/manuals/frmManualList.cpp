@@ -28,6 +28,7 @@
 #include "platform/ui/MessageService.h"
 #include "platform/ui/RecordsetGrid.h"
 #include "platform/ui/RecordsetTableModel.h"
+#include "platform/ui/StandardPictures.h"
 #include "platform/ui/StatusPanels.h"
 #include "platform/ui/TreeViewAdapter.h"
 
@@ -184,7 +185,7 @@ void frmManualList::buildControls()
     TreeViewManualsAndDocuments = new TreeViewAdapter(centre);
     TreeViewManualsAndDocuments->setObjectName(QStringLiteral("TreeViewManualsAndDocuments"));
     TreeViewManualsAndDocuments->setImages(
-        {style()->standardIcon(QStyle::SP_DirIcon), style()->standardIcon(QStyle::SP_FileIcon)});
+        {standardPicture(QStyle::SP_DirIcon), standardPicture(QStyle::SP_FileIcon)});
     TreeViewManualsAndDocuments->setContextMenuPolicy(Qt::CustomContextMenu);
     TreeViewManualsAndDocuments->hide();
     connect(TreeViewManualsAndDocuments, &QWidget::customContextMenuRequested, this,

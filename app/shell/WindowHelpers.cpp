@@ -87,6 +87,8 @@ void CenterOverMainWindow(const Program &program, QWidget *window)
 
 void SetStatusText(StatusPanels *statusBar, const QString &text, int panel)
 {
+    if (statusBar->text(panel) == text)
+        return;
     statusBar->setText(panel, text);
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }

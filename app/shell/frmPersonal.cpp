@@ -31,6 +31,7 @@
 #include "platform/ui/CommandBar.h"
 #include "platform/ui/CommandScope.h"
 #include "platform/ui/MessageService.h"
+#include "platform/ui/StandardPictures.h"
 #include "platform/ui/StatusPanels.h"
 #include "platform/ui/TreeViewAdapter.h"
 
@@ -72,10 +73,9 @@ QIcon marked(const QIcon &base)
 /// is not used.
 QList<QIcon> treeImages()
 {
-    const QStyle *style = QApplication::style();
-    const QIcon document = style->standardIcon(QStyle::SP_FileIcon);
-    return {style->standardIcon(QStyle::SP_DirIcon), document, QIcon(),
-            style->standardIcon(QStyle::SP_FileLinkIcon), marked(document)};
+    const QIcon document = standardPicture(QStyle::SP_FileIcon);
+    return {standardPicture(QStyle::SP_DirIcon), document, QIcon(),
+            standardPicture(QStyle::SP_FileLinkIcon), marked(document)};
 }
 
 /// The database's word for a document (`column` "Document" of the documents' configuration)
@@ -159,7 +159,7 @@ void frmPersonal::buildControls()
     setObjectName(QStringLiteral("frmPersonal"));
     setWindowTitle(PersonalTools::title(QStringLiteral("Document")));
     ImageList1 = treeImages();
-    Picture1 = QApplication::style()->standardIcon(QStyle::SP_MessageBoxInformation);
+    Picture1 = standardPicture(QStyle::SP_MessageBoxInformation);
 
     barMain = new CommandBar(*this, personalBands());
     barMain->setObjectName(QStringLiteral("barMain"));
@@ -257,10 +257,11 @@ void frmPersonal::setupForDatabase()
     const auto profile = zad.DataServer()->Profile();
     SetStatusText(StatusBar, profile->UserName(), 2);
     step([&] { setWindowTitle(PersonalTools::title(documentWord(zad))); });
-    // No input while the views load. The window itself stays enabled: enabling it again would
-    // enable every tool that opens a menu, whatever its state.
-    const QList<QWidget *> inputs = {centralWidget(), menuBar(),
-                                     barMain->band(QStringLiteral("Band2"))};
+    // No commands while the views load. The window itself stays enabled: enabling it again
+    // would enable every tool that opens a menu, whatever its state. The tree stays enabled
+    // too: it takes no input while the set-up runs (SetStatusText holds user input back), and
+    // disabling it would paint all its rows twice, greyed and again when enabled.
+    const QList<QWidget *> inputs = {menuBar(), barMain->band(QStringLiteral("Band2"))};
     for (QWidget *input : inputs)
         input->setEnabled(false);
     step([this] { SecurityCheck(); });

@@ -10,6 +10,7 @@
 #include "platform/data/DataError.h"
 #include "platform/data/Value.h"
 #include "platform/ui/DialogRunner.h"
+#include "platform/ui/StandardPictures.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -80,7 +81,7 @@ void frmUserOptions::buildControls()
 
     cmdTips = new QPushButton;
     cmdTips->setObjectName(QStringLiteral("cmdTips"));
-    cmdTips->setIcon(style()->standardIcon(QStyle::SP_MessageBoxQuestion));
+    cmdTips->setIcon(standardPicture(QStyle::SP_MessageBoxQuestion));
     cmdTips->setToolTip(tr("Help"));
     cmdTips->setAutoDefault(false);
     connect(cmdTips, &QPushButton::clicked, this,

@@ -2,6 +2,7 @@
 
 #include "app/shell/Program.h"
 #include "app/shell/WindowHelpers.h"
+#include "platform/ui/StandardPictures.h"
 
 #include <QCheckBox>
 #include <QEvent>
@@ -67,7 +68,7 @@ void frmWelcome::buildControls()
     for (int i = 0; i < int(std::size(choices)); ++i) {
         auto *button = new QPushButton;
         button->setObjectName(QStringLiteral("Command1_%1").arg(i));
-        button->setIcon(style()->standardIcon(choices[i].icon));
+        button->setIcon(standardPicture(choices[i].icon));
         button->setIconSize(QSize(24, 24));
         button->setFixedSize(40, 40);
         button->setToolTip(tr(choices[i].caption));

@@ -3,6 +3,7 @@
 #include "app/shell/Program.h"
 #include "outside/utilities/Utilities.h"
 #include "platform/ui/DialogRunner.h"
+#include "platform/ui/StandardPictures.h"
 
 #include <QDialogButtonBox>
 #include <QGridLayout>
@@ -25,7 +26,7 @@ void frmWarnAgainst::buildControls()
     Image1 = new QLabel;
     Image1->setObjectName(QStringLiteral("Image1"));
     const int iconSize = style()->pixelMetric(QStyle::PM_MessageBoxIconSize);
-    Image1->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(iconSize));
+    Image1->setPixmap(standardPicture(QStyle::SP_MessageBoxWarning).pixmap(iconSize));
     Image1->setAlignment(Qt::AlignTop);
 
     const QString texts[] = {

@@ -17,6 +17,7 @@
 #include "platform/ui/FormRows.h"
 #include "platform/ui/ListViewAdapter.h"
 #include "platform/ui/MessageService.h"
+#include "platform/ui/StandardPictures.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -128,8 +129,8 @@ void frmWizNewUser::buildControls()
                       "within Tessivo."),
                    workgroup));
 
-    const QList<QIcon> images{style()->standardIcon(QStyle::SP_DirIcon),
-                              style()->standardIcon(QStyle::SP_FileIcon)};
+    const QList<QIcon> images{standardPicture(QStyle::SP_DirIcon),
+                              standardPicture(QStyle::SP_FileIcon)};
     const struct
     {
         ListViewAdapter *&list;

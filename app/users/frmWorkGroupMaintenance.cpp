@@ -20,6 +20,7 @@
 #include "platform/data/Value.h"
 #include "platform/ui/CommandScope.h"
 #include "platform/ui/MessageService.h"
+#include "platform/ui/StandardPictures.h"
 #include "platform/ui/ToolKeys.h"
 #include "platform/ui/TreeViewAdapter.h"
 
@@ -88,7 +89,7 @@ void frmWorkGroupMaintenance::buildControls()
         {deleteWorkgroupTool, QStyle::SP_TrashIcon, {QKeySequence(Qt::CTRL | Qt::Key_Delete)}},
         {helpTool, QStyle::SP_DialogHelpButton, desktopKeys(QKeySequence::HelpContents)}};
     for (const auto &tool : tools) {
-        QAction *action = ActiveBar1->addAction(style()->standardIcon(tool.icon), tool.name);
+        QAction *action = ActiveBar1->addAction(standardPicture(tool.icon), tool.name);
         action->setObjectName(tool.name);
         action->setShortcuts(tool.keys);
         connect(action, &QAction::triggered, this, [this, name = tool.name] { runTool(name); });

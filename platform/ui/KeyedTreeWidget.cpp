@@ -6,6 +6,72 @@ namespace {
 
 enum ItemData { KeyRole = Qt::UserRole, TagRole, ImageRole };
 
+/// An item the widget makes. It keeps its key, tag, image number and picture in members: in
+/// the item's own list of data each would cost a search and an allocation, and trees are
+/// filled with thousands of items at a time. The data roles read and write them as usual.
+class KeyedItem : public QTreeWidgetItem
+{
+public:
+    KeyedItem(const QString &key, const QString &text, int image, const QIcon &picture)
+        : QTreeWidgetItem(UserType), m_key(key), m_image(image), m_picture(picture)
+    {
+        setText(0, text);
+    }
+
+    QVariant data(int column, int role) const override
+    {
+        if (column == 0) {
+            switch (role) {
+            case KeyRole:
+                return m_key;
+            case TagRole:
+                return m_tag;
+            case ImageRole:
+                return m_image;
+            case Qt::DecorationRole:
+                return m_picture;
+            }
+        }
+        return QTreeWidgetItem::data(column, role);
+    }
+
+    void setData(int column, int role, const QVariant &value) override
+    {
+        if (column != 0 || !setMember(role, value)) {
+            QTreeWidgetItem::setData(column, role, value);
+            return;
+        }
+        if (treeWidget())
+            emitDataChanged();
+    }
+
+private:
+    /// Stores `value` in the member of `role`; false for a role without one.
+    bool setMember(int role, const QVariant &value)
+    {
+        switch (role) {
+        case KeyRole:
+            m_key = value.toString();
+            return true;
+        case TagRole:
+            m_tag = value;
+            return true;
+        case ImageRole:
+            m_image = value.toInt();
+            return true;
+        case Qt::DecorationRole:
+            m_picture = value.value<QIcon>();
+            return true;
+        }
+        return false;
+    }
+
+    QString m_key;
+    QVariant m_tag;
+    int m_image;
+    QIcon m_picture;
+};
+
 } // namespace
 
 KeyedTreeWidget::KeyedTreeWidget(QWidget *parent) : QTreeWidget(parent) {}
@@ -37,11 +103,7 @@ QTreeWidgetItem *KeyedTreeWidget::addItem(QTreeWidgetItem *parent, const QString
 
 QTreeWidgetItem *KeyedTreeWidget::newItem(const QString &key, const QString &text, int image) const
 {
-    auto *item = new QTreeWidgetItem;
-    item->setText(0, text);
-    setKey(item, key);
-    setImageNumber(item, image);
-    return item;
+    return new KeyedItem(key, text, image, this->image(image));
 }
 
 QTreeWidgetItem *KeyedTreeWidget::findKey(const QString &key) const

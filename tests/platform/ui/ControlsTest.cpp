@@ -61,6 +61,33 @@ TEST(TreeViewAdapter, NodesAreFoundByKeyAtAnyDepth)
     EXPECT_TRUE(tree.isHeaderHidden());
 }
 
+TEST(TreeViewAdapter, ItemsOfTheWidgetAndPlainItemsTakeChangesAlike)
+{
+    TreeViewAdapter tree;
+    tree.setImages({square(Qt::red), square(Qt::blue)});
+    QTreeWidgetItem *made = tree.addItem(nullptr, "R1", "QP-1-Procedure", 1);
+    auto *plain = new QTreeWidgetItem(QStringList{"QP-2-Policy"});
+    tree.addTopLevelItem(plain);
+    QSignalSpy changes(tree.model(), &QAbstractItemModel::dataChanged);
+
+    for (QTreeWidgetItem *item : {made, plain}) {
+        SCOPED_TRACE(item->text(0).toStdString());
+        changes.clear();
+        KeyedTreeWidget::setKey(item, "K9");
+        KeyedTreeWidget::setTag(item, 42);
+        tree.setImageNumber(item, 2);
+        EXPECT_EQ(KeyedTreeWidget::key(item), "K9");
+        EXPECT_EQ(KeyedTreeWidget::tag(item), QVariant(42));
+        EXPECT_EQ(KeyedTreeWidget::imageNumber(item), 2);
+        EXPECT_EQ(item->icon(0).cacheKey(), tree.image(2).cacheKey());
+        // The view hears of each change, so it paints the new picture.
+        EXPECT_GE(changes.count(), 3);
+    }
+    EXPECT_EQ(made->text(0), "QP-1-Procedure");
+    tree.setImages({square(Qt::green)});
+    EXPECT_TRUE(made->icon(0).isNull()); // picture 2 is gone from the new list
+}
+
 TEST(NullableDateEdit, IsEmptyOrADateInTheShortForm)
 {
     NullableDateEdit edit;
