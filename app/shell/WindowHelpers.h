@@ -31,9 +31,8 @@ void CenterOverMainWindow(const Program &program, QWidget *window);
 
 /// Sets the text of panel `panel` of `statusBar` and lets the pending events be processed
 /// once, so that the text is painted during a long operation. User input waits for the
-/// operation to end, so no command starts inside another. A text the panel already shows
-/// needs no painting, and the events wait: painting a window halfway through its work costs
-/// as much as the work.
+/// operation to end, so no command starts inside another. A text the panel already shows is
+/// left alone and lets no events run, since each run may paint the whole window again.
 void SetStatusText(StatusPanels *statusBar, const QString &text, int panel);
 
 /// Gives `window` its help topic: F1 in the window shows the topic `context`, unless a tool
