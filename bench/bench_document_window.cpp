@@ -109,9 +109,10 @@ int main(int argc, char **argv)
     };
     const int runs = 15;
     window(); // warm the engine's page cache and the window's first use
-    const double served = bestOf(runs, reads);
-    const double loaded = bestOf(runs, load);
-    const double opened = bestOf(runs, window);
+    const std::vector<double> best = bestOfAlternated(runs, {reads, load, window});
+    const double served = best[0];
+    const double loaded = best[1];
+    const double opened = best[2];
 
     std::printf("document with %d holders, %d approvers, %d revisions\n", holders, approvers,
                 revisions + ScaleDatabase::revisionsPerDocument);

@@ -80,11 +80,13 @@ int main(int argc, char **argv)
 
     const int runs = 7;
     int rows = 0;
-    const double reads =
-        bestOf(runs, [&] { rows = walk(*documents.Personals(user, false, true)); });
-    const double build =
-        bestOf(runs, [&] { window->SetupTree(*PersonalTree::viewRecordset(*program.oZAD, 2)); });
-    const double refresh = bestOf(runs, [&] { window->RefreshList(); });
+    const std::vector<double> best = bestOfAlternated(
+        runs, {[&] { rows = walk(*documents.Personals(user, false, true)); },
+               [&] { window->SetupTree(*PersonalTree::viewRecordset(*program.oZAD, 2)); },
+               [&] { window->RefreshList(); }});
+    const double reads = best[0];
+    const double build = best[1];
+    const double refresh = best[2];
 
     std::printf("hard copies: %d rows, %d nodes in the tree\n", rows, tree.topLevelItemCount());
     std::printf("data server read of the copies: %8.1f ms\n", reads);
