@@ -8,6 +8,7 @@
 #include "app/shell/ErrorText.h"
 #include "app/shell/ListControls.h"
 #include "app/shell/ListRowItems.h"
+#include "app/shell/ListWindows.h"
 #include "app/shell/Openers.h"
 #include "app/shell/PrintReport.h"
 #include "app/shell/Program.h"
@@ -1076,10 +1077,6 @@ const QHash<QString, frmUserMaintenance::Handler> &frmUserMaintenance::commands(
         {"View Manual", [](W &w, QAction *) { w.viewManual(); }},
         {"Next", [](W &w, QAction *) { w.MoveNext(); }},
         {"Previous", [](W &w, QAction *) { w.MovePrevious(); }},
-        {"Master Document List", [](W &w, QAction *) { ShowMasterList(w.m_program, nullptr, {}); }},
-        {"Manual List", [](W &w, QAction *) { ShowManualList(w.m_program, nullptr, {}); }},
-        {"User List", [](W &w, QAction *) { ShowUserList(w.m_program, nullptr, {}); }},
-        {"Personal List", [](W &w, QAction *) { ShowPersonal(w.m_program); }},
         {"Check Spelling", [](W &w, QAction *) { SpellCheckForm(w.m_program, &w); }},
         {"Spell Checking Options", [](W &w, QAction *) { ShowSpellerOptions(w.m_program, &w); }},
         {"Reset Defaults", [](W &w, QAction *) { loadSpellerDefaults(w.m_program); }},
@@ -1094,14 +1091,11 @@ const QHash<QString, frmUserMaintenance::Handler> &frmUserMaintenance::commands(
              }
              w.SetRevisionTo(releaseIdOf(node), QString::number(CommandBar::helpContext(action)));
          }},
-        {"About", [](W &w, QAction *) { ShowAbout(w.m_program); }},
-        {"HelpContents", [](W &w, QAction *) { ShowHelpContents(w.m_program, &w); }},
         {"HelpSearch", [](W &w, QAction *) { ShowHelpSearch(w.m_program, &w); }},
         {"HowToContext",
          [](W &w, QAction *action) {
              ShowHelpContext(w.m_program, &w, CommandBar::helpContext(action));
          }},
-        {"Help", [](W &w, QAction *) { ShowHelpContext(w.m_program, &w, helpContextId); }},
         {"WebSupport", [](W &w, QAction *) { OpenWebSupport(w.m_program, {}, {}); }},
         {"TechSupportRequest", [](W &w, QAction *) { RequestTechSupport(w.m_program); }},
         {"TechnicalSupport", [](W &w, QAction *) { ShowContactSupportHelp(w.m_program, &w); }},
@@ -1111,7 +1105,6 @@ const QHash<QString, frmUserMaintenance::Handler> &frmUserMaintenance::commands(
              PrintReport(w.m_program, CommandBar::helpContext(action), {}, w.m_record.UserID(), 0,
                          {}, 0, {}, 0, 0, first, last, {}, false);
          }},
-        {"Report Wizard", [](W &w, QAction *) { ShowReportWizard(w.m_program); }},
         {"Find", [](W &w, QAction *) { w.FindUser(w.barMain->toolText("Standard", "Find Text")); }},
         {"Cut", [](W &, QAction *) { EditCut(); }},
         {"Copy", [](W &, QAction *) { EditCopy(); }},
@@ -1124,10 +1117,14 @@ const QHash<QString, frmUserMaintenance::Handler> &frmUserMaintenance::commands(
 
 void frmUserMaintenance::barMain_ToolClick(const QString &, const QString &tool, QAction *action)
 {
-    command([&] {
-        // A tool without a command here (one that only opens its band) does nothing.
-        if (const auto handler = commands().constFind(tool); handler != commands().constEnd())
-            (*handler)(*this, action);
+    // The window's own commands first, then those it shares with the lists (the other windows,
+    // the reports, the help).
+    RunListTool(m_program, *this, bInCommand, StatusBar1, tool, action, helpContextId, [&] {
+        const auto handler = commands().constFind(tool);
+        if (handler == commands().constEnd())
+            return false;
+        (*handler)(*this, action);
+        return true;
     });
 }
 

@@ -255,6 +255,26 @@ TEST_F(UserWindow, NextAndPreviousStopAtTheEndsWithABeep)
     EXPECT_EQ(field<QLineEdit>("txtUserName")->text(), "Bob");
 }
 
+TEST_F(UserWindow, TheViewMenuOpensTheOtherWindowsAndCloseClosesOnlyThisOne)
+{
+    open(bob);
+    const struct
+    {
+        const char *tool, *window;
+    } opened[] = {{"Master Document List", "frmMasterList"},
+                  {"Manual List", "frmManualList"},
+                  {"User List", "frmUserList"}};
+    for (const auto &o : opened) {
+        trigger("mnuView", o.tool);
+        EXPECT_TRUE(program().windows().find(o.window)) << o.tool;
+    }
+    // The window's own Close, not the lists' Exit of the program.
+    trigger("bndFile", "Exit");
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(window.isNull());
+    EXPECT_TRUE(program().windows().find("frmUserList"));
+}
+
 TEST_F(UserWindow, ClosingSavesTheEditsAndAPasswordLeftAloneStaysUnchanged)
 {
     db.execute("UPDATE Users SET Password = 'stored-hash' WHERE UserID = ?", {bob});
