@@ -585,13 +585,8 @@ const QHash<QString, frmMasterList::Handler> &frmMasterList::commands()
 
 void frmMasterList::barMain_ToolClick(const QString &, const QString &tool, QAction *action)
 {
-    RunListTool(m_program, *this, bCommandBusy, StatusBar1, tool, action, helpContextId, [&] {
-        const auto handler = commands().constFind(tool);
-        if (handler == commands().constEnd())
-            return false;
-        (*handler)(*this, action);
-        return true;
-    });
+    RunListTool(m_program, *this, bCommandBusy, StatusBar1, tool, action, helpContextId,
+                commands());
 }
 
 void frmMasterList::command(const std::function<void()> &command)

@@ -767,13 +767,7 @@ const QHash<QString, frmManualList::Handler> &frmManualList::commands()
 
 void frmManualList::barMain_ToolClick(const QString &, const QString &tool, QAction *action)
 {
-    RunListTool(m_program, *this, bBusy, StatusBar1, tool, action, helpContextId, [&] {
-        const auto handler = commands().constFind(tool);
-        if (handler == commands().constEnd())
-            return false;
-        (*handler)(*this, action);
-        return true;
-    });
+    RunListTool(m_program, *this, bBusy, StatusBar1, tool, action, helpContextId, commands());
 }
 
 void frmManualList::command(const std::function<void()> &command)

@@ -4,6 +4,7 @@
 #include "dataserver/Rights.h"
 #include "platform/ui/CommandBar.h"
 
+#include <QHash>
 #include <QObject>
 #include <QPoint>
 #include <QString>
@@ -54,6 +55,21 @@ bool RunListCommand(Program &program, QWidget &window, const QString &tool, QAct
 void RunListTool(Program &program, QWidget &window, bool &busy, StatusPanels *status,
                  const QString &tool, QAction *action, int helpContext,
                  const std::function<bool()> &own);
+/// The same, the window's own commands being those of `commands`, by tool name.
+template <typename Window>
+void RunListTool(Program &program, Window &window, bool &busy, StatusPanels *status,
+                 const QString &tool, QAction *action, int helpContext,
+                 const QHash<QString, std::function<void(Window &, QAction *)>> &commands)
+{
+    RunListTool(program, window, busy, status, tool, action, helpContext, [&] {
+        const auto handler = commands.constFind(tool);
+        if (handler == commands.constEnd())
+            return false;
+        (*handler)(window, action);
+        return true;
+    });
+}
+
 /// Whether `event` activates a label that works as a link: a click, or Enter or Space while it
 /// has the focus.
 bool ActivatesLink(const QEvent &event);

@@ -532,13 +532,7 @@ const QHash<QString, frmUserList::Handler> &frmUserList::commands()
 
 void frmUserList::barMain_ToolClick(const QString &, const QString &tool, QAction *action)
 {
-    RunListTool(m_program, *this, bInCommand, StatusBar1, tool, action, helpContextId, [&] {
-        const auto handler = commands().constFind(tool);
-        if (handler == commands().constEnd())
-            return false;
-        (*handler)(*this, action);
-        return true;
-    });
+    RunListTool(m_program, *this, bInCommand, StatusBar1, tool, action, helpContextId, commands());
 }
 
 void frmUserList::command(const std::function<void()> &command)

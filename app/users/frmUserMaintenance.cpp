@@ -1119,13 +1119,7 @@ void frmUserMaintenance::barMain_ToolClick(const QString &, const QString &tool,
 {
     // The window's own commands first, then those it shares with the lists (the other windows,
     // the reports, the help).
-    RunListTool(m_program, *this, bInCommand, StatusBar1, tool, action, helpContextId, [&] {
-        const auto handler = commands().constFind(tool);
-        if (handler == commands().constEnd())
-            return false;
-        (*handler)(*this, action);
-        return true;
-    });
+    RunListTool(m_program, *this, bInCommand, StatusBar1, tool, action, helpContextId, commands());
 }
 
 void frmUserMaintenance::command(const std::function<void()> &command)
