@@ -18,6 +18,9 @@ QFont reportFont(const PageFormat &format, const ItemFont &font)
     result.setPointSizeF(format.sizeOf(font));
     result.setBold(font.bold);
     result.setItalic(font.italic);
+    // No shaping where the script needs none: ligature glyphs ("ff") would leave a PDF's words
+    // unfindable by a reader's text search.
+    result.setStyleStrategy(QFont::PreferNoShaping);
     return result;
 }
 

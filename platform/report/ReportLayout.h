@@ -25,7 +25,8 @@ struct ReportData
 /// the run, which then throws ReportError::cancelled().
 using ReportProgress = std::function<bool(int done, int total)>;
 
-/// The font of an item in a report of this format.
+/// The font of an item in a report of this format, drawn without ligatures where the script
+/// does not need them, so that every word of a PDF is found by text search.
 QFont reportFont(const PageFormat &format, const ItemFont &font);
 
 /// A layout of an item's text in `font` on `device`, its line breaks kept.

@@ -48,6 +48,27 @@ QStringList textPages(const Report &report)
     return QString::fromUtf8(buffer.data()).split(QLatin1Char('\f'));
 }
 
+namespace {
+
+class PageCollector : public PageSink
+{
+public:
+    void begin(const PageFormat &format) override { laidOut.format = format; }
+    void addPage(const Page &page) override { laidOut.pages << page; }
+    void end() override {}
+
+    LaidOut laidOut;
+};
+
+} // namespace
+
+LaidOut layOut(const Report &report)
+{
+    PageCollector collector;
+    report.render(collector);
+    return collector.laidOut;
+}
+
 QStringList pdfPages(const QString &path)
 {
     QProcess process;
@@ -57,10 +78,7 @@ QStringList pdfPages(const QString &path)
         ADD_FAILURE() << "pdftotext failed on " << path.toStdString();
         return {};
     }
-    // Compatibility forms: the PDF may hold ligatures ("ﬀ") where the text has two letters.
-    QStringList pages = QString::fromUtf8(process.readAllStandardOutput())
-                            .normalized(QString::NormalizationForm_KC)
-                            .split(QLatin1Char('\f'));
+    QStringList pages = QString::fromUtf8(process.readAllStandardOutput()).split(QLatin1Char('\f'));
     if (!pages.isEmpty() && pages.last().trimmed().isEmpty())
         pages.removeLast();
     return pages;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/data/FieldInfo.h"
+#include "platform/report/ReportPage.h"
 
 #include <QString>
 #include <QStringList>
@@ -22,7 +23,15 @@ void writeFile(const QString &path, const QByteArray &json);
 
 /// The report rendered as plain text, one entry per page.
 QStringList textPages(const Report &report);
-/// The text of a PDF file, one entry per page (through pdftotext), in compatibility form.
+/// A run's pages as the layout placed them, with their format.
+struct LaidOut
+{
+    PageFormat format;
+    QList<Page> pages;
+};
+LaidOut layOut(const Report &report);
+
+/// The text of a PDF file, one entry per page (through pdftotext).
 QStringList pdfPages(const QString &path);
 
 } // namespace reporttest

@@ -13,6 +13,7 @@
 #include "tests/support/TestDatabase.h"
 
 #include <QDir>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <functional>
 #include <gtest/gtest.h>
@@ -386,6 +387,17 @@ TEST_P(ShippedReport, PrintsItsTitleFormulasFieldsCountsAndPageNumbers)
     for (const QString &value : expected)
         EXPECT_TRUE(pdfText.contains(value)) << value.toStdString() << "\n"
                                              << pdfText.toStdString();
+
+    // A reader's text search finds every word on the pages, letter for letter.
+    for (const Page &page : layOut(*report).pages) {
+        for (const PageBand &band : page.bands) {
+            for (const PageItem &item : band.items) {
+                for (const QString &word :
+                     item.text.split(QRegularExpression("\\s+"), Qt::SkipEmptyParts))
+                    EXPECT_TRUE(pdfText.contains(word)) << word.toStdString();
+            }
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryFilterCode, ShippedReport, ::testing::Range(0, 19),
