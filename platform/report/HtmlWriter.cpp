@@ -1,5 +1,6 @@
 #include "platform/report/HtmlWriter.h"
 
+#include "platform/report/BandLines.h"
 #include "platform/report/ReportError.h"
 
 #include <QIODevice>
@@ -13,9 +14,20 @@ QString mm(double value)
 }
 
 /// Pixels at 96 per inch, for the attribute-only markup.
+int pixels(double millimetres)
+{
+    return qRound(millimetres * 96 / 25.4);
+}
+
 QString px(double millimetres)
 {
-    return QString::number(qRound(millimetres * 96 / 25.4));
+    return QString::number(pixels(millimetres));
+}
+
+/// The width in pixels between two places, in millimetres from the same origin.
+QString pxBetween(double from, double to)
+{
+    return QString::number(pixels(to) - pixels(from));
 }
 
 QString escaped(const QString &text)
@@ -66,52 +78,69 @@ QString HtmlWriter::textStyle(const PageItem &item) const
     return style;
 }
 
-void HtmlWriter::writeBandTable(const PageBand &band)
+void HtmlWriter::writeBand(const PageBand &band)
 {
-    QList<PageItem> items = band.items;
-    std::stable_sort(items.begin(), items.end(), [](const PageItem &a, const PageItem &b) {
-        return a.rect.left() < b.rect.left();
-    });
+    const QList<BandLine> lines = bandLines(band);
+    const double firstTop = lines.isEmpty() ? band.top + band.height : lines.first().top;
+    if (lines.isEmpty() || firstTop > band.top + 0.01)
+        writeSpacer(firstTop - band.top);
+    for (const BandLine &line : lines)
+        writeLine(line);
+}
+
+void HtmlWriter::writeSpacer(double height)
+{
+    write(m_markup == Markup::Tables
+              ? QStringLiteral("<div style=\"height:%1\"></div>\n").arg(mm(height))
+              : QStringLiteral("<table cellspacing=\"0\" cellpadding=\"0\" border=\"0\">"
+                               "<tr><td height=\"%1\"></td></tr></table>\n")
+                    .arg(px(height)));
+}
+
+void HtmlWriter::writeLine(const BandLine &line)
+{
     const bool css = m_markup == Markup::Tables;
     const double left = m_format.layout.margins().left();
-    const double width = m_format.layout.paintRect(QPageLayout::Millimeter).width();
+    const double right = left + m_format.layout.paintRect(QPageLayout::Millimeter).width();
     QString cells;
     double cursor = left;
-    auto cell = [&](double w, const QString &attributes, const QString &content) {
+    // A cell from the cursor to `to`; widths in pixels are differences of rounded edges, so
+    // that columns of different lines stay in line.
+    auto cell = [&](double to, const QString &attributes, const QString &content) {
         cells += css ? QStringLiteral("<td style=\"width:%1;%2\">%3</td>")
-                           .arg(mm(w), attributes, content)
-                     : QStringLiteral("<td width=\"%1\"%2>%3</td>").arg(px(w), attributes, content);
+                           .arg(mm(to - cursor), attributes, content)
+                     : QStringLiteral("<td width=\"%1\"%2>%3</td>")
+                           .arg(pxBetween(cursor - left, to - left), attributes, content);
+        cursor = to;
     };
-    for (const PageItem &item : items) {
-        if (item.type == PageItem::Box || (item.type == PageItem::Line && item.rect.height() > 0))
-            continue;
+    for (const PageItem &item : line.items) {
         if (item.rect.left() > cursor + 0.01)
-            cell(item.rect.left() - cursor, {}, {});
-        const double w = std::max(0.0, item.rect.right() - std::max(cursor, item.rect.left()));
+            cell(item.rect.left(), {}, {});
+        const double to = std::max(cursor, item.rect.right());
         if (item.type == PageItem::Line) {
-            cell(w, {}, css ? QStringLiteral("<hr style=\"margin:0\">") : QStringLiteral("<hr>"));
+            cell(to, {}, css ? QStringLiteral("<hr style=\"margin:0\">") : QStringLiteral("<hr>"));
         } else if (css) {
-            cell(w, textStyle(item), escaped(item.text));
+            cell(to, textStyle(item), escaped(item.text));
         } else {
             QString text = escaped(item.text);
             if (item.font.bold)
                 text = QStringLiteral("<b>%1</b>").arg(text);
             if (item.font.italic)
                 text = QStringLiteral("<i>%1</i>").arg(text);
-            cell(w, QStringLiteral(" align=\"%1\" valign=\"top\"").arg(alignName(item.align)),
+            cell(to, QStringLiteral(" align=\"%1\" valign=\"top\"").arg(alignName(item.align)),
                  text);
         }
-        cursor = std::max(cursor, item.rect.right());
     }
-    if (cells.isEmpty())
-        cell(width, {}, QStringLiteral("&nbsp;"));
-    write(
-        css ? QStringLiteral(
-                  "<table class=\"band\" style=\"width:%1;height:%2\"><tr>%3</tr></table>\n")
-                  .arg(mm(width), mm(band.height), cells)
-            : QStringLiteral("<table width=\"%1\" cellspacing=\"0\" cellpadding=\"0\" border=\"0\">"
-                             "<tr>%2</tr></table>\n")
-                  .arg(px(width), cells));
+    // The last cell fills the line, so that a reader has no width left to share out among
+    // the items' cells.
+    if (cursor < right - 0.01)
+        cell(right, {}, {});
+    write(css ? QStringLiteral("<table class=\"band\" style=\"width:%1;height:%2\"><tr>%3</tr>"
+                               "</table>\n")
+                    .arg(mm(cursor - left), mm(line.height), cells)
+              : QStringLiteral("<table width=\"%1\" height=\"%2\" cellspacing=\"0\" "
+                               "cellpadding=\"0\" border=\"0\"><tr>%3</tr></table>\n")
+                    .arg(pxBetween(0, cursor - left), px(line.height), cells));
 }
 
 void HtmlWriter::writePositioned(const Page &page)
@@ -154,7 +183,7 @@ void HtmlWriter::addPage(const Page &page)
                   : QStringLiteral("<hr>\n"));
     m_first = false;
     for (const PageBand &band : page.bands)
-        writeBandTable(band);
+        writeBand(band);
 }
 
 void HtmlWriter::end()

@@ -2,11 +2,14 @@
 
 #include "platform/report/ReportPage.h"
 
+struct BandLine;
+
 class QIODevice;
 
 /// Writes pages as one UTF-8 HTML file, in one of three markups:
-/// - Tables: each band is a one-row table whose cells stand at the items' places, styled with
-///   CSS; pages follow one another with a page break between them ("HTML").
+/// - Tables: each line of a band (bandLines) is a one-row table as wide as the printable
+///   area, whose cells stand at the items' places with their widths, styled with CSS; pages
+///   follow one another with a page break between them ("HTML").
 /// - Positioned: each page is a box of the paper's size and each item is placed at its
 ///   position with CSS, so the file looks like the printout ("HTML IE4").
 /// - PlainTables: the same tables as Tables with HTML attributes only and no CSS, for
@@ -25,7 +28,9 @@ public:
     void end() override;
 
 private:
-    void writeBandTable(const PageBand &band);
+    void writeBand(const PageBand &band);
+    void writeLine(const BandLine &line);
+    void writeSpacer(double height);
     void writePositioned(const Page &page);
     QString textStyle(const PageItem &item) const;
     void write(const QString &text);

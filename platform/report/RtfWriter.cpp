@@ -1,5 +1,6 @@
 #include "platform/report/RtfWriter.h"
 
+#include "platform/report/BandLines.h"
 #include "platform/report/ReportError.h"
 
 #include <QIODevice>
@@ -72,35 +73,45 @@ QByteArray RtfWriter::run(const PageItem &item) const
 
 void RtfWriter::writeBand(const PageBand &band)
 {
-    QList<PageItem> items;
-    for (const PageItem &item : band.items) {
-        if (item.type == PageItem::Text)
-            items << item;
-    }
-    std::stable_sort(items.begin(), items.end(), [](const PageItem &a, const PageItem &b) {
-        return a.rect.left() < b.rect.left();
-    });
-    if (items.isEmpty()) {
-        write("\\pard\\plain\\par\n");
+    const QList<BandLine> lines = bandLines(band);
+    const double firstTop = lines.isEmpty() ? band.top + band.height : lines.first().top;
+    writeSpacer(firstTop - band.top);
+    for (const BandLine &line : lines)
+        writeLine(line);
+}
+
+void RtfWriter::writeSpacer(double height)
+{
+    if (height <= 0.01)
         return;
-    }
-    if (items.size() == 1) {
-        const double indent = items.first().rect.left() - m_format.layout.margins().left();
-        write("\\pard\\plain\\li" + QByteArray::number(twips(std::max(0.0, indent))) +
-              run(items.first()) + "\\par\n");
-        return;
-    }
+    // An exact height: the empty cell's paragraph would make the row as tall as a line of text.
+    write("\\trowd\\trgaph0\\trleft0\\trrh-" + QByteArray::number(twips(height)) + "\\cellx" +
+          QByteArray::number(twips(m_format.layout.paintRect(QPageLayout::Millimeter).width())) +
+          "\n\\pard\\plain\\intbl\\fs2\\cell\n\\row\n");
+}
+
+void RtfWriter::writeLine(const BandLine &line)
+{
     const double left = m_format.layout.margins().left();
-    QByteArray row = "\\trowd\\trgaph0";
-    double edge = 0;
-    for (const PageItem &item : items) {
-        edge = std::max(edge + 1, item.rect.right() - left);
-        row += "\\cellx" + QByteArray::number(twips(edge));
+    QByteArray row = "\\trowd\\trgaph0\\trleft0\\trrh" + QByteArray::number(twips(line.height));
+    QByteArray cells;
+    double cursor = left;
+    auto cell = [&](double to, const QByteArray &content) {
+        row += "\\cellx" + QByteArray::number(twips(to - left));
+        cells += "\\pard\\plain\\intbl" + content + "\\cell\n";
+        cursor = to;
+    };
+    for (const PageItem &item : line.items) {
+        if (item.type != PageItem::Text)
+            continue;
+        if (item.rect.left() > cursor + 0.01)
+            cell(item.rect.left(), "\\fs2"); // small, so that an empty cell adds no height
+        cell(std::max(cursor, item.rect.right()), run(item));
     }
-    row += '\n';
-    for (const PageItem &item : items)
-        row += "\\pard\\plain\\intbl" + run(item) + "\\cell\n";
-    write(row + "\\row\n");
+    if (cells.isEmpty())
+        writeSpacer(line.height);
+    else
+        write(row + '\n' + cells + "\\row\n");
 }
 
 void RtfWriter::addPage(const Page &page)

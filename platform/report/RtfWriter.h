@@ -2,12 +2,14 @@
 
 #include "platform/report/ReportPage.h"
 
+struct BandLine;
+
 class QIODevice;
 
-/// Writes pages as Rich Text: a band with one text is a paragraph, a band with several is a
-/// table row whose cells end at the items' right edges; pages end with a page break. Lines
-/// and boxes are left out. Texts are escaped, and characters beyond ASCII are written as
-/// Unicode escapes, so the file is plain ASCII.
+/// Writes pages as Rich Text: each line of a band (bandLines) is a table row at least as tall
+/// as the line, whose cells stand at the items' places with their widths, with empty cells
+/// in the gaps; pages end with a page break. Lines and boxes are left out. Texts are escaped, and
+/// characters beyond ASCII are written as Unicode escapes, so the file is plain ASCII.
 class RtfWriter : public PageSink
 {
 public:
@@ -23,6 +25,8 @@ public:
 private:
     QByteArray run(const PageItem &item) const;
     void writeBand(const PageBand &band);
+    void writeLine(const BandLine &line);
+    void writeSpacer(double height);
     void write(const QByteArray &bytes);
 
     QIODevice &m_out;

@@ -10,7 +10,9 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace reporttest;
@@ -169,6 +171,139 @@ TEST_F(Export, RichTextEscapesBracesBackslashesAndUnicode)
     EXPECT_TRUE(rtf.contains("QP-001\\cell"));
     for (const char c : rtf)
         EXPECT_LT(uchar(c), 0x80);
+}
+
+/// One line of a band as a table row in an exported file: the row's width (negative when the
+/// format gives none) and its cells, with their left edges, widths and contents, in the file's
+/// unit from the left margin.
+struct ExportedCell
+{
+    double left = 0;
+    double width = 0;
+    QString content;
+};
+struct ExportedLine
+{
+    double width = -1;
+    QList<ExportedCell> cells;
+};
+
+QList<ExportedLine> htmlLines(const QString &html)
+{
+    static const QRegularExpression table(
+        R"re(<table (?:class="band" style="width:([\d.]+)mm[^"]*"|width="(\d+)"[^>]*)><tr>(.*?)</tr>)re");
+    static const QRegularExpression cell(
+        R"re(<td (?:style="width:([\d.]+)mm;[^"]*"|width="(\d+)"[^>]*)>(.*?)</td>)re");
+    static const QRegularExpression emphasis("</?[bi]>");
+    QList<ExportedLine> lines;
+    for (const auto &t : table.globalMatch(html)) {
+        ExportedLine line{(t.captured(1) + t.captured(2)).toDouble(), {}};
+        double left = 0;
+        for (const auto &c : cell.globalMatch(t.captured(3))) {
+            const double width = (c.captured(1) + c.captured(2)).toDouble();
+            line.cells << ExportedCell{left, width, c.captured(3).remove(emphasis)};
+            left += width;
+        }
+        lines << line;
+    }
+    return lines;
+}
+
+QList<ExportedLine> rtfLines(const QByteArray &rtf)
+{
+    static const QRegularExpression edge(R"(\\cellx(\d+))");
+    static const QRegularExpression cell(R"(\\intbl(.*?)\\cell\n)");
+    QList<ExportedLine> lines;
+    for (const QString &row : QString::fromLatin1(rtf).split("\\row\n")) {
+        if (!row.contains("\\trowd"))
+            continue;
+        ExportedLine line;
+        double left = 0;
+        auto cells = cell.globalMatch(row);
+        for (const auto &e : edge.globalMatch(row)) {
+            const double right = e.captured(1).toDouble();
+            line.cells << ExportedCell{left, right - left,
+                                       cells.hasNext() ? cells.next().captured(1) : QString()};
+            left = right;
+        }
+        lines << line;
+    }
+    return lines;
+}
+
+/// Checks that each text of the laid-out page stands in a cell of its own at its place and
+/// with its width (`scale` file units to the millimetre, within `tolerance`), that lines span
+/// the printable width with their cells, and that texts placed lower stand in later lines.
+void expectLaidOutAsThePreview(const QList<ExportedLine> &lines, const LaidOut &laidOut,
+                               double scale, double tolerance,
+                               const std::function<bool(const QString &, const QString &)> &holds)
+{
+    const double margin = laidOut.format.layout.margins().left();
+    const double printable = laidOut.format.layout.paintRect(QPageLayout::Millimeter).width();
+    for (const ExportedLine &line : lines) {
+        if (line.width < 0)
+            continue;
+        EXPECT_NEAR(line.width, printable * scale, tolerance);
+        EXPECT_NEAR(line.cells.last().left + line.cells.last().width, line.width, tolerance)
+            << "the cells fill the line, so that a reader shares out no width";
+    }
+    QSet<QPair<int, int>> used;
+    for (const PageBand &band : laidOut.pages.first().bands) {
+        QList<QPair<double, int>> tops; // an item's top and the line it stands in
+        for (const PageItem &item : band.items) {
+            if (item.type != PageItem::Text || item.text.isEmpty())
+                continue;
+            SCOPED_TRACE(item.text.toStdString());
+            bool found = false;
+            for (int l = 0; l < lines.size() && !found; ++l) {
+                for (int c = 0; c < lines[l].cells.size() && !found; ++c) {
+                    const ExportedCell &cell = lines[l].cells[c];
+                    if (used.contains({l, c}) || !holds(cell.content, item.text))
+                        continue;
+                    found = true;
+                    used.insert({l, c});
+                    EXPECT_NEAR(cell.left, (item.rect.left() - margin) * scale, tolerance);
+                    EXPECT_NEAR(cell.left + cell.width, (item.rect.right() - margin) * scale,
+                                tolerance);
+                    for (const auto &[top, line] : tops) {
+                        if (top < item.rect.top() - 0.5)
+                            EXPECT_LT(line, l) << "a lower item stands in a later line";
+                    }
+                    tops.append({item.rect.top(), l});
+                }
+            }
+            EXPECT_TRUE(found) << "no cell of its own";
+        }
+    }
+}
+
+TEST_F(Export, HtmlTablesAndRichTextPlaceEachItemAsThePreviewDoes)
+{
+    // The report header holds two lines of full-width items, the sub-band's rows items side by
+    // side from 6 mm, and the page footer a rule over the page number.
+    const LaidOut laidOut = layOut(*report);
+    ASSERT_EQ(laidOut.pages.size(), 1);
+    auto html = [](const QString &cell, const QString &text) {
+        return cell == text.toHtmlEscaped();
+    };
+    {
+        SCOPED_TRACE("HTML");
+        expectLaidOutAsThePreview(htmlLines(QString::fromUtf8(exported(ExportKind::Html))), laidOut,
+                                  1, 0.011, html);
+    }
+    {
+        SCOPED_TRACE("HTML Netscape");
+        expectLaidOutAsThePreview(htmlLines(QString::fromUtf8(exported(ExportKind::HtmlNetscape))),
+                                  laidOut, 96 / 25.4, 1, html);
+    }
+    {
+        SCOPED_TRACE("Rich Text");
+        expectLaidOutAsThePreview(rtfLines(exported(ExportKind::RichText)), laidOut, 1440 / 25.4, 1,
+                                  [](const QString &cell, const QString &text) {
+                                      return cell.endsWith(
+                                          ' ' + QString::fromLatin1(RtfWriter::escaped(text)));
+                                  });
+    }
 }
 
 TEST_F(Export, TheReportWithItsDataOpensAgainAsItWas)

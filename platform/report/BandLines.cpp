@@ -1,0 +1,50 @@
+#include "platform/report/BandLines.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr double tolerance = 0.01;
+
+bool overlapsAcross(const PageItem &item, const BandLine &line)
+{
+    return std::any_of(line.items.begin(), line.items.end(), [&item](const PageItem &other) {
+        return item.rect.left() < other.rect.right() - tolerance &&
+               other.rect.left() < item.rect.right() - tolerance;
+    });
+}
+
+} // namespace
+
+QList<BandLine> bandLines(const PageBand &band)
+{
+    QList<PageItem> items;
+    for (const PageItem &item : band.items) {
+        if (item.type == PageItem::Text || (item.type == PageItem::Line && item.rect.height() == 0))
+            items << item;
+    }
+    std::stable_sort(items.begin(), items.end(), [](const PageItem &a, const PageItem &b) {
+        return a.rect.top() < b.rect.top();
+    });
+    QList<BandLine> lines;
+    double reach = 0; // an item whose top lies above this may join the last line
+    for (const PageItem &item : items) {
+        if (!lines.isEmpty() && item.rect.top() < reach - tolerance &&
+            !overlapsAcross(item, lines.last())) {
+            lines.last().items << item;
+            reach = std::min(reach, item.rect.bottom());
+        } else {
+            lines << BandLine{item.rect.top(), 0, {item}};
+            reach = item.rect.bottom();
+        }
+    }
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        BandLine &line = lines[i];
+        std::stable_sort(
+            line.items.begin(), line.items.end(),
+            [](const PageItem &a, const PageItem &b) { return a.rect.left() < b.rect.left(); });
+        const double next = i + 1 < lines.size() ? lines[i + 1].top : band.top + band.height;
+        line.height = std::max(0.0, next - line.top);
+    }
+    return lines;
+}
