@@ -1,5 +1,6 @@
 #include "platform/report/ExportFormat.h"
 
+#include <QFileInfo>
 #include <algorithm>
 
 const QList<ExportFormat> &exportFormats()
@@ -31,4 +32,11 @@ const ExportFormat &exportFormat(ExportKind kind)
     const auto &formats = exportFormats();
     return *std::find_if(formats.begin(), formats.end(),
                          [kind](const ExportFormat &format) { return format.kind == kind; });
+}
+
+QString withExtension(const QString &path, const ExportFormat &format)
+{
+    if (!QFileInfo(path).suffix().isEmpty())
+        return path;
+    return path + QLatin1Char('.') + format.extension;
 }

@@ -26,3 +26,6 @@ const QList<ExportFormat> &exportFormats();
 std::optional<ExportFormat> exportFormatByCode(int code);
 
 const ExportFormat &exportFormat(ExportKind kind);
+
+/// `path` with "." and the format's extension added when its file name has no extension.
+QString withExtension(const QString &path, const ExportFormat &format);

@@ -14,7 +14,8 @@ class QLabel;
 class QPrintPreviewWidget;
 class Report;
 
-/// An export asked for in the preview: the format and the file.
+/// An export asked for in the preview: the format and the file. A file named without an
+/// extension is written with the format's.
 struct ExportChoice
 {
     ExportKind kind;

@@ -5,6 +5,7 @@
 #include "platform/report/ReportPreview.h"
 
 #include <QAction>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QTemporaryDir>
@@ -125,6 +126,34 @@ TEST_F(Preview, PrintsAndExportsFromItsTools)
     preview.tool("Export")->trigger();
     EXPECT_EQ(services.errors.size(), 1);
     EXPECT_FALSE(QFile::exists(services.exportTo->path));
+}
+
+TEST_F(Preview, AnExportFileNamedWithoutExtensionGetsTheFormats)
+{
+    ReportPreview preview(report, services);
+    ASSERT_TRUE(preview.build());
+    const struct
+    {
+        const char *chosen;
+        ExportKind kind;
+        const char *written;
+    } cases[] = {
+        {"Document Revision History", ExportKind::Html, "Document Revision History.htm"},
+        {"notes", ExportKind::Text, "notes.txt"},
+        {"copy", ExportKind::ReportWithData, "copy.rpt"},
+        {"in.folder/letter", ExportKind::RichText, "in.folder/letter.rtf"},
+        {"kept.html", ExportKind::HtmlIE4, "kept.html"},
+        {"list.txt", ExportKind::RichText, "list.txt"},
+    };
+    ASSERT_TRUE(QDir(dir.path()).mkdir("in.folder"));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.chosen);
+        services.exportTo = ExportChoice{c.kind, dir.filePath(c.chosen)};
+        preview.tool("Export")->trigger();
+        EXPECT_TRUE(QFile::exists(dir.filePath(c.written)));
+        EXPECT_FALSE(QFile::exists(dir.filePath(c.chosen)) && QString(c.chosen) != c.written);
+    }
+    EXPECT_TRUE(services.errors.isEmpty());
 }
 
 TEST_F(Preview, ACancelledBuildEndsWithTheCancelError)
