@@ -6,10 +6,13 @@ namespace {
 
 constexpr double tolerance = 0.01;
 
-bool overlapsAcross(const PageItem &item, const BandLine &line)
+/// Whether `item` and an item of `line`, one of them a rule, share some width: a rule drawn
+/// over or under a text is a line of its own. Texts that overlap a little stay side by side.
+bool crossesARule(const PageItem &item, const BandLine &line)
 {
     return std::any_of(line.items.begin(), line.items.end(), [&item](const PageItem &other) {
-        return item.rect.left() < other.rect.right() - tolerance &&
+        return (item.type == PageItem::Line || other.type == PageItem::Line) &&
+               item.rect.left() < other.rect.right() - tolerance &&
                other.rect.left() < item.rect.right() - tolerance;
     });
 }
@@ -30,7 +33,7 @@ QList<BandLine> bandLines(const PageBand &band)
     double reach = 0; // an item whose top lies above this may join the last line
     for (const PageItem &item : items) {
         if (!lines.isEmpty() && item.rect.top() < reach - tolerance &&
-            !overlapsAcross(item, lines.last())) {
+            !crossesARule(item, lines.last())) {
             lines.last().items << item;
             reach = std::min(reach, item.rect.bottom());
         } else {

@@ -1,5 +1,6 @@
 #include "platform/report/TextWriter.h"
 
+#include "platform/report/BandLines.h"
 #include "platform/report/ReportError.h"
 
 #include <QIODevice>
@@ -51,23 +52,27 @@ void TextWriter::writeBand(const PageBand &band)
             line = line.leftJustified(column + text.size());
         line.replace(column, text.size(), text);
     };
-    for (const PageItem &item : band.items) {
-        const int row = int(std::lround((item.rect.top() - band.top) / lineHeight));
-        const int column = std::max(0, int(std::lround((item.rect.left() - m_left) / columnWidth)));
-        const int width = std::max(1, int(std::lround(item.rect.width() / columnWidth)));
-        if (item.type == PageItem::Line && item.rect.height() == 0) {
-            put(row, column, QString(width, QLatin1Char('-')));
-            continue;
-        }
-        if (item.type != PageItem::Text)
-            continue;
-        const QStringList lines = wrap(item.text, width);
-        for (int i = 0; i < lines.size(); ++i) {
-            const int pad = width - int(lines[i].size());
-            const int shift = item.align & Qt::AlignRight     ? pad
-                              : item.align & Qt::AlignHCenter ? pad / 2
-                                                              : 0;
-            put(row + i, column + std::max(0, shift), lines[i]);
+    int free = 0; // the first row that no line above has written on
+    for (const BandLine &line : bandLines(band)) {
+        const int row = std::max(free, int(std::lround((line.top - band.top) / lineHeight)));
+        for (const PageItem &item : line.items) {
+            const int column =
+                std::max(0, int(std::lround((item.rect.left() - m_left) / columnWidth)));
+            const int width = std::max(1, int(std::lround(item.rect.width() / columnWidth)));
+            if (item.type == PageItem::Line) {
+                put(row, column, QString(width, QLatin1Char('-')));
+                free = std::max(free, row + 1);
+                continue;
+            }
+            const QStringList lines = wrap(item.text, width);
+            for (int i = 0; i < lines.size(); ++i) {
+                const int pad = width - int(lines[i].size());
+                const int shift = item.align & Qt::AlignRight     ? pad
+                                  : item.align & Qt::AlignHCenter ? pad / 2
+                                                                  : 0;
+                put(row + i, column + std::max(0, shift), lines[i]);
+            }
+            free = std::max(free, row + int(lines.size()));
         }
     }
     for (const QString &line : rows) {

@@ -8,8 +8,9 @@ class QIODevice;
 
 /// Writes pages as plain UTF-8 text with aligned columns: an item stands at the column of its
 /// place (one column per 2 mm, one line per 4 mm of its band); its text wraps inside its
-/// column, and the band's block of lines grows to hold it, so nothing is cut. Horizontal
-/// lines become dashes. Pages are separated by a form feed.
+/// column, and the band's block of lines grows to hold it, so nothing is cut. Each line of a
+/// band (bandLines) starts below the text lines of the ones above, so nothing is written over.
+/// Horizontal lines become dashes. Pages are separated by a form feed.
 class TextWriter : public PageSink
 {
 public:

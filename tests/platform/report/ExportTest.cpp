@@ -132,6 +132,8 @@ TEST_F(Export, TextHasAlignedColumnsAndTheValuesAsGiven)
     EXPECT_TRUE(text.contains("Copies: 2"));
     EXPECT_TRUE(text.contains("------"));
     EXPECT_TRUE(text.contains("Page 1 of 1"));
+    EXPECT_FALSE(lineWith("Page 1 of 1").contains("--"))
+        << "the rule above stays a line of its own";
 }
 
 TEST_F(Export, HtmlInThreeMarkupsEscapesEveryText)
