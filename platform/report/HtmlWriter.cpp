@@ -82,14 +82,15 @@ void HtmlWriter::writeBand(const PageBand &band)
 {
     const QList<BandLine> lines = bandLines(band);
     const double firstTop = lines.isEmpty() ? band.top + band.height : lines.first().top;
-    if (lines.isEmpty() || firstTop > band.top + 0.01)
-        writeSpacer(firstTop - band.top);
+    writeSpacer(firstTop - band.top);
     for (const BandLine &line : lines)
         writeLine(line);
 }
 
 void HtmlWriter::writeSpacer(double height)
 {
+    if (height <= 0.01)
+        return;
     write(m_markup == Markup::Tables
               ? QStringLiteral("<div style=\"height:%1\"></div>\n").arg(mm(height))
               : QStringLiteral("<table cellspacing=\"0\" cellpadding=\"0\" border=\"0\">"
