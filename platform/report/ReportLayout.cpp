@@ -8,9 +8,11 @@
 #include <QFontMetricsF>
 #include <QImage>
 #include <algorithm>
+#include <array>
 #include <map>
 #include <numeric>
 #include <optional>
+#include <tuple>
 
 QFont reportFont(const PageFormat &format, const ItemFont &font)
 {
@@ -200,10 +202,12 @@ public:
     /// The height in millimetres that `text` needs in a column `width` millimetres wide.
     double height(const ItemFont &font, double width, const QString &text)
     {
-        const QFontMetricsF &metrics = metricsOf(font);
+        FontMetrics &measured = metricsOf(font);
+        const QFontMetricsF &metrics = measured.metrics;
         const double widthPx = width / 25.4 * dpi;
-        double px = metrics.height();
-        if (text.contains(QLatin1Char('\n')) || metrics.horizontalAdvance(text) > widthPx)
+        double px = measured.height;
+        if (text.contains(QLatin1Char('\n')) ||
+            (!measured.surelyFits(text, widthPx) && metrics.horizontalAdvance(text) > widthPx))
             px = metrics
                      .boundingRect(QRectF(0, 0, widthPx, 1e9),
                                    Qt::TextWordWrap | Qt::TextWrapAnywhere, text)
@@ -214,21 +218,56 @@ public:
 private:
     static constexpr double dpi = 1200;
 
-    const QFontMetricsF &metricsOf(const ItemFont &font)
+    /// A font's metrics, with the advances of the Latin-1 characters kept once measured.
+    struct FontMetrics
     {
-        const QString key = QStringLiteral("%1/%2/%3")
-                                .arg(m_format.sizeOf(font))
-                                .arg(int(font.bold))
-                                .arg(int(font.italic));
+        explicit FontMetrics(const QFontMetricsF &fontMetrics)
+            : metrics(fontMetrics), height(fontMetrics.height())
+        {
+            advances.fill(-1);
+        }
+
+        /// Whether `text` fits in `widthPx` by the sum of its characters' advances, with room
+        /// to spare for kerning; false when that cannot be told cheaply. Most texts of a report
+        /// are Latin-1 and fit, and shaping each of them only to learn that costs more than
+        /// the rest of the layout.
+        bool surelyFits(const QString &text, double widthPx)
+        {
+            double sum = 0;
+            for (const QChar c : text) {
+                const char16_t u = c.unicode();
+                // Controls and the soft hyphen are not drawn as their own advance.
+                if (u < 0x20 || (u >= 0x7f && u < 0xa0) || u == 0xad || u > 0xff)
+                    return false;
+                double &advance = advances[u];
+                if (advance < 0)
+                    advance = metrics.horizontalAdvance(c);
+                sum += advance;
+            }
+            return sum <= widthPx * kerningRoom;
+        }
+
+        static constexpr double kerningRoom = 0.9;
+        QFontMetricsF metrics;
+        double height;
+        std::array<double, 256> advances;
+    };
+
+    FontMetrics &metricsOf(const ItemFont &font)
+    {
+        const auto key = std::make_tuple(m_format.sizeOf(font), font.bold, font.italic);
         auto it = m_metrics.find(key);
         if (it == m_metrics.end())
-            it = m_metrics.emplace(key, QFontMetricsF(reportFont(m_format, font), &m_device)).first;
+            it =
+                m_metrics
+                    .emplace(key, FontMetrics(QFontMetricsF(reportFont(m_format, font), &m_device)))
+                    .first;
         return it->second;
     }
 
     const PageFormat &m_format;
     QImage m_device;
-    std::map<QString, QFontMetricsF> m_metrics;
+    std::map<std::tuple<double, bool, bool>, FontMetrics> m_metrics;
 };
 
 /// A sink that only counts pages, for the first pass of a report that prints the page count.
