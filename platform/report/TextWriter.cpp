@@ -4,6 +4,7 @@
 #include "platform/report/ReportError.h"
 
 #include <QIODevice>
+#include <algorithm>
 #include <cmath>
 
 TextWriter::TextWriter(QIODevice &out) : m_out(out) {}
@@ -15,6 +16,14 @@ void TextWriter::begin(const PageFormat &format)
 
 QStringList TextWriter::wrap(const QString &text, int width)
 {
+    // Most texts are one short line that the loop below would give back as it is (it drops
+    // only leading blanks).
+    if (text.size() <= width && !text.startsWith(QLatin1Char(' ')) &&
+        std::none_of(text.begin(), text.end(), [](QChar c) {
+            return c == QLatin1Char('\r') || c == QLatin1Char('\n') || c == QLatin1Char('\t') ||
+                   c == QLatin1Char('\f');
+        }))
+        return {text};
     QStringList lines;
     QString plain = text;
     plain.replace(QStringLiteral("\r\n"), QStringLiteral("\n"))
@@ -49,8 +58,8 @@ void TextWriter::writeBand(const PageBand &band)
             rows << QString();
         QString &line = rows[row];
         if (line.size() < column + text.size())
-            line = line.leftJustified(column + text.size());
-        line.replace(column, text.size(), text);
+            line.resize(column + text.size(), QLatin1Char(' '));
+        std::copy(text.begin(), text.end(), line.begin() + column);
     };
     int free = 0; // the first row that no line above has written on
     for (const BandLine &line : bandLines(band)) {
@@ -79,22 +88,20 @@ void TextWriter::writeBand(const PageBand &band)
         qsizetype end = line.size();
         while (end > 0 && line[end - 1] == QLatin1Char(' '))
             --end;
-        write(line.left(end) + QLatin1Char('\n'));
+        m_page.append(QStringView(line).left(end)).append(QLatin1Char('\n'));
     }
 }
 
 void TextWriter::addPage(const Page &page)
 {
+    m_page.clear();
     if (!m_first)
-        write(QStringLiteral("\f"));
+        m_page.append(QLatin1Char('\f'));
     m_first = false;
     for (const PageBand &band : page.bands)
         writeBand(band);
+    // One write a page: the page's text is kept between pages, so its room is reused.
+    ReportError::writeAll(m_out, m_page.toUtf8());
 }
 
 void TextWriter::end() {}
-
-void TextWriter::write(const QString &text)
-{
-    ReportError::writeAll(m_out, text.toUtf8());
-}

@@ -28,9 +28,10 @@ public:
 
 private:
     void writeBand(const PageBand &band);
-    void write(const QString &text);
 
     QIODevice &m_out;
+    /// The text of the page being written.
+    QString m_page;
     double m_left = 0;
     bool m_first = true;
 };
