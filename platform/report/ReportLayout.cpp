@@ -9,6 +9,7 @@
 #include <QImage>
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <map>
 #include <numeric>
 #include <optional>
@@ -205,52 +206,91 @@ public:
         FontMetrics &measured = metricsOf(font);
         const QFontMetricsF &metrics = measured.metrics;
         const double widthPx = width / 25.4 * dpi;
-        double px = measured.height;
-        if (text.contains(QLatin1Char('\n')) ||
-            (!measured.surelyFits(text, widthPx) && metrics.horizontalAdvance(text) > widthPx))
-            px = metrics
-                     .boundingRect(QRectF(0, 0, widthPx, 1e9),
-                                   Qt::TextWordWrap | Qt::TextWrapAnywhere, text)
-                     .height();
+        bool oneLine = !text.contains(QLatin1Char('\n'));
+        if (oneLine) {
+            const std::optional<double> estimate = measured.estimatedWidth(text);
+            // Only a text whose estimate lies close to the column's width is shaped to tell.
+            if (!estimate || std::abs(*estimate - widthPx) <= measured.slack())
+                oneLine = metrics.horizontalAdvance(text) <= widthPx;
+            else
+                oneLine = *estimate < widthPx;
+        }
+        const double px = oneLine ? measured.height
+                                  : metrics
+                                        .boundingRect(QRectF(0, 0, widthPx, 1e9),
+                                                      Qt::TextWordWrap | Qt::TextWrapAnywhere, text)
+                                        .height();
         return px / dpi * 25.4;
     }
 
 private:
     static constexpr double dpi = 1200;
 
-    /// A font's metrics, with the advances of the Latin-1 characters kept once measured.
+    /// A font's metrics, with the advances and kerning of the Latin-1 characters kept once
+    /// measured. Most texts of a report are Latin-1 and far from their column's width, and
+    /// shaping each of them only to learn whether it fits costs more than the rest of the
+    /// layout.
     struct FontMetrics
     {
         explicit FontMetrics(const QFontMetricsF &fontMetrics)
             : metrics(fontMetrics), height(fontMetrics.height())
         {
-            advances.fill(-1);
+            advances.fill(unknown);
         }
 
-        /// Whether `text` fits in `widthPx` by the sum of its characters' advances, with room
-        /// to spare for kerning; false when that cannot be told cheaply. Most texts of a report
-        /// are Latin-1 and fit, and shaping each of them only to learn that costs more than
-        /// the rest of the layout.
-        bool surelyFits(const QString &text, double widthPx)
+        /// The width of a one-line `text` as its characters' advances and the kerning of each
+        /// pair of them add up; nullopt unless every character is a printable Latin-1 one.
+        std::optional<double> estimatedWidth(const QString &text)
         {
             double sum = 0;
+            char16_t previous = 0;
             for (const QChar c : text) {
                 const char16_t u = c.unicode();
-                // Controls and the soft hyphen are not drawn as their own advance.
+                // Controls and the soft hyphen are not drawn with their own advance.
                 if (u < 0x20 || (u >= 0x7f && u < 0xa0) || u == 0xad || u > 0xff)
-                    return false;
-                double &advance = advances[u];
-                if (advance < 0)
-                    advance = metrics.horizontalAdvance(c);
-                sum += advance;
+                    return std::nullopt;
+                sum += advance(u) + (previous ? kerning(previous, u) : 0);
+                previous = u;
             }
-            return sum <= widthPx * kerningRoom;
+            return sum;
         }
 
-        static constexpr double kerningRoom = 0.9;
+        double advance(char16_t u)
+        {
+            double &advance = advances[u];
+            if (advance == unknown)
+                advance = metrics.horizontalAdvance(QChar(u));
+            return advance;
+        }
+
+        double kerning(char16_t first, char16_t second)
+        {
+            std::unique_ptr<Row> &row = kernings[first];
+            if (!row) {
+                row = std::make_unique<Row>();
+                row->fill(unknown);
+            }
+            double &kerning = (*row)[second];
+            if (kerning == unknown) {
+                kerning = metrics.horizontalAdvance(QString(QChar(first)) + QChar(second)) -
+                          advance(first) - advance(second);
+                largestKerning = std::max(largestKerning, std::abs(kerning));
+            }
+            return kerning;
+        }
+
+        /// How far an estimate may lie from the width that shaping gives: shaping does not
+        /// kern across a change of script or direction, which the estimate does not know of.
+        double slack() const { return 1 + 2 * largestKerning; }
+
+        using Row = std::array<double, 256>;
+        static constexpr double unknown = -1e9;
         QFontMetricsF metrics;
         double height;
-        std::array<double, 256> advances;
+        Row advances;
+        /// The kerning of pairs of characters, a row for each first character met.
+        std::array<std::unique_ptr<Row>, 256> kernings;
+        double largestKerning = 0;
     };
 
     FontMetrics &metricsOf(const ItemFont &font)
