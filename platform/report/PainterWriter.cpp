@@ -58,9 +58,18 @@ void PainterWriter::addPage(const Page &page)
 
 void PainterWriter::drawText(const PageItem &item, const QRectF &rect)
 {
-    const auto layout = textLayout(item.text, reportFont(m_format, item.font), &m_device);
+    const auto layout = textLayout(item.text, fontOf(item.font), &m_device);
     wrapText(*layout, rect.width(), item.align);
     layout->draw(&m_painter, rect.topLeft());
+}
+
+const QFont &PainterWriter::fontOf(const ItemFont &font)
+{
+    const auto key = std::make_tuple(m_format.sizeOf(font), font.bold, font.italic);
+    auto it = m_fonts.find(key);
+    if (it == m_fonts.end())
+        it = m_fonts.emplace(key, QFont(reportFont(m_format, font), &m_device)).first;
+    return it->second;
 }
 
 void PainterWriter::end()

@@ -2,7 +2,10 @@
 
 #include "platform/report/ReportPage.h"
 
+#include <QFont>
 #include <QPainter>
+#include <map>
+#include <tuple>
 
 class QPagedPaintDevice;
 
@@ -21,11 +24,15 @@ public:
 private:
     QRectF toDevice(const QRectF &mm) const;
     void drawText(const PageItem &item, const QRectF &rect);
+    /// The font of an item on the device, made once for the run: a font made anew for each
+    /// text would look its font files up again.
+    const QFont &fontOf(const ItemFont &font);
 
     QPagedPaintDevice &m_device;
     bool m_setLayout;
     QPainter m_painter;
     PageFormat m_format;
+    std::map<std::tuple<double, bool, bool>, QFont> m_fonts;
     double m_scaleX = 1;
     double m_scaleY = 1;
     bool m_first = true;
