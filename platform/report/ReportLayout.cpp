@@ -604,6 +604,7 @@ private:
     {
         PageBand placed;
         placed.height = band.height;
+        placed.items.reserve(band.items.size());
         for (const ReportItem &item : band.items) {
             PageItem out;
             out.rect = item.rect;
