@@ -4,9 +4,12 @@
 #include "platform/data/Value.h"
 #include "platform/report/Report.h"
 #include "platform/report/ReportError.h"
+#include "platform/report/ReportLayout.h"
 
 #include <QDateTime>
 #include <QDir>
+#include <QFontMetricsF>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -294,6 +297,63 @@ TEST_F(ReportEngine, LongTextWrapsInsideItsColumnAndTheBandGrows)
     const QString pdf = dir.filePath("wrap.pdf");
     report->writePdf(pdf);
     EXPECT_EQ(pdfPages(pdf).join(' ').count("word"), 50);
+}
+
+TEST_F(ReportEngine, ATextTakesASecondLineExactlyWhenShapingItFindsItWiderThanItsColumn)
+{
+    QImage device(1, 1, QImage::Format_Mono);
+    device.setDotsPerMeterX(qRound(1200 / 0.0254));
+    device.setDotsPerMeterY(qRound(1200 / 0.0254));
+    auto report = open(listReport());
+    const QFontMetricsF metrics(reportFont(layOut(*report).format, ItemFont()), &device);
+    const double columnPx = 80 / 25.4 * 1200;
+
+    // Texts full of kerning pairs whose ends are chosen to come as close as they can to the
+    // 80 mm title column, from below and from above; and texts that only shaping can measure.
+    QStringList titles;
+    const QString ends = QStringLiteral(" .,:;'!|ijlrtfI1AVWTYo-ÄÅÿ");
+    for (const QString &start : {QStringLiteral("AVAWAY To Ta Te Wa We Yo LT P. F, r. y, {W}ave "),
+                                 QStringLiteral("\"Quoted\" 1/4 Ünïcödé ÄVÅ fiffl office ")}) {
+        QString base = start.repeated(3);
+        while (metrics.horizontalAdvance(base) > columnPx - 200)
+            base.chop(1);
+        QString below, above;
+        double belowGap = 1e9, aboveGap = 1e9;
+        for (const QChar first : ends) {
+            for (const QChar second : ends) {
+                const QString text = base + first + second;
+                const double gap = metrics.horizontalAdvance(text) - columnPx;
+                if (gap <= 0 && -gap < belowGap)
+                    std::tie(below, belowGap) = std::make_pair(text, -gap);
+                if (gap > 0 && gap < aboveGap)
+                    std::tie(above, aboveGap) = std::make_pair(text, gap);
+            }
+        }
+        titles << below << above;
+    }
+    titles << QStringLiteral("Ωμέγα ").repeated(9) << QStringLiteral("tab\tstop ").repeated(7);
+    QList<QVariantList> values;
+    for (int i = 0; i < titles.size(); ++i) {
+        QVariantList row = document(i + 1, "Dept");
+        row[2] = titles[i];
+        values << row;
+    }
+    report->setTableData("Documents", rows(documentFields(), values));
+
+    int checked = 0;
+    for (const Page &page : layOut(*report).pages) {
+        for (const PageBand &band : page.bands) {
+            if (band.items.size() != 2 || !titles.contains(band.items[1].text))
+                continue;
+            const PageItem &number = band.items[0], &title = band.items[1];
+            EXPECT_EQ(title.rect.height() > number.rect.height() + 0.01,
+                      metrics.horizontalAdvance(title.text) > columnPx)
+                << title.text.toStdString() << ": " << metrics.horizontalAdvance(title.text)
+                << " px in a column of " << columnPx;
+            ++checked;
+        }
+    }
+    EXPECT_EQ(checked, titles.size());
 }
 
 TEST(DisplayFormat, ShowsValuesAsTheReportAsks)
