@@ -215,16 +215,18 @@ public:
             else
                 oneLine = *estimate < widthPx;
         }
-        const double px = oneLine ? measured.height
-                                  : metrics
-                                        .boundingRect(QRectF(0, 0, widthPx, 1e9),
-                                                      Qt::TextWordWrap | Qt::TextWrapAnywhere, text)
-                                        .height();
+        double px = measured.height;
+        if (!oneLine) {
+            const std::optional<int> lines = measured.estimatedLines(text, widthPx);
+            px = lines ? measured.heightOfLines(*lines)
+                       : metrics.boundingRect(QRectF(0, 0, widthPx, 1e9), wrapFlags, text).height();
+        }
         return px / dpi * 25.4;
     }
 
 private:
     static constexpr double dpi = 1200;
+    static constexpr int wrapFlags = Qt::TextWordWrap | Qt::TextWrapAnywhere;
 
     /// A font's metrics, with the advances and kerning of the Latin-1 characters kept once
     /// measured. Most texts of a report are Latin-1 and far from their column's width, and
@@ -236,11 +238,16 @@ private:
             : metrics(fontMetrics), height(fontMetrics.height())
         {
             advances.fill(unknown);
+            inFont.fill(-1);
+            for (char16_t u = 0; u < 256; ++u) {
+                if (isPlainLetterOrDigit(u))
+                    rightBearing = std::max(rightBearing, -metrics.rightBearing(QChar(u)));
+            }
         }
 
         /// The width of a one-line `text` as its characters' advances and the kerning of each
         /// pair of them add up; nullopt unless every character is a printable Latin-1 one.
-        std::optional<double> estimatedWidth(const QString &text)
+        std::optional<double> estimatedWidth(QStringView text)
         {
             double sum = 0;
             char16_t previous = 0;
@@ -253,6 +260,70 @@ private:
                 previous = u;
             }
             return sum;
+        }
+
+        /// The lines that `text` breaks into in `widthPx`, when it is words of Latin-1 letters and
+        /// digits parted by single blanks (which break only at the blanks) in this font, and
+        /// every break is plain from the estimates; nullopt otherwise.
+        std::optional<int> estimatedLines(const QString &text, double widthPx)
+        {
+            if (text.startsWith(QLatin1Char(' ')) || text.endsWith(QLatin1Char(' ')) ||
+                text.contains(QLatin1String("  ")) ||
+                !std::all_of(text.begin(), text.end(), [this](QChar c) {
+                    return c == QLatin1Char(' ') || isPlainLetterOrDigit(c.unicode());
+                }))
+                return std::nullopt;
+            // A line's last glyph may reach past its advance, which the line breaking counts.
+            const double room = slack() + rightBearing;
+            int lines = 1;
+            std::optional<double> line; // the width of the current line
+            char16_t last = 0;
+            for (const QStringView word : QStringView(text).tokenize(u' ')) {
+                const std::optional<double> width = estimatedWidth(word);
+                if (!width || *width > widthPx - room)
+                    return std::nullopt; // a word that may be broken inside
+                const double joined = line ? *line + kerning(last, u' ') + advance(u' ') +
+                                                 kerning(u' ', word.front().unicode()) + *width
+                                           : *width;
+                if (joined <= widthPx - room) {
+                    line = joined;
+                } else if (joined > widthPx + room) {
+                    ++lines;
+                    line = width;
+                } else {
+                    return std::nullopt;
+                }
+                last = word.back().unicode();
+            }
+            return lines;
+        }
+
+        /// The height of `count` lines, as measuring a text of that many lines gives it.
+        double heightOfLines(int count)
+        {
+            auto it = linesHeights.find(count);
+            if (it == linesHeights.end())
+                it = linesHeights
+                         .emplace(count, metrics
+                                             .boundingRect(QRectF(0, 0, 1e9, 1e9), wrapFlags,
+                                                           QStringList(count, QStringLiteral("x"))
+                                                               .join(QLatin1Char('\n')))
+                                             .height())
+                         .first;
+            return it->second;
+        }
+
+        bool isPlainLetterOrDigit(char16_t u)
+        {
+            const bool plain = (u >= u'0' && u <= u'9') || (u >= u'A' && u <= u'Z') ||
+                               (u >= u'a' && u <= u'z') ||
+                               (u >= 0xc0 && u <= 0xff && u != 0xd7 && u != 0xf7);
+            if (!plain)
+                return false;
+            signed char &known = inFont[u];
+            if (known < 0)
+                known = metrics.inFont(QChar(u)) ? 1 : 0;
+            return known == 1;
         }
 
         double advance(char16_t u)
@@ -287,7 +358,12 @@ private:
         static constexpr double unknown = -1e9;
         QFontMetricsF metrics;
         double height;
+        /// How far the glyph of a letter or digit reaches at most past its advance.
+        double rightBearing = 0;
         Row advances;
+        /// Whether the font itself has each Latin-1 character: 1, 0, or -1 until asked.
+        std::array<signed char, 256> inFont;
+        std::map<int, double> linesHeights;
         /// The kerning of pairs of characters, a row for each first character met.
         std::array<std::unique_ptr<Row>, 256> kernings;
         double largestKerning = 0;
