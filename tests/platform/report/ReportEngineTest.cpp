@@ -299,7 +299,7 @@ TEST_F(ReportEngine, LongTextWrapsInsideItsColumnAndTheBandGrows)
     EXPECT_EQ(pdfPages(pdf).join(' ').count("word"), 50);
 }
 
-TEST_F(ReportEngine, ATextTakesASecondLineExactlyWhenShapingItFindsItWiderThanItsColumn)
+TEST_F(ReportEngine, ATextTakesTheLinesThatShapingBreaksItInto)
 {
     QImage device(1, 1, QImage::Format_Mono);
     device.setDotsPerMeterX(qRound(1200 / 0.0254));
@@ -307,31 +307,61 @@ TEST_F(ReportEngine, ATextTakesASecondLineExactlyWhenShapingItFindsItWiderThanIt
     auto report = open(listReport());
     const QFontMetricsF metrics(reportFont(layOut(*report).format, ItemFont()), &device);
     const double columnPx = 80 / 25.4 * 1200;
+    auto width = [&](const QString &text) { return metrics.horizontalAdvance(text); };
 
-    // Texts full of kerning pairs whose ends are chosen to come as close as they can to the
-    // 80 mm title column, from below and from above; and texts that only shaping can measure.
+    // Each start, completed by the ending that comes closest to the 80 mm title column from
+    // below and from above: texts full of kerning pairs and punctuation on one line, and words
+    // of letters and digits whose first line breaks there, followed by a line that holds the
+    // ending only when the ending stays on the first line.
+    QStringList ends;
+    const QString letters = QStringLiteral("aeilmWTÄÿ1");
+    for (const QChar first : letters) {
+        ends << QString(first);
+        for (const QChar second : letters)
+            ends << QString(first) + second;
+    }
+    struct Start
+    {
+        QString text;
+        QString joint;
+    };
+    const Start starts[] = {
+        {QStringLiteral("AVAWAY To Ta Te Wa We Yo LT P. F, r. y, {W}ave "), ""},
+        {QStringLiteral("\"Quoted\" 1/4 Ünïcödé ÄVÅ fiffl office "), ""},
+        {QStringLiteral("Nonconforming Material Work Instruction 1234 Ävé "), " "},
+        {QStringLiteral("WAVY Tower Yard Ave Voyage Lt Ty "), " "},
+    };
+    // A next line as wide as the column can be beside the ending but not with it.
+    auto nextLine = [&](const QString &ending) {
+        QString line = QStringLiteral("Wordsmith Tower Lane Yard 1234 ").repeated(4).trimmed();
+        while (width(line) > columnPx - 50 || line.endsWith(QLatin1Char(' ')))
+            line.chop(1);
+        const QString word = ending.section(QLatin1Char(' '), -1);
+        return width(word + QLatin1Char(' ') + line) > columnPx + 50 ? QLatin1Char(' ') + line
+                                                                     : QString();
+    };
     QStringList titles;
-    const QString ends = QStringLiteral(" .,:;'!|ijlrtfI1AVWTYo-ÄÅÿ");
-    for (const QString &start : {QStringLiteral("AVAWAY To Ta Te Wa We Yo LT P. F, r. y, {W}ave "),
-                                 QStringLiteral("\"Quoted\" 1/4 Ünïcödé ÄVÅ fiffl office ")}) {
-        QString base = start.repeated(3);
-        while (metrics.horizontalAdvance(base) > columnPx - 200)
+    for (const Start &start : starts) {
+        QString base = start.text.repeated(3);
+        while (width(base + start.joint) > columnPx - 150)
             base.chop(1);
         QString below, above;
         double belowGap = 1e9, aboveGap = 1e9;
-        for (const QChar first : ends) {
-            for (const QChar second : ends) {
-                const QString text = base + first + second;
-                const double gap = metrics.horizontalAdvance(text) - columnPx;
-                if (gap <= 0 && -gap < belowGap)
-                    std::tie(below, belowGap) = std::make_pair(text, -gap);
-                if (gap > 0 && gap < aboveGap)
-                    std::tie(above, aboveGap) = std::make_pair(text, gap);
-            }
+        for (const QString &end : ends) {
+            const double gap = width(base + start.joint + end) - columnPx;
+            if (gap <= 0 && -gap < belowGap)
+                std::tie(below, belowGap) = std::make_pair(base + start.joint + end, -gap);
+            if (gap > 0 && gap < aboveGap)
+                std::tie(above, aboveGap) = std::make_pair(base + start.joint + end, gap);
         }
-        titles << below << above;
+        ASSERT_FALSE(below.isEmpty() || above.isEmpty()) << start.text.toStdString();
+        if (start.joint.isEmpty())
+            titles << below << above;
+        else
+            titles << below + nextLine(below) << above + nextLine(above);
     }
-    titles << QStringLiteral("Ωμέγα ").repeated(9) << QStringLiteral("tab\tstop ").repeated(7);
+    titles << QStringLiteral("Ωμέγα ").repeated(9) << QStringLiteral("tab\tstop ").repeated(7)
+           << QStringLiteral("Supercalifragilisticexpialidocious").repeated(3) + " word";
     QList<QVariantList> values;
     for (int i = 0; i < titles.size(); ++i) {
         QVariantList row = document(i + 1, "Dept");
@@ -346,10 +376,17 @@ TEST_F(ReportEngine, ATextTakesASecondLineExactlyWhenShapingItFindsItWiderThanIt
             if (band.items.size() != 2 || !titles.contains(band.items[1].text))
                 continue;
             const PageItem &number = band.items[0], &title = band.items[1];
-            EXPECT_EQ(title.rect.height() > number.rect.height() + 0.01,
-                      metrics.horizontalAdvance(title.text) > columnPx)
-                << title.text.toStdString() << ": " << metrics.horizontalAdvance(title.text)
-                << " px in a column of " << columnPx;
+            const double shapedPx =
+                width(title.text) <= columnPx
+                    ? metrics.height()
+                    : metrics
+                          .boundingRect(QRectF(0, 0, columnPx, 1e9),
+                                        Qt::TextWordWrap | Qt::TextWrapAnywhere, title.text)
+                          .height();
+            EXPECT_DOUBLE_EQ(title.rect.height(),
+                             std::max(number.rect.height(), shapedPx / 1200 * 25.4))
+                << title.text.toStdString() << ": " << width(title.text) << " px in a column of "
+                << columnPx;
             ++checked;
         }
     }
