@@ -23,6 +23,8 @@ struct RevisionFields
     QString Location;
     /// The date box's date when its text is a date.
     std::optional<QDate> EffectiveDate;
+    /// The date box's text as typed.
+    QString EffectiveDateText;
 };
 
 /// The revision the revision window shows, without the window: its row of `Revisions` and
@@ -60,7 +62,9 @@ public:
     /// The data server's text for the revision's status.
     QString statusText() const;
 
-    /// Writes `shown` into the revision (the window's SaveData). First the revision's file, when
+    /// Writes `shown` into the revision (the window's SaveData). An effective date typed that
+    /// names no date is refused with a message naming the field, and nothing is written (false).
+    /// Then the revision's file, when
     /// its location changed: a cleared location offers to move the file to the trash, a first
     /// location that names no file asks whether to go on, a changed one offers to copy the
     /// file to the new place. Cancel (or No to going on) returns false and writes nothing.
@@ -96,6 +100,8 @@ private:
     /// Runs `change` of the revision's row and the approval list, with the row stored, in one
     /// transaction; the row's pending edit is dropped when it fails.
     void changeRoad(const std::function<void()> &change);
+    /// False, told, when the effective date's text names no date.
+    bool dateReadable(const RevisionFields &shown) const;
     bool saveFile(const QString &storedLocation, const QString &location);
     void pushToDocument(const RevisionFields &shown);
     void writeRow(const RevisionFields &shown);

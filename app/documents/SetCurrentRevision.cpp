@@ -60,6 +60,13 @@ qint64 errorNumber(const std::exception &error)
     return 0;
 }
 
+/// True for a refusal by the data server: its own errors are numbered from appError(0).
+bool refusedByDataServer(const std::exception &error)
+{
+    const auto *dataError = dynamic_cast<const DataError *>(&error);
+    return dataError && quint32(dataError->number()) - quint32(DataError::appError(0)) < 0x10000u;
+}
+
 QString errorSource(const std::exception &error)
 {
     const auto *dataError = dynamic_cast<const DataError *>(&error);
@@ -100,17 +107,17 @@ QString SetCurrentRevision::browseSaveFile() const
                                                    QStringLiteral("All Files (*)"));
 }
 
-bool SetCurrentRevision::run()
+SetCurrentRevision::Outcome SetCurrentRevision::run()
 {
     if (!m_revision.exists())
-        return false;
+        return Outcome::Stopped;
     Recordset &rs = *m_revision.rs();
     const QString revisionLocation = fieldText(rs.value(QStringLiteral("Location")));
     if (revisionLocation.isEmpty() &&
         m_program.messages().ask(QStringLiteral("There is no file location specified for this new "
                                                 "revision.  Would you like to continue?"),
                                  MsgButtons::YesNo, MsgIcon::None, m_window) != MsgAnswer::Yes)
-        return false;
+        return Outcome::Stopped;
 
     m_docs = m_document ? m_document->DocumentRows() : nullptr;
     const QVariant bookmark =
@@ -121,7 +128,7 @@ bool SetCurrentRevision::run()
                crlf +
                QStringLiteral("this revision form and the document detail window.  Then reopen") +
                crlf + QStringLiteral("both and try the operation again."));
-        return false;
+        return Outcome::Stopped;
     }
     const ReturnTo returnTo(*m_docs, bookmark);
     const QString documentLocation = fieldText(m_docs->value(QStringLiteral("Location")));
@@ -135,7 +142,7 @@ bool SetCurrentRevision::run()
             chooseDocumentLocation(revisionLocation);
         else if (!files::isSameFile(documentLocation, revisionLocation) &&
                  !prepareCopy(revisionLocation, documentLocation))
-            return false;
+            return Outcome::Stopped;
     }
 
     const vuvIVU &zad = session();
@@ -240,7 +247,7 @@ bool SetCurrentRevision::prepareCopy(const QString &revisionLocation,
     }
 }
 
-bool SetCurrentRevision::recordChange(bool send)
+SetCurrentRevision::Outcome SetCurrentRevision::recordChange(bool send)
 {
     Recordset &rs = *m_revision.rs();
     const QString documentId = m_revision.DocumentID();
@@ -274,9 +281,11 @@ bool SetCurrentRevision::recordChange(bool send)
                 QStringLiteral("ZAD Error Occured : Database Changes while setting a current "
                                "revision failed"),
                 errorSource(error), ErrorDescription(error), errorNumber(error)));
-        return committed;
+        if (committed)
+            return Outcome::Made;
+        return refusedByDataServer(error) ? Outcome::Refused : Outcome::Stopped;
     }
     if (m_placement)
         m_placement->finish();
-    return true;
+    return Outcome::Made;
 }

@@ -38,8 +38,19 @@ public:
                        DocumentForm *document);
     ~SetCurrentRevision();
 
-    /// Runs the command; true when the revision became current.
-    bool run();
+    /// How the command ended.
+    enum class Outcome {
+        /// Ended on the way (by the user's answer, or by a failure that was told); the
+        /// windows have nothing new to show.
+        Stopped,
+        /// The revision is current.
+        Made,
+        /// The data server refused the change (told); what the windows show may be stale.
+        Refused,
+    };
+
+    /// Runs the command.
+    Outcome run();
 
     /// Runs inside the database transaction just before the new file is renamed into place;
     /// tests cut the process short there.
@@ -58,8 +69,8 @@ private:
     /// (told) and the command ends.
     bool prepareCopy(const QString &revisionLocation, const QString &documentLocation);
     /// Has the data server make the change, with the prepared copy put in place inside its
-    /// transaction; false when it failed (told).
-    bool recordChange(bool send);
+    /// transaction; a failure is told.
+    Outcome recordChange(bool send);
     /// A path the user chooses in the save file chooser; empty on Cancel.
     QString browseSaveFile() const;
     void report(const QString &text) const;

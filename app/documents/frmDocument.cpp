@@ -724,8 +724,9 @@ void frmDocument::newrev()
             m_record.DocumentID(), QStringLiteral("<<New Revision>>"), {}, {}, {}, {}, false,
             session().DataServer()->Profile()->UserID(), {});
     }
+    // The fields keep the user's unsaved edits; the revisions list is refilled when the
+    // revision window closes.
     ShowRevision(m_program, this, QString::number(RevisionID));
-    LoadDocInfo(m_record.DocumentID());
 }
 
 void frmDocument::EditRev(const QString &RevisionID)

@@ -333,7 +333,8 @@ RevisionFields frmRevision::shownFields() const
 {
     return {txtRevisionLevel->text(), txtUser1->text(),
             txtuser2->text(),         txtChangeDescription->toPlainText(),
-            txtLocation->text(),      dateEffective->date()};
+            txtLocation->text(),      dateEffective->date(),
+            dateEffective->text()};
 }
 
 bool frmRevision::SaveData()
@@ -532,7 +533,8 @@ void frmRevision::DoSetCurrentRevision()
     const QString documentId = m_record.DocumentID();
     const qint32 revisionId = m_record.RevisionID();
     SetCurrentRevision setCurrent(m_program, this, m_record, documentForm());
-    if (!setCurrent.run())
+    // After a refusal both windows show what the database holds.
+    if (setCurrent.run() == SetCurrentRevision::Outcome::Stopped)
         return;
     if (DocumentForm *document = documentForm())
         document->LoadDocInfo(documentId);

@@ -548,11 +548,13 @@ void frmManual::ListView_DblClick(ListViewAdapter *list)
     vuvIVUManual &manual = *session().Manual();
     if (list == ListViewDocs) {
         // Opening a document window needs the right to see a document's details.
-        if (session().UserAccess(urviewdocumentdetail))
+        if (CheckRight(m_program, this, urviewdocumentdetail,
+                       QStringLiteral("You do not have the right to view document details")))
             ShowDocument(m_program, tag, manual.Contents(ManualID(), true, false), 0);
         return;
     }
-    if (!session().UserAccess(urviewuserdetail))
+    if (!CheckRight(m_program, this, urviewuserdetail,
+                    QStringLiteral("You do not have the right to view user details")))
         return;
     ShowUserMaintenance(m_program, tag,
                         list == listviewUsers ? manual.Copies(ManualID(), true)

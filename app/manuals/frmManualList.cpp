@@ -651,15 +651,16 @@ void frmManualList::viewDocument()
         m_program.messages().beep();
         return;
     }
-    if (CheckRight(m_program, this, urviewdocumentdetail,
-                   QStringLiteral("You do not have the right to view document details")))
-        treeDoubleClicked(node);
+    treeDoubleClicked(node);
 }
 
 void frmManualList::treeDoubleClicked(QTreeWidgetItem *node)
 {
-    // A document opens over its manual's contents, for those who may see documents.
-    if (!IsDocumentNode(node) || !node->parent() || !session().UserAccess(urviewdocumentdetail))
+    // A document opens over its manual's contents, for those who may see documents; anyone
+    // else is told why nothing opens.
+    if (!IsDocumentNode(node) || !node->parent() ||
+        !CheckRight(m_program, this, urviewdocumentdetail,
+                    QStringLiteral("You do not have the right to view document details")))
         return;
     const QString manualId = TreeViewAdapter::tag(node->parent()).toString();
     ShowDocument(m_program, TreeViewAdapter::tag(node).toString(),

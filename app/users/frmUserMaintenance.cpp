@@ -6,6 +6,7 @@
 #include "app/shell/DragState.h"
 #include "app/shell/EditCommands.h"
 #include "app/shell/ErrorText.h"
+#include "app/shell/KeywordCombo.h"
 #include "app/shell/ListControls.h"
 #include "app/shell/ListRowItems.h"
 #include "app/shell/ListWindows.h"
@@ -46,6 +47,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCompleter>
+#include <QFocusEvent>
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -707,20 +709,10 @@ void frmUserMaintenance::LoadRevisionBand()
 
 void frmUserMaintenance::userComboLostFocus(QComboBox *combo)
 {
-    const QString text = combo->currentText();
-    if (text.trimmed().isEmpty())
-        return;
+    // A value not added stays in the field and is saved with the user.
     const QString column = combo->property("column").toString();
     riRozaVaroze &users = *session().MainUser()->DataServer();
-    const std::shared_ptr<Recordset> list = users.Keyword()->Recordset(column);
-    const bool listed = ExistsInList(text, *list, QStringLiteral("Keyword"));
-    list->Close();
-    if (listed || !AskAddToList(m_program, text, users.Config()->Label(column)))
-        return; // the value stays in the field and is saved with the user
-    users.Keyword()->AddKeyword(column, text);
-    const QSignalBlocker block(combo);
-    combo->addItem(text);
-    combo->setEditText(text);
+    OfferNewKeyword(m_program, *users.Keyword(), *combo, column, users.Config()->Label(column));
 }
 
 void frmUserMaintenance::EnsureFieldVisible(QWidget *control)
@@ -734,7 +726,8 @@ bool frmUserMaintenance::eventFilter(QObject *watched, QEvent *event)
     const bool field = widget && frame1->isAncestorOf(widget);
     if (field && event->type() == QEvent::FocusIn) {
         EnsureFieldVisible(widget);
-    } else if (field && event->type() == QEvent::FocusOut) {
+    } else if (field && event->type() == QEvent::FocusOut &&
+               LeavesField(*static_cast<QFocusEvent *>(event))) {
         if (auto *combo = qobject_cast<QComboBox *>(widget))
             command([=, this] { userComboLostFocus(combo); });
     } else if (event->type() == QEvent::KeyPress && widget &&

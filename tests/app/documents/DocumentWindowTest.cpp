@@ -371,6 +371,54 @@ TEST_F(DocumentWindow, ANewKeywordIsOfferedAndAddedOnlyWhenTheUserAgrees)
     EXPECT_TRUE(messages().done());
 }
 
+TEST_F(DocumentWindow, OneLeaveOfAKeywordFieldAsksOnceAndMenusOrClosingAskNothing)
+{
+    frmDocument *window = open("R-302");
+    auto *department = child<QComboBox>(window, "cmbDocUser1");
+    auto *category = child<QComboBox>(window, "cmbDocUser2");
+    department->setEditText("Tooling");
+    category->setEditText("Gauges");
+    QApplication::setActiveWindow(window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    department->setFocus();
+
+    // The File menu borrows the focus and gives it back to the field.
+    QTest::keyClick(window, Qt::Key_F, Qt::AltModifier);
+    ASSERT_TRUE(QApplication::activePopupWidget());
+    QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_EQ(QApplication::focusWidget(), department);
+    EXPECT_TRUE(messages().shown().isEmpty());
+
+    // Leaving asks once; leaving the next field while the question is up asks nothing.
+    const auto leave = [](QComboBox *combo) {
+        QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+        QApplication::sendEvent(combo, &out);
+    };
+    messages().expect("Would you like to add Tooling", MsgAnswer::No, [&] { leave(category); });
+    leave(department);
+    EXPECT_EQ(messages().shown().size(), 1);
+
+    window->close();
+    EXPECT_EQ(messages().shown().size(), 1);
+}
+
+TEST_F(DocumentWindow, AddRevisionKeepsTheUnsavedEditsAndTheRevisionsList)
+{
+    frmDocument *window = open("QM-001");
+    showTab(window, 1);
+    const QStringList revisions = texts(list(window, "listviewRevisions"));
+    auto *title = child<QLineEdit>(window, "txtDocTitle");
+    title->setText("Quality Manual, second edition");
+    tool(window, "bndRev", "Add Revision")->trigger();
+    ASSERT_TRUE(program().windows().find("frmRevision"));
+    EXPECT_EQ(title->text(), "Quality Manual, second edition");
+    EXPECT_EQ(texts(list(window, "listviewRevisions")), revisions);
+    window->close();
+    EXPECT_EQ(scalar("SELECT DocumentTitle FROM Documents WHERE DocumentNumber = 'QM-001'"),
+              "Quality Manual, second edition");
+}
+
 TEST_F(DocumentWindow, TheFieldsGrowWithTheWindowAndTheColumnsShareItsWidth)
 {
     frmDocument *window = open("QM-001");

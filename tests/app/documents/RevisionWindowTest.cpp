@@ -332,6 +332,29 @@ TEST_F(RevisionWindow, TheCurrentRevisionsLevelAndDateGoToTheDocument)
     control<QLineEdit>(w, "txtRevisionLevel")->setText("A1");
 }
 
+TEST_F(RevisionWindow, AnEffectiveDateThatIsNoDateIsRefusedByItsCaptionAndNothingIsStored)
+{
+    db.execute("UPDATE RevisionConfig SET EffectiveDate = 'Valid From'");
+    db.execute("UPDATE Revisions SET EffectiveDate = '2000-01-10 00:00:00'");
+    db.execute("UPDATE Documents SET EffectiveDate = '2000-01-10 00:00:00'");
+    login("Olga");
+    frmRevision *w = open(revA);
+    control<QLineEdit>(w, "txtUser1")->setText("checked");
+    control<NullableDateEdit>(w, "dateEffective")->setText("31/02/2027");
+    t.messages.expect("Valid From must be a date (month/day/year); \"31/02/2027\" is not one.")
+        .expect("Valid From must be a date");
+    control<QPushButton>(w, "Command1")->click();
+    w->close(); // closing saves too: refused the same way, the window stays
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(db.scalar("SELECT EffectiveDate || '/' || ifnull(RevUser1, '') FROM Revisions "
+                        "WHERE RevisionID = ?",
+                        {revA}),
+              "2000-01-10 00:00:00/");
+    EXPECT_EQ(db.scalar("SELECT EffectiveDate FROM Documents"), "2000-01-10 00:00:00");
+    EXPECT_TRUE(t.messages.done());
+    control<NullableDateEdit>(w, "dateEffective")->clear();
+}
+
 TEST_F(RevisionWindow, TheRoadInListOrderThenSetCurrentWithHoldersNotified)
 {
     login("Olga");
@@ -517,6 +540,26 @@ TEST_F(SetCurrent, AFailingDatabaseChangeKeepsTheOldFile)
     EXPECT_EQ(read(docFile), "A");
     EXPECT_EQ(QDir(db.folder()).entryList({"doc.txt.*"}, QDir::Files), QStringList());
     EXPECT_TRUE(document->docInfoLoads.isEmpty());
+}
+
+TEST_F(SetCurrent, ARefusalIsToldAndBothWindowsShowTheDatabaseAgain)
+{
+    login("Olga");
+    db.execute("UPDATE Revisions SET Location = NULL WHERE RevisionID = ?", {revB});
+    window = open();
+    // Olga stops owning the document while the first question is up.
+    t.messages
+        .expect("There is no file location specified", MsgAnswer::Yes,
+                [&] { db.execute("DELETE FROM Owners WHERE DocumentID = 'DOC1'"); })
+        .expect("You do not have the right to set the current revision of this document")
+        .expect("You do not have the right to edit the revision's effective date");
+    setCurrent();
+    expectApproved();
+    EXPECT_EQ(document->docInfoLoads, QStringList{"DOC1"});
+    EXPECT_FALSE(control<QLineEdit>(window, "txtRevisionLevel")->isEnabled());
+    EXPECT_TRUE(t.messages.done());
+    // The stamped date stays in the field; closing would try to save it once more.
+    control<NullableDateEdit>(window, "dateEffective")->clear();
 }
 
 TEST_F(SetCurrent, AMissingDocumentFileIsCopiedAndReportedWithoutTheChange)

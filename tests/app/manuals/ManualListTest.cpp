@@ -383,7 +383,7 @@ TEST_F(ManualList, PickModeHandsTheManualToALiveCaller)
     EXPECT_FALSE(pick->isEnabled());
 }
 
-TEST_F(ManualList, ADocumentOpensOnlyForThoseWhoMaySeeDocuments)
+TEST_F(ManualList, ADocumentOpensOnlyForThoseWhoMaySeeDocumentsAndTheOthersAreToldWhy)
 {
     execute("UPDATE ManualQuerys SET AvailableTo = 1");
     const QString noDocuments = "UPDATE ZADGroups SET Access = substr(Access, 1, 29) || '0' || "
@@ -401,7 +401,9 @@ TEST_F(ManualList, ADocumentOpensOnlyForThoseWhoMaySeeDocuments)
         QTreeWidgetItem *document = tree(list)->findKey("M" + id)->child(0);
         tree(list)->setCurrentItem(document);
         EXPECT_EQ(tool(list, "Band2", "Edit")->isEnabled(), maySee);
-        emit tree(list)->itemDoubleClicked(document, 0); // without the right: nothing
+        if (!maySee)
+            program.messages.expect("You do not have the right to view document details");
+        emit tree(list)->itemDoubleClicked(document, 0);
         EXPECT_EQ(program.program().windows().find("frmDocument") != nullptr, maySee);
         EXPECT_TRUE(program.messages.done());
     }

@@ -306,4 +306,25 @@ TEST_F(ManualWindowWithoutRights, RefusalsAreToldAndLeaveTheListsAsTheyWere)
     EXPECT_TRUE(messages().done());
 }
 
+TEST_F(ManualWindowWithoutRights, ADoubleClickOnARowThatMayNotBeOpenedSaysWhy)
+{
+    // The rights 30 (document details) and 70 (user details) taken from every workgroup.
+    session().Execute("UPDATE ZADGroups SET Access = substr(Access, 1, 29) || '0' || "
+                      "substr(Access, 31, 39) || '0' || substr(Access, 71)");
+    frmManual *window = open("Shop Floor Work Instructions");
+    const auto doubleClick = [window](int tab, const char *name) {
+        showTab(window, tab);
+        ListViewAdapter *rows = list(window, name);
+        rows->setCurrentItem(rows->topLevelItem(0));
+        emit rows->itemDoubleClicked(rows->topLevelItem(0), 0);
+    };
+    messages().expect("You do not have the right to view document details");
+    doubleClick(1, "ListViewDocs");
+    messages().expect("You do not have the right to view user details");
+    doubleClick(3, "ListViewVirtual");
+    EXPECT_FALSE(program().windows().find("frmDocument"));
+    EXPECT_FALSE(program().windows().find("frmUserMaintenance"));
+    EXPECT_TRUE(messages().done());
+}
+
 } // namespace
