@@ -148,7 +148,7 @@ TEST_P(KillTest, KilledAtAnyMomentLeavesTheFileWholeAndCanBeRunAgain)
         QStringList expected = {"Plant.tdb", "Plant.tdb.lock"};
         if (op.keepsBackup) {
             expected.insert(0, "Plant.000");
-            EXPECT_EQ(contentOf(dir.filePath("Plant.000")), original)
+            EXPECT_TRUE(contentOf(dir.filePath("Plant.000")) == original)
                 << op.name << " killed at point " << k;
         }
         EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name), expected)
@@ -159,6 +159,36 @@ TEST_P(KillTest, KilledAtAnyMomentLeavesTheFileWholeAndCanBeRunAgain)
 
 INSTANTIATE_TEST_SUITE_P(Maintenance, KillTest, ::testing::ValuesIn(operations),
                          [](const auto &info) { return std::string(info.param.name); });
+
+// A run cut short right after it replaced the file leaves the complete result with its copy of
+// the original beside it: the next run of the same operation makes that copy the one backup
+// and does not run again.
+TEST(KilledAfterTheRename, TheNextRunKeepsOneBackupOfTheOriginal)
+{
+    for (const KilledOperation &op : operations) {
+        if (!op.keepsBackup)
+            continue;
+        QTemporaryDir dir;
+        const QString path = dir.filePath("Plant.tdb");
+        op.writeFixture(path);
+        const QByteArray original = contentOf(path);
+        op.run(path);
+        const QByteArray result = contentOf(path);
+        QFile::remove(dir.filePath("Plant.000"));
+        QFile copy(path + op.suffix + ".backup");
+        ASSERT_TRUE(copy.open(QIODevice::WriteOnly));
+        copy.write(original);
+        copy.close();
+        QFile(path + op.suffix + ".lock").open(QIODevice::WriteOnly);
+
+        EXPECT_NO_THROW(op.run(path)) << op.name;
+        EXPECT_TRUE(contentOf(path) == result) << op.name << " ran again";
+        EXPECT_TRUE(contentOf(dir.filePath("Plant.000")) == original) << op.name;
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+                  QStringList({"Plant.000", "Plant.tdb", "Plant.tdb.lock"}))
+            << op.name;
+    }
+}
 
 // A creation killed at spread-out moments leaves no file or the whole new one; the next
 // creation of the same name clears what the killed one left beside it.
