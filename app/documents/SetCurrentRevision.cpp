@@ -9,13 +9,16 @@
 #include "dataserver/vuvIVU.h"
 #include "dataserver/vuvIVURevision.h"
 #include "dataserver/vuvIvuDocument.h"
+#include "outside/redoda/DataConnection.h"
+#include "outside/redoda/riRozaVaroze.h"
+#include "platform/data/Connection.h"
 #include "platform/data/Criterion.h"
 #include "platform/data/DataError.h"
 #include "platform/data/Recordset.h"
 #include "platform/data/Value.h"
 #include "platform/files/FileError.h"
 #include "platform/files/FileOps.h"
-#include "platform/files/FileReplacement.h"
+#include "platform/files/JournaledReplacement.h"
 #include "platform/ui/FileDialogs.h"
 #include "platform/ui/MessageService.h"
 
@@ -50,6 +53,12 @@ private:
     Recordset &m_rs;
     QVariant m_bookmark;
 };
+
+/// The path of the database file of `session`, beside which the file steps are journaled.
+QString databasePath(vuvIVU &session)
+{
+    return session.DataServer()->Connection()->database()->path();
+}
 
 qint64 errorNumber(const std::exception &error)
 {
@@ -86,6 +95,34 @@ SetCurrentRevision::~SetCurrentRevision() = default;
 vuvIVU &SetCurrentRevision::session() const
 {
     return *m_program.oZAD;
+}
+
+void SetCurrentRevision::reached(int point) const
+{
+    if (stepReached)
+        stepReached(point);
+}
+
+void SetCurrentRevision::prepareReplacement(const QString &src, const QString &dst, bool writable)
+{
+    // The journal names the change the step belongs to: the document and the revision that
+    // becomes its current one.
+    m_placement = std::make_unique<files::JournaledReplacement>(
+        databasePath(session()),
+        QStringList{m_revision.DocumentID(), QString::number(m_revision.RevisionID())}, src, dst,
+        writable ? files::FileReplacement::Permissions::ReplacedWritable
+                 : files::FileReplacement::Permissions::Replaced);
+    reached(0);
+}
+
+void SetCurrentRevision::settleInterrupted(vuvIVU &session)
+{
+    files::JournaledReplacement::settleInterrupted(
+        databasePath(session), [&session](const QStringList &key) {
+            const QVariant current =
+                session.Document()->Value(key.value(0), QStringLiteral("CurrentRevID"));
+            return !isEmpty(current) && !isNull(current) && current.toString() == key.value(1);
+        });
 }
 
 void SetCurrentRevision::report(const QString &text) const
@@ -213,7 +250,7 @@ void SetCurrentRevision::chooseDocumentLocation(const QString &revisionLocation)
     if (path.isEmpty())
         return;
     try {
-        m_placement = std::make_unique<files::FileReplacement>(revisionLocation, path);
+        prepareReplacement(revisionLocation, path, false);
         m_newDocumentLocation = path;
     } catch (const std::exception &error) {
         reportFileError(QStringLiteral("ZAD Error Occured : Specifying Current File Location"),
@@ -237,9 +274,7 @@ bool SetCurrentRevision::prepareCopy(const QString &revisionLocation,
             return false;
         }
         // The new file is written with the read-only attribute cleared.
-        m_placement = std::make_unique<files::FileReplacement>(
-            revisionLocation, documentLocation,
-            files::FileReplacement::Permissions::ReplacedWritable);
+        prepareReplacement(revisionLocation, documentLocation, true);
         return true;
     } catch (const std::exception &error) {
         reportFileError(title, revisionLocation, documentLocation, error);
@@ -259,10 +294,11 @@ SetCurrentRevision::Outcome SetCurrentRevision::recordChange(bool send)
             if (!m_newDocumentLocation.isEmpty())
                 session().Document()->SetValue(documentId, QStringLiteral("Location"),
                                                m_newDocumentLocation);
-            if (beforeFilePlaced)
-                beforeFilePlaced();
-            if (m_placement)
-                m_placement->putInPlace();
+            if (!m_placement)
+                return;
+            reached(1);
+            m_placement->putInPlace();
+            reached(2);
         });
     } catch (const std::exception &error) {
         // A notice that could not be sent fails after the change was committed: it stands.
@@ -285,7 +321,10 @@ SetCurrentRevision::Outcome SetCurrentRevision::recordChange(bool send)
             return Outcome::Made;
         return refusedByDataServer(error) ? Outcome::Refused : Outcome::Stopped;
     }
-    if (m_placement)
+    if (m_placement) {
+        reached(3);
         m_placement->finish();
+        reached(4);
+    }
     return Outcome::Made;
 }

@@ -8,6 +8,7 @@
 #include "platform/data/Connection.h"
 #include "platform/data/DataError.h"
 #include "platform/data/Recordset.h"
+#include "platform/data/Transaction.h"
 #include "platform/data/Value.h"
 #include "platform/security/PasswordHash.h"
 #include "tests/support/TestDatabase.h"
@@ -922,6 +923,22 @@ TEST_F(ExternalUserSetTest, SaveUserRecordWritesBothFilesOrNeither)
     ASSERT_TRUE(user->SaveUserRecord(*rs, externalUser, values));
     EXPECT_EQ(users->scalar("SELECT Title FROM Users WHERE UserID = ?", {externalUser}), "Lead");
     EXPECT_EQ(storedUser(*users, *db, externalUser).last(), QString::number(owners));
+}
+
+TEST_F(ExternalUserSetTest, ASaveWhoseSessionFileCannotCommitKeepsNeitherHalf)
+{
+    const auto rs = allUsers();
+    const QStringList before = storedUser(*users, *db, externalUser);
+    const UserRecordValues values{"Outsider", "",    vuvIvuUser::PasswordUnchanged, "Lead", "",
+                                  {},         owners};
+    {
+        // Another session reading the session's file keeps a commit to it from ending.
+        ReadTransaction reading(*db);
+        db->scalar("SELECT COUNT(*) FROM ZADProfiles");
+        EXPECT_THROW(user->SaveUserRecord(*rs, externalUser, values), DataError);
+    }
+    EXPECT_EQ(storedUser(*users, *db, externalUser).join("|").toStdString(),
+              before.join("|").toStdString());
 }
 
 } // namespace

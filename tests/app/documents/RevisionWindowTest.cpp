@@ -27,6 +27,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <csignal>
 #include <gtest/gtest.h>
@@ -580,39 +581,99 @@ TEST_F(SetCurrent, WithoutItsDocumentWindowNothingIsTouched)
     EXPECT_EQ(read(docFile), "A");
 }
 
-TEST_F(SetCurrent, AProcessKilledBetweenCopyAndRenameLeavesTheOldFileAndStatuses)
+/// The points of the file step that SetCurrentRevision reports, in order.
+constexpr int filePoints = 5;
+
+TEST_F(SetCurrent, TheFileStepReportsEachOfItsPointsInOrder)
 {
     window->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    RevisionRecord record(t.program(), nullptr);
+    record.load(revB);
+    SetCurrentRevision command(t.program(), nullptr, record, document);
+    QList<int> points;
+    command.stepReached = [&points](int point) { points << point; };
+    ASSERT_TRUE(command.run());
+    EXPECT_EQ(points, QList<int>({0, 1, 2, 3, 4}));
+}
+
+/// Where the file step is killed, and whether the document had a file to replace or gets its
+/// first one.
+struct KillPoint
+{
+    int point;
+    bool documentHasFile;
+};
+
+void PrintTo(const KillPoint &kill, std::ostream *os)
+{
+    *os << "point " << kill.point << (kill.documentHasFile ? " replacing" : " first file");
+}
+
+class SetCurrentKilled : public SetCurrent, public ::testing::WithParamInterface<KillPoint>
+{
+};
+
+// A process killed at any point of the file step: the next opening of the database brings
+// the document's file and the statuses to the same side, and nothing of the step is left.
+TEST_P(SetCurrentKilled, TheNextOpeningSettlesFileAndStatuses)
+{
+    const KillPoint kill = GetParam();
+    window->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    if (!kill.documentHasFile) {
+        QFile::remove(docFile);
+        db.execute("UPDATE Documents SET Location = NULL");
+    }
     std::fflush(nullptr);
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        // A session of the child's own; the process dies inside the transaction.
+        // A session of the child's own, cut short at the chosen point. Giving a document its
+        // first file needs the right to edit its location: the super user's.
         TestProgram own;
-        own.login(db.connectionString(), "Olga");
+        own.login(db.connectionString(), kill.documentHasFile ? "Olga" : "Admin");
+        if (!kill.documentHasFile) {
+            own.messages.expect("No location for the document", MsgAnswer::Yes);
+            own.files.answer(docFile);
+        }
         FakeDocumentWindow doc;
         doc.docs = own.program().oZAD->GetRecordset("SELECT * FROM Documents");
         RevisionRecord record(own.program(), nullptr);
         record.load(revB);
         SetCurrentRevision command(own.program(), nullptr, record, &doc);
-        command.beforeFilePlaced = [] { ::raise(SIGKILL); };
+        command.stepReached = [&kill](int point) {
+            if (point == kill.point)
+                ::raise(SIGKILL);
+        };
         command.run();
         _exit(0);
     }
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFSIGNALED(status));
-    EXPECT_EQ(read(docFile), "A");
-    EXPECT_EQ(state(revB), "4/0");
-    EXPECT_EQ(documentState(), "11/A");
 
-    // What the killed process left in the way does not stop the next try.
     login("Olga");
-    click(open(), "bndRevision", "Set as Current Revision");
-    EXPECT_EQ(read(docFile), "B");
-    EXPECT_EQ(documentState(), "12/B");
+    SetCurrentRevision::settleInterrupted(*t.program().oZAD);
+    if (documentState() == "12/B") {
+        EXPECT_EQ(read(docFile), "B");
+        EXPECT_EQ(state(revB), "1/0");
+        EXPECT_EQ(db.scalar("SELECT Location FROM Documents").toString(), docFile);
+    } else {
+        EXPECT_EQ(read(docFile), kill.documentHasFile ? "A" : "<missing>");
+        expectApproved();
+    }
+    const QStringList left = QDir(db.folder()).entryList(QDir::Files | QDir::Hidden);
+    EXPECT_EQ(left.filter(QRegularExpression("^doc\\.txt.|\\.replacing")), QStringList());
 }
+
+INSTANTIATE_TEST_SUITE_P(AtEachPoint, SetCurrentKilled, ::testing::ValuesIn([] {
+                             std::vector<KillPoint> kills;
+                             for (int point = 0; point < filePoints; ++point)
+                                 for (const bool hasFile : {true, false})
+                                     kills.push_back({point, hasFile});
+                             return kills;
+                         }()));
 
 TEST_F(SetCurrent, ARevisionCurrentAlreadyAsksNothingAboutTheOldFile)
 {
