@@ -93,7 +93,7 @@ TEST(NullableDateEdit, IsEmptyOrADateInTheShortForm)
     NullableDateEdit edit;
     EXPECT_EQ(edit.date(), std::nullopt);
     edit.setDate(QDate(2026, 1, 5));
-    EXPECT_EQ(edit.text(), "1/5/2026");
+    EXPECT_EQ(edit.text(), "01/05/2026");
     EXPECT_EQ(edit.date(), QDate(2026, 1, 5));
     edit.setDate(std::nullopt);
     EXPECT_EQ(edit.text(), "");
@@ -103,7 +103,7 @@ TEST(NullableDateEdit, IsEmptyOrADateInTheShortForm)
     edit.setFocus();
     QTest::keyClicks(&edit, "03/09/26");
     QTest::keyClick(&edit, Qt::Key_Return);
-    EXPECT_EQ(edit.text(), "3/9/2026");
+    EXPECT_EQ(edit.text(), "03/09/2026");
     edit.clear();
     QTest::keyClicks(&edit, "13/40/2026");
     QTest::keyClick(&edit, Qt::Key_Return);
