@@ -1,6 +1,8 @@
 #include "platform/ui/ListViewAdapter.h"
 
 #include <QAbstractItemModel>
+#include <QHeaderView>
+#include <algorithm>
 
 ListViewAdapter::ListViewAdapter(QWidget *parent) : KeyedTreeWidget(parent)
 {
@@ -34,6 +36,9 @@ void ListViewAdapter::fitColumnsLater()
 void ListViewAdapter::fitColumns()
 {
     m_fitPending = false;
+    // Two characters' room keeps one column's text from running into the next one's.
+    const int room = 2 * fontMetrics().averageCharWidth();
     for (int column = 0; column < columnCount() - 1; ++column)
-        resizeColumnToContents(column);
+        header()->resizeSection(
+            column, std::max(sizeHintForColumn(column), header()->sectionSizeHint(column)) + room);
 }

@@ -8,7 +8,7 @@
 ///
 /// The columns fit what the list shows: after each change of its rows or headings (once the
 /// changes made together are done) every column but the last takes the width of its widest
-/// text, the last one the rest.
+/// text and heading with some room beside, the last one the rest.
 class ListViewAdapter : public KeyedTreeWidget
 {
     Q_OBJECT

@@ -63,7 +63,7 @@ TEST(ListViewAdapter, ColumnsFitWhatEachLoadShows)
             list.addRow({}, "Dana Whitfield")->setText(2, manual);
         QCoreApplication::processEvents();
     };
-    // Each text and heading fits its column, with room beside the text.
+    // Each text and heading fits its column, with room beside it.
     const auto fits = [&](int column) {
         int widest = list.fontMetrics().horizontalAdvance(list.headerItem()->text(column));
         for (int row = 0; row < list.topLevelItemCount(); ++row)
