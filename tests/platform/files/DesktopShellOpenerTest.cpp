@@ -5,6 +5,8 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <cstdlib>
@@ -111,9 +113,14 @@ public:
 
 TEST_F(DesktopOpen, TheDesktopMustHaveAProgramForTheFilesType)
 {
-    // A desktop of its own: the programs it knows and the types they open are in these folders.
+    // A desktop of its own: the programs it knows and the types they open are in these folders;
+    // the types of files are the system's.
     const QString config = dir.filePath("config"), data = dir.filePath("data");
     ASSERT_TRUE(QDir().mkpath(data + "/applications") && QDir().mkpath(config));
+    const QString types = QStandardPaths::locate(QStandardPaths::GenericDataLocation,
+                                                 "mime/packages", QStandardPaths::LocateDirectory);
+    ASSERT_FALSE(types.isEmpty());
+    ASSERT_TRUE(QFile::link(QFileInfo(types).path(), data + "/mime"));
     for (const char *name : {"XDG_CURRENT_DESKTOP", "KDE_FULL_SESSION", "GNOME_DESKTOP_SESSION_ID",
                              "MATE_DESKTOP_SESSION_ID", "DESKTOP_SESSION", "XDG_MENU_PREFIX",
                              "DISPLAY", "WAYLAND_DISPLAY"})
