@@ -3,6 +3,7 @@
 #include "app/shell/DesktopServices.h"
 #include "app/shell/Program.h"
 #include "app/shell/Startup.h"
+#include "platform/ui/ReadableColours.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -17,6 +18,7 @@ int main(int argc, char **argv)
         qputenv("TZ", ":/etc/localtime");
 
     QApplication app(argc, argv);
+    useReadablePalette();
     QApplication::setOrganizationName(Program::title());
     QApplication::setApplicationName(Program::title());
     QApplication::setApplicationVersion(Program::version());

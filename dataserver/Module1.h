@@ -19,7 +19,7 @@ void SetFieldValue(Recordset &rs, const QString &field, const QString &text);
 /// dropped before the error is rethrown, so that no later move or release of `rs` stores it.
 void UpdateRow(Recordset &rs);
 
-/// A date field's value as the short date text ("M/d/yyyy", with the time when it is not
+/// A date field's value as the short date text ("MM/dd/yyyy", with the time when it is not
 /// midnight); Null and Empty give the empty text.
 QString fieldDateText(const QVariant &value);
 

@@ -314,9 +314,6 @@ ListViewAdapter *frmDocument::makeList(const char *name, const QStringList &head
     list->setObjectName(QLatin1String(name));
     list->setImages(images());
     list->setHeaderLabels(headings);
-    // Columns wide enough for a name or a manual's title; measuring every row's text would
-    // cost more than filling a long list.
-    list->header()->setDefaultSectionSize(list->fontMetrics().averageCharWidth() * 22);
     list->setHeaderHidden(headings.size() == 1 && headings.first().isEmpty());
     list->setContextMenuPolicy(Qt::CustomContextMenu);
     new RecordDropTarget(

@@ -290,7 +290,7 @@ void frmRevision::SetupRevForm(qint32 RevisionID)
     fill(txtLocation, fields.Location);
     lblStatus->setText(m_record.statusText());
     if (fields.EffectiveDate)
-        dateEffective->setText(fields.EffectiveDate->toString(QStringLiteral("MM/dd/yyyy")));
+        dateEffective->setDate(fields.EffectiveDate);
     showApprovals();
     HandleSecurity();
 }

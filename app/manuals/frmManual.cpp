@@ -198,8 +198,6 @@ void frmManual::buildControls()
     buildFields(general);
     SSTab1->addTab(general, QStringLiteral("General"));
     ListViewDocs = makeList("ListViewDocs", {"Title", "Number"});
-    // Wide enough for a document's whole title.
-    ListViewDocs->setColumnWidth(0, ListViewDocs->fontMetrics().averageCharWidth() * 48);
     listviewUsers = makeList("listviewUsers", {"Name", "Copy Number"});
     ListViewVirtual = makeList("ListViewVirtual", {QString()});
     const QList<std::pair<ListViewAdapter *, const char *>> listTabs = {
@@ -295,7 +293,6 @@ ListViewAdapter *frmManual::makeList(const char *name, const QStringList &headin
     list->setImages({ListPicture(QColor(0x2e, 0x6d, 0xb4), "D", false),
                      ListPicture(QColor(0x3a, 0x8a, 0x4a), "U", true)});
     list->setHeaderLabels(headings);
-    list->header()->setDefaultSectionSize(list->fontMetrics().averageCharWidth() * 30);
     list->setHeaderHidden(headings.size() == 1);
     list->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(list, &QTreeWidget::itemDoubleClicked, this,

@@ -5,7 +5,9 @@
 #include "platform/ui/Twips.h"
 
 #include <QHeaderView>
+#include <QShowEvent>
 #include <QStyledItemDelegate>
+#include <algorithm>
 
 namespace {
 
@@ -51,6 +53,40 @@ void RecordsetGrid::setRecordset(std::shared_ptr<Recordset> recordset)
     m_model->setRecordset(std::move(recordset));
     if (this->recordset())
         followRecordset(this->recordset()->position());
+    widenCutColumnsLater();
+}
+
+void RecordsetGrid::showEvent(QShowEvent *event)
+{
+    QTableView::showEvent(event);
+    widenCutColumnsLater();
+}
+
+void RecordsetGrid::widenCutColumnsLater()
+{
+    // After the list has applied its layout to the new rows, and the grid has its size.
+    if (m_widenPending)
+        return;
+    m_widenPending = true;
+    QMetaObject::invokeMethod(this, &RecordsetGrid::widenCutColumns, Qt::QueuedConnection);
+}
+
+void RecordsetGrid::widenCutColumns()
+{
+    m_widenPending = false;
+    QHeaderView &header = *horizontalHeader();
+    int space = viewport()->width() - header.length();
+    for (int place = 0; place < header.count() && space > 0; ++place) {
+        const int column = header.logicalIndex(place);
+        if (header.isSectionHidden(column))
+            continue;
+        const int wanted = std::max(sizeHintForColumn(column), header.sectionSizeHint(column));
+        const int growth = std::min(wanted - header.sectionSize(column), space);
+        if (growth > 0) {
+            header.resizeSection(column, header.sectionSize(column) + growth);
+            space -= growth;
+        }
+    }
 }
 
 const std::shared_ptr<Recordset> &RecordsetGrid::recordset() const

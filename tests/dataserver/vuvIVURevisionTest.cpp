@@ -158,7 +158,7 @@ TEST_F(RevisionTest, LoadRevisionDataReadsTheRowOrChangesNothing)
     ASSERT_TRUE(revision().LoadRevisionData(id, documentId, routing, revisionStatus, level, user1,
                                             user2, date, description, location, status, approvals));
     EXPECT_EQ(QStringList({documentId, level, user1, user2, date, description, location, status}),
-              QStringList({"Doc1", "A", "u1", "", "3/4/2000", "why", "", "Current Revision"}));
+              QStringList({"Doc1", "A", "u1", "", "03/04/2000", "why", "", "Current Revision"}));
     EXPECT_EQ(revisionStatus, 1);
     EXPECT_EQ(routing, 0);
     ASSERT_TRUE(approvals);

@@ -247,7 +247,7 @@ TEST_F(DocumentTest, AddControlledMakesTheFirstRevisionCurrent)
         QStringList({d.title, d.number, d.user1, d.user2, d.user3, d.user4, d.notes, d.location}),
         QStringList(8, hostile));
     EXPECT_EQ(d.level, "B'1");
-    EXPECT_EQ(d.date, "2/3/2000");
+    EXPECT_EQ(d.date, "02/03/2000");
     EXPECT_TRUE(d.controlled);
     EXPECT_FALSE(d.secured) << "Secured decides, not securitylevel";
 

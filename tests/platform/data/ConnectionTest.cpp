@@ -94,7 +94,7 @@ TEST(FieldText, NullAndEmptyGiveTheEmptyText)
         {QVariant(12), "12"},
         {QVariant(true), "True"},
         {QVariant(false), "False"},
-        {QVariant(QDateTime(QDate(2026, 1, 5), QTime(0, 0))), "1/5/2026"},
+        {QVariant(QDateTime(QDate(2026, 1, 5), QTime(0, 0))), "01/05/2026"},
         {QVariant(QDate(2026, 11, 25)), "11/25/2026"},
     };
     for (const auto &[value, text] : cases)

@@ -122,12 +122,12 @@ TEST_F(Export, TextHasAlignedColumnsAndTheValuesAsGiven)
     };
     // Columns stand at their positions: 2 mm to a character.
     EXPECT_EQ(lineWith("QP-001").indexOf("QP-001"), 3);
-    EXPECT_EQ(lineWith("QP-001").indexOf("3/1/2021"), 25);
+    EXPECT_EQ(lineWith("QP-001").indexOf("03/01/2021"), 25);
     EXPECT_EQ(lineWith("QP-001").indexOf("Hard"), 41);
     EXPECT_EQ(lineWith("WI-002").indexOf("Electronic"), 41);
     EXPECT_TRUE(lineWith("QP-001").endsWith("12.5"));
     EXPECT_EQ(lineWith("QP-001").size(), 62) << "right-aligned in its column";
-    EXPECT_TRUE(lineWith("SOP-003").contains("1/2/2020"));
+    EXPECT_TRUE(lineWith("SOP-003").contains("01/02/2020"));
     EXPECT_TRUE(text.contains("9:30:00 AM")) << "wrapped inside its column";
     EXPECT_TRUE(text.contains("Copies: 2"));
     EXPECT_TRUE(text.contains("------"));

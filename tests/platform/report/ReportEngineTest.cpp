@@ -317,8 +317,8 @@ TEST(DisplayFormat, ShowsValuesAsTheReportAsks)
     const Case cases[] = {
         {nullValue(), plain, ""},
         {QVariant(), plain, ""},
-        {when, plain, "3/1/2021"},
-        {QDateTime(QDate(2021, 3, 1), QTime(14, 5, 0)), plain, "3/1/2021 2:05:00 PM"},
+        {when, plain, "03/01/2021"},
+        {QDateTime(QDate(2021, 3, 1), QTime(14, 5, 0)), plain, "03/01/2021 2:05:00 PM"},
         {when, dated, "01 Mar 2021"},
         {true, plain, "Yes"},
         {false, yesNo, "Uncontrolled"},

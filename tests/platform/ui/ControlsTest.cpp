@@ -5,12 +5,15 @@
 #include "platform/ui/TreeViewAdapter.h"
 
 #include <QCalendarWidget>
+#include <QCoreApplication>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
 #include <QSignalSpy>
 #include <QStyle>
 #include <QTest>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {
@@ -46,6 +49,35 @@ TEST(ListViewAdapter, RowsKeepKeysTagsAndImageNumbers)
     EXPECT_EQ(KeyedTreeWidget::imageNumber(first), 2);
     EXPECT_EQ(first->icon(0).cacheKey(), list.image(2).cacheKey());
     EXPECT_TRUE(list.image(3).isNull());
+}
+
+TEST(ListViewAdapter, ColumnsFitWhatEachLoadShows)
+{
+    ListViewAdapter list;
+    list.setHeaderLabels({"Name", "Revision Level", "In Manual", "Copy Number"});
+    list.resize(900, 300);
+    list.show();
+    const auto load = [&](const QStringList &manuals) {
+        list.clear();
+        for (const QString &manual : manuals)
+            list.addRow({}, "Dana Whitfield")->setText(2, manual);
+        QCoreApplication::processEvents();
+    };
+    // Each text and heading fits its column, with room beside it.
+    const auto fits = [&](int column) {
+        int widest = list.fontMetrics().horizontalAdvance(list.headerItem()->text(column));
+        for (int row = 0; row < list.topLevelItemCount(); ++row)
+            widest = std::max(
+                widest, list.fontMetrics().horizontalAdvance(list.topLevelItem(row)->text(column)));
+        return list.header()->sectionSize(column) > widest;
+    };
+    // The second load shows a longer title in the same list.
+    for (const QStringList &manuals :
+         {QStringList{"Safety"}, QStringList{"Quality Manual and Procedures", "Safety"}}) {
+        load(manuals);
+        for (int column = 0; column < 3; ++column)
+            EXPECT_TRUE(fits(column)) << column << " " << manuals.join(", ").toStdString();
+    }
 }
 
 TEST(TreeViewAdapter, NodesAreFoundByKeyAtAnyDepth)
@@ -93,7 +125,7 @@ TEST(NullableDateEdit, IsEmptyOrADateInTheShortForm)
     NullableDateEdit edit;
     EXPECT_EQ(edit.date(), std::nullopt);
     edit.setDate(QDate(2026, 1, 5));
-    EXPECT_EQ(edit.text(), "1/5/2026");
+    EXPECT_EQ(edit.text(), "01/05/2026");
     EXPECT_EQ(edit.date(), QDate(2026, 1, 5));
     edit.setDate(std::nullopt);
     EXPECT_EQ(edit.text(), "");
@@ -103,7 +135,7 @@ TEST(NullableDateEdit, IsEmptyOrADateInTheShortForm)
     edit.setFocus();
     QTest::keyClicks(&edit, "03/09/26");
     QTest::keyClick(&edit, Qt::Key_Return);
-    EXPECT_EQ(edit.text(), "3/9/2026");
+    EXPECT_EQ(edit.text(), "03/09/2026");
     edit.clear();
     QTest::keyClicks(&edit, "13/40/2026");
     QTest::keyClick(&edit, Qt::Key_Return);

@@ -7,6 +7,7 @@
 #include "tests/platform/data/TestDatabase.h"
 
 #include <QAbstractItemModelTester>
+#include <QCoreApplication>
 #include <QHeaderView>
 #include <QSignalSpy>
 
@@ -137,4 +138,33 @@ TEST_F(Grids, ColumnsAreFoundHiddenAndRemovedByFieldName)
     grid.setRecordset(rs); // a new set: every field again, all visible
     EXPECT_EQ(grid.column("ID"), 0);
     EXPECT_FALSE(grid.isColumnHidden(grid.column("Notes")));
+}
+
+TEST_F(Grids, CutColumnsGrowIntoTheEmptySpaceBesideThem)
+{
+    // Widths as a layout stored from an earlier load leaves them: the titles shown are cut.
+    grid.resize(800, 300);
+    grid.show();
+    for (int column = 0; column < grid.model()->columnCount(); ++column)
+        grid.setColumnHidden(column,
+                             column != grid.column("Code") && column != grid.column("Title"));
+    const int title = grid.column("Title");
+    const auto widthOf = [&](int column) { return grid.horizontalHeader()->sectionSize(column); };
+    const int needed = grid.fontMetrics().horizontalAdvance("Title 11");
+    const int cut = grid.horizontalHeader()->minimumSectionSize();
+    ASSERT_LT(cut, needed);
+    grid.horizontalHeader()->resizeSection(title, cut);
+    const int code = grid.column("Code");
+    const int codeWidth = widthOf(code);
+    grid.setRecordset(rs); // the list loads again
+    QCoreApplication::processEvents();
+    EXPECT_GT(widthOf(title), needed);
+    EXPECT_EQ(widthOf(code), codeWidth); // its texts fitted
+
+    // Without empty space beside the columns nothing grows.
+    grid.horizontalHeader()->resizeSection(code, 800);
+    grid.horizontalHeader()->resizeSection(title, cut);
+    grid.setRecordset(rs);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(widthOf(title), cut);
 }
