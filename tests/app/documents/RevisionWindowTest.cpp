@@ -593,7 +593,7 @@ TEST_F(SetCurrent, TheFileStepReportsEachOfItsPointsInOrder)
     SetCurrentRevision command(t.program(), nullptr, record, document);
     QList<int> points;
     command.stepReached = [&points](int point) { points << point; };
-    ASSERT_TRUE(command.run());
+    ASSERT_EQ(command.run(), SetCurrentRevision::Outcome::Made);
     EXPECT_EQ(points, QList<int>({0, 1, 2, 3, 4}));
 }
 
