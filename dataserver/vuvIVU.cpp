@@ -240,8 +240,9 @@ bool vuvIVU::OwnerAccess(eOwnerRight Access, qint16 naccess) const
     const QString source = QStringLiteral("OwnerAccess");
     const bool asConfigured = naccess == ConfiguredOwnerRight;
     const int n = asConfigured ? Access : position(Access, naccess);
-    const bool configured =
-        Rights::flag(connectedServer(source).Config()->Label("OwnerRights"), n, source);
+    DataConfig *config = connectedServer(source).Config();
+    config->RefreshWhenChanged(); // an administrator's change holds at once
+    const bool configured = Rights::flag(config->Label("OwnerRights"), n, source);
     if (!asConfigured && profile(source)->SuperUser())
         return true;
     return configured;

@@ -95,7 +95,9 @@ public:
     bool UserAccess(eUserRight Access = eUserRight(0), qint16 naccess = 0) const;
 
     /// True when the owner right is on in `OwnerRights`; always true for a super user unless
-    /// `naccess` is ConfiguredOwnerRight, which asks for the setting as configured.
+    /// `naccess` is ConfiguredOwnerRight, which asks for the setting as configured. The stored
+    /// setting is read again when the database has changed since it was last read, so an
+    /// administrator's change holds at once; changes held and not stored yet count.
     bool OwnerAccess(eOwnerRight Access = eOwnerRight(0), qint16 naccess = 0) const;
     static constexpr qint16 ConfiguredOwnerRight = 2000;
 
