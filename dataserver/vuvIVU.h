@@ -274,6 +274,9 @@ private:
     std::unique_ptr<UserServer> m_mainUser;
     std::unique_ptr<vuvIvuUser> m_user;
     std::unique_ptr<vuvIVURevision> m_revision;
+    /// The profile's read of the file's rights (LoginProfile::rightsRead) that the held
+    /// configuration row is as new as: OwnerAccess reads the row again when the profile did.
+    mutable quint64 m_ownerRightsRead = 0;
 };
 
 /// The whole number that `text` begins with (0 when it begins with none; see rt::Val), halves

@@ -19,15 +19,8 @@ DataConfig::DataConfig(std::shared_ptr<Connection> database, QString table,
     Refresh();
 }
 
-void DataConfig::RefreshWhenChanged()
-{
-    if (m_database->changeStamp() != m_readAt)
-        Refresh();
-}
-
 void DataConfig::Refresh()
 {
-    m_readAt = m_database->changeStamp(); // before the read: a change after it reads again
     const QVariantList held = m_row;
     m_row.clear();
     const auto rs =

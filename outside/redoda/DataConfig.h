@@ -1,7 +1,5 @@
 #pragma once
 
-#include "platform/data/Connection.h"
-
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -9,6 +7,7 @@
 #include <functional>
 #include <memory>
 
+class Connection;
 class LoginProfile;
 
 /// The one row of a configuration table (`ZADConfig`, `DocumentConfig`, `UserConfig`, ...),
@@ -45,11 +44,6 @@ public:
     /// statements); the columns changed here and not stored yet keep their held values.
     void Refresh();
 
-    /// Refresh, when the database has changed since the row was last read
-    /// (Connection::changeStamp): for settings that must hold at once, such as rights that an
-    /// administrator changes while others work.
-    void RefreshWhenChanged();
-
     /// Drops the changes not stored yet: the held row is the stored row again.
     void CancelUpdate();
 
@@ -63,5 +57,4 @@ private:
     QStringList m_columns;
     QVariantList m_row;
     QSet<int> m_changed;
-    Connection::ChangeStamp m_readAt;
 };

@@ -6,6 +6,7 @@
 #include "platform/data/Value.h"
 
 #include <QFileInfo>
+#include <atomic>
 
 namespace {
 
@@ -80,7 +81,8 @@ const LoginProfile::RightsRead &LoginProfile::rights() const
     const Connection::ChangeStamp stamp = m_settings->changeStamp();
     if (m_rights && m_rights->stamp == stamp)
         return *m_rights;
-    RightsRead read{stamp, 0, {}};
+    static std::atomic<quint64> reads = 0;
+    RightsRead read{stamp, ++reads, 0, {}};
     const QVariant group = profileValue(QStringLiteral("GroupID"));
     if (!isNull(group) && !isEmpty(group))
         read.group = group.toInt();

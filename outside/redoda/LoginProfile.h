@@ -59,6 +59,12 @@ public:
     /// changed since they were last read (Connection::changeStamp).
     bool HasAccess(int right) const;
 
+    /// Which read of the file's rights SuperUser and HasAccess answered from last: a number
+    /// that moves each time they read the rights again, never the same for two reads in the
+    /// process (0 before the first). What is read from the file beside the rights, to hold at
+    /// once as they do, is read again when it moves.
+    quint64 rightsRead() const { return m_rights ? m_rights->number : 0; }
+
     /// Throws the refusal AccessDenied from `source` unless `profile` (may be null) is that of
     /// a logged-in super user or administrator. `description` says what was refused; by
     /// default a change of the database's settings or workgroups.
@@ -86,6 +92,7 @@ private:
     struct RightsRead
     {
         Connection::ChangeStamp stamp;
+        quint64 number = 0;
         int group = 0;
         QString access;
     };
