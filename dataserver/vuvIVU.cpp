@@ -240,11 +240,17 @@ bool vuvIVU::OwnerAccess(eOwnerRight Access, qint16 naccess) const
     const QString source = QStringLiteral("OwnerAccess");
     const bool asConfigured = naccess == ConfiguredOwnerRight;
     const int n = asConfigured ? Access : position(Access, naccess);
-    const bool configured =
-        Rights::flag(connectedServer(source).Config()->Label("OwnerRights"), n, source);
-    if (!asConfigured && profile(source)->SuperUser())
-        return true;
-    return configured;
+    DataConfig *config = connectedServer(source).Config();
+    const std::shared_ptr<LoginProfile> user = profile(source);
+    // The profile reads the rights again when the file changed; the owner rights are then
+    // read again with them, so an administrator's change holds at once.
+    const bool superUser = user->SuperUser();
+    if (user->rightsRead() != m_ownerRightsRead) {
+        config->Refresh();
+        m_ownerRightsRead = user->rightsRead();
+    }
+    const bool configured = Rights::flag(config->Label("OwnerRights"), n, source);
+    return (!asConfigured && superUser) || configured;
 }
 
 bool vuvIVU::UserOption(eUserOption opt, qint16 nOpt) const

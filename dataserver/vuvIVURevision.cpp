@@ -349,9 +349,17 @@ bool vuvIVURevision::SetUsersRevisionTo(const QString &ReleaseID, const QString 
                                           "of others' released copies"),
                      OwnerPath{orChangeReleaseRevisionLevel,
                                fieldText(copy->value(QStringLiteral("DocumentID")))});
-        connection().Execute(
-            QStringLiteral("UPDATE Personals SET RevisionID = ? WHERE ReleaseID = ?"),
-            {revision, release});
+        // A copy is of one document: only a revision of that document may stand in it.
+        const qint64 repointed = connection().Execute(
+            QStringLiteral("UPDATE Personals SET RevisionID = ? WHERE ReleaseID = ? AND EXISTS "
+                           "(SELECT 1 FROM Revisions WHERE RevisionID = ? AND "
+                           "Revisions.DocumentID = Personals.DocumentID)"),
+            {revision, release, revision});
+        if (repointed == 0)
+            throw DataError(LoginProfile::AccessDenied, source,
+                            QStringLiteral("The revision %1 is not a revision of the copy's "
+                                           "document.")
+                                .arg(revision));
     }
     copy->Close();
     return false;

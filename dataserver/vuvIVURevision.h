@@ -91,7 +91,8 @@ public:
     /// changes nothing. Needs the right to change the revision level of one's own released
     /// copies (for a copy the logged-in user holds) or of others' (any other copy), or
     /// ownership of the document with the owner right orChangeReleaseRevisionLevel
-    /// (LoginProfile::AccessDenied otherwise).
+    /// (LoginProfile::AccessDenied otherwise). A revision of another document, or none, is
+    /// refused with AccessDenied too.
     bool SetUsersRevisionTo(const QString &ReleaseID, const QString &RevisionID);
 
     // The revision road: approval routing and setting the current revision.

@@ -593,6 +593,7 @@ std::unique_ptr<clsDocumentQuery> vuvIvuDocument::AddQuery()
 
 void vuvIvuDocument::SaveQuery(clsDocumentQuery &oquery)
 {
+    requireQuerySave(*DataServer()->Query(), oquery, QStringLiteral("SaveQuery"));
     const auto row = DataServer()->Query()->GetQuery(oquery.clsquery_ID());
     oquery.clsquery_SaveQuery(*row);
     row->Close();

@@ -266,7 +266,9 @@ std::unique_ptr<clsUserQuery> vuvIvuUser::NewQuery()
 
 void vuvIvuUser::SaveQuery(clsUserQuery &oquery)
 {
-    const auto row = oZAD->MainUser()->DataServer()->Query()->GetQuery(oquery.id());
+    QueryStore &store = *oZAD->MainUser()->DataServer()->Query();
+    requireQuerySave(store, oquery, QStringLiteral("SaveQuery"));
+    const auto row = store.GetQuery(oquery.id());
     oquery.SaveQuery(*row);
     row->Close();
 }

@@ -99,6 +99,9 @@ struct Recordset::Private
     qint64 nextKey = 0;                // Memory: the next row's key
     std::vector<qint64> keys;          // every kind: the rows' identities, in order
 
+    // Keyset: the rows added inside the open transaction, dropped again if it rolls back.
+    std::vector<qint64> addedInTransaction;
+
     int pos = 0;
     bool currentDeleted = false;
     EditMode mode = EditMode::None;
@@ -459,6 +462,8 @@ Recordset::~Recordset()
                       " released:"
                    << e.what();
     }
+    if (d->connection)
+        d->connection->unwatchTransaction(this);
 }
 
 std::shared_ptr<Recordset> Recordset::open(const std::shared_ptr<Connection> &connection,
@@ -624,9 +629,13 @@ void Recordset::Update()
     if (d->mode == Private::EditMode::None)
         return;
     const bool adding = d->mode == Private::EditMode::Add;
-    if (adding)
+    if (adding) {
         d->storeNewRow();
-    else if (std::find(d->changed.begin(), d->changed.end(), true) != d->changed.end())
+        if (d->kind == Private::Kind::Keyset && d->connection->inTransaction()) {
+            d->addedInTransaction.push_back(d->keys.back());
+            d->connection->watchTransaction(this);
+        }
+    } else if (std::find(d->changed.begin(), d->changed.end(), true) != d->changed.end())
         d->storeEdit();
     d->endEdit();
     emit rowChanged(d->pos);
@@ -677,6 +686,8 @@ void Recordset::Close()
     if (!d->open)
         return;
     Update();
+    if (d->connection)
+        d->connection->unwatchTransaction(this);
     d->open = false;
     d->forgetPages();
     d->pageRead.reset();
@@ -684,6 +695,40 @@ void Recordset::Close()
     d->rows.clear();
     d->keys.clear();
     d->connection.reset();
+}
+
+void Recordset::transactionEnded(bool committed)
+{
+    std::vector<qint64> added;
+    std::swap(added, d->addedInTransaction);
+    if (committed)
+        return;
+    for (const qint64 key : added) {
+        const auto it = std::find(d->keys.begin(), d->keys.end(), key);
+        if (it == d->keys.end())
+            continue; // deleted through the recordset
+        if (d->connection->exists(
+                QStringLiteral("SELECT 1 FROM %1 WHERE rowid = ?").arg(quoted(d->table)), {key})) {
+            d->addedInTransaction.push_back(key); // added before the savepoint rolled back
+            continue;
+        }
+        const int at = int(it - d->keys.begin());
+        d->keys.erase(it);
+        d->forgetPages();
+        const bool current = d->pos >= at;
+        if (d->pos == at) {
+            if (d->mode == Private::EditMode::Edit)
+                d->endEdit();
+            d->currentDeleted = true;
+        } else if (d->pos > at) {
+            --d->pos;
+        }
+        if (d->posBeforeAdd > at)
+            --d->posBeforeAdd;
+        emit rowRemoved(at);
+        if (current)
+            emit currentChanged();
+    }
 }
 
 bool Recordset::isOpen() const

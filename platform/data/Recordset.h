@@ -64,6 +64,9 @@ private:
 /// FieldNotUpdatable for writing a counter outside AddNew, RecordDeleted for a
 /// row another session deleted, ObjectClosed after Close().
 ///
+/// A row added inside a transaction (a caller's `Transaction`, which the recordset's writes
+/// join) leaves the recordset again when that transaction or its savepoint is rolled back.
+///
 /// Observers connect to the signals (a grid model, for instance).
 class Recordset : public QObject
 {
@@ -156,8 +159,12 @@ signals:
     void rowRemoved(int position);
 
 private:
+    friend class Connection;
     struct Private;
     explicit Recordset(std::unique_ptr<Private> d);
+    /// The transaction in which rows were added ended: a rollback drops those of them it undid
+    /// (rowRemoved), a commit keeps them all.
+    void transactionEnded(bool committed);
     /// Stores a pending edit or new row (a move does this first).
     void storePending();
     /// Makes a position current (clamped to just before the first and just past the last row).

@@ -1,6 +1,7 @@
 #include "dataserver/vuvIVURevision.h"
 
 #include "RecordSession.h"
+#include "outside/redoda/LoginProfile.h"
 
 #include <QDir>
 #include <QFile>
@@ -275,20 +276,28 @@ TEST_F(RevisionTest, DeleteRevisionThatFailsDeletesNothing)
     EXPECT_EQ(count("ApprovalRouting"), 1);
 }
 
-TEST_F(RevisionTest, SetUsersRevisionToRepointsOneCopy)
+TEST_F(RevisionTest, SetUsersRevisionToRepointsOneCopyToARevisionOfItsDocument)
 {
+    const QString older = QString::number(addRevision("Doc1", false, "A"));
+    const QString newer = QString::number(addRevision("Doc1", true, "B"));
+    const QString otherDocuments = QString::number(addRevision("Doc2", true, "C"));
     execute("INSERT INTO Personals (UserID, DocumentID, ManualID, RevisionID, HardCopy) VALUES "
-            "('User1', 'Doc1', '0', 1, -1), ('User2', 'Doc1', '0', 1, -1)");
+            "('User1', 'Doc1', '0', ?, -1), ('User2', 'Doc1', '0', ?, -1)",
+            {older, older});
     const QString first = scalar("SELECT MIN(ReleaseID) FROM Personals").toString();
 
-    EXPECT_FALSE(revision().SetUsersRevisionTo(first, "5")) << "the result is always false";
-    EXPECT_EQ(count("Personals", "RevisionID = 5"), 1);
-    EXPECT_EQ(errorOf([&] { revision().SetUsersRevisionTo(first + " OR 1=1", "6"); }),
+    EXPECT_FALSE(revision().SetUsersRevisionTo(first, newer)) << "the result is always false";
+    EXPECT_EQ(count("Personals", "RevisionID = " + newer), 1);
+    for (const QString &elsewhere : {otherDocuments, QString("999")})
+        EXPECT_EQ(errorOf([&] { revision().SetUsersRevisionTo(first, elsewhere); }),
+                  LoginProfile::AccessDenied)
+            << qPrintable(elsewhere);
+    EXPECT_EQ(errorOf([&] { revision().SetUsersRevisionTo(first + " OR 1=1", older); }),
               EngineError::TypeMismatch);
-    EXPECT_EQ(errorOf([&] { revision().SetUsersRevisionTo(first, "6, UserID = 'x'"); }),
+    EXPECT_EQ(errorOf([&] { revision().SetUsersRevisionTo(first, older + ", UserID = 'x'"); }),
               EngineError::TypeMismatch);
-    EXPECT_EQ(count("Personals", "RevisionID = 5"), 1);
-    EXPECT_EQ(count("Personals", "RevisionID = 6"), 0);
+    EXPECT_EQ(count("Personals", "RevisionID = " + newer), 1);
+    EXPECT_EQ(count("Personals", "RevisionID = " + older), 1);
 }
 
 TEST_F(RevisionTest, ApprovalListsComeInListOrder)

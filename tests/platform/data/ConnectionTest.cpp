@@ -34,6 +34,34 @@ TEST_F(Connections, OpenRefusesMissingFileAndNonDatabase)
     EXPECT_DATA_ERROR(Connection::open(text.fileName()), EngineError::EngineFailure);
 }
 
+// The stamp moves with every change that may have changed what was read, and only then.
+TEST_F(Connections, ChangeStampMovesWithEveryChangeOfTheFile)
+{
+    addItems({{"a", "Alpha"}});
+    const auto other = Connection::open(path);
+    Connection::ChangeStamp stamp = db->changeStamp();
+    const auto moved = [&] {
+        const Connection::ChangeStamp now = db->changeStamp();
+        const bool differs = now != stamp;
+        stamp = now;
+        return differs;
+    };
+    db->scalar(QStringLiteral("SELECT COUNT(*) FROM Items"));
+    EXPECT_FALSE(moved()) << "reading changes nothing";
+    other->execute(QStringLiteral("UPDATE Items SET Title = 'Other'"));
+    EXPECT_TRUE(moved()) << "another connection's commit";
+    EXPECT_FALSE(moved());
+    db->execute(QStringLiteral("UPDATE Items SET Title = 'Own'"));
+    EXPECT_TRUE(moved()) << "an own change";
+    {
+        Transaction undone(db);
+        db->execute(QStringLiteral("UPDATE Items SET Title = 'Undone'"));
+        EXPECT_TRUE(moved()) << "an own change not committed yet";
+    }
+    EXPECT_TRUE(moved()) << "its rollback";
+    EXPECT_FALSE(moved());
+}
+
 TEST_F(Connections, UsesRollbackJournal)
 {
     EXPECT_EQ(db->scalar(QStringLiteral("PRAGMA journal_mode")).toString(), "delete");

@@ -180,6 +180,40 @@ TEST_F(Recordsets, WritesInsideACallersTransactionRollBackWithIt)
     EXPECT_EQ(contents(), "1:a:Alpha 2:b:Beta 3:c:Gamma");
 }
 
+TEST_F(Recordsets, RowsAddedInARolledBackTransactionLeaveTheRecordset)
+{
+    auto rs = items();
+    QList<int> removed;
+    listen(*rs, &Recordset::rowRemoved, removed);
+    const auto add = [&](const QString &code) {
+        rs->AddNew();
+        rs->setValue("Code", code);
+        rs->Update();
+    };
+    {
+        Transaction outer(db);
+        add("d");
+        {
+            Transaction inner(db); // a savepoint
+            add("e");
+        }
+        EXPECT_EQ(rs->RecordCount(), 4) << "the savepoint undid only e";
+        EXPECT_EQ(removed, QList<int>({4}));
+    }
+    EXPECT_EQ(rs->RecordCount(), 3);
+    EXPECT_EQ(removed, QList<int>({4, 3}));
+    QStringList codes;
+    for (rs->MoveFirst(); !rs->Eof(); rs->MoveNext())
+        codes << rs->value("Code").toString();
+    EXPECT_EQ(codes, QStringList({"a", "b", "c"}));
+    {
+        Transaction kept(db);
+        add("f");
+        kept.commit();
+    }
+    EXPECT_EQ(rs->RecordCount(), 4);
+}
+
 TEST_F(Recordsets, EditIsStoredOnMoveAndDroppedOnCancel)
 {
     auto rs = items();
