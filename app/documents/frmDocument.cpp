@@ -1119,6 +1119,8 @@ bool frmDocument::SaveDocument()
         m_record.save(edited, Docs);
     } catch (const std::exception &error) {
         messages.inform(ErrorDescription(error), MsgIcon::Critical, this);
+        if (IsWriteConflict(error))
+            LoadDocInfo(m_record.DocumentID());
         return false;
     }
     return true;

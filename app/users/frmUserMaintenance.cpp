@@ -546,6 +546,8 @@ bool frmUserMaintenance::SaveUserRecord()
         m_record.save(shownFields(), selectedGroup(), rsUsers);
     } catch (const std::exception &error) {
         m_program.messages().inform(ErrorDescription(error), MsgIcon::Exclamation, this);
+        if (IsWriteConflict(error))
+            LoadData(m_record.UserID());
         return false;
     }
     return true;
@@ -1144,8 +1146,9 @@ void frmUserMaintenance::changeEvent(QEvent *event)
 
 void frmUserMaintenance::closeEvent(QCloseEvent *event)
 {
-    // A refused save (told) loses the edits only when the user says so.
-    if (m_record.bChanged && !SaveUserRecord() &&
+    // A refused save (told) loses the edits only when the user says so; edits that another
+    // user's change made void are gone already.
+    if (m_record.bChanged && !SaveUserRecord() && m_record.bChanged &&
         m_program.messages().ask(QStringLiteral("The changes to this user could not be saved. "
                                                 "Close the window and lose them?"),
                                  MsgButtons::YesNo, MsgIcon::Question, this) != MsgAnswer::Yes) {
