@@ -31,6 +31,7 @@
 #include "outside/redoda/riRozaVaroze.h"
 #include "outside/utilities/Utilities.h"
 #include "outside/vavuvi/UserServer.h"
+#include "platform/data/LockWait.h"
 #include "platform/data/Recordset.h"
 #include "platform/data/Value.h"
 #include "platform/ui/CommandBar.h"
@@ -1146,6 +1147,9 @@ void frmUserMaintenance::changeEvent(QEvent *event)
 
 void frmUserMaintenance::closeEvent(QCloseEvent *event)
 {
+    // Closing is one command: the save and the window's placement share one wait for a file
+    // that another program holds.
+    const LockWait::Scope closing;
     // A refused save (told) loses the edits only when the user says so; edits that another
     // user's change made void are gone already.
     if (m_record.bChanged && !SaveUserRecord() && m_record.bChanged &&

@@ -9,6 +9,7 @@
 #include "app/shell/Openers.h"
 #include "app/shell/Program.h"
 #include "dataserver/vuvIVU.h"
+#include "dataserver/vuvIVURevision.h"
 #include "platform/data/Recordset.h"
 #include "platform/data/Value.h"
 #include "platform/runtime/Runtime.h"
