@@ -231,19 +231,25 @@ void RevisionRecord::saveNotes(const QString &approverId, const QString &notes)
     m_approvals = session().Revision()->approvals(m_revisionId);
 }
 
+int RevisionRecord::storedStatus() const
+{
+    const auto row = session().Revision()->GetRevRS(m_revisionId);
+    return row->RecordCount() > 0 ? row->value(QStringLiteral("RevisionStatus")).toInt() : status();
+}
+
 RevisionRoadState RevisionRecord::roadState() const
 {
     vuvIVU &zad = session();
     const QString documentId = DocumentID();
     const auto approvers = zad.Document()->Approvers(documentId, false);
-    return {status(), zad.DataServer()->Profile()->SuperUser(),
+    return {storedStatus(), zad.DataServer()->Profile()->SuperUser(),
             zad.User()->UserIsOwner(loggedInUser(), documentId),
             zad.UserAccess(urSetCurrentRevision), approvers->RecordCount() > 0};
 }
 
 bool RevisionRecord::canApproveFor(const QString &approverId) const
 {
-    return !approverId.isEmpty() && status() == rsAwaitingApproval &&
+    return !approverId.isEmpty() && storedStatus() == rsAwaitingApproval &&
            session().Revision()->CanApprove(loggedInUser(), m_revisionId, approverId);
 }
 

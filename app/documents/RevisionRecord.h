@@ -79,9 +79,11 @@ public:
     /// unless the user may approve for that approver now.
     void saveNotes(const QString &approverId, const QString &notes);
 
-    /// What the tools of the revision road depend on, read now.
+    /// What the tools of the revision road depend on, read now (the revision's status as
+    /// stored, whatever the row shown read before).
     RevisionRoadState roadState() const;
-    /// The revision awaits approval and the user may approve or reject for `approverId` now.
+    /// The revision awaits approval as stored now and the user may approve or reject for
+    /// `approverId` now.
     bool canApproveFor(const QString &approverId) const;
 
     /// Routes the revision for approval (asking whether to notify the first approver).
@@ -93,6 +95,9 @@ public:
 
 private:
     vuvIVU &session() const;
+    /// The revision's status as stored now (an empty one counts as 0); the row's when the
+    /// revision is gone, whose commands the data server then refuses.
+    int storedStatus() const;
     QString loggedInUser() const;
     /// Yes or No to `text` (question icon) when `choice` asks, else its choice.
     bool notification(const NotificationChoice &choice, const QString &text) const;

@@ -32,6 +32,7 @@
 #include "outside/redoda/riRozaVaroze.h"
 #include "outside/utilities/Utilities.h"
 #include "outside/vavuvi/UserServer.h"
+#include "platform/data/LockWait.h"
 #include "platform/data/Recordset.h"
 #include "platform/data/Value.h"
 #include "platform/files/FileOps.h"
@@ -1037,6 +1038,9 @@ void frmDocument::keyPressEvent(QKeyEvent *event)
 
 void frmDocument::closeEvent(QCloseEvent *event)
 {
+    // Closing is one command: the save and the window's placement share one wait for a file
+    // that another program holds.
+    const LockWait::Scope closing;
     // The window closes whatever the save's outcome; a refusal was told.
     if (m_record.bChanged)
         command([this] { SaveDocument(); });
@@ -1117,6 +1121,8 @@ bool frmDocument::SaveDocument()
         m_record.save(edited, Docs);
     } catch (const std::exception &error) {
         messages.inform(ErrorDescription(error), MsgIcon::Critical, this);
+        if (IsWriteConflict(error))
+            LoadDocInfo(m_record.DocumentID());
         return false;
     }
     return true;

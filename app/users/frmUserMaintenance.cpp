@@ -32,6 +32,7 @@
 #include "outside/redoda/riRozaVaroze.h"
 #include "outside/utilities/Utilities.h"
 #include "outside/vavuvi/UserServer.h"
+#include "platform/data/LockWait.h"
 #include "platform/data/Recordset.h"
 #include "platform/data/Value.h"
 #include "platform/ui/CommandBar.h"
@@ -548,6 +549,8 @@ bool frmUserMaintenance::SaveUserRecord()
         m_record.save(shownFields(), selectedGroup(), rsUsers);
     } catch (const std::exception &error) {
         m_program.messages().inform(ErrorDescription(error), MsgIcon::Exclamation, this);
+        if (IsWriteConflict(error))
+            LoadData(m_record.UserID());
         return false;
     }
     return true;
@@ -1137,8 +1140,12 @@ void frmUserMaintenance::changeEvent(QEvent *event)
 
 void frmUserMaintenance::closeEvent(QCloseEvent *event)
 {
-    // A refused save (told) loses the edits only when the user says so.
-    if (m_record.bChanged && !SaveUserRecord() &&
+    // Closing is one command: the save and the window's placement share one wait for a file
+    // that another program holds.
+    const LockWait::Scope closing;
+    // A refused save (told) loses the edits only when the user says so; edits that another
+    // user's change made void are gone already.
+    if (m_record.bChanged && !SaveUserRecord() && m_record.bChanged &&
         m_program.messages().ask(QStringLiteral("The changes to this user could not be saved. "
                                                 "Close the window and lose them?"),
                                  MsgButtons::YesNo, MsgIcon::Question, this) != MsgAnswer::Yes) {

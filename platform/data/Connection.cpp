@@ -2,6 +2,7 @@
 
 #include "platform/data/CaseFolding.h"
 #include "platform/data/DataError.h"
+#include "platform/data/LockWait.h"
 #include "platform/data/Recordset.h"
 #include "platform/data/Statement.h"
 #include "platform/data/StatementCache.h"
@@ -42,7 +43,7 @@ std::shared_ptr<Connection> Connection::openFile(const QString &path, DatabaseLo
     if (rc != SQLITE_OK)
         Statement::fail(db, rc, source);
     sqlite3_extended_result_codes(db, 1);
-    sqlite3_busy_timeout(db, busyTimeoutMs);
+    sqlite3_busy_handler(db, LockWait::busyHandler, nullptr);
     if (const int installed = CaseFolding::install(db); installed != SQLITE_OK)
         Statement::fail(db, installed, source);
     // Reading the journal mode also proves that the file is a database.

@@ -19,7 +19,8 @@ class StatementCache;
 ///
 /// The file is opened with a rollback journal (never WAL, which fails on
 /// network file systems), a busy timeout of 5 seconds (a write that still
-/// finds the file locked fails with EngineError::Locked) and a page cache of
+/// finds the file locked fails with EngineError::Locked; within a
+/// LockWait::Scope the statements share those 5 seconds) and a page cache of
 /// up to 32 MB. While the connection
 /// is open it holds the database's DatabaseLock (shared, or exclusive for
 /// maintenance). A connection is used by one thread at a time.

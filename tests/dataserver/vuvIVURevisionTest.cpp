@@ -13,6 +13,13 @@ const QString hostile = QStringLiteral("O'Brien's 100% _draft' OR '1'='1");
 class RevisionTest : public RecordSession
 {
 protected:
+    void SetUp() override
+    {
+        RecordSession::SetUp();
+        for (const QString &id : {QStringLiteral("Doc1"), QStringLiteral("Doc2"), hostile})
+            execute(QStringLiteral("INSERT INTO Documents (DocumentID) VALUES (?)"), {id});
+    }
+
     vuvIVURevision &revision() { return *zad->Revision(); }
 
     qint32 addRevision(const QString &documentId, bool current, const QString &level = "A",
@@ -97,6 +104,8 @@ TEST_F(RevisionTest, AddThatFailsLeavesNoRow)
 {
     EXPECT_NE(errorOf([&] { addRevision("Doc1", true, "A", "User1", "not a date"); }), 0);
     EXPECT_NE(errorOf([&] { addRevision("Doc1", true, QString(51, 'x')); }), 0);
+    execute("DELETE FROM Documents WHERE DocumentID = 'Doc2'");
+    EXPECT_EQ(errorOf([&] { addRevision("Doc2", false); }), EngineError::RecordDeleted);
     EXPECT_EQ(count("Revisions"), 0);
     EXPECT_GT(addRevision("Doc1", true), 0) << "the object is usable after a failure";
 }
@@ -258,7 +267,7 @@ TEST_F(RevisionTest, DeleteRevisionRefusesTheCurrentRevision)
 {
     const qint32 current = addRevision("Doc1", true);
     const qint32 pointed = addRevision("Doc2", false);
-    execute("INSERT INTO Documents (DocumentID, CurrentRevID) VALUES ('Doc2', ?)", {pointed});
+    execute("UPDATE Documents SET CurrentRevID = ? WHERE DocumentID = 'Doc2'", {pointed});
 
     EXPECT_FALSE(revision().DeleteRevision(current));
     EXPECT_FALSE(revision().DeleteRevision(pointed));

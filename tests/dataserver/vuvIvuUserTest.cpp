@@ -325,6 +325,47 @@ UserRecordValues clerkChanges(std::optional<qint32> group)
     return {"Renamed", "", "n3w", "Lead", "", {{"User00", "B-7"}}, group};
 }
 
+// Two sessions on one file: a user's row saved as each session's window read it.
+TEST_F(UserTest, SaveUserRecordKeepsWhatAnotherSessionChangedSinceTheRead)
+{
+    const auto mine = allUsers();
+    vuvIVU other;
+    other.Login("Admin", "", data.connectionString());
+    const auto theirs = other.User()->Records(-1);
+    const auto values = [](const QString &title, const QString &alias) {
+        return UserRecordValues{"Clerk", alias, vuvIvuUser::PasswordUnchanged, title, "", {}, {}};
+    };
+    const auto stored = [&] {
+        return db
+            ->scalar("SELECT ifnull(Title, '') || '/' || ifnull(Alias, '') FROM Users WHERE "
+                     "UserID = ?",
+                     {clerk})
+            .toString();
+    };
+    mine->MoveFirst();
+    mine->Find(Criterion::equals("UserID", clerk));
+    ASSERT_TRUE(isNull(mine->value("Title"))); // read before their save
+
+    theirs->MoveFirst();
+    ASSERT_TRUE(other.User()->SaveUserRecord(*theirs, clerk, values("Lead", "")));
+    mine->MoveFirst();
+    EXPECT_TRUE(user->SaveUserRecord(*mine, clerk, values("", "Cl")));
+    EXPECT_EQ(stored(), "Lead/Cl");
+    EXPECT_EQ(mine->value("Title"), "Lead"); // as the window shows it after its save
+
+    theirs->MoveFirst();
+    ASSERT_TRUE(other.User()->SaveUserRecord(*theirs, clerk, values("Head", "Cl")));
+    mine->MoveFirst();
+    try {
+        user->SaveUserRecord(*mine, clerk, values("Chief", "Cl"));
+        ADD_FAILURE() << "not refused";
+    } catch (const DataError &e) {
+        EXPECT_EQ(e.number(), EngineError::WriteConflict);
+    }
+    EXPECT_EQ(stored(), "Head/Cl");
+    EXPECT_EQ(mine->value("Title"), "Head");
+}
+
 // A save refused or failing in any of its parts leaves every part as it was, in the database
 // and in the caller's rows.
 TEST_F(UserTest, SaveUserRecordIsAllOrNothing)

@@ -7,8 +7,10 @@
 #include "dataserver/vuvIVU.h"
 #include "dataserver/vuvIvuDocument.h"
 #include "outside/redoda/DataConfig.h"
+#include "outside/redoda/DataConnection.h"
 #include "outside/redoda/LoginProfile.h"
 #include "outside/redoda/riRozaVaroze.h"
+#include "platform/data/Connection.h"
 #include "platform/data/Recordset.h"
 #include "platform/data/Value.h"
 #include "platform/ui/ListViewAdapter.h"
@@ -417,6 +419,38 @@ TEST_F(DocumentWindow, AddRevisionKeepsTheUnsavedEditsAndTheRevisionsList)
     window->close();
     EXPECT_EQ(scalar("SELECT DocumentTitle FROM Documents WHERE DocumentNumber = 'QM-001'"),
               "Quality Manual, second edition");
+}
+
+// Two program instances on one file: a save keeps what the other one changed since the window
+// read the document; a field both changed is refused, told, and shown as stored.
+TEST_F(DocumentWindow, ASaveKeepsWhatAnotherInstanceChangedAndRefusesAFieldBothChanged)
+{
+    frmDocument *window = open("QM-001");
+    const QString id = documentId("QM-001");
+    const auto other = Connection::open(session().DataServer()->Connection()->database()->path());
+    const auto stored = [&](const char *field) {
+        return other->scalar(QStringLiteral("SELECT %1 FROM Documents WHERE DocumentID = ?")
+                                 .arg(QLatin1String(field)),
+                             {id});
+    };
+    other->execute("UPDATE Documents SET DocumentTitle = 'Theirs' WHERE DocumentID = ?", {id});
+    child<QPlainTextEdit>(window, "txtDocNotes")->setPlainText("Mine");
+    ASSERT_TRUE(window->SaveDocument());
+    EXPECT_EQ(stored("DocumentTitle"), "Theirs");
+    EXPECT_EQ(stored("DocumentNotes"), "Mine");
+
+    window->LoadDocInfo(id);
+    other->execute("UPDATE Documents SET DocumentTitle = 'Theirs again' WHERE DocumentID = ?",
+                   {id});
+    child<QLineEdit>(window, "txtDocTitle")->setText("My title");
+    child<QPlainTextEdit>(window, "txtDocNotes")->setPlainText("Mine again");
+    messages().expect("Another user changed this record");
+    EXPECT_FALSE(window->SaveDocument());
+    EXPECT_TRUE(messages().done());
+    EXPECT_EQ(stored("DocumentTitle"), "Theirs again");
+    EXPECT_EQ(stored("DocumentNotes"), "Mine");
+    EXPECT_EQ(child<QLineEdit>(window, "txtDocTitle")->text(), "Theirs again");
+    EXPECT_EQ(child<QPlainTextEdit>(window, "txtDocNotes")->toPlainText(), "Mine");
 }
 
 TEST_F(DocumentWindow, TheFieldsGrowWithTheWindowAndTheColumnsShareItsWidth)

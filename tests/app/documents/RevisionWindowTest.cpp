@@ -9,6 +9,7 @@
 #include "app/shell/Openers.h"
 #include "app/shell/Program.h"
 #include "dataserver/vuvIVU.h"
+#include "dataserver/vuvIVURevision.h"
 #include "platform/data/Recordset.h"
 #include "platform/data/Value.h"
 #include "platform/runtime/Runtime.h"
@@ -405,6 +406,46 @@ TEST_F(RevisionWindow, TheRoadInListOrderThenSetCurrentWithHoldersNotified)
     EXPECT_EQ(document->docInfoLoads, QStringList{"DOC1"});
     EXPECT_TRUE(control<QLabel>(w, "lblStatus")->text().startsWith("Current"));
     EXPECT_TRUE(t.messages.done());
+}
+
+// Two sessions on one file: the window's road follows what another session did since it was
+// opened.
+TEST_F(RevisionWindow, TheRoadActsOnTheRevisionAsAnotherSessionLeftIt)
+{
+    login("Admin");
+    frmRevision *w = open();
+    vuvIVU other;
+    other.Login("Olga", "", db.connectionString());
+    const auto stored = other.Revision()->GetRevRS(revB);
+    other.Revision()->RouteForApproval(*stored, false);
+    stored->Update();
+    // The menu reads the revision again: it is routed already.
+    EXPECT_FALSE(enabled(w, "bndRevision", "Route Revision for Approval"));
+    tool(w, "bndRevision", "Route Revision for Approval")->setEnabled(true);
+    click(w, "bndRevision", "Route Revision for Approval");
+    EXPECT_EQ(t.messages.beeps(), 1);
+    EXPECT_EQ(state(), "3/1");
+
+    // Ann approves in her own session; the window, still showing her turn, does not record
+    // the approval over again: it says so and shows the revision as it now stands.
+    w->SetupRevForm(revB);
+    vuvIVU ann;
+    ann.Login("Ann", "", db.connectionString());
+    const auto annRow = ann.Revision()->GetRevRS(revB);
+    ASSERT_TRUE(ann.Revision()->ApproveRevision(*annRow, users["Ann"], users["Ann"],
+                                                *ann.Revision()->GetRevApprovalList(revB), false));
+    annRow->Update();
+    ASSERT_EQ(state(), "3/2");
+    selectApprover(w, users["Ann"]);
+    ASSERT_TRUE(enabled(w, "bndApproval", "Approve")); // the super user may approve for anyone
+    t.messages.expect("Another user changed the state of this revision");
+    click(w, "bndApproval", "Approve");
+    EXPECT_TRUE(t.messages.done());
+    EXPECT_EQ(state(), "3/2");
+    EXPECT_EQ(db.scalar("SELECT group_concat(ApprovalStatus) FROM (SELECT ApprovalStatus FROM "
+                        "ApprovalRouting ORDER BY ListOrder)"),
+              "1,0");
+    EXPECT_EQ(control<QLabel>(w, "lblStatus")->text(), "Awaiting Approval from Bob");
 }
 
 TEST_F(RevisionWindow, FreeOrderAndARejection)
