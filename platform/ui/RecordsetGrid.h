@@ -10,6 +10,10 @@ class RecordsetTableModel;
 /// recordset's current row and makes the row the user moves to the recordset's current row.
 /// The current row is drawn highlighted. Columns are found, hidden and removed by field
 /// name; they can be moved and resized by the user, and all rows share one height.
+///
+/// Tab leaves the grid for the window's next control, as in any other control. From the
+/// keyboard, Ctrl+Space selects the current cell's column (as a click on its heading does) and
+/// Ctrl+Shift+Space adds it to the columns already selected.
 class RecordsetGrid : public QTableView
 {
     Q_OBJECT
@@ -30,11 +34,13 @@ public:
     void removeColumn(const QString &field);
 
 protected:
+    void keyPressEvent(QKeyEvent *event) override;
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
 
 private:
     void followRecordset(int row);
     void updateRow(int row);
+    void selectCurrentColumn(bool adding);
 
     RecordsetTableModel *m_model;
     bool m_following = false;
