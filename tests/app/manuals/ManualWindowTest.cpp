@@ -288,8 +288,9 @@ TEST_F(ManualWindowWithoutRights, RefusalsAreToldAndLeaveTheListsAsTheyWere)
 
     showTab(window, 1);
     const QStringList contents = texts(list(window, "ListViewDocs"));
+    // Not a document of his own, which its owner may add to manuals.
     messages().expect("due to user access restrictions", MsgAnswer::OK);
-    dropDocument(window, "QP-011", "Purchasing and Supplier Approval");
+    dropDocument(window, "QP-019", "Preventive Maintenance");
     EXPECT_EQ(texts(list(window, "ListViewDocs")), contents);
 
     showTab(window, 2);
