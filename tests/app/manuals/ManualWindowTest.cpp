@@ -14,6 +14,7 @@
 #include "tests/support/ui/DemoWindowTest.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QDialog>
 #include <QLabel>
@@ -251,6 +252,17 @@ TEST_F(ManualWindow, ContentsRowsAreDraggedToTheFirstMiddleAndLastPlace)
     drag(0, -1); // below the last row
     EXPECT_EQ(texts(contents, 1), QStringList({"QP-015", "QP-013", "QP-014", "QP-011"}));
     EXPECT_EQ(storedOrder(manual), texts(contents, 1));
+}
+
+TEST_F(ManualWindow, AManualTheBrowseRecordsetDoesNotHoldIsToldOnceAndSavesNothing)
+{
+    manuals = session().Manual()->Records(
+        -1, {}, "SELECT * FROM Manuals WHERE ManualName = 'Employee Safety Handbook'");
+    messages().expect("Manual is not found in current Recordset", MsgAnswer::OK);
+    ShowManual(program(), manualId("Quality Manual and Procedures"), manuals);
+    QApplication::processEvents();
+    EXPECT_EQ(program().windows().find("frmManual"), nullptr);
+    EXPECT_TRUE(messages().done());
 }
 
 TEST_F(ManualWindow, StepsAndFindsThroughTheBrowseRows)
