@@ -3,6 +3,7 @@
 #include "app/shell/DesktopServices.h"
 #include "app/shell/Program.h"
 #include "app/shell/Startup.h"
+#include "platform/ui/ContextMenuKey.h"
 #include "platform/ui/ReadableColours.h"
 
 #include <QApplication>
@@ -25,6 +26,7 @@ int main(int argc, char **argv)
     // The program ends through ExitProgram, which stores the last database and closes the
     // session, when its last window closes.
     QApplication::setQuitOnLastWindowClosed(false);
+    installContextMenuKey(app);
 
     const QString programFolder = QApplication::applicationDirPath();
     auto settings = std::make_unique<QSettings>();

@@ -236,6 +236,9 @@ void frmDocument::buildControls()
     connect(barMain, &CommandBar::toolClicked, this, &frmDocument::barMain_ToolClick);
     connect(barMain, &CommandBar::bandOpened, this, &frmDocument::barMain_BandOpen);
     barMain->tool("bndFind", "By Title")->setChecked(true);
+    // Enter in the find box finds, as the "Find" tool does.
+    connect(findChild<QLineEdit *>(QStringLiteral("Find Text")), &QLineEdit::returnPressed,
+            barMain->tool("Band2", "Find"), &QAction::trigger);
     // "Find" and "Check Spelling" run when pressed; their arrows open their bands.
     auto *toolBar = qobject_cast<QToolBar *>(barMain->band("Band2"));
     for (const char *name : {"Find", "Check Spelling"}) {
@@ -468,6 +471,9 @@ void frmDocument::Form_Load()
     setWindowTitle(session().Document()->DataServer()->Config()->Label("Document") +
                    QStringLiteral(" Details"));
     riRozaVaroze &data = *session().DataServer();
+    // Filling the lists changes no field of the document.
+    const QSignalBlocker quiet1(cmbDocUser1);
+    const QSignalBlocker quiet2(cmbDocUser2);
     LoadCombo(*cmbDocUser1, data.Keyword()->Recordset(QStringLiteral("DocUser1")).get(),
               QStringLiteral("Keyword"), {});
     LoadCombo(*cmbDocUser2, data.Keyword()->Recordset(QStringLiteral("DocUser2")).get(),
@@ -1019,6 +1025,8 @@ const QHash<QString, frmDocument::Handler> &frmDocument::commands()
 void frmDocument::barMain_ToolClick(const QString &, const QString &tool, QAction *action)
 {
     command([&] {
+        if (const QString progress = documentToolProgress(tool); !progress.isEmpty())
+            SetStatusText(StatusBar1, progress, 1);
         // A tool without a command here (one that only opens its band) does nothing.
         if (const auto handler = commands().constFind(tool); handler != commands().constEnd())
             (*handler)(*this, action);

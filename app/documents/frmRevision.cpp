@@ -39,6 +39,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -396,6 +397,14 @@ void frmRevision::Command3_Click()
         FileDialogs::Replacing::CallerAsks);
     if (!chosen.isEmpty())
         txtLocation->setText(chosen);
+}
+
+void frmRevision::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier)
+        cmdCancel->click();
+    else
+        QMainWindow::keyPressEvent(event);
 }
 
 void frmRevision::closeEvent(QCloseEvent *event)

@@ -61,6 +61,8 @@ protected:
     /// Saves first (a cancelled save keeps the window open), keeps pending notes, and refreshes
     /// the document window's list of revisions.
     void closeEvent(QCloseEvent *event) override;
+    /// Escape closes the window, as Cancel does.
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     using Handler = std::function<void(frmRevision &, QAction *)>;

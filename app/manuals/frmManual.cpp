@@ -324,6 +324,9 @@ void frmManual::Form_Load()
     Utilities::CenterForm(this, 0, 0, 0, 0);
     LoadFormPosition(m_program, this);
     KeywordList &keywords = *session().DataServer()->Keyword();
+    // Filling the lists changes no field of the manual.
+    const QSignalBlocker quiet1(cmbManUser1);
+    const QSignalBlocker quiet2(cmbManUser2);
     LoadCombo(*cmbManUser1, keywords.Recordset(QStringLiteral("ManUser1")).get(),
               QStringLiteral("Keyword"), {});
     LoadCombo(*cmbManUser2, keywords.Recordset(QStringLiteral("ManUser2")).get(),

@@ -79,7 +79,7 @@ void frmWizNewUser::buildControls()
     txtAlias->setObjectName(QStringLiteral("txtAlias"));
     txtEmail = new QLineEdit;
     txtEmail->setObjectName(QStringLiteral("txtEmail"));
-    nameRows->addRow(QStringLiteral("Label1"), tr("User &Name"), txtUserName);
+    nameRows->addRow(QStringLiteral("Label1"), tr("&User Name"), txtUserName);
     nameRows->addRow(QStringLiteral("Label2"), tr("&Alias"), txtAlias);
     nameRows->addRow(QStringLiteral("Label3"), tr("&E-mail"), txtEmail);
     nameRows->finish();

@@ -6,6 +6,7 @@
 
 #include <QHeaderView>
 #include <QShowEvent>
+#include <QKeyEvent>
 #include <QStyledItemDelegate>
 #include <algorithm>
 
@@ -39,6 +40,7 @@ RecordsetGrid::RecordsetGrid(QWidget *parent)
     setWordWrap(false);
     setTextElideMode(Qt::ElideNone);
     setCornerButtonEnabled(false);
+    setTabKeyNavigation(false);
     verticalHeader()->hide();
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     verticalHeader()->setDefaultSectionSize(verticalHeader()->minimumSectionSize());
@@ -108,6 +110,29 @@ void RecordsetGrid::hideColumn(const QString &field)
 void RecordsetGrid::removeColumn(const QString &field)
 {
     m_model->removeField(field);
+}
+
+void RecordsetGrid::keyPressEvent(QKeyEvent *event)
+{
+    const Qt::KeyboardModifiers modifiers =
+        event->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier);
+    if (event->key() == Qt::Key_Space && (modifiers & Qt::ControlModifier) &&
+        !(modifiers & Qt::AltModifier)) {
+        selectCurrentColumn(modifiers & Qt::ShiftModifier);
+        return;
+    }
+    QTableView::keyPressEvent(event);
+}
+
+void RecordsetGrid::selectCurrentColumn(bool adding)
+{
+    const QModelIndex current = currentIndex();
+    if (!current.isValid())
+        return;
+    const QItemSelection column(m_model->index(0, current.column()),
+                                m_model->index(m_model->rowCount() - 1, current.column()));
+    selectionModel()->select(column, adding ? QItemSelectionModel::Select
+                                            : QItemSelectionModel::ClearAndSelect);
 }
 
 void RecordsetGrid::currentChanged(const QModelIndex &current, const QModelIndex &previous)

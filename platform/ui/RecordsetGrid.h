@@ -14,6 +14,9 @@ class RecordsetTableModel;
 /// After each recordset is shown (and a layout applied to it by its list), and when the grid
 /// is first shown, a column whose texts are cut grows into the empty space beside the last
 /// column, in display order, as far as that space goes; no column narrows.
+/// Tab leaves the grid for the window's next control, as in any other control. From the
+/// keyboard, Ctrl+Space selects the current cell's column (as a click on its heading does) and
+/// Ctrl+Shift+Space adds it to the columns already selected.
 class RecordsetGrid : public QTableView
 {
     Q_OBJECT
@@ -34,6 +37,7 @@ public:
     void removeColumn(const QString &field);
 
 protected:
+    void keyPressEvent(QKeyEvent *event) override;
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
     void showEvent(QShowEvent *event) override;
 
@@ -42,6 +46,7 @@ private:
     void updateRow(int row);
     void widenCutColumnsLater();
     void widenCutColumns();
+    void selectCurrentColumn(bool adding);
 
     RecordsetTableModel *m_model;
     bool m_following = false;

@@ -341,11 +341,10 @@ TEST_F(ShopFloorDocumentWindow, RefusedDropsAndReordersChangeNothing)
 
 TEST_F(DocumentWindow, ANewKeywordIsOfferedAndAddedOnlyWhenTheUserAgrees)
 {
-    session().Execute("INSERT INTO ZADKeywords (FieldName, Keyword) VALUES ('DocUser1', "
-                      "'Quality')");
     frmDocument *window = open("QM-001");
     auto *combo = child<QComboBox>(window, "cmbDocUser1");
-    ASSERT_EQ(combo->count(), 1);
+    const int listed = combo->count(); // the demo's departments, "Quality" among them
+    ASSERT_GT(listed, 1);
     const auto leave = [combo] {
         QFocusEvent out(QEvent::FocusOut);
         QApplication::sendEvent(combo, &out);
@@ -353,12 +352,12 @@ TEST_F(DocumentWindow, ANewKeywordIsOfferedAndAddedOnlyWhenTheUserAgrees)
     combo->setEditText("quality"); // differs from "Quality" only in letter case
     messages().expect("Would you like to add quality to the ", MsgAnswer::No);
     leave();
-    EXPECT_EQ(combo->count(), 1);
+    EXPECT_EQ(combo->count(), listed);
     EXPECT_EQ(combo->currentText(), "quality");
     combo->setEditText("Tooling");
     messages().expect("Would you like to add Tooling", MsgAnswer::Yes);
     leave();
-    EXPECT_EQ(combo->count(), 2);
+    EXPECT_EQ(combo->count(), listed + 1);
     EXPECT_EQ(scalar("SELECT count(*) FROM ZADKeywords WHERE Keyword = 'Tooling' AND "
                      "FieldName = 'DocUser1'")
                   .toInt(),
@@ -711,6 +710,37 @@ TEST_F(DocumentWindow, FindTakesItsTextAsAValueAndWrapsToTheFirstRow)
     window->FindDocument("lathe chuck");
     EXPECT_EQ(child<QLineEdit>(window, "txtDocNum")->text(), "WI-101");
     EXPECT_TRUE(messages().done());
+}
+
+TEST_F(DocumentWindow, EnterInTheFindBoxFinds)
+{
+    frmDocument *window = open("WI-110");
+    tool(window, "bndFind", "By Number")->trigger();
+    auto *box = child<QLineEdit>(window, "Find Text");
+    box->setText("QM-");
+    QTest::keyClick(box, Qt::Key_Return);
+    EXPECT_EQ(child<QLineEdit>(window, "txtDocNum")->text(), "QM-001");
+}
+
+TEST_F(DocumentWindow, ACommandShowsItsProgressUntilItEnds)
+{
+    frmDocument *window = open("QM-001");
+    const struct
+    {
+        const char *band, *tool, *dialog, *progress;
+    } cases[] = {
+        {"bndHelp", "About", "frmAbout", "Loading About Screen"},
+        {"bndSpellCheck", "Spell Checking Options", "SpellOptionsDialog", "Loading Spell Checker"}};
+    for (const auto &c : cases) {
+        QString shown;
+        demo.t.dialogs.expect(c.dialog, [&](QDialog &) {
+            shown = panel(window, 1);
+            return int(QDialog::Rejected);
+        });
+        tool(window, c.band, c.tool)->trigger();
+        EXPECT_EQ(shown, c.progress);
+        EXPECT_EQ(panel(window, 1), "Ready");
+    }
 }
 
 TEST_F(DocumentWindow, MakingADocumentUncontrolledActsOnTheShownDocumentWhereverTheRowsStand)

@@ -264,6 +264,16 @@ TEST_F(RevisionWindow, ShowsTheRevisionWithItsLabelsAndApprovers)
     EXPECT_TRUE(control<QPushButton>(w, "Command1")->isEnabled());
 }
 
+TEST_F(RevisionWindow, EscapeClosesTheWindowAsCancelDoes)
+{
+    login("Olga");
+    frmRevision *w = open();
+    auto *level = control<QLineEdit>(w, "txtRevisionLevel");
+    level->setFocus();
+    QTest::keyClick(level, Qt::Key_Escape);
+    EXPECT_FALSE(w->isVisible());
+}
+
 TEST_F(RevisionWindow, SavingAsksAboutTheRevisionFile)
 {
     addRevision(13, "C", 2, QVariant());

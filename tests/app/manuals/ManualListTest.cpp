@@ -411,6 +411,8 @@ TEST_F(ManualList, ADocumentOpensOnlyForThoseWhoMaySeeDocumentsAndTheOthersAreTo
 
 TEST_F(ManualList, WithoutQueriesALabelSaysWhatToDo)
 {
+    // Every query of the file kept for its author alone.
+    Connection::open(path)->execute("UPDATE ManualQuerys SET AvailableTo = 0");
     const std::pair<QString, const char *> users[] = {
         {"Tom Okafor", "lblNoQuerysCreate"},         // may write queries
         {"Sam Castillo", "lblNoQUeryAdministrator"}, // may not

@@ -1,9 +1,11 @@
+#include "platform/ui/ContextMenuKey.h"
 #include "platform/ui/FormRows.h"
 #include "platform/ui/ListViewAdapter.h"
 #include "platform/ui/NullableDateEdit.h"
 #include "platform/ui/StatusPanels.h"
 #include "platform/ui/TreeViewAdapter.h"
 
+#include <QApplication>
 #include <QCalendarWidget>
 #include <QCoreApplication>
 #include <QHeaderView>
@@ -91,6 +93,36 @@ TEST(TreeViewAdapter, NodesAreFoundByKeyAtAnyDepth)
     EXPECT_EQ(tree.findKey("K12")->parent(), manual);
     EXPECT_EQ(KeyedTreeWidget::imageNumber(tree.findKey("K13")), 5);
     EXPECT_TRUE(tree.isHeaderHidden());
+}
+
+TEST(TreeViewAdapter, EnterOnANodeAnswersAsADoubleClick)
+{
+    TreeViewAdapter tree;
+    QTreeWidgetItem *manual = tree.addItem(nullptr, "M1", "Quality Manual", 1);
+    QSignalSpy opened(&tree, &QTreeWidget::itemDoubleClicked);
+    QTest::keyClick(&tree, Qt::Key_Return); // no current node: nothing
+    EXPECT_EQ(opened.count(), 0);
+    tree.setCurrentItem(manual);
+    QTest::keyClick(&tree, Qt::Key_Return);
+    QTest::keyClick(&tree, Qt::Key_Enter, Qt::KeypadModifier);
+    ASSERT_EQ(opened.count(), 2);
+    EXPECT_EQ(opened.at(0).at(0).value<QTreeWidgetItem *>(), manual);
+}
+
+TEST(ContextMenuKey, ShiftF10OpensTheFocusedControlsContextMenu)
+{
+    installContextMenuKey(*qApp);
+    QWidget window;
+    auto *field = new QLineEdit(&window);
+    field->setContextMenuPolicy(Qt::CustomContextMenu);
+    QSignalSpy asked(field, &QWidget::customContextMenuRequested);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    field->setFocus();
+    QTest::keyClick(field, Qt::Key_F10, Qt::ShiftModifier);
+    EXPECT_EQ(asked.count(), 1);
+    QTest::keyClick(field, Qt::Key_F10); // F10 alone is no menu key
+    EXPECT_EQ(asked.count(), 1);
 }
 
 TEST(TreeViewAdapter, ItemsOfTheWidgetAndPlainItemsTakeChangesAlike)

@@ -7,9 +7,12 @@
 #include "tests/platform/data/TestDatabase.h"
 
 #include <QAbstractItemModelTester>
-#include <QCoreApplication>
+#include <QApplication>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QSignalSpy>
+#include <QTest>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -167,4 +170,41 @@ TEST_F(Grids, CutColumnsGrowIntoTheEmptySpaceBesideThem)
     grid.setRecordset(rs);
     QCoreApplication::processEvents();
     EXPECT_EQ(widthOf(title), cut);
+}
+
+TEST_F(Grids, TheKeyboardSelectsColumnsAndTabLeavesTheGrid)
+{
+    const auto selectedColumns = [this] {
+        QList<int> columns;
+        for (int column = 0; column < grid.model()->columnCount(); ++column) {
+            if (grid.selectionModel()->isColumnSelected(column))
+                columns << column;
+        }
+        return columns;
+    };
+    const int code = grid.column("Code");
+    const int title = grid.column("Title");
+    grid.setCurrentIndex(grid.model()->index(5, code));
+    QTest::keyClick(&grid, Qt::Key_Space, Qt::ControlModifier);
+    EXPECT_EQ(selectedColumns(), QList<int>{code});
+    QTest::keyClick(&grid, Qt::Key_Right, Qt::ControlModifier); // moves, keeping the selection
+    ASSERT_EQ(grid.currentIndex().column(), title);
+    EXPECT_EQ(selectedColumns(), QList<int>{code});
+    QTest::keyClick(&grid, Qt::Key_Space, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(selectedColumns(), (QList<int>{code, title}));
+    QTest::keyClick(&grid, Qt::Key_Space, Qt::ControlModifier);
+    EXPECT_EQ(selectedColumns(), QList<int>{title});
+
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    layout->addWidget(&grid);
+    auto *next = new QLineEdit;
+    layout->addWidget(next);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    grid.setFocus();
+    QTest::keyClick(&grid, Qt::Key_Tab);
+    EXPECT_TRUE(next->hasFocus());
+    layout->removeWidget(&grid);
+    grid.setParent(nullptr);
 }
