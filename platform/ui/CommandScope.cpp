@@ -2,6 +2,7 @@
 
 #include "platform/data/DataError.h"
 #include "platform/ui/MessageService.h"
+#include "platform/ui/RunningCommands.h"
 #include "platform/ui/StatusPanels.h"
 
 #include <QGuiApplication>
@@ -15,6 +16,7 @@ CommandScope::CommandScope(QWidget &window, bool &busy, MessageService &messages
         m_messages.beep();
         return;
     }
+    RunningCommands::enter();
     m_busy = true;
     window.setCursor(Qt::WaitCursor);
     // The wait cursor reaches the screen before the window waits for a locked file, since no
@@ -25,12 +27,15 @@ CommandScope::CommandScope(QWidget &window, bool &busy, MessageService &messages
 
 CommandScope::~CommandScope()
 {
-    if (!m_entered || !m_window)
-        return; // the busy flag went with its window
-    m_busy = false;
-    m_window->unsetCursor();
-    if (m_status)
-        m_status->setText(1, QStringLiteral("Ready"));
+    if (!m_entered)
+        return;
+    if (m_window) { // else the busy flag went with its window
+        m_busy = false;
+        m_window->unsetCursor();
+        if (m_status)
+            m_status->setText(1, QStringLiteral("Ready"));
+    }
+    RunningCommands::leave();
 }
 
 void CommandScope::setProgress(const QString &text)
