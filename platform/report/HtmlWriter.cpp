@@ -1,6 +1,7 @@
 #include "platform/report/HtmlWriter.h"
 
 #include "platform/report/ReportError.h"
+#include "platform/report/ReportLayout.h"
 
 #include <QIODevice>
 #include <algorithm>
@@ -21,6 +22,13 @@ QString px(double millimetres)
 QString escaped(const QString &text)
 {
     return text.toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>"));
+}
+
+/// The picture embedded in the file, so that the file shows it without others beside it.
+QString pictureSource(const QImage &picture)
+{
+    return QStringLiteral("data:image/png;base64,") +
+           QString::fromLatin1(pngOf(picture).toBase64());
 }
 
 QString alignName(Qt::Alignment align)
@@ -90,6 +98,13 @@ void HtmlWriter::writeBandTable(const PageBand &band)
         const double w = std::max(0.0, item.rect.right() - std::max(cursor, item.rect.left()));
         if (item.type == PageItem::Line) {
             cell(w, {}, css ? QStringLiteral("<hr style=\"margin:0\">") : QStringLiteral("<hr>"));
+        } else if (item.type == PageItem::Picture) {
+            const QString source = pictureSource(item.picture);
+            cell(w, {},
+                 css ? QStringLiteral("<img src=\"%1\" alt=\"\" style=\"width:%2;height:%3\">")
+                           .arg(source, mm(item.rect.width()), mm(item.rect.height()))
+                     : QStringLiteral("<img src=\"%1\" alt=\"\" width=\"%2\" height=\"%3\">")
+                           .arg(source, px(item.rect.width()), px(item.rect.height())));
         } else if (css) {
             cell(w, textStyle(item), escaped(item.text));
         } else {
@@ -127,6 +142,9 @@ void HtmlWriter::writePositioned(const Page &page)
             if (item.type == PageItem::Text)
                 html += QStringLiteral("<div class=\"item\" style=\"%1%2\">%3</div>\n")
                             .arg(place, textStyle(item), escaped(item.text));
+            else if (item.type == PageItem::Picture)
+                html += QStringLiteral("<img class=\"item\" src=\"%1\" alt=\"\" style=\"%2\">\n")
+                            .arg(pictureSource(item.picture), place);
             else if (item.type == PageItem::Box)
                 html +=
                     QStringLiteral("<div class=\"item\" style=\"%1border:%2 solid black\"></div>\n")

@@ -1,6 +1,7 @@
 #include "platform/report/RtfWriter.h"
 
 #include "platform/report/ReportError.h"
+#include "platform/report/ReportLayout.h"
 
 #include <QIODevice>
 #include <algorithm>
@@ -65,6 +66,11 @@ QByteArray RtfWriter::run(const PageItem &item) const
         alignment = "\\qr";
     else if (item.align & Qt::AlignHCenter)
         alignment = "\\qc";
+    if (item.type == PageItem::Picture)
+        return alignment + "{\\pict\\pngblip\\picw" + number(item.picture.width()) + "\\pich" +
+               number(item.picture.height()) + "\\picwgoal" + number(twips(item.rect.width())) +
+               "\\pichgoal" + number(twips(item.rect.height())) + '\n' +
+               pngOf(item.picture).toHex() + '}';
     return alignment + "\\f0\\fs" + number(qRound(m_format.sizeOf(item.font) * 2)) +
            (item.font.bold ? "\\b" : "\\b0") + (item.font.italic ? "\\i " : "\\i0 ") +
            escaped(item.text);
@@ -74,7 +80,7 @@ void RtfWriter::writeBand(const PageBand &band)
 {
     QList<PageItem> items;
     for (const PageItem &item : band.items) {
-        if (item.type == PageItem::Text)
+        if (item.type == PageItem::Text || item.type == PageItem::Picture)
             items << item;
     }
     std::stable_sort(items.begin(), items.end(), [](const PageItem &a, const PageItem &b) {

@@ -5,9 +5,9 @@
 class QIODevice;
 
 /// Writes pages as Rich Text: a band with one text is a paragraph, a band with several is a
-/// table row whose cells end at the items' right edges; pages end with a page break. Lines
-/// and boxes are left out. Texts are escaped, and characters beyond ASCII are written as
-/// Unicode escapes, so the file is plain ASCII.
+/// table row whose cells end at the items' right edges; pages end with a page break. Pictures
+/// are embedded as PNG data; lines and boxes are left out. Texts are escaped, and characters beyond
+/// ASCII are written as Unicode escapes, so the file is plain ASCII.
 class RtfWriter : public PageSink
 {
 public:

@@ -24,5 +24,7 @@ void writeFile(const QString &path, const QByteArray &json);
 QStringList textPages(const Report &report);
 /// The text of a PDF file, one entry per page (through pdftotext), in compatibility form.
 QStringList pdfPages(const QString &path);
+/// The pictures of a PDF file (through pdfimages), each as "page:width x height".
+QStringList pdfImages(const QString &path);
 
 } // namespace reporttest
