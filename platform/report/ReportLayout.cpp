@@ -630,7 +630,7 @@ private:
 
     /// Cuts `band` (at its own origin) at `room` millimetres: what fits stays in `band`, and
     /// the rest is returned, moved up to start at the cut. Texts break between lines; a text
-    /// of which no line fits goes whole to the rest. nullopt, with `band` unchanged, when
+    /// of which no line fits, and a picture across the cut, go whole to the rest. nullopt, with `band` unchanged, when
     /// nothing would be left or nothing would stay.
     std::optional<PageBand> splitBand(PageBand &band, double room)
     {
@@ -645,6 +645,11 @@ private:
             }
             if (item.rect.top() >= room) {
                 item.rect.translate(0, -room);
+                rest.items << item;
+                continue;
+            }
+            if (item.type == PageItem::Picture) {
+                item.rect.moveTop(0); // a picture is never cut
                 rest.items << item;
                 continue;
             }
