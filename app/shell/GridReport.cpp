@@ -12,6 +12,8 @@
 #include <QHeaderView>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <algorithm>
+#include <numeric>
 
 namespace {
 
@@ -49,30 +51,39 @@ double narrowestWidth(const QString &heading)
 }
 
 /// The columns' widths on a page `room` wide: as wanted, but never narrower than their
-/// narrowest; when they do not fit, the columns wider than their narrowest give up the excess
-/// in proportion to what they have to spare. When even the narrowest widths do not fit, they
-/// are all narrowed alike.
+/// narrowest; when they do not fit, the widest give up room first: every column is held to
+/// one greatest width (but not below its narrowest), the largest at which they fit. When even
+/// the narrowest widths do not fit, they are all narrowed alike.
 QList<double> fitWidths(const QList<double> &wanted, const QList<double> &narrowest, double room)
 {
-    QList<double> widths;
-    double total = 0, spare = 0, least = 0;
-    for (qsizetype i = 0; i < wanted.size(); ++i) {
-        widths << std::max(wanted[i], narrowest[i]);
-        total += widths[i];
-        spare += widths[i] - narrowest[i];
-        least += narrowest[i];
-    }
-    if (total <= room)
+    auto held = [&](double greatest) {
+        QList<double> widths;
+        for (qsizetype i = 0; i < wanted.size(); ++i)
+            widths << std::max(narrowest[i], std::min(wanted[i], greatest));
         return widths;
+    };
+    auto total = [](const QList<double> &widths) {
+        return std::accumulate(widths.begin(), widths.end(), 0.0);
+    };
+    if (wanted.isEmpty())
+        return {};
+    const double widest = std::max(*std::max_element(wanted.begin(), wanted.end()),
+                                   *std::max_element(narrowest.begin(), narrowest.end()));
+    if (total(held(widest)) <= room)
+        return held(widest);
+    const double least = total(narrowest);
     if (least >= room) {
-        for (qsizetype i = 0; i < widths.size(); ++i)
-            widths[i] = narrowest[i] * room / least;
+        QList<double> widths;
+        for (double width : narrowest)
+            widths << width * room / least;
         return widths;
     }
-    const double share = (total - room) / spare;
-    for (qsizetype i = 0; i < widths.size(); ++i)
-        widths[i] -= (widths[i] - narrowest[i]) * share;
-    return widths;
+    double low = 0, high = widest;
+    for (int step = 0; step < 40; ++step) {
+        const double greatest = (low + high) / 2;
+        (total(held(greatest)) > room ? high : low) = greatest;
+    }
+    return held(low);
 }
 
 } // namespace

@@ -604,24 +604,30 @@ private:
         return none;
     }
 
-    /// Places a band below the last one, on a new page when it does not fit; a band taller
-    /// than a page continues on the pages after.
+    /// Places a band below the last one, on a new page when it does not fit. A band taller
+    /// than a page starts where it is and continues on the pages after.
     void place(const Band &band, const Totals *group)
     {
         PageBand placed = layoutBand(band, group);
-        if (m_y + placed.height > m_bodyBottom && m_pageHasBody) {
-            finishPage();
-            startPage();
-            placed = layoutBand(band, group);
-        }
+        const bool fitsAPage =
+            placed.height <= m_bodyBottom - d.page.margins().top() - d.pageHeader.height;
+        bool whole = true;
         while (m_y + placed.height > m_bodyBottom) {
-            std::optional<PageBand> rest = splitBand(placed, m_bodyBottom - m_y);
-            if (!rest)
-                break;
-            append(placed, m_y);
+            std::optional<PageBand> rest;
+            if (!fitsAPage)
+                rest = splitBand(placed, m_bodyBottom - m_y);
+            if (!rest && !m_pageHasBody)
+                break; // not even a line fits on an empty page
+            if (rest)
+                append(placed, m_y);
             finishPage();
             startPage();
-            placed = std::move(*rest);
+            if (rest) {
+                placed = std::move(*rest);
+                whole = false;
+            } else if (whole) {
+                placed = layoutBand(band, group); // its page numbers, on the new page
+            }
         }
         append(placed, m_y);
         m_y += placed.height;
@@ -630,8 +636,8 @@ private:
 
     /// Cuts `band` (at its own origin) at `room` millimetres: what fits stays in `band`, and
     /// the rest is returned, moved up to start at the cut. Texts break between lines; a text
-    /// of which no line fits, and a picture across the cut, go whole to the rest. nullopt, with `band` unchanged, when
-    /// nothing would be left or nothing would stay.
+    /// of which no line fits, and a picture across the cut, go whole to the rest. nullopt, with
+    /// `band` unchanged, when nothing would be left or nothing would stay.
     std::optional<PageBand> splitBand(PageBand &band, double room)
     {
         PageBand first, rest;

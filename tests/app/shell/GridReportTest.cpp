@@ -61,11 +61,12 @@ TEST(GridReport, PrintsTheShownColumnsInTheirOrderForEveryRow)
     EXPECT_EQ(grid.recordset()->position(), 7);
 }
 
-TEST(GridReport, HeadingsBreakOnlyBetweenWordsAndLongTextsGoOnToTheNextPage)
+TEST(GridReport, HeadingsBreakOnlyBetweenWordsTheWidestColumnGivesWayLongTextsGoOn)
 {
     auto rs = Recordset::inMemory({FieldInfo::make("Reference", FieldType::Text, 50),
                                    FieldInfo::make("Keywords", FieldType::Text, 50),
                                    FieldInfo::make("Location", FieldType::Text, 50),
+                                   FieldInfo::make("Title", FieldType::Text, 50),
                                    FieldInfo::make("Notes", FieldType::Memo)});
     QStringList words;
     for (int i = 0; i < 1500; ++i)
@@ -75,6 +76,7 @@ TEST(GridReport, HeadingsBreakOnlyBetweenWordsAndLongTextsGoOnToTheNextPage)
         rs->setValue("Reference", "R-" + notes.left(3));
         rs->setValue("Keywords", "Key");
         rs->setValue("Location", "Shelf");
+        rs->setValue("Title", "Calibration of Gauges Record");
         rs->setValue("Notes", notes);
         rs->Update();
     }
@@ -82,26 +84,29 @@ TEST(GridReport, HeadingsBreakOnlyBetweenWordsAndLongTextsGoOnToTheNextPage)
     RecordsetGrid grid;
     grid.setRecordset(rs);
     grid.recordsetModel()->setHeaderData(2, Qt::Horizontal, "Storage Location");
-    // Columns narrower on the screen than their headings in bold, beside a wide one.
-    for (const auto &[column, width] : {std::pair{0, 45}, {1, 45}, {2, 45}, {3, 1100}})
+    // Columns narrower on the screen than their headings in bold, one as wide as its values,
+    // and one far wider than the page.
+    for (const auto &[column, width] : {std::pair{0, 45}, {1, 45}, {2, 45}, {3, 250}, {4, 1100}})
         grid.horizontalHeader()->resizeSection(column, width);
 
     const auto report = GridReport(grid, "Documents", "Master List - All Documents");
     QTemporaryDir dir;
     const QString printed = text(*report, dir.filePath("list.txt"));
-    EXPECT_TRUE(printed.contains(QRegularExpression("\nReference +Keywords +Storage +Notes\n +"
-                                                    "Location\n")))
+    EXPECT_TRUE(
+        printed.contains(QRegularExpression("\nReference +Keywords +Storage +Title +Notes\n +"
+                                            "Location\n")))
         << printed.left(600).toStdString();
+    EXPECT_EQ(printed.count("Calibration of Gauges Record"), 3)
+        << "the title column keeps its width";
 
     const QString pdf = dir.filePath("list.pdf");
     report->writePdf(pdf);
     const QStringList pages = reporttest::pdfPages(pdf);
     ASSERT_GE(pages.size(), 3);
     const QString all = pages.join(' ');
-    for (const char *heading : {"Reference", "Keywords", "Storage", "Location", "Notes"})
-        EXPECT_EQ(all.count(heading), pages.size())
-            << heading << " whole, on every page\n"
-            << pages.first().toStdString();
+    for (const char *heading : {"Reference", "Keywords", "Storage", "Location", "Title", "Notes"})
+        EXPECT_EQ(all.count(heading), pages.size()) << heading << " whole, on every page\n"
+                                                    << pages.first().toStdString();
     EXPECT_EQ(all.count(QRegularExpression("\\bn\\d{4}\\b")), 1500) << "every word of the notes";
     EXPECT_GT(all.indexOf("R-End"), all.indexOf("n1499"));
     EXPECT_TRUE(pages.last().contains(QStringLiteral("Page %1 of %1").arg(pages.size())));

@@ -348,6 +348,7 @@ TEST_F(ReportEngine, TextTallerThanAPageContinuesOnTheNextPages)
     report->writePdf(pdf);
     const QStringList pages = pdfPages(pdf);
     EXPECT_EQ(pages.size(), collector.pages.size());
+    EXPECT_TRUE(pages.first().contains("w0000")) << "it starts below the row before it";
     const QString pdfText = pages.join(' ');
     EXPECT_EQ(pdfText.count(QRegularExpression("\\bw\\d{4}\\b")), 1700);
     EXPECT_GT(pdfText.indexOf("N-003"), pdfText.indexOf("wend"));
