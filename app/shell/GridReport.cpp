@@ -51,26 +51,22 @@ double narrowestWidth(const QString &heading)
 }
 
 /// The columns' widths on a page `room` wide: as wanted, but never narrower than their
-/// narrowest; when they do not fit, the widest give up room first: every column is held to
-/// one greatest width (but not below its narrowest), the largest at which they fit. When even
-/// the narrowest widths do not fit, they are all narrowed alike.
+/// narrowest; when they do not fit, all are narrowed alike by the largest factor at which they
+/// fit, each held at its narrowest. When even the narrowest widths do not fit, they are all
+/// narrowed alike.
 QList<double> fitWidths(const QList<double> &wanted, const QList<double> &narrowest, double room)
 {
-    auto held = [&](double greatest) {
+    auto scaled = [&](double factor) {
         QList<double> widths;
         for (qsizetype i = 0; i < wanted.size(); ++i)
-            widths << std::max(narrowest[i], std::min(wanted[i], greatest));
+            widths << std::max(narrowest[i], wanted[i] * factor);
         return widths;
     };
     auto total = [](const QList<double> &widths) {
         return std::accumulate(widths.begin(), widths.end(), 0.0);
     };
-    if (wanted.isEmpty())
-        return {};
-    const double widest = std::max(*std::max_element(wanted.begin(), wanted.end()),
-                                   *std::max_element(narrowest.begin(), narrowest.end()));
-    if (total(held(widest)) <= room)
-        return held(widest);
+    if (total(scaled(1)) <= room)
+        return scaled(1);
     const double least = total(narrowest);
     if (least >= room) {
         QList<double> widths;
@@ -78,12 +74,12 @@ QList<double> fitWidths(const QList<double> &wanted, const QList<double> &narrow
             widths << width * room / least;
         return widths;
     }
-    double low = 0, high = widest;
+    double low = 0, high = 1;
     for (int step = 0; step < 40; ++step) {
-        const double greatest = (low + high) / 2;
-        (total(held(greatest)) > room ? high : low) = greatest;
+        const double factor = (low + high) / 2;
+        (total(scaled(factor)) > room ? high : low) = factor;
     }
-    return held(low);
+    return scaled(low);
 }
 
 } // namespace
