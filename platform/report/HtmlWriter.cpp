@@ -143,7 +143,8 @@ void HtmlWriter::writePositioned(const Page &page)
                 html += QStringLiteral("<div class=\"item\" style=\"%1%2\">%3</div>\n")
                             .arg(place, textStyle(item), escaped(item.text));
             else if (item.type == PageItem::Picture)
-                html += QStringLiteral("<img class=\"item\" src=\"%1\" alt=\"\" style=\"%2\">\n")
+                html += QStringLiteral("<img class=\"item\" src=\"%1\" alt=\"\" "
+                                       "style=\"position:absolute;%2\">\n")
                             .arg(pictureSource(item.picture), place);
             else if (item.type == PageItem::Box)
                 html +=

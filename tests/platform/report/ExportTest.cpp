@@ -253,6 +253,11 @@ TEST_F(Export, APictureIsScaledIntoItsBoxInEveryOutputThatHoldsOne)
         const auto image =
             QRegularExpression("<img [^>]*src=\"data:image/png;base64,([^\"]*)\"").match(html);
         ASSERT_TRUE(image.hasMatch());
+        if (kind == ExportKind::HtmlIE4)
+            EXPECT_TRUE(QRegularExpression("<img [^>]*position:absolute;left:155.00mm;top:15.00mm")
+                            .match(html)
+                            .hasMatch())
+                << "placed where it stands on the page";
         EXPECT_EQ(QImage::fromData(QByteArray::fromBase64(image.captured(1).toLatin1())).size(),
                   logo.size());
     }
