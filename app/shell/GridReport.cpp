@@ -98,7 +98,8 @@ std::shared_ptr<Report> GridReport(const RecordsetGrid &grid, const QString &tab
             continue;
         fieldNames << model.field(column);
         captions << model.headerData(column, Qt::Horizontal).toString();
-        wanted << Twips::fromPixels(header.sectionSize(column)) * millimetresPerTwip;
+        // As wide as on the screen, with the gap to the next column besides.
+        wanted << Twips::fromPixels(header.sectionSize(column)) * millimetresPerTwip + gap;
         narrowest << narrowestWidth(captions.last());
         total += std::max(wanted.last(), narrowest.last());
     }

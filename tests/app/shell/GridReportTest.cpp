@@ -4,6 +4,7 @@
 #include "platform/report/Report.h"
 #include "platform/ui/RecordsetGrid.h"
 #include "platform/ui/RecordsetTableModel.h"
+#include "platform/ui/Twips.h"
 #include "tests/platform/report/ReportTestSupport.h"
 
 #include <QFile>
@@ -50,8 +51,15 @@ TEST(GridReport, PrintsTheShownColumnsInTheirOrderForEveryRow)
     grid.recordset()->Move(7);
 
     QTemporaryDir dir;
-    const QString printed =
-        text(*GridReport(grid, "Documents", "Master List"), dir.filePath("list.txt"));
+    const auto report = GridReport(grid, "Documents", "Master List");
+    // With room on the page, each value is as wide as its column on the screen.
+    const QList<ReportItem> &cells = report->definition().detail.items;
+    ASSERT_EQ(cells.size(), 2);
+    for (int i = 0; i < 2; ++i)
+        EXPECT_NEAR(cells[i].rect.width(),
+                    Twips::fromPixels(grid.horizontalHeader()->sectionSize(1 - i)) * 25.4 / 1440,
+                    0.01);
+    const QString printed = text(*report, dir.filePath("list.txt"));
     EXPECT_TRUE(printed.contains("Master List"));
     EXPECT_TRUE(printed.contains(QRegularExpression("\nTitle +Number\n")));
     for (const char *row : {"Title 0 QP-000", "Title 119 QP-119"})
