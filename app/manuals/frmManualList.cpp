@@ -251,8 +251,7 @@ void frmManualList::buildCommandBar()
 void frmManualList::loadData()
 {
     m_list.readProfile();
-    const QString manual = session().Manual()->DataServer()->Config()->Label("Manual");
-    setWindowTitle(QStringLiteral("Tessivo - ") + manual + QStringLiteral(" List"));
+    setWindowTitle(QStringLiteral("Tessivo - ") + listName());
     LoadManualQueries();
     LoadManualList(true, 0);
     captionTools();
@@ -722,9 +721,15 @@ void frmManualList::QuickFindGrid(const QString &cText)
         ShowFoundText(*gridManuals, cText);
 }
 
+QString frmManualList::listName() const
+{
+    return session().Manual()->DataServer()->Config()->Label("Manual") + QStringLiteral(" List");
+}
+
 void frmManualList::printme(bool bPreview)
 {
-    PrintGrid(m_program, *gridManuals, QStringLiteral("Manuals"), windowTitle(), bPreview);
+    PrintGrid(m_program, *gridManuals, QStringLiteral("Manuals"),
+              GridReportTitle(listName(), comboquerys->currentText()), bPreview);
 }
 
 const QHash<QString, frmManualList::Handler> &frmManualList::commands()

@@ -244,6 +244,10 @@ TEST_F(MasterList, PrintsAndPreviewsTheGridAsShown)
     ASSERT_EQ(previews.size(), 1);
     EXPECT_TRUE(previews.first()->isVisible());
     EXPECT_GE(previews.first()->pageCount(), 2);
+    // Titled with the list's name and query, not the window's caption.
+    const QString query = list->findChild<QComboBox *>("QuerySelect")->currentText();
+    EXPECT_FALSE(query.isEmpty());
+    EXPECT_EQ(previews.first()->windowTitle(), "Master List - " + query);
     delete previews.first();
 }
 

@@ -9,6 +9,7 @@
 #include "outside/redoda/riRozaVaroze.h"
 #include "platform/data/Connection.h"
 #include "platform/data/Recordset.h"
+#include "platform/report/ReportPreview.h"
 #include "platform/ui/RecordsetGrid.h"
 #include "platform/ui/RecordsetTableModel.h"
 #include "platform/ui/TreeViewAdapter.h"
@@ -17,6 +18,7 @@
 #include "tests/support/ui/TestProgram.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFile>
@@ -483,6 +485,23 @@ TEST_F(ManualList, TheReportBandOffersTheManualListsReports)
             tools << action->objectName();
     }
     EXPECT_EQ(tools, (QStringList{"Report Wizard", "AutoReport"}));
+}
+
+TEST_F(ManualList, ThePreviewIsTitledWithTheListsNameAndQuery)
+{
+    login();
+    frmManualList *list = open();
+    list->printme(true);
+    ReportPreview *preview = nullptr;
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (auto *shown = qobject_cast<ReportPreview *>(window))
+            preview = shown;
+    }
+    ASSERT_TRUE(preview);
+    const QString query = list->findChild<QComboBox *>("QuerySelect")->currentText();
+    EXPECT_FALSE(query.isEmpty());
+    EXPECT_EQ(preview->windowTitle(), "Manual List - " + query);
+    delete preview;
 }
 
 TEST_F(ManualList, TheAdministrativeCommandsAreASuperUsersOrAnAdministrators)

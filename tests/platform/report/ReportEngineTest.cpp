@@ -4,6 +4,7 @@
 #include "platform/data/Value.h"
 #include "platform/report/Report.h"
 #include "platform/report/ReportError.h"
+#include "platform/report/ReportPage.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -296,6 +297,64 @@ TEST_F(ReportEngine, LongTextWrapsInsideItsColumnAndTheBandGrows)
     EXPECT_EQ(pdfPages(pdf).join(' ').count("word"), 50);
 }
 
+/// Keeps the pages of a run.
+class PageCollector : public PageSink
+{
+public:
+    void begin(const PageFormat &) override {}
+    void addPage(const Page &page) override { pages << page; }
+    void end() override {}
+    QList<Page> pages;
+};
+
+TEST_F(ReportEngine, TextTallerThanAPageContinuesOnTheNextPages)
+{
+    auto report = open(listReport());
+    QStringList words;
+    for (int i = 0; i < 1700; ++i)
+        words << QStringLiteral("w%1").arg(i, 4, 10, QLatin1Char('0'));
+    const QString notes = words.join(' ') + "\nwend";
+    ASSERT_GT(notes.size(), 10000);
+    QVariantList longRow = document(2, "Dept");
+    longRow[2] = notes;
+    QList<FieldInfo> fields = documentFields();
+    fields[2] = FieldInfo::make("DocumentTitle", FieldType::Memo);
+    report->setTableData("Documents",
+                         rows(fields, {document(1, "Dept"), longRow, document(3, "Dept")}));
+
+    PageCollector collector;
+    report->render(collector);
+    ASSERT_GE(collector.pages.size(), 3);
+    // A4 less the bottom margin and the page footer.
+    const double bodyBottom = 297 - 12 - 6;
+    QString continued;
+    for (const Page &page : std::as_const(collector.pages)) {
+        SCOPED_TRACE(page.number);
+        // The last band of a page is its footer.
+        for (qsizetype b = 0; b + 1 < page.bands.size(); ++b) {
+            for (const PageItem &item : page.bands[b].items) {
+                EXPECT_LE(item.rect.bottom(), bodyBottom + 0.01)
+                    << item.text.left(20).toStdString();
+                if (item.text.startsWith('w'))
+                    continued += item.text + '\n';
+            }
+        }
+        EXPECT_TRUE(page.bands.last().items.first().text.startsWith("Page "));
+    }
+    EXPECT_EQ(continued.simplified(), notes.simplified()) << "every word once, in order";
+
+    // Read back from the PDF: every word, and the next row after the last of them.
+    const QString pdf = dir.filePath("long.pdf");
+    report->writePdf(pdf);
+    const QStringList pages = pdfPages(pdf);
+    EXPECT_EQ(pages.size(), collector.pages.size());
+    EXPECT_TRUE(pages.first().contains("w0000")) << "it starts below the row before it";
+    const QString pdfText = pages.join(' ');
+    EXPECT_EQ(pdfText.count(QRegularExpression("\\bw\\d{4}\\b")), 1700);
+    EXPECT_GT(pdfText.indexOf("N-003"), pdfText.indexOf("wend"));
+    EXPECT_TRUE(pages.last().contains(QStringLiteral("Page %1 of %1").arg(pages.size())));
+}
+
 TEST(DisplayFormat, ShowsValuesAsTheReportAsks)
 {
     struct Case
@@ -360,6 +419,11 @@ TEST_F(ReportEngine, BrokenFilesAreRefusedWithTheirPlace)
         else if (which == "formula")
             item =
                 QJsonObject{{"kind", "formula"}, {"name", "Nope"}, {"x", 0}, {"y", 0}, {"w", 10}};
+        else if (which == "picture")
+            item = QJsonObject{{"kind", "picture"}, {"name", "Logo"}, {"x", 0}, {"y", 0},
+                               {"w", 10},           {"h", 10}};
+        else if (which == "pictureData")
+            object.insert("pictures", QJsonObject{{"Logo", "bm90IGEgcGljdHVyZQ=="}});
         else if (which == "tables")
             object.insert("tables", QJsonObject{{"Invoices", QJsonArray{"A"}}});
         else if (which == "group")
@@ -378,6 +442,8 @@ TEST_F(ReportEngine, BrokenFilesAreRefusedWithTheirPlace)
         {"groupCount", "bands.detail.items[1].scope"},
         {"negative", "bands.detail.items[1].x"},
         {"formula", "bands.detail.items[1].name"},
+        {"picture", "bands.detail.items[1].name"},
+        {"pictureData", "pictures.Logo"},
         {"tables", "tables.Invoices"},
         {"group", "bands.groups[0].field"},
     };
