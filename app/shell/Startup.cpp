@@ -57,6 +57,19 @@ void openChosen(Program &program, QString path)
         DatabaseCommand(program, DatabaseCommands::Open, path);
 }
 
+/// Closes `window` for the registry to unload: a window deleted on close would be deleted by
+/// the next events that run, even while a command of its own still runs. False when the
+/// window refused to close.
+bool closeToUnload(QWidget &window)
+{
+    const bool deleteOnClose = window.testAttribute(Qt::WA_DeleteOnClose);
+    window.setAttribute(Qt::WA_DeleteOnClose, false);
+    if (window.close())
+        return true;
+    window.setAttribute(Qt::WA_DeleteOnClose, deleteOnClose);
+    return false;
+}
+
 } // namespace
 
 void Main(Program &program)
@@ -110,7 +123,7 @@ void ExitProgram(Program &program)
     // The program ends whatever a window answers to its closing.
     for (QObject *window : program.windows().windows()) {
         if (auto *widget = qobject_cast<QWidget *>(window))
-            widget->close();
+            closeToUnload(*widget);
         program.windows().unload(window);
     }
     if (program.oZAD) {
@@ -143,7 +156,7 @@ void UnloadOtherForms(Program &program)
 
 bool UnloadForm(Program &program, QWidget *window)
 {
-    if (!window->close())
+    if (!closeToUnload(*window))
         return false;
     program.windows().unload(window);
     return true;
