@@ -57,19 +57,6 @@ void openChosen(Program &program, QString path)
         DatabaseCommand(program, DatabaseCommands::Open, path);
 }
 
-/// Closes `window` for the registry to unload: a window deleted on close would be deleted by
-/// the next events that run, even while a command of its own still runs. False when the
-/// window refused to close.
-bool closeToUnload(QWidget &window)
-{
-    const bool deleteOnClose = window.testAttribute(Qt::WA_DeleteOnClose);
-    window.setAttribute(Qt::WA_DeleteOnClose, false);
-    if (window.close())
-        return true;
-    window.setAttribute(Qt::WA_DeleteOnClose, deleteOnClose);
-    return false;
-}
-
 } // namespace
 
 void Main(Program &program)
@@ -123,7 +110,7 @@ void ExitProgram(Program &program)
     // The program ends whatever a window answers to its closing.
     for (QObject *window : program.windows().windows()) {
         if (auto *widget = qobject_cast<QWidget *>(window))
-            closeToUnload(*widget);
+            widget->close();
         program.windows().unload(window);
     }
     if (program.oZAD) {
@@ -156,7 +143,7 @@ void UnloadOtherForms(Program &program)
 
 bool UnloadForm(Program &program, QWidget *window)
 {
-    if (!closeToUnload(*window))
+    if (!window->close())
         return false;
     program.windows().unload(window);
     return true;

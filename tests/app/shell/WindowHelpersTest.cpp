@@ -128,7 +128,6 @@ TEST(WindowHelpers, AWindowUnloadedByItsOwnMenuCommandOutlivesTheCommand)
     auto t = std::make_unique<TestProgram>();
     QPointer<QMainWindow> window = new QMainWindow;
     window->setObjectName("frmMasterList");
-    window->setAttribute(Qt::WA_DeleteOnClose); // as every window is
     auto *status = new StatusPanels(2, window);
     window->setStatusBar(status);
     t->program().windows().add(window);
