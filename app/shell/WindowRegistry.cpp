@@ -1,7 +1,5 @@
 #include "app/shell/WindowRegistry.h"
 
-#include "platform/ui/RunningCommands.h"
-
 #include <algorithm>
 
 WindowRegistry::~WindowRegistry()
@@ -42,5 +40,5 @@ void WindowRegistry::unload(QObject *window)
     m_windows.removeIf([window](const QPointer<QObject> &w) { return w.isNull() || w == window; });
     m_unloaded.removeIf([](const QPointer<QObject> &w) { return w.isNull(); });
     m_unloaded.append(window);
-    RunningCommands::deleteWhenIdle(window);
+    window->deleteLater();
 }

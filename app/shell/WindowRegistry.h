@@ -26,9 +26,9 @@ public:
     /// Every loaded window, in the order they were loaded.
     QList<QObject *> windows() const;
 
-    /// Unloads `window`: it is no longer found or listed, and is deleted once the commands
-    /// running have ended and control returns to the event loop (so a window may be unloaded
-    /// from inside its own handlers), or with the registry at the latest.
+    /// Unloads `window`: it is no longer found or listed, and is deleted once control returns
+    /// to the event loop (so a window may be unloaded from inside its own handlers), or with
+    /// the registry at the latest.
     void unload(QObject *window);
 
 private:

@@ -2,7 +2,6 @@
 
 #include "platform/data/DataError.h"
 #include "platform/ui/MessageService.h"
-#include "platform/ui/RunningCommands.h"
 #include "platform/ui/StatusPanels.h"
 
 #include <QGuiApplication>
@@ -16,7 +15,6 @@ CommandScope::CommandScope(QWidget &window, bool &busy, MessageService &messages
         m_messages.beep();
         return;
     }
-    RunningCommands::enter();
     m_busy = true;
     window.setCursor(Qt::WaitCursor);
     // The wait cursor reaches the screen before the window waits for a locked file, since no
@@ -27,15 +25,12 @@ CommandScope::CommandScope(QWidget &window, bool &busy, MessageService &messages
 
 CommandScope::~CommandScope()
 {
-    if (!m_entered)
-        return;
-    if (m_window) { // else the busy flag went with its window
-        m_busy = false;
-        m_window->unsetCursor();
-        if (m_status)
-            m_status->setText(1, QStringLiteral("Ready"));
-    }
-    RunningCommands::leave();
+    if (!m_entered || !m_window)
+        return; // the busy flag went with its window
+    m_busy = false;
+    m_window->unsetCursor();
+    if (m_status)
+        m_status->setText(1, QStringLiteral("Ready"));
 }
 
 void CommandScope::setProgress(const QString &text)

@@ -19,7 +19,6 @@ class StatusPanels;
 /// (LockWait::Scope), and then fail with the "locked" error. Progress texts go to
 /// panel 1 of the window's status bar. At the end the flag is cleared, the pointer is the
 /// default again and panel 1 reads "Ready"; a window that was deleted meanwhile is left alone.
-/// Windows unloaded while any command runs are deleted after it (RunningCommands).
 ///
 /// run() shows an error the command throws (DataError or any std::exception) through the
 /// message service, with the critical icon and the program's title, and ends the command; the

@@ -5,8 +5,8 @@
 #include "platform/ui/Twips.h"
 
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QShowEvent>
+#include <QKeyEvent>
 #include <QStyledItemDelegate>
 #include <algorithm>
 

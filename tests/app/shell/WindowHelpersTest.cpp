@@ -1,7 +1,5 @@
 #include "app/shell/WindowHelpers.h"
 #include "app/shell/EditCommands.h"
-#include "app/shell/Startup.h"
-#include "platform/ui/CommandScope.h"
 #include "platform/ui/StatusPanels.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/ui/TestProgram.h"
@@ -10,9 +8,6 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QLineEdit>
-#include <QMainWindow>
-#include <QMenu>
-#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QTest>
@@ -118,38 +113,6 @@ TEST(WindowHelpers, LoadedWindowsByExactName)
 
     t.reset(); // the program's end unloads the windows still loaded
     EXPECT_TRUE(list.isNull());
-}
-
-TEST(WindowHelpers, AWindowUnloadedByItsOwnMenuCommandOutlivesTheCommand)
-{
-    // Logging in anew from a list window's File menu unloads that window and then shows
-    // progress, which lets events run, deferred deletions among them: the window, and the
-    // menu whose click is still being handled, must stay until the command is over.
-    auto t = std::make_unique<TestProgram>();
-    QPointer<QMainWindow> window = new QMainWindow;
-    window->setObjectName("frmMasterList");
-    auto *status = new StatusPanels(2, window);
-    window->setStatusBar(status);
-    t->program().windows().add(window);
-    bool busy = false;
-    QMenu *menu = window->menuBar()->addMenu("File");
-    QAction *login = menu->addAction("Login as new User");
-    bool aliveAfterEvents = false;
-    QObject::connect(login, &QAction::triggered, [&] {
-        CommandScope scope(*window, busy, t->program().messages(), status);
-        scope.run([&] {
-            UnloadForm(t->program(), window);
-            SetStatusText(status, "Opening Database", 1);
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            aliveAfterEvents = !window.isNull();
-        });
-    });
-    window->show();
-    menu->popup(window->mapToGlobal(QPoint(0, 0)));
-    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(login).center());
-    EXPECT_TRUE(aliveAfterEvents);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_TRUE(window.isNull());
 }
 
 TEST(WindowHelpers, EnableControlGreysTheBackground)
