@@ -5,8 +5,8 @@
 #include "platform/ui/Twips.h"
 
 #include <QHeaderView>
-#include <QShowEvent>
 #include <QKeyEvent>
+#include <QShowEvent>
 #include <QStyledItemDelegate>
 #include <algorithm>
 

@@ -450,11 +450,14 @@ TEST_F(MasterList, CompactingSaysCompletedOnlyWhenItWasDone)
     QWidget *list = open();
     const QString other = dir.filePath("Other.tdb");
     ASSERT_TRUE(QFile::copy(path, other));
+    // The list's database commands run once the click that asked for them is handled.
     t.files.answer(""); // the file choice cancelled: no message
     tool(list, "bndDatabase", "Compact Database")->trigger();
+    QCoreApplication::processEvents();
     t.files.answer(other);
     t.messages.expect("Compaction Completed");
     tool(list, "bndDatabase", "Compact Database")->trigger();
+    QCoreApplication::processEvents();
     EXPECT_TRUE(t.messages.done());
 }
 
