@@ -467,7 +467,7 @@ void frmDocument::Form_Load()
     LoadFormPosition(m_program, this);
     SetupLabels();
     LoadReportTools();
-    ApplyViewRights();
+    SetupViewBand();
     setWindowTitle(session().Document()->DataServer()->Config()->Label("Document") +
                    QStringLiteral(" Details"));
     riRozaVaroze &data = *session().DataServer();
@@ -530,7 +530,7 @@ void frmDocument::LoadReportTools()
     ::LoadReportTools(*barMain, session(), ReportWindow::Document);
 }
 
-void frmDocument::ApplyViewRights()
+void frmDocument::SetupViewBand()
 {
     barMain->tool("bndView", "Master Document List")
         ->setEnabled(session().UserAccess(urViewDocumentList));

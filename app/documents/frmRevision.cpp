@@ -349,6 +349,11 @@ QString frmRevision::selectedApprover() const
     return item ? ListViewAdapter::tag(item).toString() : QString();
 }
 
+bool frmRevision::CanApproveSelected() const
+{
+    return m_record.canApproveFor(selectedApprover());
+}
+
 void frmRevision::storeNotes()
 {
     if (!m_notesChanged || m_notesApprover.isEmpty())
@@ -374,8 +379,7 @@ void frmRevision::lstViewApprovals_ItemClick()
     Text1->setPlainText(m_record.notesOf(approver));
     m_notesChanged = false;
     const QString me = m_program.oZAD->DataServer()->Profile()->UserID();
-    EnableControl(Text1, m_record.canApproveFor(approver) ||
-                             approver.compare(me, Qt::CaseInsensitive) == 0);
+    EnableControl(Text1, CanApproveSelected() || approver.compare(me, Qt::CaseInsensitive) == 0);
 }
 
 void frmRevision::Command3_Click()
@@ -447,17 +451,9 @@ const QHash<QString, frmRevision::Handler> &frmRevision::commands()
              PrintReport(w.m_program, CommandBar::helpContext(action), {}, {}, 0, {}, 0, {}, 0,
                          w.m_record.RevisionID(), firstDate, lastDate, {}, false);
          }},
-        {"Approve",
-         [](frmRevision &w, QAction *) {
-             w.roadCommand([&w] { w.m_record.approve(w.selectedApprover()); });
-         }},
-        {"Reject",
-         [](frmRevision &w, QAction *) {
-             // For the approver whose row was chosen last, as the notes are.
-             w.roadCommand([&w] { w.m_record.reject(w.m_notesApprover); });
-         }},
-        {"Route Revision for Approval",
-         [](frmRevision &w, QAction *) { w.roadCommand([&w] { w.m_record.route(); }); }},
+        {"Approve", [](frmRevision &w, QAction *) { w.DoApproveRevision(); }},
+        {"Reject", [](frmRevision &w, QAction *) { w.DoRejectRevision(); }},
+        {"Route Revision for Approval", [](frmRevision &w, QAction *) { w.DoRouteRevision(); }},
         {"Set as Current Revision", [](frmRevision &w, QAction *) { w.DoSetCurrentRevision(); }},
         {"Cut", [](frmRevision &, QAction *) { EditCut(); }},
         {"Copy", [](frmRevision &, QAction *) { EditCopy(); }},
@@ -490,7 +486,7 @@ void frmRevision::barMain_BandOpen(const QString &band)
         return;
     command([&] {
         if (band == QLatin1String("bndApproval")) {
-            const bool allowed = m_record.canApproveFor(selectedApprover());
+            const bool allowed = CanApproveSelected();
             barMain->tool(band, QStringLiteral("Approve"))->setEnabled(allowed);
             barMain->tool(band, QStringLiteral("Reject"))->setEnabled(allowed);
         } else if (band == QLatin1String("bndRevision")) {
@@ -527,6 +523,22 @@ void frmRevision::roadCommand(const std::function<void()> &change)
         m_program.messages().inform(ErrorDescription(error), MsgIcon::Critical, this);
     }
     SetupRevForm(revisionId);
+}
+
+void frmRevision::DoRouteRevision()
+{
+    roadCommand([this] { m_record.route(); });
+}
+
+void frmRevision::DoApproveRevision()
+{
+    roadCommand([this] { m_record.approve(selectedApprover()); });
+}
+
+void frmRevision::DoRejectRevision()
+{
+    // For the approver whose row was chosen last, as the notes are.
+    roadCommand([this] { m_record.reject(m_notesApprover); });
 }
 
 void frmRevision::DoSetCurrentRevision()

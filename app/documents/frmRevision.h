@@ -74,6 +74,8 @@ private:
     void showApprovals();
     /// The approver whose notes the notes box shows; empty when none is chosen.
     QString selectedApprover() const;
+    /// Whether the user may approve or reject for the approver selected now.
+    bool CanApproveSelected() const;
     void lstViewApprovals_ItemClick();
     /// Keeps the notes typed for their approver; failures are shown.
     void storeNotes();
@@ -86,6 +88,10 @@ private:
     void command(const std::function<void()> &command);
     /// Runs a command of the revision road and shows the revision again.
     void roadCommand(const std::function<void()> &change);
+    void DoRouteRevision();
+    void DoApproveRevision();
+    /// Rejects for the approver whose row was chosen last (whose notes the notes box holds).
+    void DoRejectRevision();
     void DoSetCurrentRevision();
 
     Program &m_program;

@@ -276,6 +276,6 @@ NewUserEntries frmWizNewUser::entries() const
 void frmWizNewUser::Finished()
 {
     // A refusal reaches the wizard's command, which shows it; the wizard stays.
-    id = CreateNewUser(*program().oZAD, *rs, entries());
+    id = CreateUser(*program().oZAD, *rs, entries());
     accept();
 }
