@@ -66,6 +66,7 @@ TEST(JournaledReplacementKillTest, KilledAnywhereItEndsOnTheSideOfItsTransaction
         if (KillHarness::killAfter([&] { replaceAndCommit(folder); }, duration * k / points))
             ++cutShort;
         const bool committed = folder.exists("committed");
+        QFile::remove(folder.filePath("committing")); // this test's own commit, cut short
         files::JournaledReplacement::settleInterrupted(folder.filePath("Plant.tdb"),
                                                        [&](const QStringList &journaled) {
                                                            EXPECT_EQ(journaled, key);
