@@ -3,6 +3,8 @@
 #include "app/shell/DesktopServices.h"
 #include "app/shell/Program.h"
 #include "app/shell/Startup.h"
+#include "platform/ui/ContextMenuKey.h"
+#include "platform/ui/ReadableColours.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -17,12 +19,14 @@ int main(int argc, char **argv)
         qputenv("TZ", ":/etc/localtime");
 
     QApplication app(argc, argv);
+    useReadablePalette();
     QApplication::setOrganizationName(Program::title());
     QApplication::setApplicationName(Program::title());
     QApplication::setApplicationVersion(Program::version());
     // The program ends through ExitProgram, which stores the last database and closes the
     // session, when its last window closes.
     QApplication::setQuitOnLastWindowClosed(false);
+    installContextMenuKey(app);
 
     const QString programFolder = QApplication::applicationDirPath();
     auto settings = std::make_unique<QSettings>();

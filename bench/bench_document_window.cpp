@@ -7,6 +7,10 @@
 //     approvers listed (the target);
 //   the window made, loaded, shown and its three list tabs shown, for information: making and
 //     showing a window with its menus costs a few milliseconds of its own;
+//   an ordinary document (a few holders, owners and approvers) loaded into the open window, and
+//     the rights its load asks (the window's owner rights, a few user rights) asked alone, for
+//     information, by the administrator and by an ordinary user: the rights are the file's at
+//     every check, so this is what keeping that promise costs;
 //   the program's peak resident memory.
 // Usage: bench_document_window   (runs offscreen)
 
@@ -101,15 +105,39 @@ int main(int argc, char **argv)
     };
     frmDocument loading(program);
     loading.show();
-    const auto load = [&] {
-        loading.LoadDocInfo(id);
-        loading.LoadRevisionsList();
-        loading.UpdateUsersStatus();
-        loading.LoadAdminList();
+    const auto loadOf = [&](const QString &document) {
+        return [&loading, document] {
+            loading.LoadDocInfo(document);
+            loading.LoadRevisionsList();
+            loading.UpdateUsersStatus();
+            loading.LoadAdminList();
+        };
     };
+    const auto load = loadOf(id);
+    const auto loadOrdinary = loadOf(ScaleDatabase::documentId(1, sizes));
+    // The same rights asked by an ordinary user, in a session of its own.
+    vuvIVU ordinary;
+    ordinary.Login(Connection::open(path)
+                       ->scalar(QStringLiteral("SELECT UserName FROM Users WHERE UserID = ?"),
+                                {ScaleDatabase::sampleUserId()})
+                       .toString(),
+                   {}, Connection::connectionString(path));
+    const auto rightsOf = [](vuvIVU &session) {
+        for (eOwnerRight right :
+             {orChangeSecurityLevel, orchangecontrolledsetting, orChangeReleaseRevisionLevel,
+              orReleaseToUsers, orCollectFromUsers, orAddToManuals, orRemoveFromManuals,
+              orAddRemoveOwners, oraddremoveapprovers, orAddToUsersPersonal,
+              orRemoveFromUserPersonal})
+            session.OwnerAccess(right);
+        for (eUserRight right : {urviewuserdetail, urViewManualdetail})
+            session.UserAccess(right);
+    };
+    const auto rights = [&] { rightsOf(*program.oZAD); };
+    const auto ordinaryRights = [&] { rightsOf(ordinary); };
     const int runs = 15;
     window(); // warm the engine's page cache and the window's first use
-    const std::vector<double> best = bestOfAlternated(runs, {reads, load, window});
+    const std::vector<double> best =
+        bestOfAlternated(runs, {reads, load, window, loadOrdinary, rights, ordinaryRights});
     const double served = best[0];
     const double loaded = best[1];
     const double opened = best[2];
@@ -121,6 +149,9 @@ int main(int argc, char **argv)
     std::printf("window made, shown and its three list tabs shown:  %8.1f ms\n", opened);
     std::printf("loaded / reads: %.2f (target <= 1.5); opened / reads: %.2f\n", loaded / served,
                 opened / served);
+    std::printf("an ordinary document loaded into the window:        %8.3f ms\n", best[3]);
+    std::printf("the 13 rights a load asks, asked alone:             %8.3f ms\n", best[4]);
+    std::printf("the same asked by an ordinary user:                 %8.3f ms\n", best[5]);
     printPeakResident();
     return 0;
 }

@@ -105,7 +105,8 @@ int main(int argc, char **argv)
         document.docs = program.oZAD->GetRecordset("SELECT * FROM Documents");
         RevisionRecord revision(program, nullptr);
         revision.load(1 + turn++ % 2);
-        if (!SetCurrentRevision(program, nullptr, revision, &document).run())
+        if (SetCurrentRevision(program, nullptr, revision, &document).run() !=
+            SetCurrentRevision::Outcome::Made)
             throw std::runtime_error("the revision was not made current");
     };
     const auto bare = [&] {

@@ -1,6 +1,7 @@
 #include "dataserver/Module1.h"
 
 #include "outside/redoda/riRozaVaroze.h"
+#include "platform/data/Connection.h"
 #include "platform/data/DataError.h"
 #include "platform/data/Recordset.h"
 #include "platform/data/Value.h"
@@ -46,4 +47,11 @@ QString newRecordId(const QString &userId, const std::function<bool(const QStrin
         id = userId + rt::formatStamp(moment);
     }
     return id;
+}
+
+void requireDocumentExists(Connection &db, const QString &DocumentID, const QString &source)
+{
+    if (!db.exists(QStringLiteral("SELECT 1 FROM Documents WHERE DocumentID = ?"), {DocumentID}))
+        throw DataError(EngineError::RecordDeleted, source,
+                        QStringLiteral("This document no longer exists: it was deleted."));
 }

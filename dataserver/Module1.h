@@ -4,6 +4,7 @@
 #include <QVariant>
 #include <functional>
 
+class Connection;
 class DataConnection;
 class Recordset;
 class riRozaVaroze;
@@ -19,7 +20,7 @@ void SetFieldValue(Recordset &rs, const QString &field, const QString &text);
 /// dropped before the error is rethrown, so that no later move or release of `rs` stores it.
 void UpdateRow(Recordset &rs);
 
-/// A date field's value as the short date text ("M/d/yyyy", with the time when it is not
+/// A date field's value as the short date text ("MM/dd/yyyy", with the time when it is not
 /// midnight); Null and Empty give the empty text.
 QString fieldDateText(const QVariant &value);
 
@@ -31,3 +32,9 @@ DataConnection &connectionOf(const riRozaVaroze &server, const QString &source);
 /// creation ("MMDDYYhhmmss"). When `taken` says a record already has it, the next free second
 /// is used, so the identifier keeps its form. Call it inside the transaction of the insert.
 QString newRecordId(const QString &userId, const std::function<bool(const QString &)> &taken);
+
+/// Throws DataError 3167 (record deleted) from `source` when `db` holds no document
+/// `DocumentID`: nothing may be related to a document that is gone, for instance one that
+/// another session deleted. Call it
+/// inside the transaction of the change.
+void requireDocumentExists(Connection &db, const QString &DocumentID, const QString &source);

@@ -1,5 +1,7 @@
 #include "dataserver/clsQuery.h"
 
+#include "outside/redoda/QueryStore.h"
+
 clsQuery::~clsQuery() = default;
 
 void clsQuery::LoadQuery(Recordset &) {}
@@ -26,4 +28,10 @@ QVariant clsQuery::GetQueryValue(const QString &) const
 qint32 clsQuery::id() const
 {
     return 0;
+}
+
+void requireQuerySave(const QueryStore &store, const clsQuery &query, const QString &source)
+{
+    store.requireSave(query.id(), query.GetQueryValue(QStringLiteral("AvailableTo")),
+                      query.GetQueryValue(QStringLiteral("GroupID")), source);
 }

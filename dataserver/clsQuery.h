@@ -3,6 +3,7 @@
 #include <QString>
 #include <QVariant>
 
+class QueryStore;
 class Recordset;
 
 /// A stored query: a named set of selection criteria kept in one row of a query table
@@ -59,3 +60,8 @@ public:
     void clsquery_SaveQuery(Recordset &rs) { SaveQuery(rs); }
     qint32 clsquery_ID() const { return id(); }
 };
+
+/// Refuses `source` unless the logged-in user may store `query` as it stands into its row of
+/// `store`: the store's rules on owning and sharing queries (QueryStore::requireSave) applied
+/// to the query's "AvailableTo" and "GroupID".
+void requireQuerySave(const QueryStore &store, const clsQuery &query, const QString &source);

@@ -1,5 +1,6 @@
 #include "dataserver/vuvIVU.h"
 
+#include "dataserver/Module1.h"
 #include "dataserver/clsDocumentQuery.h"
 #include "dataserver/clsManualQuery.h"
 #include "dataserver/clsUserQuery.h"
@@ -240,11 +241,17 @@ bool vuvIVU::OwnerAccess(eOwnerRight Access, qint16 naccess) const
     const QString source = QStringLiteral("OwnerAccess");
     const bool asConfigured = naccess == ConfiguredOwnerRight;
     const int n = asConfigured ? Access : position(Access, naccess);
-    const bool configured =
-        Rights::flag(connectedServer(source).Config()->Label("OwnerRights"), n, source);
-    if (!asConfigured && profile(source)->SuperUser())
-        return true;
-    return configured;
+    DataConfig *config = connectedServer(source).Config();
+    const std::shared_ptr<LoginProfile> user = profile(source);
+    // The profile reads the rights again when the file changed; the owner rights are then
+    // read again with them, so an administrator's change holds at once.
+    const bool superUser = user->SuperUser();
+    if (user->rightsRead() != m_ownerRightsRead) {
+        config->Refresh();
+        m_ownerRightsRead = user->rightsRead();
+    }
+    const bool configured = Rights::flag(config->Label("OwnerRights"), n, source);
+    return (!asConfigured && superUser) || configured;
 }
 
 bool vuvIVU::UserOption(eUserOption opt, qint16 nOpt) const
@@ -560,6 +567,11 @@ bool vuvIVU::DocumentManualRelation(const QString &ManualID, const QString &Docu
 bool vuvIVU::DocumentManualRelation(const QString &ManualID, const QString &DocumentID, bool Remove,
                                     qint32 &recordsaffected)
 {
+    ::Connection &db = database(ContentsSource);
+    // The checks and the change are one transaction, so the document cannot go in between.
+    Transaction transaction(db);
+    if (!Remove)
+        requireDocumentExists(db, DocumentID, ContentsSource);
     const QString user = loginUser(ContentsSource);
     if (Remove && !mayChangeDocument(*this, user, urRemoveDocumentsFromManualContents,
                                      orRemoveFromManuals, DocumentID))
@@ -577,9 +589,7 @@ bool vuvIVU::DocumentManualRelation(const QString &ManualID, const QString &Docu
         raise(2514, ContentsSource,
               "Only Documents with a current revision may be added to a manual");
 
-    ::Connection &db = database(ContentsSource);
     const QVariantList key{ManualID, DocumentID};
-    Transaction transaction(db);
     const bool inManual =
         db.exists("SELECT 1 FROM ManualContents WHERE ManualID = ? AND DocumentID = ?", key);
     if (Remove) {
@@ -610,17 +620,24 @@ bool vuvIVU::DocumentManualRelation(const QString &ManualID, const QString &Docu
 bool vuvIVU::OwnsRelation(const QString &DocumentID, const QString &UserID, bool Remove)
 {
     const QString source = QStringLiteral("OwnsRelation");
+    Transaction transaction(database(source));
+    if (!Remove)
+        requireDocumentExists(database(source), DocumentID, source);
     if (!mayChangeDocument(*this, loginUser(source), urAssigndocumentowners, orAddRemoveOwners,
                            DocumentID))
         raise(2530, source,
               "Unable to add user to documents owner list due to user access restrictions");
     changeDocumentUserRow(database(source), OwnersTable, DocumentID, UserID, Remove);
+    transaction.commit();
     return true;
 }
 
 bool vuvIVU::ApprovesRelation(const QString &DocumentID, const QString &UserID, bool Remove)
 {
     const QString source = QStringLiteral("ApprovesRelation");
+    Transaction transaction(database(source));
+    if (!Remove)
+        requireDocumentExists(database(source), DocumentID, source);
     if (!mayChangeDocument(*this, loginUser(source), urassigndocumentapprovers,
                            oraddremoveapprovers, DocumentID))
         raise(2532, source,
@@ -630,6 +647,7 @@ bool vuvIVU::ApprovesRelation(const QString &DocumentID, const QString &UserID, 
               "This document is uncontrolled.  Only controlled documents have approval "
               "lists.)");
     changeDocumentUserRow(database(source), ApproversTable, DocumentID, UserID, Remove);
+    transaction.commit();
     return true;
 }
 
@@ -645,6 +663,9 @@ bool vuvIVU::DocumentUserRelation(QString &DocumentID, const QString &UserID, bo
 
 qint32 vuvIVU::releaseDocument(const QString &DocumentID, const QString &UserID, bool HardCopy)
 {
+    ::Connection &db = database(ReleaseSource);
+    Transaction transaction(db);
+    requireDocumentExists(db, DocumentID, ReleaseSource);
     requireReleaseRights(*this, loginUser(ReleaseSource), DocumentReleaseRules[HardCopy][false],
                          ReleaseSource, DocumentID, UserID);
     QVariant revision = nullValue();
@@ -654,8 +675,6 @@ qint32 vuvIVU::releaseDocument(const QString &DocumentID, const QString &UserID,
     }
 
     // The row is stored whole, and the id its insert gave it names the release.
-    ::Connection &db = database(ReleaseSource);
-    Transaction transaction(db);
     if (!HardCopy && db.exists("SELECT 1 FROM Personals WHERE DocumentID = ? AND UserID = ? AND "
                                "ManualID = '0' AND HardCopy = 0",
                                {DocumentID, UserID}))

@@ -95,7 +95,9 @@ public:
     bool UserAccess(eUserRight Access = eUserRight(0), qint16 naccess = 0) const;
 
     /// True when the owner right is on in `OwnerRights`; always true for a super user unless
-    /// `naccess` is ConfiguredOwnerRight, which asks for the setting as configured.
+    /// `naccess` is ConfiguredOwnerRight, which asks for the setting as configured. The stored
+    /// setting is read again when the database has changed since it was last read, so an
+    /// administrator's change holds at once; changes held and not stored yet count.
     bool OwnerAccess(eOwnerRight Access = eOwnerRight(0), qint16 naccess = 0) const;
     static constexpr qint16 ConfiguredOwnerRight = 2000;
 
@@ -272,6 +274,9 @@ private:
     std::unique_ptr<UserServer> m_mainUser;
     std::unique_ptr<vuvIvuUser> m_user;
     std::unique_ptr<vuvIVURevision> m_revision;
+    /// The profile's read of the file's rights (LoginProfile::rightsRead) that the held
+    /// configuration row is as new as: OwnerAccess reads the row again when the profile did.
+    mutable quint64 m_ownerRightsRead = 0;
 };
 
 /// The whole number that `text` begins with (0 when it begins with none; see rt::Val), halves

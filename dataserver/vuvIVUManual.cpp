@@ -142,6 +142,7 @@ std::unique_ptr<clsManualQuery> vuvIVUManual::NewQuery()
 
 void vuvIVUManual::SaveQuery(clsManualQuery &oquery)
 {
+    requireQuerySave(queries(), oquery, QStringLiteral("SaveQuery"));
     oquery.SaveQuery(*queries().GetQuery(oquery.id()));
 }
 

@@ -87,6 +87,9 @@ qint32 vuvIVURevision::Add(const QString &DocumentID, const QString &RevisionLev
                            const QString &ChangeDescription, const QString &location, bool current,
                            const QString &responsibleid, const QString &dateEffective)
 {
+    // A revision belongs to a document: one that another session deleted gets none.
+    Transaction transaction(database());
+    requireDocumentExists(database(), DocumentID, QStringLiteral("Add"));
     // The new row is known by the counter it gets when it is begun, so it is written whole in
     // one insert and never looked for again.
     const auto rs = open(QStringLiteral("SELECT * FROM Revisions WHERE RevisionID = -1"));
@@ -105,6 +108,7 @@ qint32 vuvIVURevision::Add(const QString &DocumentID, const QString &RevisionLev
         const qint32 revisionId = rs->value(QStringLiteral("RevisionID")).toInt();
         rs->Update();
         rs->Close();
+        transaction.commit();
         return revisionId;
     } catch (...) {
         rs->CancelUpdate();
@@ -349,9 +353,17 @@ bool vuvIVURevision::SetUsersRevisionTo(const QString &ReleaseID, const QString 
                                           "of others' released copies"),
                      OwnerPath{orChangeReleaseRevisionLevel,
                                fieldText(copy->value(QStringLiteral("DocumentID")))});
-        connection().Execute(
-            QStringLiteral("UPDATE Personals SET RevisionID = ? WHERE ReleaseID = ?"),
-            {revision, release});
+        // A copy is of one document: only a revision of that document may stand in it.
+        const qint64 repointed = connection().Execute(
+            QStringLiteral("UPDATE Personals SET RevisionID = ? WHERE ReleaseID = ? AND EXISTS "
+                           "(SELECT 1 FROM Revisions WHERE RevisionID = ? AND "
+                           "Revisions.DocumentID = Personals.DocumentID)"),
+            {revision, release, revision});
+        if (repointed == 0)
+            throw DataError(LoginProfile::AccessDenied, source,
+                            QStringLiteral("The revision %1 is not a revision of the copy's "
+                                           "document.")
+                                .arg(revision));
     }
     copy->Close();
     return false;
@@ -419,8 +431,29 @@ QString updatedSubject(const QString &title)
 
 } // namespace
 
+void vuvIVURevision::requireStateAsRead(Recordset &rs, const QString &source) const
+{
+    const auto stored =
+        open(QStringLiteral("SELECT RevisionStatus, RoutingStatus FROM Revisions WHERE "
+                            "RevisionID = ?"),
+             {rs.value(QStringLiteral("RevisionID"))});
+    if (stored->RecordCount() == 0)
+        throw DataError(EngineError::RecordDeleted, source,
+                        QStringLiteral("This revision no longer exists: another user deleted it."));
+    // An empty status or position counts as 0, as the revision window shows it.
+    for (const char *field : {"RevisionStatus", "RoutingStatus"}) {
+        if (stored->value(QLatin1String(field)).toInt() != rs.value(QLatin1String(field)).toInt())
+            throw DataError(EngineError::WriteConflict, source,
+                            QStringLiteral("Another user changed the state of this revision "
+                                           "since it was read: nothing was done."));
+    }
+}
+
 QVariant vuvIVURevision::RouteForApproval(Recordset &rs, bool sendaction)
 {
+    // The check and the routing are one transaction, so no other session comes in between.
+    Transaction transaction(database());
+    requireStateAsRead(rs, QStringLiteral("RouteForApproval"));
     const QVariant revisionId = rs.value(QStringLiteral("RevisionID"));
     // The list is copied from the document's approvers once; later routings restart it.
     if (!database().exists(QStringLiteral("SELECT 1 FROM ApprovalRouting WHERE RevID = ?"),
@@ -451,6 +484,7 @@ QVariant vuvIVURevision::RouteForApproval(Recordset &rs, bool sendaction)
                     fieldText(rs.value(QStringLiteral("DocumentID")))});
     }
     list->Close();
+    transaction.commit();
     return {};
 }
 
@@ -486,6 +520,7 @@ void vuvIVURevision::requireDecisionRight(Recordset &rsrevisions, const QString 
     if (loginUser.isEmpty() || !sameUser(CurrentUserID, loginUser))
         refuse(source, QStringLiteral("An approval or rejection can only be recorded for the "
                                       "logged-in user."));
+    requireStateAsRead(rsrevisions, source);
     if (rsrevisions.value(QStringLiteral("RevisionStatus")) != QVariant(rsAwaitingApproval))
         refuse(source, QStringLiteral("This revision is not awaiting approval."));
     if (!CanApprove(loginUser, rsrevisions.value(QStringLiteral("RevisionID")).toInt(), approverId))
@@ -625,10 +660,13 @@ void vuvIVURevision::SetAsCurrentRevision(Recordset &rsRevision,
     // all; on a failure the caller's rows show what the database holds.
     try {
         Transaction transaction(database());
+        requireStateAsRead(rsRevision, QStringLiteral("SetAsCurrentRevision"));
+        // The revision itself is written through its row, which checks what it read.
         connection().Execute(
             QStringLiteral("UPDATE Revisions SET RevisionStatus = ? WHERE RevisionStatus = ? AND "
-                           "DocumentID = ?"),
-            {rsOutOfDate, rsCurrent, documents.value(QStringLiteral("DocumentID"))});
+                           "DocumentID = ? AND RevisionID <> ?"),
+            {rsOutOfDate, rsCurrent, documents.value(QStringLiteral("DocumentID")),
+             rsRevision.value(QStringLiteral("RevisionID"))});
         const QDate today = rt::now().date();
         rsRevision.setValue(QStringLiteral("RevisionStatus"), rsCurrent);
         rsRevision.setValue(QStringLiteral("EffectiveDate"), today);

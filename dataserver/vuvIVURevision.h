@@ -91,7 +91,8 @@ public:
     /// changes nothing. Needs the right to change the revision level of one's own released
     /// copies (for a copy the logged-in user holds) or of others' (any other copy), or
     /// ownership of the document with the owner right orChangeReleaseRevisionLevel
-    /// (LoginProfile::AccessDenied otherwise).
+    /// (LoginProfile::AccessDenied otherwise). A revision of another document, or none, is
+    /// refused with AccessDenied too.
     bool SetUsersRevisionTo(const QString &ReleaseID, const QString &RevisionID);
 
     // The revision road: approval routing and setting the current revision.
@@ -115,7 +116,8 @@ public:
     /// be approved (false otherwise, nothing changed), and the row also records who acted and
     /// when; with it off only the row's status is written. Refused with
     /// LoginProfile::AccessDenied, before anything changes, unless `CurrentUserID` is the
-    /// logged-in user, the row awaits approval (status 3) and CanApprove allows it.
+    /// logged-in user, the row awaits approval (status 3) and CanApprove allows it, and with
+    /// EngineError::WriteConflict when the stored state is no longer the one the row read.
     bool ApproveRevision(Recordset &rsrevisions, const QString &CurrentUserID,
                          const QString &UserApproveForID, Recordset &rsApprovals,
                          bool sendaction = false);
@@ -155,7 +157,9 @@ public:
     /// the document's copies are told, as aoNotifyHCUsers and aoNotifyVirtualUsers choose; a
     /// failure to tell them is raised with the change already in place. Needs a logged-in
     /// super user, the right urSetCurrentRevision, or an owner of the document
-    /// (LoginProfile::AccessDenied otherwise, before anything changes).
+    /// (LoginProfile::AccessDenied otherwise, before anything changes). A revision whose stored
+    /// state is no longer the one `rsRevision` read is refused (requireStateAsRead), before
+    /// anything changes and nobody told.
     /// `beforeCommit`, when given, runs inside the transaction once both rows are stored: a
     /// caller that puts the revision's file in place does it there, so that an error it throws
     /// undoes the change, and a failed commit comes after the file was placed.
@@ -188,6 +192,11 @@ private:
     void requireDecisionRight(Recordset &rsrevisions, const QString &CurrentUserID,
                               const QString &approverId, const QString &source);
     void requireSetCurrentRight(const QString &documentId);
+    /// Refuses a command of the revision road on `rs` (EngineError::WriteConflict) when the
+    /// stored revision's status or routing position is no longer the one `rs` read: another
+    /// session routed, decided or set it current since. A revision that is gone is refused with
+    /// EngineError::RecordDeleted.
+    void requireStateAsRead(Recordset &rs, const QString &source) const;
     /// The users' words for a revision and for a document.
     QString revisionWord() const;
     QString documentWord() const;

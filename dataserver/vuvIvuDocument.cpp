@@ -283,20 +283,22 @@ QString vuvIvuDocument::Add(const QString &UserID, const QString &title, const Q
          recordFields(title, number, user1, user2, user3, user4, Notes, Secured, location))
         edit.write(row);
 
-    const qint32 revisionId = oZAD->Revision()->Add(documentId, RevisionLevel, {}, {}, {}, location,
-                                                    RevReady, UserID, EffectiveDate);
-    if (RevReady) {
-        row.setValue(QStringLiteral("CurrentRevID"), revisionId);
-        row.setValue(QStringLiteral("RevisionLevel"), RevisionLevel);
-        SetFieldValue(row, QStringLiteral("EffectiveDate"), EffectiveDate); // none: Null
-    }
     row.setValue(QStringLiteral("Controlled"), Controlled);
     if (!Controlled) {
         row.setValue(QStringLiteral("CurrentRevID"), 0);
         row.setValue(QStringLiteral("RevisionLevel"), QStringLiteral("Uncontrolled"));
         row.setValue(QStringLiteral("EffectiveDate"), nullValue());
     }
+    // The document is stored before its first revision, which needs it.
     row.Update();
+    const qint32 revisionId = oZAD->Revision()->Add(documentId, RevisionLevel, {}, {}, {}, location,
+                                                    RevReady, UserID, EffectiveDate);
+    if (RevReady && Controlled) {
+        row.setValue(QStringLiteral("CurrentRevID"), revisionId);
+        row.setValue(QStringLiteral("RevisionLevel"), RevisionLevel);
+        SetFieldValue(row, QStringLiteral("EffectiveDate"), EffectiveDate); // none: Null
+        row.Update();
+    }
     transaction.commit();
     return documentId;
 }
@@ -593,6 +595,7 @@ std::unique_ptr<clsDocumentQuery> vuvIvuDocument::AddQuery()
 
 void vuvIvuDocument::SaveQuery(clsDocumentQuery &oquery)
 {
+    requireQuerySave(*DataServer()->Query(), oquery, QStringLiteral("SaveQuery"));
     const auto row = DataServer()->Query()->GetQuery(oquery.clsquery_ID());
     oquery.clsquery_SaveQuery(*row);
     row->Close();

@@ -41,7 +41,7 @@ struct NewDocumentData
 /// and hands it out as its `Document`. `OpenConnection` must run before any other member.
 ///
 /// Text fields are written through SetFieldValue (the empty text as Null) and read back with
-/// Null as "". Dates are given and returned as short date texts ("M/d/yyyy").
+/// Null as "". Dates are given and returned as short date texts ("MM/dd/yyyy").
 ///
 /// Values are bound, never placed into SQL text; the field names that callers pass (`Fields`,
 /// `SortFields`, `FieldName`) must be columns of `Documents`. Only the `cSQL` that a caller

@@ -2,6 +2,7 @@
 
 #include "dataserver/Rights.h"
 #include "dataserver/UserAndSessionTransaction.h"
+#include "dataserver/UserSaveTransaction.h"
 #include "dataserver/clsUserQuery.h"
 #include "dataserver/vuvIVU.h"
 #include "dataserver/vuvIVUManual.h"
@@ -265,7 +266,9 @@ std::unique_ptr<clsUserQuery> vuvIvuUser::NewQuery()
 
 void vuvIvuUser::SaveQuery(clsUserQuery &oquery)
 {
-    const auto row = oZAD->MainUser()->DataServer()->Query()->GetQuery(oquery.id());
+    QueryStore &store = *oZAD->MainUser()->DataServer()->Query();
+    requireQuerySave(store, oquery, QStringLiteral("SaveQuery"));
+    const auto row = store.GetQuery(oquery.id());
     oquery.SaveQuery(*row);
     row->Close();
 }
@@ -348,7 +351,7 @@ bool vuvIvuUser::SaveUserRecord(Recordset &rs, const QString &UserID,
     rs.Find(Criterion::equals("UserID", UserID));
     if (rs.Eof())
         return false;
-    UserAndSessionTransaction transaction(userDatabase(), sessionDatabase());
+    UserSaveTransaction transaction(userDatabase(), sessionDatabase());
     // Every right and rule is checked before anything is written.
     requireTextRights(profile().get(), rs, texts, source);
     const QVariant group = profileGroup(UserID);
@@ -361,7 +364,8 @@ bool vuvIvuUser::SaveUserRecord(Recordset &rs, const QString &UserID,
     // `rs` is stored last, so that a failure before it leaves no edit in the caller's rows.
     storePassword(UserID, values.Password);
     if (moves)
-        writeWorkgroup(UserID, group, *values.WorkgroupID);
+        writeWorkgroup(transaction.connection(), transaction.sessionTable("ZADProfiles"), UserID,
+                       group, *values.WorkgroupID);
     storeTexts(rs, texts);
     transaction.commit();
     return true;
@@ -543,17 +547,17 @@ void vuvIvuUser::requireSuperUsersRule(const QVariant &current, qint32 group,
             "of it.");
 }
 
-void vuvIvuUser::writeWorkgroup(const QString &UserID, const QVariant &current, qint32 group)
+void vuvIvuUser::writeWorkgroup(Connection &writer, const QString &profiles, const QString &UserID,
+                                const QVariant &current, qint32 group)
 {
-    const std::shared_ptr<Connection> session = sessionDatabase();
     if (!isEmpty(current)) {
-        session->execute(QStringLiteral("UPDATE ZADProfiles SET GroupID = ? WHERE UserID = ?"),
-                         {group, UserID});
+        writer.execute(QStringLiteral("UPDATE %1 SET GroupID = ? WHERE UserID = ?").arg(profiles),
+                       {group, UserID});
     } else if (userDatabase()->exists(QStringLiteral("SELECT ID FROM Users WHERE UserID = ?"),
                                       {UserID})) {
-        session->execute(
-            QStringLiteral("INSERT INTO ZADProfiles (UserID, UserName, GroupID) VALUES (?, ?, ?)"),
-            {UserID, storedText(getUserName(UserID)), group});
+        writer.execute(QStringLiteral("INSERT INTO %1 (UserID, UserName, GroupID) VALUES (?, ?, ?)")
+                           .arg(profiles),
+                       {UserID, storedText(getUserName(UserID)), group});
     }
 }
 
@@ -566,10 +570,11 @@ QVariant vuvIvuUser::ChangeWorkGroup(const QString &UserID, const QString &Workg
     if (!isNumber)
         throw DataError(EngineError::TypeMismatch, source,
                         QStringLiteral("'%1' is not a workgroup number.").arg(WorkgroupID));
-    Transaction transaction(sessionDatabase());
+    const std::shared_ptr<Connection> session = sessionDatabase();
+    Transaction transaction(session);
     const QVariant current = profileGroup(UserID);
     requireSuperUsersRule(current, group, source);
-    writeWorkgroup(UserID, current, group);
+    writeWorkgroup(*session, QStringLiteral("ZADProfiles"), UserID, current, group);
     transaction.commit();
     return {};
 }

@@ -115,8 +115,10 @@ public:
 
     /// Saves what SaveUser(), SaveUserFields() and ChangeWorkGroup() save, all or nothing:
     /// every right and rule of the three is checked before anything is written, and the
-    /// writes run in one UserAndSessionTransaction. The workgroup is written, and needs its
-    /// right and rule, only when it differs from the stored one. False, with nothing written,
+    /// writes run in one transaction. The workgroup is written, and needs its
+    /// right and rule, only when it differs from the stored one. With the user data set in a
+    /// file of its own, both files commit in one step (UserSaveTransaction). False, with
+    /// nothing written,
     /// when the user is not found (searched in `rs` as LoadUser() does). A refusal or failure
     /// leaves the database and the row of `rs` as they were.
     bool SaveUserRecord(Recordset &rs, const QString &UserID, const UserRecordValues &values);
@@ -264,8 +266,10 @@ private:
     /// or administrator may.
     void requireSuperUsersRule(const QVariant &current, qint32 group, const QString &source) const;
     /// Writes `group` into the profile row of `UserID`, whose stored workgroup is `current`,
-    /// adding the row when there is none and the user data set holds the user.
-    void writeWorkgroup(const QString &UserID, const QVariant &current, qint32 group);
+    /// adding the row when there is none and the user data set holds the user: through
+    /// `writer`, into the table it names `profiles`.
+    void writeWorkgroup(Connection &writer, const QString &profiles, const QString &UserID,
+                        const QVariant &current, qint32 group);
 
     /// The rows of `first` + ? + `second` on the session database, `UserID` bound to the
     /// parameter, sorted by the text columns `order` followed, when `sorted`, by the document

@@ -104,23 +104,43 @@ ReplacementFile::~ReplacementFile()
     }
 }
 
-void ReplacementFile::clearLeftovers(const QString &target, const QString &suffix,
+namespace {
+
+/// The files beside `path` whose names begin with its name.
+QStringList filesStartingWith(const QString &path)
+{
+    const QFileInfo file(path);
+    const QDir folder = file.absoluteDir();
+    QStringList found;
+    for (const QString &name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        if (name.startsWith(file.fileName()))
+            found << folder.filePath(name);
+    }
+    return found;
+}
+
+} // namespace
+
+bool ReplacementFile::clearLeftovers(const QString &target, const QString &suffix,
                                      const BackupName &backupName)
 {
     const QString path = target + suffix;
     const QString copy = copyPath(path);
     // The copy is made after the new file is complete, and the new file leaves its name only
     // by taking the target's: a copy without a new file beside it is the replaced target.
-    if (backupName && QFileInfo::exists(copy) && !QFileInfo::exists(path))
+    const bool replaced = backupName && QFileInfo::exists(copy) && !QFileInfo::exists(path);
+    if (replaced)
         nameBackup(copy, target, backupName);
     // The copy goes first, so that no state cut short in between reads as a replaced target.
     removeFile(copy);
-    const QFileInfo file(path);
-    const QDir folder = file.absoluteDir();
-    for (const QString &name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
-        if (name.startsWith(file.fileName()))
-            removeFile(folder.filePath(name));
-    }
+    for (const QString &leftover : filesStartingWith(path))
+        removeFile(leftover);
+    return replaced;
+}
+
+bool ReplacementFile::hasLeftovers(const QString &target, const QString &suffix)
+{
+    return !filesStartingWith(target + suffix).isEmpty();
 }
 
 void ReplacementFile::checkIntegrity(Connection &connection, const QString &schema,
@@ -154,8 +174,12 @@ void ReplacementFile::commit(Connection &connection, const QString &schema)
         throw fileSystemError(errno, source, QStringLiteral("Cannot replace"), m_target);
     m_committed = true;
     syncToDisk(QFileInfo(m_target).absolutePath());
+    // The rest goes before the copy gets its backup name: until then the copy tells the next
+    // run that this one replaced the file.
+    for (const QString &leftover : filesStartingWith(m_path)) {
+        if (leftover != copy)
+            removeFile(leftover);
+    }
     if (m_backupName)
         nameBackup(copy, m_target, m_backupName);
-    // The new file's lock file is all that is left.
-    clearLeftovers(m_target, m_path.mid(m_target.size()), {});
 }

@@ -44,9 +44,12 @@ public:
 
     /// Removes what an operation of `suffix` on `target` that was cut short left beside it. A
     /// copy of the target left by one that was cut short right after it replaced the target
-    /// is its backup: it gets its backup name from `backupName`.
-    static void clearLeftovers(const QString &target, const QString &suffix,
+    /// is its backup: it gets its backup name from `backupName`, and the result is true (the
+    /// operation was done).
+    static bool clearLeftovers(const QString &target, const QString &suffix,
                                const BackupName &backupName);
+    /// True when an operation of `suffix` on `target` left anything beside it.
+    static bool hasLeftovers(const QString &target, const QString &suffix);
 
 private:
     QString m_target;

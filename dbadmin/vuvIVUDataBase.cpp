@@ -14,9 +14,12 @@
 #include "platform/schema/SchemaSql.h"
 #include "platform/security/PasswordHash.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QSet>
 #include <limits>
 
 namespace {
@@ -68,6 +71,7 @@ void removeBuildFiles(const QString &building, bool unfinished)
 void vuvIVUDataBase::NewDatabase(const QString &name, const QString &username,
                                  const QString &password, bool bIncludeDefaultData)
 {
+    clearUnfinishedCreations(name);
     if (QFileInfo::exists(name))
         throw databaseExists(name);
 
@@ -80,6 +84,31 @@ void vuvIVUDataBase::NewDatabase(const QString &name, const QString &username,
         throw;
     }
     removeBuildFiles(building, false);
+}
+
+void vuvIVUDataBase::clearUnfinishedCreations(const QString &name)
+{
+    const QFileInfo file(name);
+    const QDir folder = file.absoluteDir();
+    static const QRegularExpression building(QStringLiteral("^\\.[0-9a-f]{8}\\.new$"));
+    QSet<QString> unfinished;
+    for (const QString &entry : folder.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        // The lock file outlives the others: a creation is known by it too.
+        const QString stem = entry.endsWith(QLatin1String(".lock")) ? entry.chopped(5) : entry;
+        if (stem.startsWith(file.fileName()) &&
+            building.match(stem.mid(file.fileName().size())).hasMatch())
+            unfinished.insert(folder.filePath(stem));
+    }
+    for (const QString &path : unfinished) {
+        try {
+            // A creation holds the lock of its file while it runs.
+            const DatabaseLock held(path, DatabaseLock::Mode::Exclusive);
+            removeBuildFiles(path, true);
+        } catch (const DataError &e) {
+            if (e.number() != EngineError::FileInUse)
+                throw;
+        }
+    }
 }
 
 void vuvIVUDataBase::buildFile(const QString &path, const QString &username,
@@ -250,6 +279,14 @@ bool vuvIVUDataBase::IsVersion2ZAD(const QString &databasename)
 void vuvIVUDataBase::ConvertToZAD2(const QString &databasename, const QString &username,
                                    const QString &password)
 {
+    // A conversion cut short after it replaced the file has converted it: it is not run again,
+    // so that the file keeps the one backup of its version-1 form.
+    if (ReplacementFile::hasLeftovers(databasename, convertSuffix)) {
+        bool converted = false;
+        openForMaintenance(databasename, convertSuffix, &converted);
+        if (converted)
+            return;
+    }
     if (!IsVersion1ZAD(databasename))
         return;
     const auto old = openForMaintenance(databasename);
@@ -296,7 +333,12 @@ void vuvIVUDataBase::Repair(QString cDatabaseName)
 bool vuvIVUDataBase::ConvertToNewZADFile(const QString &databasename,
                                          const MessageCallback &showMessage)
 {
-    const auto old = openForMaintenance(databasename);
+    // A rebuild cut short after it replaced the file has rebuilt it: it is not run again, so
+    // that the file keeps the one backup of its older layout.
+    bool rebuilt = false;
+    const auto old = openForMaintenance(databasename, rebuildSuffix, &rebuilt);
+    if (rebuilt)
+        return true;
     replaceFile(
         *old, rebuildSuffix, [](const QString &path) { buildFile(path); },
         [&showMessage](Connection &db) {
@@ -343,15 +385,19 @@ void vuvIVUDataBase::replaceFile(Connection &original, const QString &suffix,
     replacement.commit(original, newSchema);
 }
 
-std::shared_ptr<Connection> vuvIVUDataBase::openForMaintenance(const QString &databasePath)
+std::shared_ptr<Connection> vuvIVUDataBase::openForMaintenance(const QString &databasePath,
+                                                               const QString &suffix, bool *done)
 {
     auto db = Connection::open(databasePath, DatabaseLock::Mode::Exclusive);
     // Holding the file alone, clear what maintenance cut short on it left beside it.
     const ReplacementFile::BackupName backupName = [&databasePath] {
         return GetBackupFileName(databasePath);
     };
-    for (const QString &suffix : maintenanceSuffixes)
-        ReplacementFile::clearLeftovers(databasePath, suffix, backupName);
+    for (const QString &each : maintenanceSuffixes) {
+        const bool replaced = ReplacementFile::clearLeftovers(databasePath, each, backupName);
+        if (done && each == suffix)
+            *done = replaced;
+    }
     return db;
 }
 

@@ -107,8 +107,15 @@ private:
                             const std::function<void(const QString &)> &create,
                             const std::function<void(Connection &)> &fill);
     /// Opens the file for maintenance, holding it exclusively, and clears what maintenance on it
-    /// that was cut short left beside it.
-    static std::shared_ptr<Connection> openForMaintenance(const QString &databasePath);
+    /// that was cut short left beside it. With `done`, tells there whether an operation of
+    /// `suffix` had been cut short only after it replaced the file.
+    static std::shared_ptr<Connection> openForMaintenance(const QString &databasePath,
+                                                          const QString &suffix = {},
+                                                          bool *done = nullptr);
+    /// Removes what creations of the file `name` that were cut short left beside it: files
+    /// named after it with a random part and ".new", with their journals and lock files. Those
+    /// of a creation still running (its lock is held) stay.
+    static void clearUnfinishedCreations(const QString &name);
     /// Builds a new file at `path` with every table of the current layout, and with
     /// `defaultRows` the default rows and first user (see NewDatabase).
     static void buildFile(const QString &path, const QString &username = {},

@@ -11,6 +11,7 @@
 #include "dbadmin/vuvIVUDataBase.h"
 #include "outside/redoda/DataConfig.h"
 #include "outside/redoda/DataConnection.h"
+#include "outside/redoda/KeywordList.h"
 #include "outside/redoda/LoginProfile.h"
 #include "outside/redoda/QueryStore.h"
 #include "outside/redoda/ReportList.h"
@@ -35,20 +36,49 @@ const QString source = QStringLiteral("DemoDatabaseBuilder");
     throw DataError(EngineError::InvalidArgument, source, what);
 }
 
-/// A rights string of 255 characters from ranges such as "1-5,10,130-131".
-QString accessString(const QString &ranges)
+/// The numbers of ranges such as "1-5,10,130-131", each between 1 and `highest`.
+QList<int> rightNumbers(const QString &ranges, int highest)
 {
-    QString access(255, QLatin1Char('0'));
+    QList<int> numbers;
     for (const QString &part : ranges.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
         const QStringList bounds = part.split(QLatin1Char('-'));
         const int first = bounds.first().trimmed().toInt();
         const int last = bounds.last().trimmed().toInt();
-        if (first < 1 || last > access.size() || first > last)
+        if (first < 1 || last > highest || first > last)
             badDescription(QStringLiteral("Bad rights range: ") + part);
         for (int right = first; right <= last; ++right)
-            access[right - 1] = QLatin1Char('1');
+            numbers.append(right);
     }
+    return numbers;
+}
+
+/// A rights string of 255 characters from ranges such as "1-5,10,130-131".
+QString accessString(const QString &ranges)
+{
+    QString access(255, QLatin1Char('0'));
+    for (const int right : rightNumbers(ranges, int(access.size())))
+        access[right - 1] = QLatin1Char('1');
     return access;
+}
+
+/// The type code of a user field by the word the description uses for it.
+int userFieldType(const QString &word)
+{
+    static const QHash<QString, int> codes = {{QStringLiteral("text"), 1},
+                                              {QStringLiteral("validated"), 2},
+                                              {QStringLiteral("number"), 3},
+                                              {QStringLiteral("date"), 4}};
+    const auto found = codes.find(word);
+    if (found == codes.end())
+        badDescription(QStringLiteral("Unknown user field type: ") + word);
+    return *found;
+}
+
+/// Adds `value` to `list` unless it is empty or there already.
+void addOnce(QStringList &list, const QString &value)
+{
+    if (!value.isEmpty() && !list.contains(value))
+        list.append(value);
 }
 
 /// A date of the description ("yyyy-MM-dd") as the short date text the data server takes.
@@ -95,12 +125,15 @@ void DemoDatabaseBuilder::build(const QString &path)
     Transaction transaction(database());
     addCompany();
     addWorkgroups();
+    addUserFields();
     addUsers();
     addDocuments();
     addManuals();
     addReleases();
     addPersonalLists();
     addQueries();
+    shareStandardQueries();
+    addKeywords();
     addReports();
     transaction.commit();
     m_session->CloseSession();
@@ -127,6 +160,10 @@ void DemoDatabaseBuilder::addCompany()
 {
     DataConfig &config = *m_session->DataServer()->Config();
     config.setValue(QStringLiteral("CompanyName"), m_description.value("company").toString());
+    // A new database grants owners nothing; the demo's owners may look after their documents.
+    const QString ownerRights = m_description.value("ownerRights").toString();
+    for (const int right : rightNumbers(ownerRights, int(config.Label("OwnerRights").size())))
+        m_session->SetOwnerAccess(qint16(right), true);
     config.Update();
 }
 
@@ -140,29 +177,69 @@ void DemoDatabaseBuilder::addWorkgroups()
     m_workgroups.insert(QStringLiteral("Super Users"), -1);
 }
 
+void DemoDatabaseBuilder::addUserFields()
+{
+    DataConfig &config = *m_session->MainUser()->DataServer()->Config();
+    const QJsonArray fields = m_description.value("userFields").toArray();
+    for (int n = 0; n < fields.size(); ++n) {
+        const QString column = QStringLiteral("User%1").arg(n, 2, 10, QLatin1Char('0'));
+        const QString caption = fields.at(n)["caption"].toString();
+        config.setValue(column, caption);
+        config.setValue(QStringLiteral("Type") + column,
+                        userFieldType(fields.at(n)["type"].toString()));
+        m_userFields.insert(caption, column);
+    }
+    config.Update();
+}
+
+void DemoDatabaseBuilder::setUserOptions(const QString &userId)
+{
+    // The profile of another user than the one logged in has no member of its own.
+    database().execute(QStringLiteral("UPDATE ZADProfiles SET UserOptions = ? WHERE UserID = ?"),
+                       {m_description.value("userOptions").toString(), userId});
+}
+
 void DemoDatabaseBuilder::addUsers()
 {
     vuvIvuUser &users = *m_session->User();
     for (const QJsonValue &user : m_description.value("users").toArray()) {
-        const QString name = user["name"].toString();
-        const QString alias = user["alias"].toString();
-        const QString title = user["title"].toString();
-        const QString email = user["email"].toString();
-        if (name == demoUser()) {
-            // Made with the file, as a super user; it keeps its empty password.
-            users.SaveUser(*users.Record(userId(name)), userId(name), name, alias, QString(), title,
-                           email);
-            continue;
+        addUser(user.toObject());
+        const QString id = userId(user["name"].toString());
+        QMap<QString, QString> values;
+        const QJsonObject fields = user["fields"].toObject();
+        for (auto field = fields.begin(); field != fields.end(); ++field) {
+            const auto column = m_userFields.find(field.key());
+            if (column == m_userFields.end())
+                badDescription(QStringLiteral("Unknown user field: ") + field.key());
+            values.insert(*column, field.value().toString());
         }
-        const auto group = m_workgroups.find(user["workgroup"].toString());
-        if (group == m_workgroups.end())
-            badDescription(QStringLiteral("Unknown workgroup: ") + user["workgroup"].toString());
-        // An empty selection of users receives the new row.
-        const QString id = users.NewUser(*users.Record(QString()), name, alias, QString(), title,
-                                         email, QString());
-        users.ChangeWorkGroup(id, QString::number(*group));
-        m_users.insert(name, id);
+        if (!values.isEmpty())
+            users.SaveUserFields(*users.Record(id), id, values);
+        setUserOptions(id);
     }
+}
+
+void DemoDatabaseBuilder::addUser(const QJsonObject &user)
+{
+    vuvIvuUser &users = *m_session->User();
+    const QString name = user["name"].toString();
+    const QString alias = user["alias"].toString();
+    const QString title = user["title"].toString();
+    const QString email = user["email"].toString();
+    if (name == demoUser()) {
+        // Made with the file, as a super user; it keeps its empty password.
+        users.SaveUser(*users.Record(userId(name)), userId(name), name, alias, QString(), title,
+                       email);
+        return;
+    }
+    const auto group = m_workgroups.find(user["workgroup"].toString());
+    if (group == m_workgroups.end())
+        badDescription(QStringLiteral("Unknown workgroup: ") + user["workgroup"].toString());
+    // An empty selection of users receives the new row.
+    const QString id =
+        users.NewUser(*users.Record(QString()), name, alias, QString(), title, email, QString());
+    users.ChangeWorkGroup(id, QString::number(*group));
+    m_users.insert(name, id);
 }
 
 QString DemoDatabaseBuilder::userId(const QString &name) const
@@ -246,6 +323,9 @@ void DemoDatabaseBuilder::addRevisions(const QString &documentId, const QJsonObj
             id = revisions.Add(documentId, level, QString(), QString(), change, QString(), false,
                                responsible);
             route(id, names(document["approvers"]).size(), false);
+            // Approved in the days before it took effect.
+            dateApprovals(id,
+                          QDate::fromString(revision["date"].toString(), Qt::ISODate).addDays(-1));
             const auto rs = revisions.GetRevRS(id);
             std::shared_ptr<Recordset> documents;
             revisions.SetAsCurrentRevision(*rs, documents, false);
@@ -277,6 +357,17 @@ void DemoDatabaseBuilder::route(qint32 revisionId, int approvals, bool notify)
         revisions.ApproveRevision(*rs, acting, approver, *list, notify && i == approvals - 1);
         rs->Update();
     }
+}
+
+void DemoDatabaseBuilder::dateApprovals(qint32 revisionId, const QDate &lastDay)
+{
+    const auto list = m_session->Revision()->GetRevApprovalList(revisionId);
+    const int approvals = list->RecordCount();
+    for (int i = 0; i < approvals; ++i, list->MoveNext()) {
+        list->setValue(QStringLiteral("DateApproved"), lastDay.addDays(i - approvals + 1));
+        list->Update();
+    }
+    list->Close();
 }
 
 void DemoDatabaseBuilder::addDraft(const QString &documentId, const QJsonObject &document)
@@ -385,11 +476,70 @@ void DemoDatabaseBuilder::addQueries()
     }
 }
 
-void DemoDatabaseBuilder::setCriteria(clsQuery &query, const QJsonObject &stored)
+void DemoDatabaseBuilder::setCriteria(clsQuery &query, const QJsonObject &stored) const
 {
     const QJsonObject criteria = stored["criteria"].toObject();
     for (auto criterion = criteria.begin(); criterion != criteria.end(); ++criterion)
         query.clsquery_SetQueryValue(criterion.key(), criterion.value().toVariant());
-    // Stored queries of the demo are offered to everybody.
-    query.clsquery_SetQueryValue(QStringLiteral("AvailableTo"), 2);
+    // A query is offered to the workgroup it names, or else to everybody.
+    const QString workgroup = stored["workgroup"].toString();
+    if (workgroup.isEmpty()) {
+        query.clsquery_SetQueryValue(QStringLiteral("AvailableTo"), qint16(1));
+        return;
+    }
+    const auto group = m_workgroups.find(workgroup);
+    if (group == m_workgroups.end())
+        badDescription(QStringLiteral("Unknown workgroup: ") + workgroup);
+    query.clsquery_SetQueryValue(QStringLiteral("AvailableTo"), qint16(2));
+    query.clsquery_SetQueryValue(QStringLiteral("GroupID"), *group);
+}
+
+void DemoDatabaseBuilder::shareStandardQueries()
+{
+    const auto queryId = [this](const char *table, const char *name) {
+        return database()
+            .scalar(QStringLiteral("SELECT QueryID FROM %1 WHERE QueryName = ?")
+                        .arg(QLatin1String(table)),
+                    {QLatin1String(name)})
+            .toInt();
+    };
+    vuvIvuDocument &documents = *m_session->Document();
+    const auto allDocuments = documents.GetQuery(queryId("DocumentQuerys", "All Documents"));
+    allDocuments->clsquery_SetQueryValue(QStringLiteral("AvailableTo"), qint16(1));
+    documents.SaveQuery(*allDocuments);
+    vuvIVUManual &manuals = *m_session->Manual();
+    const auto allManuals = manuals.GetQuery(queryId("ManualQuerys", "All Manuals"));
+    allManuals->clsquery_SetQueryValue(QStringLiteral("AvailableTo"), qint16(1));
+    manuals.SaveQuery(*allManuals);
+}
+
+void DemoDatabaseBuilder::addKeywords()
+{
+    // Every value the demo gives a validated field is in its list, as if typed and added.
+    QMap<QString, QStringList> lists;
+    for (const QJsonValue &document : m_description.value("documents").toArray()) {
+        addOnce(lists[QStringLiteral("DocUser1")], document["department"].toString());
+        addOnce(lists[QStringLiteral("DocUser2")], document["category"].toString());
+    }
+    for (const QJsonValue &manual : m_description.value("manuals").toArray()) {
+        addOnce(lists[QStringLiteral("ManUser1")], manual["department"].toString());
+        addOnce(lists[QStringLiteral("ManUser2")], manual["category"].toString());
+    }
+    KeywordList &keywords = *m_session->DataServer()->Keyword();
+    for (auto list = lists.begin(); list != lists.end(); ++list) {
+        for (const QString &keyword : std::as_const(list.value()))
+            keywords.AddKeyword(list.key(), keyword);
+    }
+
+    QMap<QString, QStringList> userLists;
+    for (const QJsonValue &user : m_description.value("users").toArray()) {
+        const QJsonObject fields = user["fields"].toObject();
+        for (auto field = fields.begin(); field != fields.end(); ++field)
+            addOnce(userLists[m_userFields.value(field.key())], field.value().toString());
+    }
+    KeywordList &userKeywords = *m_session->MainUser()->DataServer()->Keyword();
+    for (auto list = userLists.begin(); list != userLists.end(); ++list) {
+        for (const QString &keyword : std::as_const(list.value()))
+            userKeywords.AddKeyword(list.key(), keyword);
+    }
 }

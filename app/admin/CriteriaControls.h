@@ -28,7 +28,7 @@ void ClearControlArray(const ControlArray &controls);
 void loadControlArray(const clsQuery &query, const ControlArray &controls);
 
 /// Sets the criterion of each control that names a column: Null for an empty value, otherwise
-/// the control's text, or a date box's date as a short date text ("M/d/yyyy"); a date box
+/// the control's text, or a date box's date as a short date text ("MM/dd/yyyy"); a date box
 /// whose text names no date counts as empty. The query is not stored here.
 void saveControlArray(clsQuery &query, const ControlArray &controls);
 

@@ -2,6 +2,7 @@
 
 #include "app/shell/DatabaseFiles.h"
 #include "app/shell/Program.h"
+#include "app/shell/ReportFiles.h"
 #include "platform/files/FileOps.h"
 #include "platform/ui/FormRows.h"
 
@@ -57,11 +58,6 @@ void GeneralPage::buildControls()
     rows->finish();
 }
 
-QString GeneralPage::logoPath(const Program &program)
-{
-    return program.cDatabaseFolder + QStringLiteral("Logo.BMP");
-}
-
 void GeneralPage::loadPage()
 {
     txtCompanyName->setText(m_settings.companyName());
@@ -75,7 +71,7 @@ void GeneralPage::storePage()
 
 void GeneralPage::showLogo()
 {
-    const QString path = logoPath(m_program);
+    const QString path = ReportLogoPath(m_program);
     Picture2->setPixmap(QFileInfo::exists(path) ? QPixmap(path) : QPixmap());
 }
 
@@ -84,7 +80,7 @@ void GeneralPage::changeLogo()
     const QString chosen = BrowseOpenFile(m_program, tr("Bitmap Files (*.bmp)"));
     if (chosen.isEmpty())
         return;
-    const QString logo = logoPath(m_program);
+    const QString logo = ReportLogoPath(m_program);
     if (!files::isSameFile(chosen, logo))
         files::copyFile(chosen, logo, true);
     showLogo();

@@ -17,9 +17,6 @@ public:
     void loadPage() override;
     void storePage() override;
 
-    /// The report logo's path: "Logo.BMP" in the database's folder.
-    static QString logoPath(const Program &program);
-
 private:
     void buildControls();
     void showLogo();

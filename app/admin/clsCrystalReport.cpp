@@ -110,6 +110,12 @@ void clsCrystalReport::Formula(const QString &name, const QString &value)
         m_report->setFormula(name, value);
 }
 
+void clsCrystalReport::Picture(const QString &name, const QImage &picture)
+{
+    if (m_report)
+        m_report->setPicture(name, picture);
+}
+
 Report &clsCrystalReport::requireReport() const
 {
     if (!m_report)

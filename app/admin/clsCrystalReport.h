@@ -10,6 +10,7 @@
 #include <optional>
 
 class Program;
+class QImage;
 class Recordset;
 class Report;
 class riRozaVaroze;
@@ -82,6 +83,10 @@ public:
     /// Sets the text of the formula `name` to `value`, printed as it stands; passed over when
     /// the report has no such formula.
     void Formula(const QString &name, const QString &value);
+
+    /// Shows `picture` in the report's picture items named `name`, scaled into their boxes;
+    /// passed over when the report has no such picture.
+    void Picture(const QString &name, const QImage &picture);
 
     /// The engine's report; null when the file could not be opened.
     const Report *report() const { return m_report.get(); }

@@ -1,5 +1,7 @@
 #include "app/documents/DocumentTools.h"
 
+#include <QHash>
+
 namespace {
 
 /// How a field or tool is decided.
@@ -89,4 +91,52 @@ QList<ToolState> documentToolStates(const DocumentRights &rights)
         states << ToolState{QLatin1String(rule.band), QLatin1String(rule.name),
                             enabled(rule, rights)};
     return states;
+}
+
+QString documentToolProgress(const QString &tool)
+{
+    static const QHash<QString, QString> texts = {
+        {"Open Document", "Opening Document"},
+        {"Add to Manuals", "Opening Manual List to add this document to a manual"},
+        {"Release to Users", "Opening User List to release this Document to Users"},
+        {"Add to Users", "Opening User List to add Users for this Document"},
+        {"Close", "Closing Form"},
+        {"Add Revision", "Adding New Revision"},
+        {"Delete Revision", "Deleting Revision"},
+        {"Edit Revision Data", "Opening Revision Record"},
+        {"Open Revision", "Opening Revision File"},
+        {"Add Approvers", "Opening User List to add Approvers for this Document"},
+        {"Add Owners", "Opening User List to add Owners for this Document"},
+        {"Remove From User", "Removing Document from a User"},
+        {"View User Info", "Opening User Record"},
+        {"Remove From Manual", "Removing Document from Manual"},
+        {"View Manual Info", "Opening Manual Record"},
+        {"Remove Owner", "Removing User from Owner List"},
+        {"Remove Approver", "Removing User from Approvers List"},
+        {"SetRevTo", "Changing Released Document Revision Level"},
+        {"Previous", "Moving to previous record"},
+        {"Next", "Moving to next record"},
+        {"User List", "Opening User List"},
+        {"Master Document List", "Opening Document List"},
+        {"Manual List", "Opening Manual List"},
+        {"Personal List", "Opening Personal List"},
+        {"Find", "Finding Document"},
+        {"Make Controlled", "Changing Control Status"},
+        {"Make Uncontrolled", "Changing Control Status"},
+        {"Delete From User", "Removing Document from User"},
+        {"Report Wizard", "Loading Reports"},
+        {"AutoReport", "Loading Report"},
+        {"Check Spelling", "Loading Spell Checker"},
+        {"Spell Checking Options", "Loading Spell Checker"},
+        {"Reset Defaults", "Loading Spell Checker"},
+        {"About", "Loading About Screen"},
+        {"Help Contents", "Loading Help"},
+        {"Search for a Help Topic", "Loading Help"},
+        {"HowDoI", "Loading Help"},
+        {"Web Intranet Support", "Connecting to the Web"},
+        {"Technical Support Request", "Connecting to the Web"},
+        {"How to contact support", "Loading Help"},
+        {"Help", "Loading Help"},
+    };
+    return texts.value(tool);
 }

@@ -28,3 +28,7 @@ struct DocumentRights
 /// only with the right to view revisions or as an approver; viewing users and manuals follows
 /// the workgroup's rights for everyone.
 QList<ToolState> documentToolStates(const DocumentRights &rights);
+
+/// The progress text the document window shows in its status bar while the command of `tool`
+/// runs; empty for the tools that show none.
+QString documentToolProgress(const QString &tool);

@@ -8,6 +8,7 @@
 #include "dataserver/vuvIVURevision.h"
 #include "dataserver/vuvIvuDocument.h"
 #include "dataserver/vuvIvuUser.h"
+#include "outside/redoda/DataConfig.h"
 #include "outside/redoda/DataConnection.h"
 #include "outside/redoda/LoginProfile.h"
 #include "outside/redoda/riRozaVaroze.h"
@@ -96,7 +97,8 @@ RevisionFields RevisionRecord::stored() const
             fieldText(m_rs->value(QStringLiteral("RevUser2"))),
             fieldText(m_rs->value(QStringLiteral("ChangeDescription"))),
             fieldText(m_rs->value(QStringLiteral("Location"))),
-            isNull(date) ? std::nullopt : std::optional<QDate>(date.toDate())};
+            isNull(date) ? std::nullopt : std::optional<QDate>(date.toDate()),
+            fieldDateText(date)};
 }
 
 QString RevisionRecord::statusText() const
@@ -117,12 +119,28 @@ bool RevisionRecord::save(const RevisionFields &shown)
 {
     if (!exists())
         return true;
+    if (!dateReadable(shown))
+        return false;
     const RevisionFields before = stored();
     if (shown.Location != before.Location && !saveFile(before.Location, shown.Location))
         return false;
     showFailure([&] { pushToDocument(shown); });
     showFailure([&] { writeRow(shown); });
     return true;
+}
+
+bool RevisionRecord::dateReadable(const RevisionFields &shown) const
+{
+    // An empty box clears the date; any other text that names no date would clear it unseen.
+    if (shown.EffectiveDate || shown.EffectiveDateText.trimmed().isEmpty())
+        return true;
+    const QString caption =
+        session().Revision()->DataServer()->Config()->Label(QStringLiteral("EffectiveDate"));
+    m_program.messages().inform(
+        QStringLiteral("%1 must be a date (month/day/year); \"%2\" is not one.")
+            .arg(caption, shown.EffectiveDateText),
+        MsgIcon::Exclamation, m_window);
+    return false;
 }
 
 bool RevisionRecord::saveFile(const QString &storedLocation, const QString &location)
@@ -213,19 +231,25 @@ void RevisionRecord::saveNotes(const QString &approverId, const QString &notes)
     m_approvals = session().Revision()->approvals(m_revisionId);
 }
 
+int RevisionRecord::storedStatus() const
+{
+    const auto row = session().Revision()->GetRevRS(m_revisionId);
+    return row->RecordCount() > 0 ? row->value(QStringLiteral("RevisionStatus")).toInt() : status();
+}
+
 RevisionRoadState RevisionRecord::roadState() const
 {
     vuvIVU &zad = session();
     const QString documentId = DocumentID();
     const auto approvers = zad.Document()->Approvers(documentId, false);
-    return {status(), zad.DataServer()->Profile()->SuperUser(),
+    return {storedStatus(), zad.DataServer()->Profile()->SuperUser(),
             zad.User()->UserIsOwner(loggedInUser(), documentId),
             zad.UserAccess(urSetCurrentRevision), approvers->RecordCount() > 0};
 }
 
 bool RevisionRecord::canApproveFor(const QString &approverId) const
 {
-    return !approverId.isEmpty() && status() == rsAwaitingApproval &&
+    return !approverId.isEmpty() && storedStatus() == rsAwaitingApproval &&
            session().Revision()->CanApprove(loggedInUser(), m_revisionId, approverId);
 }
 

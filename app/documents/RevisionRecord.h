@@ -23,6 +23,8 @@ struct RevisionFields
     QString Location;
     /// The date box's date when its text is a date.
     std::optional<QDate> EffectiveDate;
+    /// The date box's text as typed.
+    QString EffectiveDateText;
 };
 
 /// The revision the revision window shows, without the window: its row of `Revisions` and
@@ -60,7 +62,9 @@ public:
     /// The data server's text for the revision's status.
     QString statusText() const;
 
-    /// Writes `shown` into the revision (the window's SaveData). First the revision's file, when
+    /// Writes `shown` into the revision (the window's SaveData). An effective date typed that
+    /// names no date is refused with a message naming the field, and nothing is written (false).
+    /// Then the revision's file, when
     /// its location changed: a cleared location offers to move the file to the trash, a first
     /// location that names no file asks whether to go on, a changed one offers to copy the
     /// file to the new place. Cancel (or No to going on) returns false and writes nothing.
@@ -75,9 +79,11 @@ public:
     /// unless the user may approve for that approver now.
     void saveNotes(const QString &approverId, const QString &notes);
 
-    /// What the tools of the revision road depend on, read now.
+    /// What the tools of the revision road depend on, read now (the revision's status as
+    /// stored, whatever the row shown read before).
     RevisionRoadState roadState() const;
-    /// The revision awaits approval and the user may approve or reject for `approverId` now.
+    /// The revision awaits approval as stored now and the user may approve or reject for
+    /// `approverId` now.
     bool canApproveFor(const QString &approverId) const;
 
     /// Routes the revision for approval (asking whether to notify the first approver).
@@ -89,6 +95,9 @@ public:
 
 private:
     vuvIVU &session() const;
+    /// The revision's status as stored now (an empty one counts as 0); the row's when the
+    /// revision is gone, whose commands the data server then refuses.
+    int storedStatus() const;
     QString loggedInUser() const;
     /// Yes or No to `text` (question icon) when `choice` asks, else its choice.
     bool notification(const NotificationChoice &choice, const QString &text) const;
@@ -96,6 +105,8 @@ private:
     /// Runs `change` of the revision's row and the approval list, with the row stored, in one
     /// transaction; the row's pending edit is dropped when it fails.
     void changeRoad(const std::function<void()> &change);
+    /// False, told, when the effective date's text names no date.
+    bool dateReadable(const RevisionFields &shown) const;
     bool saveFile(const QString &storedLocation, const QString &location);
     void pushToDocument(const RevisionFields &shown);
     void writeRow(const RevisionFields &shown);

@@ -9,13 +9,16 @@
 #include "dataserver/vuvIVU.h"
 #include "dataserver/vuvIVURevision.h"
 #include "dataserver/vuvIvuDocument.h"
+#include "outside/redoda/DataConnection.h"
+#include "outside/redoda/riRozaVaroze.h"
+#include "platform/data/Connection.h"
 #include "platform/data/Criterion.h"
 #include "platform/data/DataError.h"
 #include "platform/data/Recordset.h"
 #include "platform/data/Value.h"
 #include "platform/files/FileError.h"
 #include "platform/files/FileOps.h"
-#include "platform/files/FileReplacement.h"
+#include "platform/files/JournaledReplacement.h"
 #include "platform/ui/FileDialogs.h"
 #include "platform/ui/MessageService.h"
 
@@ -51,6 +54,12 @@ private:
     QVariant m_bookmark;
 };
 
+/// The path of the database file of `session`, beside which the file steps are journaled.
+QString databasePath(vuvIVU &session)
+{
+    return session.DataServer()->Connection()->database()->path();
+}
+
 qint64 errorNumber(const std::exception &error)
 {
     if (const auto *fileError = dynamic_cast<const FileError *>(&error))
@@ -58,6 +67,13 @@ qint64 errorNumber(const std::exception &error)
     if (const auto *dataError = dynamic_cast<const DataError *>(&error))
         return dataError->number();
     return 0;
+}
+
+/// True for a refusal by the data server: its own errors are numbered from appError(0).
+bool refusedByDataServer(const std::exception &error)
+{
+    const auto *dataError = dynamic_cast<const DataError *>(&error);
+    return dataError && quint32(dataError->number()) - quint32(DataError::appError(0)) < 0x10000u;
 }
 
 QString errorSource(const std::exception &error)
@@ -81,6 +97,34 @@ vuvIVU &SetCurrentRevision::session() const
     return *m_program.oZAD;
 }
 
+void SetCurrentRevision::reached(int point) const
+{
+    if (stepReached)
+        stepReached(point);
+}
+
+void SetCurrentRevision::prepareReplacement(const QString &src, const QString &dst, bool writable)
+{
+    // The journal names the change the step belongs to: the document and the revision that
+    // becomes its current one.
+    m_placement = std::make_unique<files::JournaledReplacement>(
+        databasePath(session()),
+        QStringList{m_revision.DocumentID(), QString::number(m_revision.RevisionID())}, src, dst,
+        writable ? files::FileReplacement::Permissions::ReplacedWritable
+                 : files::FileReplacement::Permissions::Replaced);
+    reached(0);
+}
+
+void SetCurrentRevision::settleInterrupted(vuvIVU &session)
+{
+    files::JournaledReplacement::settleInterrupted(
+        databasePath(session), [&session](const QStringList &key) {
+            const QVariant current =
+                session.Document()->Value(key.value(0), QStringLiteral("CurrentRevID"));
+            return !isEmpty(current) && !isNull(current) && current.toString() == key.value(1);
+        });
+}
+
 void SetCurrentRevision::report(const QString &text) const
 {
     m_program.messages().inform(text, MsgIcon::Critical, m_window);
@@ -100,17 +144,17 @@ QString SetCurrentRevision::browseSaveFile() const
                                                    QStringLiteral("All Files (*)"));
 }
 
-bool SetCurrentRevision::run()
+SetCurrentRevision::Outcome SetCurrentRevision::run()
 {
     if (!m_revision.exists())
-        return false;
+        return Outcome::Stopped;
     Recordset &rs = *m_revision.rs();
     const QString revisionLocation = fieldText(rs.value(QStringLiteral("Location")));
     if (revisionLocation.isEmpty() &&
         m_program.messages().ask(QStringLiteral("There is no file location specified for this new "
                                                 "revision.  Would you like to continue?"),
                                  MsgButtons::YesNo, MsgIcon::None, m_window) != MsgAnswer::Yes)
-        return false;
+        return Outcome::Stopped;
 
     m_docs = m_document ? m_document->DocumentRows() : nullptr;
     const QVariant bookmark =
@@ -121,7 +165,7 @@ bool SetCurrentRevision::run()
                crlf +
                QStringLiteral("this revision form and the document detail window.  Then reopen") +
                crlf + QStringLiteral("both and try the operation again."));
-        return false;
+        return Outcome::Stopped;
     }
     const ReturnTo returnTo(*m_docs, bookmark);
     const QString documentLocation = fieldText(m_docs->value(QStringLiteral("Location")));
@@ -135,7 +179,7 @@ bool SetCurrentRevision::run()
             chooseDocumentLocation(revisionLocation);
         else if (!files::isSameFile(documentLocation, revisionLocation) &&
                  !prepareCopy(revisionLocation, documentLocation))
-            return false;
+            return Outcome::Stopped;
     }
 
     const vuvIVU &zad = session();
@@ -206,7 +250,7 @@ void SetCurrentRevision::chooseDocumentLocation(const QString &revisionLocation)
     if (path.isEmpty())
         return;
     try {
-        m_placement = std::make_unique<files::FileReplacement>(revisionLocation, path);
+        prepareReplacement(revisionLocation, path, false);
         m_newDocumentLocation = path;
     } catch (const std::exception &error) {
         reportFileError(QStringLiteral("ZAD Error Occured : Specifying Current File Location"),
@@ -230,9 +274,7 @@ bool SetCurrentRevision::prepareCopy(const QString &revisionLocation,
             return false;
         }
         // The new file is written with the read-only attribute cleared.
-        m_placement = std::make_unique<files::FileReplacement>(
-            revisionLocation, documentLocation,
-            files::FileReplacement::Permissions::ReplacedWritable);
+        prepareReplacement(revisionLocation, documentLocation, true);
         return true;
     } catch (const std::exception &error) {
         reportFileError(title, revisionLocation, documentLocation, error);
@@ -240,7 +282,7 @@ bool SetCurrentRevision::prepareCopy(const QString &revisionLocation,
     }
 }
 
-bool SetCurrentRevision::recordChange(bool send)
+SetCurrentRevision::Outcome SetCurrentRevision::recordChange(bool send)
 {
     Recordset &rs = *m_revision.rs();
     const QString documentId = m_revision.DocumentID();
@@ -252,10 +294,11 @@ bool SetCurrentRevision::recordChange(bool send)
             if (!m_newDocumentLocation.isEmpty())
                 session().Document()->SetValue(documentId, QStringLiteral("Location"),
                                                m_newDocumentLocation);
-            if (beforeFilePlaced)
-                beforeFilePlaced();
-            if (m_placement)
-                m_placement->putInPlace();
+            if (!m_placement)
+                return;
+            reached(1);
+            m_placement->putInPlace();
+            reached(2);
         });
     } catch (const std::exception &error) {
         // A notice that could not be sent fails after the change was committed: it stands.
@@ -274,9 +317,14 @@ bool SetCurrentRevision::recordChange(bool send)
                 QStringLiteral("ZAD Error Occured : Database Changes while setting a current "
                                "revision failed"),
                 errorSource(error), ErrorDescription(error), errorNumber(error)));
-        return committed;
+        if (committed)
+            return Outcome::Made;
+        return refusedByDataServer(error) ? Outcome::Refused : Outcome::Stopped;
     }
-    if (m_placement)
+    if (m_placement) {
+        reached(3);
         m_placement->finish();
-    return true;
+        reached(4);
+    }
+    return Outcome::Made;
 }

@@ -13,7 +13,7 @@ class Recordset;
 class RevisionRecord;
 class vuvIVU;
 namespace files {
-class FileReplacement;
+class JournaledReplacement;
 }
 
 /// "Set as Current Revision" of the revision window, without the window: the revision that
@@ -26,7 +26,10 @@ class FileReplacement;
 /// before the database has the change: it is copied to a temporary file beside the target
 /// first, and renamed over the target inside the data server's transaction, just before the
 /// commit. Any failure leaves the old file with the old statuses; success leaves the new file
-/// with the new statuses. A document file that is missing is the one exception kept from the
+/// with the new statuses. The step is journaled beside the database (files::JournaledReplacement):
+/// when the process is killed part way, settleInterrupted(), run when a session opens the
+/// database, puts back the old file or keeps the new one as the database has it, and removes
+/// what the step left. A document file that is missing is the one exception kept from the
 /// program's rules: the revision's file is copied there, the failure to open the document's
 /// file is reported and the revision is not made current.
 ///
@@ -38,12 +41,29 @@ public:
                        DocumentForm *document);
     ~SetCurrentRevision();
 
-    /// Runs the command; true when the revision became current.
-    bool run();
+    /// How the command ended.
+    enum class Outcome {
+        /// Ended on the way (by the user's answer, or by a failure that was told); the
+        /// windows have nothing new to show.
+        Stopped,
+        /// The revision is current.
+        Made,
+        /// The data server refused the change (told); what the windows show may be stale.
+        Refused,
+    };
 
-    /// Runs inside the database transaction just before the new file is renamed into place;
-    /// tests cut the process short there.
-    std::function<void()> beforeFilePlaced;
+    /// Runs the command.
+    Outcome run();
+
+    /// Called with 0, 1, 2, ... at each point of the file step after which a process cut short
+    /// leaves another state: the copy made, in the transaction before and after the rename,
+    /// committed, the kept file dropped. Tests cut the process short there.
+    std::function<void(int point)> stepReached;
+
+    /// Ends the steps on the database of `session` that killed processes left part way, as
+    /// the database has them: a document whose revision became current keeps the new file,
+    /// any other gets its old file back. Throws FileError when a file cannot be put right.
+    static void settleInterrupted(vuvIVU &session);
 
 private:
     /// Finds the document's row in `docs`; puts it back where it stood when the row is missing.
@@ -58,20 +78,23 @@ private:
     /// (told) and the command ends.
     bool prepareCopy(const QString &revisionLocation, const QString &documentLocation);
     /// Has the data server make the change, with the prepared copy put in place inside its
-    /// transaction; false when it failed (told).
-    bool recordChange(bool send);
+    /// transaction; a failure is told.
+    Outcome recordChange(bool send);
     /// A path the user chooses in the save file chooser; empty on Cancel.
     QString browseSaveFile() const;
     void report(const QString &text) const;
     void reportFileError(const QString &title, const QString &from, const QString &to,
                          const std::exception &error) const;
     vuvIVU &session() const;
+    /// Makes the journaled copy of `src` over `dst`.
+    void prepareReplacement(const QString &src, const QString &dst, bool writable);
+    void reached(int point) const;
 
     Program &m_program;
     QWidget *m_window;
     RevisionRecord &m_revision;
     DocumentForm *m_document;
     std::shared_ptr<Recordset> m_docs;
-    std::unique_ptr<files::FileReplacement> m_placement;
+    std::unique_ptr<files::JournaledReplacement> m_placement;
     QString m_newDocumentLocation;
 };

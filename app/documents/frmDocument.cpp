@@ -32,6 +32,7 @@
 #include "outside/redoda/riRozaVaroze.h"
 #include "outside/utilities/Utilities.h"
 #include "outside/vavuvi/UserServer.h"
+#include "platform/data/LockWait.h"
 #include "platform/data/Recordset.h"
 #include "platform/data/Value.h"
 #include "platform/files/FileOps.h"
@@ -235,6 +236,9 @@ void frmDocument::buildControls()
     connect(barMain, &CommandBar::toolClicked, this, &frmDocument::barMain_ToolClick);
     connect(barMain, &CommandBar::bandOpened, this, &frmDocument::barMain_BandOpen);
     barMain->tool("bndFind", "By Title")->setChecked(true);
+    // Enter in the find box finds, as the "Find" tool does.
+    connect(findChild<QLineEdit *>(QStringLiteral("Find Text")), &QLineEdit::returnPressed,
+            barMain->tool("Band2", "Find"), &QAction::trigger);
     // "Find" and "Check Spelling" run when pressed; their arrows open their bands.
     auto *toolBar = qobject_cast<QToolBar *>(barMain->band("Band2"));
     for (const char *name : {"Find", "Check Spelling"}) {
@@ -314,9 +318,6 @@ ListViewAdapter *frmDocument::makeList(const char *name, const QStringList &head
     list->setObjectName(QLatin1String(name));
     list->setImages(images());
     list->setHeaderLabels(headings);
-    // Columns wide enough for a name or a manual's title; measuring every row's text would
-    // cost more than filling a long list.
-    list->header()->setDefaultSectionSize(list->fontMetrics().averageCharWidth() * 22);
     list->setHeaderHidden(headings.size() == 1 && headings.first().isEmpty());
     list->setContextMenuPolicy(Qt::CustomContextMenu);
     new RecordDropTarget(
@@ -466,10 +467,13 @@ void frmDocument::Form_Load()
     LoadFormPosition(m_program, this);
     SetupLabels();
     LoadReportTools();
-    ApplyViewRights();
+    SetupViewBand();
     setWindowTitle(session().Document()->DataServer()->Config()->Label("Document") +
                    QStringLiteral(" Details"));
     riRozaVaroze &data = *session().DataServer();
+    // Filling the lists changes no field of the document.
+    const QSignalBlocker quiet1(cmbDocUser1);
+    const QSignalBlocker quiet2(cmbDocUser2);
     LoadCombo(*cmbDocUser1, data.Keyword()->Recordset(QStringLiteral("DocUser1")).get(),
               QStringLiteral("Keyword"), {});
     LoadCombo(*cmbDocUser2, data.Keyword()->Recordset(QStringLiteral("DocUser2")).get(),
@@ -526,7 +530,7 @@ void frmDocument::LoadReportTools()
     ::LoadReportTools(*barMain, session(), ReportWindow::Document);
 }
 
-void frmDocument::ApplyViewRights()
+void frmDocument::SetupViewBand()
 {
     barMain->tool("bndView", "Master Document List")
         ->setEnabled(session().UserAccess(urViewDocumentList));
@@ -724,8 +728,9 @@ void frmDocument::newrev()
             m_record.DocumentID(), QStringLiteral("<<New Revision>>"), {}, {}, {}, {}, false,
             session().DataServer()->Profile()->UserID(), {});
     }
+    // The fields keep the user's unsaved edits; the revisions list is refilled when the
+    // revision window closes.
     ShowRevision(m_program, this, QString::number(RevisionID));
-    LoadDocInfo(m_record.DocumentID());
 }
 
 void frmDocument::EditRev(const QString &RevisionID)
@@ -1020,6 +1025,8 @@ const QHash<QString, frmDocument::Handler> &frmDocument::commands()
 void frmDocument::barMain_ToolClick(const QString &, const QString &tool, QAction *action)
 {
     command([&] {
+        if (const QString progress = documentToolProgress(tool); !progress.isEmpty())
+            SetStatusText(StatusBar1, progress, 1);
         // A tool without a command here (one that only opens its band) does nothing.
         if (const auto handler = commands().constFind(tool); handler != commands().constEnd())
             (*handler)(*this, action);
@@ -1039,6 +1046,9 @@ void frmDocument::keyPressEvent(QKeyEvent *event)
 
 void frmDocument::closeEvent(QCloseEvent *event)
 {
+    // Closing is one command: the save and the window's placement share one wait for a file
+    // that another program holds.
+    const LockWait::Scope closing;
     // The window closes whatever the save's outcome; a refusal was told.
     if (m_record.bChanged)
         command([this] { SaveDocument(); });
@@ -1119,6 +1129,8 @@ bool frmDocument::SaveDocument()
         m_record.save(edited, Docs);
     } catch (const std::exception &error) {
         messages.inform(ErrorDescription(error), MsgIcon::Critical, this);
+        if (IsWriteConflict(error))
+            LoadDocInfo(m_record.DocumentID());
         return false;
     }
     return true;

@@ -147,7 +147,7 @@ private:
     void connectFieldChanges();
     void Form_Load();
     void LoadReportTools();
-    void ApplyViewRights();
+    void SetupViewBand();
     /// The fields and tools by the owner rights (an owner of the document) or by the user's
     /// workgroup rights (anyone else); see documentToolStates.
     void HandleOwnerRights();

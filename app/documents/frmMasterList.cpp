@@ -458,7 +458,8 @@ void frmMasterList::HideColumn(int column)
 
 void frmMasterList::printme(bool preview)
 {
-    PrintGrid(m_program, *TDBGrid1, QStringLiteral("Documents"), windowTitle(), preview);
+    PrintGrid(m_program, *TDBGrid1, QStringLiteral("Documents"),
+              GridReportTitle(QStringLiteral("Master List"), comboFilters->currentText()), preview);
 }
 
 QString frmMasterList::currentText(const QString &field) const

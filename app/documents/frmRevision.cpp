@@ -39,6 +39,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -290,7 +291,7 @@ void frmRevision::SetupRevForm(qint32 RevisionID)
     fill(txtLocation, fields.Location);
     lblStatus->setText(m_record.statusText());
     if (fields.EffectiveDate)
-        dateEffective->setText(fields.EffectiveDate->toString(QStringLiteral("MM/dd/yyyy")));
+        dateEffective->setDate(fields.EffectiveDate);
     showApprovals();
     HandleSecurity();
 }
@@ -333,7 +334,8 @@ RevisionFields frmRevision::shownFields() const
 {
     return {txtRevisionLevel->text(), txtUser1->text(),
             txtuser2->text(),         txtChangeDescription->toPlainText(),
-            txtLocation->text(),      dateEffective->date()};
+            txtLocation->text(),      dateEffective->date(),
+            dateEffective->text()};
 }
 
 bool frmRevision::SaveData()
@@ -345,6 +347,11 @@ QString frmRevision::selectedApprover() const
 {
     const QTreeWidgetItem *item = lstViewApprovals->currentItem();
     return item ? ListViewAdapter::tag(item).toString() : QString();
+}
+
+bool frmRevision::CanApproveSelected() const
+{
+    return m_record.canApproveFor(selectedApprover());
 }
 
 void frmRevision::storeNotes()
@@ -372,8 +379,7 @@ void frmRevision::lstViewApprovals_ItemClick()
     Text1->setPlainText(m_record.notesOf(approver));
     m_notesChanged = false;
     const QString me = m_program.oZAD->DataServer()->Profile()->UserID();
-    EnableControl(Text1, m_record.canApproveFor(approver) ||
-                             approver.compare(me, Qt::CaseInsensitive) == 0);
+    EnableControl(Text1, CanApproveSelected() || approver.compare(me, Qt::CaseInsensitive) == 0);
 }
 
 void frmRevision::Command3_Click()
@@ -395,6 +401,14 @@ void frmRevision::Command3_Click()
         FileDialogs::Replacing::CallerAsks);
     if (!chosen.isEmpty())
         txtLocation->setText(chosen);
+}
+
+void frmRevision::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier)
+        cmdCancel->click();
+    else
+        QMainWindow::keyPressEvent(event);
 }
 
 void frmRevision::closeEvent(QCloseEvent *event)
@@ -437,17 +451,9 @@ const QHash<QString, frmRevision::Handler> &frmRevision::commands()
              PrintReport(w.m_program, CommandBar::helpContext(action), {}, {}, 0, {}, 0, {}, 0,
                          w.m_record.RevisionID(), firstDate, lastDate, {}, false);
          }},
-        {"Approve",
-         [](frmRevision &w, QAction *) {
-             w.roadCommand([&w] { w.m_record.approve(w.selectedApprover()); });
-         }},
-        {"Reject",
-         [](frmRevision &w, QAction *) {
-             // For the approver whose row was chosen last, as the notes are.
-             w.roadCommand([&w] { w.m_record.reject(w.m_notesApprover); });
-         }},
-        {"Route Revision for Approval",
-         [](frmRevision &w, QAction *) { w.roadCommand([&w] { w.m_record.route(); }); }},
+        {"Approve", [](frmRevision &w, QAction *) { w.DoApproveRevision(); }},
+        {"Reject", [](frmRevision &w, QAction *) { w.DoRejectRevision(); }},
+        {"Route Revision for Approval", [](frmRevision &w, QAction *) { w.DoRouteRevision(); }},
         {"Set as Current Revision", [](frmRevision &w, QAction *) { w.DoSetCurrentRevision(); }},
         {"Cut", [](frmRevision &, QAction *) { EditCut(); }},
         {"Copy", [](frmRevision &, QAction *) { EditCopy(); }},
@@ -480,7 +486,7 @@ void frmRevision::barMain_BandOpen(const QString &band)
         return;
     command([&] {
         if (band == QLatin1String("bndApproval")) {
-            const bool allowed = m_record.canApproveFor(selectedApprover());
+            const bool allowed = CanApproveSelected();
             barMain->tool(band, QStringLiteral("Approve"))->setEnabled(allowed);
             barMain->tool(band, QStringLiteral("Reject"))->setEnabled(allowed);
         } else if (band == QLatin1String("bndRevision")) {
@@ -519,6 +525,22 @@ void frmRevision::roadCommand(const std::function<void()> &change)
     SetupRevForm(revisionId);
 }
 
+void frmRevision::DoRouteRevision()
+{
+    roadCommand([this] { m_record.route(); });
+}
+
+void frmRevision::DoApproveRevision()
+{
+    roadCommand([this] { m_record.approve(selectedApprover()); });
+}
+
+void frmRevision::DoRejectRevision()
+{
+    // For the approver whose row was chosen last, as the notes are.
+    roadCommand([this] { m_record.reject(m_notesApprover); });
+}
+
 void frmRevision::DoSetCurrentRevision()
 {
     if (!m_record.exists())
@@ -532,7 +554,8 @@ void frmRevision::DoSetCurrentRevision()
     const QString documentId = m_record.DocumentID();
     const qint32 revisionId = m_record.RevisionID();
     SetCurrentRevision setCurrent(m_program, this, m_record, documentForm());
-    if (!setCurrent.run())
+    // After a refusal both windows show what the database holds.
+    if (setCurrent.run() == SetCurrentRevision::Outcome::Stopped)
         return;
     if (DocumentForm *document = documentForm())
         document->LoadDocInfo(documentId);

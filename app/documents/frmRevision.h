@@ -61,6 +61,8 @@ protected:
     /// Saves first (a cancelled save keeps the window open), keeps pending notes, and refreshes
     /// the document window's list of revisions.
     void closeEvent(QCloseEvent *event) override;
+    /// Escape closes the window, as Cancel does.
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     using Handler = std::function<void(frmRevision &, QAction *)>;
@@ -72,6 +74,8 @@ private:
     void showApprovals();
     /// The approver whose notes the notes box shows; empty when none is chosen.
     QString selectedApprover() const;
+    /// Whether the user may approve or reject for the approver selected now.
+    bool CanApproveSelected() const;
     void lstViewApprovals_ItemClick();
     /// Keeps the notes typed for their approver; failures are shown.
     void storeNotes();
@@ -84,6 +88,10 @@ private:
     void command(const std::function<void()> &command);
     /// Runs a command of the revision road and shows the revision again.
     void roadCommand(const std::function<void()> &change);
+    void DoRouteRevision();
+    void DoApproveRevision();
+    /// Rejects for the approver whose row was chosen last (whose notes the notes box holds).
+    void DoRejectRevision();
     void DoSetCurrentRevision();
 
     Program &m_program;

@@ -404,6 +404,11 @@ void frmWizNewDoc::cmdBrowse_Click()
 
 void frmWizNewDoc::Finished()
 {
+    CreateDocument();
+}
+
+void frmWizNewDoc::CreateDocument()
+{
     vuvIVU &zad = *program().oZAD;
     NewDocumentData data;
     data.UserID = zad.DataServer()->Profile()->UserID();

@@ -43,6 +43,8 @@ public:
     void Finished() override;
 
 private:
+    /// Creates the document with what the panels hold and ends the wizard with it.
+    void CreateDocument();
     void buildControls();
     void setTexts();
     /// A panel of a check list under its heading.

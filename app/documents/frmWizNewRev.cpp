@@ -189,6 +189,11 @@ void frmWizNewRev::Command2_Click()
 
 void frmWizNewRev::Finished()
 {
+    CreateRevision();
+}
+
+void frmWizNewRev::CreateRevision()
+{
     QString location;
     if (Option3->isChecked()) {
         const QString document = documentLocation();

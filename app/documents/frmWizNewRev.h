@@ -41,6 +41,9 @@ public:
     void Canceled() override;
 
 private:
+    /// Makes the revision's file where asked and adds the revision, then ends the wizard; a
+    /// copy that fails is told and the wizard stays.
+    void CreateRevision();
     void buildControls();
     /// The path chooser of panel 3.
     void Command2_Click();

@@ -198,8 +198,6 @@ void frmManual::buildControls()
     buildFields(general);
     SSTab1->addTab(general, QStringLiteral("General"));
     ListViewDocs = makeList("ListViewDocs", {"Title", "Number"});
-    // Wide enough for a document's whole title.
-    ListViewDocs->setColumnWidth(0, ListViewDocs->fontMetrics().averageCharWidth() * 48);
     listviewUsers = makeList("listviewUsers", {"Name", "Copy Number"});
     ListViewVirtual = makeList("ListViewVirtual", {QString()});
     const QList<std::pair<ListViewAdapter *, const char *>> listTabs = {
@@ -295,7 +293,6 @@ ListViewAdapter *frmManual::makeList(const char *name, const QStringList &headin
     list->setImages({ListPicture(QColor(0x2e, 0x6d, 0xb4), "D", false),
                      ListPicture(QColor(0x3a, 0x8a, 0x4a), "U", true)});
     list->setHeaderLabels(headings);
-    list->header()->setDefaultSectionSize(list->fontMetrics().averageCharWidth() * 30);
     list->setHeaderHidden(headings.size() == 1);
     list->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(list, &QTreeWidget::itemDoubleClicked, this,
@@ -327,6 +324,9 @@ void frmManual::Form_Load()
     Utilities::CenterForm(this, 0, 0, 0, 0);
     LoadFormPosition(m_program, this);
     KeywordList &keywords = *session().DataServer()->Keyword();
+    // Filling the lists changes no field of the manual.
+    const QSignalBlocker quiet1(cmbManUser1);
+    const QSignalBlocker quiet2(cmbManUser2);
     LoadCombo(*cmbManUser1, keywords.Recordset(QStringLiteral("ManUser1")).get(),
               QStringLiteral("Keyword"), {});
     LoadCombo(*cmbManUser2, keywords.Recordset(QStringLiteral("ManUser2")).get(),
@@ -548,11 +548,13 @@ void frmManual::ListView_DblClick(ListViewAdapter *list)
     vuvIVUManual &manual = *session().Manual();
     if (list == ListViewDocs) {
         // Opening a document window needs the right to see a document's details.
-        if (session().UserAccess(urviewdocumentdetail))
+        if (CheckRight(m_program, this, urviewdocumentdetail,
+                       QStringLiteral("You do not have the right to view document details")))
             ShowDocument(m_program, tag, manual.Contents(ManualID(), true, false), 0);
         return;
     }
-    if (!session().UserAccess(urviewuserdetail))
+    if (!CheckRight(m_program, this, urviewuserdetail,
+                    QStringLiteral("You do not have the right to view user details")))
         return;
     ShowUserMaintenance(m_program, tag,
                         list == listviewUsers ? manual.Copies(ManualID(), true)

@@ -251,8 +251,7 @@ void frmManualList::buildCommandBar()
 void frmManualList::loadData()
 {
     m_list.readProfile();
-    const QString manual = session().Manual()->DataServer()->Config()->Label("Manual");
-    setWindowTitle(QStringLiteral("Tessivo - ") + manual + QStringLiteral(" List"));
+    setWindowTitle(QStringLiteral("Tessivo - ") + listName());
     LoadManualQueries();
     LoadManualList(true, 0);
     captionTools();
@@ -651,15 +650,16 @@ void frmManualList::viewDocument()
         m_program.messages().beep();
         return;
     }
-    if (CheckRight(m_program, this, urviewdocumentdetail,
-                   QStringLiteral("You do not have the right to view document details")))
-        treeDoubleClicked(node);
+    treeDoubleClicked(node);
 }
 
 void frmManualList::treeDoubleClicked(QTreeWidgetItem *node)
 {
-    // A document opens over its manual's contents, for those who may see documents.
-    if (!IsDocumentNode(node) || !node->parent() || !session().UserAccess(urviewdocumentdetail))
+    // A document opens over its manual's contents, for those who may see documents; anyone
+    // else is told why nothing opens.
+    if (!IsDocumentNode(node) || !node->parent() ||
+        !CheckRight(m_program, this, urviewdocumentdetail,
+                    QStringLiteral("You do not have the right to view document details")))
         return;
     const QString manualId = TreeViewAdapter::tag(node->parent()).toString();
     ShowDocument(m_program, TreeViewAdapter::tag(node).toString(),
@@ -721,9 +721,15 @@ void frmManualList::QuickFindGrid(const QString &cText)
         ShowFoundText(*gridManuals, cText);
 }
 
+QString frmManualList::listName() const
+{
+    return session().Manual()->DataServer()->Config()->Label("Manual") + QStringLiteral(" List");
+}
+
 void frmManualList::printme(bool bPreview)
 {
-    PrintGrid(m_program, *gridManuals, QStringLiteral("Manuals"), windowTitle(), bPreview);
+    PrintGrid(m_program, *gridManuals, QStringLiteral("Manuals"),
+              GridReportTitle(listName(), comboquerys->currentText()), bPreview);
 }
 
 const QHash<QString, frmManualList::Handler> &frmManualList::commands()

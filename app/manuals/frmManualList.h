@@ -93,6 +93,8 @@ private:
     void showLabel(QLabel *label);
     void SetToolStates();
     void captionTools();
+    /// The list's name: the manuals' label and " List".
+    QString listName() const;
     /// The report wizard and the reports meant for the manual list, in "bndReports".
     void LoadReportBand();
     /// Whether `node` is a document's (a null node is not).

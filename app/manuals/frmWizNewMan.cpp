@@ -204,6 +204,11 @@ bool frmWizNewMan::Testing(int panel)
 
 void frmWizNewMan::Finished()
 {
+    CreateManual();
+}
+
+void frmWizNewMan::CreateManual()
+{
     finishWith(program().oZAD->Manual()->AddWithContents(
         txtDocTitle->text(), cmbManUser1->currentText(), cmbManUser2->currentText(),
         txtManUser3->text(), txtManUser4->text(), QStringLiteral(" "), CheckedTags(*ListView1),

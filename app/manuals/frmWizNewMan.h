@@ -38,6 +38,8 @@ public:
     void Finished() override;
 
 private:
+    /// Creates the manual with its contents and copies and ends the wizard with it.
+    void CreateManual();
     void buildControls();
     void setTexts();
     void applyTemplate();

@@ -2,6 +2,7 @@
 #include "platform/data/Connection.h"
 
 #include "app/admin/clsCrystalReport.h"
+#include "app/documents/SetCurrentRevision.h"
 #include "app/shell/DatabaseFiles.h"
 #include "app/shell/DesktopCommands.h"
 #include "app/shell/ErrorText.h"
@@ -115,6 +116,9 @@ void takeSession(Program &program, std::unique_ptr<vuvIVU> session, const QStrin
     program.cDatabasePath = path;
     program.cDatabaseFolder = GetPathPart(path);
     program.saveSetting(settings, QStringLiteral("MRUFile"), path);
+    // A revision's file step that a killed process left part way is ended as the database has
+    // it, before anybody reads the document's file.
+    afterLoginStep(program, [&] { SetCurrentRevision::settleInterrupted(*program.oZAD); });
     afterLoginStep(program, [&] { UnloadOtherForms(program); });
     // The report files are recorded once, for the file that was created or converted; a
     // failure leaves them to be recorded at the next login into it.

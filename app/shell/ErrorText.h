@@ -12,3 +12,11 @@ inline QString ErrorDescription(const std::exception &error)
         return dataError->description();
     return QString::fromUtf8(error.what());
 }
+
+/// True when `error` refused a save because another user changed the same fields since they
+/// were read: the window then shows the record as it now stands.
+inline bool IsWriteConflict(const std::exception &error)
+{
+    const auto *dataError = dynamic_cast<const DataError *>(&error);
+    return dataError && dataError->number() == EngineError::WriteConflict;
+}

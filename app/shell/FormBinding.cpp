@@ -4,6 +4,7 @@
 #include "platform/data/DataError.h"
 #include "platform/data/Recordset.h"
 #include "platform/data/Value.h"
+#include "platform/runtime/Runtime.h"
 
 #include <QComboBox>
 #include <QDateTime>
@@ -62,7 +63,7 @@ void load(const FieldBinding &binding, Recordset &rs)
         if (!isNull(value))
             listIndexControl(*binding.control).setCurrentIndex(value.toInt());
     } else if (name == DateControl && value.typeId() == QMetaType::QDateTime) {
-        setTextOf(*binding.control, value.toDateTime().toString(QStringLiteral("MM/dd/yyyy")));
+        setTextOf(*binding.control, rt::shortDateText(value.toDateTime().date().startOfDay()));
     } else {
         setTextOf(*binding.control, fieldText(value));
     }

@@ -9,7 +9,7 @@ class Recordset;
 /// A control of a window that shows a field of a record. Each record window keeps one table
 /// of them. The control is a line edit (a NullableDateEdit too), a combo box or a multi-line
 /// text edit; two names are special: a combo box named "comboOperator" shows the field as its
-/// list index, a control named "userDate" shows a date in the form "MM/dd/yyyy".
+/// list index, a control named "userDate" shows the day of a date as the short date text.
 struct FieldBinding
 {
     QWidget *control;

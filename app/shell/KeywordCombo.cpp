@@ -9,14 +9,16 @@
 #include "outside/redoda/riRozaVaroze.h"
 #include "platform/data/Recordset.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QCompleter>
-#include <QEvent>
+#include <QFocusEvent>
+#include <QScopedValueRollback>
 #include <QSignalBlocker>
 
 namespace {
 
-/// Runs a function when the watched widget loses the focus.
+/// Runs a function when the user leaves the watched widget.
 class FocusOutWatcher : public QObject
 {
 public:
@@ -28,7 +30,7 @@ public:
 protected:
     bool eventFilter(QObject *, QEvent *event) override
     {
-        if (event->type() == QEvent::FocusOut)
+        if (event->type() == QEvent::FocusOut && LeavesField(*static_cast<QFocusEvent *>(event)))
             m_focusOut();
         return false;
     }
@@ -37,7 +39,29 @@ private:
     std::function<void()> m_focusOut;
 };
 
+/// True while a keyword question is up.
+bool keywordQuestionUp = false;
+
+/// True while a question is up: a keyword question, or a modal box over `window`.
+bool questionUp(const QWidget *window)
+{
+    const QWidget *modal = QApplication::activeModalWidget();
+    return keywordQuestionUp || (modal && modal != window);
+}
+
 } // namespace
+
+bool LeavesField(const QFocusEvent &event)
+{
+    switch (event.reason()) {
+    case Qt::PopupFocusReason:
+    case Qt::MenuBarFocusReason:
+    case Qt::ActiveWindowFocusReason:
+        return false;
+    default:
+        return true;
+    }
+}
 
 QComboBox *NewKeywordCombo(Program &program, const QString &name,
                            const std::function<void()> &focusOut)
@@ -53,20 +77,28 @@ QComboBox *NewKeywordCombo(Program &program, const QString &name,
     return combo;
 }
 
-void OfferNewKeyword(Program &program, QComboBox &combo, const QString &field,
-                     const QString &listName)
+void OfferNewKeyword(Program &program, KeywordList &keywords, QComboBox &combo,
+                     const QString &field, const QString &listName)
 {
     const QString text = combo.currentText();
-    if (text.trimmed().isEmpty())
+    if (text.trimmed().isEmpty() || questionUp(combo.window()))
         return;
-    KeywordList &keywords = *program.oZAD->DataServer()->Keyword();
     const std::shared_ptr<Recordset> list = keywords.Recordset(field);
     const bool listed = ExistsInList(text, *list, QStringLiteral("Keyword"));
     list->Close();
-    if (listed || !AskAddToList(program, text, listName))
+    if (listed)
+        return;
+    const QScopedValueRollback asking(keywordQuestionUp, true);
+    if (!AskAddToList(program, text, listName))
         return;
     keywords.AddKeyword(field, text);
     const QSignalBlocker block(&combo);
     combo.addItem(text);
     combo.setEditText(text);
+}
+
+void OfferNewKeyword(Program &program, QComboBox &combo, const QString &field,
+                     const QString &listName)
+{
+    OfferNewKeyword(program, *program.oZAD->DataServer()->Keyword(), combo, field, listName);
 }

@@ -39,13 +39,23 @@ namespace {
 
 using Command = std::function<void(Program &, QWidget &, QAction *, int)>;
 
+/// Runs `work` once the click that asked for it has been handled. For the commands that unload
+/// every window but the main one: the window whose menu was clicked is among them, and deleting
+/// it while its menu still handles the click would take the menu with it.
+void runAfterTheClick(std::function<void()> work)
+{
+    QMetaObject::invokeMethod(qApp, std::move(work), Qt::QueuedConnection);
+}
+
 /// A database command; `done` is told when it did its work.
 Command databaseCommand(qint16 number, const char *done = nullptr)
 {
-    return [number, done](Program &program, QWidget &window, QAction *, int) {
-        QString path;
-        if (DatabaseCommand(program, number, path) && done)
-            program.messages().inform(QString::fromLatin1(done), MsgIcon::Information, &window);
+    return [number, done](Program &program, QWidget &, QAction *, int) {
+        runAfterTheClick([&program, number, done] {
+            QString path;
+            if (DatabaseCommand(program, number, path) && done)
+                program.messages().inform(QString::fromLatin1(done), MsgIcon::Information);
+        });
     };
 }
 
@@ -61,9 +71,11 @@ const QHash<QString, Command> &listCommands()
         {"Close Database", databaseCommand(DatabaseCommands::Close)},
         {"Login as new User",
          [](P &p, W &, QAction *, int) {
-             // The file open now, again, with a new login.
-             QString path = p.cDatabasePath;
-             DatabaseCommand(p, DatabaseCommands::Open, path);
+             runAfterTheClick([&p] {
+                 // The file open now, again, with a new login.
+                 QString path = p.cDatabasePath;
+                 DatabaseCommand(p, DatabaseCommands::Open, path);
+             });
          }},
         {"Exit", [](P &p, W &, QAction *, int) { ExitProgram(p); }},
         {"Close", [](P &p, W &w, QAction *, int) { UnloadForm(p, &w); }},

@@ -1,4 +1,5 @@
 #include "app/shell/Openers.h"
+#include "app/shell/ReportWindows.h"
 
 #include "app/admin/frmAdministrator.h"
 #include "app/admin/frmDocumentQuery.h"
@@ -39,9 +40,7 @@
 
 #include <QApplication>
 #include <QDateTime>
-#include <QPageSetupDialog>
 #include <QPointer>
-#include <QPrinter>
 #include <functional>
 
 namespace {
@@ -378,8 +377,5 @@ void ShowUserQuery(Program &program, QWidget *opener, qint32 QueryID)
 
 void PrinterSetup(Program &program)
 {
-    QPrinter printer;
-    QPageSetupDialog dialog(&printer);
-    dialog.setObjectName(QStringLiteral("PrinterSetup"));
-    program.services().dialogs.exec(dialog);
+    program.services().reports.pageSetup();
 }

@@ -98,5 +98,6 @@ void ShowManualQuery(Program &program, qint32 &QueryID);
 /// hands the query to). A writer already loaded only takes the new opener; a new one shows the
 /// query `QueryID` when it is 1 or more.
 void ShowUserQuery(Program &program, QWidget *opener, qint32 QueryID);
-/// The printer set-up dialog.
+/// The printer set-up dialog; the printer and page chosen there are kept for the program's
+/// later printing (ReportWindows::pageSetup).
 void PrinterSetup(Program &program);

@@ -2,6 +2,7 @@
 
 #include "app/admin/clsCrystalReport.h"
 #include "app/shell/Program.h"
+#include "app/shell/ReportFiles.h"
 #include "dataserver/vuvIVU.h"
 #include "dataserver/vuvIVUManual.h"
 #include "dataserver/vuvIVURevision.h"
@@ -19,6 +20,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QImageReader>
 #include <algorithm>
 
 namespace {
@@ -260,6 +262,26 @@ std::optional<QDateTime> readDate(MessageService &messages, const QString &date)
     return when;
 }
 
+/// Hands the database's logo, when it has one, to the report's pictures "Logo". A logo that
+/// cannot be read is told, and the report is printed without it.
+void showLogo(Program &program, clsCrystalReport &report)
+{
+    const QString path = ReportLogoPath(program);
+    if (!QFileInfo::exists(path))
+        return;
+    QImageReader reader(path);
+    const QImage logo = reader.read();
+    if (logo.isNull()) {
+        program.messages().inform(
+            QStringLiteral("The report logo \"%1\" cannot be read: %2.  The report is printed "
+                           "without it.")
+                .arg(QDir::toNativeSeparators(path), reader.errorString()),
+            MsgIcon::Exclamation);
+        return;
+    }
+    report.Picture(QStringLiteral("Logo"), logo);
+}
+
 } // namespace
 
 void PrintReport(Program &program, qint32 ReportID, const QString &SortFields,
@@ -335,5 +357,6 @@ void PrintReport(Program &program, qint32 ReportID, const QString &SortFields,
         if (const auto rows = data.tables.value(table))
             report.Recordset(table, rows);
     }
+    showLogo(program, report);
     report.Begin(Print ? 1 : 0);
 }

@@ -15,8 +15,10 @@ class Program;
 /// whose ".." leads out of them (also through a link), is refused with a message, and so are
 /// an empty location and a file that is not there. A report made anew replaces
 /// Program::oReport, and with it the last preview; its formulas "ReportTitle", "Company Name",
-/// "FormNumber" and "QueryName" are set, and every formula named after a setting of the
-/// database's or a record object's configuration gets that setting.
+/// "FormNumber" and "QueryName" are set, every formula named after a setting of the
+/// database's or a record object's configuration gets that setting, and its picture "Logo"
+/// shows the database's logo (ReportLogoPath) when there is one; a logo that cannot be read is
+/// told and left out.
 ///
 /// The filter codes and what they need:
 /// - 0 `DocumentID`: the document and its revisions;

@@ -93,3 +93,8 @@ void ReadReportInfo(Recordset *table, const QString &folder, const QString &file
         throw;
     }
 }
+
+QString ReportLogoPath(const Program &program)
+{
+    return program.cDatabaseFolder + QStringLiteral("Logo.BMP");
+}

@@ -26,3 +26,7 @@ void LoadReports(Program &program, const QString &path);
 /// defaults. A file whose summary cannot be read is recorded with its file name as name and
 /// location. Nothing is done without a table, folder or file name.
 void ReadReportInfo(Recordset *table, const QString &folder, const QString &fileName);
+
+/// The database's report logo, which the settings window keeps and reports print: the file
+/// "Logo.BMP" in the open database's folder.
+QString ReportLogoPath(const Program &program);

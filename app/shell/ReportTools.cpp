@@ -51,10 +51,13 @@ void LoadReportTools(CommandBar &bar, vuvIVU &session, ReportWindow window)
          .caption = QStringLiteral("Report Wizard")},
         wizardId);
 
+    // Reports meant for all windows are offered on every window but the user window.
+    const QString allWindows =
+        window == ReportWindow::User ? QString() : QStringLiteral("AutoAll <> 0 OR ");
     const auto reports = session.GetRecordset(
-        QStringLiteral("SELECT ReportID, ReportName FROM ZADReporting WHERE AutoAll <> 0 OR %1 "
-                       "<> 0 ORDER BY ReportID")
-            .arg(flagColumn(window)));
+        QStringLiteral("SELECT ReportID, ReportName FROM ZADReporting WHERE %1%2 <> 0 ORDER BY "
+                       "ReportID")
+            .arg(allWindows, flagColumn(window)));
     for (bool first = true; !reports->Eof(); reports->MoveNext(), first = false) {
         const int id = reports->value(QStringLiteral("ReportID")).toInt();
         // The name is shown as it stands: an ampersand is no mnemonic.

@@ -18,10 +18,10 @@ enum class ReportWindow {
 
 /// Rebuilds the band "bndReports" of `bar` for `window`: first the report wizard's tool
 /// ("Report Wizard" with the id 500; on the main window "ReportWizard" with the id 100), then
-/// one tool "AutoReport" for each report definition meant for all windows (`AutoAll`) or for
-/// `window`, in the order of their ReportID: its id is reportToolId, its help-context number
-/// the ReportID and its caption the report's name; a separator stands before the first.
-/// Errors of the data server reach the caller.
+/// one tool "AutoReport" for each report definition meant for all windows (`AutoAll`; not on
+/// the user window) or for `window`, in the order of their ReportID: its id is reportToolId, its
+/// help-context number the ReportID and its caption the report's name; a separator stands before
+/// the first. Errors of the data server reach the caller.
 void LoadReportTools(CommandBar &bar, vuvIVU &session, ReportWindow window);
 
 /// The id of the tool of report `ReportID` in a band whose wizard tool has `wizardId`:

@@ -38,6 +38,11 @@ public:
     /// ReportError::Cancelled when the user stops it; no window is left then.
     virtual QObject *preview(std::shared_ptr<Report> report, const PreviewOptions &options) = 0;
 
+    /// Asks for the printer and its page (paper, orientation, margins). What the user chooses
+    /// is where every later print starts from, from whichever window, until chosen again; a
+    /// cancelled choice changes nothing.
+    virtual void pageSetup() = 0;
+
     /// The progress of a run named `label`, which the user may cancel.
     virtual ReportProgress progress(const QString &label) = 0;
 };

@@ -7,7 +7,9 @@
 #include "platform/ui/MessageService.h"
 
 #include <QAction>
+#include <QPageSetupDialog>
 #include <QPrintDialog>
+#include <QPrinter>
 
 namespace {
 
@@ -44,8 +46,30 @@ ProgramPreviewServices::ProgramPreviewServices(MessageService &messages, DialogR
 {
 }
 
+void ProgramPreviewServices::applyChoice(QPrinter &printer) const
+{
+    // The printer first: naming one gives the printer's own page.
+    if (!m_printerName.isEmpty())
+        printer.setPrinterName(m_printerName);
+    if (m_page)
+        printer.setPageLayout(*m_page);
+}
+
+void ProgramPreviewServices::pageSetup()
+{
+    QPrinter printer(QPrinter::HighResolution);
+    applyChoice(printer);
+    QPageSetupDialog dialog(&printer);
+    dialog.setObjectName(QStringLiteral("PrinterSetup"));
+    if (m_dialogs.exec(dialog) != QDialog::Accepted)
+        return;
+    m_printerName = printer.printerName();
+    m_page = printer.pageLayout();
+}
+
 bool ProgramPreviewServices::choosePrinter(QPrinter &printer, QWidget *parent)
 {
+    applyChoice(printer);
     QPrintDialog dialog(&printer, parent);
     dialog.setObjectName(QStringLiteral("PrintDialog"));
     return m_dialogs.exec(dialog) == QDialog::Accepted;
@@ -97,6 +121,11 @@ QObject *StandardReportWindows::preview(std::shared_ptr<Report> report,
         throw *window->error();
     window->show();
     return window.release();
+}
+
+void StandardReportWindows::pageSetup()
+{
+    m_services.pageSetup();
 }
 
 ReportProgress StandardReportWindows::progress(const QString &label)

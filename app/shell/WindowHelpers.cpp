@@ -6,6 +6,7 @@
 #include "app/shell/Startup.h"
 #include "outside/utilities/Utilities.h"
 #include "platform/ui/MessageService.h"
+#include "platform/ui/ReadableColours.h"
 #include "platform/ui/StatusPanels.h"
 #include "platform/ui/Twips.h"
 
@@ -124,7 +125,11 @@ void EnableControl(QWidget *control, bool enabled)
 {
     control->setEnabled(enabled);
     QPalette palette = control->palette();
-    palette.setColor(QPalette::Base, enabled ? QColor(0xFFFFFF) : QColor(0xC0C0C0));
+    const QColor background = enabled ? QColor(0xFFFFFF) : QColor(0xC0C0C0);
+    palette.setColor(QPalette::Base, background);
+    // A field the user may not change is still read: its grey does not swallow its text.
+    palette.setColor(QPalette::Disabled, QPalette::Text,
+                     readableOn(palette.color(QPalette::Disabled, QPalette::Text), background));
     control->setPalette(palette);
 }
 

@@ -48,7 +48,7 @@ void LoadForm(Program &program, QWidget *window, int helpContext);
 bool IsFormLoaded(const Program &program, const QString &name);
 
 /// Enables or disables `control` with a matching background: white when enabled, light grey
-/// (0xC0C0C0) when disabled.
+/// (0xC0C0C0) when disabled. The text of a disabled control stays readable on the grey.
 void EnableControl(QWidget *control, bool enabled);
 
 /// Selects the whole text of `control` (a line edit, a text edit, an editable combo box or a

@@ -47,6 +47,8 @@ void frmGetInfo::prepare(const QString &title, const QString &prompt, const QStr
                          int maxLength)
 {
     Label1->setText(prompt);
+    // The one dialog asks questions of one line and of several: its height follows the prompt.
+    resize(width(), heightForWidth(width()));
     setWindowTitle(title);
     Text1->setMaxLength(maxLength > 0 ? maxLength : noLimit);
     Text1->setText(defaultText);

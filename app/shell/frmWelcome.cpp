@@ -2,6 +2,7 @@
 
 #include "app/shell/Program.h"
 #include "app/shell/WindowHelpers.h"
+#include "platform/ui/ReadableColours.h"
 #include "platform/ui/StandardPictures.h"
 
 #include <QCheckBox>
@@ -18,6 +19,7 @@ const QString section = QStringLiteral("Settings");
 const QString showWelcomeKey = QStringLiteral("ShowWelcome");
 
 const QColor captionAtRest(128, 0, 0);
+/// Bright red, darkened as far as the window's background needs to keep the caption readable.
 const QColor captionPointedAt(255, 0, 0);
 
 struct ChoiceText
@@ -156,7 +158,9 @@ void frmWelcome::highlight(int index)
         font.setUnderline(pointedAt);
         label[i]->setFont(font);
         QPalette palette = label[i]->palette();
-        palette.setColor(QPalette::WindowText, pointedAt ? captionPointedAt : captionAtRest);
+        palette.setColor(QPalette::WindowText,
+                         pointedAt ? readableOn(captionPointedAt, palette.color(QPalette::Window))
+                                   : captionAtRest);
         label[i]->setPalette(palette);
     }
 }

@@ -45,7 +45,7 @@ QStringList copyKeys(vuvIVU &session, const QString &UserID, bool hardCopies)
 
 } // namespace
 
-QString CreateNewUser(vuvIVU &session, Recordset &users, const NewUserEntries &entries)
+QString CreateUser(vuvIVU &session, Recordset &users, const NewUserEntries &entries)
 {
     UserAndSessionTransaction transaction(
         session.MainUser()->DataServer()->Connection()->database(),

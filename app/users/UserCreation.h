@@ -31,7 +31,7 @@ struct NewUserEntries
 /// thrown and leaves nothing of the user. Returns the new `UserID`. Each step needs the
 /// logged-in user's rights: creating users; changing workgroups (and a super user for the
 /// super users' workgroup); releasing each copy.
-QString CreateNewUser(vuvIVU &session, Recordset &users, const NewUserEntries &entries);
+QString CreateUser(vuvIVU &session, Recordset &users, const NewUserEntries &entries);
 
 /// What a template user brings to a new user.
 struct TemplateUser

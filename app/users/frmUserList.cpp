@@ -440,7 +440,8 @@ void frmUserList::printme(bool preview)
         gridUsers->horizontalHeader()->setFont(heading);
     });
     const std::shared_ptr<Report> report =
-        GridReport(*gridUsers, QStringLiteral("Users"), windowTitle());
+        GridReport(*gridUsers, QStringLiteral("Users"),
+                   GridReportTitle(windowCaption, comboFilters->currentText()));
     ReportWindows &windows = m_program.services().reports;
     if (preview)
         windows.preview(report, {true, true, true, true, true});

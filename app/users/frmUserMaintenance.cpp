@@ -6,6 +6,7 @@
 #include "app/shell/DragState.h"
 #include "app/shell/EditCommands.h"
 #include "app/shell/ErrorText.h"
+#include "app/shell/KeywordCombo.h"
 #include "app/shell/ListControls.h"
 #include "app/shell/ListRowItems.h"
 #include "app/shell/ListWindows.h"
@@ -31,6 +32,7 @@
 #include "outside/redoda/riRozaVaroze.h"
 #include "outside/utilities/Utilities.h"
 #include "outside/vavuvi/UserServer.h"
+#include "platform/data/LockWait.h"
 #include "platform/data/Recordset.h"
 #include "platform/data/Value.h"
 #include "platform/ui/CommandBar.h"
@@ -46,6 +48,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCompleter>
+#include <QFocusEvent>
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -546,6 +549,8 @@ bool frmUserMaintenance::SaveUserRecord()
         m_record.save(shownFields(), selectedGroup(), rsUsers);
     } catch (const std::exception &error) {
         m_program.messages().inform(ErrorDescription(error), MsgIcon::Exclamation, this);
+        if (IsWriteConflict(error))
+            LoadData(m_record.UserID());
         return false;
     }
     return true;
@@ -707,20 +712,10 @@ void frmUserMaintenance::LoadRevisionBand()
 
 void frmUserMaintenance::userComboLostFocus(QComboBox *combo)
 {
-    const QString text = combo->currentText();
-    if (text.trimmed().isEmpty())
-        return;
+    // A value not added stays in the field and is saved with the user.
     const QString column = combo->property("column").toString();
     riRozaVaroze &users = *session().MainUser()->DataServer();
-    const std::shared_ptr<Recordset> list = users.Keyword()->Recordset(column);
-    const bool listed = ExistsInList(text, *list, QStringLiteral("Keyword"));
-    list->Close();
-    if (listed || !AskAddToList(m_program, text, users.Config()->Label(column)))
-        return; // the value stays in the field and is saved with the user
-    users.Keyword()->AddKeyword(column, text);
-    const QSignalBlocker block(combo);
-    combo->addItem(text);
-    combo->setEditText(text);
+    OfferNewKeyword(m_program, *users.Keyword(), *combo, column, users.Config()->Label(column));
 }
 
 void frmUserMaintenance::EnsureFieldVisible(QWidget *control)
@@ -734,7 +729,8 @@ bool frmUserMaintenance::eventFilter(QObject *watched, QEvent *event)
     const bool field = widget && frame1->isAncestorOf(widget);
     if (field && event->type() == QEvent::FocusIn) {
         EnsureFieldVisible(widget);
-    } else if (field && event->type() == QEvent::FocusOut) {
+    } else if (field && event->type() == QEvent::FocusOut &&
+               LeavesField(*static_cast<QFocusEvent *>(event))) {
         if (auto *combo = qobject_cast<QComboBox *>(widget))
             command([=, this] { userComboLostFocus(combo); });
     } else if (event->type() == QEvent::KeyPress && widget &&
@@ -1144,8 +1140,12 @@ void frmUserMaintenance::changeEvent(QEvent *event)
 
 void frmUserMaintenance::closeEvent(QCloseEvent *event)
 {
-    // A refused save (told) loses the edits only when the user says so.
-    if (m_record.bChanged && !SaveUserRecord() &&
+    // Closing is one command: the save and the window's placement share one wait for a file
+    // that another program holds.
+    const LockWait::Scope closing;
+    // A refused save (told) loses the edits only when the user says so; edits that another
+    // user's change made void are gone already.
+    if (m_record.bChanged && !SaveUserRecord() && m_record.bChanged &&
         m_program.messages().ask(QStringLiteral("The changes to this user could not be saved. "
                                                 "Close the window and lose them?"),
                                  MsgButtons::YesNo, MsgIcon::Question, this) != MsgAnswer::Yes) {

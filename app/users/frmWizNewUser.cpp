@@ -79,7 +79,7 @@ void frmWizNewUser::buildControls()
     txtAlias->setObjectName(QStringLiteral("txtAlias"));
     txtEmail = new QLineEdit;
     txtEmail->setObjectName(QStringLiteral("txtEmail"));
-    nameRows->addRow(QStringLiteral("Label1"), tr("User &Name"), txtUserName);
+    nameRows->addRow(QStringLiteral("Label1"), tr("&User Name"), txtUserName);
     nameRows->addRow(QStringLiteral("Label2"), tr("&Alias"), txtAlias);
     nameRows->addRow(QStringLiteral("Label3"), tr("&E-mail"), txtEmail);
     nameRows->finish();
@@ -276,6 +276,6 @@ NewUserEntries frmWizNewUser::entries() const
 void frmWizNewUser::Finished()
 {
     // A refusal reaches the wizard's command, which shows it; the wizard stays.
-    id = CreateNewUser(*program().oZAD, *rs, entries());
+    id = CreateUser(*program().oZAD, *rs, entries());
     accept();
 }

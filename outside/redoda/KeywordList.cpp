@@ -49,8 +49,8 @@ void KeywordList::DeleteKeyword(const QString &fieldName, const QString &keyword
         m_database->execute(QStringLiteral("DELETE FROM %1 WHERE FieldName = ?").arg(m_table),
                             {fieldName});
     } else {
-        m_database->execute(
-            QStringLiteral("DELETE FROM %1 WHERE FieldName = ? AND Keyword = ?").arg(m_table),
-            {fieldName, keyword});
+        m_database->execute(QStringLiteral("DELETE FROM %1 WHERE FieldName = ? AND %2 = ?")
+                                .arg(m_table, CaseFolding::collated("Keyword")),
+                            {fieldName, keyword});
     }
 }

@@ -24,7 +24,8 @@ public:
     /// validated fields (114; LoginProfile::AccessDenied).
     void AddKeyword(const QString &fieldName, const QString &keyword);
 
-    /// Removes `keyword` from the list of `fieldName`, or the whole list when `allKeywords`.
+    /// Removes `keyword` from the list of `fieldName`, or the whole list when `allKeywords`. The
+    /// keyword is matched without regard to the case of any letter, as the lists compare them.
     /// Needs a super user or administrator (LoginProfile::AccessDenied).
     void DeleteKeyword(const QString &fieldName, const QString &keyword, bool allKeywords);
 

@@ -6,6 +6,7 @@
 #include "platform/data/Value.h"
 
 #include <QFileInfo>
+#include <atomic>
 
 namespace {
 
@@ -70,14 +71,34 @@ void LoginProfile::Logout()
 {
     m_userId.clear();
     m_userName.clear();
+    m_rights.reset();
+}
+
+const LoginProfile::RightsRead &LoginProfile::rights() const
+{
+    // The stamp is taken before the reads: a change committed between them makes the next
+    // check read again rather than keep what was read.
+    const Connection::ChangeStamp stamp = m_settings->changeStamp();
+    if (m_rights && m_rights->stamp == stamp)
+        return *m_rights;
+    static std::atomic<quint64> reads = 0;
+    RightsRead read{stamp, ++reads, 0, {}};
+    const QVariant group = profileValue(QStringLiteral("GroupID"));
+    if (!isNull(group) && !isEmpty(group))
+        read.group = group.toInt();
+    if (read.group != 0 && read.group != SuperUserGroup)
+        read.access = m_settings
+                          ->scalar(QStringLiteral("SELECT Access FROM %1 WHERE GroupID = ?")
+                                       .arg(SqlName::quoted(m_groupsTable)),
+                                   {read.group})
+                          .toString();
+    m_rights = std::move(read);
+    return *m_rights;
 }
 
 bool LoginProfile::SuperUser() const
 {
-    if (!attachedAndLoggedIn())
-        return false;
-    const QVariant group = profileValue(QStringLiteral("GroupID"));
-    return !isNull(group) && !isEmpty(group) && group.toInt() == SuperUserGroup;
+    return attachedAndLoggedIn() && rights().group == SuperUserGroup;
 }
 
 bool LoginProfile::Administrator() const
@@ -96,17 +117,10 @@ bool LoginProfile::HasAccess(int right) const
 {
     if (!attachedAndLoggedIn() || right < 1)
         return false;
-    const QVariant group = profileValue(QStringLiteral("GroupID"));
-    if (isNull(group) || isEmpty(group) || group.toInt() == 0)
-        return false;
-    if (group.toInt() == SuperUserGroup)
+    const RightsRead &held = rights();
+    if (held.group == SuperUserGroup)
         return true;
-    const QString access = m_settings
-                               ->scalar(QStringLiteral("SELECT Access FROM %1 WHERE GroupID = ?")
-                                            .arg(SqlName::quoted(m_groupsTable)),
-                                        {group.toInt()})
-                               .toString();
-    return right <= access.size() && access.at(right - 1) == QLatin1Char('1');
+    return right <= held.access.size() && held.access.at(right - 1) == QLatin1Char('1');
 }
 
 void LoginProfile::requireAdministrator(const LoginProfile *profile, const QString &source,
@@ -126,6 +140,7 @@ std::shared_ptr<LoginProfile> LoginProfile::forUser(const QString &userId,
     auto profile = std::make_shared<LoginProfile>(*this);
     profile->m_userId = userId;
     profile->m_userName = userName;
+    profile->m_rights.reset();
     return profile;
 }
 
@@ -135,4 +150,5 @@ void LoginProfile::attachSettings(std::shared_ptr<Connection> database,
     m_settings = std::move(database);
     m_profilesTable = profilesTable;
     m_groupsTable = groupsTable;
+    m_rights.reset();
 }

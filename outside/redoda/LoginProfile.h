@@ -1,10 +1,11 @@
 #pragma once
 
+#include "platform/data/Connection.h"
+
 #include <QString>
 #include <QVariant>
 #include <memory>
-
-class Connection;
+#include <optional>
 
 /// Who is logged in, and that user's settings and rights.
 ///
@@ -52,7 +53,17 @@ public:
     /// True when the user's workgroup grants user right n: character n of the workgroup's
     /// `Access` string is "1". Workgroup -1 holds every right; workgroup 0, a workgroup
     /// without a row, and a user without a settings row hold none.
+    ///
+    /// The workgroup and its rights are those stored in the file now, so that a right taken
+    /// away in another session holds at once; they are read again only when the file has
+    /// changed since they were last read (Connection::changeStamp).
     bool HasAccess(int right) const;
+
+    /// Which read of the file's rights SuperUser and HasAccess answered from last: a number
+    /// that moves each time they read the rights again, never the same for two reads in the
+    /// process (0 before the first). What is read from the file beside the rights, to hold at
+    /// once as they do, is read again when it moves.
+    quint64 rightsRead() const { return m_rights ? m_rights->number : 0; }
 
     /// Throws the refusal AccessDenied from `source` unless `profile` (may be null) is that of
     /// a logged-in super user or administrator. `description` says what was refused; by
@@ -77,8 +88,20 @@ public:
                         const QString &groupsTable);
 
 private:
+    /// The user's workgroup and its `Access` string as read at `stamp`.
+    struct RightsRead
+    {
+        Connection::ChangeStamp stamp;
+        quint64 number = 0;
+        int group = 0;
+        QString access;
+    };
+
     QVariant profileValue(const QString &column) const;
     bool attachedAndLoggedIn() const;
+    /// The user's rights as the file holds them now: read again when it changed since the
+    /// last read. Only for a logged-in user of an attached profile.
+    const RightsRead &rights() const;
 
     std::shared_ptr<Connection> m_home;
     std::shared_ptr<Connection> m_settings;
@@ -86,4 +109,5 @@ private:
     QString m_groupsTable;
     QString m_userId;
     QString m_userName;
+    mutable std::optional<RightsRead> m_rights;
 };

@@ -10,25 +10,49 @@
 
 namespace {
 
-/// The user right that allows creating the queries of a table; 0 when no right does, so that
-/// only a super user may.
-int createRightOf(const QString &table)
+/// The user rights over the queries of a table: to create them and to share them (assign them
+/// to everyone or a workgroup); 0 where no right does, so that only a super user may.
+struct QueryRights
 {
-    struct TableRight
+    int create = 0;
+    int assign = 0;
+};
+
+QueryRights rightsOf(const QString &table)
+{
+    struct TableRights
     {
         const char *table;
-        int right;
+        QueryRights rights;
     };
-    static const TableRight rights[] = {
-        {"DocumentQuerys", 4},
-        {"ManualQuerys", 13},
-        {"UserQueries", 23},
+    static const TableRights rights[] = {
+        {"DocumentQuerys", {4, 5}},
+        {"ManualQuerys", {13, 14}},
+        {"UserQueries", {23, 24}},
     };
-    for (const TableRight &entry : rights) {
+    for (const TableRights &entry : rights) {
         if (table.compare(QLatin1String(entry.table), Qt::CaseInsensitive) == 0)
-            return entry.right;
+            return entry.rights;
     }
-    return 0;
+    return {};
+}
+
+/// True when `profile` holds `right` (0 is no right: only a super user passes).
+bool holds(const LoginProfile &profile, int right)
+{
+    return profile.SuperUser() || (right > 0 && profile.HasAccess(right));
+}
+
+/// `AvailableTo` as a number: 0 (the owner only) for Null and Empty.
+int availability(const QVariant &availableTo)
+{
+    return isNull(availableTo) || isEmpty(availableTo) ? 0 : availableTo.toInt();
+}
+
+/// The workgroup a query is shared with, Null and Empty alike.
+QVariant workgroup(const QVariant &groupId)
+{
+    return isNull(groupId) || isEmpty(groupId) ? QVariant() : QVariant(groupId.toInt());
 }
 
 } // namespace
@@ -71,27 +95,59 @@ std::shared_ptr<Recordset> QueryStore::GetQuery(qint32 queryId)
 std::shared_ptr<LoginProfile> QueryStore::requireCreateRight(const QString &source) const
 {
     std::shared_ptr<LoginProfile> profile = m_profile();
-    const int right = createRightOf(m_table);
-    if (!profile || !(profile->SuperUser() || (right > 0 && profile->HasAccess(right))))
+    if (!profile || !holds(*profile, rightsOf(m_table).create))
         throw DataError(LoginProfile::AccessDenied, source,
                         QStringLiteral("You do not have the right to create, rename or delete "
                                        "stored queries."));
     return profile;
 }
 
+void QueryStore::requireOwner(const LoginProfile &profile, const QVariant &owner,
+                              const QString &description, const QString &source)
+{
+    if (profile.SuperUser())
+        return;
+    // A query that does not exist is nobody's: there is nothing to change either way.
+    if (!isEmpty(owner) &&
+        (isNull(owner) || owner.toString().compare(profile.UserID(), Qt::CaseInsensitive) != 0))
+        throw DataError(LoginProfile::AccessDenied, source, description);
+}
+
 void QueryStore::requireOwnQuery(qint32 queryId, const QString &source) const
 {
     const std::shared_ptr<LoginProfile> profile = requireCreateRight(source);
-    if (profile->SuperUser())
-        return;
     const QVariant owner = m_database->scalar(
         QStringLiteral("SELECT OwnerID FROM %1 WHERE QueryID = ?").arg(table()), {queryId});
-    // A query that does not exist is nobody's: there is nothing to change either way.
-    if (!isEmpty(owner) &&
-        (isNull(owner) || owner.toString().compare(profile->UserID(), Qt::CaseInsensitive) != 0))
+    requireOwner(*profile, owner,
+                 QStringLiteral("Only the author of a stored query may rename or delete it."),
+                 source);
+}
+
+void QueryStore::requireSave(qint32 queryId, const QVariant &availableTo, const QVariant &groupId,
+                             const QString &source) const
+{
+    const std::shared_ptr<LoginProfile> profile = m_profile();
+    const auto stored =
+        m_database->openRecordset(QStringLiteral("SELECT OwnerID, AvailableTo, GroupID FROM %1 "
+                                                 "WHERE QueryID = ?")
+                                      .arg(table()),
+                                  {queryId});
+    if (stored->RecordCount() == 0)
+        return; // nothing is stored into a query that does not exist
+    if (!profile)
+        throw DataError(LoginProfile::AccessDenied, source, QStringLiteral("Nobody is logged in."));
+    requireOwner(*profile, stored->value(QStringLiteral("OwnerID")),
+                 QStringLiteral("Only the author of a stored query may change it."), source);
+    const int shared = availability(availableTo);
+    if (shared != 1 && shared != 2)
+        return;
+    const bool keptAsItIs =
+        shared == availability(stored->value(QStringLiteral("AvailableTo"))) &&
+        (shared == 1 || workgroup(groupId) == workgroup(stored->value(QStringLiteral("GroupID"))));
+    if (!keptAsItIs && !holds(*profile, rightsOf(m_table).assign))
         throw DataError(LoginProfile::AccessDenied, source,
-                        QStringLiteral("Only the author of a stored query may rename or delete "
-                                       "it."));
+                        QStringLiteral("You do not have the right to make a stored query "
+                                       "available to others."));
 }
 
 qint32 QueryStore::NewQuery(const QString &name)

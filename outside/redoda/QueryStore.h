@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QVariant>
 #include <functional>
 #include <memory>
 
@@ -13,7 +14,9 @@ class Recordset;
 /// Creating, renaming and deleting a query need the user right to create queries of the
 /// table's kind (4 documents, 13 manuals, 23 users; a super user holds every right); renaming
 /// and deleting also need the query to be the logged-in user's own (`OwnerID`), unless the
-/// user is a super user. A refusal is LoginProfile::AccessDenied and changes nothing.
+/// user is a super user. Saving a query needs the same ownership, and sharing it the right to
+/// assign queries of the kind (5 documents, 14 manuals, 24 users). A refusal is
+/// LoginProfile::AccessDenied and changes nothing.
 class QueryStore
 {
 public:
@@ -36,6 +39,15 @@ public:
     void RenameQuery(qint32 queryId, const QString &name);
     void DeleteQuery(qint32 queryId);
 
+    /// Refuses `source`, a save of the query `queryId` that leaves its `AvailableTo` and
+    /// `GroupID` at `availableTo` and `groupId`, unless the query is the logged-in user's own
+    /// or the user is a super user, and, when the save shares the query (`AvailableTo` 1 or 2)
+    /// otherwise than it is shared now, the user holds the right to assign queries of the
+    /// kind. A query that keeps its sharing needs no such right. Callers check before they
+    /// write the row.
+    void requireSave(qint32 queryId, const QVariant &availableTo, const QVariant &groupId,
+                     const QString &source) const;
+
 private:
     QString table() const;
     /// The logged-in user's profile, refusing `source` unless it grants the table's right to
@@ -44,6 +56,10 @@ private:
     /// As requireCreateRight, and the query `queryId` must be the user's own unless the user
     /// is a super user.
     void requireOwnQuery(qint32 queryId, const QString &source) const;
+    /// Refuses `source` unless `profile` is a super user's or the stored query `owner` (Empty
+    /// for a query that does not exist) is the profile's user.
+    static void requireOwner(const LoginProfile &profile, const QVariant &owner,
+                             const QString &description, const QString &source);
 
     std::shared_ptr<Connection> m_database;
     QString m_table;

@@ -2,6 +2,7 @@
 
 #include "platform/data/CaseFolding.h"
 #include "platform/data/DataError.h"
+#include "platform/data/LockWait.h"
 #include "platform/data/Recordset.h"
 #include "platform/data/Statement.h"
 #include "platform/data/StatementCache.h"
@@ -9,6 +10,8 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <sqlite3.h>
@@ -40,7 +43,7 @@ std::shared_ptr<Connection> Connection::openFile(const QString &path, DatabaseLo
     if (rc != SQLITE_OK)
         Statement::fail(db, rc, source);
     sqlite3_extended_result_codes(db, 1);
-    sqlite3_busy_timeout(db, busyTimeoutMs);
+    sqlite3_busy_handler(db, LockWait::busyHandler, nullptr);
     if (const int installed = CaseFolding::install(db); installed != SQLITE_OK)
         Statement::fail(db, installed, source);
     // Reading the journal mode also proves that the file is a database.
@@ -239,4 +242,39 @@ QList<FieldInfo> Connection::fields(const QString &table) const
 bool Connection::inTransaction() const
 {
     return sqlite3_get_autocommit(m_db) == 0;
+}
+
+Connection::ChangeStamp Connection::changeStamp()
+{
+    // data_version moves only with other connections' commits, so the own changes are counted
+    // apart; a rollback undoes own changes without adding to the engine's count of them.
+    return {scalar(QStringLiteral("PRAGMA data_version")).toLongLong(),
+            sqlite3_total_changes64(m_db) + m_rollbacks};
+}
+
+void Connection::transactionEnded(bool committed)
+{
+    if (!committed)
+        ++m_rollbacks;
+    QList<QPointer<Recordset>> watchers;
+    for (Recordset *recordset : m_transactionWatchers)
+        watchers.append(recordset);
+    if (!inTransaction())
+        m_transactionWatchers.clear();
+    for (const QPointer<Recordset> &recordset : watchers) {
+        if (recordset) // an observer of an earlier one may have released it
+            recordset->transactionEnded(committed);
+    }
+}
+
+void Connection::watchTransaction(Recordset *recordset)
+{
+    if (std::find(m_transactionWatchers.begin(), m_transactionWatchers.end(), recordset) ==
+        m_transactionWatchers.end())
+        m_transactionWatchers.push_back(recordset);
+}
+
+void Connection::unwatchTransaction(Recordset *recordset)
+{
+    std::erase(m_transactionWatchers, recordset);
 }

@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <memory>
+#include <vector>
 
 struct sqlite3;
 class Recordset;
@@ -18,7 +19,8 @@ class StatementCache;
 ///
 /// The file is opened with a rollback journal (never WAL, which fails on
 /// network file systems), a busy timeout of 5 seconds (a write that still
-/// finds the file locked fails with EngineError::Locked) and a page cache of
+/// finds the file locked fails with EngineError::Locked; within a
+/// LockWait::Scope the statements share those 5 seconds) and a page cache of
 /// up to 32 MB. While the connection
 /// is open it holds the database's DatabaseLock (shared, or exclusive for
 /// maintenance). A connection is used by one thread at a time.
@@ -75,6 +77,29 @@ public:
 
     /// True while a transaction is open on this connection.
     bool inTransaction() const;
+
+    /// Where the file's contents stand as this connection sees them: a stamp differs from an
+    /// earlier one when anything may have changed since. Other connections' commits show in
+    /// `others` (the engine's data version, read without reading any table); this
+    /// connection's own rows inserted, updated or deleted, and its rollbacks, in `own`.
+    struct ChangeStamp
+    {
+        qint64 others = -1;
+        qint64 own = -1;
+        bool operator==(const ChangeStamp &) const = default;
+    };
+    ChangeStamp changeStamp();
+
+    // For the data layer's own classes.
+
+    /// Transaction calls this when the outermost transaction commits (`committed`) and after
+    /// each rollback of a transaction or savepoint. A rollback counts in changeStamp(); the
+    /// recordsets that added rows in the transaction drop the rows it undid.
+    void transactionEnded(bool committed);
+    /// `recordset` added a row inside the open transaction: transactionEnded tells it how the
+    /// transaction ends, until it calls `unwatchTransaction`.
+    void watchTransaction(Recordset *recordset);
+    void unwatchTransaction(Recordset *recordset);
     /// The SQLite handle, for the data layer's own classes.
     sqlite3 *handle() const { return m_db; }
     /// The connection's prepared statements, for the data layer's own classes.
@@ -90,4 +115,6 @@ private:
     DatabaseLock m_lock;
     sqlite3 *m_db;
     std::unique_ptr<StatementCache> m_statements;
+    qint64 m_rollbacks = 0;
+    std::vector<Recordset *> m_transactionWatchers;
 };

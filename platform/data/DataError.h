@@ -55,6 +55,8 @@ constexpr qint32 TableNotFound = 3078;
 constexpr qint32 FieldTooSmall = 3163;
 constexpr qint32 FieldNotUpdatable = 3164;
 constexpr qint32 RecordDeleted = 3167;
+/// A row that another session changed since it was read is not stored over.
+constexpr qint32 WriteConflict = 3197;
 constexpr qint32 DatabaseExists = 3204;
 constexpr qint32 NotUpdatable = 3251;
 constexpr qint32 Locked = 3260;

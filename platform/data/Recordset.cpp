@@ -64,6 +64,19 @@ bool meets(const QVariant &value, const QVariant &target, Criterion::Comparison 
     return order == (comparison == Criterion::Comparison::Less ? QPartialOrdering::Less
                                                                : QPartialOrdering::Greater);
 }
+/// Whether two values of one field, as reads return them, are the same (text with its
+/// letter case).
+bool sameValue(const QVariant &a, const QVariant &b)
+{
+    return isNull(a) || isNull(b) ? isNull(a) == isNull(b) : a == b;
+}
+
+[[noreturn]] void changedByOthers()
+{
+    throw DataError(EngineError::WriteConflict, source,
+                    QStringLiteral("Another user changed this record since it was read: the "
+                                   "change was not saved."));
+}
 } // namespace
 
 struct Recordset::Private
@@ -99,11 +112,15 @@ struct Recordset::Private
     qint64 nextKey = 0;                // Memory: the next row's key
     std::vector<qint64> keys;          // every kind: the rows' identities, in order
 
+    // Keyset: the rows added inside the open transaction, dropped again if it rolls back.
+    std::vector<qint64> addedInTransaction;
+
     int pos = 0;
     bool currentDeleted = false;
     EditMode mode = EditMode::None;
     QVariantList edit;
     std::vector<bool> changed;
+    QVariantList read; // Edit: the row's values when the edit began; empty when it was gone
     int posBeforeAdd = 0;
     bool open = true;
 
@@ -293,6 +310,17 @@ struct Recordset::Private
         mode = newMode;
         edit = QVariantList(fields.size(), nullValue());
         changed.assign(size_t(fields.size()), false);
+        read.clear();
+        if (mode != EditMode::Edit)
+            return;
+        for (int i = 0; i < fields.size(); ++i) {
+            const std::optional<QVariant> value = storedValue(pos, i);
+            if (!value) {
+                read.clear();
+                return;
+            }
+            read << *value;
+        }
     }
 
     void endEdit()
@@ -300,6 +328,47 @@ struct Recordset::Private
         mode = EditMode::None;
         edit.clear();
         changed.clear();
+        read.clear();
+    }
+
+    /// The fields of the pending edit whose values differ from those read: only these are
+    /// written.
+    std::vector<int> editedFields() const
+    {
+        std::vector<int> result;
+        for (int i = 0; i < fields.size(); ++i) {
+            if (changed[size_t(i)] && (read.isEmpty() || !sameValue(edit.at(i), read.at(i))))
+                result.push_back(i);
+        }
+        return result;
+    }
+
+    /// Throws RecordDeleted when the row is gone and WriteConflict when another session
+    /// changed one of `edited` since it was read.
+    void requireUnchangedByOthers(const std::vector<int> &edited)
+    {
+        QStringList names;
+        for (const int i : edited)
+            names << quoted(columns.at(i));
+        const CachedStatement check(connection->statements(),
+                                    QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?")
+                                        .arg(names.join(QLatin1String(", ")), quoted(table))
+                                        .toUtf8());
+        check->bindInt64(1, keys[size_t(pos)]);
+        if (!check->step() || read.isEmpty()) {
+            throw DataError(EngineError::RecordDeleted, source,
+                            QStringLiteral("Record is deleted: another session deleted the row "
+                                           "being edited."));
+        }
+        RowPage stored(int(edited.size()), 1);
+        stored.setRow(0, check->handle());
+        check->reset();
+        for (size_t k = 0; k < edited.size(); ++k) {
+            const int i = edited[k];
+            if (!sameValue(FieldValue::read(stored.value(0, int(k)), fields.at(i).type),
+                           read.at(i)))
+                changedByOthers();
+        }
     }
 
     /// Reserves the table's next counter value, so a new row shows it before it is stored.
@@ -323,15 +392,24 @@ struct Recordset::Private
         return int(next);
     }
 
-    /// The changed fields' columns (quoted) and values.
-    std::pair<QStringList, QVariantList> changes() const
+    /// The columns (quoted) and values of `written`.
+    std::pair<QStringList, QVariantList> changes(const std::vector<int> &written) const
     {
         std::pair<QStringList, QVariantList> result;
+        for (const int i : written) {
+            result.first << quoted(columns.at(i));
+            result.second << edit.at(i);
+        }
+        return result;
+    }
+
+    /// The changed fields, in order.
+    std::vector<int> changedFields() const
+    {
+        std::vector<int> result;
         for (int i = 0; i < fields.size(); ++i) {
-            if (changed[size_t(i)]) {
-                result.first << quoted(columns.at(i));
-                result.second << edit.at(i);
-            }
+            if (changed[size_t(i)])
+                result.push_back(i);
         }
         return result;
     }
@@ -346,18 +424,24 @@ struct Recordset::Private
             }
             return;
         }
-        auto [names, values] = changes();
-        values << keys[size_t(pos)];
-        const qint64 touched =
-            connection->execute(QStringLiteral("UPDATE %1 SET %2 = ? WHERE rowid = ?")
-                                    .arg(quoted(table), names.join(QLatin1String(" = ?, "))),
-                                values);
-        forgetPages(pos / pageSize);
-        if (touched == 0) {
-            throw DataError(EngineError::RecordDeleted, source,
-                            QStringLiteral("Record is deleted: another session deleted the row "
-                                           "being edited."));
+        const std::vector<int> edited = editedFields();
+        if (edited.empty())
+            return; // every value set is the one read
+        // The check and the write are one transaction, so no other session writes in between.
+        Transaction transaction(*connection);
+        try {
+            requireUnchangedByOthers(edited);
+        } catch (const DataError &) {
+            forgetPages(pos / pageSize); // the row reads as it now stands
+            throw;
         }
+        auto [names, values] = changes(edited);
+        values << keys[size_t(pos)];
+        connection->execute(QStringLiteral("UPDATE %1 SET %2 = ? WHERE rowid = ?")
+                                .arg(quoted(table), names.join(QLatin1String(" = ?, "))),
+                            values);
+        transaction.commit();
+        forgetPages(pos / pageSize);
     }
 
     void storeNewRow()
@@ -368,7 +452,7 @@ struct Recordset::Private
             keys.push_back(nextKey++);
             return;
         }
-        const auto [names, values] = changes();
+        const auto [names, values] = changes(changedFields());
         connection->execute(
             names.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoted(table))
                             : QStringLiteral("INSERT INTO %1 (%2) VALUES (?%3)")
@@ -459,6 +543,8 @@ Recordset::~Recordset()
                       " released:"
                    << e.what();
     }
+    if (d->connection)
+        d->connection->unwatchTransaction(this);
 }
 
 std::shared_ptr<Recordset> Recordset::open(const std::shared_ptr<Connection> &connection,
@@ -623,11 +709,24 @@ void Recordset::Update()
     d->requireOpen();
     if (d->mode == Private::EditMode::None)
         return;
-    const bool adding = d->mode == Private::EditMode::Add;
-    if (adding)
+    if (d->mode == Private::EditMode::Add) {
         d->storeNewRow();
-    else if (std::find(d->changed.begin(), d->changed.end(), true) != d->changed.end())
-        d->storeEdit();
+        if (d->kind == Private::Kind::Keyset && d->connection->inTransaction()) {
+            d->addedInTransaction.push_back(d->keys.back());
+            d->connection->watchTransaction(this);
+        }
+    } else {
+        try {
+            d->storeEdit();
+        } catch (const DataError &error) {
+            if (error.number() == EngineError::WriteConflict) {
+                // Stored later, the edit would be the overwrite just refused.
+                d->endEdit();
+                emit rowChanged(d->pos);
+            }
+            throw;
+        }
+    }
     d->endEdit();
     emit rowChanged(d->pos);
 }
@@ -677,6 +776,8 @@ void Recordset::Close()
     if (!d->open)
         return;
     Update();
+    if (d->connection)
+        d->connection->unwatchTransaction(this);
     d->open = false;
     d->forgetPages();
     d->pageRead.reset();
@@ -684,6 +785,40 @@ void Recordset::Close()
     d->rows.clear();
     d->keys.clear();
     d->connection.reset();
+}
+
+void Recordset::transactionEnded(bool committed)
+{
+    std::vector<qint64> added;
+    std::swap(added, d->addedInTransaction);
+    if (committed)
+        return;
+    for (const qint64 key : added) {
+        const auto it = std::find(d->keys.begin(), d->keys.end(), key);
+        if (it == d->keys.end())
+            continue; // deleted through the recordset
+        if (d->connection->exists(
+                QStringLiteral("SELECT 1 FROM %1 WHERE rowid = ?").arg(quoted(d->table)), {key})) {
+            d->addedInTransaction.push_back(key); // added before the savepoint rolled back
+            continue;
+        }
+        const int at = int(it - d->keys.begin());
+        d->keys.erase(it);
+        d->forgetPages();
+        const bool current = d->pos >= at;
+        if (d->pos == at) {
+            if (d->mode == Private::EditMode::Edit)
+                d->endEdit();
+            d->currentDeleted = true;
+        } else if (d->pos > at) {
+            --d->pos;
+        }
+        if (d->posBeforeAdd > at)
+            --d->posBeforeAdd;
+        emit rowRemoved(at);
+        if (current)
+            emit currentChanged();
+    }
 }
 
 bool Recordset::isOpen() const

@@ -50,6 +50,14 @@ private:
 /// Close, or destroying the recordset) stores it first. A refused write
 /// throws DataError, leaves the data as it was and keeps the edit pending.
 ///
+/// Optimistic locking: an edit writes only the fields set to a value other
+/// than the one the recordset held for the row when the edit began (the
+/// value read), and only while the stored values of those fields are still
+/// the ones read. When another session changed one of them meanwhile, the
+/// write is refused with EngineError::WriteConflict, the edit is dropped and
+/// the row reads as it now stands; a change by another session to other
+/// fields stays and does not refuse.
+///
 /// Values: fields read typed by their declared type (Boolean bool, Integer and
 /// Long int, Single float, Double double, Date/Time QDateTime, Text and Memo
 /// QString, Long Binary QByteArray) or Null; see Value.h. Values written are
@@ -60,9 +68,12 @@ private:
 ///
 /// Errors (DataError): EngineError::ItemNotFound for an unknown field name,
 /// NoCurrentRecord when there is no current row, ZeroLengthText, FieldTooSmall,
-/// DuplicateKey, NullInRequiredField and Locked for refused writes,
+/// DuplicateKey, NullInRequiredField, Locked and WriteConflict for refused writes,
 /// FieldNotUpdatable for writing a counter outside AddNew, RecordDeleted for a
 /// row another session deleted, ObjectClosed after Close().
+///
+/// A row added inside a transaction (a caller's `Transaction`, which the recordset's writes
+/// join) leaves the recordset again when that transaction or its savepoint is rolled back.
 ///
 /// Observers connect to the signals (a grid model, for instance).
 class Recordset : public QObject
@@ -156,8 +167,12 @@ signals:
     void rowRemoved(int position);
 
 private:
+    friend class Connection;
     struct Private;
     explicit Recordset(std::unique_ptr<Private> d);
+    /// The transaction in which rows were added ended: a rollback drops those of them it undid
+    /// (rowRemoved), a commit keeps them all.
+    void transactionEnded(bool committed);
     /// Stores a pending edit or new row (a move does this first).
     void storePending();
     /// Makes a position current (clamped to just before the first and just past the last row).

@@ -32,6 +32,12 @@ Transaction::~Transaction()
     } catch (const std::exception &e) {
         qWarning() << "Transaction: rollback failed:" << e.what();
     }
+    try {
+        m_connection.transactionEnded(false);
+    } catch (const std::exception &e) {
+        qWarning() << "Transaction: the recordsets could not drop the rows rolled back:"
+                   << e.what();
+    }
 }
 
 void Transaction::commit()
@@ -39,6 +45,8 @@ void Transaction::commit()
     m_connection.execute(m_nested ? QStringLiteral("RELEASE ") + savepoint
                                   : QStringLiteral("COMMIT"));
     m_open = false;
+    if (!m_nested)
+        m_connection.transactionEnded(true);
 }
 
 ReadTransaction::ReadTransaction(Connection &connection)

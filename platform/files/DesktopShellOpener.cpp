@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMimeDatabase>
+#include <QProcess>
 #include <QUrl>
 #include <algorithm>
 #include <iterator>
@@ -26,9 +27,40 @@ bool isProgram(const QFileInfo &file)
                        [&](const char *name) { return type.inherits(QLatin1String(name)); });
 }
 
+/// Whether the desktop names a program for files of `path`'s type, or of a type that type
+/// belongs to (a C source is also plain text), as xdg-open looks it up. The desktop starts
+/// xdg-open whether or not it finds one, so a file without a program would otherwise be
+/// reported opened while nothing opens. True when the desktop cannot be asked.
+bool desktopHasProgramFor(const QString &path)
+{
+    const QMimeType type = QMimeDatabase().mimeTypeForFile(path);
+    QStringList types = QStringList{type.name()} + type.allAncestors();
+    // Any file is a stream of bytes: a program for those is not one for the file.
+    types.removeAll(QStringLiteral("application/octet-stream"));
+    for (const QString &name : types) {
+        QProcess query;
+        query.start(QStringLiteral("xdg-mime"),
+                    {QStringLiteral("query"), QStringLiteral("default"), name});
+        if (!query.waitForFinished(10000) || query.exitStatus() != QProcess::NormalExit ||
+            query.exitCode() != 0)
+            return true;
+        if (!query.readAllStandardOutput().trimmed().isEmpty())
+            return true;
+    }
+    return false;
+}
+
+/// Hands `url` to the desktop when it has a program for it.
+bool openWithDesktop(const QUrl &url)
+{
+    if (url.isLocalFile() && !desktopHasProgramFor(url.toLocalFile()))
+        return false;
+    return QDesktopServices::openUrl(url);
+}
+
 } // namespace
 
-DesktopShellOpener::DesktopShellOpener() : DesktopShellOpener(&QDesktopServices::openUrl) {}
+DesktopShellOpener::DesktopShellOpener() : DesktopShellOpener(&openWithDesktop) {}
 
 DesktopShellOpener::DesktopShellOpener(Launcher launcher) : m_launcher(std::move(launcher)) {}
 

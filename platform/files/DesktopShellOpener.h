@@ -18,7 +18,8 @@ public:
     /// Hands a checked address to the desktop; false when the desktop could not open it.
     using Launcher = std::function<bool(const QUrl &)>;
 
-    /// Opens through QDesktopServices::openUrl.
+    /// Opens through QDesktopServices::openUrl; a local file only when the desktop names a
+    /// program for its type (xdg-mime), else the result is NoAssociation.
     DesktopShellOpener();
     /// Opens through `launcher` (tests record what would be opened).
     explicit DesktopShellOpener(Launcher launcher);

@@ -30,17 +30,32 @@ struct Descriptor
     int fd;
 };
 
-/// A new file of its own beside `path`, named `path` + `suffix` + a random number; its name
-/// goes to `name`. The umask applies to its permissions.
-int createBeside(const QByteArray &path, const char *suffix, QByteArray &name)
+const char *const temporarySuffix = ".tmp";
+const char *const asideSuffix = ".old";
+
+/// A new file of its own beside `path`, named `path` + `suffix` + `tag`, or, without a tag, +
+/// a random number; its name goes to `name`. The umask applies to its permissions.
+int createBeside(const QByteArray &path, const char *suffix, const QByteArray &tag,
+                 QByteArray &name)
 {
+    const int flags = O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC;
+    if (!tag.isEmpty()) {
+        name = path + suffix + tag;
+        return ::open(name.constData(), flags, 0666);
+    }
     for (int attempt = 0; attempt < 100; ++attempt) {
         name = path + suffix + QByteArray::number(QRandomGenerator::global()->generate(), 16);
-        const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        const int fd = ::open(name.constData(), flags, 0666);
         if (fd >= 0 || errno != EEXIST)
             return fd;
     }
     return -1;
+}
+
+/// Removes `path`; one that is not there is no failure.
+bool removeIfThere(const QByteArray &path)
+{
+    return ::unlink(path.constData()) == 0 || errno == ENOENT;
 }
 
 /// Copies what `in` reads to `out` up to the end (files of the proc file system report no
@@ -81,8 +96,9 @@ void syncFolderOf(const QString &path)
 
 } // namespace
 
-FileReplacement::FileReplacement(const QString &src, const QString &dst, Permissions permissions)
-    : m_dst(dst)
+FileReplacement::FileReplacement(const QString &src, const QString &dst, Permissions permissions,
+                                 const QByteArray &tag)
+    : m_dst(dst), m_tag(tag)
 {
     refuseSameFile(src, dst);
     const QByteArray target = QFile::encodeName(dst);
@@ -91,7 +107,7 @@ FileReplacement::FileReplacement(const QString &src, const QString &dst, Permiss
     const Descriptor in(::open(QFile::encodeName(src).constData(), O_RDONLY | O_CLOEXEC));
     if (!in)
         fail(QStringLiteral("Cannot read"), src);
-    const Descriptor out(createBeside(target, ".tmp", m_temporary));
+    const Descriptor out(createBeside(target, temporarySuffix, m_tag, m_temporary));
     if (!out) {
         m_temporary.clear();
         fail(QStringLiteral("Cannot write"), dst);
@@ -134,7 +150,7 @@ void FileReplacement::fail(const QString &action, const QString &path) const
 void FileReplacement::keepReplacedAside()
 {
     const QByteArray target = QFile::encodeName(m_dst);
-    const Descriptor aside(createBeside(target, ".old", m_aside));
+    const Descriptor aside(createBeside(target, asideSuffix, m_tag, m_aside));
     if (!aside) {
         m_aside.clear();
         fail(QStringLiteral("Cannot keep a copy of"), m_dst);
@@ -196,6 +212,30 @@ void FileReplacement::finish()
     if (!m_aside.isEmpty())
         ::unlink(m_aside.constData());
     m_finished = true;
+}
+
+void FileReplacement::settleInterrupted(const QString &dst, const QByteArray &tag,
+                                        bool targetExisted, bool keep)
+{
+    const QByteArray target = QFile::encodeName(dst);
+    const QByteArray temporary = target + temporarySuffix + tag;
+    const QByteArray aside = target + asideSuffix + tag;
+    if (!keep) {
+        // The kept file is the target itself (a hard link) until the rename: putting it back
+        // then changes nothing.
+        if (targetExisted && ::access(aside.constData(), F_OK) == 0 &&
+            ::rename(aside.constData(), target.constData()) != 0)
+            throw FileError::failed(QStringLiteral("Cannot restore"), dst, errno);
+        // Without a file to replace, the target is the new file once the temporary one is gone.
+        if (!targetExisted && ::access(temporary.constData(), F_OK) != 0 && !removeIfThere(target))
+            throw FileError::failed(QStringLiteral("Cannot remove"), dst, errno);
+    }
+    for (const QByteArray &leftover : {temporary, aside}) {
+        if (!removeIfThere(leftover))
+            throw FileError::failed(QStringLiteral("Cannot remove"), QFile::decodeName(leftover),
+                                    errno);
+    }
+    syncFolderOf(dst);
 }
 
 } // namespace files

@@ -21,6 +21,11 @@ namespace files {
 /// Going out of scope before finish() undoes what was done: the temporary file is removed, or
 /// the replaced file is put back. Every failure throws FileError with the operating system's
 /// reason and leaves the target as it was. A copy of a file onto itself is refused.
+///
+/// The temporary file is named after the target with ".tmp" and the file kept aside with
+/// ".old", each followed by a random number, or by a `tag` the caller gives: a caller that
+/// records the tag before it starts knows every file a replacement cut short can have left
+/// (JournaledReplacement).
 class FileReplacement
 {
 public:
@@ -33,8 +38,9 @@ public:
         ReplacedWritable,
     };
 
+    /// With a `tag`, a file of that name already there is refused (EEXIST).
     FileReplacement(const QString &src, const QString &dst,
-                    Permissions permissions = Permissions::Replaced);
+                    Permissions permissions = Permissions::Replaced, const QByteArray &tag = {});
     ~FileReplacement();
     FileReplacement(const FileReplacement &) = delete;
     FileReplacement &operator=(const FileReplacement &) = delete;
@@ -49,11 +55,20 @@ public:
 
     const QString &target() const { return m_dst; }
 
+    /// Ends a replacement of `dst` with `tag` that its process left part way: with `keep`, the
+    /// new file stays where it is; without, the file it replaced is put back, or, when
+    /// `targetExisted` is false, the new file removed. Then its temporary and kept files are
+    /// removed. A replacement that had not got as far as the rename leaves the target as it
+    /// was either way.
+    static void settleInterrupted(const QString &dst, const QByteArray &tag, bool targetExisted,
+                                  bool keep);
+
 private:
     [[noreturn]] void fail(const QString &action, const QString &path) const;
     void keepReplacedAside();
 
     QString m_dst;
+    QByteArray m_tag;
     QByteArray m_temporary;
     QByteArray m_aside;
     struct stat m_replaced = {};

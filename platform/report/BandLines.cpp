@@ -23,7 +23,8 @@ QList<BandLine> bandLines(const PageBand &band)
 {
     QList<PageItem> items;
     for (const PageItem &item : band.items) {
-        if (item.type == PageItem::Text || (item.type == PageItem::Line && item.rect.height() == 0))
+        if (item.type == PageItem::Text || item.type == PageItem::Picture ||
+            (item.type == PageItem::Line && item.rect.height() == 0))
             items << item;
     }
     std::stable_sort(items.begin(), items.end(), [](const PageItem &a, const PageItem &b) {

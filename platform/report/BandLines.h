@@ -13,8 +13,8 @@ struct BandLine
     QList<PageItem> items;
 };
 
-/// The band's texts and horizontal lines in lines, top to bottom. An item joins the last line
-/// when its top lies above the bottom of the line's lowest-reaching item (so items printed on
+/// The band's texts, pictures and horizontal lines in lines, top to bottom. An item joins the last
+/// line when its top lies above the bottom of the line's lowest-reaching item (so items printed on
 /// one row stay together), unless it is a rule running across one of the line's items or the
 /// line holds a rule running across it; otherwise it starts a line of its own. Boxes and vertical
 /// lines, which only a positioned output can draw, are left out. A line reaches down to the next

@@ -4,7 +4,7 @@
 #include <QVariant>
 
 /// How a field or a sum is shown. Everything not set keeps the plain text of the value:
-/// dates as the short date text ("M/d/yyyy", with the time when it is not midnight),
+/// dates as the short date text ("MM/dd/yyyy", with the time when it is not midnight),
 /// Booleans as "Yes"/"No", numbers as they are.
 struct DisplayFormat
 {

@@ -2,6 +2,7 @@
 
 #include "platform/report/BandLines.h"
 #include "platform/report/ReportError.h"
+#include "platform/report/ReportLayout.h"
 
 #include <QIODevice>
 #include <algorithm>
@@ -33,6 +34,13 @@ QString pxBetween(double from, double to)
 QString escaped(const QString &text)
 {
     return text.toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>"));
+}
+
+/// The picture embedded in the file, so that the file shows it without others beside it.
+QString pictureSource(const QImage &picture)
+{
+    return QStringLiteral("data:image/png;base64,") +
+           QString::fromLatin1(pngOf(picture).toBase64());
 }
 
 QString alignName(Qt::Alignment align)
@@ -120,6 +128,13 @@ void HtmlWriter::writeLine(const BandLine &line)
         const double to = std::max(cursor, item.rect.right());
         if (item.type == PageItem::Line) {
             cell(to, {}, css ? QStringLiteral("<hr style=\"margin:0\">") : QStringLiteral("<hr>"));
+        } else if (item.type == PageItem::Picture) {
+            const QString source = pictureSource(item.picture);
+            cell(to, {},
+                 css ? QStringLiteral("<img src=\"%1\" alt=\"\" style=\"width:%2;height:%3\">")
+                           .arg(source, mm(item.rect.width()), mm(item.rect.height()))
+                     : QStringLiteral("<img src=\"%1\" alt=\"\" width=\"%2\" height=\"%3\">")
+                           .arg(source, px(item.rect.width()), px(item.rect.height())));
         } else if (css) {
             cell(to, textStyle(item), escaped(item.text));
         } else {
@@ -157,6 +172,10 @@ void HtmlWriter::writePositioned(const Page &page)
             if (item.type == PageItem::Text)
                 html += QStringLiteral("<div class=\"item\" style=\"%1%2\">%3</div>\n")
                             .arg(place, textStyle(item), escaped(item.text));
+            else if (item.type == PageItem::Picture)
+                html += QStringLiteral("<img class=\"item\" src=\"%1\" alt=\"\" "
+                                       "style=\"position:absolute;%2\">\n")
+                            .arg(pictureSource(item.picture), place);
             else if (item.type == PageItem::Box)
                 html +=
                     QStringLiteral("<div class=\"item\" style=\"%1border:%2 solid black\"></div>\n")

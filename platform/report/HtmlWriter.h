@@ -15,7 +15,7 @@ class QIODevice;
 /// - PlainTables: the same tables as Tables with HTML attributes only and no CSS, for
 ///   readers that ignore style sheets ("HTML Netscape").
 /// Texts are escaped; line breaks in them become <br>. Lines become rules; boxes are drawn
-/// only by the positioned markup.
+/// only by the positioned markup. Pictures are embedded in the file as PNG data.
 class HtmlWriter : public PageSink
 {
 public:

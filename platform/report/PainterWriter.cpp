@@ -51,6 +51,10 @@ void PainterWriter::addPage(const Page &page)
                 m_painter.setBrush(Qt::NoBrush);
                 m_painter.drawRect(rect);
                 break;
+            case PageItem::Picture:
+                m_painter.setRenderHint(QPainter::SmoothPixmapTransform);
+                m_painter.drawImage(rect, item.picture);
+                break;
             }
         }
     }

@@ -12,6 +12,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QJsonArray>
 #include <QPdfWriter>
 #include <QPrinter>
@@ -111,6 +112,26 @@ bool Report::setFormula(const QString &name, const QString &text)
     QJsonObject formulas = m_source.value(QStringLiteral("formulas")).toObject();
     formulas.insert(name, text);
     m_source.insert(QStringLiteral("formulas"), formulas);
+    reparse();
+    return true;
+}
+
+QStringList Report::pictureNames() const
+{
+    QStringList names;
+    for (const ReportPicture &picture : m_definition.pictures)
+        names << picture.name;
+    return names;
+}
+
+bool Report::setPicture(const QString &name, const QImage &image)
+{
+    if (!pictureNames().contains(name))
+        return false;
+    const QByteArray png = image.isNull() ? QByteArray() : pngOf(image);
+    QJsonObject pictures = m_source.value(QStringLiteral("pictures")).toObject();
+    pictures.insert(name, QString::fromLatin1(png.toBase64()));
+    m_source.insert(QStringLiteral("pictures"), pictures);
     reparse();
     return true;
 }

@@ -10,6 +10,7 @@
 #include <memory>
 
 class ExportFolder;
+class QImage;
 class PageSink;
 class QPrinter;
 class Recordset;
@@ -24,6 +25,8 @@ class Recordset;
 /// - set a formula's text by name: setFormula (the value is literal text; a name the report
 ///   lacks is answered with false); formulaNames lists them for the configuration sources;
 /// - hand a recordset to a table by name: setTableData (false for a table the report lacks);
+/// - hand a picture (such as the company's logo) to the report's picture items by name:
+///   setPicture (false for a name the report lacks);
 /// - group condition and top N on an area: setGroupCondition / setTopN; areas are counted as
 ///   the report's sections: 1 report header, 2 page header, 3 the first group's header, 4 the
 ///   second's, and so on;
@@ -59,6 +62,12 @@ public:
     /// Sets the formula's text, which is printed as it stands; false when there is none of
     /// that name.
     bool setFormula(const QString &name, const QString &text);
+
+    QStringList pictureNames() const;
+    /// Sets the picture shown by the items of that name, scaled into their boxes; a null image
+    /// shows none. The picture is kept in the report, so that a report exported with its data
+    /// shows it again. False when the report has no picture of that name.
+    bool setPicture(const QString &name, const QImage &image);
 
     /// Gives the table its rows; null takes them away. False when the report has no such
     /// table. The recordset is read at each run and left on the row it was on.

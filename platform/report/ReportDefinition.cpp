@@ -36,11 +36,13 @@ public:
 
     void parse(const JsonPlace &root)
     {
-        root.allowOnly({"summary", "page", "font", "formulas", "tables", "sort", "bands"});
+        root.allowOnly(
+            {"summary", "page", "font", "formulas", "pictures", "tables", "sort", "bands"});
         parseSummary(root.optionalChild("summary"));
         parsePage(root.optionalChild("page"));
         parseReportFont(root.optionalChild("font"));
         parseFormulas(root.optionalChild("formulas"));
+        parsePictures(root.optionalChild("pictures"));
         parseTables(root.child("tables"));
         parseBands(root.child("bands"));
         const QJsonArray sort = root.array("sort");
@@ -114,6 +116,26 @@ private:
             if (!it.value().isString())
                 formulas->fail(it.key(), QStringLiteral("a text is expected"));
             d.formulas.append({it.key(), it.value().toString()});
+        }
+    }
+
+    void parsePictures(const std::optional<JsonPlace> &pictures)
+    {
+        if (!pictures)
+            return;
+        const QJsonObject object = pictures->object();
+        for (auto it = object.begin(); it != object.end(); ++it) {
+            if (!it.value().isString())
+                pictures->fail(it.key(), QStringLiteral("a text is expected"));
+            const QByteArray base64 = it.value().toString().toLatin1();
+            QImage image;
+            if (!base64.isEmpty()) {
+                const auto png =
+                    QByteArray::fromBase64Encoding(base64, QByteArray::AbortOnBase64DecodingErrors);
+                if (!png || !image.loadFromData(*png, "PNG"))
+                    pictures->fail(it.key(), QStringLiteral("a PNG picture in base64 is expected"));
+            }
+            d.pictures.append({it.key(), image});
         }
     }
 
@@ -226,7 +248,8 @@ private:
             {QStringLiteral("count"), ItemKind::Count},
             {QStringLiteral("sum"), ItemKind::Sum},
             {QStringLiteral("line"), ItemKind::Line},
-            {QStringLiteral("box"), ItemKind::Box}};
+            {QStringLiteral("box"), ItemKind::Box},
+            {QStringLiteral("picture"), ItemKind::Picture}};
         const QString kindName = place.requiredText("kind");
         auto kind = std::find_if(kinds.begin(), kinds.end(),
                                  [&](const auto &entry) { return entry.first == kindName; });
@@ -281,6 +304,17 @@ private:
         case ItemKind::Box:
             place.allowOnly({"kind", "x", "y", "w", "h", "pen"});
             item.pen = place.number("pen", item.pen);
+            break;
+        case ItemKind::Picture:
+            place.allowOnly({"kind", "x", "y", "w", "h", "align", "name"});
+            if (item.rect.isEmpty())
+                place.fail(QStringLiteral("h"),
+                           QStringLiteral("a picture needs a width and height"));
+            item.picture = place.requiredText("name");
+            if (std::none_of(d.pictures.begin(), d.pictures.end(),
+                             [&](const ReportPicture &p) { return p.name == item.picture; }))
+                place.fail(QStringLiteral("name"), QStringLiteral("no such picture"));
+            item.align = parseAlign(place);
             break;
         }
         if (item.isText()) {

@@ -2,6 +2,7 @@
 
 #include "platform/report/DisplayFormat.h"
 
+#include <QImage>
 #include <QJsonObject>
 #include <QList>
 #include <QMarginsF>
@@ -19,6 +20,7 @@
 //                  "margins": {"left", "top", "right", "bottom"}}  (millimetres)
 //     "font":     {"family", "size"}                               (the items' default font)
 //     "formulas": {"name": "default text", ...}
+//     "pictures": {"name": "a PNG picture in base64, or empty for none", ...}
 //     "tables":   {"Documents": ["DocumentID", ...], ...}          (the fields each table shows)
 //     "sort":     ["Documents.DocumentNumber", ...]                 (record sort fields)
 //     "bands":    {"reportHeader", "pageHeader", "groups": [...], "detail", "pageFooter",
@@ -45,6 +47,8 @@
 //   "sum"        "field", "scope", "format", "text": a pattern with "%1"
 //   "line"       from (x, y) to (x + w, y + h); "pen": width in millimetres
 //   "box"        the rectangle; "pen"
+//   "picture"    "name": a picture of "pictures", scaled to fit the rectangle with its shape
+//                kept, at the top and placed by "align"; nothing when the picture is empty
 // Text of fields and formulas wraps inside the item's width and the band grows to hold it.
 
 /// What ReadReportInfo needs of a report file: its title, subject, comments and keywords (the
@@ -77,7 +81,7 @@ struct ItemFont
     bool italic = false;
 };
 
-enum class ItemKind { Text, Field, Formula, PageNumber, Count, Sum, Line, Box };
+enum class ItemKind { Text, Field, Formula, PageNumber, Count, Sum, Line, Box, Picture };
 
 /// Where a count or sum adds up: the group (or sub-band list) whose footer shows it, or the
 /// whole report so far.
@@ -92,6 +96,8 @@ struct ReportItem
     QString text;
     /// Formula items: the formula's name.
     QString formula;
+    /// Picture items: the picture's name.
+    QString picture;
     /// Field and sum items.
     FieldRef field;
     /// Count items: the table whose rows are counted.
@@ -103,7 +109,10 @@ struct ReportItem
     /// Lines and boxes: the pen width in millimetres.
     double pen = 0.2;
 
-    bool isText() const { return kind != ItemKind::Line && kind != ItemKind::Box; }
+    bool isText() const
+    {
+        return kind != ItemKind::Line && kind != ItemKind::Box && kind != ItemKind::Picture;
+    }
 };
 
 struct Band
@@ -161,6 +170,14 @@ struct FormulaField
     QString text;
 };
 
+/// A picture the program may hand the report by name, such as the company's logo.
+struct ReportPicture
+{
+    QString name;
+    /// Null when the report has no picture for the name.
+    QImage image;
+};
+
 struct ReportDefinition
 {
     QString fileName;
@@ -170,6 +187,8 @@ struct ReportDefinition
     double fontSize = 9;
     /// In the order of the file.
     QList<FormulaField> formulas;
+    /// In the order of the file.
+    QList<ReportPicture> pictures;
     /// The tables in the order of the file, each with the fields it shows.
     QList<QPair<QString, QStringList>> tables;
     QList<FieldRef> sortFields;

@@ -4,6 +4,7 @@
 #include "platform/data/Value.h"
 #include "platform/report/ReportError.h"
 
+#include <QBuffer>
 #include <QDateTime>
 #include <QFontMetricsF>
 #include <QImage>
@@ -190,6 +191,7 @@ struct Totals
 };
 
 /// Measures wrapped text at a fixed resolution, so that every output gets the same layout.
+/// Text is wrapped as the outputs draw it (wrapText).
 class TextMeasure
 {
 public:
@@ -200,33 +202,53 @@ public:
         m_device.setDotsPerMeterY(qRound(dpi / 0.0254));
     }
 
+    /// The width in millimetres that `text` takes on one line.
+    double width(const ItemFont &font, const QString &text)
+    {
+        return toMillimetres(fontOf(font).metrics.horizontalAdvance(text));
+    }
+
     /// The height in millimetres that `text` needs in a column `width` millimetres wide.
     double height(const ItemFont &font, double width, const QString &text)
     {
-        FontMetrics &measured = metricsOf(font);
-        const QFontMetricsF &metrics = measured.metrics;
-        const double widthPx = width / 25.4 * dpi;
-        bool oneLine = !text.contains(QLatin1Char('\n'));
+        FontMetrics &measured = fontOf(font);
+        const double widthPx = toPixels(width);
+        bool oneLine = !text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r'));
         if (oneLine) {
             const std::optional<double> estimate = measured.estimatedWidth(text);
             // Only a text whose estimate lies close to the column's width is shaped to tell.
             if (!estimate || std::abs(*estimate - widthPx) <= measured.slack())
-                oneLine = metrics.horizontalAdvance(text) <= widthPx;
+                oneLine = measured.metrics.horizontalAdvance(text) <= widthPx;
             else
                 oneLine = *estimate < widthPx;
         }
-        double px = measured.height;
-        if (!oneLine) {
-            const std::optional<int> lines = measured.estimatedLines(text, widthPx);
-            px = lines ? measured.heightOfLines(*lines)
-                       : metrics.boundingRect(QRectF(0, 0, widthPx, 1e9), wrapFlags, text).height();
+        if (oneLine)
+            return toMillimetres(measured.height);
+        if (const std::optional<int> lines = measured.estimatedLines(text, widthPx))
+            return toMillimetres(measured.heightOfLines(*lines));
+        const auto layout = textLayout(text, measured.font, &m_device);
+        return toMillimetres(wrapText(*layout, widthPx, Qt::AlignLeft));
+    }
+
+    /// Where `text`, wrapped in a column `width` millimetres wide, breaks so that the lines
+    /// before the break fit in `room` millimetres: the position of the first line that does
+    /// not fit, the text's size when all fit, 0 when not even the first line fits. Line ends
+    /// in `text` must be "\n" alone, so that positions in the layout are positions in `text`.
+    qsizetype breakAt(const ItemFont &font, double width, const QString &text, double room)
+    {
+        const auto layout = textLayout(text, fontOf(font).font, &m_device);
+        wrapText(*layout, toPixels(width), Qt::AlignLeft);
+        const double roomPx = toPixels(room);
+        for (int i = 0; i < layout->lineCount(); ++i) {
+            const QTextLine line = layout->lineAt(i);
+            if (line.y() + line.height() > roomPx)
+                return line.textStart();
         }
-        return px / dpi * 25.4;
+        return text.size();
     }
 
 private:
     static constexpr double dpi = 1200;
-    static constexpr int wrapFlags = Qt::TextWordWrap | Qt::TextWrapAnywhere;
 
     /// A font's metrics, with the advances and kerning of the Latin-1 characters kept once
     /// measured. Most texts of a report are Latin-1 and far from their column's width, and
@@ -234,8 +256,8 @@ private:
     /// layout.
     struct FontMetrics
     {
-        explicit FontMetrics(const QFontMetricsF &fontMetrics)
-            : metrics(fontMetrics), height(fontMetrics.height())
+        FontMetrics(const QFont &itemFont, QPaintDevice *device)
+            : font(itemFont), device(device), metrics(itemFont, device), height(metrics.height())
         {
             advances.fill(unknown);
             inFont.fill(-1);
@@ -302,14 +324,11 @@ private:
         double heightOfLines(int count)
         {
             auto it = linesHeights.find(count);
-            if (it == linesHeights.end())
-                it = linesHeights
-                         .emplace(count, metrics
-                                             .boundingRect(QRectF(0, 0, 1e9, 1e9), wrapFlags,
-                                                           QStringList(count, QStringLiteral("x"))
-                                                               .join(QLatin1Char('\n')))
-                                             .height())
-                         .first;
+            if (it == linesHeights.end()) {
+                const auto layout = textLayout(
+                    QStringList(count, QStringLiteral("x")).join(QLatin1Char('\n')), font, device);
+                it = linesHeights.emplace(count, wrapText(*layout, 1e9, Qt::AlignLeft)).first;
+            }
             return it->second;
         }
 
@@ -356,6 +375,8 @@ private:
 
         using Row = std::array<double, 256>;
         static constexpr double unknown = -1e9;
+        QFont font;
+        QPaintDevice *device;
         QFontMetricsF metrics;
         double height;
         /// How far the glyph of a letter or digit reaches at most past its advance.
@@ -369,22 +390,37 @@ private:
         double largestKerning = 0;
     };
 
-    FontMetrics &metricsOf(const ItemFont &font)
+    static double toPixels(double millimetres) { return millimetres / 25.4 * dpi; }
+    static double toMillimetres(double pixels) { return pixels / dpi * 25.4; }
+
+    FontMetrics &fontOf(const ItemFont &font)
     {
         const auto key = std::make_tuple(m_format.sizeOf(font), font.bold, font.italic);
-        auto it = m_metrics.find(key);
-        if (it == m_metrics.end())
-            it =
-                m_metrics
-                    .emplace(key, FontMetrics(QFontMetricsF(reportFont(m_format, font), &m_device)))
-                    .first;
+        auto it = m_fonts.find(key);
+        if (it == m_fonts.end())
+            it = m_fonts
+                     .emplace(std::piecewise_construct, std::forward_as_tuple(key),
+                              std::forward_as_tuple(reportFont(m_format, font), &m_device))
+                     .first;
         return it->second;
     }
 
     const PageFormat &m_format;
     QImage m_device;
-    std::map<std::tuple<double, bool, bool>, FontMetrics> m_metrics;
+    std::map<std::tuple<double, bool, bool>, FontMetrics> m_fonts;
 };
+
+/// The rectangle a picture of `size` fills inside `box`: as large as fits with its shape kept,
+/// at the box's top, placed across by `align`.
+QRectF fitPicture(const QSizeF &size, const QRectF &box, Qt::Alignment align)
+{
+    const QSizeF fitted = size.scaled(box.size(), Qt::KeepAspectRatio);
+    const double spare = box.width() - fitted.width();
+    const double left = align & Qt::AlignRight     ? box.left() + spare
+                        : align & Qt::AlignHCenter ? box.left() + spare / 2
+                                                   : box.left();
+    return QRectF(QPointF(left, box.top()), fitted);
+}
 
 /// A sink that only counts pages, for the first pass of a report that prints the page count.
 class PageCounter : public PageSink
@@ -685,7 +721,14 @@ private:
             PageItem out;
             out.rect = item.rect;
             out.pen = item.pen;
-            if (item.kind == ItemKind::Line || item.kind == ItemKind::Box) {
+            if (item.kind == ItemKind::Picture) {
+                const QImage &picture = pictureOf(item);
+                if (picture.isNull())
+                    continue;
+                out.type = PageItem::Picture;
+                out.picture = picture;
+                out.rect = fitPicture(picture.size(), item.rect, item.align);
+            } else if (item.kind == ItemKind::Line || item.kind == ItemKind::Box) {
                 out.type = item.kind == ItemKind::Line ? PageItem::Line : PageItem::Box;
             } else {
                 out.text = textOf(item, group);
@@ -700,18 +743,103 @@ private:
         return placed;
     }
 
-    /// Places a band below the last one, on a new page when it does not fit.
+    const QImage &pictureOf(const ReportItem &item) const
+    {
+        static const QImage none;
+        for (const ReportPicture &picture : d.pictures) {
+            if (picture.name == item.picture)
+                return picture.image;
+        }
+        return none;
+    }
+
+    /// Places a band below the last one, on a new page when it does not fit. A band taller
+    /// than a page starts where it is and continues on the pages after.
     void place(const Band &band, const Totals *group)
     {
         PageBand placed = layoutBand(band, group);
-        if (m_y + placed.height > m_bodyBottom && m_pageHasBody) {
+        const bool fitsAPage =
+            placed.height <= m_bodyBottom - d.page.margins().top() - d.pageHeader.height;
+        bool whole = true;
+        while (m_y + placed.height > m_bodyBottom) {
+            std::optional<PageBand> rest;
+            if (!fitsAPage)
+                rest = splitBand(placed, m_bodyBottom - m_y);
+            if (!rest && !m_pageHasBody)
+                break; // not even a line fits on an empty page
+            if (rest)
+                append(placed, m_y);
             finishPage();
             startPage();
-            placed = layoutBand(band, group);
+            if (rest) {
+                placed = std::move(*rest);
+                whole = false;
+            } else if (whole) {
+                placed = layoutBand(band, group); // its page numbers, on the new page
+            }
         }
         append(placed, m_y);
         m_y += placed.height;
         m_pageHasBody = true;
+    }
+
+    /// Cuts `band` (at its own origin) at `room` millimetres: what fits stays in `band`, and
+    /// the rest is returned, moved up to start at the cut. Texts break between lines; a text
+    /// of which no line fits, and a picture across the cut, go whole to the rest. nullopt, with
+    /// `band` unchanged, when nothing would be left or nothing would stay.
+    std::optional<PageBand> splitBand(PageBand &band, double room)
+    {
+        PageBand first, rest;
+        first.height = room;
+        bool kept = false;
+        for (PageItem item : band.items) {
+            if (item.rect.bottom() <= room) {
+                first.items << item;
+                kept = true;
+                continue;
+            }
+            if (item.rect.top() >= room) {
+                item.rect.translate(0, -room);
+                rest.items << item;
+                continue;
+            }
+            if (item.type == PageItem::Picture) {
+                item.rect.moveTop(0); // a picture is never cut
+                rest.items << item;
+                continue;
+            }
+            if (item.type != PageItem::Text) {
+                item.rect.setBottom(room); // a line or box across the cut ends at it
+                first.items << item;
+                continue;
+            }
+            QString text = item.text;
+            text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"))
+                .replace(QLatin1Char('\r'), QLatin1Char('\n'));
+            const qsizetype at =
+                m_measure.breakAt(item.font, item.rect.width(), text, room - item.rect.top());
+            if (at > 0) {
+                PageItem head = item;
+                head.text = text.left(at);
+                if (head.text.endsWith(QLatin1Char('\n')))
+                    head.text.chop(1);
+                head.rect.setBottom(room);
+                first.items << head;
+                kept = true;
+            }
+            if (at < text.size()) {
+                item.text = text.mid(at);
+                item.rect.moveTop(0);
+                item.rect.setHeight(m_measure.height(item.font, item.rect.width(), item.text));
+                rest.items << item;
+            }
+        }
+        if (!kept || rest.items.isEmpty())
+            return std::nullopt;
+        for (const PageItem &item : std::as_const(rest.items))
+            rest.height = std::max(rest.height, item.rect.bottom());
+        band = first;
+        return rest;
     }
 
     void append(PageBand &placed, double top)
@@ -775,6 +903,22 @@ private:
 };
 
 } // namespace
+
+QByteArray pngOf(const QImage &picture)
+{
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    if (!picture.save(&buffer, "PNG"))
+        throw ReportError::error(ReportError::WriteFailed,
+                                 QStringLiteral("A picture of the report cannot be written."));
+    return png;
+}
+
+double textWidth(const PageFormat &format, const ItemFont &font, const QString &text)
+{
+    return TextMeasure(format).width(font, text);
+}
 
 ReportLayout::ReportLayout(const ReportDefinition &definition, const ReportData &data)
     : m_definition(definition), m_data(data)

@@ -38,6 +38,12 @@ std::unique_ptr<QTextLayout> textLayout(const QString &text, const QFont &font,
 /// output measures and draws text this way, so that they agree on where lines break.
 double wrapText(QTextLayout &layout, double width, Qt::Alignment align);
 
+/// A picture as the PNG file that the outputs which embed pictures write.
+QByteArray pngOf(const QImage &picture);
+
+/// The width in millimetres that `text` takes on one line in `font`, as the layout measures it.
+double textWidth(const PageFormat &format, const ItemFont &font, const QString &text);
+
 /// The layout pass: turns a report definition and its data into pages of placed items and
 /// hands them to a sink one after another, so that memory holds one page at a time.
 ///
@@ -46,7 +52,10 @@ double wrapText(QTextLayout &layout, double width, Qt::Alignment align);
 /// order, so rows that tie keep the recordset's order). A group breaks where its value
 /// changes (dates by the group's condition); `topN` keeps the first group's largest groups.
 /// A sub-band lists, for each row of its master, the rows of its table linked by field (text
-/// compared without regard to letter case, as the database does). Counts and sums add up the
+/// compared without regard to letter case, as the database does). A band that does not fit
+/// below the last one starts a new page; one taller than the page continues on the pages
+/// after, its texts broken between lines. A picture item shows the report's picture of its
+/// name, scaled into its box; none when the picture is empty. Counts and sums add up the
 /// rows printed: over the report so far, or over the group or sub-band list whose footer
 /// shows them. Field and formula values are put on the page as they are, never evaluated.
 /// When an item prints the page count, a first pass counts the pages.

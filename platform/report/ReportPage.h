@@ -2,19 +2,22 @@
 
 #include "platform/report/ReportDefinition.h"
 
+#include <QImage>
 #include <QList>
 #include <QPageLayout>
 #include <QRectF>
 #include <QString>
 
-/// One item placed on a page: a text with its font, or a line or box.
+/// One item placed on a page: a text with its font, a line or box, or a picture.
 struct PageItem
 {
-    enum Type { Text, Line, Box };
+    enum Type { Text, Line, Box, Picture };
     Type type = Text;
-    /// Millimetres from the page's top left corner. A text's height holds all its lines.
+    /// Millimetres from the page's top left corner. A text's height holds all its lines; a
+    /// picture fills its rectangle.
     QRectF rect;
     QString text;
+    QImage picture;
     ItemFont font;
     Qt::Alignment align = Qt::AlignLeft;
     double pen = 0.2;

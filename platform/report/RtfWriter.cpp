@@ -2,6 +2,7 @@
 
 #include "platform/report/BandLines.h"
 #include "platform/report/ReportError.h"
+#include "platform/report/ReportLayout.h"
 
 #include <QIODevice>
 #include <algorithm>
@@ -66,6 +67,11 @@ QByteArray RtfWriter::run(const PageItem &item) const
         alignment = "\\qr";
     else if (item.align & Qt::AlignHCenter)
         alignment = "\\qc";
+    if (item.type == PageItem::Picture)
+        return alignment + "{\\pict\\pngblip\\picw" + number(item.picture.width()) + "\\pich" +
+               number(item.picture.height()) + "\\picwgoal" + number(twips(item.rect.width())) +
+               "\\pichgoal" + number(twips(item.rect.height())) + '\n' +
+               pngOf(item.picture).toHex() + '}';
     return alignment + "\\f0\\fs" + number(qRound(m_format.sizeOf(item.font) * 2)) +
            (item.font.bold ? "\\b" : "\\b0") + (item.font.italic ? "\\i " : "\\i0 ") +
            escaped(item.text);
@@ -102,7 +108,7 @@ void RtfWriter::writeLine(const BandLine &line)
         cursor = to;
     };
     for (const PageItem &item : line.items) {
-        if (item.type != PageItem::Text)
+        if (item.type != PageItem::Text && item.type != PageItem::Picture)
             continue;
         if (item.rect.left() > cursor + 0.01)
             cell(item.rect.left(), "\\fs2"); // small, so that an empty cell adds no height

@@ -8,8 +8,9 @@ class QIODevice;
 
 /// Writes pages as Rich Text: each line of a band (bandLines) is a table row at least as tall
 /// as the line, whose cells stand at the items' places with their widths, with empty cells
-/// in the gaps; pages end with a page break. Lines and boxes are left out. Texts are escaped, and
-/// characters beyond ASCII are written as Unicode escapes, so the file is plain ASCII.
+/// in the gaps; pages end with a page break. Pictures are embedded as PNG data; lines and boxes
+/// are left out. Texts are escaped, and characters beyond ASCII are written as Unicode escapes,
+/// so the file is plain ASCII.
 class RtfWriter : public PageSink
 {
 public:

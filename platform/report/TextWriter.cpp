@@ -65,6 +65,8 @@ void TextWriter::writeBand(const PageBand &band)
     for (const BandLine &line : bandLines(band)) {
         const int row = std::max(free, int(std::lround((line.top - band.top) / lineHeight)));
         for (const PageItem &item : line.items) {
+            if (item.type == PageItem::Picture)
+                continue; // plain text holds no picture
             const int column =
                 std::max(0, int(std::lround((item.rect.left() - m_left) / columnWidth)));
             const int width = std::max(1, int(std::lround(item.rect.width() / columnWidth)));

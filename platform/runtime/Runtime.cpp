@@ -221,7 +221,7 @@ QString formatStamp(const QDateTime &when)
 QString shortDateText(const QDateTime &when)
 {
     const QLocale c = QLocale::c();
-    QString text = c.toString(when.date(), QStringLiteral("M/d/yyyy"));
+    QString text = c.toString(when.date(), QStringLiteral("MM/dd/yyyy"));
     const QTime t = when.time();
     if (t.hour() != 0 || t.minute() != 0 || t.second() != 0)
         text += c.toString(when.time(), QStringLiteral(" h:mm:ss AP"));

@@ -34,8 +34,9 @@ bool IsNumeric(const QVariant &value);
 /// `when` as "MMDDYYhhmmss": month, day, two-digit year, hour 00-23, minutes, seconds.
 QString formatStamp(const QDateTime &when);
 
-/// The short date text "M/d/yyyy", followed by " h:mm:ss AM" or " h:mm:ss PM" only when the
-/// time (to the second) is not midnight.
+/// The short date text "MM/dd/yyyy", followed by " h:mm:ss AM" or " h:mm:ss PM" only when the
+/// time (to the second) is not midnight. Every date the program shows, in its windows, lists
+/// and reports, takes this one form.
 QString shortDateText(const QDateTime &when);
 
 /// Reads a date typed or shown to the user: "M/d/yyyy" or "M/d/yy" (years 00-29 are

@@ -4,6 +4,7 @@
 #include "platform/ui/MessageService.h"
 #include "platform/ui/StatusPanels.h"
 
+#include <QGuiApplication>
 #include <QWidget>
 
 CommandScope::CommandScope(QWidget &window, bool &busy, MessageService &messages,
@@ -16,6 +17,10 @@ CommandScope::CommandScope(QWidget &window, bool &busy, MessageService &messages
     }
     m_busy = true;
     window.setCursor(Qt::WaitCursor);
+    // The wait cursor reaches the screen before the window waits for a locked file, since no
+    // events are handled while it waits.
+    m_lockWait.emplace(std::chrono::milliseconds(Connection::busyTimeoutMs),
+                       [] { QGuiApplication::sync(); });
 }
 
 CommandScope::~CommandScope()

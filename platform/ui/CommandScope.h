@@ -1,8 +1,11 @@
 #pragma once
 
+#include "platform/data/LockWait.h"
+
 #include <QPointer>
 #include <QString>
 #include <functional>
+#include <optional>
 
 class MessageService;
 class QWidget;
@@ -11,7 +14,9 @@ class StatusPanels;
 /// One command of a window (a tool click, a button, a drop), from start to end.
 ///
 /// While a command runs, the window's busy flag is set and its pointer is the wait cursor;
-/// a second command of the same window meanwhile is refused with a beep. Progress texts go to
+/// a second command of the same window meanwhile is refused with a beep. Its statements wait
+/// for a file that another program holds locked no longer than one statement would, in all
+/// (LockWait::Scope), and then fail with the "locked" error. Progress texts go to
 /// panel 1 of the window's status bar. At the end the flag is cleared, the pointer is the
 /// default again and panel 1 reads "Ready"; a window that was deleted meanwhile is left alone.
 ///
@@ -55,4 +60,5 @@ private:
     bool &m_busy;
     MessageService &m_messages;
     bool m_entered;
+    std::optional<LockWait::Scope> m_lockWait;
 };

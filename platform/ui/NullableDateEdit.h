@@ -8,7 +8,7 @@ class QCalendarWidget;
 class QFrame;
 
 /// A date field that can be empty: a line edit for the date in the program's short date form
-/// ("M/d/yyyy"), with a calendar that drops down from its button, on Alt+Down or on F4.
+/// ("MM/dd/yyyy"), with a calendar that drops down from its button, on Alt+Down or on F4.
 /// Picking a day writes it into the field. A typed text that names a date is rewritten in the
 /// short form when editing finishes; any other text stays as typed, and date() gives nothing
 /// for it.

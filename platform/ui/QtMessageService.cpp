@@ -1,7 +1,10 @@
 #include "platform/ui/QtMessageService.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QMessageBox>
+#include <QScreen>
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -57,6 +60,24 @@ MsgAnswer closedAnswer(const QList<std::pair<QMessageBox::StandardButton, MsgAns
     return buttons.last().second;
 }
 
+/// Widens the text of `box` so that its lines break only where `text` breaks them, as far as
+/// the screen leaves room: a message box otherwise wraps any line wider than a set width,
+/// often in the middle of a phrase that the message's own line break was meant to keep whole.
+void keepLinesWhole(QMessageBox &box, const QString &text)
+{
+    auto *label = box.findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
+    if (!label)
+        return;
+    const QFontMetrics metrics = label->fontMetrics();
+    int widest = 0;
+    for (const QString &line : text.split(QLatin1Char('\n')))
+        widest = std::max(widest, metrics.horizontalAdvance(line));
+    // A message box is never wider than about this, beside its picture and margins.
+    const int screenWidth = box.screen()->availableGeometry().width();
+    const int boxLimit = screenWidth <= 1024 ? screenWidth : std::min(screenWidth - 480, 1000);
+    label->setMinimumWidth(std::min(widest + 1, boxLimit * 3 / 4));
+}
+
 } // namespace
 
 QtMessageService::QtMessageService(QString programTitle) : m_title(std::move(programTitle)) {}
@@ -65,7 +86,11 @@ MsgAnswer QtMessageService::show(const Message &message, QWidget *parent)
 {
     QMessageBox box(parent);
     box.setWindowTitle(message.title.isEmpty() ? m_title : message.title);
-    box.setText(message.text);
+    // Texts break lines with CR LF or LF alike.
+    QString text = message.text;
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    box.setText(text);
+    keepLinesWhole(box, text);
     box.setIcon(boxIcon(message.icon));
     const auto buttons = boxButtons(message.buttons);
     QMessageBox::StandardButtons standard;

@@ -5,7 +5,10 @@
 #include "platform/ui/Twips.h"
 
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <QShowEvent>
 #include <QStyledItemDelegate>
+#include <algorithm>
 
 namespace {
 
@@ -37,6 +40,7 @@ RecordsetGrid::RecordsetGrid(QWidget *parent)
     setWordWrap(false);
     setTextElideMode(Qt::ElideNone);
     setCornerButtonEnabled(false);
+    setTabKeyNavigation(false);
     verticalHeader()->hide();
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     verticalHeader()->setDefaultSectionSize(verticalHeader()->minimumSectionSize());
@@ -51,6 +55,40 @@ void RecordsetGrid::setRecordset(std::shared_ptr<Recordset> recordset)
     m_model->setRecordset(std::move(recordset));
     if (this->recordset())
         followRecordset(this->recordset()->position());
+    widenCutColumnsLater();
+}
+
+void RecordsetGrid::showEvent(QShowEvent *event)
+{
+    QTableView::showEvent(event);
+    widenCutColumnsLater();
+}
+
+void RecordsetGrid::widenCutColumnsLater()
+{
+    // After the list has applied its layout to the new rows, and the grid has its size.
+    if (m_widenPending)
+        return;
+    m_widenPending = true;
+    QMetaObject::invokeMethod(this, &RecordsetGrid::widenCutColumns, Qt::QueuedConnection);
+}
+
+void RecordsetGrid::widenCutColumns()
+{
+    m_widenPending = false;
+    QHeaderView &header = *horizontalHeader();
+    int space = viewport()->width() - header.length();
+    for (int place = 0; place < header.count() && space > 0; ++place) {
+        const int column = header.logicalIndex(place);
+        if (header.isSectionHidden(column))
+            continue;
+        const int wanted = std::max(sizeHintForColumn(column), header.sectionSizeHint(column));
+        const int growth = std::min(wanted - header.sectionSize(column), space);
+        if (growth > 0) {
+            header.resizeSection(column, header.sectionSize(column) + growth);
+            space -= growth;
+        }
+    }
 }
 
 const std::shared_ptr<Recordset> &RecordsetGrid::recordset() const
@@ -72,6 +110,29 @@ void RecordsetGrid::hideColumn(const QString &field)
 void RecordsetGrid::removeColumn(const QString &field)
 {
     m_model->removeField(field);
+}
+
+void RecordsetGrid::keyPressEvent(QKeyEvent *event)
+{
+    const Qt::KeyboardModifiers modifiers =
+        event->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier);
+    if (event->key() == Qt::Key_Space && (modifiers & Qt::ControlModifier) &&
+        !(modifiers & Qt::AltModifier)) {
+        selectCurrentColumn(modifiers & Qt::ShiftModifier);
+        return;
+    }
+    QTableView::keyPressEvent(event);
+}
+
+void RecordsetGrid::selectCurrentColumn(bool adding)
+{
+    const QModelIndex current = currentIndex();
+    if (!current.isValid())
+        return;
+    const QItemSelection column(m_model->index(0, current.column()),
+                                m_model->index(m_model->rowCount() - 1, current.column()));
+    selectionModel()->select(column, adding ? QItemSelectionModel::Select
+                                            : QItemSelectionModel::ClearAndSelect);
 }
 
 void RecordsetGrid::currentChanged(const QModelIndex &current, const QModelIndex &previous)

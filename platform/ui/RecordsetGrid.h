@@ -10,6 +10,13 @@ class RecordsetTableModel;
 /// recordset's current row and makes the row the user moves to the recordset's current row.
 /// The current row is drawn highlighted. Columns are found, hidden and removed by field
 /// name; they can be moved and resized by the user, and all rows share one height.
+///
+/// After each recordset is shown (and a layout applied to it by its list), and when the grid
+/// is first shown, a column whose texts are cut grows into the empty space beside the last
+/// column, in display order, as far as that space goes; no column narrows.
+/// Tab leaves the grid for the window's next control, as in any other control. From the
+/// keyboard, Ctrl+Space selects the current cell's column (as a click on its heading does) and
+/// Ctrl+Shift+Space adds it to the columns already selected.
 class RecordsetGrid : public QTableView
 {
     Q_OBJECT
@@ -30,12 +37,18 @@ public:
     void removeColumn(const QString &field);
 
 protected:
+    void keyPressEvent(QKeyEvent *event) override;
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void followRecordset(int row);
     void updateRow(int row);
+    void widenCutColumnsLater();
+    void widenCutColumns();
+    void selectCurrentColumn(bool adding);
 
     RecordsetTableModel *m_model;
     bool m_following = false;
+    bool m_widenPending = false;
 };

@@ -98,7 +98,7 @@ std::function<void(Context &)> userSave(const char *field)
 std::function<void(Context &)> setRevisionOf(int Context::*copy)
 {
     return [copy](Context &c) {
-        c.zad.Revision()->SetUsersRevisionTo(QString::number(c.*copy), "999");
+        c.zad.Revision()->SetUsersRevisionTo(QString::number(c.*copy), QString::number(c.revision));
     };
 }
 

@@ -1,4 +1,4 @@
-// Who may create, rename and delete stored queries, and whose a new query is.
+// Who may create, rename, delete, save and share stored queries, and whose a new query is.
 #include "RelationSession.h"
 
 #include "dataserver/Rights.h"
@@ -17,24 +17,51 @@
 
 namespace {
 
-/// One kind of stored query: its table, the right to create it, and how a session makes one.
+/// Names the query "Saved" and shares it as `availableTo` with `group`.
+void share(clsQuery &query, int availableTo, const QVariant &group)
+{
+    query.SetQueryValue("QueryName", "Saved");
+    query.SetQueryValue("AvailableTo", qint16(availableTo));
+    query.SetQueryValue("GroupID", group);
+}
+
+/// One kind of stored query: its table, the rights to create and to share it, and how a
+/// session makes one and saves one shared as given.
 struct QueryKind
 {
     const char *table;
     eUserRight createRight;
+    eUserRight assignRight;
     std::function<qint32(vuvIVU &)> create;
     std::function<QueryStore &(vuvIVU &)> store;
+    std::function<void(vuvIVU &, qint32, int, const QVariant &)> save;
 };
 
 const QueryKind kinds[] = {
-    {"DocumentQuerys", urCreateNewdocumentquery,
+    {"DocumentQuerys", urCreateNewdocumentquery, urAssignDocumentQuery,
      [](vuvIVU &s) { return s.Document()->AddQuery()->clsquery_ID(); },
-     [](vuvIVU &s) -> QueryStore & { return *s.Document()->DataServer()->Query(); }},
-    {"ManualQuerys", urCreateNewManualQuery,
+     [](vuvIVU &s) -> QueryStore & { return *s.Document()->DataServer()->Query(); },
+     [](vuvIVU &s, qint32 id, int availableTo, const QVariant &group) {
+         const auto query = s.Document()->GetQuery(id);
+         share(*query, availableTo, group);
+         s.Document()->SaveQuery(*query);
+     }},
+    {"ManualQuerys", urCreateNewManualQuery, urassignManualQuery,
      [](vuvIVU &s) { return s.Manual()->NewQuery()->clsquery_ID(); },
-     [](vuvIVU &s) -> QueryStore & { return *s.Manual()->DataServer()->Query(); }},
-    {"UserQueries", urCreateNewUserQuery, [](vuvIVU &s) { return s.User()->NewQuery()->id(); },
-     [](vuvIVU &s) -> QueryStore & { return *s.MainUser()->DataServer()->Query(); }},
+     [](vuvIVU &s) -> QueryStore & { return *s.Manual()->DataServer()->Query(); },
+     [](vuvIVU &s, qint32 id, int availableTo, const QVariant &group) {
+         const auto query = s.Manual()->GetQuery(id);
+         share(*query, availableTo, group);
+         s.Manual()->SaveQuery(*query);
+     }},
+    {"UserQueries", urCreateNewUserQuery, urassignUserQuery,
+     [](vuvIVU &s) { return s.User()->NewQuery()->id(); },
+     [](vuvIVU &s) -> QueryStore & { return *s.MainUser()->DataServer()->Query(); },
+     [](vuvIVU &s, qint32 id, int availableTo, const QVariant &group) {
+         const auto query = s.User()->GetQuery(id);
+         share(*query, availableTo, group);
+         s.User()->SaveQuery(*query);
+     }},
 };
 
 class StoredQueryRights : public RelationSession
@@ -125,6 +152,75 @@ TEST_F(StoredQueryRights, CreateRenameAndDelete)
                 EXPECT_EQ(count(kind.table, "QueryName = 'Renamed'"), 0) << qPrintable(where());
             }
             db.execute(QString("DELETE FROM %1 WHERE QueryID > 1").arg(kind.table));
+        }
+    }
+}
+
+// Saving needs the query's owner or a super user; sharing it with everyone or a workgroup
+// needs the assign right, except that a query keeps the sharing it has.
+TEST_F(StoredQueryRights, SaveAndShare)
+{
+    enum class Who { Owner, OwnerWhoMayAssign, OtherWhoMayAssign, SuperUser };
+    constexpr int ownGroup = -2; // stands for the acting user's workgroup
+    constexpr int otherGroup = 77;
+    struct Case
+    {
+        Who who;
+        int storedTo, storedGroup; ///< AvailableTo and GroupID before the save
+        int savedTo, savedGroup;   ///< and as saved
+        bool allowed;
+    };
+    const Case cases[] = {
+        {Who::Owner, 0, 0, 0, 0, true},
+        {Who::Owner, 0, 0, 1, 0, false},
+        {Who::Owner, 0, 0, 2, ownGroup, false},
+        {Who::Owner, 1, 0, 1, 0, true},
+        {Who::Owner, 2, ownGroup, 2, ownGroup, true},
+        {Who::Owner, 2, ownGroup, 2, otherGroup, false},
+        {Who::Owner, 2, ownGroup, 1, ownGroup, false},
+        {Who::Owner, 1, 0, 0, 0, true},
+        {Who::OwnerWhoMayAssign, 0, 0, 1, 0, true},
+        {Who::OwnerWhoMayAssign, 0, 0, 2, otherGroup, true},
+        {Who::OtherWhoMayAssign, 0, 0, 0, 0, false},
+        {Who::OtherWhoMayAssign, 1, 0, 1, 0, false},
+        {Who::SuperUser, 0, 0, 1, 0, true},
+    };
+    int n = 0;
+    for (const QueryKind &kind : kinds) {
+        for (const Case &c : cases) {
+            const QString name = QString("S%1").arg(++n);
+            QString user = "User1";
+            if (c.who != Who::SuperUser)
+                user = c.who == Who::Owner ? addUser(name, {kind.createRight})
+                                           : addUser(name, {kind.createRight, kind.assignRight});
+            const int group =
+                db.scalar("SELECT GroupID FROM ZADProfiles WHERE UserID = ?", {user}).toInt();
+            const auto groupOf = [&](int g) { return g == ownGroup ? group : g; };
+            const qint32 id = queryOf(
+                kind.table,
+                c.who == Who::OtherWhoMayAssign || c.who == Who::SuperUser ? "Nobody" : user);
+            db.execute(QString("UPDATE %1 SET AvailableTo = ?, GroupID = ? WHERE QueryID = ?")
+                           .arg(kind.table),
+                       {c.storedTo, groupOf(c.storedGroup), id});
+            const auto session = login(c.who == Who::SuperUser ? "Admin" : name);
+            const auto save = [&] { kind.save(*session, id, c.savedTo, groupOf(c.savedGroup)); };
+            const QString where = QString("%1 case %2").arg(kind.table).arg(n);
+            const QString stored =
+                QString("SELECT QueryName || '/' || AvailableTo || '/' || GroupID FROM %1 WHERE "
+                        "QueryID = %2")
+                    .arg(kind.table)
+                    .arg(id);
+            if (c.allowed) {
+                EXPECT_NO_THROW(save()) << qPrintable(where);
+                EXPECT_EQ(db.scalar(stored).toString(),
+                          QString("Saved/%1/%2").arg(c.savedTo).arg(groupOf(c.savedGroup)))
+                    << qPrintable(where);
+            } else {
+                EXPECT_EQ(errorOf(save).number(), LoginProfile::AccessDenied) << qPrintable(where);
+                EXPECT_EQ(db.scalar(stored).toString(),
+                          QString("Q/%1/%2").arg(c.storedTo).arg(groupOf(c.storedGroup)))
+                    << qPrintable(where);
+            }
         }
     }
 }

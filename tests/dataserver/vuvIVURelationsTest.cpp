@@ -1,6 +1,7 @@
 #include "tests/dataserver/RelationSession.h"
 
 #include "dataserver/vuvIVUManual.h"
+#include "dataserver/vuvIVURevision.h"
 #include "dataserver/vuvIvuDocument.h"
 #include "dataserver/vuvIvuUser.h"
 
@@ -193,8 +194,6 @@ TEST_F(RelationsTest, RefusalsOfState)
          "DocumentManualRelation", uncontrolled},
         {"uncontrolled out of manual", [&] { admin->DocumentManualRelation("M1", "Free", true); },
          2513, "DocumentManualRelation", uncontrolled},
-        {"unknown document", [&] { admin->DocumentManualRelation("M1", "Nothing"); }, 2513,
-         "DocumentManualRelation", uncontrolled},
         {"no current revision", [&] { admin->DocumentManualRelation("M1", "NoRev"); }, 2514,
          "DocumentManualRelation", noRevision},
         {"no current revision, removing",
@@ -220,6 +219,38 @@ TEST_F(RelationsTest, RefusalsOfState)
     EXPECT_EQ(count("ManualContents"), 1);
     EXPECT_EQ(count("Owners"), 1);
     EXPECT_EQ(count("Routing"), 1);
+}
+
+// Two sessions on one file: a window still open on a document that another session deleted
+// relates nothing to it and gives it no revision.
+TEST_F(RelationsTest, NothingIsAddedToADocumentAnotherSessionDeleted)
+{
+    addDocument("D1");
+    addManual("M1", "Manual");
+    const auto window = loginAdmin();
+    loginAdmin()->Document()->Delete("D1", true);
+    const QList<int> before{count("Owners"), count("Routing"), count("Personals"),
+                            count("ManualContents"), count("Revisions")};
+    qint32 release = 0;
+    vuvIvuDocument &document = *window->Document();
+    const std::pair<const char *, std::function<void()>> cases[] = {
+        {"owner", [&] { document.AddOwner("D1", "User2"); }},
+        {"approver", [&] { document.AddApprover("D1", "User2"); }},
+        {"hard copy", [&] { document.ReleaseCopy("D1", "User2", release); }},
+        {"personal list", [&] { document.AddUser("D1", "User2", release); }},
+        {"manual", [&] { document.IntoManual("D1", "M1"); }},
+        {"revision",
+         [&] {
+             window->Revision()->Add("D1", "<<New Revision>>", {}, {}, {}, {}, false, "User1", {});
+         }},
+    };
+    for (const auto &[name, call] : cases) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(errorOf(call).number(), EngineError::RecordDeleted);
+    }
+    EXPECT_EQ((QList<int>{count("Owners"), count("Routing"), count("Personals"),
+                          count("ManualContents"), count("Revisions")}),
+              before);
 }
 
 TEST_F(RelationsTest, OwnersAndApproversComeAndGo)

@@ -203,9 +203,10 @@ TEST_F(ReleasesTest, HardCopiesNeedAControlledDocumentWithACurrentRevision)
         errorOf([&] { admin->DocumentUserRelation(document, "User2", true, false, release); }),
         2515, "DocumentUserRelation", uncontrolled);
     document = "Unknown";
-    expectError(
-        errorOf([&] { admin->DocumentUserRelation(document, "User2", true, false, release); }),
-        2515, "DocumentUserRelation", uncontrolled);
+    EXPECT_EQ(errorOf([&] {
+                  admin->DocumentUserRelation(document, "User2", true, false, release);
+              }).number(),
+              EngineError::RecordDeleted);
     document = "NoRev";
     expectError(
         errorOf([&] { admin->DocumentUserRelation(document, "User2", true, false, release); }),

@@ -451,6 +451,52 @@ TEST_F(RevisionRoadTest, SaveRevisionRowChecksTheRightOfEachChangedField)
 
 // --- Setting the current revision ------------------------------------------------------------
 
+// Two sessions on one file: a command on a revision row read before another session moved
+// the revision on is refused, and nothing of it is done.
+TEST_F(RevisionRoadTest, ACommandOnARowReadBeforeAnotherSessionsStepIsRefused)
+{
+    configure("1111111111");
+    const auto admin = login("Admin");
+    const auto other = login("Admin");
+    vuvIVURevision &stale = *other->Revision();
+    const auto beingRevised = stale.GetRevRS(rev);
+    route(*admin, true);
+    EXPECT_EQ(errorOf([&] { stale.RouteForApproval(*beingRevised, true); }),
+              EngineError::WriteConflict);
+
+    const auto awaitingAnn = stale.GetRevRS(rev);
+    const auto list = stale.GetRevApprovalList(rev);
+    EXPECT_TRUE(decide(*admin, ann, true));
+    const QStringList told = notices();
+    const QString me = other->DataServer()->Profile()->UserID();
+    for (const bool approve : {true, false}) {
+        const auto decideAgain = [&] {
+            approve ? stale.ApproveRevision(*awaitingAnn, me, ann, *list, true)
+                    : stale.RejectRevision(*awaitingAnn, me, ann, *list, true);
+        };
+        EXPECT_EQ(errorOf(decideAgain), EngineError::WriteConflict);
+    }
+    EXPECT_EQ(state(), "3/2");
+    EXPECT_EQ(approvals(), "1,0,0");
+    EXPECT_EQ(notices(), told);
+
+    db.execute("DELETE FROM Routing");
+    restartRoad();
+    route(*admin, false); // approved at once
+    const auto approved = stale.GetRevRS(rev);
+    db.execute("INSERT INTO Personals (UserID, DocumentID, ManualID, RevisionID, HardCopy) "
+               "VALUES (?, 'DOC1', '0', ?, -1)",
+               {ann, previousRev});
+    std::shared_ptr<Recordset> docs;
+    admin->Revision()->SetAsCurrentRevision(*admin->Revision()->GetRevRS(rev), docs, true);
+    ASSERT_EQ(notices().size(), 1); // the holder, told once
+    std::shared_ptr<Recordset> otherDocs;
+    EXPECT_EQ(errorOf([&] { stale.SetAsCurrentRevision(*approved, otherDocs, true); }),
+              EngineError::WriteConflict);
+    EXPECT_EQ(state(), "1/1");
+    EXPECT_EQ(notices().size(), 1);
+}
+
 class CurrentRevisionTest : public RevisionRoadTest
 {
 protected:

@@ -1,6 +1,7 @@
 #include "dataserver/vuvIVURevision.h"
 
 #include "RecordSession.h"
+#include "outside/redoda/LoginProfile.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,6 +13,13 @@ const QString hostile = QStringLiteral("O'Brien's 100% _draft' OR '1'='1");
 class RevisionTest : public RecordSession
 {
 protected:
+    void SetUp() override
+    {
+        RecordSession::SetUp();
+        for (const QString &id : {QStringLiteral("Doc1"), QStringLiteral("Doc2"), hostile})
+            execute(QStringLiteral("INSERT INTO Documents (DocumentID) VALUES (?)"), {id});
+    }
+
     vuvIVURevision &revision() { return *zad->Revision(); }
 
     qint32 addRevision(const QString &documentId, bool current, const QString &level = "A",
@@ -96,6 +104,8 @@ TEST_F(RevisionTest, AddThatFailsLeavesNoRow)
 {
     EXPECT_NE(errorOf([&] { addRevision("Doc1", true, "A", "User1", "not a date"); }), 0);
     EXPECT_NE(errorOf([&] { addRevision("Doc1", true, QString(51, 'x')); }), 0);
+    execute("DELETE FROM Documents WHERE DocumentID = 'Doc2'");
+    EXPECT_EQ(errorOf([&] { addRevision("Doc2", false); }), EngineError::RecordDeleted);
     EXPECT_EQ(count("Revisions"), 0);
     EXPECT_GT(addRevision("Doc1", true), 0) << "the object is usable after a failure";
 }
@@ -158,7 +168,7 @@ TEST_F(RevisionTest, LoadRevisionDataReadsTheRowOrChangesNothing)
     ASSERT_TRUE(revision().LoadRevisionData(id, documentId, routing, revisionStatus, level, user1,
                                             user2, date, description, location, status, approvals));
     EXPECT_EQ(QStringList({documentId, level, user1, user2, date, description, location, status}),
-              QStringList({"Doc1", "A", "u1", "", "3/4/2000", "why", "", "Current Revision"}));
+              QStringList({"Doc1", "A", "u1", "", "03/04/2000", "why", "", "Current Revision"}));
     EXPECT_EQ(revisionStatus, 1);
     EXPECT_EQ(routing, 0);
     ASSERT_TRUE(approvals);
@@ -257,7 +267,7 @@ TEST_F(RevisionTest, DeleteRevisionRefusesTheCurrentRevision)
 {
     const qint32 current = addRevision("Doc1", true);
     const qint32 pointed = addRevision("Doc2", false);
-    execute("INSERT INTO Documents (DocumentID, CurrentRevID) VALUES ('Doc2', ?)", {pointed});
+    execute("UPDATE Documents SET CurrentRevID = ? WHERE DocumentID = 'Doc2'", {pointed});
 
     EXPECT_FALSE(revision().DeleteRevision(current));
     EXPECT_FALSE(revision().DeleteRevision(pointed));
@@ -275,20 +285,28 @@ TEST_F(RevisionTest, DeleteRevisionThatFailsDeletesNothing)
     EXPECT_EQ(count("ApprovalRouting"), 1);
 }
 
-TEST_F(RevisionTest, SetUsersRevisionToRepointsOneCopy)
+TEST_F(RevisionTest, SetUsersRevisionToRepointsOneCopyToARevisionOfItsDocument)
 {
+    const QString older = QString::number(addRevision("Doc1", false, "A"));
+    const QString newer = QString::number(addRevision("Doc1", true, "B"));
+    const QString otherDocuments = QString::number(addRevision("Doc2", true, "C"));
     execute("INSERT INTO Personals (UserID, DocumentID, ManualID, RevisionID, HardCopy) VALUES "
-            "('User1', 'Doc1', '0', 1, -1), ('User2', 'Doc1', '0', 1, -1)");
+            "('User1', 'Doc1', '0', ?, -1), ('User2', 'Doc1', '0', ?, -1)",
+            {older, older});
     const QString first = scalar("SELECT MIN(ReleaseID) FROM Personals").toString();
 
-    EXPECT_FALSE(revision().SetUsersRevisionTo(first, "5")) << "the result is always false";
-    EXPECT_EQ(count("Personals", "RevisionID = 5"), 1);
-    EXPECT_EQ(errorOf([&] { revision().SetUsersRevisionTo(first + " OR 1=1", "6"); }),
+    EXPECT_FALSE(revision().SetUsersRevisionTo(first, newer)) << "the result is always false";
+    EXPECT_EQ(count("Personals", "RevisionID = " + newer), 1);
+    for (const QString &elsewhere : {otherDocuments, QString("999")})
+        EXPECT_EQ(errorOf([&] { revision().SetUsersRevisionTo(first, elsewhere); }),
+                  LoginProfile::AccessDenied)
+            << qPrintable(elsewhere);
+    EXPECT_EQ(errorOf([&] { revision().SetUsersRevisionTo(first + " OR 1=1", older); }),
               EngineError::TypeMismatch);
-    EXPECT_EQ(errorOf([&] { revision().SetUsersRevisionTo(first, "6, UserID = 'x'"); }),
+    EXPECT_EQ(errorOf([&] { revision().SetUsersRevisionTo(first, older + ", UserID = 'x'"); }),
               EngineError::TypeMismatch);
-    EXPECT_EQ(count("Personals", "RevisionID = 5"), 1);
-    EXPECT_EQ(count("Personals", "RevisionID = 6"), 0);
+    EXPECT_EQ(count("Personals", "RevisionID = " + newer), 1);
+    EXPECT_EQ(count("Personals", "RevisionID = " + older), 1);
 }
 
 TEST_F(RevisionTest, ApprovalListsComeInListOrder)

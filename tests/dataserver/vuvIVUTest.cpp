@@ -11,6 +11,7 @@
 #include "platform/data/Connection.h"
 #include "platform/data/DataError.h"
 #include "platform/data/Recordset.h"
+#include "platform/data/Transaction.h"
 #include "tests/support/TestDatabase.h"
 
 #include <gtest/gtest.h>
@@ -328,6 +329,44 @@ TEST_F(RightsTest, OwnerRightsForSuperUsersAndOthers)
     admin.SetOwnerAccess(orAddToManuals, true);
     EXPECT_TRUE(admin.OwnerAccess(orAddToManuals, vuvIVU::ConfiguredOwnerRight));
     EXPECT_EQ(admin.DataServer()->Config()->Label("OwnerRights").indexOf('1'), 9);
+}
+
+// Rights changed while a session runs hold in it at once: changed in another session, or in
+// its own, also when its own change is rolled back.
+TEST_F(RightsTest, RightsChangedWhileASessionRunsHoldAtOnce)
+{
+    const int editors = db.addGroup("Editors", {urCreateNewUser});
+    db.addUser("Bob", "", editors);
+    vuvIVU bob;
+    login(bob, "Bob", "");
+    EXPECT_TRUE(bob.UserAccess(urCreateNewUser));
+    EXPECT_FALSE(bob.OwnerAccess(orAddToManuals));
+
+    db.execute("UPDATE ZADGroups SET Access = ? WHERE GroupID = ?",
+               {TestDatabase::accessString({urDeleteUser}), editors});
+    EXPECT_FALSE(bob.UserAccess(urCreateNewUser));
+    EXPECT_TRUE(bob.UserAccess(urDeleteUser));
+    db.execute("UPDATE ZADProfiles SET GroupID = -1 WHERE UserName = 'Bob'");
+    EXPECT_TRUE(bob.DataServer()->Profile()->SuperUser());
+    EXPECT_TRUE(bob.OwnerAccess(orAddToManuals));
+    db.execute("UPDATE ZADProfiles SET GroupID = ? WHERE UserName = 'Bob'", {editors});
+    EXPECT_FALSE(bob.OwnerAccess(orAddToManuals));
+
+    // An administrator grants owners a right.
+    admin.SetOwnerAccess(orAddToManuals, true);
+    admin.DataServer()->Config()->Update();
+    EXPECT_TRUE(bob.OwnerAccess(orAddToManuals));
+
+    // Changes through the session's own connection.
+    Connection &own = *bob.DataServer()->Connection()->database();
+    {
+        Transaction undone(own);
+        own.execute("UPDATE ZADGroups SET Access = ? WHERE GroupID = ?",
+                    {TestDatabase::accessString({urCreateNewUser}), editors});
+        EXPECT_TRUE(bob.UserAccess(urCreateNewUser));
+    }
+    EXPECT_FALSE(bob.UserAccess(urCreateNewUser));
+    EXPECT_TRUE(bob.UserAccess(urDeleteUser));
 }
 
 TEST_F(RightsTest, SettingsNeedASuperUser)

@@ -247,7 +247,7 @@ TEST_F(DocumentTest, AddControlledMakesTheFirstRevisionCurrent)
         QStringList({d.title, d.number, d.user1, d.user2, d.user3, d.user4, d.notes, d.location}),
         QStringList(8, hostile));
     EXPECT_EQ(d.level, "B'1");
-    EXPECT_EQ(d.date, "2/3/2000");
+    EXPECT_EQ(d.date, "02/03/2000");
     EXPECT_TRUE(d.controlled);
     EXPECT_FALSE(d.secured) << "Secured decides, not securitylevel";
 
@@ -760,3 +760,39 @@ TEST_F(DocumentTest, OnlyTheCreatorOfADocumentWithoutOwnersBecomesItsFirstOwner)
 }
 
 } // namespace
+
+// Two sessions on one file, each saving the document as its own window read it.
+TEST_F(DocumentTest, ASaveKeepsWhatAnotherSessionChangedSinceTheRead)
+{
+    const QString id = add("Old");
+    const auto other = login("Admin");
+    const auto mine = document().Record(id);
+    const auto theirs = other->Document()->Record(id);
+    Loaded shown = load(id, mine);
+    const auto save = [&](vuvIVU &session, const Loaded &d, const std::shared_ptr<Recordset> &rs) {
+        session.Document()->SaveData(id, d.title, d.number, d.user1, d.user2, d.user3, d.user4,
+                                     d.notes, d.secured, d.controlled, d.location, rs);
+    };
+
+    // They give a new title; my save of the notes, with the old title shown, leaves it.
+    Loaded changed = shown;
+    changed.title = "Theirs";
+    save(*other, changed, theirs);
+    shown.notes = "My notes";
+    save(*zad, shown, mine);
+    EXPECT_EQ(field(id, "DocumentTitle").toString() + '/' + field(id, "DocumentNotes").toString(),
+              "Theirs/My notes");
+
+    // A title they changed since my window read it is not saved over.
+    shown = load(id, mine); // as the window shows it after its save
+    EXPECT_EQ(shown.title, "Theirs");
+    changed.title = "Theirs again";
+    save(*other, changed, theirs);
+    shown.title = "Mine";
+    shown.user3 = "Mine too";
+    EXPECT_EQ(errorOf([&] { save(*zad, shown, mine); }), EngineError::WriteConflict);
+    EXPECT_EQ(field(id, "DocumentTitle").toString(), "Theirs again");
+    EXPECT_TRUE(isNull(field(id, "DocUser3")));
+    EXPECT_FALSE(mine->isEditing());
+    EXPECT_EQ(load(id, mine).title, "Theirs again"); // the row as it now stands
+}

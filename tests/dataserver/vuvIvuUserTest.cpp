@@ -8,6 +8,7 @@
 #include "platform/data/Connection.h"
 #include "platform/data/DataError.h"
 #include "platform/data/Recordset.h"
+#include "platform/data/Transaction.h"
 #include "platform/data/Value.h"
 #include "platform/security/PasswordHash.h"
 #include "tests/support/TestDatabase.h"
@@ -322,6 +323,47 @@ QStringList storedUser(Connection &users, Connection &session, const QString &Us
 UserRecordValues clerkChanges(std::optional<qint32> group)
 {
     return {"Renamed", "", "n3w", "Lead", "", {{"User00", "B-7"}}, group};
+}
+
+// Two sessions on one file: a user's row saved as each session's window read it.
+TEST_F(UserTest, SaveUserRecordKeepsWhatAnotherSessionChangedSinceTheRead)
+{
+    const auto mine = allUsers();
+    vuvIVU other;
+    other.Login("Admin", "", data.connectionString());
+    const auto theirs = other.User()->Records(-1);
+    const auto values = [](const QString &title, const QString &alias) {
+        return UserRecordValues{"Clerk", alias, vuvIvuUser::PasswordUnchanged, title, "", {}, {}};
+    };
+    const auto stored = [&] {
+        return db
+            ->scalar("SELECT ifnull(Title, '') || '/' || ifnull(Alias, '') FROM Users WHERE "
+                     "UserID = ?",
+                     {clerk})
+            .toString();
+    };
+    mine->MoveFirst();
+    mine->Find(Criterion::equals("UserID", clerk));
+    ASSERT_TRUE(isNull(mine->value("Title"))); // read before their save
+
+    theirs->MoveFirst();
+    ASSERT_TRUE(other.User()->SaveUserRecord(*theirs, clerk, values("Lead", "")));
+    mine->MoveFirst();
+    EXPECT_TRUE(user->SaveUserRecord(*mine, clerk, values("", "Cl")));
+    EXPECT_EQ(stored(), "Lead/Cl");
+    EXPECT_EQ(mine->value("Title"), "Lead"); // as the window shows it after its save
+
+    theirs->MoveFirst();
+    ASSERT_TRUE(other.User()->SaveUserRecord(*theirs, clerk, values("Head", "Cl")));
+    mine->MoveFirst();
+    try {
+        user->SaveUserRecord(*mine, clerk, values("Chief", "Cl"));
+        ADD_FAILURE() << "not refused";
+    } catch (const DataError &e) {
+        EXPECT_EQ(e.number(), EngineError::WriteConflict);
+    }
+    EXPECT_EQ(stored(), "Head/Cl");
+    EXPECT_EQ(mine->value("Title"), "Head");
 }
 
 // A save refused or failing in any of its parts leaves every part as it was, in the database
@@ -922,6 +964,22 @@ TEST_F(ExternalUserSetTest, SaveUserRecordWritesBothFilesOrNeither)
     ASSERT_TRUE(user->SaveUserRecord(*rs, externalUser, values));
     EXPECT_EQ(users->scalar("SELECT Title FROM Users WHERE UserID = ?", {externalUser}), "Lead");
     EXPECT_EQ(storedUser(*users, *db, externalUser).last(), QString::number(owners));
+}
+
+TEST_F(ExternalUserSetTest, ASaveWhoseSessionFileCannotCommitKeepsNeitherHalf)
+{
+    const auto rs = allUsers();
+    const QStringList before = storedUser(*users, *db, externalUser);
+    const UserRecordValues values{"Outsider", "",    vuvIvuUser::PasswordUnchanged, "Lead", "",
+                                  {},         owners};
+    {
+        // Another session reading the session's file keeps a commit to it from ending.
+        ReadTransaction reading(*db);
+        db->scalar("SELECT COUNT(*) FROM ZADProfiles");
+        EXPECT_THROW(user->SaveUserRecord(*rs, externalUser, values), DataError);
+    }
+    EXPECT_EQ(storedUser(*users, *db, externalUser).join("|").toStdString(),
+              before.join("|").toStdString());
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "dbadmin/vuvIVUDataBase.h"
+#include "platform/data/DataError.h"
 
 #include "KillHarness.h"
 #include "LegacyFixtures.h"
@@ -6,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -104,10 +106,10 @@ class KillTest : public ::testing::TestWithParam<KilledOperation>
 };
 
 // Kills the operation at spread-out moments of its run. Each time the file must be either
-// untouched or the complete result, never anything in between; and on an untouched file the
-// operation must then still succeed, whatever the killed run left beside it. Once maintenance
-// has run again on the file, nothing is left beside it but its lock file and the backup of the
-// one run that replaced it.
+// untouched or the complete result, never anything in between. The next run of the same
+// operation (when the killed one had not ended its file work) must succeed, whatever the
+// killed run left beside it, and leave nothing beside the file but its lock file and the one
+// backup of the original that a completed run keeps.
 TEST_P(KillTest, KilledAtAnyMomentLeavesTheFileWholeAndCanBeRunAgain)
 {
     const KilledOperation &op = GetParam();
@@ -140,13 +142,15 @@ TEST_P(KillTest, KilledAtAnyMomentLeavesTheFileWholeAndCanBeRunAgain)
                             : SqliteFile(path).dump() == originalRows || op.isComplete(path))
                 << op.name << " killed at point " << k << " left a half-made file";
         }
-        if (untouched)
+        const QStringList left = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+        if (untouched || !left.filter(op.suffix).isEmpty())
             EXPECT_NO_THROW(op.run(path)) << op.name << " after a kill at point " << k;
-        else
-            EXPECT_NO_THROW(vuvIVUDataBase().Compact(path)) << op.name << " at point " << k;
         QStringList expected = {"Plant.tdb", "Plant.tdb.lock"};
-        if (op.keepsBackup)
+        if (op.keepsBackup) {
             expected.insert(0, "Plant.000");
+            EXPECT_TRUE(contentOf(dir.filePath("Plant.000")) == original)
+                << op.name << " killed at point " << k;
+        }
         EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name), expected)
             << op.name << " killed at point " << k;
     }
@@ -155,5 +159,58 @@ TEST_P(KillTest, KilledAtAnyMomentLeavesTheFileWholeAndCanBeRunAgain)
 
 INSTANTIATE_TEST_SUITE_P(Maintenance, KillTest, ::testing::ValuesIn(operations),
                          [](const auto &info) { return std::string(info.param.name); });
+
+// A run cut short right after it replaced the file leaves the complete result with its copy of
+// the original beside it: the next run of the same operation makes that copy the one backup
+// and does not run again.
+TEST(KilledAfterTheRename, TheNextRunKeepsOneBackupOfTheOriginal)
+{
+    for (const KilledOperation &op : operations) {
+        if (!op.keepsBackup)
+            continue;
+        QTemporaryDir dir;
+        const QString path = dir.filePath("Plant.tdb");
+        op.writeFixture(path);
+        const QByteArray original = contentOf(path);
+        op.run(path);
+        const QByteArray result = contentOf(path);
+        QFile::remove(dir.filePath("Plant.000"));
+        QFile copy(path + op.suffix + ".backup");
+        ASSERT_TRUE(copy.open(QIODevice::WriteOnly));
+        copy.write(original);
+        copy.close();
+        QFile(path + op.suffix + ".lock").open(QIODevice::WriteOnly);
+
+        EXPECT_NO_THROW(op.run(path)) << op.name;
+        EXPECT_TRUE(contentOf(path) == result) << op.name << " ran again";
+        EXPECT_TRUE(contentOf(dir.filePath("Plant.000")) == original) << op.name;
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+                  QStringList({"Plant.000", "Plant.tdb", "Plant.tdb.lock"}))
+            << op.name;
+    }
+}
+
+// A creation killed at spread-out moments leaves no file or the whole new one; the next
+// creation of the same name clears what the killed one left beside it.
+TEST(NewDatabaseKillTest, TheNextCreationClearsWhatAKilledOneLeft)
+{
+    QTemporaryDir timingDir;
+    const microseconds duration = KillHarness::timeInChild(
+        [&] { vuvIVUDataBase().NewDatabase(timingDir.filePath("Plant.tdb"), "Ann", "", true); });
+    constexpr int points = 8;
+    for (int k = 0; k < points; ++k) {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("Plant.tdb");
+        const auto create = [&] { vuvIVUDataBase().NewDatabase(path, "Ann", "", true); };
+        KillHarness::killAfter(create, duration * k / points);
+        if (QFileInfo::exists(path))
+            EXPECT_THROW(create(), DataError) << "killed at point " << k;
+        else
+            EXPECT_NO_THROW(create()) << "killed at point " << k;
+        EXPECT_EQ(integrityOf(path), "ok") << "killed at point " << k;
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"Plant.tdb"})
+            << "killed at point " << k;
+    }
+}
 
 } // namespace

@@ -71,6 +71,7 @@
 #include <cstdio>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <stdexcept>
 
 namespace {
@@ -113,15 +114,16 @@ QWidget *newUserWizard(Program &program, int panel)
     return w;
 }
 
-/// The workgroup window on the workgroup `group` (by name), its tab `tab` shown.
+/// The workgroup window on the workgroup `group` (by name), its tab `tab` shown. A user who
+/// may not maintain workgroups gets the refusal (the window is not left behind).
 QWidget *workgroupWindow(Program &program, const QString &group, int tab)
 {
-    auto *w = new frmWorkGroupMaintenance(program);
+    auto w = std::make_unique<frmWorkGroupMaintenance>(program);
     w->load();
     auto *combo = w->findChild<QComboBox *>("Combo1");
     combo->setCurrentIndex(std::max(0, combo->findText(group)));
     w->findChild<QTabWidget *>("SSTab1")->setCurrentIndex(tab);
-    return w;
+    return w.release();
 }
 
 /// The stored query called `name` in the query list `comboFilters` of `writer`; 0 for none.

@@ -8,6 +8,7 @@
 #include "app/shell/Program.h"
 #include "dataserver/vuvIVU.h"
 #include "platform/data/Connection.h"
+#include "platform/ui/ReadableColours.h"
 #include "tools/window_gallery/GalleryWindows.h"
 
 #include <QApplication>
@@ -39,6 +40,7 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication::setStyle("Fusion");
     QApplication app(argc, argv);
+    useReadablePalette();
     QApplication::setFont(QFont("DejaVu Sans", 9));
     const QStringList args = QApplication::arguments();
     if (args.size() < 2 || args.size() > 3) {

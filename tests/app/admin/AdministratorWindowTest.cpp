@@ -234,9 +234,10 @@ TEST_F(AdministratorWindow, KeywordsActAtOnce)
     // The users' keywords: Add without a chosen field stores nothing.
     choose("P8");
     const int beeps = demo.t.messages.beeps();
+    const QVariant userKeywords = stored("SELECT COUNT(*) FROM UserKeywords");
     click("cmdAddUserKeyword");
     EXPECT_EQ(demo.t.messages.beeps(), beeps + 1);
-    EXPECT_EQ(stored("SELECT COUNT(*) FROM UserKeywords").toInt(), 0);
+    EXPECT_EQ(stored("SELECT COUNT(*) FROM UserKeywords"), userKeywords);
     EXPECT_TRUE(demo.t.dialogs.done());
     EXPECT_TRUE(demo.t.messages.done());
 }

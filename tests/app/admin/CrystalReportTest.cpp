@@ -53,6 +53,7 @@ public:
     {
         return [this](int, int) { return !cancel; };
     }
+    void pageSetup() override {}
 
     int prints = 0, previews = 0, printFailures = 0;
     bool cancel = false;

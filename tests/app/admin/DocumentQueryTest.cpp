@@ -298,7 +298,7 @@ TEST_F(DocumentQueryWriter, AQueryForAWorkgroupNeedsItsWorkgroupAndARangeBothDat
     click(w, "cmdSave");
     EXPECT_EQ(stored(id, "AvailableTo").toInt(), 2);
     EXPECT_EQ(stored(id, "GroupID").toInt(), 0);
-    EXPECT_EQ(stored(id, "Rev5").toString(), "2/1/2024");
+    EXPECT_EQ(stored(id, "Rev5").toString(), "02/01/2024");
 
     // The second date is stored also while it is hidden.
     click(w, "cmdEdit");
@@ -306,7 +306,7 @@ TEST_F(DocumentQueryWriter, AQueryForAWorkgroupNeedsItsWorkgroupAndARangeBothDat
     EXPECT_FALSE(control<QWidget>(w, "dateAfter")->isVisible());
     click(w, "cmdSave");
     EXPECT_EQ(stored(id, "Rev4Key").toInt(), 0);
-    EXPECT_EQ(stored(id, "Rev5").toString(), "2/1/2024");
+    EXPECT_EQ(stored(id, "Rev5").toString(), "02/01/2024");
     EXPECT_TRUE(t.messages.done());
 }
 

@@ -7,8 +7,10 @@
 #include "dataserver/vuvIVU.h"
 #include "dataserver/vuvIvuDocument.h"
 #include "outside/redoda/DataConfig.h"
+#include "outside/redoda/DataConnection.h"
 #include "outside/redoda/LoginProfile.h"
 #include "outside/redoda/riRozaVaroze.h"
+#include "platform/data/Connection.h"
 #include "platform/data/Recordset.h"
 #include "platform/data/Value.h"
 #include "platform/ui/ListViewAdapter.h"
@@ -339,11 +341,10 @@ TEST_F(ShopFloorDocumentWindow, RefusedDropsAndReordersChangeNothing)
 
 TEST_F(DocumentWindow, ANewKeywordIsOfferedAndAddedOnlyWhenTheUserAgrees)
 {
-    session().Execute("INSERT INTO ZADKeywords (FieldName, Keyword) VALUES ('DocUser1', "
-                      "'Quality')");
     frmDocument *window = open("QM-001");
     auto *combo = child<QComboBox>(window, "cmbDocUser1");
-    ASSERT_EQ(combo->count(), 1);
+    const int listed = combo->count(); // the demo's departments, "Quality" among them
+    ASSERT_GT(listed, 1);
     const auto leave = [combo] {
         QFocusEvent out(QEvent::FocusOut);
         QApplication::sendEvent(combo, &out);
@@ -351,12 +352,12 @@ TEST_F(DocumentWindow, ANewKeywordIsOfferedAndAddedOnlyWhenTheUserAgrees)
     combo->setEditText("quality"); // differs from "Quality" only in letter case
     messages().expect("Would you like to add quality to the ", MsgAnswer::No);
     leave();
-    EXPECT_EQ(combo->count(), 1);
+    EXPECT_EQ(combo->count(), listed);
     EXPECT_EQ(combo->currentText(), "quality");
     combo->setEditText("Tooling");
     messages().expect("Would you like to add Tooling", MsgAnswer::Yes);
     leave();
-    EXPECT_EQ(combo->count(), 2);
+    EXPECT_EQ(combo->count(), listed + 1);
     EXPECT_EQ(scalar("SELECT count(*) FROM ZADKeywords WHERE Keyword = 'Tooling' AND "
                      "FieldName = 'DocUser1'")
                   .toInt(),
@@ -369,6 +370,86 @@ TEST_F(DocumentWindow, ANewKeywordIsOfferedAndAddedOnlyWhenTheUserAgrees)
     EXPECT_EQ(combo->currentText().size(), 50);
     EXPECT_EQ(messages().beeps(), beeps + 1);
     EXPECT_TRUE(messages().done());
+}
+
+TEST_F(DocumentWindow, OneLeaveOfAKeywordFieldAsksOnceAndMenusOrClosingAskNothing)
+{
+    frmDocument *window = open("R-302");
+    auto *department = child<QComboBox>(window, "cmbDocUser1");
+    auto *category = child<QComboBox>(window, "cmbDocUser2");
+    department->setEditText("Tooling");
+    category->setEditText("Gauges");
+    QApplication::setActiveWindow(window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    department->setFocus();
+
+    // The File menu borrows the focus and gives it back to the field.
+    QTest::keyClick(window, Qt::Key_F, Qt::AltModifier);
+    ASSERT_TRUE(QApplication::activePopupWidget());
+    QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_EQ(QApplication::focusWidget(), department);
+    EXPECT_TRUE(messages().shown().isEmpty());
+
+    // Leaving asks once; leaving the next field while the question is up asks nothing.
+    const auto leave = [](QComboBox *combo) {
+        QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+        QApplication::sendEvent(combo, &out);
+    };
+    messages().expect("Would you like to add Tooling", MsgAnswer::No, [&] { leave(category); });
+    leave(department);
+    EXPECT_EQ(messages().shown().size(), 1);
+
+    window->close();
+    EXPECT_EQ(messages().shown().size(), 1);
+}
+
+TEST_F(DocumentWindow, AddRevisionKeepsTheUnsavedEditsAndTheRevisionsList)
+{
+    frmDocument *window = open("QM-001");
+    showTab(window, 1);
+    const QStringList revisions = texts(list(window, "listviewRevisions"));
+    auto *title = child<QLineEdit>(window, "txtDocTitle");
+    title->setText("Quality Manual, second edition");
+    tool(window, "bndRev", "Add Revision")->trigger();
+    ASSERT_TRUE(program().windows().find("frmRevision"));
+    EXPECT_EQ(title->text(), "Quality Manual, second edition");
+    EXPECT_EQ(texts(list(window, "listviewRevisions")), revisions);
+    window->close();
+    EXPECT_EQ(scalar("SELECT DocumentTitle FROM Documents WHERE DocumentNumber = 'QM-001'"),
+              "Quality Manual, second edition");
+}
+
+// Two program instances on one file: a save keeps what the other one changed since the window
+// read the document; a field both changed is refused, told, and shown as stored.
+TEST_F(DocumentWindow, ASaveKeepsWhatAnotherInstanceChangedAndRefusesAFieldBothChanged)
+{
+    frmDocument *window = open("QM-001");
+    const QString id = documentId("QM-001");
+    const auto other = Connection::open(session().DataServer()->Connection()->database()->path());
+    const auto stored = [&](const char *field) {
+        return other->scalar(QStringLiteral("SELECT %1 FROM Documents WHERE DocumentID = ?")
+                                 .arg(QLatin1String(field)),
+                             {id});
+    };
+    other->execute("UPDATE Documents SET DocumentTitle = 'Theirs' WHERE DocumentID = ?", {id});
+    child<QPlainTextEdit>(window, "txtDocNotes")->setPlainText("Mine");
+    ASSERT_TRUE(window->SaveDocument());
+    EXPECT_EQ(stored("DocumentTitle"), "Theirs");
+    EXPECT_EQ(stored("DocumentNotes"), "Mine");
+
+    window->LoadDocInfo(id);
+    other->execute("UPDATE Documents SET DocumentTitle = 'Theirs again' WHERE DocumentID = ?",
+                   {id});
+    child<QLineEdit>(window, "txtDocTitle")->setText("My title");
+    child<QPlainTextEdit>(window, "txtDocNotes")->setPlainText("Mine again");
+    messages().expect("Another user changed this record");
+    EXPECT_FALSE(window->SaveDocument());
+    EXPECT_TRUE(messages().done());
+    EXPECT_EQ(stored("DocumentTitle"), "Theirs again");
+    EXPECT_EQ(stored("DocumentNotes"), "Mine");
+    EXPECT_EQ(child<QLineEdit>(window, "txtDocTitle")->text(), "Theirs again");
+    EXPECT_EQ(child<QPlainTextEdit>(window, "txtDocNotes")->toPlainText(), "Mine");
 }
 
 TEST_F(DocumentWindow, TheFieldsGrowWithTheWindowAndTheColumnsShareItsWidth)
@@ -629,6 +710,37 @@ TEST_F(DocumentWindow, FindTakesItsTextAsAValueAndWrapsToTheFirstRow)
     window->FindDocument("lathe chuck");
     EXPECT_EQ(child<QLineEdit>(window, "txtDocNum")->text(), "WI-101");
     EXPECT_TRUE(messages().done());
+}
+
+TEST_F(DocumentWindow, EnterInTheFindBoxFinds)
+{
+    frmDocument *window = open("WI-110");
+    tool(window, "bndFind", "By Number")->trigger();
+    auto *box = child<QLineEdit>(window, "Find Text");
+    box->setText("QM-");
+    QTest::keyClick(box, Qt::Key_Return);
+    EXPECT_EQ(child<QLineEdit>(window, "txtDocNum")->text(), "QM-001");
+}
+
+TEST_F(DocumentWindow, ACommandShowsItsProgressUntilItEnds)
+{
+    frmDocument *window = open("QM-001");
+    const struct
+    {
+        const char *band, *tool, *dialog, *progress;
+    } cases[] = {
+        {"bndHelp", "About", "frmAbout", "Loading About Screen"},
+        {"bndSpellCheck", "Spell Checking Options", "SpellOptionsDialog", "Loading Spell Checker"}};
+    for (const auto &c : cases) {
+        QString shown;
+        demo.t.dialogs.expect(c.dialog, [&](QDialog &) {
+            shown = panel(window, 1);
+            return int(QDialog::Rejected);
+        });
+        tool(window, c.band, c.tool)->trigger();
+        EXPECT_EQ(shown, c.progress);
+        EXPECT_EQ(panel(window, 1), "Ready");
+    }
 }
 
 TEST_F(DocumentWindow, MakingADocumentUncontrolledActsOnTheShownDocumentWhereverTheRowsStand)

@@ -136,6 +136,30 @@ TEST_F(MasterList, SortsByEachColumnBothWays)
     EXPECT_TRUE(stored("DocSettings").toString().endsWith("||Location DESC"));
 }
 
+TEST_F(MasterList, TheKeyboardSortsAColumnAndTabReachesTheQueryBox)
+{
+    login();
+    QWidget *list = open();
+    QApplication::setActiveWindow(list);
+    RecordsetGrid *table = grid(list);
+    table->setFocus();
+    const int title = table->recordsetModel()->column("DocumentTitle");
+    table->setCurrentIndex(table->recordsetModel()->index(0, title));
+    QTest::keyClick(table, Qt::Key_Space, Qt::ControlModifier);
+    tool(list, "bndPopup", "SortD")->trigger();
+    EXPECT_EQ(
+        column(list, "DocumentTitle"),
+        values("SELECT DocumentTitle FROM Documents ORDER BY DocumentTitle DESC", "DocumentTitle"));
+
+    QWidget *queries = list->findChild<QWidget *>("QuerySelect");
+    ASSERT_TRUE(queries);
+    table->setFocus();
+    for (int presses = 0; presses < 5 && !queries->hasFocus(); ++presses)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_TRUE(queries->hasFocus());
+    list->close();
+}
+
 TEST_F(MasterList, AMemoColumnInTheSelectionRefusesTheWholeSort)
 {
     login();
@@ -220,6 +244,10 @@ TEST_F(MasterList, PrintsAndPreviewsTheGridAsShown)
     ASSERT_EQ(previews.size(), 1);
     EXPECT_TRUE(previews.first()->isVisible());
     EXPECT_GE(previews.first()->pageCount(), 2);
+    // Titled with the list's name and query, not the window's caption.
+    const QString query = list->findChild<QComboBox *>("QuerySelect")->currentText();
+    EXPECT_FALSE(query.isEmpty());
+    EXPECT_EQ(previews.first()->windowTitle(), "Master List - " + query);
     delete previews.first();
 }
 
@@ -324,6 +352,8 @@ TEST_F(MasterList, AFailedDeleteIsShownAndTheListReloaded)
 
 TEST_F(MasterList, WithoutQueriesALabelSaysWhatToDo)
 {
+    // Every query of the file kept for its author alone.
+    Connection::open(path)->execute("UPDATE DocumentQuerys SET AvailableTo = 0");
     const std::pair<QString, const char *> users[] = {
         {"Tom Okafor", "lblNoQueryCreate"},          // may write queries
         {"Sam Castillo", "lblNoQUeryAdministrator"}, // may not
@@ -420,11 +450,14 @@ TEST_F(MasterList, CompactingSaysCompletedOnlyWhenItWasDone)
     QWidget *list = open();
     const QString other = dir.filePath("Other.tdb");
     ASSERT_TRUE(QFile::copy(path, other));
+    // The list's database commands run once the click that asked for them is handled.
     t.files.answer(""); // the file choice cancelled: no message
     tool(list, "bndDatabase", "Compact Database")->trigger();
+    QCoreApplication::processEvents();
     t.files.answer(other);
     t.messages.expect("Compaction Completed");
     tool(list, "bndDatabase", "Compact Database")->trigger();
+    QCoreApplication::processEvents();
     EXPECT_TRUE(t.messages.done());
 }
 

@@ -6,6 +6,7 @@
 #include "app/documents/frmWizNewRev.h"
 #include "app/shell/Openers.h"
 #include "dataserver/vuvIvuDocument.h"
+#include "platform/ui/RecordsetTableModel.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -22,11 +23,12 @@ enum DocumentPanel { pnlTemplate = 1, pnlControlled = 2, pnlRevision = 4, pnlClo
 class NewDocumentWizard : public WizardTest
 {
 protected:
-    /// Runs the wizard through the document list's opener.
-    void run(const std::function<void(WizardDialog &)> &steps)
+    /// Runs the wizard through the document list's opener, for a list showing `list`.
+    void run(const std::function<void(WizardDialog &)> &steps,
+             std::shared_ptr<Recordset> list = nullptr)
     {
         whileShown("frmWizNewDoc", steps);
-        NewDocument(program(), nullptr);
+        NewDocument(program(), std::move(list));
         EXPECT_TRUE(demo.t.dialogs.done());
     }
     /// The document window the opener showed; null when none.
@@ -194,15 +196,26 @@ TEST_F(NewDocumentWizard, FailureLeavesNoDocumentAndTheWizardOpen)
     session().Execute("CREATE TRIGGER fail_owners BEFORE INSERT ON Owners BEGIN "
                       "SELECT RAISE(ABORT, 'forced failure'); END");
     const QList<int> before = counts();
-    run([&](WizardDialog &w) {
-        nextTo(w, 7);
-        check(w, "listviewRevisors", "Marcus Lee");
-        messages().expect("forced failure");
-        press(w, wbFinish);
-        EXPECT_TRUE(w.isVisible());
-        EXPECT_EQ(panel(w), 7);
-        press(w, wbCancel);
-    });
+    const auto list = session().GetRecordset("SELECT * FROM Documents ORDER BY DocumentTitle");
+    RecordsetTableModel shown;
+    shown.setRecordset(list);
+    const int rows = shown.rowCount();
+    run(
+        [&](WizardDialog &w) {
+            nextTo(w, 7);
+            check(w, "listviewRevisors", "Marcus Lee");
+            messages().expect("forced failure");
+            press(w, wbFinish);
+            EXPECT_TRUE(w.isVisible());
+            EXPECT_EQ(panel(w), 7);
+            // The list forgets the undone document at once, not at its next reload.
+            EXPECT_EQ(shown.rowCount(), rows);
+            EXPECT_EQ(list->RecordCount(), rows);
+            for (int row = 0; row < rows; ++row)
+                EXPECT_NO_THROW(list->valueAt(row, "DocumentID")) << row;
+            press(w, wbCancel);
+        },
+        list);
     EXPECT_TRUE(messages().done());
     EXPECT_EQ(counts(), before);
     EXPECT_FALSE(documentWindow());

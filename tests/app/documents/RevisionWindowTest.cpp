@@ -9,6 +9,7 @@
 #include "app/shell/Openers.h"
 #include "app/shell/Program.h"
 #include "dataserver/vuvIVU.h"
+#include "dataserver/vuvIVURevision.h"
 #include "platform/data/Recordset.h"
 #include "platform/data/Value.h"
 #include "platform/runtime/Runtime.h"
@@ -27,6 +28,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <csignal>
 #include <gtest/gtest.h>
@@ -262,6 +264,16 @@ TEST_F(RevisionWindow, ShowsTheRevisionWithItsLabelsAndApprovers)
     EXPECT_TRUE(control<QPushButton>(w, "Command1")->isEnabled());
 }
 
+TEST_F(RevisionWindow, EscapeClosesTheWindowAsCancelDoes)
+{
+    login("Olga");
+    frmRevision *w = open();
+    auto *level = control<QLineEdit>(w, "txtRevisionLevel");
+    level->setFocus();
+    QTest::keyClick(level, Qt::Key_Escape);
+    EXPECT_FALSE(w->isVisible());
+}
+
 TEST_F(RevisionWindow, SavingAsksAboutTheRevisionFile)
 {
     addRevision(13, "C", 2, QVariant());
@@ -332,6 +344,29 @@ TEST_F(RevisionWindow, TheCurrentRevisionsLevelAndDateGoToTheDocument)
     control<QLineEdit>(w, "txtRevisionLevel")->setText("A1");
 }
 
+TEST_F(RevisionWindow, AnEffectiveDateThatIsNoDateIsRefusedByItsCaptionAndNothingIsStored)
+{
+    db.execute("UPDATE RevisionConfig SET EffectiveDate = 'Valid From'");
+    db.execute("UPDATE Revisions SET EffectiveDate = '2000-01-10 00:00:00'");
+    db.execute("UPDATE Documents SET EffectiveDate = '2000-01-10 00:00:00'");
+    login("Olga");
+    frmRevision *w = open(revA);
+    control<QLineEdit>(w, "txtUser1")->setText("checked");
+    control<NullableDateEdit>(w, "dateEffective")->setText("31/02/2027");
+    t.messages.expect("Valid From must be a date (month/day/year); \"31/02/2027\" is not one.")
+        .expect("Valid From must be a date");
+    control<QPushButton>(w, "Command1")->click();
+    w->close(); // closing saves too: refused the same way, the window stays
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(db.scalar("SELECT EffectiveDate || '/' || ifnull(RevUser1, '') FROM Revisions "
+                        "WHERE RevisionID = ?",
+                        {revA}),
+              "2000-01-10 00:00:00/");
+    EXPECT_EQ(db.scalar("SELECT EffectiveDate FROM Documents"), "2000-01-10 00:00:00");
+    EXPECT_TRUE(t.messages.done());
+    control<NullableDateEdit>(w, "dateEffective")->clear();
+}
+
 TEST_F(RevisionWindow, TheRoadInListOrderThenSetCurrentWithHoldersNotified)
 {
     login("Olga");
@@ -381,6 +416,46 @@ TEST_F(RevisionWindow, TheRoadInListOrderThenSetCurrentWithHoldersNotified)
     EXPECT_EQ(document->docInfoLoads, QStringList{"DOC1"});
     EXPECT_TRUE(control<QLabel>(w, "lblStatus")->text().startsWith("Current"));
     EXPECT_TRUE(t.messages.done());
+}
+
+// Two sessions on one file: the window's road follows what another session did since it was
+// opened.
+TEST_F(RevisionWindow, TheRoadActsOnTheRevisionAsAnotherSessionLeftIt)
+{
+    login("Admin");
+    frmRevision *w = open();
+    vuvIVU other;
+    other.Login("Olga", "", db.connectionString());
+    const auto stored = other.Revision()->GetRevRS(revB);
+    other.Revision()->RouteForApproval(*stored, false);
+    stored->Update();
+    // The menu reads the revision again: it is routed already.
+    EXPECT_FALSE(enabled(w, "bndRevision", "Route Revision for Approval"));
+    tool(w, "bndRevision", "Route Revision for Approval")->setEnabled(true);
+    click(w, "bndRevision", "Route Revision for Approval");
+    EXPECT_EQ(t.messages.beeps(), 1);
+    EXPECT_EQ(state(), "3/1");
+
+    // Ann approves in her own session; the window, still showing her turn, does not record
+    // the approval over again: it says so and shows the revision as it now stands.
+    w->SetupRevForm(revB);
+    vuvIVU ann;
+    ann.Login("Ann", "", db.connectionString());
+    const auto annRow = ann.Revision()->GetRevRS(revB);
+    ASSERT_TRUE(ann.Revision()->ApproveRevision(*annRow, users["Ann"], users["Ann"],
+                                                *ann.Revision()->GetRevApprovalList(revB), false));
+    annRow->Update();
+    ASSERT_EQ(state(), "3/2");
+    selectApprover(w, users["Ann"]);
+    ASSERT_TRUE(enabled(w, "bndApproval", "Approve")); // the super user may approve for anyone
+    t.messages.expect("Another user changed the state of this revision");
+    click(w, "bndApproval", "Approve");
+    EXPECT_TRUE(t.messages.done());
+    EXPECT_EQ(state(), "3/2");
+    EXPECT_EQ(db.scalar("SELECT group_concat(ApprovalStatus) FROM (SELECT ApprovalStatus FROM "
+                        "ApprovalRouting ORDER BY ListOrder)"),
+              "1,0");
+    EXPECT_EQ(control<QLabel>(w, "lblStatus")->text(), "Awaiting Approval from Bob");
 }
 
 TEST_F(RevisionWindow, FreeOrderAndARejection)
@@ -519,6 +594,26 @@ TEST_F(SetCurrent, AFailingDatabaseChangeKeepsTheOldFile)
     EXPECT_TRUE(document->docInfoLoads.isEmpty());
 }
 
+TEST_F(SetCurrent, ARefusalIsToldAndBothWindowsShowTheDatabaseAgain)
+{
+    login("Olga");
+    db.execute("UPDATE Revisions SET Location = NULL WHERE RevisionID = ?", {revB});
+    window = open();
+    // Olga stops owning the document while the first question is up.
+    t.messages
+        .expect("There is no file location specified", MsgAnswer::Yes,
+                [&] { db.execute("DELETE FROM Owners WHERE DocumentID = 'DOC1'"); })
+        .expect("You do not have the right to set the current revision of this document")
+        .expect("You do not have the right to edit the revision's effective date");
+    setCurrent();
+    expectApproved();
+    EXPECT_EQ(document->docInfoLoads, QStringList{"DOC1"});
+    EXPECT_FALSE(control<QLineEdit>(window, "txtRevisionLevel")->isEnabled());
+    EXPECT_TRUE(t.messages.done());
+    // The stamped date stays in the field; closing would try to save it once more.
+    control<NullableDateEdit>(window, "dateEffective")->clear();
+}
+
 TEST_F(SetCurrent, AMissingDocumentFileIsCopiedAndReportedWithoutTheChange)
 {
     QFile::remove(docFile);
@@ -537,39 +632,99 @@ TEST_F(SetCurrent, WithoutItsDocumentWindowNothingIsTouched)
     EXPECT_EQ(read(docFile), "A");
 }
 
-TEST_F(SetCurrent, AProcessKilledBetweenCopyAndRenameLeavesTheOldFileAndStatuses)
+/// The points of the file step that SetCurrentRevision reports, in order.
+constexpr int filePoints = 5;
+
+TEST_F(SetCurrent, TheFileStepReportsEachOfItsPointsInOrder)
 {
     window->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    RevisionRecord record(t.program(), nullptr);
+    record.load(revB);
+    SetCurrentRevision command(t.program(), nullptr, record, document);
+    QList<int> points;
+    command.stepReached = [&points](int point) { points << point; };
+    ASSERT_EQ(command.run(), SetCurrentRevision::Outcome::Made);
+    EXPECT_EQ(points, QList<int>({0, 1, 2, 3, 4}));
+}
+
+/// Where the file step is killed, and whether the document had a file to replace or gets its
+/// first one.
+struct KillPoint
+{
+    int point;
+    bool documentHasFile;
+};
+
+void PrintTo(const KillPoint &kill, std::ostream *os)
+{
+    *os << "point " << kill.point << (kill.documentHasFile ? " replacing" : " first file");
+}
+
+class SetCurrentKilled : public SetCurrent, public ::testing::WithParamInterface<KillPoint>
+{
+};
+
+// A process killed at any point of the file step: the next opening of the database brings
+// the document's file and the statuses to the same side, and nothing of the step is left.
+TEST_P(SetCurrentKilled, TheNextOpeningSettlesFileAndStatuses)
+{
+    const KillPoint kill = GetParam();
+    window->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    if (!kill.documentHasFile) {
+        QFile::remove(docFile);
+        db.execute("UPDATE Documents SET Location = NULL");
+    }
     std::fflush(nullptr);
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        // A session of the child's own; the process dies inside the transaction.
+        // A session of the child's own, cut short at the chosen point. Giving a document its
+        // first file needs the right to edit its location: the super user's.
         TestProgram own;
-        own.login(db.connectionString(), "Olga");
+        own.login(db.connectionString(), kill.documentHasFile ? "Olga" : "Admin");
+        if (!kill.documentHasFile) {
+            own.messages.expect("No location for the document", MsgAnswer::Yes);
+            own.files.answer(docFile);
+        }
         FakeDocumentWindow doc;
         doc.docs = own.program().oZAD->GetRecordset("SELECT * FROM Documents");
         RevisionRecord record(own.program(), nullptr);
         record.load(revB);
         SetCurrentRevision command(own.program(), nullptr, record, &doc);
-        command.beforeFilePlaced = [] { ::raise(SIGKILL); };
+        command.stepReached = [&kill](int point) {
+            if (point == kill.point)
+                ::raise(SIGKILL);
+        };
         command.run();
         _exit(0);
     }
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFSIGNALED(status));
-    EXPECT_EQ(read(docFile), "A");
-    EXPECT_EQ(state(revB), "4/0");
-    EXPECT_EQ(documentState(), "11/A");
 
-    // What the killed process left in the way does not stop the next try.
     login("Olga");
-    click(open(), "bndRevision", "Set as Current Revision");
-    EXPECT_EQ(read(docFile), "B");
-    EXPECT_EQ(documentState(), "12/B");
+    SetCurrentRevision::settleInterrupted(*t.program().oZAD);
+    if (documentState() == "12/B") {
+        EXPECT_EQ(read(docFile), "B");
+        EXPECT_EQ(state(revB), "1/0");
+        EXPECT_EQ(db.scalar("SELECT Location FROM Documents").toString(), docFile);
+    } else {
+        EXPECT_EQ(read(docFile), kill.documentHasFile ? "A" : "<missing>");
+        expectApproved();
+    }
+    const QStringList left = QDir(db.folder()).entryList(QDir::Files | QDir::Hidden);
+    EXPECT_EQ(left.filter(QRegularExpression("^doc\\.txt.|\\.replacing")), QStringList());
 }
+
+INSTANTIATE_TEST_SUITE_P(AtEachPoint, SetCurrentKilled, ::testing::ValuesIn([] {
+                             std::vector<KillPoint> kills;
+                             for (int point = 0; point < filePoints; ++point)
+                                 for (const bool hasFile : {true, false})
+                                     kills.push_back({point, hasFile});
+                             return kills;
+                         }()));
 
 TEST_F(SetCurrent, ARevisionCurrentAlreadyAsksNothingAboutTheOldFile)
 {

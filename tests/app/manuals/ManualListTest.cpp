@@ -9,6 +9,7 @@
 #include "outside/redoda/riRozaVaroze.h"
 #include "platform/data/Connection.h"
 #include "platform/data/Recordset.h"
+#include "platform/report/ReportPreview.h"
 #include "platform/ui/RecordsetGrid.h"
 #include "platform/ui/RecordsetTableModel.h"
 #include "platform/ui/TreeViewAdapter.h"
@@ -17,6 +18,7 @@
 #include "tests/support/ui/TestProgram.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFile>
@@ -383,7 +385,7 @@ TEST_F(ManualList, PickModeHandsTheManualToALiveCaller)
     EXPECT_FALSE(pick->isEnabled());
 }
 
-TEST_F(ManualList, ADocumentOpensOnlyForThoseWhoMaySeeDocuments)
+TEST_F(ManualList, ADocumentOpensOnlyForThoseWhoMaySeeDocumentsAndTheOthersAreToldWhy)
 {
     execute("UPDATE ManualQuerys SET AvailableTo = 1");
     const QString noDocuments = "UPDATE ZADGroups SET Access = substr(Access, 1, 29) || '0' || "
@@ -401,7 +403,9 @@ TEST_F(ManualList, ADocumentOpensOnlyForThoseWhoMaySeeDocuments)
         QTreeWidgetItem *document = tree(list)->findKey("M" + id)->child(0);
         tree(list)->setCurrentItem(document);
         EXPECT_EQ(tool(list, "Band2", "Edit")->isEnabled(), maySee);
-        emit tree(list)->itemDoubleClicked(document, 0); // without the right: nothing
+        if (!maySee)
+            program.messages.expect("You do not have the right to view document details");
+        emit tree(list)->itemDoubleClicked(document, 0);
         EXPECT_EQ(program.program().windows().find("frmDocument") != nullptr, maySee);
         EXPECT_TRUE(program.messages.done());
     }
@@ -409,6 +413,8 @@ TEST_F(ManualList, ADocumentOpensOnlyForThoseWhoMaySeeDocuments)
 
 TEST_F(ManualList, WithoutQueriesALabelSaysWhatToDo)
 {
+    // Every query of the file kept for its author alone.
+    Connection::open(path)->execute("UPDATE ManualQuerys SET AvailableTo = 0");
     const std::pair<QString, const char *> users[] = {
         {"Tom Okafor", "lblNoQuerysCreate"},         // may write queries
         {"Sam Castillo", "lblNoQUeryAdministrator"}, // may not
@@ -479,6 +485,23 @@ TEST_F(ManualList, TheReportBandOffersTheManualListsReports)
             tools << action->objectName();
     }
     EXPECT_EQ(tools, (QStringList{"Report Wizard", "AutoReport"}));
+}
+
+TEST_F(ManualList, ThePreviewIsTitledWithTheListsNameAndQuery)
+{
+    login();
+    frmManualList *list = open();
+    list->printme(true);
+    ReportPreview *preview = nullptr;
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (auto *shown = qobject_cast<ReportPreview *>(window))
+            preview = shown;
+    }
+    ASSERT_TRUE(preview);
+    const QString query = list->findChild<QComboBox *>("QuerySelect")->currentText();
+    EXPECT_FALSE(query.isEmpty());
+    EXPECT_EQ(preview->windowTitle(), "Manual List - " + query);
+    delete preview;
 }
 
 TEST_F(ManualList, TheAdministrativeCommandsAreASuperUsersOrAnAdministrators)

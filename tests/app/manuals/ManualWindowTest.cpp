@@ -14,6 +14,7 @@
 #include "tests/support/ui/DemoWindowTest.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QDialog>
 #include <QLabel>
@@ -253,6 +254,17 @@ TEST_F(ManualWindow, ContentsRowsAreDraggedToTheFirstMiddleAndLastPlace)
     EXPECT_EQ(storedOrder(manual), texts(contents, 1));
 }
 
+TEST_F(ManualWindow, AManualTheBrowseRecordsetDoesNotHoldIsToldOnceAndSavesNothing)
+{
+    manuals = session().Manual()->Records(
+        -1, {}, "SELECT * FROM Manuals WHERE ManualName = 'Employee Safety Handbook'");
+    messages().expect("Manual is not found in current Recordset", MsgAnswer::OK);
+    ShowManual(program(), manualId("Quality Manual and Procedures"), manuals);
+    QApplication::processEvents();
+    EXPECT_EQ(program().windows().find("frmManual"), nullptr);
+    EXPECT_TRUE(messages().done());
+}
+
 TEST_F(ManualWindow, StepsAndFindsThroughTheBrowseRows)
 {
     frmManual *window = open("Employee Safety Handbook");
@@ -288,8 +300,9 @@ TEST_F(ManualWindowWithoutRights, RefusalsAreToldAndLeaveTheListsAsTheyWere)
 
     showTab(window, 1);
     const QStringList contents = texts(list(window, "ListViewDocs"));
+    // Not a document of his own, which its owner may add to manuals.
     messages().expect("due to user access restrictions", MsgAnswer::OK);
-    dropDocument(window, "QP-011", "Purchasing and Supplier Approval");
+    dropDocument(window, "QP-019", "Preventive Maintenance");
     EXPECT_EQ(texts(list(window, "ListViewDocs")), contents);
 
     showTab(window, 2);
@@ -303,6 +316,27 @@ TEST_F(ManualWindowWithoutRights, RefusalsAreToldAndLeaveTheListsAsTheyWere)
                       MsgAnswer::OK);
     dropUser(window, "ListViewVirtual", "Elena Novak");
     EXPECT_EQ(texts(list(window, "ListViewVirtual")), QStringList({"Omar Haddad"}));
+    EXPECT_TRUE(messages().done());
+}
+
+TEST_F(ManualWindowWithoutRights, ADoubleClickOnARowThatMayNotBeOpenedSaysWhy)
+{
+    // The rights 30 (document details) and 70 (user details) taken from every workgroup.
+    session().Execute("UPDATE ZADGroups SET Access = substr(Access, 1, 29) || '0' || "
+                      "substr(Access, 31, 39) || '0' || substr(Access, 71)");
+    frmManual *window = open("Shop Floor Work Instructions");
+    const auto doubleClick = [window](int tab, const char *name) {
+        showTab(window, tab);
+        ListViewAdapter *rows = list(window, name);
+        rows->setCurrentItem(rows->topLevelItem(0));
+        emit rows->itemDoubleClicked(rows->topLevelItem(0), 0);
+    };
+    messages().expect("You do not have the right to view document details");
+    doubleClick(1, "ListViewDocs");
+    messages().expect("You do not have the right to view user details");
+    doubleClick(3, "ListViewVirtual");
+    EXPECT_FALSE(program().windows().find("frmDocument"));
+    EXPECT_FALSE(program().windows().find("frmUserMaintenance"));
     EXPECT_TRUE(messages().done());
 }
 

@@ -106,6 +106,26 @@ TEST_F(GetInfoDialog, OneDialogServesEveryQuestion)
     EXPECT_FALSE(ask(answer));
 }
 
+TEST_F(GetInfoDialog, ALongerPromptIsShownWhole)
+{
+    // The one dialog, first made for a short prompt, grows for a longer one.
+    for (const QString prompt :
+         {"Please enter the copy number for this manual release.",
+          "This copy number has already been released.  Please enter a new copy number"}) {
+        SCOPED_TRACE(prompt.toStdString());
+        t.dialogs.expect("frmGetInfo", [&](QDialog &dialog) {
+            dialog.show();
+            const auto *label = dialog.findChild<QLabel *>("Label1");
+            EXPECT_EQ(label->text(), prompt);
+            EXPECT_GE(label->height(), label->heightForWidth(label->width()));
+            EXPECT_TRUE(label->geometry().bottom() < answerBox(dialog)->geometry().top());
+            return int(QDialog::Rejected);
+        });
+        QString answer;
+        GetInfo(t.program(), answer, "Edit Copy Number", prompt, "0001", 50);
+    }
+}
+
 TEST_F(GetInfoDialog, TheAnswerKeepsItsMaximumLength)
 {
     t.dialogs.expect("frmGetInfo", [](QDialog &dialog) {

@@ -4,6 +4,8 @@
 #include "platform/report/Report.h"
 #include "platform/ui/RecordsetGrid.h"
 #include "platform/ui/RecordsetTableModel.h"
+#include "platform/ui/Twips.h"
+#include "tests/platform/report/ReportTestSupport.h"
 
 #include <QFile>
 #include <QHeaderView>
@@ -49,8 +51,15 @@ TEST(GridReport, PrintsTheShownColumnsInTheirOrderForEveryRow)
     grid.recordset()->Move(7);
 
     QTemporaryDir dir;
-    const QString printed =
-        text(*GridReport(grid, "Documents", "Master List"), dir.filePath("list.txt"));
+    const auto report = GridReport(grid, "Documents", "Master List");
+    // With room on the page, each value is as wide as its column on the screen.
+    const QList<ReportItem> &cells = report->definition().detail.items;
+    ASSERT_EQ(cells.size(), 2);
+    for (int i = 0; i < 2; ++i)
+        EXPECT_NEAR(cells[i].rect.width(),
+                    Twips::fromPixels(grid.horizontalHeader()->sectionSize(1 - i)) * 25.4 / 1440,
+                    0.01);
+    const QString printed = text(*report, dir.filePath("list.txt"));
     EXPECT_TRUE(printed.contains("Master List"));
     EXPECT_TRUE(printed.contains(QRegularExpression("\nTitle +Number\n")));
     for (const char *row : {"Title 0 QP-000", "Title 119 QP-119"})
@@ -58,6 +67,55 @@ TEST(GridReport, PrintsTheShownColumnsInTheirOrderForEveryRow)
     EXPECT_FALSE(printed.contains("Hidden"));
     EXPECT_TRUE(printed.contains("Page 1 of "));
     EXPECT_EQ(grid.recordset()->position(), 7);
+}
+
+TEST(GridReport, HeadingsBreakOnlyBetweenWordsAndLongTextsGoOnToTheNextPage)
+{
+    auto rs = Recordset::inMemory({FieldInfo::make("Reference", FieldType::Text, 50),
+                                   FieldInfo::make("Keywords", FieldType::Text, 50),
+                                   FieldInfo::make("Location", FieldType::Text, 50),
+                                   FieldInfo::make("Title", FieldType::Text, 50),
+                                   FieldInfo::make("Notes", FieldType::Memo)});
+    QStringList words;
+    for (int i = 0; i < 1500; ++i)
+        words << QStringLiteral("n%1").arg(i, 4, 10, QLatin1Char('0'));
+    for (const QString &notes : {QStringLiteral("Short"), words.join(' '), QStringLiteral("End")}) {
+        rs->AddNew();
+        rs->setValue("Reference", "R-" + notes.left(3));
+        rs->setValue("Keywords", "Key");
+        rs->setValue("Location", "Shelf");
+        rs->setValue("Title", "Gauges");
+        rs->setValue("Notes", notes);
+        rs->Update();
+    }
+    rs->MoveFirst();
+    RecordsetGrid grid;
+    grid.setRecordset(rs);
+    grid.recordsetModel()->setHeaderData(2, Qt::Horizontal, "Storage Location");
+    // Columns narrower on the screen than their headings in bold, beside wider ones, one far
+    // wider than the page.
+    for (const auto &[column, width] : {std::pair{0, 45}, {1, 45}, {2, 45}, {3, 250}, {4, 1100}})
+        grid.horizontalHeader()->resizeSection(column, width);
+
+    const auto report = GridReport(grid, "Documents", "Master List - All Documents");
+    QTemporaryDir dir;
+    const QString printed = text(*report, dir.filePath("list.txt"));
+    EXPECT_TRUE(
+        printed.contains(QRegularExpression("\nReference +Keywords +Storage +Title +Notes\n +"
+                                            "Location\n")))
+        << printed.left(600).toStdString();
+
+    const QString pdf = dir.filePath("list.pdf");
+    report->writePdf(pdf);
+    const QStringList pages = reporttest::pdfPages(pdf);
+    ASSERT_GE(pages.size(), 3);
+    const QString all = pages.join(' ');
+    for (const char *heading : {"Reference", "Keywords", "Storage", "Location", "Title", "Notes"})
+        EXPECT_EQ(all.count(heading), pages.size()) << heading << " whole, on every page\n"
+                                                    << pages.first().toStdString();
+    EXPECT_EQ(all.count(QRegularExpression("\\bn\\d{4}\\b")), 1500) << "every word of the notes";
+    EXPECT_GT(all.indexOf("R-End"), all.indexOf("n1499"));
+    EXPECT_TRUE(pages.last().contains(QStringLiteral("Page %1 of %1").arg(pages.size())));
 }
 
 } // namespace

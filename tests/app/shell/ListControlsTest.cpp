@@ -80,8 +80,8 @@ TEST_F(ListControls, ListViewRowsFromFieldsWithStatusTextsAndKeys)
                   .secondColumn = "EffectiveDate",
                   .tag = "RevisionID"},
                  *session.MainUser());
-    EXPECT_EQ(contents(list), QStringList({"|11|Rev A|Out of Date|3/1/2025", "|12|Rev B|Current|",
-                                           "|13|Rev C||1/5/2026"}));
+    EXPECT_EQ(contents(list), QStringList({"|11|Rev A|Out of Date|03/01/2025", "|12|Rev B|Current|",
+                                           "|13|Rev C||01/05/2026"}));
     EXPECT_EQ(KeyedTreeWidget::imageNumber(list.topLevelItem(0)), 1);
     EXPECT_FALSE(list.isHidden());
 

@@ -1,4 +1,5 @@
 #include "app/shell/DatabaseCommands.h"
+#include "app/shell/Openers.h"
 #include "app/shell/WindowHelpers.h"
 #include "app/shell/frmLogin.h"
 #include "platform/data/DatabaseLock.h"
@@ -7,6 +8,8 @@
 #include "tests/app/shell/ShellFixture.h"
 
 #include <QApplication>
+#include <QMenu>
+#include <QPointer>
 #include <QTest>
 
 namespace {
@@ -270,3 +273,36 @@ TEST_F(OpenDatabaseTest, TheDemonstrationDatabaseIsKnownByItsFileNameInAnyLetter
 }
 
 } // namespace
+
+TEST_F(OpenDatabaseTest, LoggingInAnewFromAListsMenuKeepsTheListUntilTheClickIsHandled)
+{
+    // The login unloads the list whose menu was clicked: were it deleted while the menu still
+    // handles the click, the menu would go with it.
+    t.dialogs.expect("frmLogin", logIn("Ann"));
+    open(newDatabase("Plant.tdb"));
+    ShowMasterList(program(), nullptr, {});
+    QPointer<QWidget> list = qobject_cast<QWidget *>(program().windows().find("frmMasterList"));
+    ASSERT_TRUE(list);
+    QAction *login = nullptr;
+    QMenu *menu = nullptr;
+    for (QAction *action : list->findChildren<QAction *>("Login as new User")) {
+        for (QObject *shown : action->associatedObjects()) {
+            if (auto *file = qobject_cast<QMenu *>(shown)) {
+                login = action;
+                menu = file;
+            }
+        }
+    }
+    ASSERT_TRUE(menu);
+    const vuvIVU *session = program().oZAD.get();
+    t.dialogs.expect("frmLogin", logIn("Ann"));
+    menu->popup(list->mapToGlobal(QPoint(0, 0)));
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(login).center());
+    EXPECT_TRUE(list);
+    EXPECT_EQ(program().oZAD.get(), session);
+
+    QCoreApplication::processEvents(); // the login, once the click is handled
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_NE(program().oZAD.get(), session);
+    EXPECT_FALSE(list);
+}

@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QImage>
 #include <QPointer>
 #include <gtest/gtest.h>
 
@@ -157,11 +158,16 @@ TEST_P(ShippedReport, PrintsTheRowsItsFilterCodeSelects)
 {
     const Case &c = cases()[GetParam()];
     const qint32 id = demo.addShippedReport(c.code, formNumber);
+    // The database's logo, as the settings window keeps it.
+    QImage logo(90, 30, QImage::Format_RGB32);
+    logo.fill(Qt::darkGreen);
+    ASSERT_TRUE(logo.save(demo.databaseFolder() + "/Logo.BMP", "BMP"));
     const QString pdf = demo.folder() + "/printed.pdf";
     demo.printTo(pdf);
     print(demo.program(), id, c.arguments);
     ASSERT_TRUE(demo.t.dialogs.done());
     ASSERT_TRUE(demo.program().oReport && demo.program().oReport->report());
+    EXPECT_EQ(pdfImages(pdf), QStringList{"1:90x30"}) << "the logo heads the first page";
 
     QStringList expected = c.expected;
     expected << "Northbrook Precision Components" << formNumber << "Page 1 of";
@@ -242,6 +248,28 @@ TEST_F(PrintingReports, WithoutWhatItsCodeNeedsTheCodeIsToldAndNothingPrints)
         EXPECT_NE(demo.program().oReport.get(), before);
     }
     EXPECT_TRUE(demo.t.dialogs.run().isEmpty());
+}
+
+TEST_F(PrintingReports, WithoutAReadableLogoTheReportPrintsWithoutOne)
+{
+    const qint32 id = demo.addShippedReport(5);
+    const QString pdf = demo.folder() + "/printed.pdf";
+    demo.printTo(pdf);
+    print(demo.program(), id, {.userQuery = 1});
+    EXPECT_EQ(pdfImages(pdf), QStringList());
+    EXPECT_TRUE(demo.t.messages.shown().isEmpty());
+
+    QFile broken(demo.databaseFolder() + "/Logo.BMP");
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+    broken.write("BM not a bitmap");
+    broken.close();
+    demo.t.messages.expect("The report logo ");
+    demo.printTo(pdf);
+    print(demo.program(), id, {.userQuery = 1});
+    ASSERT_TRUE(demo.t.messages.done());
+    EXPECT_TRUE(demo.t.messages.shown().last().text.endsWith("The report is printed without it."));
+    EXPECT_EQ(pdfImages(pdf), QStringList());
+    EXPECT_TRUE(printedText().contains("Users listed: "));
 }
 
 TEST_F(PrintingReports, ACancelledPrintDialogPrintsNothing)

@@ -35,10 +35,12 @@ TEST(ReportTools, TheBandOffersTheReportsMeantForTheWindow)
     const qint32 all = demo.addReport("Everywhere", "User List.rpt", 5);
     const qint32 document = demo.addReport("Health & Safety", "User List.rpt", 5);
     const qint32 main = demo.addReport("Mine", "User List.rpt", 5);
+    const qint32 user = demo.addReport("Copies", "User List.rpt", 4);
     demo.addReport("Nowhere", "User List.rpt", 5);
     session.Execute("UPDATE ZADReporting SET AutoAll = -1 WHERE ReportID = ?", {all});
     session.Execute("UPDATE ZADReporting SET AutoDocument = -1 WHERE ReportID = ?", {document});
     session.Execute("UPDATE ZADReporting SET AutoPersonal = -1 WHERE ReportID = ?", {main});
+    session.Execute("UPDATE ZADReporting SET AutoUser = -1 WHERE ReportID = ?", {user});
 
     QMainWindow window;
     CommandBar bar(window, {{"bndReports", BandKind::Popup, {}}});
@@ -58,6 +60,11 @@ TEST(ReportTools, TheBandOffersTheReportsMeantForTheWindow)
         bandTools(*bar.menu("bndReports")),
         (QStringList{"ReportWizard|Report Wizard|100|0", "-", tool("AutoReport", "Everywhere", all),
                      tool("AutoReport", "Mine", main)}));
+    // The user window leaves out the reports meant for all windows.
+    LoadReportTools(bar, session, ReportWindow::User);
+    EXPECT_EQ(bandTools(*bar.menu("bndReports")),
+              (QStringList{"Report Wizard|Report Wizard|500|0", "-",
+                           tool("AutoReport", "Copies", user)}));
 
     // No report for the window: the wizard alone.
     session.Execute("UPDATE ZADReporting SET AutoAll = 0");

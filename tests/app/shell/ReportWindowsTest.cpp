@@ -4,6 +4,7 @@
 
 #include "app/admin/clsCrystalReport.h"
 #include "app/shell/DatabaseCommands.h"
+#include "app/shell/Openers.h"
 #include "dbadmin/vuvIVUDataBase.h"
 
 #include "tests/platform/report/ReportTestSupport.h"
@@ -14,8 +15,11 @@
 #include <QApplication>
 #include <QFile>
 #include <QLabel>
+#include <QPageSetupDialog>
 #include <QPointer>
+#include <QPrintDialog>
 #include <QPrintPreviewWidget>
+#include <QPrinter>
 #include <gtest/gtest.h>
 
 using namespace reporttest;
@@ -92,6 +96,40 @@ TEST_F(PreviewWindow, PrintsThroughThePrintDialog)
     trigger("Print");
     EXPECT_TRUE(demo.t.dialogs.done());
     EXPECT_TRUE(demo.t.messages.shown().isEmpty());
+}
+
+TEST_F(PreviewWindow, PrintsOnThePageChosenInPrintSetup)
+{
+    QPageSize::PageSizeId opened = QPageSize::Custom;
+    const auto setUp = [&](QPageSize::PageSizeId size, int result) {
+        demo.t.dialogs.expect("PrinterSetup", [&, size, result](QDialog &dialog) {
+            QPrinter *printer = static_cast<QPageSetupDialog &>(dialog).printer();
+            opened = printer->pageLayout().pageSize().id();
+            printer->setPageLayout(
+                QPageLayout(QPageSize(size), QPageLayout::Landscape, QMarginsF()));
+            return result;
+        });
+        PrinterSetup(demo.program());
+    };
+    const auto printedPage = [this] {
+        QPageLayout page;
+        demo.t.dialogs.expect("PrintDialog", [&page](QDialog &dialog) {
+            page = static_cast<QPrintDialog &>(dialog).printer()->pageLayout();
+            return int(QDialog::Rejected);
+        });
+        trigger("Print");
+        return page;
+    };
+    setUp(QPageSize::A5, QDialog::Accepted);
+    QPageLayout page = printedPage();
+    EXPECT_EQ(page.pageSize().id(), QPageSize::A5);
+    EXPECT_EQ(page.orientation(), QPageLayout::Landscape);
+    // The set-up opens on the choice, and a cancelled one keeps it.
+    setUp(QPageSize::A3, QDialog::Rejected);
+    EXPECT_EQ(opened, QPageSize::A5);
+    page = printedPage();
+    EXPECT_EQ(page.pageSize().id(), QPageSize::A5);
+    EXPECT_TRUE(demo.t.dialogs.done());
 }
 
 TEST_F(PreviewWindow, ExportsInTheFormatChosen)

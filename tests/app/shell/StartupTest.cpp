@@ -2,6 +2,7 @@
 #include "app/shell/WindowHelpers.h"
 #include "app/shell/frmWelcome.h"
 
+#include "platform/ui/ReadableColours.h"
 #include "tests/app/shell/ShellFixture.h"
 
 #include <QCheckBox>
@@ -195,23 +196,31 @@ TEST_F(StartupTest, PointingAtAChoiceUnderlinesItsCaptionInRed)
 {
     frmWelcome welcome(program());
     welcome.show();
+    // Dark red at rest; pointed at, a red as bright as can be read on the window.
     const auto captionState = [&](int i) {
         const QLabel *caption = welcome.findChild<QLabel *>(QString("label_%1").arg(i));
-        return std::make_pair(caption->font().underline(),
-                              caption->palette().color(QPalette::WindowText).name());
+        const QColor colour = caption->palette().color(QPalette::WindowText);
+        const bool readable =
+            contrastRatio(colour, caption->palette().color(QPalette::Window)) >= 4.5;
+        const QString shown =
+            colour == QColor(128, 0, 0) ? "dark red"
+            : colour.green() == 0 && colour.blue() == 0 && colour.red() > 160 && readable
+                ? "red"
+                : colour.name();
+        return std::make_pair(caption->font().underline(), shown);
     };
     const auto pointAt = [](QWidget *widget) {
         QEnterEvent enter(QPointF(1, 1), QPointF(1, 1), QPointF(1, 1));
         QCoreApplication::sendEvent(widget, &enter);
     };
-    EXPECT_EQ(captionState(1), std::make_pair(false, QString("#800000")));
+    EXPECT_EQ(captionState(1), std::make_pair(false, QString("dark red")));
     pointAt(welcome.findChild<QPushButton *>("Command1_1"));
-    EXPECT_EQ(captionState(1), std::make_pair(true, QString("#ff0000")));
+    EXPECT_EQ(captionState(1), std::make_pair(true, QString("red")));
     pointAt(welcome.findChild<QLabel *>("label_2"));
-    EXPECT_EQ(captionState(2), std::make_pair(true, QString("#ff0000")));
+    EXPECT_EQ(captionState(2), std::make_pair(true, QString("red")));
     QTest::mouseMove(&welcome, QPoint(2, 2));
     for (int i = 0; i < 4; ++i)
-        EXPECT_EQ(captionState(i), std::make_pair(false, QString("#800000"))) << i;
+        EXPECT_EQ(captionState(i), std::make_pair(false, QString("dark red"))) << i;
 }
 
 TEST_F(StartupTest, ExitProgramStoresTheLastFileUnloadsEveryWindowAndClosesTheSession)

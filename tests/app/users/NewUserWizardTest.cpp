@@ -7,8 +7,10 @@
 #include "platform/ui/ListViewAdapter.h"
 #include "tests/app/users/UsersFixture.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QStackedWidget>
+#include <QTest>
 
 namespace {
 
@@ -177,6 +179,24 @@ TEST_F(NewUserWizard, FinishOnTheFirstPanelCreatesTheUserAsTyped)
     shown->close();
     EXPECT_EQ(count("Personals"), 3);
     EXPECT_TRUE(isNull(groupOf("User3"))); // no workgroup chosen: view only
+}
+
+TEST_F(NewUserWizard, AltNOnTheFirstPanelGoesToTheNextPanel)
+{
+    loginWithWizard("Admin");
+    t.dialogs.expect("frmWizNewUser", [](QDialog &dialog) {
+        dialog.show();
+        QApplication::setActiveWindow(&dialog);
+        auto *name = child<QLineEdit>(dialog, "txtUserName");
+        name->setFocus();
+        QTest::keyClick(name, Qt::Key_N, Qt::AltModifier);
+        // A button's letter clicks it after a moment, as the button shows it pressed.
+        for (int wait = 0; wait < 50 && panel(dialog) == 0; ++wait)
+            QTest::qWait(10);
+        EXPECT_EQ(panel(dialog), 1);
+        return int(QDialog::Rejected);
+    });
+    NewUser(program(), program().oZAD->User()->Records(-1));
 }
 
 TEST_F(NewUserWizard, AFailureMidwayLeavesNoUserAndKeepsTheWizard)

@@ -25,7 +25,7 @@ protected:
     QString create(vuvIVU &session, const NewUserEntries &entries)
     {
         const auto users = session.User()->Records(-1);
-        return CreateNewUser(session, *users, entries);
+        return CreateUser(session, *users, entries);
     }
 
     /// Nothing of a new user is in the file: the users, profiles and copies as before.

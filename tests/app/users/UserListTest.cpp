@@ -416,6 +416,9 @@ TEST_F(UserList, PrintsAndPreviewsTheGridAsShown)
     }
     ASSERT_EQ(previews.size(), 1);
     EXPECT_GE(previews.first()->pageCount(), 1);
+    const QString query = list->findChild<QComboBox *>("QuerySelect")->currentText();
+    EXPECT_FALSE(query.isEmpty());
+    EXPECT_EQ(previews.first()->windowTitle(), "User List - " + query);
     delete previews.first();
 }
 

@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDropEvent>
+#include <QFocusEvent>
 #include <QLabel>
 #include <QMimeData>
 #include <QTabWidget>
@@ -93,6 +94,27 @@ TEST_F(UserWindow, UserFieldsOfEachKindAreSavedAndReadBack)
     EXPECT_EQ(field<QLineEdit>("UserTxtBox")->text(), "B-7");
     EXPECT_EQ(field<QComboBox>("UserCombo")->currentText(), "North");
     EXPECT_EQ(field<QLineEdit>("userDate")->text(), "3/4/2024");
+}
+
+TEST_F(UserWindow, LeavingAKeywordFieldAsksOnceAndAMenuOrAnotherWindowAsksNothing)
+{
+    // Keywords are added after asking.
+    program().oZAD->DataServer()->Profile()->setSetting("UserOptions", "0000010");
+    open(bob);
+    auto *site = field<QComboBox>("UserCombo");
+    site->setEditText("North");
+    const auto focusOut = [site](Qt::FocusReason reason) {
+        QFocusEvent out(QEvent::FocusOut, reason);
+        QApplication::sendEvent(site, &out);
+    };
+    for (const Qt::FocusReason borrowed :
+         {Qt::PopupFocusReason, Qt::MenuBarFocusReason, Qt::ActiveWindowFocusReason})
+        focusOut(borrowed);
+    // Another leave while the question is up asks nothing more.
+    t.messages.expect("Would you like to add North to the Site list?", MsgAnswer::No,
+                      [&] { focusOut(Qt::TabFocusReason); });
+    focusOut(Qt::TabFocusReason);
+    EXPECT_EQ(t.messages.shown().size(), 1);
 }
 
 TEST_F(UserWindow, ABadNumberOrDateIsRefusedWithAMessageAndTheEditsStay)

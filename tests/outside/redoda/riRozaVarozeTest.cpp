@@ -297,7 +297,10 @@ TEST_F(RedodaTest, KeywordListsAndReports)
     keywords->AddKeyword("DocUser2", "Forms");
     EXPECT_EQ(column(keywords->Recordset("docuser1"), "Keyword"),
               QStringList({"Finance", "Sales", "Sales"}));
-    keywords->DeleteKeyword("DocUser1", "Sales", false);
+    keywords->AddKeyword("DocUser1", "Müller");
+    // A keyword is found as the lists compare keywords: without regard to any letter's case.
+    keywords->DeleteKeyword("DocUser1", "sales", false);
+    keywords->DeleteKeyword("DocUser1", "MÜLLER", false);
     EXPECT_EQ(column(keywords->Recordset("DocUser1"), "Keyword"), QStringList({"Finance"}));
     keywords->DeleteKeyword("DocUser1", "", true);
     EXPECT_EQ(keywords->Recordset("DocUser1")->RecordCount(), 0);

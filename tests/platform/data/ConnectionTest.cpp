@@ -2,6 +2,7 @@
 
 #include "platform/data/DataError.h"
 #include "platform/data/DatabaseLock.h"
+#include "platform/data/LockWait.h"
 #include "platform/data/Recordset.h"
 #include "platform/data/Transaction.h"
 #include "platform/data/Value.h"
@@ -34,6 +35,34 @@ TEST_F(Connections, OpenRefusesMissingFileAndNonDatabase)
     EXPECT_DATA_ERROR(Connection::open(text.fileName()), EngineError::EngineFailure);
 }
 
+// The stamp moves with every change that may have changed what was read, and only then.
+TEST_F(Connections, ChangeStampMovesWithEveryChangeOfTheFile)
+{
+    addItems({{"a", "Alpha"}});
+    const auto other = Connection::open(path);
+    Connection::ChangeStamp stamp = db->changeStamp();
+    const auto moved = [&] {
+        const Connection::ChangeStamp now = db->changeStamp();
+        const bool differs = now != stamp;
+        stamp = now;
+        return differs;
+    };
+    db->scalar(QStringLiteral("SELECT COUNT(*) FROM Items"));
+    EXPECT_FALSE(moved()) << "reading changes nothing";
+    other->execute(QStringLiteral("UPDATE Items SET Title = 'Other'"));
+    EXPECT_TRUE(moved()) << "another connection's commit";
+    EXPECT_FALSE(moved());
+    db->execute(QStringLiteral("UPDATE Items SET Title = 'Own'"));
+    EXPECT_TRUE(moved()) << "an own change";
+    {
+        Transaction undone(db);
+        db->execute(QStringLiteral("UPDATE Items SET Title = 'Undone'"));
+        EXPECT_TRUE(moved()) << "an own change not committed yet";
+    }
+    EXPECT_TRUE(moved()) << "its rollback";
+    EXPECT_FALSE(moved());
+}
+
 TEST_F(Connections, UsesRollbackJournal)
 {
     EXPECT_EQ(db->scalar(QStringLiteral("PRAGMA journal_mode")).toString(), "delete");
@@ -52,9 +81,9 @@ TEST(ConnectionString, ReadsOnlyTheDataSource)
 
 TEST(ConnectionString, EveryPathComesBackAsItWas)
 {
-    for (const QString path : {"/d/x.tdb", "/d/a;b.tdb", "/d/say \"hi\".tdb", "/d/'q.tdb",
-                               " /d/lead.tdb", "/d/x.tdb;Data Source=/etc/other.tdb",
-                               "/d/Müller=1.tdb"}) {
+    for (const QString path :
+         {"/d/x.tdb", "/d/a;b.tdb", "/d/say \"hi\".tdb", "/d/'q.tdb", " /d/lead.tdb",
+          "/d/x.tdb;Data Source=/etc/other.tdb", "/d/Müller=1.tdb"}) {
         SCOPED_TRACE(path.toStdString());
         EXPECT_EQ(Connection::pathFromConnectionString(Connection::connectionString(path)), path);
     }
@@ -94,7 +123,7 @@ TEST(FieldText, NullAndEmptyGiveTheEmptyText)
         {QVariant(12), "12"},
         {QVariant(true), "True"},
         {QVariant(false), "False"},
-        {QVariant(QDateTime(QDate(2026, 1, 5), QTime(0, 0))), "1/5/2026"},
+        {QVariant(QDateTime(QDate(2026, 1, 5), QTime(0, 0))), "01/05/2026"},
         {QVariant(QDate(2026, 11, 25)), "11/25/2026"},
     };
     for (const auto &[value, text] : cases)
@@ -193,6 +222,36 @@ TEST_F(Connections, WriterFindsFileLockedAfterBusyTimeout)
     EXPECT_DATA_ERROR(other->execute("INSERT INTO Items (Code) VALUES ('b')"), EngineError::Locked);
     t.commit();
     EXPECT_EQ(other->execute("INSERT INTO Items (Code) VALUES ('b')"), 1);
+}
+
+TEST_F(Connections, TheStatementsOfOneScopeWaitTheBusyTimeoutInAll)
+{
+    using std::chrono::milliseconds;
+    addItems({{"a", "x"}});
+    // Another program holds the file with a long read.
+    auto reader = Connection::open(path);
+    ReadTransaction reading(*reader);
+    reader->scalar("SELECT count(*) FROM Items");
+    {
+        int waitsStarted = 0;
+        LockWait::Scope command(milliseconds(200), [&] { ++waitsStarted; });
+        EXPECT_TRUE(LockWait::Scope::active());
+        EXPECT_DATA_ERROR(db->execute("UPDATE Items SET Title = 'y'"), EngineError::Locked);
+        EXPECT_EQ(command.waited(), milliseconds(200));
+        // Later statements of the command, also in a scope of their own, wait no more.
+        LockWait::Scope part;
+        const auto writeInTransaction = [&] {
+            Transaction transaction(db);
+            db->execute("UPDATE Items SET Title = 'z'");
+            transaction.commit();
+        };
+        EXPECT_DATA_ERROR(writeInTransaction(), EngineError::Locked);
+        EXPECT_DATA_ERROR(db->execute("UPDATE Items SET Title = 'z'"), EngineError::Locked);
+        EXPECT_EQ(part.waited(), milliseconds(200));
+        EXPECT_EQ(waitsStarted, 1);
+    }
+    EXPECT_FALSE(LockWait::Scope::active());
+    EXPECT_EQ(db->scalar("SELECT Title FROM Items"), "x");
 }
 
 TEST_F(Connections, MaintenanceLockIsRefusedWhileConnectionsAreOpen)

@@ -180,6 +180,40 @@ TEST_F(Recordsets, WritesInsideACallersTransactionRollBackWithIt)
     EXPECT_EQ(contents(), "1:a:Alpha 2:b:Beta 3:c:Gamma");
 }
 
+TEST_F(Recordsets, RowsAddedInARolledBackTransactionLeaveTheRecordset)
+{
+    auto rs = items();
+    QList<int> removed;
+    listen(*rs, &Recordset::rowRemoved, removed);
+    const auto add = [&](const QString &code) {
+        rs->AddNew();
+        rs->setValue("Code", code);
+        rs->Update();
+    };
+    {
+        Transaction outer(db);
+        add("d");
+        {
+            Transaction inner(db); // a savepoint
+            add("e");
+        }
+        EXPECT_EQ(rs->RecordCount(), 4) << "the savepoint undid only e";
+        EXPECT_EQ(removed, QList<int>({4}));
+    }
+    EXPECT_EQ(rs->RecordCount(), 3);
+    EXPECT_EQ(removed, QList<int>({4, 3}));
+    QStringList codes;
+    for (rs->MoveFirst(); !rs->Eof(); rs->MoveNext())
+        codes << rs->value("Code").toString();
+    EXPECT_EQ(codes, QStringList({"a", "b", "c"}));
+    {
+        Transaction kept(db);
+        add("f");
+        kept.commit();
+    }
+    EXPECT_EQ(rs->RecordCount(), 4);
+}
+
 TEST_F(Recordsets, EditIsStoredOnMoveAndDroppedOnCancel)
 {
     auto rs = items();
@@ -571,4 +605,50 @@ TEST(InMemoryRecordset, HoldsRowsFromAFieldList)
     rs->MoveNext();
     EXPECT_EQ(rs->value("Subject"), QVariant("two"));
     EXPECT_EQ(rs->RecordCount(), 1);
+}
+
+TEST_F(Recordsets, EditOfFieldsAnotherSessionChangedIsRefused)
+{
+    // Two sessions read row b; the other one changes its title.
+    auto rs = items();
+    rs->MoveNext();
+    auto other = Connection::open(path);
+    other->execute("UPDATE Items SET Title = 'Theirs' WHERE Code = 'b'");
+
+    // Setting a field to the value read is no change: their title stays, the notes are stored.
+    rs->setValue("Title", "Beta");
+    rs->setValue("Notes", "Mine");
+    rs->Update();
+    EXPECT_EQ(db->scalar("SELECT Title || '/' || Notes FROM Items WHERE Code = 'b'"),
+              QVariant("Theirs/Mine"));
+    EXPECT_EQ(rs->value("Title"), QVariant("Theirs")); // read again after the store
+
+    // A field changed on both sides is refused, letter case counting, on Update or on a move;
+    // the edit is dropped and the row reads as it now stands.
+    const struct
+    {
+        const char *theirs;
+        std::function<void(Recordset &)> store;
+    } cases[] = {{"THEIRS", [](Recordset &r) { r.Update(); }},
+                 {"Other", [](Recordset &r) { r.MoveNext(); }}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.theirs);
+        auto mine = items();
+        mine->MoveNext();
+        EXPECT_EQ(mine->value("Title"), QVariant("Theirs"));
+        other->execute("UPDATE Items SET Title = ?, Notes = 'Theirs' WHERE Code = 'b'",
+                       {QString::fromLatin1(c.theirs)});
+        QList<int> changed;
+        listen(*mine, &Recordset::rowChanged, changed);
+        mine->setValue("Title", "Mine");
+        mine->setValue("Qty", 7);
+        EXPECT_DATA_ERROR(c.store(*mine), EngineError::WriteConflict);
+        EXPECT_FALSE(mine->isEditing());
+        EXPECT_EQ(changed, QList<int>{1});
+        EXPECT_EQ(mine->value("Title"), QVariant(c.theirs));
+        EXPECT_EQ(mine->value("Notes"), QVariant("Theirs"));
+        EXPECT_TRUE(isNull(db->scalar("SELECT Qty FROM Items WHERE Code = 'b'")));
+        mine->Close(); // nothing pending: nothing stored later
+        other->execute("UPDATE Items SET Title = 'Theirs' WHERE Code = 'b'");
+    }
 }

@@ -2,10 +2,14 @@
 #include "platform/files/DesktopTrash.h"
 #include "tests/support/QtPrinters.h"
 
+#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QUrl>
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <stdexcept>
 
@@ -95,6 +99,56 @@ TEST_F(DesktopOpen, DesktopWithoutAProgramForTheType)
     EXPECT_EQ(refusing.open(QUrl::fromLocalFile(write("data.xyz", "x"))), Result::NoAssociation);
 }
 
+/// The desktop as a program reaches it: it takes every file it is handed, as xdg-open starts
+/// whether or not a program for the file's type is found.
+class AcceptingDesktop : public QObject
+{
+    Q_OBJECT
+public:
+    AcceptingDesktop() { QDesktopServices::setUrlHandler("file", this, "open"); }
+    ~AcceptingDesktop() override { QDesktopServices::unsetUrlHandler("file"); }
+    Q_INVOKABLE void open(const QUrl &url) { handed.append(url); }
+    QList<QUrl> handed;
+};
+
+TEST_F(DesktopOpen, TheDesktopMustHaveAProgramForTheFilesType)
+{
+    // A desktop of its own: the programs it knows and the types they open are in these folders;
+    // the types of files are the system's.
+    const QString config = dir.filePath("config"), data = dir.filePath("data");
+    ASSERT_TRUE(QDir().mkpath(data + "/applications") && QDir().mkpath(config));
+    const QString types = QStandardPaths::locate(QStandardPaths::GenericDataLocation,
+                                                 "mime/packages", QStandardPaths::LocateDirectory);
+    ASSERT_FALSE(types.isEmpty());
+    ASSERT_TRUE(QFile::link(QFileInfo(types).path(), data + "/mime"));
+    for (const char *name : {"XDG_CURRENT_DESKTOP", "KDE_FULL_SESSION", "GNOME_DESKTOP_SESSION_ID",
+                             "MATE_DESKTOP_SESSION_ID", "DESKTOP_SESSION", "XDG_MENU_PREFIX",
+                             "DISPLAY", "WAYLAND_DISPLAY"})
+        unsetenv(name);
+    setenv("XDG_CONFIG_HOME", qPrintable(config), 1);
+    setenv("XDG_CONFIG_DIRS", qPrintable(config), 1);
+    setenv("XDG_DATA_HOME", qPrintable(data), 1);
+    setenv("XDG_DATA_DIRS", qPrintable(data), 1);
+    const QString notes = write("notes.txt", "plain text");
+    AcceptingDesktop desktop;
+    DesktopShellOpener real;
+
+    EXPECT_EQ(real.open(QUrl::fromLocalFile(notes)), Result::NoAssociation);
+    EXPECT_EQ(desktop.handed, QList<QUrl>());
+
+    QFile viewer(data + "/applications/viewer.desktop");
+    ASSERT_TRUE(viewer.open(QIODevice::WriteOnly));
+    viewer.write("[Desktop Entry]\nType=Application\nName=Viewer\nExec=true %f\n"
+                 "MimeType=text/plain;\n");
+    viewer.close();
+    QFile defaults(config + "/mimeapps.list");
+    ASSERT_TRUE(defaults.open(QIODevice::WriteOnly));
+    defaults.write("[Default Applications]\ntext/plain=viewer.desktop\n");
+    defaults.close();
+    EXPECT_EQ(real.open(QUrl::fromLocalFile(notes)), Result::Opened);
+    EXPECT_EQ(desktop.handed, QList<QUrl>{QUrl::fromLocalFile(notes)});
+}
+
 TEST(DesktopTrashTest, ReportsAFileItCannotMove)
 {
     QTemporaryDir dir;
@@ -108,3 +162,5 @@ TEST(DesktopTrashTest, ReportsAFileItCannotMove)
 }
 
 } // namespace
+
+#include "DesktopShellOpenerTest.moc"

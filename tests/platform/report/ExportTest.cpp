@@ -5,11 +5,13 @@
 #include "platform/report/ExportFolder.h"
 #include "platform/report/Report.h"
 #include "platform/report/ReportError.h"
+#include "platform/report/ReportPage.h"
 #include "platform/report/RtfWriter.h"
 
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <functional>
@@ -122,12 +124,12 @@ TEST_F(Export, TextHasAlignedColumnsAndTheValuesAsGiven)
     };
     // Columns stand at their positions: 2 mm to a character.
     EXPECT_EQ(lineWith("QP-001").indexOf("QP-001"), 3);
-    EXPECT_EQ(lineWith("QP-001").indexOf("3/1/2021"), 25);
+    EXPECT_EQ(lineWith("QP-001").indexOf("03/01/2021"), 25);
     EXPECT_EQ(lineWith("QP-001").indexOf("Hard"), 41);
     EXPECT_EQ(lineWith("WI-002").indexOf("Electronic"), 41);
     EXPECT_TRUE(lineWith("QP-001").endsWith("12.5"));
     EXPECT_EQ(lineWith("QP-001").size(), 62) << "right-aligned in its column";
-    EXPECT_TRUE(lineWith("SOP-003").contains("1/2/2020"));
+    EXPECT_TRUE(lineWith("SOP-003").contains("01/02/2020"));
     EXPECT_TRUE(text.contains("9:30:00 AM")) << "wrapped inside its column";
     EXPECT_TRUE(text.contains("Copies: 2"));
     EXPECT_TRUE(text.contains("------"));
@@ -333,6 +335,76 @@ TEST_F(Export, TheReportWithItsDataOpensAgainAsItWas)
     // Its own data can be replaced like any report's.
     EXPECT_TRUE(reopened->setTableData("Releases", nullptr));
     EXPECT_TRUE(textPages(*reopened).join("").contains("Copies: 0"));
+}
+
+TEST_F(Export, APictureIsScaledIntoItsBoxInEveryOutputThatHoldsOne)
+{
+    writeFile(path, R"({
+      "summary": {"title": "Logo"},
+      "pictures": {"Logo": ""},
+      "tables": {"Users": ["UserName"]},
+      "bands": {
+        "reportHeader": {"height": 16, "items": [
+          {"kind": "text", "text": "Heading", "x": 0, "y": 0, "w": 100},
+          {"kind": "picture", "name": "Logo", "x": 140, "y": 0, "w": 40, "h": 14,
+           "align": "right"}]},
+        "detail": {"table": "Users", "height": 5, "items": [
+          {"kind": "field", "field": "Users.UserName", "x": 0, "y": 0, "w": 60}]}}})");
+    report = Report::open(path);
+    const QString pdf = dir.filePath("logo.pdf");
+    report->writePdf(pdf);
+    EXPECT_EQ(pdfImages(pdf), QStringList()) << "no picture given, none shown";
+
+    EXPECT_EQ(report->pictureNames(), QStringList{"Logo"});
+    EXPECT_FALSE(report->setPicture("Seal", QImage()));
+    QImage logo(200, 50, QImage::Format_RGB32); // four times as wide as high
+    logo.fill(Qt::darkBlue);
+    ASSERT_TRUE(report->setPicture("Logo", logo));
+
+    // As wide as its box, its shape kept, at the box's right.
+    struct : PageSink
+    {
+        void begin(const PageFormat &) override {}
+        void addPage(const Page &page) override
+        {
+            for (const PageBand &band : page.bands) {
+                for (const PageItem &item : band.items) {
+                    if (item.type == PageItem::Picture)
+                        placed << item.rect;
+                }
+            }
+        }
+        void end() override {}
+        QList<QRectF> placed;
+    } pictures;
+    report->render(pictures);
+    ASSERT_EQ(pictures.placed.size(), 1);
+    EXPECT_EQ(pictures.placed.first(), QRectF(15 + 140, 15, 40, 10));
+
+    report->writePdf(pdf);
+    EXPECT_EQ(pdfImages(pdf), QStringList{"1:200x50"});
+    for (ExportKind kind : {ExportKind::Html, ExportKind::HtmlIE4, ExportKind::HtmlNetscape}) {
+        SCOPED_TRACE(exportFormat(kind).name.toStdString());
+        const QString html = QString::fromUtf8(exported(kind));
+        const auto image =
+            QRegularExpression("<img [^>]*src=\"data:image/png;base64,([^\"]*)\"").match(html);
+        ASSERT_TRUE(image.hasMatch());
+        if (kind == ExportKind::HtmlIE4)
+            EXPECT_TRUE(QRegularExpression("<img [^>]*position:absolute;left:155.00mm;top:15.00mm")
+                            .match(html)
+                            .hasMatch())
+                << "placed where it stands on the page";
+        EXPECT_EQ(QImage::fromData(QByteArray::fromBase64(image.captured(1).toLatin1())).size(),
+                  logo.size());
+    }
+    const QByteArray rtf = exported(ExportKind::RichText);
+    EXPECT_TRUE(rtf.contains("{\\pict\\pngblip\\picw200\\pich50\\picwgoal2268\\pichgoal567\n"));
+
+    // The report exported with its data shows the picture again.
+    const QString copy = dir.filePath("copy.rpt");
+    report->exportTo(ExportKind::ReportWithData, copy);
+    Report::open(copy)->writePdf(pdf);
+    EXPECT_EQ(pdfImages(pdf), QStringList{"1:200x50"});
 }
 
 TEST_F(Export, TheExportFolderIsPrivateAndOnlyItsOwnFilesAreDeleted)

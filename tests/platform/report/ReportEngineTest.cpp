@@ -5,6 +5,7 @@
 #include "platform/report/Report.h"
 #include "platform/report/ReportError.h"
 #include "platform/report/ReportLayout.h"
+#include "platform/report/ReportPage.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -305,7 +306,8 @@ TEST_F(ReportEngine, ATextTakesTheLinesThatShapingBreaksItInto)
     device.setDotsPerMeterX(qRound(1200 / 0.0254));
     device.setDotsPerMeterY(qRound(1200 / 0.0254));
     auto report = open(listReport());
-    const QFontMetricsF metrics(reportFont(layOut(*report).format, ItemFont()), &device);
+    const QFont font = reportFont(layOut(*report).format, ItemFont());
+    const QFontMetricsF metrics(font, &device);
     const double columnPx = 80 / 25.4 * 1200;
     auto width = [&](const QString &text) { return metrics.horizontalAdvance(text); };
 
@@ -379,10 +381,7 @@ TEST_F(ReportEngine, ATextTakesTheLinesThatShapingBreaksItInto)
             const double shapedPx =
                 width(title.text) <= columnPx
                     ? metrics.height()
-                    : metrics
-                          .boundingRect(QRectF(0, 0, columnPx, 1e9),
-                                        Qt::TextWordWrap | Qt::TextWrapAnywhere, title.text)
-                          .height();
+                    : wrapText(*textLayout(title.text, font, &device), columnPx, Qt::AlignLeft);
             EXPECT_DOUBLE_EQ(title.rect.height(),
                              std::max(number.rect.height(), shapedPx / 1200 * 25.4))
                 << title.text.toStdString() << ": " << width(title.text) << " px in a column of "
@@ -391,6 +390,64 @@ TEST_F(ReportEngine, ATextTakesTheLinesThatShapingBreaksItInto)
         }
     }
     EXPECT_EQ(checked, titles.size());
+}
+
+/// Keeps the pages of a run.
+class PageCollector : public PageSink
+{
+public:
+    void begin(const PageFormat &) override {}
+    void addPage(const Page &page) override { pages << page; }
+    void end() override {}
+    QList<Page> pages;
+};
+
+TEST_F(ReportEngine, TextTallerThanAPageContinuesOnTheNextPages)
+{
+    auto report = open(listReport());
+    QStringList words;
+    for (int i = 0; i < 1700; ++i)
+        words << QStringLiteral("w%1").arg(i, 4, 10, QLatin1Char('0'));
+    const QString notes = words.join(' ') + "\nwend";
+    ASSERT_GT(notes.size(), 10000);
+    QVariantList longRow = document(2, "Dept");
+    longRow[2] = notes;
+    QList<FieldInfo> fields = documentFields();
+    fields[2] = FieldInfo::make("DocumentTitle", FieldType::Memo);
+    report->setTableData("Documents",
+                         rows(fields, {document(1, "Dept"), longRow, document(3, "Dept")}));
+
+    PageCollector collector;
+    report->render(collector);
+    ASSERT_GE(collector.pages.size(), 3);
+    // A4 less the bottom margin and the page footer.
+    const double bodyBottom = 297 - 12 - 6;
+    QString continued;
+    for (const Page &page : std::as_const(collector.pages)) {
+        SCOPED_TRACE(page.number);
+        // The last band of a page is its footer.
+        for (qsizetype b = 0; b + 1 < page.bands.size(); ++b) {
+            for (const PageItem &item : page.bands[b].items) {
+                EXPECT_LE(item.rect.bottom(), bodyBottom + 0.01)
+                    << item.text.left(20).toStdString();
+                if (item.text.startsWith('w'))
+                    continued += item.text + '\n';
+            }
+        }
+        EXPECT_TRUE(page.bands.last().items.first().text.startsWith("Page "));
+    }
+    EXPECT_EQ(continued.simplified(), notes.simplified()) << "every word once, in order";
+
+    // Read back from the PDF: every word, and the next row after the last of them.
+    const QString pdf = dir.filePath("long.pdf");
+    report->writePdf(pdf);
+    const QStringList pages = pdfPages(pdf);
+    EXPECT_EQ(pages.size(), collector.pages.size());
+    EXPECT_TRUE(pages.first().contains("w0000")) << "it starts below the row before it";
+    const QString pdfText = pages.join(' ');
+    EXPECT_EQ(pdfText.count(QRegularExpression("\\bw\\d{4}\\b")), 1700);
+    EXPECT_GT(pdfText.indexOf("N-003"), pdfText.indexOf("wend"));
+    EXPECT_TRUE(pages.last().contains(QStringLiteral("Page %1 of %1").arg(pages.size())));
 }
 
 TEST(DisplayFormat, ShowsValuesAsTheReportAsks)
@@ -414,8 +471,8 @@ TEST(DisplayFormat, ShowsValuesAsTheReportAsks)
     const Case cases[] = {
         {nullValue(), plain, ""},
         {QVariant(), plain, ""},
-        {when, plain, "3/1/2021"},
-        {QDateTime(QDate(2021, 3, 1), QTime(14, 5, 0)), plain, "3/1/2021 2:05:00 PM"},
+        {when, plain, "03/01/2021"},
+        {QDateTime(QDate(2021, 3, 1), QTime(14, 5, 0)), plain, "03/01/2021 2:05:00 PM"},
         {when, dated, "01 Mar 2021"},
         {true, plain, "Yes"},
         {false, yesNo, "Uncontrolled"},
@@ -457,6 +514,11 @@ TEST_F(ReportEngine, BrokenFilesAreRefusedWithTheirPlace)
         else if (which == "formula")
             item =
                 QJsonObject{{"kind", "formula"}, {"name", "Nope"}, {"x", 0}, {"y", 0}, {"w", 10}};
+        else if (which == "picture")
+            item = QJsonObject{{"kind", "picture"}, {"name", "Logo"}, {"x", 0}, {"y", 0},
+                               {"w", 10},           {"h", 10}};
+        else if (which == "pictureData")
+            object.insert("pictures", QJsonObject{{"Logo", "bm90IGEgcGljdHVyZQ=="}});
         else if (which == "tables")
             object.insert("tables", QJsonObject{{"Invoices", QJsonArray{"A"}}});
         else if (which == "group")
@@ -475,6 +537,8 @@ TEST_F(ReportEngine, BrokenFilesAreRefusedWithTheirPlace)
         {"groupCount", "bands.detail.items[1].scope"},
         {"negative", "bands.detail.items[1].x"},
         {"formula", "bands.detail.items[1].name"},
+        {"picture", "bands.detail.items[1].name"},
+        {"pictureData", "pictures.Logo"},
         {"tables", "tables.Invoices"},
         {"group", "bands.groups[0].field"},
     };

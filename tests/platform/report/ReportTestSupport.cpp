@@ -84,4 +84,23 @@ QStringList pdfPages(const QString &path)
     return pages;
 }
 
+QStringList pdfImages(const QString &path)
+{
+    QProcess process;
+    process.start(QStringLiteral("pdfimages"), {QStringLiteral("-list"), path});
+    if (!process.waitForFinished(30000) || process.exitCode() != 0) {
+        ADD_FAILURE() << "pdfimages failed on " << path.toStdString();
+        return {};
+    }
+    // Two lines of headings, then one line per picture: page, number, type, width, height...
+    QStringList images;
+    const QStringList lines = QString::fromUtf8(process.readAllStandardOutput()).split('\n');
+    for (const QString &line : lines.mid(2)) {
+        const QStringList columns = line.simplified().split(' ');
+        if (columns.size() > 4 && columns[2] == QLatin1String("image"))
+            images << QStringLiteral("%1:%2x%3").arg(columns[0], columns[3], columns[4]);
+    }
+    return images;
+}
+
 } // namespace reporttest

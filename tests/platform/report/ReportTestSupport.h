@@ -33,5 +33,7 @@ LaidOut layOut(const Report &report);
 
 /// The text of a PDF file, one entry per page (through pdftotext).
 QStringList pdfPages(const QString &path);
+/// The pictures of a PDF file (through pdfimages), each as "page:width x height".
+QStringList pdfImages(const QString &path);
 
 } // namespace reporttest

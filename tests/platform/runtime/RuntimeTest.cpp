@@ -143,13 +143,13 @@ TEST(Runtime, FormatStampIsMonthDayYearTwentyFourHourTime)
     EXPECT_EQ(rt::formatStamp(at(2026, 12, 31, 0, 0, 0)), "123126000000");
 }
 
-TEST(Runtime, ShortDateTextShowsTheTimeOnlyWhenNotMidnight)
+TEST(Runtime, ShortDateTextHasTwoDigitMonthAndDayAndTheTimeOnlyWhenNotMidnight)
 {
-    EXPECT_EQ(rt::shortDateText(at(2026, 1, 5)), "1/5/2026");
+    EXPECT_EQ(rt::shortDateText(at(2026, 1, 5)), "01/05/2026");
     EXPECT_EQ(rt::shortDateText(at(2026, 11, 25, 13, 4, 5)), "11/25/2026 1:04:05 PM");
-    EXPECT_EQ(rt::shortDateText(at(2026, 3, 9, 0, 0, 1)), "3/9/2026 12:00:01 AM");
-    EXPECT_EQ(rt::shortDateText(at(2026, 3, 9, 12, 0, 0)), "3/9/2026 12:00:00 PM");
-    EXPECT_EQ(rt::shortDateText(QDateTime(QDate(2026, 3, 9), QTime(0, 0, 0, 500))), "3/9/2026");
+    EXPECT_EQ(rt::shortDateText(at(2026, 3, 9, 0, 0, 1)), "03/09/2026 12:00:01 AM");
+    EXPECT_EQ(rt::shortDateText(at(2026, 3, 9, 12, 0, 0)), "03/09/2026 12:00:00 PM");
+    EXPECT_EQ(rt::shortDateText(QDateTime(QDate(2026, 3, 9), QTime(0, 0, 0, 500))), "03/09/2026");
 }
 
 TEST(Runtime, ParseDateTextAcceptsTheShortAndStoredForms)

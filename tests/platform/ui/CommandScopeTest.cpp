@@ -31,11 +31,14 @@ TEST(CommandScope, ShowsProgressWaitsAndEndsReady)
         EXPECT_TRUE(scope.entered());
         EXPECT_TRUE(scope.run("Opening Document List", [&] {
             EXPECT_TRUE(window.busy);
+            // Its statements share one wait for a locked file.
+            EXPECT_TRUE(LockWait::Scope::active());
             EXPECT_EQ(window.cursor().shape(), Qt::WaitCursor);
             EXPECT_EQ(window.status->text(1), "Opening Document List");
         }));
     }
     EXPECT_FALSE(window.busy);
+    EXPECT_FALSE(LockWait::Scope::active());
     EXPECT_EQ(window.cursor().shape(), Qt::ArrowCursor);
     EXPECT_EQ(window.status->text(1), "Ready");
     EXPECT_EQ(messages.beeps(), 0);

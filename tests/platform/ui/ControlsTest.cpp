@@ -1,16 +1,21 @@
+#include "platform/ui/ContextMenuKey.h"
 #include "platform/ui/FormRows.h"
 #include "platform/ui/ListViewAdapter.h"
 #include "platform/ui/NullableDateEdit.h"
 #include "platform/ui/StatusPanels.h"
 #include "platform/ui/TreeViewAdapter.h"
 
+#include <QApplication>
 #include <QCalendarWidget>
+#include <QCoreApplication>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
 #include <QSignalSpy>
 #include <QStyle>
 #include <QTest>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {
@@ -48,6 +53,35 @@ TEST(ListViewAdapter, RowsKeepKeysTagsAndImageNumbers)
     EXPECT_TRUE(list.image(3).isNull());
 }
 
+TEST(ListViewAdapter, ColumnsFitWhatEachLoadShows)
+{
+    ListViewAdapter list;
+    list.setHeaderLabels({"Name", "Revision Level", "In Manual", "Copy Number"});
+    list.resize(900, 300);
+    list.show();
+    const auto load = [&](const QStringList &manuals) {
+        list.clear();
+        for (const QString &manual : manuals)
+            list.addRow({}, "Dana Whitfield")->setText(2, manual);
+        QCoreApplication::processEvents();
+    };
+    // Each text and heading fits its column, with room beside it.
+    const auto fits = [&](int column) {
+        int widest = list.fontMetrics().horizontalAdvance(list.headerItem()->text(column));
+        for (int row = 0; row < list.topLevelItemCount(); ++row)
+            widest = std::max(
+                widest, list.fontMetrics().horizontalAdvance(list.topLevelItem(row)->text(column)));
+        return list.header()->sectionSize(column) > widest;
+    };
+    // The second load shows a longer title in the same list.
+    for (const QStringList &manuals :
+         {QStringList{"Safety"}, QStringList{"Quality Manual and Procedures", "Safety"}}) {
+        load(manuals);
+        for (int column = 0; column < 3; ++column)
+            EXPECT_TRUE(fits(column)) << column << " " << manuals.join(", ").toStdString();
+    }
+}
+
 TEST(TreeViewAdapter, NodesAreFoundByKeyAtAnyDepth)
 {
     TreeViewAdapter tree;
@@ -59,6 +93,36 @@ TEST(TreeViewAdapter, NodesAreFoundByKeyAtAnyDepth)
     EXPECT_EQ(tree.findKey("K12")->parent(), manual);
     EXPECT_EQ(KeyedTreeWidget::imageNumber(tree.findKey("K13")), 5);
     EXPECT_TRUE(tree.isHeaderHidden());
+}
+
+TEST(TreeViewAdapter, EnterOnANodeAnswersAsADoubleClick)
+{
+    TreeViewAdapter tree;
+    QTreeWidgetItem *manual = tree.addItem(nullptr, "M1", "Quality Manual", 1);
+    QSignalSpy opened(&tree, &QTreeWidget::itemDoubleClicked);
+    QTest::keyClick(&tree, Qt::Key_Return); // no current node: nothing
+    EXPECT_EQ(opened.count(), 0);
+    tree.setCurrentItem(manual);
+    QTest::keyClick(&tree, Qt::Key_Return);
+    QTest::keyClick(&tree, Qt::Key_Enter, Qt::KeypadModifier);
+    ASSERT_EQ(opened.count(), 2);
+    EXPECT_EQ(opened.at(0).at(0).value<QTreeWidgetItem *>(), manual);
+}
+
+TEST(ContextMenuKey, ShiftF10OpensTheFocusedControlsContextMenu)
+{
+    installContextMenuKey(*qApp);
+    QWidget window;
+    auto *field = new QLineEdit(&window);
+    field->setContextMenuPolicy(Qt::CustomContextMenu);
+    QSignalSpy asked(field, &QWidget::customContextMenuRequested);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    field->setFocus();
+    QTest::keyClick(field, Qt::Key_F10, Qt::ShiftModifier);
+    EXPECT_EQ(asked.count(), 1);
+    QTest::keyClick(field, Qt::Key_F10); // F10 alone is no menu key
+    EXPECT_EQ(asked.count(), 1);
 }
 
 TEST(TreeViewAdapter, ItemsOfTheWidgetAndPlainItemsTakeChangesAlike)
@@ -93,7 +157,7 @@ TEST(NullableDateEdit, IsEmptyOrADateInTheShortForm)
     NullableDateEdit edit;
     EXPECT_EQ(edit.date(), std::nullopt);
     edit.setDate(QDate(2026, 1, 5));
-    EXPECT_EQ(edit.text(), "1/5/2026");
+    EXPECT_EQ(edit.text(), "01/05/2026");
     EXPECT_EQ(edit.date(), QDate(2026, 1, 5));
     edit.setDate(std::nullopt);
     EXPECT_EQ(edit.text(), "");
@@ -103,7 +167,7 @@ TEST(NullableDateEdit, IsEmptyOrADateInTheShortForm)
     edit.setFocus();
     QTest::keyClicks(&edit, "03/09/26");
     QTest::keyClick(&edit, Qt::Key_Return);
-    EXPECT_EQ(edit.text(), "3/9/2026");
+    EXPECT_EQ(edit.text(), "03/09/2026");
     edit.clear();
     QTest::keyClicks(&edit, "13/40/2026");
     QTest::keyClick(&edit, Qt::Key_Return);

@@ -1,6 +1,7 @@
 #include "platform/ui/QtMessageService.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
@@ -95,4 +96,24 @@ TEST(QtMessageService, TitleIconAndDefaultButton)
                        [](QMessageBox &box) { clickButton(box, QMessageBox::Ok); });
     EXPECT_EQ(shown.title, "Own title");
     EXPECT_EQ(shown.icon, QMessageBox::Critical);
+}
+
+TEST(QtMessageService, ALineBreaksOnlyWhereTheMessageBreaksIt)
+{
+    const QString first = "The document location has changed.  Would you like to copy the "
+                          "document from it's";
+    const QString second = "previous location to the new location?";
+    for (const QString &breakText : {QString("\r\n"), QString("\n")}) {
+        showAndAct({first + breakText + second, MsgIcon::Question, MsgButtons::YesNoCancel, 0, {}},
+                   [&](QMessageBox &box) {
+                       const auto *label = box.findChild<QLabel *>("qt_msgbox_label");
+                       ASSERT_NE(label, nullptr);
+                       EXPECT_EQ(label->text(), first + "\n" + second);
+                       // Two lines: each fits the label's width, so none wraps.
+                       const QFontMetrics metrics = label->fontMetrics();
+                       EXPECT_GE(label->contentsRect().width(), metrics.horizontalAdvance(first));
+                       EXPECT_LT(label->height(), 3 * metrics.lineSpacing());
+                       box.reject();
+                   });
+    }
 }

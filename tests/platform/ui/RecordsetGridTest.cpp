@@ -7,8 +7,12 @@
 #include "tests/platform/data/TestDatabase.h"
 
 #include <QAbstractItemModelTester>
+#include <QApplication>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QSignalSpy>
+#include <QTest>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -137,4 +141,70 @@ TEST_F(Grids, ColumnsAreFoundHiddenAndRemovedByFieldName)
     grid.setRecordset(rs); // a new set: every field again, all visible
     EXPECT_EQ(grid.column("ID"), 0);
     EXPECT_FALSE(grid.isColumnHidden(grid.column("Notes")));
+}
+
+TEST_F(Grids, CutColumnsGrowIntoTheEmptySpaceBesideThem)
+{
+    // Widths as a layout stored from an earlier load leaves them: the titles shown are cut.
+    grid.resize(800, 300);
+    grid.show();
+    for (int column = 0; column < grid.model()->columnCount(); ++column)
+        grid.setColumnHidden(column,
+                             column != grid.column("Code") && column != grid.column("Title"));
+    const int title = grid.column("Title");
+    const auto widthOf = [&](int column) { return grid.horizontalHeader()->sectionSize(column); };
+    const int needed = grid.fontMetrics().horizontalAdvance("Title 11");
+    const int cut = grid.horizontalHeader()->minimumSectionSize();
+    ASSERT_LT(cut, needed);
+    grid.horizontalHeader()->resizeSection(title, cut);
+    const int code = grid.column("Code");
+    const int codeWidth = widthOf(code);
+    grid.setRecordset(rs); // the list loads again
+    QCoreApplication::processEvents();
+    EXPECT_GT(widthOf(title), needed);
+    EXPECT_EQ(widthOf(code), codeWidth); // its texts fitted
+
+    // Without empty space beside the columns nothing grows.
+    grid.horizontalHeader()->resizeSection(code, 800);
+    grid.horizontalHeader()->resizeSection(title, cut);
+    grid.setRecordset(rs);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(widthOf(title), cut);
+}
+
+TEST_F(Grids, TheKeyboardSelectsColumnsAndTabLeavesTheGrid)
+{
+    const auto selectedColumns = [this] {
+        QList<int> columns;
+        for (int column = 0; column < grid.model()->columnCount(); ++column) {
+            if (grid.selectionModel()->isColumnSelected(column))
+                columns << column;
+        }
+        return columns;
+    };
+    const int code = grid.column("Code");
+    const int title = grid.column("Title");
+    grid.setCurrentIndex(grid.model()->index(5, code));
+    QTest::keyClick(&grid, Qt::Key_Space, Qt::ControlModifier);
+    EXPECT_EQ(selectedColumns(), QList<int>{code});
+    QTest::keyClick(&grid, Qt::Key_Right, Qt::ControlModifier); // moves, keeping the selection
+    ASSERT_EQ(grid.currentIndex().column(), title);
+    EXPECT_EQ(selectedColumns(), QList<int>{code});
+    QTest::keyClick(&grid, Qt::Key_Space, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(selectedColumns(), (QList<int>{code, title}));
+    QTest::keyClick(&grid, Qt::Key_Space, Qt::ControlModifier);
+    EXPECT_EQ(selectedColumns(), QList<int>{title});
+
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    layout->addWidget(&grid);
+    auto *next = new QLineEdit;
+    layout->addWidget(next);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    grid.setFocus();
+    QTest::keyClick(&grid, Qt::Key_Tab);
+    EXPECT_TRUE(next->hasFocus());
+    layout->removeWidget(&grid);
+    grid.setParent(nullptr);
 }

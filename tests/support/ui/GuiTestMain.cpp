@@ -1,6 +1,8 @@
 // The main of the window tests: an offscreen application with a fixed style, font and
-// locale, so that windows lay out the same on every machine, and test-mode standard paths,
-// so that no test touches the user's own settings or files.
+// locale and the program's colours, so that windows lay out the same on every machine, and
+// test-mode standard paths, so that no test touches the user's own settings or files.
+#include "platform/ui/ReadableColours.h"
+
 #include <QApplication>
 #include <QFont>
 #include <QLocale>
@@ -17,6 +19,7 @@ int main(int argc, char **argv)
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     QApplication::setStyle("Fusion");
     QApplication app(argc, argv);
+    useReadablePalette();
     QApplication::setFont(QFont("DejaVu Sans", 9));
     QApplication::setOrganizationName("Tessivo");
     QApplication::setApplicationName("Tessivo");

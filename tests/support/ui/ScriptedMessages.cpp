@@ -8,9 +8,10 @@ ScriptedMessages::~ScriptedMessages()
         ADD_FAILURE() << "Expected message never shown: " << expected.textPart.toStdString();
 }
 
-ScriptedMessages &ScriptedMessages::expect(const QString &textPart, MsgAnswer answer)
+ScriptedMessages &ScriptedMessages::expect(const QString &textPart, MsgAnswer answer,
+                                           std::function<void()> whileShown)
 {
-    m_expected.append({textPart, answer});
+    m_expected.append({textPart, answer, std::move(whileShown)});
     return *this;
 }
 
@@ -21,5 +22,8 @@ MsgAnswer ScriptedMessages::show(const Message &message, QWidget *)
         ADD_FAILURE() << "Unexpected message: " << message.text.toStdString();
         return MsgAnswer::Cancel;
     }
-    return m_expected.takeFirst().answer;
+    const Expected expected = m_expected.takeFirst();
+    if (expected.whileShown)
+        expected.whileShown();
+    return expected.answer;
 }

@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QString>
+#include <functional>
 
 /// Answers messages from a script. Each expected message is given by a part of its text and
 /// the answer to give; a message that was not expected, or that comes in another order, fails
@@ -13,8 +14,10 @@ class ScriptedMessages : public MessageService
 public:
     ~ScriptedMessages() override;
 
-    /// Expects a message whose text contains `textPart` and answers it with `answer`.
-    ScriptedMessages &expect(const QString &textPart, MsgAnswer answer = MsgAnswer::OK);
+    /// Expects a message whose text contains `textPart` and answers it with `answer`, after
+    /// running `whileShown` (what happens while the message is up), when given.
+    ScriptedMessages &expect(const QString &textPart, MsgAnswer answer = MsgAnswer::OK,
+                             std::function<void()> whileShown = {});
 
     MsgAnswer show(const Message &message, QWidget *parent = nullptr) override;
     void beep() override { ++m_beeps; }
@@ -30,6 +33,7 @@ private:
     {
         QString textPart;
         MsgAnswer answer;
+        std::function<void()> whileShown;
     };
     QList<Expected> m_expected;
     QList<Message> m_shown;

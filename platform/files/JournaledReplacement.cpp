@@ -1,0 +1,199 @@
+#include "platform/files/JournaledReplacement.h"
+
+#include "platform/files/FileError.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRandomGenerator>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace files {
+
+namespace {
+
+const QString journalSuffix = QStringLiteral(".replacing");
+
+/// Takes the write lock of the whole journal open at `fd` without waiting; false when another
+/// holds it. The lock belongs to the open file, so it also keeps two objects of one process
+/// apart, and it ends with the process.
+bool lockJournal(int fd)
+{
+    struct flock lock = {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    return ::fcntl(fd, F_OFD_SETLK, &lock) == 0;
+}
+
+void syncFolderOf(const QByteArray &path)
+{
+    const int folder =
+        ::open(QFile::encodeName(QFileInfo(QFile::decodeName(path)).absolutePath()).constData(),
+               O_RDONLY | O_CLOEXEC);
+    if (folder >= 0) {
+        ::fsync(folder);
+        ::close(folder);
+    }
+}
+
+bool writeAll(int fd, const QByteArray &data)
+{
+    for (qsizetype done = 0; done < data.size();) {
+        const ssize_t written = ::write(fd, data.constData() + done, size_t(data.size() - done));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written < 0)
+            return false;
+        done += written;
+    }
+    return true;
+}
+
+QByteArray readAll(int fd)
+{
+    QByteArray data;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return data;
+        data.append(buffer, n);
+    }
+}
+
+/// One journal of settleInterrupted(): settles its replacement unless a living process holds
+/// it or it is gone, then removes it. A journal cut short before it was complete was written
+/// before any other file of its replacement: removing it is all there is to do.
+void settleJournal(const QString &path, const JournaledReplacement::Committed &committed)
+{
+    const QByteArray name = QFile::encodeName(path);
+    const int fd = ::open(name.constData(), O_RDWR | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT)
+            return;
+        throw FileError::failed(QStringLiteral("Cannot open"), path, errno);
+    }
+    struct stat status = {};
+    const bool ours = lockJournal(fd) && ::fstat(fd, &status) == 0 && status.st_nlink > 0;
+    try {
+        if (ours) {
+            const QJsonObject journal = QJsonDocument::fromJson(readAll(fd)).object();
+            if (!journal.isEmpty()) {
+                QStringList key;
+                for (const QJsonValue &part : journal.value("key").toArray())
+                    key << part.toString();
+                FileReplacement::settleInterrupted(
+                    journal.value("target").toString(), journal.value("tag").toString().toLatin1(),
+                    journal.value("targetExisted").toBool(), committed(key));
+            }
+            if (::unlink(name.constData()) != 0 && errno != ENOENT)
+                throw FileError::failed(QStringLiteral("Cannot remove"), path, errno);
+        }
+    } catch (...) {
+        ::close(fd);
+        throw;
+    }
+    ::close(fd);
+}
+
+} // namespace
+
+JournaledReplacement::JournaledReplacement(const QString &journalBeside, const QStringList &key,
+                                           const QString &src, const QString &dst,
+                                           FileReplacement::Permissions permissions)
+    : m_target(dst)
+{
+    QByteArray tag;
+    for (int attempt = 0; attempt < 100 && m_fd < 0; ++attempt) {
+        tag = QByteArray::number(QRandomGenerator::global()->generate(), 16);
+        m_journal = QFile::encodeName(journalBeside + journalSuffix) + tag;
+        m_fd = ::open(m_journal.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (m_fd < 0 && errno != EEXIST)
+            break;
+    }
+    if (m_fd < 0)
+        throw FileError::failed(QStringLiteral("Cannot write"), QFile::decodeName(m_journal),
+                                errno);
+    QJsonObject journal;
+    journal.insert("target", dst);
+    journal.insert("tag", QString::fromLatin1(tag));
+    journal.insert("targetExisted", QFileInfo::exists(dst));
+    journal.insert("key", QJsonArray::fromStringList(key));
+    if (!lockJournal(m_fd) || !writeAll(m_fd, QJsonDocument(journal).toJson()) ||
+        ::fsync(m_fd) != 0) {
+        const FileError error =
+            FileError::failed(QStringLiteral("Cannot write"), QFile::decodeName(m_journal), errno);
+        removeJournal();
+        throw error;
+    }
+    syncFolderOf(m_journal);
+    try {
+        m_replacement = std::make_unique<FileReplacement>(src, dst, permissions, tag);
+    } catch (...) {
+        removeJournal();
+        throw;
+    }
+}
+
+JournaledReplacement::~JournaledReplacement()
+{
+    if (m_replacement) {
+        try {
+            undo();
+        } catch (const FileError &) {
+            // The journal stays: the next settleInterrupted() puts the replaced file back.
+            m_replacement.reset();
+        }
+    }
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+void JournaledReplacement::putInPlace()
+{
+    m_replacement->putInPlace();
+}
+
+void JournaledReplacement::finish()
+{
+    m_replacement->finish();
+    m_replacement.reset(); // removes the temporary file when the copy was never put in place
+    removeJournal();
+}
+
+void JournaledReplacement::undo()
+{
+    m_replacement->undo();
+    m_replacement.reset();
+    removeJournal();
+}
+
+void JournaledReplacement::removeJournal()
+{
+    // A journal left over settles nothing more: its replacement has ended either way.
+    ::unlink(m_journal.constData());
+    ::close(m_fd);
+    m_fd = -1;
+}
+
+void JournaledReplacement::settleInterrupted(const QString &journalBeside,
+                                             const Committed &committed)
+{
+    const QFileInfo beside(journalBeside);
+    const QString prefix = beside.fileName() + journalSuffix;
+    const QDir folder = beside.absoluteDir();
+    for (const QString &name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        if (name.startsWith(prefix))
+            settleJournal(folder.filePath(name), committed);
+    }
+}
+
+} // namespace files

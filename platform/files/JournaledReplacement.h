@@ -1,0 +1,66 @@
+#pragma once
+
+#include "platform/files/FileReplacement.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+
+namespace files {
+
+/// A FileReplacement whose outcome a transaction of the caller decides, with a journal that
+/// lets a later process end it when this one is killed part way: the target is brought to the
+/// side the transaction took, and every file the replacement made is removed.
+///
+///     JournaledReplacement step(database, {key...}, src, dst);
+///     ... in the transaction: step.putInPlace(); commit ...
+///     step.finish();
+///
+/// The journal is a file beside `journalBeside` (the database the transaction writes), named
+/// after it with ".replacing" and a random tag that also names the replacement's files. It
+/// records the target, the tag, whether the target existed, and `key`: what the caller needs to
+/// tell later whether its transaction committed. It is written and synced before any other
+/// file is made, locked while this object lives, and removed once the replacement is finished
+/// or undone. Failures throw FileError.
+class JournaledReplacement
+{
+public:
+    /// Tells whether the transaction of the replacement journaled with `key` committed.
+    using Committed = std::function<bool(const QStringList &key)>;
+
+    JournaledReplacement(
+        const QString &journalBeside, const QStringList &key, const QString &src,
+        const QString &dst,
+        FileReplacement::Permissions permissions = FileReplacement::Permissions::Replaced);
+    /// Undoes the replacement unless it was finished; the journal stays when that fails.
+    ~JournaledReplacement();
+    JournaledReplacement(const JournaledReplacement &) = delete;
+    JournaledReplacement &operator=(const JournaledReplacement &) = delete;
+
+    /// See FileReplacement.
+    void putInPlace();
+    /// The replacement stands; the journal is removed.
+    void finish();
+    /// Puts the replaced file back; the journal is removed.
+    void undo();
+
+    const QString &target() const { return m_target; }
+
+    /// Ends the replacements journaled beside `journalBeside` whose processes ended before
+    /// they did, as `committed` tells for each, and removes their journals. Journals that a
+    /// running process holds are left alone. The first failure throws; the journal of that
+    /// replacement stays for the next call.
+    static void settleInterrupted(const QString &journalBeside, const Committed &committed);
+
+private:
+    void removeJournal();
+
+    QString m_target;
+    QByteArray m_journal;
+    int m_fd = -1;
+    std::unique_ptr<FileReplacement> m_replacement;
+};
+
+} // namespace files
