@@ -432,14 +432,18 @@ public:
     int pages = 0;
 };
 
-/// One pass of the layout.
+/// One pass of the layout. A counting pass breaks the pages as the printing pass does, but
+/// hands the sink pages without bands: it only measures the heights of the bands, so it builds
+/// their items only for a band taller than a page, which is cut between pages.
 class LayoutRun
 {
 public:
+    enum Pass { Counting, Printing };
+
     LayoutRun(const ReportDefinition &definition, const ReportData &data, const PageFormat &format,
-              PageSink &sink, int pageCount)
+              PageSink &sink, Pass pass, int pageCount)
         : d(definition), m_data(data), m_format(format), m_sink(sink), m_measure(format),
-          m_pageCount(pageCount)
+          m_counting(pass == Counting), m_pageCount(pageCount)
     {
         for (const auto &[table, fields] : d.tables)
             m_cursors.emplace(table,
@@ -711,12 +715,14 @@ private:
         }
     }
 
-    /// The band's items with their texts and heights, at the band's own origin.
-    PageBand layoutBand(const Band &band, const Totals *group)
+    /// The band's height, and with `items` its items with their texts and heights, at the
+    /// band's own origin.
+    PageBand layoutBand(const Band &band, const Totals *group, bool items = true)
     {
         PageBand placed;
         placed.height = band.height;
-        placed.items.reserve(band.items.size());
+        if (items)
+            placed.items.reserve(band.items.size());
         for (const ReportItem &item : band.items) {
             PageItem out;
             out.rect = item.rect;
@@ -726,7 +732,8 @@ private:
                 if (picture.isNull())
                     continue;
                 out.type = PageItem::Picture;
-                out.picture = picture;
+                if (items)
+                    out.picture = picture;
                 out.rect = fitPicture(picture.size(), item.rect, item.align);
             } else if (item.kind == ItemKind::Line || item.kind == ItemKind::Box) {
                 out.type = item.kind == ItemKind::Line ? PageItem::Line : PageItem::Box;
@@ -738,7 +745,8 @@ private:
                     item.rect.height(), m_measure.height(item.font, item.rect.width(), out.text)));
             }
             placed.height = std::max(placed.height, out.rect.bottom());
-            placed.items << out;
+            if (items)
+                placed.items << out;
         }
         return placed;
     }
@@ -757,9 +765,14 @@ private:
     /// than a page starts where it is and continues on the pages after.
     void place(const Band &band, const Totals *group)
     {
-        PageBand placed = layoutBand(band, group);
+        bool items = !m_counting;
+        PageBand placed = layoutBand(band, group, items);
         const bool fitsAPage =
             placed.height <= m_bodyBottom - d.page.margins().top() - d.pageHeader.height;
+        if (!fitsAPage && !items) {
+            items = true; // its items are cut between pages
+            placed = layoutBand(band, group);
+        }
         bool whole = true;
         while (m_y + placed.height > m_bodyBottom) {
             std::optional<PageBand> rest;
@@ -775,7 +788,7 @@ private:
                 placed = std::move(*rest);
                 whole = false;
             } else if (whole) {
-                placed = layoutBand(band, group); // its page numbers, on the new page
+                placed = layoutBand(band, group, items); // its page numbers, on the new page
             }
         }
         append(placed, m_y);
@@ -844,6 +857,8 @@ private:
 
     void append(PageBand &placed, double top)
     {
+        if (m_counting)
+            return;
         placed.top = top;
         const double left = d.page.margins().left();
         for (PageItem &item : placed.items)
@@ -857,12 +872,12 @@ private:
         m_y = d.page.margins().top();
         m_pageHasBody = false;
         if (m_page.number == 1 && !d.reportHeader.isEmpty()) {
-            PageBand header = layoutBand(d.reportHeader, nullptr);
+            PageBand header = layoutBand(d.reportHeader, nullptr, !m_counting);
             append(header, m_y);
             m_y += header.height;
         }
         if (!d.pageHeader.isEmpty()) {
-            PageBand header = layoutBand(d.pageHeader, nullptr);
+            PageBand header = layoutBand(d.pageHeader, nullptr, !m_counting);
             append(header, m_y);
             m_y += header.height;
         }
@@ -870,7 +885,7 @@ private:
 
     void finishPage()
     {
-        if (!d.pageFooter.isEmpty()) {
+        if (!d.pageFooter.isEmpty() && !m_counting) {
             PageBand footer = layoutBand(d.pageFooter, nullptr);
             append(footer, m_pageHeight - d.page.margins().bottom() - footer.height);
         }
@@ -884,6 +899,7 @@ private:
     const PageFormat &m_format;
     PageSink &m_sink;
     TextMeasure m_measure;
+    bool m_counting;
     int m_pageCount;
     std::map<QString, TableCursor> m_cursors;
     QHash<QString, QStringList> m_sumFields;
@@ -936,13 +952,14 @@ void ReportLayout::run(PageSink &sink, const QString &title, const ReportProgres
     int pageCount = 0;
     if (m_definition.needsPageCount()) {
         PageCounter counter;
-        LayoutRun first(m_definition, m_data, pageFormat, counter, 0);
+        LayoutRun first(m_definition, m_data, pageFormat, counter, LayoutRun::Counting, 0);
         const int rows = first.rowCount();
         first.run(progress, 0, 2 * rows);
         pageCount = counter.pages;
-        LayoutRun(m_definition, m_data, pageFormat, sink, pageCount).run(progress, rows, 2 * rows);
+        LayoutRun(m_definition, m_data, pageFormat, sink, LayoutRun::Printing, pageCount)
+            .run(progress, rows, 2 * rows);
         return;
     }
-    LayoutRun pass(m_definition, m_data, pageFormat, sink, 0);
+    LayoutRun pass(m_definition, m_data, pageFormat, sink, LayoutRun::Printing, 0);
     pass.run(progress, 0, pass.rowCount());
 }
