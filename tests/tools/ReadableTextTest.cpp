@@ -6,6 +6,7 @@
 #include "app/shell/Program.h"
 #include "app/shell/frmPersonal.h"
 #include "platform/data/Connection.h"
+#include "platform/ui/ReadableColours.h"
 #include "tests/support/ui/TestProgram.h"
 #include "tools/window_gallery/GalleryWindows.h"
 
@@ -28,28 +29,10 @@
 #include <QTextEdit>
 #include <QToolBar>
 #include <QToolButton>
-#include <cmath>
 #include <exception>
 #include <gtest/gtest.h>
 
 namespace {
-
-/// The relative luminance of `colour`, as the usual measure of contrast defines it.
-double luminance(const QColor &colour)
-{
-    const auto linear = [](double channel) {
-        return channel <= 0.04045 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
-    };
-    const QColor rgb = colour.toRgb();
-    return 0.2126 * linear(rgb.redF()) + 0.7152 * linear(rgb.greenF()) +
-           0.0722 * linear(rgb.blueF());
-}
-
-double contrast(const QColor &a, const QColor &b)
-{
-    const double la = luminance(a), lb = luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
 
 /// A text colour role on a background; `behind` takes the colour that shows behind the
 /// widget instead of the background role.
@@ -150,7 +133,7 @@ QStringList faintTexts(QWidget &window)
                 const QColor background =
                     text.behind ? colourBehind(*widget, group.group)
                                 : widget->palette().color(group.group, text.background);
-                const double ratio = contrast(foreground, background);
+                const double ratio = contrastRatio(foreground, background);
                 if (ratio < 4.5)
                     faults << QStringLiteral("%1: %2 %3 %4 on %5: %6")
                                   .arg(nameOf(*widget), QLatin1String(group.name),
