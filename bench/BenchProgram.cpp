@@ -1,6 +1,6 @@
 #include "bench/BenchProgram.h"
 
-#include "app/shell/DatabaseCommands.h"
+#include "app/program/DatabaseCommands.h"
 #include "dataserver/vuvIVU.h"
 #include "outside/redoda/LoginProfile.h"
 #include "outside/redoda/riRozaVaroze.h"

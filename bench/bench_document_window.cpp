@@ -15,7 +15,7 @@
 // Usage: bench_document_window   (runs offscreen)
 
 #include "app/documents/frmDocument.h"
-#include "app/shell/Openers.h"
+#include "app/common/Openers.h"
 #include "bench/BenchProgram.h"
 #include "bench/Measure.h"
 #include "bench/ScaleDatabase.h"

@@ -10,8 +10,8 @@
 //   the program's peak resident memory.
 // Usage: bench_main_window   (runs offscreen)
 
-#include "app/shell/PersonalTree.h"
-#include "app/shell/frmPersonal.h"
+#include "app/program/PersonalTree.h"
+#include "app/program/frmPersonal.h"
 #include "bench/BenchProgram.h"
 #include "bench/Measure.h"
 #include "bench/ScaleDatabase.h"

@@ -7,7 +7,7 @@
 // Usage: bench_manual_list   (runs offscreen)
 
 #include "app/manuals/frmManualList.h"
-#include "app/shell/Openers.h"
+#include "app/common/Openers.h"
 #include "bench/BenchProgram.h"
 #include "bench/Measure.h"
 #include "bench/ScaleDatabase.h"

@@ -8,7 +8,7 @@
 // Usage: bench_master_list [documents]   (runs offscreen)
 
 #include "app/documents/frmMasterList.h"
-#include "app/shell/Openers.h"
+#include "app/common/Openers.h"
 #include "bench/BenchProgram.h"
 #include "bench/Measure.h"
 #include "bench/ScaleDatabase.h"

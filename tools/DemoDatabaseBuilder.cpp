@@ -1,6 +1,6 @@
 #include "tools/DemoDatabaseBuilder.h"
 
-#include "app/shell/ReportFiles.h"
+#include "app/reports/ReportFiles.h"
 #include "dataserver/clsDocumentQuery.h"
 #include "dataserver/clsManualQuery.h"
 #include "dataserver/vuvIVU.h"

@@ -1,6 +1,6 @@
 #include "app/documents/DocumentRecord.h"
 
-#include "app/shell/RecordLists.h"
+#include "app/common/RecordLists.h"
 #include "dataserver/vuvIVU.h"
 #include "dataserver/vuvIvuDocument.h"
 #include "dataserver/vuvIvuUser.h"

@@ -1,7 +1,7 @@
 #include "app/documents/RevisionRecord.h"
 
-#include "app/shell/ErrorText.h"
-#include "app/shell/Program.h"
+#include "app/common/ErrorText.h"
+#include "app/common/Program.h"
 #include "dataserver/Enumerations.h"
 #include "dataserver/Module1.h"
 #include "dataserver/vuvIVU.h"

@@ -2,7 +2,7 @@
 
 #include "app/documents/DocumentForm.h"
 #include "app/documents/DocumentRecord.h"
-#include "app/shell/PickCallbacks.h"
+#include "app/common/PickCallbacks.h"
 
 #include <QHash>
 #include <QList>

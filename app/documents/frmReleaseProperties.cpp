@@ -1,7 +1,7 @@
 #include "app/documents/frmReleaseProperties.h"
 
-#include "app/shell/Program.h"
-#include "app/shell/WindowHelpers.h"
+#include "app/common/Program.h"
+#include "app/common/WindowHelpers.h"
 #include "dataserver/vuvIVU.h"
 #include "dataserver/vuvIVURevision.h"
 #include "dataserver/vuvIvuDocument.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/shell/WizardDialog.h"
+#include "app/common/WizardDialog.h"
 
 class QLabel;
 class QLineEdit;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/manuals/ManualRecord.h"
-#include "app/shell/PickCallbacks.h"
+#include "app/common/PickCallbacks.h"
 
 #include <QHash>
 #include <QMainWindow>

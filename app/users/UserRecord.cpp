@@ -1,6 +1,6 @@
 #include "app/users/UserRecord.h"
 
-#include "app/admin/QueryWriterRules.h"
+#include "app/queries/QueryWriterRules.h"
 
 #include "dataserver/vuvIVU.h"
 #include "dataserver/vuvIvuUser.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/shell/ListRows.h"
+#include "app/common/ListRows.h"
 
 #include <QList>
 #include <QMap>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/shell/ToolState.h"
+#include "app/common/ToolState.h"
 #include "dataserver/Rights.h"
 
 #include <QList>

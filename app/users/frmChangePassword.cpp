@@ -1,7 +1,7 @@
 #include "app/users/frmChangePassword.h"
 
-#include "app/shell/Program.h"
-#include "app/shell/WindowHelpers.h"
+#include "app/common/Program.h"
+#include "app/common/WindowHelpers.h"
 #include "app/users/PasswordEntry.h"
 #include "dataserver/vuvIVU.h"
 #include "outside/redoda/LoginProfile.h"

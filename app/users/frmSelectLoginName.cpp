@@ -1,6 +1,6 @@
 #include "app/users/frmSelectLoginName.h"
 
-#include "app/shell/Program.h"
+#include "app/common/Program.h"
 #include "outside/utilities/Utilities.h"
 #include "platform/data/Criterion.h"
 #include "platform/data/Recordset.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/shell/PickCallbacks.h"
-#include "app/shell/RecordList.h"
+#include "app/common/PickCallbacks.h"
+#include "app/common/RecordList.h"
 #include "dataserver/Rights.h"
 
 #include <QMainWindow>

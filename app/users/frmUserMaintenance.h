@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/shell/PickCallbacks.h"
+#include "app/common/PickCallbacks.h"
 #include "app/users/UserRecord.h"
 
 #include <QHash>

@@ -1,6 +1,6 @@
 #include "app/users/frmWarnAgainst.h"
 
-#include "app/shell/Program.h"
+#include "app/common/Program.h"
 #include "outside/utilities/Utilities.h"
 #include "platform/ui/DialogRunner.h"
 #include "platform/ui/StandardPictures.h"

@@ -1,9 +1,9 @@
 #include "app/users/frmWizNewUser.h"
 
-#include "app/shell/ListControls.h"
-#include "app/shell/Program.h"
-#include "app/shell/ProgramPicture.h"
-#include "app/shell/WizardPanels.h"
+#include "app/common/ListControls.h"
+#include "app/common/Program.h"
+#include "app/common/ProgramPicture.h"
+#include "app/common/WizardPanels.h"
 #include "app/users/PasswordEntry.h"
 #include "app/users/UserCreation.h"
 #include "dataserver/vuvIVU.h"

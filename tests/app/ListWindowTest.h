@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/shell/Program.h"
+#include "app/common/Program.h"
 #include "dataserver/vuvIVU.h"
 #include "outside/redoda/LoginProfile.h"
 #include "outside/redoda/riRozaVaroze.h"

@@ -3,8 +3,8 @@
 // Running the creating wizards through their openers on a copy of the demonstration
 // database, with the dialog scripted: the steps run while the wizard is shown.
 
-#include "app/shell/Program.h"
-#include "app/shell/WizardDialog.h"
+#include "app/common/Program.h"
+#include "app/common/WizardDialog.h"
 #include "dataserver/vuvIVU.h"
 #include "outside/redoda/LoginProfile.h"
 #include "outside/redoda/riRozaVaroze.h"

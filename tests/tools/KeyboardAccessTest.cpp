@@ -3,8 +3,8 @@
 // keyboard, each button takes the focus and no key is claimed twice; and the tools' keys run
 // them.
 
-#include "app/shell/Program.h"
-#include "app/shell/frmPersonal.h"
+#include "app/common/Program.h"
+#include "app/program/frmPersonal.h"
 #include "dataserver/vuvIVU.h"
 #include "platform/data/Connection.h"
 #include "tests/support/QtPrinters.h"

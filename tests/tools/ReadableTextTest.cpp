@@ -3,8 +3,8 @@
 // enabled, disabled or read-only, and whether its window is active or not; so do selected
 // items and selected text.
 
-#include "app/shell/Program.h"
-#include "app/shell/frmPersonal.h"
+#include "app/common/Program.h"
+#include "app/program/frmPersonal.h"
 #include "platform/data/Connection.h"
 #include "platform/ui/ReadableColours.h"
 #include "tests/support/ui/TestProgram.h"

@@ -1,7 +1,7 @@
 // The report wrapper and the export formats: setting a report up, Begin's print, preview and
 // e-mail export with its handling of failures, and the e-mail format of the user.
-#include "app/admin/clsCrystalReport.h"
-#include "app/admin/modCrystal.h"
+#include "app/reports/clsCrystalReport.h"
+#include "app/reports/modCrystal.h"
 
 #include "dataserver/vuvIVU.h"
 #include "dataserver/vuvIVUManual.h"

@@ -1,4 +1,4 @@
-#include "app/admin/DatabaseSettings.h"
+#include "app/settings/DatabaseSettings.h"
 
 #include "dataserver/vuvIVU.h"
 #include "outside/redoda/LoginProfile.h"

@@ -1,4 +1,4 @@
-#include "app/admin/QueryWriterRules.h"
+#include "app/queries/QueryWriterRules.h"
 #include "outside/redoda/DataConfig.h"
 #include "platform/data/Connection.h"
 #include "tests/support/QtPrinters.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/shell/PickCallbacks.h"
-#include "app/shell/Program.h"
+#include "app/common/PickCallbacks.h"
+#include "app/common/Program.h"
 #include "tests/support/ui/ScriptedDialogs.h"
 
 #include <QAbstractButton>

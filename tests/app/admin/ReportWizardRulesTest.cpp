@@ -1,6 +1,6 @@
 // The report wizard's data page: the rows each filter code shows, and the arguments the
 // choices on them give PrintReport.
-#include "app/admin/ReportWizardRules.h"
+#include "app/reports/ReportWizardRules.h"
 
 #include "platform/data/Value.h"
 

@@ -3,9 +3,9 @@
 // and the query writers opened from it as pickers.
 #include "QueryWriterTesting.h"
 
-#include "app/admin/clsCrystalReport.h"
-#include "app/admin/frmWizReports.h"
-#include "app/shell/Openers.h"
+#include "app/reports/clsCrystalReport.h"
+#include "app/reports/frmWizReports.h"
+#include "app/common/Openers.h"
 #include "dataserver/vuvIVU.h"
 #include "platform/report/Report.h"
 #include "platform/ui/NullableDateEdit.h"

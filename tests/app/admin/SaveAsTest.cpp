@@ -1,6 +1,6 @@
 #include "QueryWriterTesting.h"
 
-#include "app/admin/frmSaveAs.h"
+#include "app/queries/frmSaveAs.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/ui/TestProgram.h"
 

@@ -1,6 +1,6 @@
-#include "app/admin/AdministratorPages.h"
-#include "app/admin/FieldLabels.h"
-#include "app/admin/ReportDefinitions.h"
+#include "app/settings/AdministratorPages.h"
+#include "app/common/FieldLabels.h"
+#include "app/reports/ReportDefinitions.h"
 #include "platform/data/Value.h"
 #include "platform/files/FileError.h"
 

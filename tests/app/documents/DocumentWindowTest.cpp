@@ -1,9 +1,9 @@
 #include "app/documents/DocumentRecord.h"
 #include "app/documents/frmDocument.h"
 
-#include "app/shell/DragState.h"
-#include "app/shell/Openers.h"
-#include "app/shell/Program.h"
+#include "app/common/DragState.h"
+#include "app/common/Openers.h"
+#include "app/common/Program.h"
 #include "dataserver/vuvIVU.h"
 #include "dataserver/vuvIvuDocument.h"
 #include "outside/redoda/DataConfig.h"

@@ -1,8 +1,8 @@
 #include "app/documents/frmMasterList.h"
 
-#include "app/shell/Openers.h"
-#include "app/shell/PickCallbacks.h"
-#include "app/shell/Program.h"
+#include "app/common/Openers.h"
+#include "app/common/PickCallbacks.h"
+#include "app/common/Program.h"
 #include "dataserver/vuvIVU.h"
 #include "outside/redoda/LoginProfile.h"
 #include "outside/redoda/riRozaVaroze.h"

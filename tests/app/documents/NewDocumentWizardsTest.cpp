@@ -4,7 +4,7 @@
 
 #include "app/documents/frmWizNewDoc.h"
 #include "app/documents/frmWizNewRev.h"
-#include "app/shell/Openers.h"
+#include "app/common/Openers.h"
 #include "dataserver/vuvIvuDocument.h"
 #include "platform/ui/RecordsetTableModel.h"
 

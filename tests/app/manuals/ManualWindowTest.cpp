@@ -1,9 +1,9 @@
 #include "app/manuals/ManualRecord.h"
 #include "app/manuals/frmManual.h"
 
-#include "app/shell/DragState.h"
-#include "app/shell/Openers.h"
-#include "app/shell/Program.h"
+#include "app/common/DragState.h"
+#include "app/common/Openers.h"
+#include "app/common/Program.h"
 #include "dataserver/vuvIVU.h"
 #include "dataserver/vuvIVUManual.h"
 #include "outside/redoda/LoginProfile.h"

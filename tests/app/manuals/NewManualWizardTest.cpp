@@ -2,7 +2,7 @@
 #include "tests/app/WizardTesting.h"
 
 #include "app/manuals/frmWizNewMan.h"
-#include "app/shell/Openers.h"
+#include "app/common/Openers.h"
 
 #include <QComboBox>
 #include <QLineEdit>

@@ -1,5 +1,5 @@
-#include "app/shell/SystemUtilities.h"
-#include "app/shell/frmAbout.h"
+#include "app/common/SystemUtilities.h"
+#include "app/program/frmAbout.h"
 
 #include "tests/app/shell/ShellFixture.h"
 

@@ -1,5 +1,5 @@
-#include "app/shell/DatabaseFiles.h"
-#include "app/shell/WindowHelpers.h"
+#include "app/program/DatabaseFiles.h"
+#include "app/common/WindowHelpers.h"
 
 #include "tests/app/shell/ShellFixture.h"
 

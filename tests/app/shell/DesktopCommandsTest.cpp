@@ -1,4 +1,4 @@
-#include "app/shell/DesktopCommands.h"
+#include "app/common/DesktopCommands.h"
 #include "platform/files/FileOps.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/TestDatabase.h"

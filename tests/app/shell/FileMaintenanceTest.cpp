@@ -1,5 +1,5 @@
-#include "app/shell/DatabaseFiles.h"
-#include "app/shell/FileWork.h"
+
+#include "app/program/FileWork.h"
 #include "tests/dbadmin/LegacyFixtures.h"
 
 #include "tests/app/shell/ShellFixture.h"

@@ -1,4 +1,4 @@
-#include "app/shell/frmFind.h"
+#include "app/common/frmFind.h"
 #include "platform/data/Recordset.h"
 #include "platform/ui/RecordsetGrid.h"
 #include "platform/ui/RecordsetTableModel.h"

@@ -1,4 +1,4 @@
-#include "app/shell/FormBinding.h"
+#include "app/common/FormBinding.h"
 
 #include "platform/data/Connection.h"
 #include "platform/data/DataError.h"

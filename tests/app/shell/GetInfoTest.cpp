@@ -1,5 +1,5 @@
-#include "app/shell/WindowHelpers.h"
-#include "app/shell/frmGetInfo.h"
+#include "app/common/WindowHelpers.h"
+#include "app/common/frmGetInfo.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/ui/TestProgram.h"
 

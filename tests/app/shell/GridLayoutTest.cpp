@@ -1,4 +1,4 @@
-#include "app/shell/GridLayout.h"
+#include "app/common/GridLayout.h"
 
 #include "platform/data/Recordset.h"
 #include "platform/ui/RecordsetGrid.h"

@@ -1,4 +1,4 @@
-#include "app/shell/GridReport.h"
+#include "app/reports/GridReport.h"
 
 #include "platform/data/Recordset.h"
 #include "platform/report/Report.h"

@@ -1,4 +1,4 @@
-#include "app/shell/ListControls.h"
+#include "app/common/ListControls.h"
 
 #include "dataserver/vuvIVU.h"
 #include "dataserver/vuvIvuDocument.h"

@@ -1,7 +1,7 @@
-#include "app/shell/DatabaseCommands.h"
-#include "app/shell/Openers.h"
-#include "app/shell/WindowHelpers.h"
-#include "app/shell/frmLogin.h"
+#include "app/program/DatabaseCommands.h"
+#include "app/common/Openers.h"
+#include "app/common/WindowHelpers.h"
+#include "app/program/frmLogin.h"
 #include "platform/data/DatabaseLock.h"
 #include "tests/dbadmin/LegacyFixtures.h"
 

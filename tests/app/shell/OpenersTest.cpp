@@ -1,5 +1,5 @@
-#include "app/shell/Openers.h"
-#include "app/shell/Program.h"
+#include "app/common/Openers.h"
+#include "app/common/Program.h"
 #include "dataserver/Rights.h"
 #include "dataserver/vuvIVU.h"
 #include "dataserver/vuvIvuDocument.h"

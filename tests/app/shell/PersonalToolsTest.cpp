@@ -1,4 +1,4 @@
-#include "app/shell/PersonalTools.h"
+#include "app/program/PersonalTools.h"
 #include "tests/app/shell/RightsBoundTools.h"
 
 #include <QHash>

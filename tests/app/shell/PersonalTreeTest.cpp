@@ -1,4 +1,4 @@
-#include "app/shell/PersonalTree.h"
+#include "app/program/PersonalTree.h"
 
 #include "platform/data/Recordset.h"
 

@@ -1,9 +1,9 @@
 // Printing and previewing reports through PrintReport on the demonstration database: every
 // shipped report with the rows its filter code selects, the messages for what a code lacks,
 // where report files may come from, and the formulas set from the configuration.
-#include "app/shell/PrintReport.h"
+#include "app/reports/PrintReport.h"
 
-#include "app/admin/clsCrystalReport.h"
+#include "app/reports/clsCrystalReport.h"
 #include "dataserver/vuvIVU.h"
 #include "platform/data/Recordset.h"
 #include "platform/data/Value.h"

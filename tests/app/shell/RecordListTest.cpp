@@ -1,7 +1,7 @@
-#include "app/shell/RecordList.h"
+#include "app/common/RecordList.h"
 
-#include "app/shell/DragState.h"
-#include "app/shell/PickCallbacks.h"
+#include "app/common/DragState.h"
+#include "app/common/PickCallbacks.h"
 #include "dataserver/vuvIVU.h"
 #include "dataserver/vuvIvuDocument.h"
 #include "outside/redoda/DataConnection.h"

@@ -1,4 +1,4 @@
-#include "app/shell/RecordLists.h"
+#include "app/common/RecordLists.h"
 
 #include "platform/data/Recordset.h"
 #include "platform/data/Value.h"

@@ -1,4 +1,4 @@
-#include "app/shell/RecordsetSearch.h"
+#include "app/common/RecordsetSearch.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/ui/ScriptedMessages.h"
 

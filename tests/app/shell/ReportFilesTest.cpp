@@ -1,4 +1,4 @@
-#include "app/shell/ReportFiles.h"
+#include "app/reports/ReportFiles.h"
 #include "platform/data/Recordset.h"
 #include "platform/files/FileError.h"
 

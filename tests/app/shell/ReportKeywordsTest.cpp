@@ -1,4 +1,4 @@
-#include "app/shell/ReportKeywords.h"
+#include "app/reports/ReportKeywords.h"
 #include "platform/data/DataError.h"
 
 #include <QList>

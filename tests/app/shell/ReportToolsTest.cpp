@@ -1,5 +1,5 @@
 // The report band of a window: the report wizard and the reports meant for the window.
-#include "app/shell/ReportTools.h"
+#include "app/reports/ReportTools.h"
 
 #include "dataserver/vuvIVU.h"
 #include "platform/ui/CommandBar.h"

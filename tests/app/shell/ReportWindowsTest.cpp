@@ -1,10 +1,10 @@
 // The preview window of a report and its tools, with their dialogs and messages asked through
 // the program's services.
-#include "app/shell/PrintReport.h"
+#include "app/reports/PrintReport.h"
 
-#include "app/admin/clsCrystalReport.h"
-#include "app/shell/DatabaseCommands.h"
-#include "app/shell/Openers.h"
+#include "app/reports/clsCrystalReport.h"
+#include "app/program/DatabaseCommands.h"
+#include "app/common/Openers.h"
 #include "dbadmin/vuvIVUDataBase.h"
 
 #include "tests/platform/report/ReportTestSupport.h"

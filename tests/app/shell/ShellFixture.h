@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/shell/DatabaseCommands.h"
-#include "app/shell/Program.h"
-#include "app/shell/frmPersonal.h"
+#include "app/program/DatabaseCommands.h"
+#include "app/common/Program.h"
+#include "app/program/frmPersonal.h"
 #include "dataserver/vuvIVU.h"
 #include "dbadmin/vuvIVUDataBase.h"
 #include "platform/ui/StatusPanels.h"

@@ -1,4 +1,4 @@
-#include "app/shell/SpellCheck.h"
+#include "app/common/SpellCheck.h"
 #include "platform/ui/NullableDateEdit.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/ui/TestProgram.h"

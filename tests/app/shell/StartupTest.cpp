@@ -1,6 +1,7 @@
-#include "app/shell/Startup.h"
-#include "app/shell/WindowHelpers.h"
-#include "app/shell/frmWelcome.h"
+#include "app/program/Startup.h"
+#include "app/common/ProgramEnd.h"
+#include "app/common/WindowHelpers.h"
+#include "app/program/frmWelcome.h"
 
 #include "platform/ui/ReadableColours.h"
 #include "tests/app/shell/ShellFixture.h"

@@ -1,4 +1,4 @@
-#include "app/shell/frmUserOptions.h"
+#include "app/common/frmUserOptions.h"
 #include "dataserver/vuvIVU.h"
 #include "platform/data/DataError.h"
 #include "tests/support/QtPrinters.h"

@@ -1,5 +1,5 @@
-#include "app/shell/WindowHelpers.h"
-#include "app/shell/EditCommands.h"
+#include "app/common/WindowHelpers.h"
+#include "app/common/EditCommands.h"
 #include "platform/ui/StatusPanels.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/ui/TestProgram.h"

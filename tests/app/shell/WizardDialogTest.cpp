@@ -1,4 +1,4 @@
-#include "app/shell/WizardDialog.h"
+#include "app/common/WizardDialog.h"
 #include "dataserver/RecordObject.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/ui/TestProgram.h"

@@ -1,4 +1,4 @@
-#include "app/shell/modWizard.h"
+#include "app/common/modWizard.h"
 #include "tests/support/QtPrinters.h"
 
 #include <QSet>

@@ -1,4 +1,4 @@
-#include "app/shell/Openers.h"
+#include "app/common/Openers.h"
 #include "outside/redoda/LoginProfile.h"
 #include "tests/app/users/UsersFixture.h"
 

@@ -1,5 +1,5 @@
-#include "app/shell/Openers.h"
-#include "app/shell/WindowRegistry.h"
+#include "app/common/Openers.h"
+#include "app/common/WindowRegistry.h"
 #include "app/users/frmWizNewUser.h"
 #include "dataserver/vuvIvuUser.h"
 #include "outside/redoda/LoginProfile.h"

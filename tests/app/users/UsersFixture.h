@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/shell/Program.h"
+#include "app/common/Program.h"
 #include "tests/dataserver/RelationSession.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/ui/TestProgram.h"

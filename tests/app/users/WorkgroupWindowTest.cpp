@@ -1,4 +1,4 @@
-#include "app/shell/Openers.h"
+#include "app/common/Openers.h"
 #include "app/users/frmWorkGroupMaintenance.h"
 #include "dataserver/vuvIvuUser.h"
 #include "outside/redoda/LoginProfile.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/shell/Program.h"
-#include "app/shell/StandardReportWindows.h"
+#include "app/common/Program.h"
+#include "app/reports/StandardReportWindows.h"
 #include "platform/files/DesktopShellOpener.h"
 #include "platform/files/DesktopTrash.h"
 #include "tests/support/ui/RecordingServices.h"

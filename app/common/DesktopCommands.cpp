@@ -1,0 +1,206 @@
+#include "app/common/DesktopCommands.h"
+
+#include "app/common/Program.h"
+#include "dataserver/vuvIVU.h"
+#include "outside/redoda/LoginProfile.h"
+#include "outside/redoda/riRozaVaroze.h"
+#include "platform/files/FileError.h"
+#include "platform/files/FileOps.h"
+#include "platform/ui/HelpService.h"
+#include "platform/ui/MailSender.h"
+#include "platform/ui/MessageService.h"
+#include "platform/ui/ShellOpener.h"
+
+#include <QFileInfo>
+#include <QUrlQuery>
+#include <stdexcept>
+
+namespace {
+
+/// Where the support page is when the settings name no other address.
+const QString defaultWebSupport = QStringLiteral("https://support.tessivo.example/");
+
+constexpr int generalHelpTopic = 24;
+constexpr int contactSupportTopic = 46;
+
+bool isWebAddress(const QUrl &url)
+{
+    return url.isValid() &&
+           (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https")) &&
+           !url.host().isEmpty();
+}
+
+bool isDemoDatabase(const Program &program)
+{
+    const riRozaVaroze *server = program.oZAD ? program.oZAD->DataServer() : nullptr;
+    const auto profile = server ? server->Profile() : nullptr;
+    return profile && profile->DemoDatabase();
+}
+
+/// Marks a local file read-only or writable before it is opened. A file whose marks cannot
+/// be changed (another user's file on a share) is still opened as it is.
+void markReadOnly(const QString &path, bool readOnly)
+{
+    if (!QFileInfo(path).isFile())
+        return;
+    try {
+        if (files::isReadOnly(path) != readOnly)
+            files::setReadOnly(path, readOnly);
+    } catch (const FileError &) {
+        // Opening matters more than the mark; the file opens with the marks it has.
+    }
+}
+
+/// Why the desktop did not open `shown`; empty when it did.
+QString refusal(ShellOpener::Result result, const QString &shown)
+{
+    switch (result) {
+    case ShellOpener::Result::Opened:
+        break;
+    case ShellOpener::Result::FileNotFound:
+        return QStringLiteral("File not found");
+    case ShellOpener::Result::PathNotFound:
+        return QStringLiteral("Path not found");
+    case ShellOpener::Result::NoAssociation:
+        return QStringLiteral("There is no associated executable for this file type");
+    case ShellOpener::Result::NotAFile:
+        return QStringLiteral("\"%1\" is not a file.").arg(shown);
+    case ShellOpener::Result::Program:
+        return QStringLiteral("\"%1\" is a program or a desktop launcher. Tessivo opens "
+                              "documents only and does not run programs.")
+            .arg(shown);
+    case ShellOpener::Result::NotSupported:
+        return QStringLiteral("\"%1\" is neither a file nor a web address that can be opened.")
+            .arg(shown);
+    }
+    return {};
+}
+
+/// Hands `url` to the desktop and tells the user why it was not opened, if it was not.
+void openAddress(Program &program, QWidget *window, const QUrl &url, const QString &shown)
+{
+    const QString text = refusal(program.services().shell.open(url), shown);
+    if (!text.isEmpty())
+        program.messages().inform(text, MsgIcon::Exclamation, window);
+}
+
+} // namespace
+
+void ShellOpenFile(Program &program, QWidget *window, const QString &path, bool readOnly)
+{
+    if (path.isEmpty()) {
+        if (isDemoDatabase(program))
+            program.messages().inform(QStringLiteral("The documents listed in the demo database "
+                                                     "are not real documents, therefore they "
+                                                     "cannot be opened."),
+                                      MsgIcon::Information, window);
+        else
+            program.messages().inform(
+                QStringLiteral("There is no filename listed for this document / revision."),
+                MsgIcon::Exclamation, window);
+        return;
+    }
+    const QUrl web(path, QUrl::StrictMode);
+    if (isWebAddress(web)) {
+        openAddress(program, window, web, path);
+        return;
+    }
+    markReadOnly(path, readOnly);
+    openAddress(program, window, QUrl::fromLocalFile(path), path);
+}
+
+void CallHelp(Program &program, QWidget *window, HelpCommand command, int data)
+{
+    HelpService &help = program.services().help;
+    if (!help.available()) {
+        program.messages().inform(QStringLiteral("Unable to display Help Contents. There is no "
+                                                 "Help associated with this program."),
+                                  MsgIcon::Information, window);
+        return;
+    }
+    try {
+        switch (command) {
+        case HelpCommand::Context:
+            help.showContext(data, window);
+            break;
+        case HelpCommand::Contents:
+            help.showContents(window);
+            break;
+        case HelpCommand::Search:
+            help.showSearch(window);
+            break;
+        }
+    } catch (const std::runtime_error &e) {
+        program.messages().inform(QString::fromStdString(e.what()), MsgIcon::Exclamation, window);
+    }
+}
+
+void ShowHelpContext(Program &program, QWidget *window, int context)
+{
+    CallHelp(program, window, HelpCommand::Context, context == 0 ? generalHelpTopic : context);
+}
+
+void ShowContactSupportHelp(Program &program, QWidget *window)
+{
+    ShowHelpContext(program, window, contactSupportTopic);
+}
+
+void ShowHelpContents(Program &program, QWidget *window)
+{
+    CallHelp(program, window, HelpCommand::Contents, 0);
+}
+
+void ShowHelpSearch(Program &program, QWidget *window)
+{
+    CallHelp(program, window, HelpCommand::Search, 0);
+}
+
+QUrl WebSupportUrl(const QUrl &base, const QString &action, const QString &appTitle,
+                   const QString &version, const QString &extraQuery)
+{
+    QUrlQuery query(base);
+    // Item values are taken as plain text: every delimiter in them ("&", "=", "+", "#") is
+    // encoded, so no value can add or change an item.
+    const auto add = [&query](const QString &key, const QString &value) {
+        query.addQueryItem(QUrl::toPercentEncoding(key), QUrl::toPercentEncoding(value));
+    };
+    add(QStringLiteral("Action"), action);
+    add(QStringLiteral("AppTitle"), appTitle);
+    add(QStringLiteral("Version"), version);
+    for (const auto &[key, value] : QUrlQuery(extraQuery).queryItems(QUrl::FullyDecoded))
+        add(key, value);
+    QUrl url = base;
+    url.setQuery(query);
+    return url;
+}
+
+void OpenWebSupport(Program &program, const QString &action, const QString &extraQuery)
+{
+    const QString base = program.getSetting(QStringLiteral("Settings"),
+                                            QStringLiteral("WebSupport"), defaultWebSupport);
+    const QUrl baseUrl(base, QUrl::StrictMode);
+    if (!isWebAddress(baseUrl)) {
+        program.messages().inform(QStringLiteral("The support address \"%1\" of the setting "
+                                                 "\"WebSupport\" is not a web address.")
+                                      .arg(base),
+                                  MsgIcon::Exclamation);
+        return;
+    }
+    const QUrl url =
+        WebSupportUrl(baseUrl, action, Program::title(), Program::version(), extraQuery);
+    openAddress(program, nullptr, url, url.toString());
+}
+
+void RequestTechSupport(Program &program)
+{
+    OpenWebSupport(program, QStringLiteral("techSupportRequest"), QString());
+}
+
+void SendFileByMail(Program &program, const QString &subject, const QStringList &files)
+{
+    try {
+        program.services().mail.send(subject, files);
+    } catch (const std::runtime_error &e) {
+        program.messages().inform(QString::fromStdString(e.what()), MsgIcon::Exclamation);
+    }
+}

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+
+class Program;
+
+// The file choosers that open over the program's folder, in front of the main window.
+
+/// The file choosers' filter for database files, "Tessivo Database (*.tdb)".
+QString DatabaseFilter();
+
+/// The open file chooser over the program's folder with `filter`; empty on Cancel.
+QString BrowseOpenFile(Program &program, const QString &filter);
+/// The save file chooser over the program's folder with `filter`; empty on Cancel. It does not
+/// ask before a file is replaced: its callers ask.
+QString BrowseSaveFile(Program &program, const QString &filter);

@@ -1,0 +1,158 @@
+#include "app/common/WizardDialog.h"
+
+#include "app/common/Program.h"
+#include "app/common/WizardPanels.h"
+#include "dataserver/RecordObject.h"
+#include "outside/utilities/Utilities.h"
+#include "platform/ui/CommandScope.h"
+#include "platform/ui/DialogRunner.h"
+#include "platform/ui/MessageService.h"
+#include "platform/ui/Twips.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QStyle>
+#include <QVBoxLayout>
+
+namespace {
+
+/// The smallest wizard window, and the width of its picture column (where the panels start).
+constexpr int windowWidthTwips = 5625;
+constexpr int windowHeightTwips = 4380;
+constexpr int panelLeftTwips = 1845;
+
+} // namespace
+
+WizardDialog::WizardDialog(Program &program, QWidget *parent) : QDialog(parent), m_program(program)
+{
+    buildControls();
+}
+
+void WizardDialog::buildControls()
+{
+    Image1 = new QLabel;
+    Image1->setObjectName(QStringLiteral("Image1"));
+    Image1->setFrameShape(QFrame::StyledPanel);
+    Image1->setFrameShadow(QFrame::Sunken);
+    Image1->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    // The panels start where the picture column ends.
+    const int margin = style()->pixelMetric(QStyle::PM_LayoutLeftMargin);
+    Image1->setFixedWidth(Twips::toPixels(panelLeftTwips) - 2 * margin);
+
+    Panels = new QStackedWidget;
+    Panels->setObjectName(QStringLiteral("Panels"));
+
+    const QString captions[] = {tr("&Finish"), tr("< &Back"), tr("&Next >"), tr("Cancel")};
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    for (int index = wbFinish; index <= wbCancel; ++index) {
+        auto *button = new QPushButton(captions[index]);
+        button->setObjectName(QStringLiteral("Command1_%1").arg(index));
+        button->setAutoDefault(false);
+        connect(button, &QPushButton::clicked, this, [this, index] { navigate(index); });
+        Command1.append(button);
+    }
+    Command1[wbNext]->setDefault(true);
+    // Back and Next side by side, then Finish and Cancel.
+    for (int index : {wbBack, wbNext, wbFinish, wbCancel})
+        buttons->addWidget(Command1[index]);
+    buttons->insertSpacing(3, style()->pixelMetric(QStyle::PM_LayoutHorizontalSpacing) * 2);
+
+    auto *body = new QHBoxLayout;
+    body->addWidget(Image1);
+    body->addWidget(Panels, 1);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(body, 1);
+    auto *rule = new QFrame;
+    rule->setFrameShape(QFrame::HLine);
+    rule->setFrameShadow(QFrame::Sunken);
+    layout->addWidget(rule);
+    layout->addLayout(buttons);
+    setMinimumSize(Twips::toPixels(windowWidthTwips), Twips::toPixels(windowHeightTwips));
+}
+
+int WizardDialog::panelCount() const
+{
+    return Panels->count();
+}
+
+int WizardDialog::addPanel(QWidget *panel)
+{
+    return Panels->addWidget(panel);
+}
+
+void WizardDialog::setPanelVisible(int panel, bool visible)
+{
+    if (visible)
+        Panels->setCurrentIndex(panel);
+}
+
+void WizardDialog::beep()
+{
+    m_program.messages().beep();
+}
+
+void WizardDialog::Start()
+{
+    WizardStart(*this);
+}
+
+bool WizardDialog::Testing(int)
+{
+    return true;
+}
+
+void WizardDialog::Completed()
+{
+    Finished();
+}
+
+void WizardDialog::Canceled()
+{
+    QDialog::reject();
+}
+
+void WizardDialog::reject()
+{
+    navigate(wbCancel);
+}
+
+void WizardDialog::command(const std::function<void()> &work)
+{
+    CommandScope scope(*this, m_busy, m_program.messages());
+    scope.run(work);
+}
+
+void WizardDialog::navigate(int button)
+{
+    command([this, button] { WizardNavigate(*this, button, CurrentPanel, panelCount()); });
+}
+
+void RecordWizard::Canceled()
+{
+    id.clear();
+    WizardDialog::Canceled();
+}
+
+void RecordWizard::finishWith(const CreatedRecord &made)
+{
+    id = made.id;
+    hide();
+    TellRefusals(program(), this, made.refusals);
+    accept();
+}
+
+int WizardStart(WizardDialog &window)
+{
+    for (int panel = 0; panel < window.panelCount(); ++panel)
+        window.setPanelVisible(panel, false);
+    window.setPanelVisible(0, true);
+    window.CurrentPanel = 0;
+    window.LoadNecessaryData();
+    window.resize(window.sizeHint().expandedTo(window.minimumSize()));
+    Utilities::CenterForm(&window, 0, 0, 0, 0);
+    return window.program().services().dialogs.exec(window);
+}

@@ -1,0 +1,98 @@
+#pragma once
+
+#include "app/common/modWizard.h"
+
+#include <QDialog>
+#include <QList>
+#include <functional>
+#include <memory>
+
+class Program;
+class QLabel;
+class QPushButton;
+class QStackedWidget;
+class Recordset;
+struct CreatedRecord;
+
+/// The base of the program's wizards: a picture column at the left (`Image1`), the panels at
+/// the right (`Panels`, one shown at a time) and the buttons at the bottom (`Command1`,
+/// indexed as WizardButton: "&Finish", "< &Back", "&Next >", "Cancel"). Each button goes to
+/// WizardNavigate with the button's index and `CurrentPanel`; Escape and the window's close
+/// box are Cancel, and the window closes only when Canceled ends the dialog. A button runs as
+/// one command of the window (see command()).
+///
+/// A wizard adds its panels in order with addPanel, answers the WizardWindow members, and
+/// ends itself with done() (or hide()) from Finished, Completed and Canceled. Unless a wizard
+/// says otherwise, every panel applies, Next on the last panel does what Finish does, and
+/// Cancel ends the wizard without a result. It is run by Start.
+class WizardDialog : public QDialog, public WizardWindow
+{
+    Q_OBJECT
+public:
+    explicit WizardDialog(Program &program, QWidget *parent = nullptr);
+
+    Program &program() const { return m_program; }
+
+    /// The number of panels.
+    int panelCount() const;
+    /// Showing a panel makes it the one shown; hiding one is left to the next one shown.
+    void setPanelVisible(int panel, bool visible) override;
+    void beep() override;
+
+    /// Runs the wizard (WizardStart); returns when it ends.
+    virtual void Start();
+
+    bool Testing(int panel) override;
+    void Completed() override;
+    void Canceled() override;
+
+    /// The panel shown, kept in step by WizardNavigate.
+    int CurrentPanel = 0;
+
+protected:
+    /// Adds `panel` as the next panel and returns its index.
+    int addPanel(QWidget *panel);
+
+    /// Escape and the close box: the Cancel button.
+    void reject() override;
+
+    /// Runs `work` as a command of the window (CommandScope): an error it throws is shown, and
+    /// another command meanwhile is refused.
+    void command(const std::function<void()> &work);
+
+    QLabel *Image1 = nullptr;
+    QStackedWidget *Panels = nullptr;
+    QList<QPushButton *> Command1;
+
+private:
+    void buildControls();
+    void navigate(int button);
+
+    Program &m_program;
+    bool m_busy = false;
+};
+
+/// A wizard that makes one record and hands its identifier back in `id`.
+class RecordWizard : public WizardDialog
+{
+    Q_OBJECT
+public:
+    using WizardDialog::WizardDialog;
+
+    /// The new record's identifier; empty until the record is made, and after Cancel.
+    QString id;
+    /// The recordset the new record is added to (the opener's list); may be null.
+    std::shared_ptr<Recordset> rs;
+
+    void Canceled() override;
+
+protected:
+    /// Ends the wizard with the record `made`: its identifier goes to `id`, and the relations
+    /// that were refused are told once the wizard is out of sight.
+    void finishWith(const CreatedRecord &made);
+};
+
+/// Shows `window` modally through the program's DialogRunner with panel 0 shown, after its
+/// LoadNecessaryData, centred on the screen; returns when the wizard ends, with the dialog's
+/// result.
+int WizardStart(WizardDialog &window);

@@ -1,0 +1,230 @@
+#include "app/program/DatabaseCommands.h"
+#include "platform/data/Connection.h"
+
+#include "app/common/DesktopCommands.h"
+#include "app/common/ErrorText.h"
+#include "app/common/FileChoosers.h"
+#include "app/common/Program.h"
+#include "app/common/ProgramEnd.h"
+#include "app/documents/SetCurrentRevision.h"
+#include "app/program/DatabaseFiles.h"
+#include "app/program/frmLogin.h"
+#include "app/program/frmPersonal.h"
+#include "app/reports/ReportFiles.h"
+#include "dataserver/vuvIVU.h"
+#include "dbadmin/vuvIVUDataBase.h"
+#include "platform/data/DataError.h"
+#include "platform/files/FileOps.h"
+#include "platform/files/PathParts.h"
+#include "platform/ui/DialogRunner.h"
+#include "platform/ui/MessageService.h"
+
+#include <QFileInfo>
+#include <functional>
+
+namespace {
+
+const QString settings = QStringLiteral("Settings");
+const QString demoUser = QStringLiteral("Pat Sample");
+constexpr int newDatabaseHelpTopic = 500;
+/// The session's refusal of a file whose stored version is older than the program's.
+constexpr qint32 needsConversion = DataError::appError(2501);
+
+/// Runs `test` of Vantry on the file at `path`; see IsVersion1Database.
+bool versionTest(Program &program, const QString &path, qint32 &errorNumber,
+                 bool (vuvIVUDataBase::*test)(const QString &))
+{
+    errorNumber = 0;
+    if (!QFileInfo(path).isFile())
+        return false;
+    try {
+        vuvIVUDataBase database;
+        return (database.*test)(path);
+    } catch (const DataError &e) {
+        errorNumber = e.number();
+        if (errorNumber != EngineError::TableNotFound)
+            program.messages().inform(e.description(), MsgIcon::Information);
+    } catch (const std::exception &e) {
+        errorNumber = EngineError::EngineFailure;
+        program.messages().inform(ErrorDescription(e), MsgIcon::Information);
+    }
+    return false;
+}
+
+/// What the login window ended with.
+enum class LoginResult { LoggedIn, Canceled, Updated };
+
+/// Shows the login window for `path` until a login succeeds (the session is in `session`),
+/// the user cancels, or the file has been updated and must be opened again.
+LoginResult logIn(Program &program, QString &path, std::unique_ptr<vuvIVU> &session)
+{
+    frmLogin &login = LoginWindow(program);
+    for (;;) {
+        login.Canceled = false;
+        if (IsDemoDatabase(path)) {
+            login.prepare(demoUser, QStringLiteral("* * * Demo Database:  Please log in as Pat "
+                                                   "Sample with no password * * *"));
+        } else {
+            login.prepare(program.getSetting(settings, QStringLiteral("DefaultLogin")), QString());
+        }
+        if (program.services().dialogs.exec(login) != QDialog::Accepted || login.Canceled)
+            return LoginResult::Canceled;
+        const QString name = login.userName();
+        const QString password = login.takePassword();
+        // A session whose version check failed cannot be used again, so each try has its own.
+        session = std::make_unique<vuvIVU>();
+        try {
+            session->Login(name, password, ConnectionStringOf(path));
+            program.saveSetting(settings, QStringLiteral("DefaultLogin"), name);
+            return LoginResult::LoggedIn;
+        } catch (const DataError &e) {
+            session.reset(); // lets go of the file before it is updated
+            if (e.number() == needsConversion && UpdateDatabaseFile(program, path)) {
+                program.messages().inform(QStringLiteral("The database file has been converted.  "
+                                                         "You will need to login again."));
+                return LoginResult::Updated;
+            }
+            program.messages().inform(e.description(), MsgIcon::Information);
+        } catch (const std::exception &e) {
+            session.reset();
+            program.messages().inform(ErrorDescription(e), MsgIcon::Information);
+        }
+    }
+}
+
+/// Runs one step of the work after a login. A failure is shown, and the steps after it
+/// still run; false when it failed.
+bool afterLoginStep(Program &program, const std::function<void()> &step)
+{
+    try {
+        step();
+        return true;
+    } catch (const std::exception &e) {
+        program.messages().inform(ErrorDescription(e), MsgIcon::Critical);
+        return false;
+    }
+}
+
+/// Makes `session` the program's session for the database at `path`.
+void takeSession(Program &program, std::unique_ptr<vuvIVU> session, const QString &path)
+{
+    afterLoginStep(program, [&] {
+        if (program.oZAD)
+            CloseDatabase(program);
+    });
+    program.oZAD = std::move(session);
+    program.cDatabasePath = path;
+    program.cDatabaseFolder = GetPathPart(path);
+    program.saveSetting(settings, QStringLiteral("MRUFile"), path);
+    // A revision's file step that a killed process left part way is ended as the database has
+    // it, before anybody reads the document's file.
+    afterLoginStep(program, [&] { SetCurrentRevision::settleInterrupted(*program.oZAD); });
+    afterLoginStep(program, [&] { UnloadOtherForms(program); });
+    // The report files are recorded once, for the file that was created or converted; a
+    // failure leaves them to be recorded at the next login into it.
+    if (program.bNewDatabase && files::isSameFile(program.newDatabasePath, path) &&
+        afterLoginStep(program, [&] { LoadReports(program, path); })) {
+        program.bNewDatabase = false;
+        program.newDatabasePath.clear();
+        ShowHelpContext(program, &frmPersonal::instance(program), newDatabaseHelpTopic);
+    }
+    afterLoginStep(program, [&] { frmPersonal::instance(program).Setup(); });
+}
+
+} // namespace
+
+bool DatabaseCommand(Program &program, qint16 command, QString &path)
+{
+    switch (command) {
+    case DatabaseCommands::Open:
+        OpenDatabaseFile(program, path);
+        return false;
+    case DatabaseCommands::New: {
+        QString created = CreateNewDatabase(program);
+        if (!created.isEmpty())
+            OpenDatabaseFile(program, created);
+        return false;
+    }
+    case DatabaseCommands::Close:
+        CloseDatabase(program);
+        return false;
+    case DatabaseCommands::Repair:
+        return RepairDatabase(program);
+    case DatabaseCommands::Compact:
+        return CompactDatabase(program);
+    default:
+        return false;
+    }
+}
+
+void OpenDatabaseFile(Program &program, QString &path)
+{
+    if (path.trimmed().isEmpty()) {
+        path = BrowseOpenFile(program, DatabaseFilter());
+        if (path.trimmed().isEmpty())
+            return;
+    }
+
+    qint32 error = 0;
+    if (!IsVersion2Database(program, path, error)) {
+        if (error != 0 && error != EngineError::TableNotFound)
+            return; // the test has shown its error
+        if (!IsVersion1Database(program, path, error)) {
+            program.messages().inform(
+                QStringLiteral("That file is not recognized as a Tessivo Database"),
+                MsgIcon::Exclamation);
+            return;
+        }
+        if (error != 0 || !ConvertToVersion2(program, path))
+            return;
+    }
+
+    std::unique_ptr<vuvIVU> session;
+    switch (logIn(program, path, session)) {
+    case LoginResult::Canceled:
+        return;
+    case LoginResult::Updated:
+        OpenDatabaseFile(program, path);
+        return;
+    case LoginResult::LoggedIn:
+        takeSession(program, std::move(session), path);
+        return;
+    }
+}
+
+void CloseDatabase(Program &program)
+{
+    UnloadOtherForms(program);
+    // The last report, and its preview, hold rows of the session: they would keep its file
+    // open after the session closed.
+    program.oReport.reset();
+    if (std::unique_ptr<vuvIVU> session = std::move(program.oZAD))
+        session->CloseSession();
+    frmPersonal::instance(program).Setup();
+}
+
+bool IsVersion2Database(Program &program, const QString &path, qint32 &errorNumber)
+{
+    return versionTest(program, path, errorNumber, &vuvIVUDataBase::IsVersion2ZAD);
+}
+
+bool IsVersion1Database(Program &program, const QString &path, qint32 &errorNumber)
+{
+    return versionTest(program, path, errorNumber, &vuvIVUDataBase::IsVersion1ZAD);
+}
+
+QString ConnectionStringOf(const QString &path)
+{
+    return Connection::connectionString(path);
+}
+
+QString DemoDatabasePath(const Program &program)
+{
+    return program.programFolder() + QStringLiteral("/Demo/Tessivo Demo.tdb");
+}
+
+bool IsDemoDatabase(const QString &path)
+{
+    return GetFileNamePart(path).compare(QLatin1String("Tessivo Demo.tdb"), Qt::CaseInsensitive) ==
+           0;
+}

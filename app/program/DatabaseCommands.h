@@ -1,0 +1,48 @@
+#pragma once
+
+#include "app/common/Openers.h"
+
+#include <QString>
+
+class Program;
+
+// Opening, creating, closing, repairing and compacting database files: every database command
+// of the program passes through DatabaseCommand (declared with the openers, which every window
+// may call; defined in DatabaseCommands.cpp).
+
+/// Opens the database file `path` for a user who logs in. An empty path is replaced by the
+/// file chosen in the open dialog (nothing happens on Cancel). A version-1 file is converted
+/// and an older version-2 file updated when the user agrees; a file of neither kind is refused
+/// ("That file is not recognized as a Tessivo Database").
+///
+/// The login window returns until a login succeeds or is cancelled; a cancelled opening
+/// leaves the open database, its windows and cDatabasePath as they were. After a login the
+/// old database is closed, the new session becomes the program's, its path is stored
+/// ("MRUFile", and the user's name as "DefaultLogin"), the other windows are unloaded, the
+/// report files of a database just created or converted are recorded, and the main window is
+/// set up. A step after the login that fails is shown; the steps after it still run.
+void OpenDatabaseFile(Program &program, QString &path);
+
+/// Closes the open database: unloads the other windows, closes the session and sets the main
+/// window up without a database. cDatabasePath keeps the closed file.
+void CloseDatabase(Program &program);
+
+/// True when `path` is a version-2 database (of any layout). False, without a message, when
+/// there is no file at the path; `errorNumber` receives the error of the test (0 when it ran
+/// clean).
+bool IsVersion2Database(Program &program, const QString &path, qint32 &errorNumber);
+
+/// True when `path` is a version-1 database. False, without a message, when there is no file
+/// at the path or it has no version-1 table (`errorNumber` 3078); any other failure of the
+/// test is shown and its number left in `errorNumber`.
+bool IsVersion1Database(Program &program, const QString &path, qint32 &errorNumber);
+
+/// The connection string of the database file `path`.
+QString ConnectionStringOf(const QString &path);
+
+/// The demonstration database: "Demo/Tessivo Demo.tdb" in the program's folder.
+QString DemoDatabasePath(const Program &program);
+
+/// True when `path` names the demonstration database by its file name, "Tessivo Demo.tdb" in
+/// any letter case.
+bool IsDemoDatabase(const QString &path);

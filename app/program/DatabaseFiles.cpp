@@ -1,0 +1,253 @@
+#include "app/program/DatabaseFiles.h"
+
+#include "app/common/ErrorText.h"
+#include "app/common/FileChoosers.h"
+#include "app/common/Program.h"
+#include "app/common/ProgramEnd.h"
+#include "app/common/SystemUtilities.h"
+#include "app/common/WindowHelpers.h"
+#include "app/program/DatabaseCommands.h"
+#include "app/program/FileWork.h"
+#include "app/program/frmLogin.h"
+#include "app/program/frmPersonal.h"
+#include "app/reports/ReportFiles.h"
+#include "dbadmin/vuvIVUDataBase.h"
+#include "platform/data/DataError.h"
+#include "platform/files/FileOps.h"
+#include "platform/files/PathParts.h"
+#include "platform/ui/DialogRunner.h"
+#include "platform/ui/FileDialogs.h"
+#include "platform/ui/MessageService.h"
+#include "platform/ui/StatusPanels.h"
+
+#include <QFileInfo>
+#include <QPointer>
+#include <QStringList>
+
+namespace {
+
+const QString settings = QStringLiteral("Settings");
+
+/// The main window's wait cursor and status text while a database is created or converted;
+/// both are put back when the work is over.
+class MainWindowBusy
+{
+public:
+    MainWindowBusy(const Program &program, const QString &text)
+        : m_window(frmPersonal::loaded(program))
+    {
+        if (!m_window)
+            return;
+        m_window->setCursor(Qt::WaitCursor);
+        m_previous = m_window->statusPanels()->text(1);
+        SetStatusText(m_window->statusPanels(), text, 1);
+    }
+    ~MainWindowBusy()
+    {
+        if (!m_window)
+            return;
+        m_window->unsetCursor();
+        m_window->statusPanels()->setText(1, m_previous);
+    }
+    MainWindowBusy(const MainWindowBusy &) = delete;
+    MainWindowBusy &operator=(const MainWindowBusy &) = delete;
+
+private:
+    QPointer<frmPersonal> m_window;
+    QString m_previous;
+};
+
+/// `path` with the database extension when the name typed has none.
+QString withDatabaseSuffix(const QString &path)
+{
+    if (path.trimmed().isEmpty() || !QFileInfo(path).suffix().isEmpty())
+        return path;
+    return path + QStringLiteral(".tdb");
+}
+
+/// The path of a new database: chosen in the save dialog, and, when a file is there already,
+/// moved to the trash after the user agreed, else chosen again. Empty on Cancel.
+QString chooseNewFile(Program &program)
+{
+    for (;;) {
+        const QString path = withDatabaseSuffix(BrowseSaveFile(program, DatabaseFilter()));
+        if (path.trimmed().isEmpty())
+            return {};
+        if (!QFileInfo::exists(path))
+            return path;
+        if (program.messages().ask(QStringLiteral("Replace the file ") + path + QLatin1Char('?')) ==
+                MsgAnswer::Yes &&
+            SendToRecycleBin(program, {path}) == 0)
+            return path;
+    }
+}
+
+/// Asks, in the login window, for the name and password of the first user of a database
+/// being created or converted. False when the window was cancelled or closed.
+bool askFirstUser(Program &program, QString &name, QString &password)
+{
+    frmLogin &login = LoginWindow(program);
+    login.Canceled = false;
+    login.prepare(QString(), QString());
+    const bool answered =
+        program.services().dialogs.exec(login) == QDialog::Accepted && !login.Canceled;
+    name = login.userName();
+    password = login.takePassword();
+    UnloadForm(program, &login);
+    return answered;
+}
+
+/// Copies the program's report files beside the database at `path`; a failure is shown and
+/// the database is kept.
+void copyReportFilesBeside(Program &program, const QString &path)
+{
+    try {
+        CopyReportFiles(program, GetPathPart(path));
+    } catch (const std::exception &e) {
+        program.messages().inform(ErrorDescription(e), MsgIcon::Information);
+    }
+}
+
+/// Marks `path` as a database just made, whose report files are recorded at its first login.
+void markNewDatabase(Program &program, const QString &path)
+{
+    program.bNewDatabase = true;
+    program.newDatabasePath = path;
+}
+
+/// Runs `work` on a file as long file work; a failure is shown. True when it was done.
+bool runShown(Program &program, const QString &text, const std::function<void()> &work)
+{
+    try {
+        return RunFileWork(program, text, work);
+    } catch (const DataError &e) {
+        // Another session holding the file is a refusal, not a fault.
+        program.messages().inform(e.description(), e.number() == EngineError::FileInUse
+                                                       ? MsgIcon::Exclamation
+                                                       : MsgIcon::Critical);
+    } catch (const std::exception &e) {
+        program.messages().inform(ErrorDescription(e), MsgIcon::Critical);
+    }
+    return false;
+}
+
+/// Compaction and repair of a file the user chooses: `work` of Vantry, with `text` shown.
+bool maintainFile(Program &program, const QString &text,
+                  void (*work)(vuvIVUDataBase &, const QString &))
+{
+    if (program.fileWorkBusy) {
+        program.messages().beep();
+        return false;
+    }
+    const QString path = BrowseOpenFile(program, DatabaseFilter());
+    if (path.isEmpty())
+        return false;
+    // This program's own session would keep the file from being worked on.
+    const bool ownFile = program.oZAD && files::isSameFile(path, program.cDatabasePath);
+    if (ownFile)
+        CloseDatabase(program);
+    const bool done = runShown(program, text, [&] {
+        vuvIVUDataBase database;
+        work(database, path);
+    });
+    if (ownFile) {
+        QString reopen = path;
+        OpenDatabaseFile(program, reopen);
+    }
+    return done;
+}
+
+} // namespace
+
+QString CreateNewDatabase(Program &program)
+{
+    const MainWindowBusy busy(program, QStringLiteral("Creating New Database . . ."));
+    program.messages().inform(
+        QStringLiteral("Tessivo will now create a new database file.  You will asked for a Login "
+                       "Name and Password(Optional).  The login name should be the name you "
+                       "want to use when logging into this new database."));
+    const QString path = chooseNewFile(program);
+    if (path.isEmpty())
+        return {};
+    QString name, password;
+    if (!askFirstUser(program, name, password) || name.trimmed().isEmpty())
+        return {};
+    program.saveSetting(settings, QStringLiteral("DefaultLogin"), name);
+    try {
+        vuvIVUDataBase().NewDatabase(path, name, password, true);
+    } catch (const std::exception &e) {
+        program.messages().inform(ErrorDescription(e), MsgIcon::Critical);
+        return {};
+    }
+    copyReportFilesBeside(program, path);
+    markNewDatabase(program, path);
+    return path;
+}
+
+bool ConvertToVersion2(Program &program, QString &path)
+{
+    if (program.messages().ask(
+            QStringLiteral("Tessivo has determined this database to be a\nTessivo 1 database "
+                           "file.  Would you like to convert this database\ninto a Tessivo 2 "
+                           "database file?")) != MsgAnswer::Yes)
+        return false;
+    const MainWindowBusy busy(program, QStringLiteral("Converting Database . . ."));
+    // The name under which the conversion keeps the old file: the library's own choice.
+    const QString backup = vuvIVUDataBase::GetBackupFileName(path);
+    program.messages().inform(
+        QStringLiteral("Tessivo will make a backup of your database file named:\n%1\n\nYou will "
+                       "be prompted to enter your name and a password for yourself.\nPlease try "
+                       "to enter your name as it appears in the custodian list within\nTessivo 1.")
+            .arg(backup),
+        MsgIcon::Information);
+    QString name, password;
+    if (!askFirstUser(program, name, password))
+        return false;
+    if (name.trimmed().isEmpty()) {
+        program.messages().inform(
+            QStringLiteral("Tessivo is unable to convert this database without a User Name."),
+            MsgIcon::Exclamation);
+        return false;
+    }
+    if (!runShown(program, QStringLiteral("Converting Database . . ."),
+                  [&] { vuvIVUDataBase().ConvertToZAD2(path, name, password); }))
+        return false;
+    copyReportFilesBeside(program, path);
+    markNewDatabase(program, path);
+    return true;
+}
+
+bool UpdateDatabaseFile(Program &program, QString &path)
+{
+    if (program.messages().ask(QStringLiteral("The database file you are opening needs to be "
+                                              "updated.\n\nWould you like to update it now?"),
+                               MsgButtons::YesNo, MsgIcon::None) != MsgAnswer::Yes) {
+        program.messages().inform(QStringLiteral("You will need to convert this file at some time "
+                                                 "to be able to open it with this version of "
+                                                 "Tessivo."));
+        return false;
+    }
+    // The rebuild's notices come from the worker thread; they are shown when it is done.
+    QStringList notices;
+    const bool done = runShown(program, QStringLiteral("Updating Database . . ."), [&] {
+        vuvIVUDataBase().ConvertToNewZADFile(
+            path, [&notices](const QString &notice) { notices.append(notice); });
+    });
+    for (const QString &notice : notices)
+        program.messages().inform(notice.trimmed());
+    return done;
+}
+
+bool CompactDatabase(Program &program)
+{
+    return maintainFile(
+        program, QStringLiteral("Compacting Database . . ."),
+        [](vuvIVUDataBase &database, const QString &path) { database.Compact(path); });
+}
+
+bool RepairDatabase(Program &program)
+{
+    return maintainFile(
+        program, QStringLiteral("Repairing Database . . ."),
+        [](vuvIVUDataBase &database, const QString &path) { database.Repair(path); });
+}

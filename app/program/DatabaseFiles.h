@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QString>
+
+class Program;
+
+// The program's work on whole database files: a new database, the
+// conversion of a version-1 file, the update of an older version-2 file, compaction and
+// repair. Vantry (vuvIVUDataBase) does the file work; these say what the user is asked and
+// told. The long work runs through RunFileWork.
+
+/// Creates a new database file with its first user and returns its path; empty when nothing
+/// was created. The user chooses the file (an existing one goes to the trash when the user
+/// agrees) and, in the login window, the first user's login name (stored as "DefaultLogin")
+/// and password. Cancel or the close box at any question creates nothing. The program's report
+/// files are copied beside the new file, whose reports are recorded at the first login.
+QString CreateNewDatabase(Program &program);
+
+/// Converts the version-1 file `path` into a current database when the user agrees, with the
+/// name and password given in the login window for the converting user. The old file is kept
+/// under the backup name the notice gives. False when declined, cancelled or failed (the
+/// failure is shown); the file is then as it was.
+bool ConvertToVersion2(Program &program, QString &path);
+
+/// Rebuilds `path`, a database of an older layout, in the current layout when the user
+/// agrees. False when declined (with a notice that the file needs converting) or failed (the
+/// failure is shown, the original file is kept as it was).
+bool UpdateDatabaseFile(Program &program, QString &path);
+
+/// Compacts a database file the user chooses. The file this program has open is closed first
+/// and opened again afterwards (with a login); a file another session holds is refused. True
+/// when the file was compacted; a failure is shown.
+bool CompactDatabase(Program &program);
+
+/// Repairs a database file the user chooses, as CompactDatabase compacts one. A sound file is
+/// left as it is. True when the file was checked and, if damaged, repaired.
+bool RepairDatabase(Program &program);

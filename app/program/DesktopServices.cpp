@@ -1,0 +1,48 @@
+#include "app/program/DesktopServices.h"
+
+#include "app/reports/StandardReportWindows.h"
+#include "platform/files/DesktopShellOpener.h"
+#include "platform/files/DesktopTrash.h"
+#include "platform/help/LocalHelp.h"
+#include "platform/mail/XdgMailSender.h"
+#include "platform/ui/QtDialogRunner.h"
+#include "platform/ui/QtFileDialogs.h"
+#include "platform/ui/QtMessageService.h"
+
+#include <QSettings>
+
+struct DesktopServices::Parts
+{
+    Parts(const QString &programFolder, const QString &mailCommand)
+        : messages(Program::title()),
+          help(programFolder + QStringLiteral("/help"), Program::title() + QStringLiteral(" Help")),
+          mail(mailCommand,
+               [this](const QString &text) { messages.inform(text, MsgIcon::Exclamation); }),
+          reports(messages, dialogs, files)
+    {
+    }
+
+    QtMessageService messages;
+    QtDialogRunner dialogs;
+    QtFileDialogs files;
+    LocalHelp help;
+    DesktopShellOpener shell;
+    XdgMailSender mail;
+    DesktopTrash trash;
+    StandardReportWindows reports;
+};
+
+DesktopServices::DesktopServices(const QString &programFolder, const QSettings &settings)
+    : d(std::make_unique<Parts>(
+          programFolder,
+          settings.value(QStringLiteral("Settings/MailCommand"), QStringLiteral("xdg-email"))
+              .toString()))
+{
+}
+
+DesktopServices::~DesktopServices() = default;
+
+ProgramServices DesktopServices::services() const
+{
+    return {d->messages, d->dialogs, d->files, d->help, d->shell, d->mail, d->trash, d->reports};
+}

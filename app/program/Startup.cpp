@@ -1,0 +1,103 @@
+#include "app/program/Startup.h"
+
+#include "app/common/DesktopCommands.h"
+#include "app/common/FileChoosers.h"
+#include "app/common/Program.h"
+#include "app/common/ProgramEnd.h"
+#include "app/program/DatabaseCommands.h"
+#include "app/program/frmPersonal.h"
+#include "app/program/frmSplash.h"
+#include "app/program/frmWelcome.h"
+#include "dataserver/vuvIVU.h"
+#include "platform/ui/DialogRunner.h"
+
+#include <QCoreApplication>
+
+namespace {
+
+const QString settings = QStringLiteral("Settings");
+constexpr int demoHelpTopic = 200;
+
+/// Shows the welcome screen modally and returns its choice (0 when it was closed).
+qint16 askWelcome(Program &program)
+{
+    auto *welcome = new frmWelcome(program);
+    program.windows().add(welcome);
+    program.services().dialogs.exec(*welcome);
+    const qint16 choice = welcome->options;
+    UnloadForm(program, welcome);
+    return choice;
+}
+
+/// Acts on the welcome screen's `choice` as far as it names a file: returns the path of the
+/// demonstration, browsed or last database (`lastDefault` when "MRUFile" is not stored). A new
+/// database is created and opened here, and the result is then empty.
+QString pathOfChoice(Program &program, qint16 choice, const QString &lastDefault)
+{
+    switch (choice) {
+    case frmWelcome::DemoDatabase:
+        program.saveSetting(settings, QStringLiteral("DefaultLogin"), QStringLiteral("Pat Sample"));
+        ShowHelpContext(program, &frmPersonal::instance(program), demoHelpTopic);
+        return DemoDatabasePath(program);
+    case frmWelcome::NewDatabase: {
+        QString path;
+        DatabaseCommand(program, DatabaseCommands::New, path);
+        return {};
+    }
+    case frmWelcome::OpenDatabase:
+        return BrowseOpenFile(program, DatabaseFilter());
+    default:
+        return program.getSetting(settings, QStringLiteral("MRUFile"), lastDefault);
+    }
+}
+
+/// Opens `path` unless it is empty or the text "False".
+void openChosen(Program &program, QString path)
+{
+    if (!path.isEmpty() && path != QLatin1String("False"))
+        DatabaseCommand(program, DatabaseCommands::Open, path);
+}
+
+} // namespace
+
+void Main(Program &program)
+{
+    auto *splash = new frmSplash;
+    program.windows().add(splash);
+    splash->show();
+    QCoreApplication::processEvents();
+
+    qint16 choice = frmWelcome::LastDatabase;
+    if (program.getSetting(settings, QStringLiteral("ShowWelcome"), QStringLiteral("On")) !=
+        QLatin1String("Off")) {
+        frmPersonal &main = frmPersonal::instance(program);
+        main.Setup();
+        main.lower();
+        splash->hide();
+        choice = askWelcome(program);
+        if (choice == frmWelcome::NoChoice)
+            choice = frmWelcome::LastDatabase;
+    }
+
+    const QString path = pathOfChoice(program, choice, QString());
+    if (choice != frmWelcome::NewDatabase) {
+        // Stored before the opening: a file whose login is cancelled is still the last one.
+        program.cDatabasePath = path;
+        openChosen(program, path);
+    }
+
+    frmPersonal &main = frmPersonal::instance(program);
+    if (!main.isVisible())
+        main.Setup();
+    // An opening may have unloaded the splash window already.
+    if (auto *loaded = qobject_cast<QWidget *>(program.windows().find(QStringLiteral("frmSplash"))))
+        UnloadForm(program, loaded);
+}
+
+void ChooseDatabase(Program &program)
+{
+    const qint16 choice = askWelcome(program);
+    if (choice == frmWelcome::NoChoice)
+        return;
+    openChosen(program, pathOfChoice(program, choice, DemoDatabasePath(program)));
+}

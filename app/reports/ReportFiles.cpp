@@ -1,0 +1,100 @@
+#include "app/reports/ReportFiles.h"
+
+#include "app/common/Program.h"
+#include "app/reports/ReportKeywords.h"
+#include "dataserver/vuvIVU.h"
+#include "outside/redoda/DataConnection.h"
+#include "outside/redoda/ReportList.h"
+#include "outside/redoda/riRozaVaroze.h"
+#include "platform/data/DataError.h"
+#include "platform/data/Recordset.h"
+#include "platform/data/Transaction.h"
+#include "platform/files/FileOps.h"
+#include "platform/files/PathParts.h"
+#include "platform/report/ReportDefinition.h"
+
+#include <QDir>
+#include <optional>
+
+namespace {
+
+const QString reportPattern = QStringLiteral("*.rpt");
+
+/// The window columns of the report table, in the order of the keywords' flags.
+const char *const flagColumns[] = {"AutoPersonal",   "AutoDocumentList", "AutoDocument",
+                                   "AutoManualList", "AutoManual",       "AutoUserList",
+                                   "AutoUser",       "AutoRevision"};
+
+/// The report files of `folder`, by name.
+QStringList reportFilesIn(const QString &folder)
+{
+    return QDir(folder).entryList({reportPattern}, QDir::Files, QDir::Name);
+}
+
+std::optional<ReportSummary> summaryOf(const QString &path)
+{
+    try {
+        return readReportSummary(path);
+    } catch (const DataError &) {
+        return std::nullopt; // recorded by its file name alone
+    }
+}
+
+} // namespace
+
+void CopyReportFiles(const Program &program, const QString &folder)
+{
+    const QString reporting = program.programFolder() + QStringLiteral("/Reporting/");
+    for (const QString &name : reportFilesIn(reporting)) {
+        // A database made in the program's own report folder already has them.
+        if (!files::isSameFile(reporting + name, folder + name))
+            files::copyFile(reporting + name, folder + name, true);
+    }
+}
+
+void LoadReports(Program &program, const QString &path)
+{
+    riRozaVaroze &dataServer = *program.oZAD->DataServer();
+    Transaction transaction(dataServer.Connection()->database());
+    const std::shared_ptr<Recordset> table = dataServer.Reporting()->Recordset();
+    const QString folder = GetPathPart(path);
+    for (const QString &name : reportFilesIn(folder))
+        ReadReportInfo(table.get(), folder, name);
+    table->Close();
+    transaction.commit();
+}
+
+void ReadReportInfo(Recordset *table, const QString &folder, const QString &fileName)
+{
+    if (folder.isEmpty() || fileName.isEmpty() || !table)
+        return;
+    const std::optional<ReportSummary> summary = summaryOf(folder + fileName);
+    const std::optional<ReportKeywords> keywords =
+        summary ? std::optional(ReportKeywords::parse(summary->keywords)) : std::nullopt;
+    table->AddNew();
+    try {
+        table->setValue(QStringLiteral("ReportLocation"), fileName);
+        if (!summary) {
+            table->setValue(QStringLiteral("ReportName"), fileName);
+        } else {
+            table->setValue(QStringLiteral("Filters"), keywords->filterCode);
+            if (!summary->comments.isEmpty())
+                table->setValue(QStringLiteral("ReportDescription"), summary->comments);
+            if (!summary->title.isEmpty())
+                table->setValue(QStringLiteral("ReportName"), summary->title);
+            for (int position = 1; position <= 8; ++position) {
+                if (keywords->flagOn(position))
+                    table->setValue(QLatin1String(flagColumns[position - 1]), true);
+            }
+        }
+        table->Update();
+    } catch (...) {
+        table->CancelUpdate(); // a refused row is not kept pending in the table
+        throw;
+    }
+}
+
+QString ReportLogoPath(const Program &program)
+{
+    return program.cDatabaseFolder + QStringLiteral("Logo.BMP");
+}

@@ -1,0 +1,134 @@
+#include "app/reports/StandardReportWindows.h"
+
+#include "platform/report/ExportFormat.h"
+#include "platform/report/Report.h"
+#include "platform/ui/DialogRunner.h"
+#include "platform/ui/FileDialogs.h"
+#include "platform/ui/MessageService.h"
+
+#include <QAction>
+#include <QPageSetupDialog>
+#include <QPrintDialog>
+#include <QPrinter>
+
+namespace {
+
+QString filterOf(const ExportFormat &format)
+{
+    return QStringLiteral("%1 (*.%2)").arg(format.name, format.extension);
+}
+
+/// Shows or hides the tools of a preview window as `options` says.
+void applyOptions(ReportPreview &window, const PreviewOptions &options)
+{
+    const struct
+    {
+        bool shown;
+        QStringList tools;
+    } groups[] = {
+        {options.showPrint, {"Print"}},
+        {options.showExport, {"Export"}},
+        {options.showZoom, {"ZoomIn", "ZoomOut", "FitWidth"}},
+        {options.showPageNavigation, {"FirstPage", "PreviousPage", "NextPage", "LastPage"}},
+        {options.showClose, {"Close"}},
+    };
+    for (const auto &group : groups) {
+        for (const QString &name : group.tools)
+            window.tool(name)->setVisible(group.shown); // a hidden tool's key does nothing
+    }
+}
+
+} // namespace
+
+ProgramPreviewServices::ProgramPreviewServices(MessageService &messages, DialogRunner &dialogs,
+                                               FileDialogs &files)
+    : m_messages(messages), m_dialogs(dialogs), m_files(files)
+{
+}
+
+void ProgramPreviewServices::applyChoice(QPrinter &printer) const
+{
+    // The printer first: naming one gives the printer's own page.
+    if (!m_printerName.isEmpty())
+        printer.setPrinterName(m_printerName);
+    if (m_page)
+        printer.setPageLayout(*m_page);
+}
+
+void ProgramPreviewServices::pageSetup()
+{
+    QPrinter printer(QPrinter::HighResolution);
+    applyChoice(printer);
+    QPageSetupDialog dialog(&printer);
+    dialog.setObjectName(QStringLiteral("PrinterSetup"));
+    if (m_dialogs.exec(dialog) != QDialog::Accepted)
+        return;
+    m_printerName = printer.printerName();
+    m_page = printer.pageLayout();
+}
+
+bool ProgramPreviewServices::choosePrinter(QPrinter &printer, QWidget *parent)
+{
+    applyChoice(printer);
+    QPrintDialog dialog(&printer, parent);
+    dialog.setObjectName(QStringLiteral("PrintDialog"));
+    return m_dialogs.exec(dialog) == QDialog::Accepted;
+}
+
+std::optional<ExportChoice> ProgramPreviewServices::chooseExport(const QString &title,
+                                                                 QWidget *parent)
+{
+    QStringList filters;
+    for (const ExportFormat &format : exportFormats())
+        filters << filterOf(format);
+    QString chosen;
+    const QString path = m_files.saveFileName(parent, QStringLiteral("Export Report"), title,
+                                              filters.join(QStringLiteral(";;")), &chosen);
+    if (path.isEmpty())
+        return std::nullopt;
+    const qsizetype index = filters.indexOf(chosen);
+    return ExportChoice{exportFormats().at(index < 0 ? 0 : index).kind, path};
+}
+
+void ProgramPreviewServices::showError(const DataError &error, QWidget *parent)
+{
+    m_messages.inform(error.description(), MsgIcon::Exclamation, parent);
+}
+
+StandardReportWindows::StandardReportWindows(MessageService &messages, DialogRunner &dialogs,
+                                             FileDialogs &files)
+    : m_services(messages, dialogs, files)
+{
+}
+
+bool StandardReportWindows::print(const Report &report)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    report.preparePrinter(printer);
+    if (!m_services.choosePrinter(printer, nullptr))
+        return false;
+    report.print(printer, progress(QStringLiteral("Printing the report...")));
+    return true;
+}
+
+QObject *StandardReportWindows::preview(std::shared_ptr<Report> report,
+                                        const PreviewOptions &options)
+{
+    auto window = std::make_unique<ReportPreview>(std::move(report), m_services);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    applyOptions(*window, options);
+    if (!window->build())
+        throw *window->error();
+    window->show();
+    return window.release();
+}
+
+void StandardReportWindows::pageSetup()
+{
+    m_services.pageSetup();
+}
+
+ReportProgress StandardReportWindows::progress(const QString &label)
+{
+    return m_services.progress(label, nullptr);
+}

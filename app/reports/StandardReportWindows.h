@@ -1,0 +1,56 @@
+#pragma once
+
+#include "app/reports/ReportWindows.h"
+#include "platform/report/ReportPreview.h"
+
+#include <QPageLayout>
+#include <optional>
+
+class DialogRunner;
+class FileDialogs;
+class MessageService;
+
+/// The dialogs of a report's preview window asked through the program's services: the print
+/// dialog (objectName "PrintDialog") through the dialog runner, opened on the printer and page
+/// last chosen in the page set-up (objectName "PrinterSetup"), the export file and format
+/// through the file choosers (one filter for each export format), and failures as messages.
+/// The progress of a run is a progress dialog with a Cancel button that appears when a run
+/// takes a while.
+class ProgramPreviewServices : public StandardPreviewServices
+{
+public:
+    ProgramPreviewServices(MessageService &messages, DialogRunner &dialogs, FileDialogs &files);
+
+    bool choosePrinter(QPrinter &printer, QWidget *parent) override;
+    std::optional<ExportChoice> chooseExport(const QString &title, QWidget *parent) override;
+    void showError(const DataError &error, QWidget *parent) override;
+
+    /// The page set-up dialog; keeps the printer and page chosen for choosePrinter().
+    void pageSetup();
+
+private:
+    /// Starts `printer` from the printer and page chosen last, where one was chosen.
+    void applyChoice(QPrinter &printer) const;
+
+    MessageService &m_messages;
+    DialogRunner &m_dialogs;
+    FileDialogs &m_files;
+    QString m_printerName;
+    std::optional<QPageLayout> m_page;
+};
+
+/// The print dialog, the preview window (ReportPreview) and the progress of report runs, on
+/// the program's message, dialog and file services.
+class StandardReportWindows : public ReportWindows
+{
+public:
+    StandardReportWindows(MessageService &messages, DialogRunner &dialogs, FileDialogs &files);
+
+    bool print(const Report &report) override;
+    QObject *preview(std::shared_ptr<Report> report, const PreviewOptions &options) override;
+    void pageSetup() override;
+    ReportProgress progress(const QString &label) override;
+
+private:
+    ProgramPreviewServices m_services;
+};

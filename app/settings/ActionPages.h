@@ -1,0 +1,95 @@
+#pragma once
+
+#include "app/settings/SettingsPage.h"
+
+#include <QList>
+#include <functional>
+
+class QButtonGroup;
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class Recordset;
+
+/// The User & Action Settings page (page 6): whether the database keeps its own users and
+/// actions or uses an external user and action data set (a database file of its own), and
+/// who is recorded as the originator of the actions the program sends.
+///
+/// A switch between the two replaces the set of users: after a warning, the user chooses the
+/// new data set's super user, and the apply switches, removes every user profile and gives
+/// that user the one profile left, in one transaction (vuvIVU::SwitchUserDataSet). Without a
+/// chosen super user the page refuses to switch, so nobody is locked out.
+class UserActionPage : public SettingsPage
+{
+    Q_OBJECT
+public:
+    UserActionPage(Program &program, DatabaseSettings &settings, QWidget *parent = nullptr);
+
+    /// Warns what a switch does and asks whether to go on (frmWarnAgainst).
+    using Warning = std::function<bool()>;
+    /// Lets the user choose one of `users` (columns `UserName`, `UserID`) and gives its
+    /// `UserID`; empty when none was chosen (frmSelectLoginName).
+    using LoginChoice = std::function<QString(Recordset &users)>;
+    /// The dialogs the switch asks through.
+    void setDialogs(Warning warning, LoginChoice loginChoice);
+
+    void loadPage() override;
+    bool checkPage() override;
+    void storePage() override;
+    std::optional<UserDataSetSwitch> pendingSwitch() const override { return m_switch; }
+    void pageApplied() override;
+
+    /// The `UserID` of the login name the user chooses from the users of the user and action
+    /// data set in the database file at `path`; empty when none is chosen.
+    QString SelectExternalLogin(const QString &path);
+
+private:
+    void buildControls();
+    void browse();
+    /// The originator's user list follows the option chosen: usable for "This User" only.
+    void originatorChosen();
+    /// Fills the empty user list with the names of the database's profiles.
+    void fillOriginatorsFromProfiles();
+    /// Asks for the switch to the data set in `path` (the database's own when not
+    /// `external`); false when the user chose no super user.
+    bool askSwitch(bool external, const QString &path);
+    std::optional<Originator> chosenOriginator() const;
+
+    Warning m_warning;
+    LoginChoice m_loginChoice;
+    std::optional<UserDataSetSwitch> m_switch;
+
+    QRadioButton *optInternalActions = nullptr;
+    QRadioButton *optExternalActions = nullptr;
+    QLineEdit *txtActionDBName = nullptr;
+    QPushButton *Command3 = nullptr;
+    QList<QRadioButton *> optOriginator;
+    QButtonGroup *m_originators = nullptr;
+    QComboBox *combo2 = nullptr;
+};
+
+/// The Action Options page (page 9): whether actions are sent always, at each user's choice
+/// or never, and on which events.
+class ActionOptionsPage : public SettingsPage
+{
+    Q_OBJECT
+public:
+    ActionOptionsPage(Program &program, DatabaseSettings &settings, QWidget *parent = nullptr);
+
+    void loadPage() override;
+    void storePage() override;
+
+private:
+    void buildControls();
+    /// The event boxes are usable unless actions are never sent; then they are cleared.
+    void sendingChosen();
+
+    QRadioButton *optAutoSend = nullptr;
+    QRadioButton *optDecSend = nullptr;
+    QRadioButton *optNeverSend = nullptr;
+    QCheckBox *chkActionHCUsers = nullptr;
+    QCheckBox *chkActionVirtualUsers = nullptr;
+    QCheckBox *chkActionApprovalReq = nullptr;
+};

@@ -1,0 +1,264 @@
+#include "app/settings/LabelPages.h"
+
+#include "app/common/FieldLabels.h"
+#include "app/common/Program.h"
+#include "platform/ui/MessageService.h"
+#include "platform/ui/Twips.h"
+
+#include <QComboBox>
+#include <QEvent>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+namespace {
+
+QLabel *groupHeading(const QString &text)
+{
+    auto *label = new QLabel(text);
+    QFont font = label->font();
+    font.setBold(true);
+    label->setFont(font);
+    return label;
+}
+
+/// Tab goes through `controls` in their order.
+void setTabOrderOf(const QList<QWidget *> &controls)
+{
+    for (int i = 1; i < controls.size(); ++i)
+        QWidget::setTabOrder(controls[i - 1], controls[i]);
+}
+
+} // namespace
+
+// --- The scrolled frame -----------------------------------------------------------------
+
+ScrolledLabelsPage::ScrolledLabelsPage(Program &program, DatabaseSettings &settings,
+                                       QWidget *parent)
+    : SettingsPage(program, settings, parent)
+{
+    m_frame = new QWidget;
+    m_rows = new QGridLayout(m_frame);
+    m_rows->setColumnStretch(1, 1);
+    m_viewport = new QScrollArea;
+    m_viewport->setWidgetResizable(true);
+    m_viewport->setFrameShape(QFrame::StyledPanel);
+}
+
+void ScrolledLabelsPage::scrollToBand(int top, int bottom)
+{
+    QScrollBar *bar = m_viewport->verticalScrollBar();
+    const int value =
+        scrollToShow(Twips::fromPixels(bar->value()), Twips::fromPixels(bar->maximum()),
+                     Twips::fromPixels(m_viewport->viewport()->height()), top, bottom);
+    bar->setValue(Twips::toPixels(value));
+}
+
+void ScrolledLabelsPage::scrollToControl(const QWidget *control)
+{
+    const int top = control->mapTo(m_frame, QPoint(0, 0)).y();
+    scrollToBand(Twips::fromPixels(top), Twips::fromPixels(top + control->height()));
+}
+
+QLineEdit *ScrolledLabelsPage::captionBox(const QString &name, const FieldLabel &label)
+{
+    auto *box = new QLineEdit(m_frame);
+    box->setObjectName(name);
+    box->setMaxLength(captionLength(label.table, label.column));
+    box->setAccessibleName(label.builtInName);
+    box->installEventFilter(this);
+    connect(box, &QLineEdit::textEdited, this, &SettingsPage::edited);
+    return box;
+}
+
+bool ScrolledLabelsPage::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::FocusIn) {
+        if (auto *box = qobject_cast<QLineEdit *>(watched)) {
+            scrollToControl(box);
+            box->selectAll();
+        }
+    }
+    return SettingsPage::eventFilter(watched, event);
+}
+
+// --- Labels -------------------------------------------------------------------------------
+
+LabelsPage::LabelsPage(Program &program, DatabaseSettings &settings, QWidget *parent)
+    : ScrolledLabelsPage(program, settings, parent)
+{
+    buildControls();
+}
+
+void LabelsPage::buildControls()
+{
+    m_frame->setObjectName(QStringLiteral("Frame1"));
+    m_viewport->setObjectName(QStringLiteral("Picture1"));
+    m_viewport->verticalScrollBar()->setObjectName(QStringLiteral("VScroll1"));
+
+    const QList<FieldLabel> &fields = labelsPageFields();
+    QList<QLineEdit *> *arrays[] = {&txtDocumentLabel, &txtManualLabel, &txtRevisionLabel};
+    const QString names[] = {QStringLiteral("txtDocumentLabel_%1"),
+                             QStringLiteral("txtManualLabel_%1"),
+                             QStringLiteral("txtRevisionLabel_%1")};
+    for (const FieldLabel &field : fields) {
+        const int table = int(field.table);
+        QLineEdit *box = captionBox(names[table].arg(field.index), field);
+        box->setVisible(field.shown);
+        arrays[table]->append(box);
+        m_boxes.append(box);
+    }
+
+    // On screen the rows go by group: documents, manuals, revisions.
+    const QString groups[] = {tr("Documents"), tr("Manuals"), tr("Revisions")};
+    int row = 0;
+    QList<QWidget *> tabOrder;
+    for (int table = 0; table < 3; ++table) {
+        m_rows->addWidget(groupHeading(groups[table]), row++, 0, 1, 2);
+        for (const FieldLabel &field : fields) {
+            if (int(field.table) != table || !field.shown)
+                continue;
+            QLineEdit *box = (*arrays[table])[field.index];
+            auto *caption = new QLabel(field.builtInName);
+            caption->setBuddy(box);
+            m_rows->addWidget(caption, row, 0);
+            m_rows->addWidget(box, row++, 1);
+            tabOrder.append(box);
+        }
+    }
+    m_rows->setRowStretch(row, 1);
+    setTabOrderOf(tabOrder);
+    m_viewport->setWidget(m_frame);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins({});
+    layout->addWidget(m_viewport);
+}
+
+void LabelsPage::loadPage()
+{
+    const QList<FieldLabel> &fields = labelsPageFields();
+    for (int i = 0; i < fields.size(); ++i)
+        m_boxes[i]->setText(m_settings.caption(fields[i].table, fields[i].column));
+}
+
+bool LabelsPage::checkPage()
+{
+    QStringList texts;
+    for (const QLineEdit *box : std::as_const(m_boxes))
+        texts << box->text();
+    if (firstMissingLabel(texts) < 0)
+        return true;
+    m_program.messages().inform(tr("You must specify a field label for each field"),
+                                MsgIcon::Information, this);
+    return false;
+}
+
+void LabelsPage::storePage()
+{
+    const QList<FieldLabel> &fields = labelsPageFields();
+    for (int i = 0; i < fields.size(); ++i)
+        m_settings.setCaption(fields[i].table, fields[i].column, m_boxes[i]->text());
+}
+
+void LabelsPage::ScrollToLabel(int top, int bottom)
+{
+    scrollToBand(top, bottom);
+}
+
+// --- User labels --------------------------------------------------------------------------
+
+UserLabelsPage::UserLabelsPage(Program &program, DatabaseSettings &settings, QWidget *parent)
+    : ScrolledLabelsPage(program, settings, parent)
+{
+    buildControls();
+}
+
+void UserLabelsPage::buildControls()
+{
+    m_frame->setObjectName(QStringLiteral("Frame2"));
+    m_viewport->setObjectName(QStringLiteral("Picture3"));
+    m_viewport->verticalScrollBar()->setObjectName(QStringLiteral("VScroll2"));
+
+    const QList<FieldLabel> &fields = userLabelsPageFields();
+    for (const FieldLabel &field : fields)
+        txtUserLabel.append(captionBox(QStringLiteral("txtUserLabel_%1").arg(field.index), field));
+    constexpr int ownFields = 12;
+    for (int n = 0; n < ownFields; ++n) {
+        auto *type = new QComboBox(m_frame);
+        type->setObjectName(QStringLiteral("Combo1_%1").arg(n));
+        type->setAccessibleName(tr("%1 type").arg(fields[n].builtInName));
+        connect(type, &QComboBox::activated, this, [this, type] {
+            scrollToControl(type);
+            emit edited();
+        });
+        Combo1.append(type);
+    }
+
+    int row = 0;
+    QList<QWidget *> tabOrder;
+    const auto addRow = [&](int index) {
+        auto *caption = new QLabel(fields[index].builtInName);
+        caption->setBuddy(txtUserLabel[index]);
+        m_rows->addWidget(caption, row, 0);
+        m_rows->addWidget(txtUserLabel[index], row, 1);
+        tabOrder.append(txtUserLabel[index]);
+        if (index < ownFields) {
+            m_rows->addWidget(Combo1[index], row, 2);
+            tabOrder.append(Combo1[index]);
+        }
+        ++row;
+    };
+    m_rows->addWidget(groupHeading(tr("Built in fields")), row++, 0, 1, 3);
+    for (int index = ownFields; index < fields.size(); ++index)
+        addRow(index);
+    m_rows->addWidget(groupHeading(tr("User Definable Fields")), row++, 0, 1, 3);
+    const QString heads[] = {tr("Default Label"), tr("Label"), tr("Field Type")};
+    for (int column = 0; column < 3; ++column)
+        m_rows->addWidget(new QLabel(heads[column]), row, column);
+    ++row;
+    for (int index = 0; index < ownFields; ++index)
+        addRow(index);
+    m_rows->setRowStretch(row, 1);
+    setTabOrderOf(tabOrder);
+    m_viewport->setWidget(m_frame);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins({});
+    layout->addWidget(heading(QStringLiteral("Label10"),
+                              tr("Configure the user field labels and types for your system")));
+    layout->addWidget(m_viewport);
+}
+
+void UserLabelsPage::loadPage()
+{
+    for (QComboBox *type : std::as_const(Combo1)) {
+        type->clear();
+        for (const UserFieldTypeName &entry : userFieldTypes())
+            type->addItem(entry.text, int(entry.type));
+    }
+    const QList<FieldLabel> &fields = userLabelsPageFields();
+    for (int i = 0; i < fields.size(); ++i)
+        txtUserLabel[i]->setText(m_settings.caption(LabelTable::User, fields[i].column));
+    for (int n = 0; n < Combo1.size(); ++n)
+        Combo1[n]->setCurrentIndex(userFieldTypeIndex(m_settings.userFieldType(n)));
+}
+
+void UserLabelsPage::storePage()
+{
+    const QList<FieldLabel> &fields = userLabelsPageFields();
+    for (int i = 0; i < fields.size(); ++i)
+        m_settings.setCaption(LabelTable::User, fields[i].column, txtUserLabel[i]->text());
+    for (int n = 0; n < Combo1.size(); ++n) {
+        if (Combo1[n]->currentIndex() >= 0)
+            m_settings.setUserFieldType(n, Combo1[n]->currentData().toInt());
+    }
+}
+
+void UserLabelsPage::ScrollToUserLabel(int top, int bottom)
+{
+    scrollToBand(top, bottom);
+}
