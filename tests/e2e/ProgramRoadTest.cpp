@@ -7,17 +7,17 @@
 // are checked through a connection of their own. The road runs on a new database and on the
 // demonstration database.
 
-#include "app/queries/frmDocumentQuery.h"
-#include "app/reports/frmWizReports.h"
+#include "app/common/Openers.h"
+#include "app/common/Program.h"
 #include "app/documents/frmDocument.h"
 #include "app/documents/frmMasterList.h"
 #include "app/documents/frmRevision.h"
 #include "app/manuals/frmManual.h"
 #include "app/manuals/frmManualList.h"
 #include "app/program/DatabaseCommands.h"
-#include "app/common/Openers.h"
-#include "app/common/Program.h"
 #include "app/program/frmPersonal.h"
+#include "app/queries/frmDocumentQuery.h"
+#include "app/reports/frmWizReports.h"
 #include "app/users/frmUserList.h"
 #include "app/users/frmUserMaintenance.h"
 #include "app/users/frmWizNewUser.h"

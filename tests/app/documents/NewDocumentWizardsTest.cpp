@@ -2,9 +2,9 @@
 // demonstration database.
 #include "tests/app/WizardTesting.h"
 
+#include "app/common/Openers.h"
 #include "app/documents/frmWizNewDoc.h"
 #include "app/documents/frmWizNewRev.h"
-#include "app/common/Openers.h"
 #include "dataserver/vuvIvuDocument.h"
 #include "platform/ui/RecordsetTableModel.h"
 

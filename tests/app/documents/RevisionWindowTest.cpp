@@ -2,12 +2,12 @@
 // road through the window, and "Set as Current Revision" with its file step failing at each
 // point.
 
+#include "app/common/Openers.h"
+#include "app/common/Program.h"
 #include "app/documents/DocumentForm.h"
 #include "app/documents/RevisionRecord.h"
 #include "app/documents/SetCurrentRevision.h"
 #include "app/documents/frmRevision.h"
-#include "app/common/Openers.h"
-#include "app/common/Program.h"
 #include "dataserver/vuvIVU.h"
 #include "dataserver/vuvIVURevision.h"
 #include "platform/data/Recordset.h"

@@ -1,8 +1,8 @@
 // The new-manual wizard, run through its opener on a copy of the demonstration database.
 #include "tests/app/WizardTesting.h"
 
-#include "app/manuals/frmWizNewMan.h"
 #include "app/common/Openers.h"
+#include "app/manuals/frmWizNewMan.h"
 
 #include <QComboBox>
 #include <QLineEdit>

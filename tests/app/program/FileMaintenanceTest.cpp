@@ -2,7 +2,7 @@
 #include "app/program/FileWork.h"
 #include "tests/dbadmin/LegacyFixtures.h"
 
-#include "tests/app/shell/ShellFixture.h"
+#include "tests/app/program/ShellFixture.h"
 
 #include <QApplication>
 #include <QFileInfo>

@@ -2,7 +2,7 @@
 #include "platform/data/Recordset.h"
 #include "platform/files/FileError.h"
 
-#include "tests/app/shell/ShellFixture.h"
+#include "tests/app/program/ShellFixture.h"
 
 namespace {
 

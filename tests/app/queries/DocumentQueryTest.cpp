@@ -1,7 +1,7 @@
 #include "QueryWriterTesting.h"
 
-#include "app/queries/frmDocumentQuery.h"
 #include "app/common/Openers.h"
+#include "app/queries/frmDocumentQuery.h"
 #include "dataserver/vuvIVU.h"
 #include "dataserver/vuvIvuDocument.h"
 #include "outside/redoda/LoginProfile.h"

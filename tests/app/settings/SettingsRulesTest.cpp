@@ -1,6 +1,6 @@
-#include "app/settings/AdministratorPages.h"
 #include "app/common/FieldLabels.h"
 #include "app/reports/ReportDefinitions.h"
+#include "app/settings/AdministratorPages.h"
 #include "platform/data/Value.h"
 #include "platform/files/FileError.h"
 

@@ -1,7 +1,7 @@
 #include "QueryWriterTesting.h"
 
-#include "app/queries/frmManualQuery.h"
 #include "app/common/Openers.h"
+#include "app/queries/frmManualQuery.h"
 #include "dataserver/vuvIVU.h"
 #include "dataserver/vuvIVUManual.h"
 #include "outside/redoda/LoginProfile.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/program/DatabaseCommands.h"
 #include "app/common/Program.h"
+#include "app/program/DatabaseCommands.h"
 #include "app/program/frmPersonal.h"
 #include "dataserver/vuvIVU.h"
 #include "dbadmin/vuvIVUDataBase.h"

@@ -1,6 +1,6 @@
-#include "app/program/DatabaseCommands.h"
 #include "app/common/Openers.h"
 #include "app/common/Program.h"
+#include "app/program/DatabaseCommands.h"
 #include "app/program/frmPersonal.h"
 #include "dataserver/Rights.h"
 #include "dataserver/vuvIVU.h"
@@ -10,7 +10,7 @@
 #include "platform/ui/CommandBar.h"
 #include "platform/ui/StatusPanels.h"
 #include "platform/ui/TreeViewAdapter.h"
-#include "tests/app/shell/RightsBoundTools.h"
+#include "tests/app/program/RightsBoundTools.h"
 #include "tests/support/TestDatabase.h"
 #include "tests/support/ui/TestProgram.h"
 

@@ -1,7 +1,7 @@
 #include "QueryWriterTesting.h"
 
-#include "app/queries/frmUserQuery.h"
 #include "app/common/Openers.h"
+#include "app/queries/frmUserQuery.h"
 #include "dataserver/vuvIVU.h"
 #include "outside/redoda/LoginProfile.h"
 #include "outside/redoda/riRozaVaroze.h"

@@ -1,11 +1,11 @@
-#include "app/program/DatabaseCommands.h"
 #include "app/common/Openers.h"
 #include "app/common/WindowHelpers.h"
+#include "app/program/DatabaseCommands.h"
 #include "app/program/frmLogin.h"
 #include "platform/data/DatabaseLock.h"
 #include "tests/dbadmin/LegacyFixtures.h"
 
-#include "tests/app/shell/ShellFixture.h"
+#include "tests/app/program/ShellFixture.h"
 
 #include <QApplication>
 #include <QMenu>

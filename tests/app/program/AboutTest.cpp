@@ -1,7 +1,7 @@
 #include "app/common/SystemUtilities.h"
 #include "app/program/frmAbout.h"
 
-#include "tests/app/shell/ShellFixture.h"
+#include "tests/app/program/ShellFixture.h"
 
 #include <QSysInfo>
 #include <QTest>

@@ -1,11 +1,11 @@
 // The report wizard on the demonstration database, opened through its opener: choosing a
 // report and its data, printing and previewing, the pages a filter code shows or passes over,
 // and the query writers opened from it as pickers.
-#include "QueryWriterTesting.h"
+#include "tests/app/queries/QueryWriterTesting.h"
 
+#include "app/common/Openers.h"
 #include "app/reports/clsCrystalReport.h"
 #include "app/reports/frmWizReports.h"
-#include "app/common/Openers.h"
 #include "dataserver/vuvIVU.h"
 #include "platform/report/Report.h"
 #include "platform/ui/NullableDateEdit.h"

@@ -1,7 +1,7 @@
-#include "app/program/DatabaseFiles.h"
 #include "app/common/WindowHelpers.h"
+#include "app/program/DatabaseFiles.h"
 
-#include "tests/app/shell/ShellFixture.h"
+#include "tests/app/program/ShellFixture.h"
 
 namespace {
 

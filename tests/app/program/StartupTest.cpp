@@ -4,7 +4,7 @@
 #include "app/program/frmWelcome.h"
 
 #include "platform/ui/ReadableColours.h"
-#include "tests/app/shell/ShellFixture.h"
+#include "tests/app/program/ShellFixture.h"
 
 #include <QCheckBox>
 #include <QTest>

@@ -1,5 +1,5 @@
 #include "app/program/PersonalTools.h"
-#include "tests/app/shell/RightsBoundTools.h"
+#include "tests/app/program/RightsBoundTools.h"
 
 #include <QHash>
 #include <QSet>

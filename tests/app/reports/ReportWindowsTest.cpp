@@ -2,9 +2,9 @@
 // the program's services.
 #include "app/reports/PrintReport.h"
 
-#include "app/reports/clsCrystalReport.h"
-#include "app/program/DatabaseCommands.h"
 #include "app/common/Openers.h"
+#include "app/program/DatabaseCommands.h"
+#include "app/reports/clsCrystalReport.h"
 #include "dbadmin/vuvIVUDataBase.h"
 
 #include "tests/platform/report/ReportTestSupport.h"

@@ -1,0 +1,45 @@
+# Checks that no source of app/ includes a header of a folder on a higher floor. Run with
+# cmake -DAPP_DIR=<source>/app -P CheckLayers.cmake; fails naming every include that climbs.
+#
+# The floors, lowest first; folders on one floor may include each other. A file directly in
+# app/ (main.cpp) stands above them all.
+set(floor_common 1)
+set(floor_queries 2)
+set(floor_reports 3)
+set(floor_documents 4)
+set(floor_manuals 4)
+set(floor_users 4)
+set(floor_settings 4)
+set(floor_program 5)
+set(top_floor 6)
+
+function(floor_of folder out)
+    if(NOT DEFINED floor_${folder})
+        message(FATAL_ERROR "app/${folder} stands on no floor: add it to ${CMAKE_CURRENT_LIST_FILE}")
+    endif()
+    set(${out} ${floor_${folder}} PARENT_SCOPE)
+endfunction()
+
+file(GLOB_RECURSE sources RELATIVE ${APP_DIR} ${APP_DIR}/*.h ${APP_DIR}/*.cpp)
+set(climbing "")
+foreach(source IN LISTS sources)
+    get_filename_component(folder ${source} DIRECTORY)
+    if(folder STREQUAL "")
+        set(from ${top_floor})
+    else()
+        floor_of(${folder} from)
+    endif()
+    file(STRINGS ${APP_DIR}/${source} includes REGEX "^#include \"app/[^/]+/")
+    foreach(line IN LISTS includes)
+        string(REGEX REPLACE "^#include \"app/([^/]+)/.*" "\\1" target ${line})
+        floor_of(${target} to)
+        if(to GREATER from)
+            list(APPEND climbing "app/${source}: ${line}")
+        endif()
+    endforeach()
+endforeach()
+
+if(climbing)
+    list(JOIN climbing "\n  " text)
+    message(FATAL_ERROR "Includes from a lower floor to a higher one:\n  ${text}")
+endif()
