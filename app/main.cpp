@@ -1,9 +1,9 @@
 // The program Tessivo. Its folder holds what it reads besides the database: Demo/,
 // Reporting/ and help/.
-#include "app/program/DesktopServices.h"
 #include "app/common/Program.h"
-#include "app/program/Startup.h"
 #include "app/common/ProgramEnd.h"
+#include "app/program/DesktopServices.h"
+#include "app/program/Startup.h"
 #include "platform/ui/ContextMenuKey.h"
 #include "platform/ui/ReadableColours.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/program/DesktopServices.h"
 #include "app/common/Program.h"
+#include "app/program/DesktopServices.h"
 #include "bench/ScaleDatabase.h"
 
 #include <QApplication>

@@ -14,8 +14,8 @@
 //   the program's peak resident memory.
 // Usage: bench_document_window   (runs offscreen)
 
-#include "app/documents/frmDocument.h"
 #include "app/common/Openers.h"
+#include "app/documents/frmDocument.h"
 #include "bench/BenchProgram.h"
 #include "bench/Measure.h"
 #include "bench/ScaleDatabase.h"

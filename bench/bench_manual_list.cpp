@@ -6,8 +6,8 @@
 //   the program's peak resident memory.
 // Usage: bench_manual_list   (runs offscreen)
 
-#include "app/manuals/frmManualList.h"
 #include "app/common/Openers.h"
+#include "app/manuals/frmManualList.h"
 #include "bench/BenchProgram.h"
 #include "bench/Measure.h"
 #include "bench/ScaleDatabase.h"

@@ -7,8 +7,8 @@
 //   the program's peak resident memory.
 // Usage: bench_master_list [documents]   (runs offscreen)
 
-#include "app/documents/frmMasterList.h"
 #include "app/common/Openers.h"
+#include "app/documents/frmMasterList.h"
 #include "bench/BenchProgram.h"
 #include "bench/Measure.h"
 #include "bench/ScaleDatabase.h"

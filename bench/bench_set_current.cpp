@@ -6,11 +6,11 @@
 // Two revisions take turns being made current, so every run does the whole work.
 // Usage: bench_set_current [megabytes] [holders]   (runs offscreen)
 
+#include "app/common/Program.h"
 #include "app/documents/DocumentForm.h"
 #include "app/documents/RevisionRecord.h"
 #include "app/documents/SetCurrentRevision.h"
 #include "app/program/DesktopServices.h"
-#include "app/common/Program.h"
 #include "bench/Measure.h"
 #include "dataserver/vuvIVU.h"
 #include "dataserver/vuvIVURevision.h"

@@ -1,10 +1,10 @@
 #include "app/documents/SetCurrentRevision.h"
 
+#include "app/common/ErrorText.h"
+#include "app/common/Program.h"
 #include "app/documents/DocumentForm.h"
 #include "app/documents/RevisionRecord.h"
 #include "app/documents/RevisionRules.h"
-#include "app/common/ErrorText.h"
-#include "app/common/Program.h"
 #include "dataserver/Module1.h"
 #include "dataserver/vuvIVU.h"
 #include "dataserver/vuvIVURevision.h"

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "app/common/PickCallbacks.h"
 #include "app/documents/DocumentForm.h"
 #include "app/documents/DocumentRecord.h"
-#include "app/common/PickCallbacks.h"
 
 #include <QHash>
 #include <QList>

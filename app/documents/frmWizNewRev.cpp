@@ -1,10 +1,10 @@
 #include "app/documents/frmWizNewRev.h"
 
-#include "app/documents/RevisionRules.h"
 #include "app/common/ErrorText.h"
 #include "app/common/Program.h"
 #include "app/common/ProgramPicture.h"
 #include "app/common/WizardPanels.h"
+#include "app/documents/RevisionRules.h"
 #include "dataserver/vuvIVU.h"
 #include "dataserver/vuvIVURevision.h"
 #include "dataserver/vuvIvuDocument.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/manuals/ManualRecord.h"
 #include "app/common/PickCallbacks.h"
+#include "app/manuals/ManualRecord.h"
 
 #include <QHash>
 #include <QMainWindow>

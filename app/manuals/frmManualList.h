@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/manuals/ManualListTools.h"
 #include "app/common/PickCallbacks.h"
 #include "app/common/RecordList.h"
+#include "app/manuals/ManualListTools.h"
 
 #include <QHash>
 #include <QList>

@@ -1,10 +1,10 @@
 #include "app/queries/frmDocumentQuery.h"
 
-#include "app/queries/CriteriaControls.h"
-#include "app/queries/QueryWriterRules.h"
 #include "app/common/ListControls.h"
 #include "app/common/Program.h"
 #include "app/common/WindowHelpers.h"
+#include "app/queries/CriteriaControls.h"
+#include "app/queries/QueryWriterRules.h"
 #include "dataserver/Enumerations.h"
 #include "dataserver/clsDocumentQuery.h"
 #include "dataserver/vuvIVU.h"

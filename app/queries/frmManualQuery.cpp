@@ -1,10 +1,10 @@
 #include "app/queries/frmManualQuery.h"
 
-#include "app/queries/CriteriaControls.h"
-#include "app/queries/QueryWriterRules.h"
 #include "app/common/ListControls.h"
 #include "app/common/Program.h"
 #include "app/common/WindowHelpers.h"
+#include "app/queries/CriteriaControls.h"
+#include "app/queries/QueryWriterRules.h"
 #include "dataserver/clsManualQuery.h"
 #include "dataserver/vuvIVU.h"
 #include "dataserver/vuvIVUManual.h"

@@ -1,8 +1,8 @@
 #include "app/queries/frmSaveAs.h"
 
-#include "app/queries/QueryWriterRules.h"
 #include "app/common/Program.h"
 #include "app/common/WindowHelpers.h"
+#include "app/queries/QueryWriterRules.h"
 #include "outside/utilities/Utilities.h"
 #include "platform/ui/DialogRunner.h"
 #include "platform/ui/MessageService.h"

@@ -1,8 +1,8 @@
 #include "app/reports/PrintReport.h"
 
-#include "app/reports/clsCrystalReport.h"
 #include "app/common/Program.h"
 #include "app/reports/ReportFiles.h"
+#include "app/reports/clsCrystalReport.h"
 #include "dataserver/vuvIVU.h"
 #include "dataserver/vuvIVUManual.h"
 #include "dataserver/vuvIVURevision.h"

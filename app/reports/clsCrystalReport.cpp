@@ -1,8 +1,8 @@
 #include "app/reports/clsCrystalReport.h"
 
-#include "app/reports/modCrystal.h"
 #include "app/common/DesktopCommands.h"
 #include "app/common/Program.h"
+#include "app/reports/modCrystal.h"
 #include "outside/redoda/DataConfig.h"
 #include "outside/redoda/riRozaVaroze.h"
 #include "outside/utilities/Utilities.h"

@@ -1,10 +1,10 @@
 #include "app/reports/frmReporting.h"
 
-#include "app/reports/ReportDefinitions.h"
-#include "app/common/FileChoosers.h"
 #include "app/common/DesktopCommands.h"
+#include "app/common/FileChoosers.h"
 #include "app/common/Program.h"
 #include "app/common/WindowHelpers.h"
+#include "app/reports/ReportDefinitions.h"
 #include "outside/utilities/Utilities.h"
 #include "platform/data/DataError.h"
 #include "platform/data/Recordset.h"

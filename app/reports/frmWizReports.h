@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/reports/ReportWizardRules.h"
 #include "app/common/PickCallbacks.h"
 #include "app/common/WizardDialog.h"
+#include "app/reports/ReportWizardRules.h"
 
 #include <QList>
 #include <memory>

@@ -1,9 +1,9 @@
 #include "app/settings/KeywordPages.h"
 
-#include "app/settings/KeywordFields.h"
 #include "app/common/ListControls.h"
 #include "app/common/Program.h"
 #include "app/common/frmGetInfo.h"
+#include "app/settings/KeywordFields.h"
 #include "dataserver/vuvIVU.h"
 #include "outside/redoda/KeywordList.h"
 #include "outside/redoda/riRozaVaroze.h"

@@ -4,8 +4,8 @@
 //     window_gallery <folder> [<database>]
 //
 // Each window is one entry of galleryWindows() (GalleryWindows.cpp).
-#include "app/program/DesktopServices.h"
 #include "app/common/Program.h"
+#include "app/program/DesktopServices.h"
 #include "dataserver/vuvIVU.h"
 #include "platform/data/Connection.h"
 #include "platform/ui/ReadableColours.h"
