@@ -21,9 +21,9 @@ void RecordList::readProfile()
 {
     bool isNumber = false;
     const qint32 queryId = m_profile->Setting(m_setup.queryIdSetting).toString().toInt(&isNumber);
-    m_queryId = isNumber ? queryId : 0;
+    nQueryID = isNumber ? queryId : 0;
     const QString sortOrder = GetKeyPart(fieldText(m_profile->Setting(m_setup.layoutSetting)));
-    m_sortOrder = isSortOrder(sortOrder) ? sortOrder : m_setup.defaultSort;
+    cSortOrder = isSortOrder(sortOrder) ? sortOrder : m_setup.defaultSort;
 }
 
 bool RecordList::isSortOrder(const QString &text) const
@@ -65,12 +65,12 @@ void RecordList::storeLayout(const QString &layout) const
 
 void RecordList::storeLayoutAndSort(const QString &layout) const
 {
-    m_profile->setSetting(m_setup.layoutSetting, layout + QStringLiteral("||") + m_sortOrder);
+    m_profile->setSetting(m_setup.layoutSetting, layout + QStringLiteral("||") + cSortOrder);
 }
 
 void RecordList::storeQuery() const
 {
-    m_profile->setSetting(m_setup.queryIdSetting, m_queryId);
+    m_profile->setSetting(m_setup.queryIdSetting, nQueryID);
 }
 
 bool RecordList::hasRows() const
@@ -109,6 +109,6 @@ bool RecordList::deleteCurrent(const std::function<void()> &deleteRelated)
 
 void RecordList::setCaller(QObject *caller, const QString &prompt)
 {
-    m_caller = caller;
+    m_frmCalled = caller;
     m_prompt = prompt;
 }

@@ -23,7 +23,7 @@ class Recordset;
 ///
 ///     RecordList list({"Documents", "DocQueryID", "DocSettings", "DocumentTitle"}, profile, db);
 ///     list.readProfile();
-///     list.setRows(session.Document()->Records(list.queryId(), sort, sql, fields));
+///     list.setRows(session.Document()->Records(list.nQueryID, list.cSortOrder, sql, fields));
 class RecordList
 {
 public:
@@ -53,10 +53,10 @@ public:
     /// SQL unchecked.
     void readProfile();
 
-    qint32 queryId() const { return m_queryId; }
-    void setQueryId(qint32 queryId) { m_queryId = queryId; }
-    const QString &sortOrder() const { return m_sortOrder; }
-    void setSortOrder(const QString &sortOrder) { m_sortOrder = sortOrder; }
+    /// The `QueryID` of the stored query whose rows the list shows; 0 when none is known.
+    qint32 nQueryID = 0;
+    /// The sort order of the rows: the columns of an ORDER BY clause.
+    QString cSortOrder;
 
     /// Whether `text` is a sort order of the table's columns (see readProfile).
     bool isSortOrder(const QString &text) const;
@@ -106,7 +106,7 @@ public:
     /// the pick command; no caller is browse mode.
     void setCaller(QObject *caller, const QString &prompt);
     /// The caller; null in browse mode and once the caller has gone.
-    QObject *caller() const { return m_caller; }
+    QObject *frmCalled() const { return m_frmCalled; }
     const QString &prompt() const { return m_prompt; }
 
     /// The caller as the pick callback `Callback` (PickCallbacks.h), when it is still there,
@@ -114,18 +114,16 @@ public:
     /// receives nothing.
     template <class Callback> Callback *pickTarget() const
     {
-        if (!m_caller || !m_caller->property("visible").toBool())
+        if (!m_frmCalled || !m_frmCalled->property("visible").toBool())
             return nullptr;
-        return dynamic_cast<Callback *>(m_caller.data());
+        return dynamic_cast<Callback *>(m_frmCalled.data());
     }
 
 private:
     Setup m_setup;
     std::shared_ptr<LoginProfile> m_profile;
     std::shared_ptr<Connection> m_database;
-    qint32 m_queryId = 0;
-    QString m_sortOrder;
     std::shared_ptr<Recordset> m_rows;
-    QPointer<QObject> m_caller;
+    QPointer<QObject> m_frmCalled;
     QString m_prompt;
 };

@@ -68,7 +68,7 @@ void DocumentRecord::load(const QString &DocumentID, const std::shared_ptr<Recor
                                    read.bControlled, read.nCurrentRevID, Docs);
     if (bookmark.isValid())
         Docs->setBookmark(bookmark);
-    m_id = DocumentID;
+    m_cDocumentID = DocumentID;
     m_fields = read;
     bChanged = false;
     bTabLoaded.fill(false);
@@ -76,7 +76,7 @@ void DocumentRecord::load(const QString &DocumentID, const std::shared_ptr<Recor
 
 QList<ListRow> DocumentRecord::revisions() const
 {
-    return ListRowsOf(*m_session.Document()->DocRevisions(m_id), [](Recordset &rs) {
+    return ListRowsOf(*m_session.Document()->DocRevisions(m_cDocumentID), [](Recordset &rs) {
         const QString status = revisionStatusText(rs.value(QStringLiteral("RevisionStatus")));
         int image = DocumentImages::Revision;
         if (status == QLatin1String("Out of Date"))
@@ -93,7 +93,7 @@ QList<ListRow> DocumentRecord::revisions() const
 
 QList<ListRow> DocumentRecord::manuals() const
 {
-    return ListRowsOf(*m_session.Document()->Manuals(m_id), [](Recordset &rs) {
+    return ListRowsOf(*m_session.Document()->Manuals(m_cDocumentID), [](Recordset &rs) {
         const QString id = text(rs, "ManualID");
         return ListRow{QStringLiteral("M") + id, text(rs, "ManualName"), id,
                        DocumentImages::Manual};
@@ -105,7 +105,7 @@ QList<ListRow> DocumentRecord::copies() const
     // The selection joins the copies with their manuals and revisions: "RevisionID" is the
     // copy's own (the first of the equal names).
     const qint32 current = m_fields.nCurrentRevID;
-    const std::shared_ptr<Recordset> copies = m_session.Document()->Copies(m_id);
+    const std::shared_ptr<Recordset> copies = m_session.Document()->Copies(m_cDocumentID);
     const QHash<QString, QString> names = UserNames(m_session, *copies);
     return ListRowsOf(*copies, [&](Recordset &rs) {
         const QString UserID = text(rs, "UserID");
@@ -133,19 +133,19 @@ QList<ListRow> DocumentRecord::userRows(const std::shared_ptr<Recordset> &rs,
 
 QList<ListRow> DocumentRecord::owners() const
 {
-    return userRows(m_session.Document()->Owners(m_id), QStringLiteral("U"),
+    return userRows(m_session.Document()->Owners(m_cDocumentID), QStringLiteral("U"),
                     QStringLiteral("UserID"));
 }
 
 QList<ListRow> DocumentRecord::approvers() const
 {
-    return userRows(m_session.Document()->Approvers(m_id), QStringLiteral("U"),
+    return userRows(m_session.Document()->Approvers(m_cDocumentID), QStringLiteral("U"),
                     QStringLiteral("UserID"));
 }
 
 QList<ListRow> DocumentRecord::personalListUsers() const
 {
-    return userRows(m_session.Document()->Users(m_id), QStringLiteral("K"),
+    return userRows(m_session.Document()->Users(m_cDocumentID), QStringLiteral("K"),
                     QStringLiteral("ReleaseID"));
 }
 
@@ -157,21 +157,22 @@ std::optional<ListRow> DocumentRecord::addUser(AddMode mode, const QString &User
     qint32 ReleaseID = 0;
     switch (mode) {
     case ReleaseHardCopy:
-        if (!document.ReleaseCopy(m_id, UserID, ReleaseID))
+        if (!document.ReleaseCopy(m_cDocumentID, UserID, ReleaseID))
             return std::nullopt;
         row.key = QStringLiteral("R") + QString::number(ReleaseID);
-        row.columns = {
-            fieldText(document.Value(m_id, QStringLiteral("RevisionLevel"))), {}, notApplicable};
+        row.columns = {fieldText(document.Value(m_cDocumentID, QStringLiteral("RevisionLevel"))),
+                       {},
+                       notApplicable};
         return row;
     case AddOwnerMode:
     case AddApproverMode:
-        if (!(mode == AddOwnerMode ? document.AddOwner(m_id, UserID)
-                                   : document.AddApprover(m_id, UserID)))
+        if (!(mode == AddOwnerMode ? document.AddOwner(m_cDocumentID, UserID)
+                                   : document.AddApprover(m_cDocumentID, UserID)))
             return std::nullopt;
         row.key = QStringLiteral("U") + UserID;
         return row;
     case AddToPersonalList:
-        if (!document.AddUser(m_id, UserID, ReleaseID))
+        if (!document.AddUser(m_cDocumentID, UserID, ReleaseID))
             return std::nullopt;
         row.key = QStringLiteral("R") + QString::number(ReleaseID);
         return row;
@@ -184,7 +185,7 @@ std::optional<ListRow> DocumentRecord::addUser(AddMode mode, const QString &User
 std::optional<ListRow> DocumentRecord::addToManual(const QString &ManualID,
                                                    const QString &ManualName)
 {
-    if (!m_session.Document()->IntoManual(m_id, ManualID))
+    if (!m_session.Document()->IntoManual(m_cDocumentID, ManualID))
         return std::nullopt;
     // The manual's holders received copies of the document.
     bTabLoaded[2] = false;
@@ -199,7 +200,7 @@ void DocumentRecord::moveApprover(const QStringList &order, int source, int targ
         return;
     Transaction transaction(*m_session.DataServer()->Connection()->database());
     for (const auto &[moved, before] : moves)
-        m_session.Document()->ChangeListOrder(m_id, moved, before);
+        m_session.Document()->ChangeListOrder(m_cDocumentID, moved, before);
     transaction.commit();
 }
 
@@ -216,11 +217,11 @@ void DocumentRecord::setSecured(bool secured)
 void DocumentRecord::makeUncontrolled(const std::shared_ptr<Recordset> &Docs)
 {
     Transaction transaction(*m_session.DataServer()->Connection()->database());
-    m_session.Document()->MakeUnControlled(m_id);
+    m_session.Document()->MakeUnControlled(m_cDocumentID);
     if (Docs && Docs->RecordCount() > 0) {
         // The browse recordset may stand on another window's document: find this one.
         Docs->MoveFirst();
-        Docs->Find(Criterion::equals(QStringLiteral("DocumentID"), m_id));
+        Docs->Find(Criterion::equals(QStringLiteral("DocumentID"), m_cDocumentID));
         if (!Docs->Eof()) {
             Docs->setValue(QStringLiteral("RevisionLevel"), QStringLiteral("Uncontrolled"));
             Docs->setValue(QStringLiteral("EffectiveDate"), nullValue());
@@ -235,14 +236,14 @@ void DocumentRecord::makeUncontrolled(const std::shared_ptr<Recordset> &Docs)
 
 void DocumentRecord::save(const DocumentFields &edited, const std::shared_ptr<Recordset> &Docs)
 {
-    m_session.Document()->SaveData(m_id, edited.title, edited.number, edited.user1, edited.user2,
-                                   edited.user3, edited.user4, edited.Notes, edited.bSecured,
-                                   edited.bControlled, edited.location, Docs);
+    m_session.Document()->SaveData(m_cDocumentID, edited.title, edited.number, edited.user1,
+                                   edited.user2, edited.user3, edited.user4, edited.Notes,
+                                   edited.bSecured, edited.bControlled, edited.location, Docs);
 }
 
 QVariant DocumentRecord::storedLocation() const
 {
-    return m_session.Document()->Value(m_id, QStringLiteral("Location"));
+    return m_session.Document()->Value(m_cDocumentID, QStringLiteral("Location"));
 }
 
 bool DocumentRecord::fileStillNamed(const QString &path) const
@@ -251,7 +252,7 @@ bool DocumentRecord::fileStillNamed(const QString &path) const
     const auto named = m_session.GetRecordset(
         QStringLiteral("SELECT Location FROM Documents WHERE DocumentID <> ? AND Location IS NOT "
                        "NULL UNION ALL SELECT Location FROM Revisions WHERE Location IS NOT NULL"),
-        {m_id});
+        {m_cDocumentID});
     for (; !named->Eof(); named->MoveNext()) {
         const QString location = text(*named, "Location");
         // Only a location of the same file name can be the same file; asking the file system
@@ -266,15 +267,17 @@ bool DocumentRecord::fileStillNamed(const QString &path) const
 
 bool DocumentRecord::storedControlled() const
 {
-    return m_session.Document()->Value(m_id, QStringLiteral("Controlled")).toBool();
+    return m_session.Document()->Value(m_cDocumentID, QStringLiteral("Controlled")).toBool();
 }
 
 bool DocumentRecord::userIsOwner() const
 {
-    return m_session.User()->UserIsOwner(m_session.DataServer()->Profile()->UserID(), m_id);
+    return m_session.User()->UserIsOwner(m_session.DataServer()->Profile()->UserID(),
+                                         m_cDocumentID);
 }
 
 bool DocumentRecord::userIsApprover() const
 {
-    return m_session.User()->UserIsApprover(m_session.DataServer()->Profile()->UserID(), m_id);
+    return m_session.User()->UserIsApprover(m_session.DataServer()->Profile()->UserID(),
+                                            m_cDocumentID);
 }

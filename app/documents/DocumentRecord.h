@@ -84,7 +84,7 @@ public:
     /// record as it was. Clears the changed flag and the lists' loaded flags.
     void load(const QString &DocumentID, const std::shared_ptr<Recordset> &Docs);
 
-    const QString &DocumentID() const { return m_id; }
+    const QString &cDocumentID() const { return m_cDocumentID; }
     const DocumentFields &fields() const { return m_fields; }
 
     /// Unsaved edits in the window.
@@ -147,6 +147,6 @@ private:
                             const QString &keyField) const;
 
     vuvIVU &m_session;
-    QString m_id;
+    QString m_cDocumentID;
     DocumentFields m_fields;
 };

@@ -720,12 +720,12 @@ void frmDocument::newrev()
 {
     qint32 RevisionID = 0;
     if (session().UserOption(uoUseNewRevisionWizard)) {
-        RevisionID = ShowNewRevisionWizard(m_program, m_record.DocumentID());
+        RevisionID = ShowNewRevisionWizard(m_program, m_record.cDocumentID());
         if (RevisionID == 0)
             return; // cancelled
     } else {
         RevisionID = session().Revision()->Add(
-            m_record.DocumentID(), QStringLiteral("<<New Revision>>"), {}, {}, {}, {}, false,
+            m_record.cDocumentID(), QStringLiteral("<<New Revision>>"), {}, {}, {}, {}, false,
             session().DataServer()->Profile()->UserID(), {});
     }
     // The fields keep the user's unsaved edits; the revisions list is refilled when the
@@ -783,7 +783,7 @@ void frmDocument::ListView_DblClick(ListViewAdapter *list)
     if (tag.isEmpty())
         return;
     vuvIvuDocument &document = *session().Document();
-    const QString &id = m_record.DocumentID();
+    const QString &id = m_record.cDocumentID();
     if (list == listviewRevisions) {
         if (barMain->tool("bndRev", "Edit Revision Data")->isEnabled())
             EditRev(tag);
@@ -976,7 +976,7 @@ const QHash<QString, frmDocument::Handler> &frmDocument::commands()
              const QString ManualID = w.selectedTag(w.listviewManuals);
              if (!ManualID.isEmpty())
                  ShowManual(w.m_program, ManualID,
-                            w.session().Document()->Manuals(w.m_record.DocumentID(), true));
+                            w.session().Document()->Manuals(w.m_record.cDocumentID(), true));
          }},
         {"User List", [](W &w, QAction *) { ShowUserList(w.m_program, nullptr, {}); }},
         {"Master Document List", [](W &w, QAction *) { ShowMasterList(w.m_program, nullptr, {}); }},
@@ -1001,7 +1001,7 @@ const QHash<QString, frmDocument::Handler> &frmDocument::commands()
          [](W &w, QAction *action) {
              QString first, last;
              PrintReport(w.m_program, CommandBar::helpContext(action), {}, {}, 0,
-                         w.m_record.DocumentID(), 0, {}, 0, 0, first, last, {}, false);
+                         w.m_record.cDocumentID(), 0, {}, 0, 0, first, last, {}, false);
          }},
         {"Check Spelling", [](W &w, QAction *) { w.CheckDocumentSpelling(); }},
         {"Spell Checking Options", [](W &w, QAction *) { ShowSpellerOptions(w.m_program, &w); }},
@@ -1130,7 +1130,7 @@ bool frmDocument::SaveDocument()
     } catch (const std::exception &error) {
         messages.inform(ErrorDescription(error), MsgIcon::Critical, this);
         if (IsWriteConflict(error))
-            LoadDocInfo(m_record.DocumentID());
+            LoadDocInfo(m_record.cDocumentID());
         return false;
     }
     return true;
@@ -1227,7 +1227,7 @@ void frmDocument::ViewUserInfo()
         return;
     vuvIvuDocument &document = *session().Document();
     const std::shared_ptr<Recordset> rows =
-        personal ? document.Users(m_record.DocumentID()) : document.Copies(m_record.DocumentID());
+        personal ? document.Users(m_record.cDocumentID()) : document.Copies(m_record.cDocumentID());
     ShowUserMaintenance(m_program, UserID, session().MainUser()->GetUsers(*rows));
 }
 
@@ -1252,7 +1252,7 @@ void frmDocument::OpenDocumentFile()
 {
     const bool writable =
         m_record.userIsOwner() &&
-        !session().Document()->Value(m_record.DocumentID(), QStringLiteral("Controlled")).toBool();
+        !session().Document()->Value(m_record.cDocumentID(), QStringLiteral("Controlled")).toBool();
     ShellOpenFile(m_program, this, txtDocLocation->text(), !writable);
 }
 
@@ -1336,7 +1336,7 @@ void frmDocument::RemoveSelectedOwner()
         listviewOwners, "bndOwnerPopup", "Remove Owner",
         QStringLiteral("Are you sure you want to remove %1 from this documents owners list"),
         [this](const QString &UserID) {
-            return session().Document()->RemoveOwner(m_record.DocumentID(), UserID);
+            return session().Document()->RemoveOwner(m_record.cDocumentID(), UserID);
         });
 }
 
@@ -1346,7 +1346,7 @@ void frmDocument::RemoveSelectedApprover()
         listViewApprovers, "bndApproverPopup", "Remove Approver",
         QStringLiteral("Are you sure you want to remove %1 from this documents approval list"),
         [this](const QString &UserID) {
-            return session().Document()->RemoveApprover(m_record.DocumentID(), UserID);
+            return session().Document()->RemoveApprover(m_record.cDocumentID(), UserID);
         });
 }
 
@@ -1356,7 +1356,7 @@ void frmDocument::RemoveFromSelectedManual()
             listviewManuals, "bndManualPopup", "Remove From Manual",
             QStringLiteral("Are you sure you want to remove this document from %1"),
             [this](const QString &ManualID) {
-                return session().Document()->OutofManual(m_record.DocumentID(), ManualID);
+                return session().Document()->OutofManual(m_record.cDocumentID(), ManualID);
             }))
         return;
     // The copies held through the manual went with it.

@@ -253,8 +253,8 @@ void frmMasterList::captionTools()
 
 void frmMasterList::LoadQueryCombo()
 {
-    m_list.setQueryId(LoadQueryTool(*barMain, toolBand, querySelect, *comboFilters,
-                                    *session().Document()->DataServer(), m_list.queryId()));
+    m_list.nQueryID = LoadQueryTool(*barMain, toolBand, querySelect, *comboFilters,
+                                    *session().Document()->DataServer(), m_list.nQueryID);
 }
 
 void frmMasterList::QuerySelect_Change(int index)
@@ -263,14 +263,14 @@ void frmMasterList::QuerySelect_Change(int index)
         return;
     command([this, index] {
         comboFilters->setCurrentIndex(index);
-        m_list.setQueryId(comboFilters->itemData(index).toInt());
+        m_list.nQueryID = comboFilters->itemData(index).toInt();
         LoadDocuments(true);
     });
 }
 
 void frmMasterList::SetQuery(const QString &, qint32 QueryID)
 {
-    m_list.setQueryId(QueryID);
+    m_list.nQueryID = QueryID;
     LoadQueryCombo();
     LoadDocuments(true);
 }
@@ -305,12 +305,12 @@ void frmMasterList::LoadDocuments(bool requery)
 
     TDBGrid1->hide();
     if (requery) {
-        QString sortFields = m_list.sortOrder();
+        QString sortFields = m_list.cSortOrder;
         QString criteria;
         QString fields;
         try {
             m_list.setRows(
-                session().Document()->Records(m_list.queryId(), sortFields, criteria, fields));
+                session().Document()->Records(m_list.nQueryID, sortFields, criteria, fields));
         } catch (const std::exception &) {
             // The list shows no documents; the command that loads it tells why.
             m_list.setRows(nullptr);
@@ -319,7 +319,7 @@ void frmMasterList::LoadDocuments(bool requery)
             EnableDocumentTools(false);
             throw;
         }
-        m_list.setSortOrder(sortFields);
+        m_list.cSortOrder = sortFields;
     }
     TDBGrid1->setRecordset(m_list.rows());
     // The columns are fixed for an empty list too, so that the layout stored from it is the
@@ -373,7 +373,7 @@ void frmMasterList::EnableDocumentTools(bool records)
 {
     const LoginProfile &profile = *session().DataServer()->Profile();
     const QHash<QString, bool> states =
-        documentToolStates({records, m_list.rows() != nullptr, m_list.caller() != nullptr,
+        documentToolStates({records, m_list.rows() != nullptr, m_list.frmCalled() != nullptr,
                             profile.SuperUser() || profile.Administrator()},
                            [this](eUserRight right) { return session().UserAccess(right); });
     for (const BandSpec &band : bands()) {
@@ -396,7 +396,7 @@ void frmMasterList::SortGrid(bool descending)
                                     MsgIcon::Exclamation, this);
         return;
     }
-    m_list.setSortOrder(*clause);
+    m_list.cSortOrder = *clause;
     LoadDocuments(true);
 }
 
@@ -533,7 +533,7 @@ void frmMasterList::openQueryWriter()
 {
     if (allowed(urCreateNewdocumentquery,
                 QStringLiteral("You do not have the right to create document queries")))
-        ShowDocumentQuery(m_program, m_list.queryId());
+        ShowDocumentQuery(m_program, m_list.nQueryID);
 }
 
 void frmMasterList::addToPersonal()
@@ -575,8 +575,8 @@ const QHash<QString, frmMasterList::Handler> &frmMasterList::commands()
          [](W &w, QAction *action) {
              QString firstDate;
              QString lastDate;
-             PrintReport(w.m_program, CommandBar::helpContext(action), w.m_list.sortOrder(), {}, 0,
-                         {}, w.m_list.queryId(), {}, 0, 0, firstDate, lastDate, {}, false);
+             PrintReport(w.m_program, CommandBar::helpContext(action), w.m_list.cSortOrder, {}, 0,
+                         {}, w.m_list.nQueryID, {}, 0, 0, firstDate, lastDate, {}, false);
          }},
         {"Find", [](W &w, QAction *) { ShowFind(w.m_program, w.m_list.rows(), *w.TDBGrid1); }},
         {"Reset Grid Layout", [](W &w, QAction *) { ResetGridLayout(*w.TDBGrid1); }},

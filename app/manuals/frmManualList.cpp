@@ -295,8 +295,8 @@ void frmManualList::captionTools()
 
 void frmManualList::LoadManualQueries()
 {
-    m_list.setQueryId(LoadQueryTool(*barMain, toolBand, querySelect, *comboquerys,
-                                    *session().Manual()->DataServer(), m_list.queryId()));
+    m_list.nQueryID = LoadQueryTool(*barMain, toolBand, querySelect, *comboquerys,
+                                    *session().Manual()->DataServer(), m_list.nQueryID);
 }
 
 void frmManualList::QuerySelect_Change(int index)
@@ -305,14 +305,14 @@ void frmManualList::QuerySelect_Change(int index)
         return;
     command([this, index] {
         comboquerys->setCurrentIndex(index);
-        m_list.setQueryId(comboquerys->itemData(index).toInt());
+        m_list.nQueryID = comboquerys->itemData(index).toInt();
         LoadManualList(true, 0);
     });
 }
 
 void frmManualList::SetQuery(const QString &, qint32 QueryID)
 {
-    m_list.setQueryId(QueryID);
+    m_list.nQueryID = QueryID;
     LoadManualQueries();
     LoadManualList(true, 0);
 }
@@ -372,7 +372,7 @@ void frmManualList::showList(bool bRequery, ManualView view)
         try {
             if (view == ManualView::Tree)
                 loadContents();
-            m_list.setRows(session().Manual()->Records(m_list.queryId(), m_list.sortOrder()));
+            m_list.setRows(session().Manual()->Records(m_list.nQueryID, m_list.cSortOrder));
         } catch (const std::exception &) {
             // The list shows no manuals; the command that loads it tells why.
             m_list.setRows(nullptr);
@@ -460,7 +460,7 @@ void frmManualList::SetupTree()
 
 void frmManualList::loadContents()
 {
-    m_contents = session().Manual()->RecordsWithContents(m_list.queryId());
+    m_contents = session().Manual()->RecordsWithContents(m_list.nQueryID);
     // The rows of each manual by its ManualID, in the contents' order: two manuals may share
     // a name, and their rows then stand mixed.
     m_contentRows.clear();
@@ -520,8 +520,8 @@ void frmManualList::SetToolStates()
     const QTreeWidgetItem *node = selectedNode();
     const LoginProfile &profile = *session().DataServer()->Profile();
     const QHash<QString, ManualToolState> states = manualToolStates(
-        {nViewMode, !IsDocumentNode(node), lblNoMans->isVisibleTo(this), m_list.caller() != nullptr,
-         profile.SuperUser() || profile.Administrator()},
+        {nViewMode, !IsDocumentNode(node), lblNoMans->isVisibleTo(this),
+         m_list.frmCalled() != nullptr, profile.SuperUser() || profile.Administrator()},
         [this](eUserRight right) { return session().UserAccess(right); });
     for (const BandSpec &band : bands()) {
         if (band.kind == BandKind::MenuBar)
@@ -694,7 +694,7 @@ void frmManualList::openQueryWriter()
     if (!CheckRight(m_program, this, urCreateNewManualQuery,
                     QStringLiteral("You do not have the right to create manual queries")))
         return;
-    qint32 queryId = m_list.queryId();
+    qint32 queryId = m_list.nQueryID;
     ShowManualQuery(m_program, queryId);
 }
 
@@ -711,7 +711,7 @@ void frmManualList::SortGrid(bool bDescending)
     }
     if (first >= 0 && m_list.onRow())
         gridManuals->setCurrentIndex(gridManuals->model()->index(m_list.rows()->position(), first));
-    m_list.setSortOrder(*clause);
+    m_list.cSortOrder = *clause;
     LoadManualList(true, 0);
 }
 
@@ -764,8 +764,8 @@ const QHash<QString, frmManualList::Handler> &frmManualList::commands()
          [](W &w, QAction *action) {
              QString firstDate;
              QString lastDate;
-             PrintReport(w.m_program, CommandBar::helpContext(action), w.m_list.sortOrder(), {}, 0,
-                         {}, 0, {}, w.m_list.queryId(), 0, firstDate, lastDate, {}, false);
+             PrintReport(w.m_program, CommandBar::helpContext(action), w.m_list.cSortOrder, {}, 0,
+                         {}, 0, {}, w.m_list.nQueryID, 0, firstDate, lastDate, {}, false);
          }},
     };
     return table;

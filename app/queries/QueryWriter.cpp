@@ -255,16 +255,21 @@ QString QueryWriter::criteriaProblem() const
     return {};
 }
 
-QComboBox *QueryWriter::operatorList(const QString &name, const QString &field,
-                                     const QStringList &entries)
+QComboBox *QueryWriter::operatorList(const QString &name, const QString &field)
 {
     auto *list = new QComboBox;
     list->setObjectName(name);
-    list->addItems(entries);
-    list->setCurrentIndex(-1);
     setDataField(list, field);
     connect(list, &QComboBox::currentIndexChanged, this, &QueryWriter::edited);
     return list;
+}
+
+void QueryWriter::setOperatorEntries(QComboBox &list, const QStringList &entries)
+{
+    // Filling an empty list chooses its first entry: no choice is made by the user here.
+    const QSignalBlocker quiet(&list);
+    list.addItems(entries);
+    list.setCurrentIndex(-1);
 }
 
 void QueryWriter::showOperators(const clsQuery &query, const QList<QComboBox *> &lists) const

@@ -126,9 +126,11 @@ protected:
     void addOptionsRow(QWidget *widget);
     /// Adds a page to the tab control.
     void addPage(QWidget *page, const QString &caption);
-    /// A new operator list with `entries`, named `name`, editing the operator value `field`;
-    /// choosing from it marks the query changed.
-    QComboBox *operatorList(const QString &name, const QString &field, const QStringList &entries);
+    /// A new, empty operator list named `name`, editing the operator value `field`; choosing
+    /// from it marks the query changed. The writer's LoadOperators gives it its entries.
+    QComboBox *operatorList(const QString &name, const QString &field);
+    /// Gives `list` the operator `entries`, none chosen, without marking the query changed.
+    static void setOperatorEntries(QComboBox &list, const QStringList &entries);
     /// Chooses in each operator list the entry its operator value of `query` gives; the
     /// writer's emptyOperator for an empty value, none for a value that is no entry.
     void showOperators(const clsQuery &query, const QList<QComboBox *> &lists) const;

@@ -86,6 +86,7 @@ frmDocumentQuery::frmDocumentQuery(Program &program, QWidget *parent)
     setObjectName(QStringLiteral("frmDocumentQuery"));
     buildControls();
     loadLists();
+    LoadOperators();
     SetupLabels();
     LoadLists();
     CenterOver(program, this, QStringLiteral("frmDocument"));
@@ -139,9 +140,8 @@ void frmDocumentQuery::buildControls()
         }
         setDataField(value, QLatin1String(row.value));
         values.append(value);
-        QComboBox *list =
-            operatorList(QLatin1String(row.operatorList),
-                         QLatin1String(row.value) + QLatin1String("Key"), textOperators);
+        QComboBox *list = operatorList(QLatin1String(row.operatorList),
+                                       QLatin1String(row.value) + QLatin1String("Key"));
         operators.append(list);
         watchCriterion(value, list, containsOperator);
         label->setBuddy(value);
@@ -169,15 +169,14 @@ void frmDocumentQuery::buildControls()
     setDataField(level, QStringLiteral("Rev1"));
     txtfield.append(level);
     values.append(level);
-    QComboBox *levelList =
-        operatorList(QStringLiteral("combo2_3"), QStringLiteral("Rev1Key"), textOperators);
+    QComboBox *levelList = operatorList(QStringLiteral("combo2_3"), QStringLiteral("Rev1Key"));
     operators.append(levelList);
     watchCriterion(level, levelList, containsOperator);
     lblRev[0]->setBuddy(level);
     revRows->addWidget(levelList, 0, 1);
     revRows->addWidget(level, 0, 2);
 
-    combo2_4 = operatorList(QStringLiteral("combo2_4"), QStringLiteral("Rev4Key"), dateOperators);
+    combo2_4 = operatorList(QStringLiteral("combo2_4"), QStringLiteral("Rev4Key"));
     operators.append(combo2_4);
     connect(combo2_4, &QComboBox::currentIndexChanged, this, &frmDocumentQuery::showSecondDate);
     dateBefore = new NullableDateEdit;
@@ -204,6 +203,12 @@ void frmDocumentQuery::buildControls()
     addPage(revisions, tr("Revision"));
     showSecondDate();
     resize(560, 420);
+}
+
+void frmDocumentQuery::LoadOperators()
+{
+    for (QComboBox *list : operators)
+        setOperatorEntries(*list, list == combo2_4 ? dateOperators : textOperators);
 }
 
 void frmDocumentQuery::SetupLabels()

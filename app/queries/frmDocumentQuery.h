@@ -35,6 +35,9 @@ protected:
 
 private:
     void buildControls();
+    /// The text fields' operator lists get "=", "Contains", ">", "<", "Is Not"; the effective
+    /// date's gets "=", ">", "<", "Between".
+    void LoadOperators();
     void SetupLabels();
     void LoadLists();
     /// Shows "and" and the second date exactly while "Between" is chosen.

@@ -65,6 +65,7 @@ frmManualQuery::frmManualQuery(Program &program, QWidget *parent)
     buildControls();
     loadLists();
     LoadKeywordLists();
+    LoadOperators();
     SetupLabels();
     CenterOver(program, this, QStringLiteral("frmManualList"));
     LoadFormPosition(program, this);
@@ -104,7 +105,7 @@ void frmManualQuery::buildControls()
         setDataField(value, valueName);
         values.append(value);
         QComboBox *list = operatorList(QStringLiteral("Combos_%1").arg(row.value - 1),
-                                       valueName + QLatin1String("Key"), textOperators);
+                                       valueName + QLatin1String("Key"));
         Combos.append(list);
         watchCriterion(value, list, equalOperator);
 
@@ -120,6 +121,12 @@ void frmManualQuery::buildControls()
     rows->setRowStretch(rows->rowCount(), 1);
     addPage(settings, tr("Settings"));
     resize(520, 380);
+}
+
+void frmManualQuery::LoadOperators()
+{
+    for (QComboBox *list : Combos)
+        setOperatorEntries(*list, textOperators);
 }
 
 void frmManualQuery::SetupLabels()

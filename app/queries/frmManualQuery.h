@@ -32,6 +32,8 @@ private:
     void buildControls();
     void SetupLabels();
     void LoadKeywordLists();
+    /// Each operator list gets "=", "Contains", ">", "<", "Is Not".
+    void LoadOperators();
 
     /// Labels 0 .. 4, each showing the caption of its manual field.
     QList<QLabel *> Labels;

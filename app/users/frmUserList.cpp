@@ -144,7 +144,7 @@ frmUserList::frmUserList(Program &program, QWidget *parent)
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(windowCaption);
     buildControls();
-    m_list.setQueryId(1);
+    m_list.nQueryID = 1;
     command([this] {
         m_list.readProfile();
         LoadReportBand();
@@ -233,7 +233,7 @@ void frmUserList::Setup()
 void frmUserList::SetUserQuery(qint32 &QueryID)
 {
     command([this, QueryID] {
-        m_list.setQueryId(QueryID);
+        m_list.nQueryID = QueryID;
         LoadQueryCombo();
         LoadUsers();
     });
@@ -249,10 +249,10 @@ void frmUserList::LoadUserQueries()
 
 bool frmUserList::LoadQueryCombo()
 {
-    const qint32 shown = m_list.queryId();
-    m_list.setQueryId(LoadQueryTool(*barMain, toolBand, querySelect, *comboFilters,
-                                    *session().MainUser()->DataServer(), shown));
-    return m_list.queryId() != shown;
+    const qint32 shown = m_list.nQueryID;
+    m_list.nQueryID = LoadQueryTool(*barMain, toolBand, querySelect, *comboFilters,
+                                    *session().MainUser()->DataServer(), shown);
+    return m_list.nQueryID != shown;
 }
 
 void frmUserList::QuerySelect_Change(int index)
@@ -261,7 +261,7 @@ void frmUserList::QuerySelect_Change(int index)
         return;
     command([this, index] {
         comboFilters->setCurrentIndex(index);
-        m_list.setQueryId(comboFilters->itemData(index).toInt());
+        m_list.nQueryID = comboFilters->itemData(index).toInt();
         LoadUsers();
     });
 }
@@ -299,13 +299,13 @@ void frmUserList::LoadUsers()
         EnableCommands(false);
         return;
     }
-    if (m_list.queryId() == 0) {
+    if (m_list.nQueryID == 0) {
         ShowEmptyNotice(true);
         EnableCommands(false);
         return;
     }
     try {
-        m_list.setRows(session().MainUser()->QueryUsers(m_list.queryId(), m_list.sortOrder()));
+        m_list.setRows(session().MainUser()->QueryUsers(m_list.nQueryID, m_list.cSortOrder));
     } catch (const std::exception &) {
         // The list shows no users; the command that loads it tells why.
         m_list.setRows(nullptr);
@@ -367,7 +367,7 @@ bool frmUserList::administrator() const
 void frmUserList::EnableCommands(bool enable)
 {
     const QHash<QString, bool> states =
-        userToolStates({enable, m_list.caller() != nullptr, administrator()},
+        userToolStates({enable, m_list.frmCalled() != nullptr, administrator()},
                        [this](eUserRight right) { return session().UserAccess(right); });
     for (const BandSpec &band : bands()) {
         if (band.kind == BandKind::MenuBar)
@@ -389,7 +389,7 @@ void frmUserList::SortList(bool descending)
                                     MsgIcon::Exclamation, this);
         return;
     }
-    m_list.setSortOrder(*clause);
+    m_list.cSortOrder = *clause;
     LoadUsers();
 }
 
@@ -524,8 +524,8 @@ const QHash<QString, frmUserList::Handler> &frmUserList::commands()
         {"AutoReport",
          [](W &w, QAction *action) {
              QString from, to;
-             PrintReport(w.m_program, CommandBar::helpContext(action), w.m_list.sortOrder(), {},
-                         w.m_list.queryId(), {}, 0, {}, 0, 0, from, to, {}, false);
+             PrintReport(w.m_program, CommandBar::helpContext(action), w.m_list.cSortOrder, {},
+                         w.m_list.nQueryID, {}, 0, {}, 0, 0, from, to, {}, false);
          }},
     };
     return table;
@@ -543,7 +543,7 @@ void frmUserList::command(const std::function<void()> &command)
 
 bool frmUserList::event(QEvent *event)
 {
-    if (event->type() == QEvent::WindowActivate && !m_list.caller())
+    if (event->type() == QEvent::WindowActivate && !m_list.frmCalled())
         barMain->tool(toolBand, "Add To")->setEnabled(false);
     return QMainWindow::event(event);
 }

@@ -82,7 +82,7 @@ TEST_F(RecordListTest, AStoredSortOrderIsUsedOnlyWhenItNamesColumns)
         profile()->setSetting("DocSettings", stored.isEmpty() ? QVariant() : QVariant(stored));
         RecordList list = makeList();
         list.readProfile();
-        EXPECT_EQ(list.sortOrder(), sort);
+        EXPECT_EQ(list.cSortOrder, sort);
     }
 }
 
@@ -90,10 +90,10 @@ TEST_F(RecordListTest, TheProfileKeepsTheQueryTheLayoutAndTheSortOrder)
 {
     RecordList list = makeList();
     list.readProfile();
-    EXPECT_EQ(list.queryId(), 0); // nothing stored
+    EXPECT_EQ(list.nQueryID, 0); // nothing stored
 
-    list.setQueryId(7);
-    list.setSortOrder("DocumentNumber DESC");
+    list.nQueryID = 7;
+    list.cSortOrder = "DocumentNumber DESC";
     list.storeLayout("0001500");
     EXPECT_EQ(list.storedLayout(), "0001500");
     list.storeLayoutAndSort("0002000");
@@ -101,8 +101,8 @@ TEST_F(RecordListTest, TheProfileKeepsTheQueryTheLayoutAndTheSortOrder)
 
     RecordList again = makeList();
     again.readProfile();
-    EXPECT_EQ(again.queryId(), 7);
-    EXPECT_EQ(again.sortOrder(), "DocumentNumber DESC");
+    EXPECT_EQ(again.nQueryID, 7);
+    EXPECT_EQ(again.cSortOrder, "DocumentNumber DESC");
     EXPECT_EQ(again.storedLayout(), "0002000||DocumentNumber DESC");
 }
 
@@ -227,7 +227,7 @@ TEST(RecordListPick, OnlyAShownCallerThatTakesDocumentsReceivesThem)
     EXPECT_EQ(list.pickTarget<UserPickCallback>(), nullptr); // takes no users
 
     delete picker;
-    EXPECT_EQ(list.caller(), nullptr);
+    EXPECT_EQ(list.frmCalled(), nullptr);
     EXPECT_EQ(list.pickTarget<DocumentPickCallback>(), nullptr);
 
     QObject other;
