@@ -2,6 +2,7 @@
 // Reporting/ and help/.
 #include "app/shell/DesktopServices.h"
 #include "app/shell/Program.h"
+#include "app/shell/ProgramPicture.h"
 #include "app/shell/Startup.h"
 #include "platform/ui/ContextMenuKey.h"
 #include "platform/ui/ReadableColours.h"
@@ -23,6 +24,7 @@ int main(int argc, char **argv)
     QApplication::setOrganizationName(Program::title());
     QApplication::setApplicationName(Program::title());
     QApplication::setApplicationVersion(Program::version());
+    useProgramIcon();
     // The program ends through ExitProgram, which stores the last database and closes the
     // session, when its last window closes.
     QApplication::setQuitOnLastWindowClosed(false);
