@@ -2,6 +2,7 @@
 // Reporting/ and help/.
 #include "app/common/Program.h"
 #include "app/common/ProgramEnd.h"
+#include "app/common/ProgramPicture.h"
 #include "app/program/DesktopServices.h"
 #include "app/program/Startup.h"
 #include "platform/ui/ContextMenuKey.h"
@@ -24,6 +25,7 @@ int main(int argc, char **argv)
     QApplication::setOrganizationName(Program::title());
     QApplication::setApplicationName(Program::title());
     QApplication::setApplicationVersion(Program::version());
+    useProgramIcon();
     // The program ends through ExitProgram, which stores the last database and closes the
     // session, when its last window closes.
     QApplication::setQuitOnLastWindowClosed(false);

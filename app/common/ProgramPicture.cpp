@@ -1,5 +1,7 @@
 #include "app/common/ProgramPicture.h"
 
+#include <QGuiApplication>
+#include <QIcon>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
@@ -43,4 +45,10 @@ QPixmap ProgramPicture(int size)
         painter.drawRect(QRectF(sheet.left() + s * 0.08, y, width, line));
     }
     return picture;
+}
+
+void useProgramIcon()
+{
+    QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/tessivo-48.png")));
+    QGuiApplication::setDesktopFileName(QStringLiteral("tessivo"));
 }

@@ -14,11 +14,13 @@
 #include "dataserver/vuvIVU.h"
 #include "dbadmin/vuvIVUDataBase.h"
 #include "platform/data/DataError.h"
+#include "platform/files/FileError.h"
 #include "platform/files/FileOps.h"
 #include "platform/files/PathParts.h"
 #include "platform/ui/DialogRunner.h"
 #include "platform/ui/MessageService.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <functional>
 
@@ -221,6 +223,22 @@ QString ConnectionStringOf(const QString &path)
 QString DemoDatabasePath(const Program &program)
 {
     return program.programFolder() + QStringLiteral("/Demo/Tessivo Demo.tdb");
+}
+
+QString UserDemoDatabase(const QString &demoPath, const QString &userDataFolder)
+{
+    const QString folder = userDataFolder + QStringLiteral("/Demo/");
+    const QString copy = folder + GetFileNamePart(demoPath);
+    if (QFileInfo::exists(copy))
+        return copy;
+    if (!QDir().mkpath(folder))
+        throw FileError(folder, QStringLiteral("Cannot create the folder \"%1\"").arg(folder));
+    // The database goes last: once it is there, the copy is complete.
+    const QString logo = ReportLogoIn(GetPathPart(demoPath));
+    if (QFileInfo::exists(logo))
+        files::copyFile(logo, ReportLogoIn(folder), true);
+    files::copyFile(demoPath, copy, false);
+    return copy;
 }
 
 bool IsDemoDatabase(const QString &path)

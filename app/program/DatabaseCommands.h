@@ -43,6 +43,13 @@ QString ConnectionStringOf(const QString &path);
 /// The demonstration database: "Demo/Tessivo Demo.tdb" in the program's folder.
 QString DemoDatabasePath(const Program &program);
 
+/// The user's own copy of the demonstration database `demoPath`, for a user who may not write
+/// in its folder (an install by root), where its lock file would go: "Demo/" in
+/// `userDataFolder` with the file's name. The first call copies the file there, with the report
+/// logo (ReportLogoIn) when one lies beside it; later calls keep the copy as the user left it.
+/// Throws FileError when the copy cannot be made; no part-made database is left.
+QString UserDemoDatabase(const QString &demoPath, const QString &userDataFolder);
+
 /// True when `path` names the demonstration database by its file name, "Tessivo Demo.tdb" in
 /// any letter case.
 bool IsDemoDatabase(const QString &path);

@@ -9,9 +9,13 @@
 #include "app/program/frmSplash.h"
 #include "app/program/frmWelcome.h"
 #include "dataserver/vuvIVU.h"
+#include "platform/files/FileError.h"
 #include "platform/ui/DialogRunner.h"
+#include "platform/ui/MessageService.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
+#include <QStandardPaths>
 
 namespace {
 
@@ -29,6 +33,23 @@ qint16 askWelcome(Program &program)
     return choice;
 }
 
+/// The database the tour opens: the demonstration database, or, when the user may not write
+/// in its folder, where its lock file goes, the user's own copy of it (UserDemoDatabase). Empty
+/// when that copy cannot be made; the failure is shown.
+QString tourDatabase(Program &program)
+{
+    const QString demo = DemoDatabasePath(program);
+    if (QFileInfo(QFileInfo(demo).absolutePath()).isWritable())
+        return demo;
+    try {
+        return UserDemoDatabase(demo,
+                                QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+    } catch (const FileError &e) {
+        program.messages().inform(e.description(), MsgIcon::Critical);
+        return {};
+    }
+}
+
 /// Acts on the welcome screen's `choice` as far as it names a file: returns the path of the
 /// demonstration, browsed or last database (`lastDefault` when "MRUFile" is not stored). A new
 /// database is created and opened here, and the result is then empty.
@@ -38,7 +59,7 @@ QString pathOfChoice(Program &program, qint16 choice, const QString &lastDefault
     case frmWelcome::DemoDatabase:
         program.saveSetting(settings, QStringLiteral("DefaultLogin"), QStringLiteral("Pat Sample"));
         ShowHelpContext(program, &frmPersonal::instance(program), demoHelpTopic);
-        return DemoDatabasePath(program);
+        return tourDatabase(program);
     case frmWelcome::NewDatabase: {
         QString path;
         DatabaseCommand(program, DatabaseCommands::New, path);
@@ -46,8 +67,10 @@ QString pathOfChoice(Program &program, qint16 choice, const QString &lastDefault
     }
     case frmWelcome::OpenDatabase:
         return BrowseOpenFile(program, DatabaseFilter());
-    default:
-        return program.getSetting(settings, QStringLiteral("MRUFile"), lastDefault);
+    default: {
+        const QString last = program.getSetting(settings, QStringLiteral("MRUFile"), lastDefault);
+        return last == DemoDatabasePath(program) ? tourDatabase(program) : last;
+    }
     }
 }
 

@@ -11,8 +11,11 @@ class Program;
 /// the main window up. The program then runs in the event loop.
 ///
 /// The demonstration database is "Demo/Tessivo Demo.tdb" in the program's folder; choosing
-/// it stores "Pat Sample" as "DefaultLogin" and shows help topic 200. The path chosen (demo,
-/// browsed or last) becomes cDatabasePath before it is opened.
+/// it stores "Pat Sample" as "DefaultLogin" and shows help topic 200. Where the user may not
+/// write in that folder (an install by root), the tour, and a last database that is the
+/// demonstration database, open the user's own copy of it instead (UserDemoDatabase, in the
+/// user's data folder). The path chosen (demo, browsed or last) becomes cDatabasePath before
+/// it is opened.
 void Main(Program &program);
 
 /// The welcome screen again, from the main window: the choice is acted on as at the start,

@@ -96,5 +96,10 @@ void ReadReportInfo(Recordset *table, const QString &folder, const QString &file
 
 QString ReportLogoPath(const Program &program)
 {
-    return program.cDatabaseFolder + QStringLiteral("Logo.BMP");
+    return ReportLogoIn(program.cDatabaseFolder);
+}
+
+QString ReportLogoIn(const QString &folder)
+{
+    return folder + QStringLiteral("Logo.BMP");
 }

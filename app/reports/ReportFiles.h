@@ -30,3 +30,6 @@ void ReadReportInfo(Recordset *table, const QString &folder, const QString &file
 /// The database's report logo, which the settings window keeps and reports print: the file
 /// "Logo.BMP" in the open database's folder.
 QString ReportLogoPath(const Program &program);
+
+/// The report logo of a database in `folder` (with its trailing separator).
+QString ReportLogoIn(const QString &folder);

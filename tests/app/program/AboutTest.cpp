@@ -1,3 +1,4 @@
+#include "app/common/ProgramPicture.h"
 #include "app/common/SystemUtilities.h"
 #include "app/program/frmAbout.h"
 
@@ -51,6 +52,16 @@ TEST_F(AboutTest, TheAboutBoxShowsTheUserAndTheDatabase)
     t.login(ConnectionStringOf(database), "Ann Smith");
     frmAbout about(program());
     EXPECT_EQ(text(about, "lblCurrentUser"), "Ann Smith");
+}
+
+TEST_F(AboutTest, EveryWindowCarriesTheProgramsIconAndNamesItsDesktopEntry)
+{
+    useProgramIcon();
+
+    const QWidget window;
+    EXPECT_FALSE(window.windowIcon().isNull());
+    EXPECT_TRUE(window.windowIcon().availableSizes().contains(QSize(48, 48)));
+    EXPECT_EQ(QGuiApplication::desktopFileName(), "tessivo");
 }
 
 TEST_F(AboutTest, SystemInformationComesFromTheDesktopsProgramOrFromTheDialog)

@@ -6,8 +6,13 @@
 #include "platform/ui/ReadableColours.h"
 #include "tests/app/program/ShellFixture.h"
 
+#include "platform/files/FileError.h"
+
 #include <QCheckBox>
+#include <QScopeGuard>
+#include <QStandardPaths>
 #include <QTest>
+#include <unistd.h>
 
 namespace {
 
@@ -67,6 +72,108 @@ TEST_F(StartupTest, TheDemoChoiceOpensTheDemonstrationDatabaseForPatSample)
     EXPECT_FALSE(IsFormLoaded(program(), "frmSplash"));
     EXPECT_FALSE(IsFormLoaded(program(), "frmLogin"));
     EXPECT_FALSE(IsFormLoaded(program(), "frmWelcome"));
+}
+
+TEST_F(StartupTest, TheUsersDemoCopyIsMadeOnceWithTheLogoAndThenKeptAsTheUserLeftIt)
+{
+    const QString logo = programDir.filePath("Demo/Logo.BMP");
+    QFile logoFile(logo);
+    ASSERT_TRUE(logoFile.open(QIODevice::WriteOnly));
+    logoFile.write("logo");
+    logoFile.close();
+    // Installed files may be read-only; the copy is the user's to change.
+    ASSERT_TRUE(QFile::setPermissions(demoPath(), QFile::ReadOwner | QFile::ReadOther));
+    const QByteArray shipped = contentOf(demoPath());
+
+    const QString copy = UserDemoDatabase(demoPath(), dataDir.path());
+
+    EXPECT_EQ(copy, dataPath("Demo/Tessivo Demo.tdb"));
+    EXPECT_EQ(contentOf(copy), shipped);
+    EXPECT_TRUE(QFileInfo(copy).permissions() & QFile::WriteOwner);
+    EXPECT_EQ(contentOf(dataPath("Demo/Logo.BMP")), "logo");
+
+    // The user's changes: a table added, the logo removed. The next tour keeps them.
+    SqliteFile(copy).exec("CREATE TABLE Mine (Note TEXT)");
+    ASSERT_TRUE(QFile::remove(dataPath("Demo/Logo.BMP")));
+    EXPECT_EQ(UserDemoDatabase(demoPath(), dataDir.path()), copy);
+    EXPECT_EQ(SqliteFile(copy).value("SELECT COUNT(*) FROM Mine"), "0");
+    EXPECT_FALSE(QFileInfo::exists(dataPath("Demo/Logo.BMP")));
+    EXPECT_EQ(contentOf(demoPath()), shipped);
+}
+
+TEST_F(StartupTest, AUsersDemoCopyThatCannotBeMadeThrowsAndLeavesNoDatabase)
+{
+    struct Case
+    {
+        const char *name;
+        QString demo;
+        QString userFolder;
+    };
+    QFile blocker(dataPath("blocker"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const Case cases[] = {
+        {"no demonstration database", programDir.filePath("Demo/Missing.tdb"), dataPath("user")},
+        {"the user's folder is a file", demoPath(), dataPath("blocker")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_THROW(UserDemoDatabase(c.demo, c.userFolder), FileError);
+        const QStringList left = QDir(c.userFolder + "/Demo").entryList(QDir::Files);
+        EXPECT_TRUE(left.isEmpty()) << left.join(", ").toStdString();
+    }
+}
+
+TEST_F(StartupTest, FromADemoFolderTheUserMayNotWriteInTheTourOpensTheUsersOwnCopy)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root may write in every folder";
+    const QString userDemo =
+        QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + "/Demo";
+    QDir(userDemo).removeRecursively();
+    const QString copy = userDemo + "/Tessivo Demo.tdb";
+    const QString demoFolder = programDir.filePath("Demo");
+    const QFile::Permissions writable = QFileInfo(demoFolder).permissions();
+    ASSERT_TRUE(
+        QFile::setPermissions(demoFolder, writable & ~(QFile::WriteOwner | QFile::WriteUser |
+                                                       QFile::WriteGroup | QFile::WriteOther)));
+    const auto restore = qScopeGuard([&] {
+        QFile::setPermissions(demoFolder, writable);
+        QDir(userDemo).removeRecursively();
+    });
+    const QByteArray shipped = contentOf(demoPath());
+
+    t.dialogs.expect("frmWelcome", choose(0));
+    t.dialogs.expect("frmLogin", logInAsFilled());
+    Main(program());
+
+    ASSERT_TRUE(program().oZAD);
+    EXPECT_EQ(program().cDatabasePath, copy);
+    EXPECT_EQ(statusText(2), "Pat Sample");
+    ExitProgram(program());
+    EXPECT_EQ(setting("MRUFile"), copy);
+    EXPECT_EQ(contentOf(demoPath()), shipped);
+    SqliteFile(copy).exec("CREATE TABLE Mine (Note TEXT)");
+
+    // Later starts: the tour again, and a last database stored as the demonstration database
+    // itself (by a start that could not open it), both open the same copy with the change.
+    const std::function<void(TestProgram &)> nextStarts[] = {
+        [](TestProgram &run) { run.dialogs.expect("frmWelcome", choose(0)); },
+        [&](TestProgram &run) {
+            run.program().saveSetting("Settings", "ShowWelcome", "Off");
+            run.program().saveSetting("Settings", "MRUFile", demoPath());
+        },
+    };
+    for (const auto &script : nextStarts) {
+        TestProgram run(programDir.path());
+        script(run);
+        run.dialogs.expect("frmLogin", logInAsFilled());
+        Main(run.program());
+        ASSERT_TRUE(run.program().oZAD);
+        EXPECT_EQ(run.program().cDatabasePath, copy);
+        EXPECT_EQ(SqliteFile(copy).value("SELECT COUNT(*) FROM Mine"), "0");
+        ExitProgram(run.program());
+    }
 }
 
 TEST_F(StartupTest, WithoutTheWelcomeScreenTheLastDatabaseIsOpened)
