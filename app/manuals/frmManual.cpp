@@ -748,8 +748,6 @@ const QHash<QString, frmManual::Handler> &frmManual::commands()
              loadSpellerDefaults(w.m_program);
              ShowSpellerOptions(w.m_program, &w);
          }},
-        {"Master Document List", [](W &w, QAction *) { ShowMasterList(w.m_program, nullptr, {}); }},
-        {"Manual List", [](W &w, QAction *) { ShowManualList(w.m_program, nullptr, {}); }},
         {"Cut", [](W &, QAction *) { EditCut(); }},
         {"Copy", [](W &, QAction *) { EditCopy(); }},
         {"Paste", [](W &, QAction *) { EditPaste(); }},
