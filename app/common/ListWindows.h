@@ -109,9 +109,9 @@ struct ListWindowParts
 /// Makes the ListWindowParts of `window`; the list of query ids is named `queryIdsName`.
 ListWindowParts AddListWindowParts(QMainWindow &window, const char *queryIdsName);
 
-/// Sizes a list window as it starts: at least `least`, and wide enough for its whole tool
-/// band `toolBand` of `bar` (with the query names in its list); then centres it on the screen
-/// and moves it to the placement stored for it (LoadFormPosition).
+/// Sizes a list or record window as it starts: at least `least`, and wide enough for its whole
+/// tool band `toolBand` of `bar` (with the query names in its list); then centres it on the
+/// screen and moves it to the placement stored for it (LoadFormPosition).
 void PlaceListWindow(Program &program, QMainWindow &window, CommandBar &bar,
                      const QString &toolBand, const QSize &least);
 

@@ -268,8 +268,6 @@ void frmDocument::buildControls()
     connect(StatusBar1, &StatusPanels::panelClicked, this, &frmDocument::StatusBar1_PanelClick);
 
     setMinimumSize(Twips::toPixels(smallestWidth), Twips::toPixels(smallestHeight));
-    // Wide enough for the whole tool bar.
-    resize(std::max(640, barMain->band("Band2")->sizeHint().width() + 16), 520);
     connectFieldChanges();
 }
 
@@ -463,10 +461,10 @@ void frmDocument::connectFieldChanges()
 
 void frmDocument::Form_Load()
 {
-    Utilities::CenterForm(this, 0, 0, 0, 0);
-    LoadFormPosition(m_program, this);
+    // Wide enough for the whole tool bar, centred, then where it was left.
+    PlaceListWindow(m_program, *this, *barMain, QStringLiteral("Band2"), QSize{640, 520});
     SetupLabels();
-    LoadReportTools();
+    LoadReportTools(*barMain, session(), ReportWindow::Document);
     SetupViewBand();
     setWindowTitle(session().Document()->DataServer()->Config()->Label("Document") +
                    QStringLiteral(" Details"));
@@ -523,11 +521,6 @@ void frmDocument::SetupLabels()
     copies->setText(3, manual + " Copy Number");
     StatusBar1->setToolTip(4, "Current " + rev.Label("RevisionLevel"));
     StatusBar1->setToolTip(5, rev.Label("EffectiveDate"));
-}
-
-void frmDocument::LoadReportTools()
-{
-    ::LoadReportTools(*barMain, session(), ReportWindow::Document);
 }
 
 void frmDocument::SetupViewBand()
