@@ -47,9 +47,10 @@ bool CheckAdministrator(Program &program, QWidget *window);
 bool RunListCommand(Program &program, QWidget &window, const QString &tool, QAction *action,
                     int helpContext);
 
-/// Runs the tool `tool` of a list window `window` as a command of the window (CommandScope on
-/// its busy flag `busy` and status bar `status`): first the window's own command, which `own`
-/// runs, returning false when the window has none of that name; then a command the lists share
+/// Runs the tool `tool` of a list window or record window `window` as a command of the window
+/// (CommandScope on its busy flag `busy` and status bar `status`, which may be null): first the
+/// window's own command, which `own` runs, returning false when the window has none of that
+/// name; then a command the lists share
 /// (RunListCommand, with the window's help topic `helpContext`); any other name is told as
 /// "Unrecognized Command : " and the name. A tool that opens a band is no command.
 void RunListTool(Program &program, QWidget &window, bool &busy, StatusPanels *status,
@@ -108,9 +109,9 @@ struct ListWindowParts
 /// Makes the ListWindowParts of `window`; the list of query ids is named `queryIdsName`.
 ListWindowParts AddListWindowParts(QMainWindow &window, const char *queryIdsName);
 
-/// Sizes a list window as it starts: at least `least`, and wide enough for its whole tool
-/// band `toolBand` of `bar` (with the query names in its list); then centres it on the screen
-/// and moves it to the placement stored for it (LoadFormPosition).
+/// Sizes a list or record window as it starts: at least `least`, and wide enough for its whole
+/// tool band `toolBand` of `bar` (with the query names in its list); then centres it on the
+/// screen and moves it to the placement stored for it (LoadFormPosition).
 void PlaceListWindow(Program &program, QMainWindow &window, CommandBar &bar,
                      const QString &toolBand, const QSize &least);
 

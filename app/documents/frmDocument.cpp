@@ -268,8 +268,6 @@ void frmDocument::buildControls()
     connect(StatusBar1, &StatusPanels::panelClicked, this, &frmDocument::StatusBar1_PanelClick);
 
     setMinimumSize(Twips::toPixels(smallestWidth), Twips::toPixels(smallestHeight));
-    // Wide enough for the whole tool bar.
-    resize(std::max(640, barMain->band("Band2")->sizeHint().width() + 16), 520);
     connectFieldChanges();
 }
 
@@ -463,10 +461,10 @@ void frmDocument::connectFieldChanges()
 
 void frmDocument::Form_Load()
 {
-    Utilities::CenterForm(this, 0, 0, 0, 0);
-    LoadFormPosition(m_program, this);
+    // Wide enough for the whole tool bar, centred, then where it was left.
+    PlaceListWindow(m_program, *this, *barMain, QStringLiteral("Band2"), QSize{640, 520});
     SetupLabels();
-    LoadReportTools();
+    LoadReportTools(*barMain, session(), ReportWindow::Document);
     SetupViewBand();
     setWindowTitle(session().Document()->DataServer()->Config()->Label("Document") +
                    QStringLiteral(" Details"));
@@ -523,11 +521,6 @@ void frmDocument::SetupLabels()
     copies->setText(3, manual + " Copy Number");
     StatusBar1->setToolTip(4, "Current " + rev.Label("RevisionLevel"));
     StatusBar1->setToolTip(5, rev.Label("EffectiveDate"));
-}
-
-void frmDocument::LoadReportTools()
-{
-    ::LoadReportTools(*barMain, session(), ReportWindow::Document);
 }
 
 void frmDocument::SetupViewBand()
@@ -928,7 +921,6 @@ const QHash<QString, frmDocument::Handler> &frmDocument::commands()
              w.pickUsers(AddToPersonalList, "Add " + title(w) + " to the selected user");
          }},
         {"Open Document", [](W &w, QAction *) { w.OpenDocumentFile(); }},
-        {"Close", [](W &w, QAction *) { UnloadForm(w.m_program, &w); }},
         {"Delete Revision", [](W &w, QAction *) { w.DeleteSelectedRevision(); }},
         {"Open Revision",
          [](W &w, QAction *) {
@@ -978,10 +970,6 @@ const QHash<QString, frmDocument::Handler> &frmDocument::commands()
                  ShowManual(w.m_program, ManualID,
                             w.session().Document()->Manuals(w.m_record.cDocumentID(), true));
          }},
-        {"User List", [](W &w, QAction *) { ShowUserList(w.m_program, nullptr, {}); }},
-        {"Master Document List", [](W &w, QAction *) { ShowMasterList(w.m_program, nullptr, {}); }},
-        {"Manual List", [](W &w, QAction *) { ShowManualList(w.m_program, nullptr, {}); }},
-        {"Personal List", [](W &w, QAction *) { ShowPersonal(w.m_program); }},
         {"By Title",
          [](W &w, QAction *action) {
              w.barMain->tool("bndFind", "By Number")->setChecked(false);
@@ -996,7 +984,6 @@ const QHash<QString, frmDocument::Handler> &frmDocument::commands()
         {"Copy", [](W &, QAction *) { EditCopy(); }},
         {"Paste", [](W &, QAction *) { EditPaste(); }},
         {"Delete", [](W &, QAction *) { EditDelete(); }},
-        {"Report Wizard", [](W &w, QAction *) { ShowReportWizard(w.m_program); }},
         {"AutoReport",
          [](W &w, QAction *action) {
              QString first, last;
@@ -1006,31 +993,31 @@ const QHash<QString, frmDocument::Handler> &frmDocument::commands()
         {"Check Spelling", [](W &w, QAction *) { w.CheckDocumentSpelling(); }},
         {"Spell Checking Options", [](W &w, QAction *) { ShowSpellerOptions(w.m_program, &w); }},
         {"Reset Defaults", [](W &w, QAction *) { loadSpellerDefaults(w.m_program); }},
-        {"About", [](W &w, QAction *) { ShowAbout(w.m_program); }},
-        {"Help Contents", [](W &w, QAction *) { ShowHelpContents(w.m_program, &w); }},
-        {"Search for a Help Topic", [](W &w, QAction *) { ShowHelpSearch(w.m_program, &w); }},
-        {"HowDoI",
-         [](W &w, QAction *action) {
-             ShowHelpContext(w.m_program, &w, CommandBar::helpContext(action));
-         }},
-        {"Web Intranet Support", [](W &w, QAction *) { OpenWebSupport(w.m_program, {}, {}); }},
-        {"Technical Support Request", [](W &w, QAction *) { RequestTechSupport(w.m_program); }},
-        {"How to contact support",
-         [](W &w, QAction *) { ShowContactSupportHelp(w.m_program, &w); }},
-        {"Help", [](W &w, QAction *) { ShowHelpContext(w.m_program, &w, helpContextId); }},
+        // A tool of the Tools menu without a command: its click only ends as every click does.
+        {"Revisors", [](W &, QAction *) {}},
     };
     return table;
 }
 
-void frmDocument::barMain_ToolClick(const QString &, const QString &tool, QAction *action)
+void frmDocument::barMain_ToolClick(const QString &band, const QString &tool, QAction *action)
 {
-    command([&] {
+    // Every command shows its progress text, the window's own ones and those it shares with
+    // the lists alike.
+    const auto own = [&] {
         if (const QString progress = documentToolProgress(tool); !progress.isEmpty())
             SetStatusText(StatusBar1, progress, 1);
-        // A tool without a command here (one that only opens its band) does nothing.
-        if (const auto handler = commands().constFind(tool); handler != commands().constEnd())
-            (*handler)(*this, action);
-    });
+        const auto handler = commands().constFind(tool);
+        if (handler == commands().constEnd())
+            return false;
+        (*handler)(*this, action);
+        return true;
+    };
+    if (band == QLatin1String("Band2") &&
+        (tool == QLatin1String("Find") || tool == QLatin1String("Check Spelling"))) {
+        command([&] { own(); }); // the button runs; its arrow opens the band
+        return;
+    }
+    RunListTool(m_program, *this, bCommandBusy, StatusBar1, tool, action, helpContextId, own);
 }
 
 void frmDocument::command(const std::function<void()> &command)

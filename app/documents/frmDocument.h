@@ -146,7 +146,6 @@ private:
     ListViewAdapter *makeList(const char *name, const QStringList &headings);
     void connectFieldChanges();
     void Form_Load();
-    void LoadReportTools();
     void SetupViewBand();
     /// The fields and tools by the owner rights (an owner of the document) or by the user's
     /// workgroup rights (anyone else); see documentToolStates.

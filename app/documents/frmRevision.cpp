@@ -3,6 +3,7 @@
 #include "app/common/DesktopCommands.h"
 #include "app/common/EditCommands.h"
 #include "app/common/ErrorText.h"
+#include "app/common/ListWindows.h"
 #include "app/common/Openers.h"
 #include "app/common/Program.h"
 #include "app/common/ProgramEnd.h"
@@ -459,25 +460,15 @@ const QHash<QString, frmRevision::Handler> &frmRevision::commands()
         {"Copy", [](frmRevision &, QAction *) { EditCopy(); }},
         {"Paste", [](frmRevision &, QAction *) { EditPaste(); }},
         {"Delete", [](frmRevision &, QAction *) { EditDelete(); }},
-        {"Help",
-         [](frmRevision &w, QAction *) { ShowHelpContext(w.m_program, &w, helpContextId); }},
-        {"Report Wizard", [](frmRevision &w, QAction *) { ShowReportWizard(w.m_program); }},
     };
     return table;
 }
 
 void frmRevision::barMain_ToolClick(const QString &, const QString &tool, QAction *action)
 {
-    if (action->menu())
-        return; // a tool that opens a band is no command
-    command([&] {
-        const auto handler = commands().constFind(tool);
-        if (handler == commands().constEnd()) {
-            m_program.messages().inform(tool, MsgIcon::None, this);
-            return;
-        }
-        (*handler)(*this, action);
-    });
+    // The window's own commands first, then those it shares with the lists (the report
+    // wizard, the help).
+    RunListTool(m_program, *this, bCommandBusy, nullptr, tool, action, helpContextId, commands());
 }
 
 void frmRevision::barMain_BandOpen(const QString &band)
@@ -504,12 +495,7 @@ void frmRevision::barMain_BandOpen(const QString &band)
 
 void frmRevision::command(const std::function<void()> &command)
 {
-    if (bCommandBusy) {
-        command(); // a part of the running command, which shows its errors
-        return;
-    }
-    CommandScope scope(*this, bCommandBusy, m_program.messages());
-    scope.run(command);
+    CommandScope::runOrJoin(*this, bCommandBusy, m_program.messages(), nullptr, command);
 }
 
 void frmRevision::roadCommand(const std::function<void()> &change)

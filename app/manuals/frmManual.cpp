@@ -237,7 +237,6 @@ void frmManual::buildControls()
     setStatusBar(StatusBar1);
 
     setMinimumSize(Twips::toPixels(smallestWidth), Twips::toPixels(smallestHeight));
-    resize(std::max(560, barMain->band("Band2")->sizeHint().width() + 16), 460);
     connectFieldChanges();
 }
 
@@ -321,8 +320,8 @@ void frmManual::connectFieldChanges()
 void frmManual::Form_Load()
 {
     SetHelpContext(m_program, this, helpContextId);
-    Utilities::CenterForm(this, 0, 0, 0, 0);
-    LoadFormPosition(m_program, this);
+    // Wide enough for the whole tool bar, centred, then where it was left.
+    PlaceListWindow(m_program, *this, *barMain, QStringLiteral("Band2"), QSize{560, 460});
     KeywordList &keywords = *session().DataServer()->Keyword();
     // Filling the lists changes no field of the manual.
     const QSignalBlocker quiet1(cmbManUser1);
@@ -748,8 +747,6 @@ const QHash<QString, frmManual::Handler> &frmManual::commands()
              loadSpellerDefaults(w.m_program);
              ShowSpellerOptions(w.m_program, &w);
          }},
-        {"Master Document List", [](W &w, QAction *) { ShowMasterList(w.m_program, nullptr, {}); }},
-        {"Manual List", [](W &w, QAction *) { ShowManualList(w.m_program, nullptr, {}); }},
         {"Cut", [](W &, QAction *) { EditCut(); }},
         {"Copy", [](W &, QAction *) { EditCopy(); }},
         {"Paste", [](W &, QAction *) { EditPaste(); }},

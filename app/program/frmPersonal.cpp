@@ -2,6 +2,7 @@
 
 #include "app/common/DesktopCommands.h"
 #include "app/common/DragState.h"
+#include "app/common/ListWindows.h"
 #include "app/common/Openers.h"
 #include "app/common/Program.h"
 #include "app/common/ProgramEnd.h"
@@ -251,7 +252,7 @@ void frmPersonal::setupForDatabase()
     PanelNoDb->hide();
     barMain->band(QStringLiteral("Band2"))->show();
     applyTools(PersonalTools::databaseState(true));
-    step([this] { LoadReportTools(); });
+    step([&] { LoadReportTools(*barMain, zad, ReportWindow::Personal); });
     setCursor(Qt::WaitCursor);
     SetStatusText(StatusBar, QStringLiteral("Loading Data"), 1);
     const auto profile = zad.DataServer()->Profile();
@@ -676,8 +677,6 @@ const QList<frmPersonal::Command> &frmPersonal::commands()
          [](W &w, QAction &) { ShowAdministrator(w.m_program); }},
         {"Workgroup Maintenance", "Opening Workgroup Maintenance", administrator,
          [](W &w, QAction &) { ShowWorkGroupMaintenance(w.m_program); }},
-        {"Print Setup", {}, anytime, [](W &w, QAction &) { PrinterSetup(w.m_program); }},
-        {"Close", {}, anytime, [](W &w, QAction &) { UnloadForm(w.m_program, &w); }},
         {"Login as new User", {}, database,
          [](W &w, QAction &) {
              QString path = w.m_program.cDatabasePath;
@@ -691,23 +690,6 @@ const QList<frmPersonal::Command> &frmPersonal::commands()
                          {}, 0, {}, 0, 0, firstDate, lastDate, {}, false);
          }},
         {"ReportWizard", {}, database, [](W &w, QAction &) { ShowReportWizard(w.m_program); }},
-        {"About", {}, anytime, [](W &w, QAction &) { ShowAbout(w.m_program); }},
-        {"Help Contents", {}, anytime,
-         [](W &w, QAction &) { ShowHelpContents(w.m_program, &w); }},
-        {"Search for a Help Topic", {}, anytime,
-         [](W &w, QAction &) { ShowHelpSearch(w.m_program, &w); }},
-        {"HowDoI", {}, anytime,
-         [](W &w, QAction &tool) {
-             ShowHelpContext(w.m_program, &w, CommandBar::helpContext(&tool));
-         }},
-        {"Web Intranet Support", {}, anytime,
-         [](W &w, QAction &) { OpenWebSupport(w.m_program, {}, {}); }},
-        {"Technical Support Request", {}, anytime,
-         [](W &w, QAction &) { RequestTechSupport(w.m_program); }},
-        {"How to contact support", {}, anytime,
-         [](W &w, QAction &) { ShowContactSupportHelp(w.m_program, &w); }},
-        {"Help", {}, anytime,
-         [](W &w, QAction &) { ShowHelpContext(w.m_program, &w, helpContext); }},
         {"Show Welcome Screen", {}, anytime, [](W &w, QAction &) { ChooseDatabase(w.m_program); }},
         {"New Database", "Creating New Database", anytime, file(DatabaseCommands::New, {})},
         {"Compact Database", "Compacting Database", anytime,
@@ -721,7 +703,6 @@ const QList<frmPersonal::Command> &frmPersonal::commands()
              DatabaseCommand(w.m_program, DatabaseCommands::Close, path);
              w.StatusBar->setText(2, {});
          }},
-        {"Exit", {}, anytime, [](W &w, QAction &) { ExitProgram(w.m_program); }},
         {"Change My Password", {}, rights({urEditOwnUserPassword}),
          [](W &w, QAction &) { ShowChangePassword(w.m_program); }},
         {"Associate Bitmaps", {}, anytime,
@@ -736,22 +717,24 @@ void frmPersonal::runTool(const QString &, const QString &tool, QAction *action)
     CommandScope scope(*this, bCommandBusy, m_program.messages(), StatusBar);
     if (!scope.entered())
         return;
+    // The window's own commands first, then those it shares with the lists (help, support,
+    // printer set-up, closing and ending the program), which work without a database.
     const QList<Command> &table = commands();
     const auto command = std::find_if(table.begin(), table.end(),
                                       [&tool](const Command &c) { return c.key == tool; });
-    if (command == table.end()) {
-        m_program.messages().inform(QStringLiteral("Unrecognized Command : ") + tool);
+    const bool own = command != table.end();
+    if (own && !allowed(*command, *action))
         return;
-    }
-    if (!allowed(*command, *action))
-        return;
-    if (!command->progress.isEmpty())
+    if (own && !command->progress.isEmpty())
         scope.setProgress(command->progress);
     Utilities utilities(m_program.messages());
     const QPointer<frmPersonal> self(this);
     for (;;) {
         try {
-            command->run(*this, *action);
+            if (own)
+                command->run(*this, *action);
+            else if (!RunListCommand(m_program, *this, tool, action, helpContext))
+                m_program.messages().inform(QStringLiteral("Unrecognized Command : ") + tool);
             return;
         } catch (const std::exception &) {
             if (!self || utilities.HandleError({}) != Utilities::Retry)
@@ -842,11 +825,6 @@ void frmPersonal::ShowReleaseProperties()
                                ImageList1.value(ManualImage - 1));
     }
     window.release()->show();
-}
-
-void frmPersonal::LoadReportTools()
-{
-    ::LoadReportTools(*barMain, *m_program.oZAD, ReportWindow::Personal);
 }
 
 void frmPersonal::RemoveFromPersonalList()

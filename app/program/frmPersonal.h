@@ -101,7 +101,6 @@ private:
     void UpdateItemTools();
     void OpenItemDetails();
     void ShowReleaseProperties();
-    void LoadReportTools();
     void OpenSelectedFile();
     void RemoveFromPersonalList();
 

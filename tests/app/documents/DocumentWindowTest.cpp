@@ -743,6 +743,38 @@ TEST_F(DocumentWindow, ACommandShowsItsProgressUntilItEnds)
     }
 }
 
+TEST_F(DocumentWindow, TheCommandsItSharesWithTheListsKeepItsProgressTextsAndHelpTopic)
+{
+    frmDocument *window = open("QM-001");
+    // Without help pages each help command says so, while its progress text stands.
+    demo.t.help.hasTopics = false;
+    for (const auto &[band, name] : {std::pair{"Band2", "Help"},
+                                     {"bndHelp", "Help Contents"},
+                                     {"bndHelp", "Search for a Help Topic"},
+                                     {"bndSupport", "How to contact support"}}) {
+        QString shown;
+        messages().expect("There is no Help", MsgAnswer::OK, [&] { shown = panel(window, 1); });
+        tool(window, band, name)->trigger();
+        EXPECT_EQ(shown, "Loading Help") << name;
+        EXPECT_EQ(panel(window, 1), "Ready") << name;
+    }
+    demo.t.help.hasTopics = true;
+    tool(window, "Band2", "Help")->trigger();
+    for (QAction *question : child<QMenu>(window, "bndHowDoI")->actions()) {
+        if (question->text() == "Find a document?")
+            question->trigger();
+    }
+    EXPECT_EQ(demo.t.help.calls, QStringList({"context 22", "context 44"}));
+    // A tool without a command says nothing.
+    const qsizetype told = messages().shown().size();
+    tool(window, "bndTools", "Revisors")->trigger();
+    EXPECT_EQ(messages().shown().size(), told);
+    EXPECT_EQ(panel(window, 1), "Ready");
+    tool(window, "bndFile", "Close")->trigger();
+    EXPECT_FALSE(program().windows().find("frmDocument"));
+    EXPECT_TRUE(messages().done());
+}
+
 TEST_F(DocumentWindow, MakingADocumentUncontrolledActsOnTheShownDocumentWhereverTheRowsStand)
 {
     frmDocument *window = open("QP-003");

@@ -274,6 +274,14 @@ TEST_F(RevisionWindow, EscapeClosesTheWindowAsCancelDoes)
     EXPECT_FALSE(w->isVisible());
 }
 
+TEST_F(RevisionWindow, HelpShowsTheWindowsTopic)
+{
+    login("Olga");
+    frmRevision *w = open();
+    tool(w, "MnuBand1", "Help")->trigger();
+    EXPECT_EQ(t.help.calls, QStringList({"context 102"}));
+}
+
 TEST_F(RevisionWindow, SavingAsksAboutTheRevisionFile)
 {
     addRevision(13, "C", 2, QVariant());

@@ -319,6 +319,28 @@ TEST_F(ManualWindowWithoutRights, RefusalsAreToldAndLeaveTheListsAsTheyWere)
     EXPECT_TRUE(messages().done());
 }
 
+TEST_F(ManualWindowWithoutRights, TheListsThatMayNotBeViewedAreRefusedWhateverTheirToolsState)
+{
+    // The rights 1 (the document list) and 10 (the manual list) taken from every workgroup.
+    session().Execute("UPDATE ZADGroups SET Access = '0' || substr(Access, 2, 8) || '0' || "
+                      "substr(Access, 11)");
+    frmManual *window = open("Shop Floor Work Instructions");
+    // Their tools are disabled; the commands check the rights again whatever the tools' states.
+    const auto run = [window](const char *name) {
+        QAction *list = tool(window, "bndView", name);
+        EXPECT_FALSE(list->isEnabled()) << name;
+        list->setEnabled(true);
+        list->trigger();
+    };
+    messages().expect("You do not have the right to view the document list");
+    run("Master Document List");
+    messages().expect("You do not have the right to view the manual list");
+    run("Manual List");
+    EXPECT_FALSE(program().windows().find("frmMasterList"));
+    EXPECT_FALSE(program().windows().find("frmManualList"));
+    EXPECT_TRUE(messages().done());
+}
+
 TEST_F(ManualWindowWithoutRights, ADoubleClickOnARowThatMayNotBeOpenedSaysWhy)
 {
     // The rights 30 (document details) and 70 (user details) taken from every workgroup.

@@ -360,6 +360,28 @@ TEST_F(PatSample, ToolsThatTheWindowDoesNotKnowAreTold)
     EXPECT_EQ(status().text(1), "Ready");
 }
 
+TEST_F(PatSample, TheHelpToolsShowTheirTopicsAlsoWithoutADatabase)
+{
+    tool("Band2", "Help")->trigger();
+    tool("bndHelp", "Help Contents")->trigger();
+    tool("bndHelp", "Search for a Help Topic")->trigger();
+    for (QAction *question : bar().band("bndHowDoI")->actions()) {
+        if (question->text() == "View manual information?")
+            question->trigger();
+    }
+    tool("bndSupport", "How to contact support")->trigger();
+    EXPECT_EQ(t.help.calls,
+              QStringList({"context 17", "contents", "search", "context 23", "context 46"}));
+    EXPECT_EQ(status().text(1), "Ready");
+
+    t.program().oZAD.reset();
+    window->Setup();
+    t.help.calls.clear();
+    tool("bndHelp", "Help Contents")->trigger();
+    EXPECT_EQ(t.help.calls, QStringList({"contents"}));
+    EXPECT_EQ(t.messages.shown().size(), 0);
+}
+
 TEST_F(PatSample, TheNoticesPictureOpensTheNotices)
 {
     QTest::mouseClick(status().findChild<QWidget *>("Panel3"), Qt::LeftButton);
