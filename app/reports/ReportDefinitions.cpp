@@ -14,6 +14,34 @@ namespace box {
 enum { Personal = 1, DocumentList, Document, ManualList, Manual, UserList, User, Revision };
 
 } // namespace box
+
+/// Whether `a` holds what `required` asks for.
+bool hasRequiredData(ReportRequirement required, const ReportArguments &a)
+{
+    switch (required) {
+    case ReportRequirement::Nothing:
+        return true;
+    case ReportRequirement::Document:
+        return !a.DocumentID.isEmpty();
+    case ReportRequirement::DocumentQuery:
+        return a.DocQueryID != 0;
+    case ReportRequirement::Manual:
+        return !a.ManualID.isEmpty();
+    case ReportRequirement::ManualQuery:
+        return a.ManQueryID != 0;
+    case ReportRequirement::User:
+        return !a.UserID.isEmpty();
+    case ReportRequirement::UserQuery:
+        return a.UserQueryID != 0;
+    case ReportRequirement::Revision:
+        return a.RevisionID != 0;
+    case ReportRequirement::AnyRecord:
+        return !a.UserID.isEmpty() || !a.ManualID.isEmpty() || !a.DocumentID.isEmpty() ||
+               a.UserQueryID != 0 || a.DocQueryID != 0 || a.ManQueryID != 0;
+    }
+    return true;
+}
+
 } // namespace
 
 const QList<ReportWindowFlag> &reportWindowFlags()
@@ -122,37 +150,7 @@ const ReportFilter *reportFilter(const QVariant &filters)
 
 QString missingReportData(const ReportFilter &filter, const ReportArguments &a)
 {
-    bool given = true;
-    switch (filter.required) {
-    case ReportRequirement::Nothing:
-        break;
-    case ReportRequirement::Document:
-        given = !a.DocumentID.isEmpty();
-        break;
-    case ReportRequirement::DocumentQuery:
-        given = a.DocQueryID != 0;
-        break;
-    case ReportRequirement::Manual:
-        given = !a.ManualID.isEmpty();
-        break;
-    case ReportRequirement::ManualQuery:
-        given = a.ManQueryID != 0;
-        break;
-    case ReportRequirement::User:
-        given = !a.UserID.isEmpty();
-        break;
-    case ReportRequirement::UserQuery:
-        given = a.UserQueryID != 0;
-        break;
-    case ReportRequirement::Revision:
-        given = a.RevisionID != 0;
-        break;
-    case ReportRequirement::AnyRecord:
-        given = !a.UserID.isEmpty() || !a.ManualID.isEmpty() || !a.DocumentID.isEmpty() ||
-                a.UserQueryID != 0 || a.DocQueryID != 0 || a.ManQueryID != 0;
-        break;
-    }
-    return given ? QString() : filter.missingMessage;
+    return hasRequiredData(filter.required, a) ? QString() : filter.missingMessage;
 }
 
 bool isReportFileName(const QString &location)
