@@ -7,6 +7,7 @@
 #include "dataserver/vuvIvuDocument.h"
 #include "outside/redoda/DataConfig.h"
 #include "outside/redoda/riRozaVaroze.h"
+#include "platform/data/Criterion.h"
 #include "platform/data/Recordset.h"
 #include "platform/data/Value.h"
 #include "platform/runtime/Runtime.h"
@@ -16,6 +17,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
+#include <memory>
 
 namespace {
 
@@ -117,8 +119,25 @@ void frmReleaseProperties::setPicture(const QIcon &picture)
     Image1->setPixmap(picture.pixmap(32, 32));
 }
 
+void frmReleaseProperties::ShowCopy(Program &program, QWidget *parent, const ReleasedCopy &copy,
+                                    const ReleasePictures &pictures)
+{
+    // Shown only once it is filled: a copy that cannot be read shows no empty window.
+    auto window = std::make_unique<frmReleaseProperties>(program, parent);
+    window->Label2->setText(copy.hardCopy ? QStringLiteral("Hard Copy")
+                                          : QStringLiteral("Virtual Copy"));
+    if (copy.copies) {
+        copy.copies->MoveFirst();
+        copy.copies->Find(Criterion::equals(QStringLiteral("ReleaseID"), copy.releaseId));
+        window->showDocumentCopy(copy.title, *copy.copies, pictures);
+    } else {
+        window->showManualCopy(copy, pictures.manual);
+    }
+    window.release()->show();
+}
+
 void frmReleaseProperties::showDocumentCopy(const QString &title, Recordset &release,
-                                            const QIcon &document, const QIcon &outOfDate)
+                                            const ReleasePictures &pictures)
 {
     vuvIVU &zad = *m_program.oZAD;
     const DataConfig &documents = *zad.Document()->DataServer()->Config();
@@ -137,16 +156,15 @@ void frmReleaseProperties::showDocumentCopy(const QString &title, Recordset &rel
     Label8->setText(isNull(effective) || !effective.isValid()
                         ? QString()
                         : rt::shortDateText(effective.toDateTime()));
-    setPicture(Label10->text() != Label7->text() ? outOfDate : document);
+    setPicture(Label10->text() != Label7->text() ? pictures.outOfDate : pictures.document);
 }
 
-void frmReleaseProperties::showManualCopy(const QString &name, bool hardCopy,
-                                          const QString &copyNumber, const QIcon &manual)
+void frmReleaseProperties::showManualCopy(const ReleasedCopy &copy, const QIcon &manual)
 {
     setPicture(manual);
-    Label1->setText(name);
-    Label3->setText(hardCopy ? QStringLiteral("Copy Number : ") : QString());
-    Label9->setText(hardCopy ? copyNumber : QString());
+    Label1->setText(copy.title);
+    Label3->setText(copy.hardCopy ? QStringLiteral("Copy Number : ") : QString());
+    Label9->setText(copy.hardCopy ? copy.copyNumber : QString());
     Label4->setText({});
     Frame2->hide();
 }

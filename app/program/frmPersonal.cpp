@@ -26,7 +26,6 @@
 #include "outside/redoda/LoginProfile.h"
 #include "outside/redoda/riRozaVaroze.h"
 #include "outside/utilities/Utilities.h"
-#include "platform/data/Criterion.h"
 #include "platform/data/DataError.h"
 #include "platform/data/Recordset.h"
 #include "platform/runtime/Runtime.h"
@@ -806,25 +805,18 @@ void frmPersonal::ShowReleaseProperties()
     const std::shared_ptr<Recordset> rs = CurrentViewRecordset();
     if (!node || !rs)
         return;
-    // Shown only once it is filled: a copy that cannot be read shows no empty window.
-    auto window = std::make_unique<frmReleaseProperties>(m_program, this);
-    const bool hardCopy = IsHardCopyNode(node);
-    window->Label2->setText(hardCopy ? QStringLiteral("Hard Copy")
-                                     : QStringLiteral("Virtual Copy"));
+    const QString key = TreeViewAdapter::key(node);
+    ReleasedCopy copy{node->text(0), IsHardCopyNode(node)};
     if (IsDocumentNode(node)) {
-        rs->MoveFirst();
-        rs->Find(
-            Criterion::equals(QStringLiteral("ReleaseID"),
-                              PersonalTree::releaseId(TreeViewAdapter::key(node)).value_or(0)));
-        window->showDocumentCopy(node->text(0), *rs, ImageList1.value(DocumentImage - 1),
-                                 ImageList1.value(OutOfDateImage - 1));
+        copy.copies = rs.get();
+        copy.releaseId = PersonalTree::releaseId(key).value_or(0);
     } else {
-        window->showManualCopy(node->text(0), hardCopy,
-                               PersonalTree::copyNumber(TreeViewAdapter::key(node),
-                                                        TreeViewAdapter::tag(node).toString()),
-                               ImageList1.value(ManualImage - 1));
+        copy.copyNumber = PersonalTree::copyNumber(key, TreeViewAdapter::tag(node).toString());
     }
-    window.release()->show();
+    frmReleaseProperties::ShowCopy(m_program, this, copy,
+                                   {ImageList1.value(DocumentImage - 1),
+                                    ImageList1.value(OutOfDateImage - 1),
+                                    ImageList1.value(ManualImage - 1)});
 }
 
 void frmPersonal::RemoveFromPersonalList()

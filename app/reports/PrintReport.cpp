@@ -1,6 +1,7 @@
 #include "app/reports/PrintReport.h"
 
 #include "app/common/Program.h"
+#include "app/reports/ReportDefinitions.h"
 #include "app/reports/ReportFiles.h"
 #include "app/reports/clsCrystalReport.h"
 #include "dataserver/vuvIVU.h"
@@ -32,18 +33,11 @@ const QString editSettings =
 const QStringList reportTables = {"Manuals",  "Documents", "Users", "Revisions",
                                   "Releases", "Contents",  "Owns",  "Approves"};
 
-/// What the calling window passed to select the rows.
-struct Selection
+/// What the calling window passed to select the rows, with the dates read.
+struct Selection : ReportArguments
 {
-    const QString &SortFields;
-    const QString &UserID;
-    qint32 UserQueryID;
-    const QString &DocumentID;
-    qint32 DocQueryID;
-    const QString &ManualID;
-    qint32 ManQueryID;
-    qint32 RevisionID;
-    QDateTime firstDate, lastDate;
+    QString SortFields;
+    QDateTime firstDate{}, lastDate{};
 };
 
 /// The rows of a report run, by table, and the name of the stored query that chose them.
@@ -96,45 +90,6 @@ ReportFileSearch findReportFile(const Program &program, QString location)
         outside = true; // a link, or the program's own folder
     }
     return {{}, outside};
-}
-
-/// The message that tells what filter `code` lacks; empty when it has what it needs.
-QString missingArgument(int code, const Selection &s)
-{
-    switch (code) {
-    case 0:
-    case 11:
-    case 12:
-    case 13:
-    case 14:
-    case 15:
-        return s.DocumentID.isEmpty() ? QStringLiteral("No Document Specified") : QString();
-    case 1:
-        return s.DocQueryID == 0 ? QStringLiteral("No Documents Specified") : QString();
-    case 2:
-        return s.ManualID.isEmpty() ? QStringLiteral("No Manual Specified") : QString();
-    case 3:
-        return s.ManQueryID == 0 ? QStringLiteral("No Manuals Specified") : QString();
-    case 16:
-    case 17:
-        return s.ManualID.isEmpty() ? QStringLiteral("No Manuals Specified") : QString();
-    case 4:
-    case 18:
-    case 19:
-    case 20:
-        return s.UserID.isEmpty() ? QStringLiteral("No User Specified") : QString();
-    case 5:
-        return s.UserQueryID == 0 ? QStringLiteral("No Users Specified") : QString();
-    case 6:
-        return s.RevisionID == 0 ? QStringLiteral("No Revisions Specified") : QString();
-    case 10:
-        return s.UserID.isEmpty() && s.ManualID.isEmpty() && s.DocumentID.isEmpty() &&
-                       s.UserQueryID == 0 && s.DocQueryID == 0 && s.ManQueryID == 0
-                   ? QStringLiteral("No records specified")
-                   : QString();
-    default:
-        return {};
-    }
 }
 
 /// The name of the stored query `queryId` of `server`'s queries; empty when there is none.
@@ -330,11 +285,12 @@ void PrintReport(Program &program, qint32 ReportID, const QString &SortFields,
     report.Formula(QStringLiteral("FormNumber"),
                    fieldText(definition->value(QStringLiteral("FormNumber"))));
 
-    const QVariant filters = definition->value(QStringLiteral("Filters"));
-    const int code = isNull(filters) ? -1 : filters.toInt();
-    Selection selection{SortFields, UserID,     UserQueryID, DocumentID, DocQueryID,
-                        ManualID,   ManQueryID, RevisionID,  {},         {}};
-    const QString missing = missingArgument(code, selection);
+    const ReportFilter *filter = reportFilter(definition->value(QStringLiteral("Filters")));
+    const int code = filter ? filter->code : -1;
+    Selection selection{
+        {UserID, UserQueryID, DocumentID, DocQueryID, ManualID, ManQueryID, RevisionID},
+        SortFields};
+    const QString missing = filter ? missingReportData(*filter, selection) : QString();
     if (!missing.isEmpty()) {
         messages.inform(missing, MsgIcon::Exclamation);
         return;

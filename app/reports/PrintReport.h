@@ -20,27 +20,27 @@ class Program;
 /// shows the database's logo (ReportLogoPath) when there is one; a logo that cannot be read is
 /// told and left out.
 ///
-/// The filter codes and what they need:
-/// - 0 `DocumentID`: the document and its revisions;
-/// - 1 `DocQueryID`: the documents of the stored query, sorted by `SortFields`;
-/// - 2 `ManualID`: the manual and its contents;
-/// - 3 `ManQueryID`: the manuals of the stored query, sorted by `SortFields`;
-/// - 4 `UserID`: the user and the hard copies the user holds;
-/// - 5 `UserQueryID`: the users of the stored query;
-/// - 6 `RevisionID`: the revision and its document;
-/// - 10 any of `UserID`, `ManualID`, `DocumentID` and the three queries: the hard copies they
-///   select and their holders;
-/// - 11, 12 `DocumentID`: the document with its hard copies (11) or personal-list entries (12)
-///   and their holders;
-/// - 13, 14, 15 `DocumentID`: the document with its owners, its approvers, or its manuals;
-/// - 16, 17 `ManualID`: the manual with its hard copies or personal-list entries and holders;
-/// - 18 `UserID`: the user's personal list;
-/// - 19, 20 `UserID`: the user with the documents the user owns, or approves;
+/// What each filter code requires, and the message shown without it (nothing is printed then),
+/// are the table of reportFilters(). The rows each code selects:
+/// - 0: the document and its revisions;
+/// - 1: the documents of the stored query, sorted by `SortFields`;
+/// - 2: the manual and its contents;
+/// - 3: the manuals of the stored query, sorted by `SortFields`;
+/// - 4: the user and the hard copies the user holds;
+/// - 5: the users of the stored query;
+/// - 6: the revision and its document;
+/// - 10: the hard copies that the user, manual, document and three queries select, and their
+///   holders;
+/// - 11, 12: the document with its hard copies (11) or personal-list entries (12) and their
+///   holders;
+/// - 13, 14, 15: the document with its owners, its approvers, or its manuals;
+/// - 16, 17: the manual with its hard copies or personal-list entries and holders;
+/// - 18: the user's personal list;
+/// - 19, 20: the user with the documents the user owns, or approves;
 /// - 21: the documents of `DocQueryID` (none without it) and the revisions effective strictly
 ///   between `FirstDate` and `LastDate`; an empty date becomes "1/1/1900" or "12/31/9999" in
 ///   the caller's variable, and a date that cannot be read is refused with a message.
-/// Without what its code needs, the code's message is shown and nothing is printed. Any other
-/// code prints the report without rows.
+/// Any other code prints the report without rows.
 ///
 /// Nothing happens without a definition `ReportID`. Errors of the data server and of the
 /// database reach the caller; those of the report run are told by clsCrystalReport::Begin.

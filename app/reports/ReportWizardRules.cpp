@@ -1,51 +1,11 @@
 #include "app/reports/ReportWizardRules.h"
 
-#include "platform/data/Value.h"
-
-namespace {
-
-/// The filter code that asks for a document query and a range of effective dates.
-constexpr int revisionsByDateCode = 21;
-
-} // namespace
+#include <algorithm>
 
 std::optional<ReportDataRows> reportDataRows(const QVariant &filters)
 {
-    using enum ReportDataList;
-    if (isNull(filters))
-        return std::nullopt;
-    switch (filters.toInt()) {
-    case 0:
-    case 11:
-    case 12:
-    case 13:
-    case 14:
-    case 15:
-        return ReportDataRows{None, Documents, None};
-    case 1:
-        return ReportDataRows{None, DocumentQueries, None};
-    case revisionsByDateCode:
-        return ReportDataRows{DocumentQueries, FirstDate, LastDate};
-    case 2:
-    case 16:
-    case 17:
-        return ReportDataRows{None, Manuals, None};
-    case 3:
-        return ReportDataRows{None, ManualQueries, None};
-    case 4:
-    case 18:
-    case 19:
-    case 20:
-        return ReportDataRows{None, Users, None};
-    case 5:
-        return ReportDataRows{None, UserQueries, None};
-    case 6:
-        return ReportDataRows{None, Revisions, None};
-    case 10:
-        return ReportDataRows{ManualQueries, DocumentQueries, Users};
-    default:
-        return std::nullopt;
-    }
+    const ReportFilter *filter = reportFilter(filters);
+    return filter ? std::optional(filter->wizardRows) : std::nullopt;
 }
 
 QString reportDataCaption(ReportDataList list)
@@ -88,7 +48,8 @@ ReportArguments reportArguments(const QVariant &filters, const ReportDataChoices
     const std::optional<ReportDataRows> rows = reportDataRows(filters);
     if (!rows)
         return a;
-    const bool byDate = filters.toInt() == revisionsByDateCode;
+    const bool byDate =
+        std::find(rows->cbegin(), rows->cend(), ReportDataList::FirstDate) != rows->cend();
     if (byDate)
         a.DocQueryID = -1;
     for (size_t i = 0; i < rows->size(); ++i) {

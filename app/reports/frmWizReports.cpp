@@ -131,8 +131,7 @@ QWidget *frmWizReports::buildDataPage()
     grid->setRowMinimumHeight(1, fontMetrics().lineSpacing() / 2);
     for (int i = 0; i < rowCount; ++i) {
         const int row = 2 + 2 * i;
-        auto *caption = new QLabel;
-        caption->setObjectName(QStringLiteral("Label4_%1").arg(i));
+        auto *caption = WizardText(QStringLiteral("Label4_%1").arg(i), {});
         auto *list = new QComboBox;
         list->setObjectName(QStringLiteral("Combo1_%1").arg(i));
         // Long titles must not widen the wizard.

@@ -982,22 +982,17 @@ void frmUserMaintenance::ShowReleaseProperties(QTreeWidgetItem *node)
 {
     if (!node || !m_record.rsCopies)
         return;
-    // Shown only once it is filled: a copy that cannot be read shows no empty window.
-    auto window = std::make_unique<frmReleaseProperties>(m_program, this);
-    window->Label2->setText(QStringLiteral("Hard Copy"));
+    ReleasedCopy copy{node->text(0)};
     if (IsDocumentNode(node)) {
-        Recordset &copies = *m_record.rsCopies;
-        copies.MoveFirst();
-        copies.Find(Criterion::equals(QStringLiteral("ReleaseID"), releaseIdOf(node).toInt()));
-        if (copies.Eof())
-            return;
-        window->showDocumentCopy(node->text(0), copies, ImageList1.value(UserImages::Document - 1),
-                                 ImageList1.value(UserImages::OlderCopy - 1));
+        copy.copies = m_record.rsCopies.get();
+        copy.releaseId = releaseIdOf(node).toInt();
     } else {
-        window->showManualCopy(node->text(0), true, copyNumberOf(node),
-                               ImageList1.value(UserImages::Manual - 1));
+        copy.copyNumber = copyNumberOf(node);
     }
-    window.release()->show();
+    frmReleaseProperties::ShowCopy(m_program, this, copy,
+                                   {ImageList1.value(UserImages::Document - 1),
+                                    ImageList1.value(UserImages::OlderCopy - 1),
+                                    ImageList1.value(UserImages::Manual - 1)});
 }
 
 void frmUserMaintenance::step(bool forward)

@@ -101,7 +101,7 @@ void frmWizNewUser::buildControls()
     cmbTemplateUser->setInsertPolicy(QComboBox::NoInsert);
     connect(cmbTemplateUser, &QComboBox::editTextChanged, this, [this] { ApplyTemplateUser(); });
     connect(cmbTemplateUser, &QComboBox::activated, this, [this] { ApplyTemplateUser(); });
-    auto *templateLabel = new QLabel(tr("&Select a user to use as a template"));
+    auto *templateLabel = WizardText({}, tr("&Select a user to use as a template"));
     templateLabel->setBuddy(cmbTemplateUser);
     templateRows->addWidget(templateLabel);
     templateRows->addWidget(cmbTemplateUser);

@@ -45,14 +45,15 @@ TEST(ReportWizardRules, EachFilterCodeShowsItsRows)
     EXPECT_FALSE(isQueryList(Users));
 }
 
+// The identifiers the data server would give the chosen documents, manuals and users.
+const RecordIdentifiers ids{
+    .document = [](qint32 n) { return QString("DOC%1").arg(n); },
+    .manual = [](qint32 n) { return QString("MAN%1").arg(n); },
+    .user = [](qint32 n) { return QString("USER%1").arg(n); },
+};
+
 TEST(ReportWizardRules, ChoicesBecomeThePrintArguments)
 {
-    // The identifiers the data server would give the chosen documents, manuals and users.
-    const RecordIdentifiers ids{
-        .document = [](qint32 n) { return QString("DOC%1").arg(n); },
-        .manual = [](qint32 n) { return QString("MAN%1").arg(n); },
-        .user = [](qint32 n) { return QString("USER%1").arg(n); },
-    };
     const struct
     {
         QVariant code;
@@ -89,6 +90,18 @@ TEST(ReportWizardRules, ChoicesBecomeThePrintArguments)
                                  << a.ManualID.toStdString() << "|" << a.ManQueryID << "|"
                                  << a.RevisionID << "|" << a.FirstDate.toStdString() << "|"
                                  << a.LastDate.toStdString();
+    }
+}
+
+TEST(ReportWizardRules, EveryRowChosenGivesWhatPrintReportRequires)
+{
+    const ReportDataChoices everything{{1, 2, 3}, "1/1/2020", "1/2/2020"};
+    for (const ReportFilter &filter : reportFilters()) {
+        SCOPED_TRACE(filter.code);
+        EXPECT_EQ(missingReportData(filter, reportArguments(filter.code, everything, ids)), "");
+        // Nothing chosen: PrintReport tells what is missing (code 21 requires nothing).
+        EXPECT_EQ(missingReportData(filter, reportArguments(filter.code, {}, ids)),
+                  filter.missingMessage);
     }
 }
 

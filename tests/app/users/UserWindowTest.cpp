@@ -17,6 +17,7 @@
 #include <QComboBox>
 #include <QDropEvent>
 #include <QFocusEvent>
+#include <QFrame>
 #include <QLabel>
 #include <QMimeData>
 #include <QTabWidget>
@@ -262,6 +263,55 @@ TEST_F(UserWindow, ReturnsTheShownUsersCopyAfterTheListMovedToAnotherUser)
     EXPECT_EQ(count("Personals", "UserID = ?", {bob}), 0);
     EXPECT_EQ(count("Personals", "UserID = ?", {carol}), 1);
     EXPECT_EQ(tree->topLevelItemCount(), 0);
+}
+
+TEST_F(UserWindow, PropertiesShowWhatTheUserHoldsInACopy)
+{
+    // Bob holds revision A of D1, whose current revision is B, and copy 3 of a manual.
+    const int levelA = addDocument("D1");
+    db.execute("INSERT INTO Revisions (DocumentID, RevisionLevel) VALUES ('D1', 'B')");
+    db.execute("UPDATE Documents SET DocumentNumber = 'DN-1', RevisionLevel = 'B', "
+               "EffectiveDate = '2024-03-07 00:00:00', CurrentRevID = (SELECT MAX(RevisionID) "
+               "FROM Revisions) WHERE DocumentID = 'D1'");
+    const int release = addCopy(bob, "D1", "0", true);
+    db.execute("UPDATE Personals SET RevisionID = ? WHERE ReleaseID = ?", {levelA, release});
+    addManual("M1", "Quality Manual", {"D1"});
+    addCopy(bob, "D1", "M1", true, "3");
+    open(bob);
+    field<QTabWidget>("SSTab1")->setCurrentIndex(1);
+    auto *tree = field<TreeViewAdapter>("TreeViewCopies");
+    ASSERT_EQ(tree->topLevelItemCount(), 2);
+
+    const auto properties = [&](const QString &key) {
+        tree->setCurrentItem(tree->findKey(key));
+        trigger("bndCopies", "Properties");
+        QList<QDialog *> shown = window->findChildren<QDialog *>("frmReleaseProperties");
+        EXPECT_EQ(shown.size(), 1);
+        QDialog *dialog = shown.value(0);
+        QStringList texts;
+        for (const char *name : {"Label1", "Label2", "Label3", "Label9", "Label4", "Label10",
+                                 "Label5", "Label7", "Label6", "Label8"})
+            texts << (dialog ? child<QLabel>(*dialog, name)->text() : QString());
+        EXPECT_TRUE(dialog && dialog->isVisible() && !dialog->isModal());
+        EXPECT_EQ(dialog && child<QFrame>(*dialog, "Frame2")->isVisible(), key.startsWith('K'));
+        delete dialog;
+        return texts;
+    };
+    EXPECT_EQ(properties("K" + QString::number(release)),
+              QStringList({"DN-1-Title D1", "Hard Copy", "Document Number: ", "DN-1",
+                           "Revision Level: ", "A", "Current Revision Level: ", "B",
+                           "Effective Date: ", "03/07/2024"}));
+    EXPECT_EQ(properties("M1C3"),
+              QStringList({"Quality Manual", "Hard Copy", "Copy Number : ", "3", "", "",
+                           "Current Revision :", "", "Date Effective :", ""}));
+
+    // A copy no longer among the rows the window read is told, and shows no window.
+    QTreeWidgetItem *copy = tree->findKey("K" + QString::number(release));
+    KeyedTreeWidget::setKey(copy, "K999999");
+    tree->setCurrentItem(copy);
+    t.messages.expect("Either BOF or EOF is True");
+    trigger("bndCopies", "Properties");
+    EXPECT_EQ(window->findChild<QDialog *>("frmReleaseProperties"), nullptr);
 }
 
 TEST_F(UserWindow, NextAndPreviousStopAtTheEndsWithABeep)
