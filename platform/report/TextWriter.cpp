@@ -109,13 +109,14 @@ void TextWriter::writeBand(const PageBand &band)
 
 void TextWriter::addPage(const Page &page)
 {
-    m_page.clear();
+    m_page.resize(0);
     if (!m_first)
         m_page.append(QLatin1Char('\f'));
     m_first = false;
     for (const PageBand &band : page.bands)
         writeBand(band);
-    // One write a page: the page's text is kept between pages, so its room is reused.
+    // One write a page, to the output or, while the footers come last, to the spool. The
+    // page's text is kept between pages, so its room is reused.
     if (!m_spool.isOpen()) {
         ReportError::writeAll(m_out, m_page.toUtf8());
         return;
@@ -136,7 +137,7 @@ void TextWriter::addFooters(int pageCount, const std::function<PageBand(int)> &f
         spool >> text;
         if (spool.status() != QDataStream::Ok)
             throw ReportError::error(ReportError::WriteFailed, m_spool.errorString());
-        m_page.clear();
+        m_page.resize(0);
         writeBand(footer(number));
         ReportError::writeAll(m_out, text.append(m_page.toUtf8()));
     }
