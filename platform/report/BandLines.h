@@ -4,13 +4,14 @@
 
 #include <QList>
 
-/// One line of a band as the writers that flow bands down the page (HTML tables, Rich Text)
-/// write it: items side by side from left to right, and the height down to the next line.
+/// One line of a band as the writers that flow bands down the page (HTML tables, Rich Text,
+/// plain text) write it: items side by side from left to right, and the height down to the
+/// next line. The items are the band's own, valid while the band is.
 struct BandLine
 {
     double top = 0;
     double height = 0;
-    QList<PageItem> items;
+    QList<const PageItem *> items;
 };
 
 /// The band's texts, pictures and horizontal lines in lines, top to bottom. An item joins the last

@@ -122,7 +122,8 @@ void HtmlWriter::writeLine(const BandLine &line)
                            .arg(pxBetween(cursor - left, to - left), attributes, content);
         cursor = to;
     };
-    for (const PageItem &item : line.items) {
+    for (const PageItem *entry : line.items) {
+        const PageItem &item = *entry;
         if (item.rect.left() > cursor + 0.01)
             cell(item.rect.left(), {}, {});
         const double to = std::max(cursor, item.rect.right());

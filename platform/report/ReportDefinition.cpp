@@ -435,6 +435,17 @@ bool detailNeedsPageCount(const DetailBand &detail)
     });
 }
 
+/// Whether a band other than the page footer prints the page count.
+bool bodyNeedsPageCount(const ReportDefinition &d)
+{
+    if (itemsNeedPageCount(d.reportHeader) || itemsNeedPageCount(d.pageHeader) ||
+        itemsNeedPageCount(d.reportFooter) || detailNeedsPageCount(d.detail))
+        return true;
+    return std::any_of(d.groups.begin(), d.groups.end(), [](const ReportGroup &group) {
+        return itemsNeedPageCount(group.header) || itemsNeedPageCount(group.footer);
+    });
+}
+
 } // namespace
 
 ReportDefinition ReportDefinition::parse(const QJsonObject &object, const QString &fileName)
@@ -462,13 +473,17 @@ bool ReportDefinition::hasTable(const QString &table) const
 
 bool ReportDefinition::needsPageCount() const
 {
-    if (itemsNeedPageCount(reportHeader) || itemsNeedPageCount(pageHeader) ||
-        itemsNeedPageCount(pageFooter) || itemsNeedPageCount(reportFooter) ||
-        detailNeedsPageCount(detail))
-        return true;
-    return std::any_of(groups.begin(), groups.end(), [](const ReportGroup &group) {
-        return itemsNeedPageCount(group.header) || itemsNeedPageCount(group.footer);
-    });
+    return itemsNeedPageCount(pageFooter) || bodyNeedsPageCount(*this);
+}
+
+bool ReportDefinition::onlyPageFooterNeedsPageCount() const
+{
+    const bool readsRows =
+        std::any_of(pageFooter.items.begin(), pageFooter.items.end(), [](const ReportItem &item) {
+            return item.kind == ItemKind::Field || item.kind == ItemKind::Count ||
+                   item.kind == ItemKind::Sum;
+        });
+    return itemsNeedPageCount(pageFooter) && !readsRows && !bodyNeedsPageCount(*this);
 }
 
 namespace {

@@ -208,6 +208,11 @@ struct ReportDefinition
     bool hasTable(const QString &table) const;
     /// True when an item prints the page count, which takes a counting pass first.
     bool needsPageCount() const;
+    /// True when only the page footer prints the page count, and the footer shows nothing of
+    /// the rows (fields, counts, sums): it can then be laid out after the last page, from its
+    /// page's number and the count alone. Its height does not move the page breaks, since the
+    /// body always ends at the footer's height from the file.
+    bool onlyPageFooterNeedsPageCount() const;
 };
 
 /// The summary of a report file read from its "summary" object alone: the rest of the file

@@ -434,16 +434,19 @@ public:
 
 /// One pass of the layout. A counting pass breaks the pages as the printing pass does, but
 /// hands the sink pages without bands: it only measures the heights of the bands, so it builds
-/// their items only for a band taller than a page, which is cut between pages.
+/// their items only for a band taller than a page, which is cut between pages. A printing pass
+/// with footers last hands the sink its pages without their page footers, and the footers
+/// after the last page, when the page count is known (PageSink::addFooters).
 class LayoutRun
 {
 public:
-    enum Pass { Counting, Printing };
+    enum Pass { Counting, Printing, PrintingFootersLast };
 
     LayoutRun(const ReportDefinition &definition, const ReportData &data, const PageFormat &format,
               PageSink &sink, Pass pass, int pageCount)
         : d(definition), m_data(data), m_format(format), m_sink(sink), m_measure(format),
-          m_counting(pass == Counting), m_pageCount(pageCount)
+          m_counting(pass == Counting), m_footersLast(pass == PrintingFootersLast),
+          m_pageCount(pageCount)
     {
         for (const auto &[table, fields] : d.tables)
             m_cursors.emplace(table,
@@ -500,6 +503,8 @@ public:
         if (!d.reportFooter.isEmpty())
             place(d.reportFooter, nullptr);
         finishPage();
+        if (m_footersLast)
+            addFooters();
         m_sink.end();
     }
 
@@ -859,11 +864,17 @@ private:
     {
         if (m_counting)
             return;
-        placed.top = top;
-        const double left = d.page.margins().left();
-        for (PageItem &item : placed.items)
-            item.rect.translate(left, top);
+        moveBand(placed, top);
         m_page.bands << placed;
+    }
+
+    /// Moves a band from its own origin to `top` on the page.
+    void moveBand(PageBand &band, double top) const
+    {
+        band.top = top;
+        const double left = d.page.margins().left();
+        for (PageItem &item : band.items)
+            item.rect.translate(left, top);
     }
 
     void startPage()
@@ -885,13 +896,30 @@ private:
 
     void finishPage()
     {
-        if (!d.pageFooter.isEmpty() && !m_counting) {
-            PageBand footer = layoutBand(d.pageFooter, nullptr);
-            append(footer, m_pageHeight - d.page.margins().bottom() - footer.height);
-        }
+        if (!d.pageFooter.isEmpty() && !m_counting && !m_footersLast)
+            m_page.bands << pageFooter();
         m_sink.addPage(m_page);
         if (m_progress && !m_progress(m_progressOffset + m_rowsDone, m_progressTotal))
             throw ReportError::cancelled();
+    }
+
+    /// The current page's footer, placed at the page's foot.
+    PageBand pageFooter()
+    {
+        PageBand footer = layoutBand(d.pageFooter, nullptr);
+        moveBand(footer, m_pageHeight - d.page.margins().bottom() - footer.height);
+        return footer;
+    }
+
+    /// Hands the sink the page footers of a run with footers last, now that the page count is
+    /// known. The footer shows nothing of the rows, so it is laid out as on its own page.
+    void addFooters()
+    {
+        m_pageCount = m_page.number;
+        m_sink.addFooters(m_pageCount, [this](int number) {
+            m_page.number = number; // the page number the footer shows
+            return pageFooter();
+        });
     }
 
     const ReportDefinition &d;
@@ -900,6 +928,7 @@ private:
     PageSink &m_sink;
     TextMeasure m_measure;
     bool m_counting;
+    bool m_footersLast;
     int m_pageCount;
     std::map<QString, TableCursor> m_cursors;
     QHash<QString, QStringList> m_sumFields;
@@ -948,18 +977,19 @@ PageFormat ReportLayout::format(const QString &title) const
 
 void ReportLayout::run(PageSink &sink, const QString &title, const ReportProgress &progress) const
 {
-    const PageFormat pageFormat = format(title);
-    int pageCount = 0;
-    if (m_definition.needsPageCount()) {
-        PageCounter counter;
-        LayoutRun first(m_definition, m_data, pageFormat, counter, LayoutRun::Counting, 0);
-        const int rows = first.rowCount();
-        first.run(progress, 0, 2 * rows);
-        pageCount = counter.pages;
-        LayoutRun(m_definition, m_data, pageFormat, sink, LayoutRun::Printing, pageCount)
-            .run(progress, rows, 2 * rows);
+    PageFormat pageFormat = format(title);
+    pageFormat.footersLast = m_definition.onlyPageFooterNeedsPageCount() && sink.takesFootersLast();
+    const bool footersLast = pageFormat.footersLast;
+    if (!m_definition.needsPageCount() || footersLast) {
+        LayoutRun pass(m_definition, m_data, pageFormat, sink,
+                       footersLast ? LayoutRun::PrintingFootersLast : LayoutRun::Printing, 0);
+        pass.run(progress, 0, pass.rowCount());
         return;
     }
-    LayoutRun pass(m_definition, m_data, pageFormat, sink, LayoutRun::Printing, 0);
-    pass.run(progress, 0, pass.rowCount());
+    PageCounter counter;
+    LayoutRun first(m_definition, m_data, pageFormat, counter, LayoutRun::Counting, 0);
+    const int rows = first.rowCount();
+    first.run(progress, 0, 2 * rows);
+    LayoutRun(m_definition, m_data, pageFormat, sink, LayoutRun::Printing, counter.pages)
+        .run(progress, rows, 2 * rows);
 }

@@ -58,7 +58,9 @@ double textWidth(const PageFormat &format, const ItemFont &font, const QString &
 /// name, scaled into its box; none when the picture is empty. Counts and sums add up the
 /// rows printed: over the report so far, or over the group or sub-band list whose footer
 /// shows them. Field and formula values are put on the page as they are, never evaluated.
-/// When an item prints the page count, a first pass counts the pages.
+/// When an item prints the page count, a first pass counts the pages; but when only the page
+/// footer prints it (ReportDefinition::onlyPageFooterNeedsPageCount) and the sink takes the
+/// footers after the last page (PageSink::takesFootersLast), one pass lays the report out.
 ///
 /// Errors are DataError: a field that the data lacks (ReportError::MissingField), errors of
 /// the recordsets, and a cancel (ReportError::Cancelled).

@@ -7,6 +7,7 @@
 #include <QPageLayout>
 #include <QRectF>
 #include <QString>
+#include <functional>
 
 /// One item placed on a page: a text with its font, a line or box, or a picture.
 struct PageItem
@@ -45,6 +46,9 @@ struct PageFormat
     double fontSize = 9;
     /// The document title (HTML title, PDF title, RTF title).
     QString title;
+    /// The pages come without their page footers, which come after the last page
+    /// (PageSink::addFooters).
+    bool footersLast = false;
 
     /// The font of an item, in points.
     double sizeOf(const ItemFont &font) const { return font.size > 0 ? font.size : fontSize; }
@@ -58,4 +62,16 @@ public:
     virtual void begin(const PageFormat &format) = 0;
     virtual void addPage(const Page &page) = 0;
     virtual void end() = 0;
+
+    /// Whether the sink can take its pages without their page footers and get those after the
+    /// last page (addFooters), for a report that prints the page count in its page footer
+    /// alone: then the report is laid out in one pass, not in a counting pass and another.
+    virtual bool takesFootersLast() const { return false; }
+    /// Called after the last page and before end() when takesFootersLast() is true: `footer(n)`
+    /// is the page footer of page `n` of `pageCount`, placed on its page.
+    virtual void addFooters(int pageCount, const std::function<PageBand(int)> &footer)
+    {
+        Q_UNUSED(pageCount);
+        Q_UNUSED(footer);
+    }
 };

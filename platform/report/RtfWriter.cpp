@@ -107,7 +107,8 @@ void RtfWriter::writeLine(const BandLine &line)
         cells += "\\pard\\plain\\intbl" + content + "\\cell\n";
         cursor = to;
     };
-    for (const PageItem &item : line.items) {
+    for (const PageItem *entry : line.items) {
+        const PageItem &item = *entry;
         if (item.type != PageItem::Text && item.type != PageItem::Picture)
             continue;
         if (item.rect.left() > cursor + 0.01)

@@ -3,6 +3,7 @@
 #include "platform/report/BandLines.h"
 #include "platform/report/ReportError.h"
 
+#include <QDataStream>
 #include <QIODevice>
 #include <algorithm>
 #include <cmath>
@@ -12,6 +13,10 @@ TextWriter::TextWriter(QIODevice &out) : m_out(out) {}
 void TextWriter::begin(const PageFormat &format)
 {
     m_left = format.layout.margins().left();
+    if (format.footersLast && !m_spool.open())
+        throw ReportError::error(
+            ReportError::WriteFailed,
+            QStringLiteral("%1: %2").arg(m_spool.fileTemplate(), m_spool.errorString()));
 }
 
 QStringList TextWriter::wrap(const QString &text, int width)
@@ -24,39 +29,45 @@ QStringList TextWriter::wrap(const QString &text, int width)
                    c == QLatin1Char('\f');
         }))
         return {text};
-    QStringList lines;
     QString plain = text;
     plain.replace(QStringLiteral("\r\n"), QStringLiteral("\n"))
         .replace(QLatin1Char('\r'), QLatin1Char('\n'))
         .replace(QLatin1Char('\t'), QLatin1Char(' '))
         .replace(QLatin1Char('\f'), QLatin1Char(' '));
-    for (const QString &paragraph : plain.split(QLatin1Char('\n'))) {
-        QString line;
-        for (QString word : paragraph.split(QLatin1Char(' '))) {
+    QStringList lines;
+    for (const QStringView paragraph : QStringView(plain).tokenize(u'\n')) {
+        // The line being filled is a stretch of the paragraph that ends with the last word
+        // taken: its words are parted by the blanks they had.
+        QStringView line;
+        for (QStringView word : paragraph.tokenize(u' ')) {
             if (!line.isEmpty() && line.size() + 1 + word.size() <= width) {
-                line += QLatin1Char(' ') + word;
+                line = QStringView(line.begin(), word.end());
                 continue;
             }
             if (!line.isEmpty())
-                lines << line;
+                lines << line.toString();
             while (word.size() > width) {
-                lines << word.left(width);
+                lines << word.left(width).toString();
                 word = word.mid(width);
             }
             line = word;
         }
-        lines << line;
+        lines << line.toString();
     }
     return lines;
 }
 
 void TextWriter::writeBand(const PageBand &band)
 {
-    QStringList rows(std::max(1, int(std::lround(band.height / lineHeight))));
-    auto put = [&rows](int row, int column, const QString &text) {
-        while (rows.size() <= row)
-            rows << QString();
-        QString &line = rows[row];
+    // The band's block of rows; the strings of m_rows keep their room from band to band.
+    int rows = std::max(1, int(std::lround(band.height / lineHeight)));
+    for (QString &row : m_rows)
+        row.resize(0);
+    auto put = [this, &rows](int row, int column, const QString &text) {
+        while (m_rows.size() <= row)
+            m_rows << QString();
+        rows = std::max(rows, row + 1);
+        QString &line = m_rows[row];
         if (line.size() < column + text.size())
             line.resize(column + text.size(), QLatin1Char(' '));
         std::copy(text.begin(), text.end(), line.begin() + column);
@@ -64,7 +75,8 @@ void TextWriter::writeBand(const PageBand &band)
     int free = 0; // the first row that no line above has written on
     for (const BandLine &line : bandLines(band)) {
         const int row = std::max(free, int(std::lround((line.top - band.top) / lineHeight)));
-        for (const PageItem &item : line.items) {
+        for (const PageItem *entry : line.items) {
+            const PageItem &item = *entry;
             if (item.type == PageItem::Picture)
                 continue; // plain text holds no picture
             const int column =
@@ -86,24 +98,49 @@ void TextWriter::writeBand(const PageBand &band)
             free = std::max(free, row + int(lines.size()));
         }
     }
-    for (const QString &line : rows) {
+    for (int row = 0; row < rows; ++row) {
+        const QStringView line = row < m_rows.size() ? QStringView(m_rows[row]) : QStringView();
         qsizetype end = line.size();
         while (end > 0 && line[end - 1] == QLatin1Char(' '))
             --end;
-        m_page.append(QStringView(line).left(end)).append(QLatin1Char('\n'));
+        m_page.append(line.left(end)).append(QLatin1Char('\n'));
     }
 }
 
 void TextWriter::addPage(const Page &page)
 {
-    m_page.clear();
+    m_page.resize(0);
     if (!m_first)
         m_page.append(QLatin1Char('\f'));
     m_first = false;
     for (const PageBand &band : page.bands)
         writeBand(band);
-    // One write a page: the page's text is kept between pages, so its room is reused.
-    ReportError::writeAll(m_out, m_page.toUtf8());
+    // One write a page, to the output or, while the footers come last, to the spool. The
+    // page's text is kept between pages, so its room is reused.
+    if (!m_spool.isOpen()) {
+        ReportError::writeAll(m_out, m_page.toUtf8());
+        return;
+    }
+    QDataStream spool(&m_spool);
+    spool << m_page.toUtf8();
+    if (spool.status() != QDataStream::Ok)
+        throw ReportError::error(ReportError::WriteFailed, m_spool.errorString());
+}
+
+void TextWriter::addFooters(int pageCount, const std::function<PageBand(int)> &footer)
+{
+    if (!m_spool.seek(0))
+        throw ReportError::error(ReportError::WriteFailed, m_spool.errorString());
+    QDataStream spool(&m_spool);
+    for (int number = 1; number <= pageCount; ++number) {
+        QByteArray text;
+        spool >> text;
+        if (spool.status() != QDataStream::Ok)
+            throw ReportError::error(ReportError::WriteFailed, m_spool.errorString());
+        m_page.resize(0);
+        writeBand(footer(number));
+        ReportError::writeAll(m_out, text.append(m_page.toUtf8()));
+    }
 }
 
 void TextWriter::end() {}

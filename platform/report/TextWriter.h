@@ -3,6 +3,7 @@
 #include "platform/report/ReportPage.h"
 
 #include <QStringList>
+#include <QTemporaryFile>
 
 class QIODevice;
 
@@ -11,6 +12,9 @@ class QIODevice;
 /// column, and the band's block of lines grows to hold it, so nothing is cut. Each line of a
 /// band (bandLines) starts below the text lines of the ones above, so nothing is written over.
 /// Horizontal lines become dashes. Pages are separated by a form feed.
+///
+/// The writer takes page footers last: it then keeps the text of each page in a temporary
+/// spool file until its footer comes, so that memory still holds one page.
 class TextWriter : public PageSink
 {
 public:
@@ -19,6 +23,8 @@ public:
     void begin(const PageFormat &format) override;
     void addPage(const Page &page) override;
     void end() override;
+    bool takesFootersLast() const override { return true; }
+    void addFooters(int pageCount, const std::function<PageBand(int)> &footer) override;
 
     static constexpr double columnWidth = 2.0;
     static constexpr double lineHeight = 4.0;
@@ -30,8 +36,13 @@ private:
     void writeBand(const PageBand &band);
 
     QIODevice &m_out;
+    /// The pages' texts without their footers, each one a QDataStream byte array, while the
+    /// footers come last.
+    QTemporaryFile m_spool;
     /// The text of the page being written.
     QString m_page;
+    /// The rows of the band being written.
+    QStringList m_rows;
     double m_left = 0;
     bool m_first = true;
 };

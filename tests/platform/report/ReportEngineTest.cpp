@@ -6,7 +6,9 @@
 #include "platform/report/ReportError.h"
 #include "platform/report/ReportLayout.h"
 #include "platform/report/ReportPage.h"
+#include "platform/report/TextWriter.h"
 
+#include <QBuffer>
 #include <QDateTime>
 #include <QDir>
 #include <QFontMetricsF>
@@ -171,6 +173,83 @@ TEST_F(ReportEngine, PagesBreakWithHeadersFootersAndPageCount)
     const QStringList pdfText = pdfPages(pdf);
     ASSERT_EQ(pdfText.size(), n);
     EXPECT_TRUE(pdfText.last().contains(QStringLiteral("Page %1 of %1").arg(n)));
+}
+
+/// A text writer that takes each page whole, with its footer: a report that prints the page
+/// count is laid out for it in a counting pass and a printing pass.
+class WholePagesText : public PageSink
+{
+public:
+    explicit WholePagesText(QIODevice &out) : m_writer(out) {}
+    void begin(const PageFormat &format) override { m_writer.begin(format); }
+    void addPage(const Page &page) override { m_writer.addPage(page); }
+    void end() override { m_writer.end(); }
+
+private:
+    TextWriter m_writer;
+};
+
+TEST_F(ReportEngine, TextWithFootersLastIsTheTextOfTwoPasses)
+{
+    // The text writer gets the page footers after the last page when only they print the page
+    // count and show nothing of the rows; the report is then laid out once, not twice.
+    const QJsonArray pageCount = {QJsonObject{{"kind", "pageNumber"},
+                                              {"text", "Page %1 of %2"},
+                                              {"x", 130},
+                                              {"y", 1},
+                                              {"w", 50},
+                                              {"align", "right"}}};
+    // So narrow that a page count of two digits wraps, and the footer grows.
+    const QJsonArray narrowCount = {QJsonObject{
+        {"kind", "pageNumber"}, {"text", "Page %1 of %2"}, {"x", 160}, {"y", 1}, {"w", 19}}};
+    QJsonArray countAndField = pageCount;
+    countAndField.append(QJsonObject{
+        {"kind", "field"}, {"field", "Documents.DocumentNumber"}, {"x", 0}, {"y", 1}, {"w", 30}});
+    QJsonArray countAndCount = pageCount;
+    countAndCount.append(QJsonObject{{"kind", "count"},
+                                     {"table", "Documents"},
+                                     {"text", "%1 so far"},
+                                     {"x", 0},
+                                     {"y", 1},
+                                     {"w", 30}});
+    const struct
+    {
+        const char *name;
+        QStringList band; ///< the band given `items`
+        QJsonArray items;
+        int passes;
+    } cases[] = {
+        {"the page count in the page footer", {"bands", "pageFooter", "items"}, pageCount, 1},
+        {"a page count that wraps", {"bands", "pageFooter", "items"}, narrowCount, 1},
+        {"a field beside it", {"bands", "pageFooter", "items"}, countAndField, 2},
+        {"a count beside it", {"bands", "pageFooter", "items"}, countAndCount, 2},
+        {"the page count in the page header", {"bands", "pageHeader", "items"}, pageCount, 2},
+    };
+    const int rows = 600; // a dozen pages: page numbers of one and two digits
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QJsonObject definition = listReport();
+        setAt(definition, c.band, c.items);
+        auto report = open(definition);
+        report->setTableData("Documents", documents(rows));
+
+        QBuffer once;
+        once.open(QIODevice::WriteOnly);
+        TextWriter writer(once);
+        int total = 0;
+        report->render(writer, [&](int, int all) {
+            total = all;
+            return true;
+        });
+        EXPECT_EQ(total, c.passes * rows) << "the rows of each pass";
+
+        QBuffer twice;
+        twice.open(QIODevice::WriteOnly);
+        WholePagesText wholePages(twice);
+        report->render(wholePages);
+        EXPECT_EQ(QString::fromUtf8(once.data()), QString::fromUtf8(twice.data()));
+        EXPECT_GE(once.data().count('\f'), 10);
+    }
 }
 
 TEST_F(ReportEngine, GroupsOrderRowsAndCountEachGroup)
