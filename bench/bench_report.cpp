@@ -2,7 +2,7 @@
 // text, each measured against writing the same strings of the same rows without the report
 // engine: with a bare QPainter on a QPdfWriter, and with a QTextStream into a file. After the
 // runs it prints the ratio of each and the peak memory each run added, for 50,000 and for
-// 5,000 documents: memory must grow with one page, not with the report.
+// 5,000 documents, from five runs each: memory must grow with one page, not with the report.
 //
 // Run it from the Release build: build-release/bench/bench_report
 
@@ -20,6 +20,7 @@
 #include <QPdfWriter>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <algorithm>
 #include <atomic>
 #include <benchmark/benchmark.h>
 #include <chrono>
@@ -204,11 +205,16 @@ public:
     {
         ConsoleReporter::ReportRuns(runs);
         for (const Run &run : runs) {
-            // "Report_PDF/50000/iterations:1" is kept as "Report_PDF/50000".
-            const std::string name = run.benchmark_name();
-            const std::string key = name.substr(0, name.rfind('/'));
-            m_times[key] = run.GetAdjustedRealTime();
-            m_peaks[key] = run.counters.at("peak_MB");
+            if (run.run_type != Run::RT_Aggregate)
+                continue;
+            // "Report_PDF/50000/iterations:1/repeats:5_min" is kept as "Report_PDF/50000".
+            const std::string name = run.run_name.function_name + "/" + run.run_name.args;
+            // The fastest run's time, as a busy machine only ever adds to it; the median
+            // run's peak, as the first run of a process also loads the fonts.
+            if (run.aggregate_name == "min")
+                m_times[name] = run.GetAdjustedRealTime();
+            else if (run.aggregate_name == "median")
+                m_peaks[name] = run.counters.at("peak_MB");
         }
     }
 
@@ -253,6 +259,10 @@ int main(int argc, char **argv)
             ->Arg(5000)
             ->Arg(50000)
             ->Iterations(1)
+            ->Repetitions(5)
+            ->ComputeStatistics(
+                "min",
+                [](const std::vector<double> &v) { return *std::min_element(v.begin(), v.end()); })
             ->Unit(benchmark::kMillisecond);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
