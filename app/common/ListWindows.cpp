@@ -33,6 +33,7 @@
 #include <QMouseEvent>
 #include <QSignalBlocker>
 #include <QTreeWidget>
+#include <utility>
 
 namespace {
 
@@ -246,6 +247,24 @@ QLabel *AddStateLabel(QWidget *parent, QGridLayout *layout, const char *name, co
     label->hide();
     layout->addWidget(label, 0, 0, Qt::AlignCenter);
     return label;
+}
+
+ListFocus::ListFocus(QList<QWidget *> views) : m_views(std::move(views))
+{
+    QWidget *focus = m_views.first()->window()->focusWidget();
+    m_onRows = !focus || m_views.contains(focus);
+}
+
+ListFocus::~ListFocus()
+{
+    if (!m_onRows)
+        return;
+    for (QWidget *view : std::as_const(m_views)) {
+        if (!view->isHidden()) {
+            view->setFocus();
+            return;
+        }
+    }
 }
 
 void MakeLinkLabel(QLabel &label, QObject &watcher)

@@ -5,6 +5,7 @@
 #include "platform/ui/CommandBar.h"
 
 #include <QHash>
+#include <QList>
 #include <QObject>
 #include <QPoint>
 #include <QString>
@@ -108,6 +109,23 @@ struct ListWindowParts
 
 /// Makes the ListWindowParts of `window`; the list of query ids is named `queryIdsName`.
 ListWindowParts AddListWindowParts(QMainWindow &window, const char *queryIdsName);
+
+/// Keeps a list window's keyboard focus on its rows while a load hides its views and shows one
+/// again (hiding a view passes its focus on to the next control, the query box). Made before
+/// the load: when one of `views` is the window's focus widget, or the window has none yet (its
+/// first load), the view that shows when this ends takes the focus.
+class ListFocus
+{
+public:
+    explicit ListFocus(QList<QWidget *> views);
+    ~ListFocus();
+    ListFocus(const ListFocus &) = delete;
+    ListFocus &operator=(const ListFocus &) = delete;
+
+private:
+    QList<QWidget *> m_views;
+    bool m_onRows;
+};
 
 /// Sizes a list or record window as it starts: at least `least`, and wide enough for its whole
 /// tool band `toolBand` of `bar` (with the query names in its list); then centres it on the

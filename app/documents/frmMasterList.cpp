@@ -284,6 +284,7 @@ void frmMasterList::showState(QLabel *label)
 
 void frmMasterList::LoadDocuments(bool requery)
 {
+    const ListFocus focus({TDBGrid1});
     const int rememberedColumn = TDBGrid1->currentIndex().column();
     if (TDBGrid1->isHidden())
         showState(nullptr);

@@ -355,6 +355,7 @@ void frmManualList::LoadManualList(bool bRequery, int nView)
 
 void frmManualList::showList(bool bRequery, ManualView view)
 {
+    const ListFocus focus({TreeViewManualsAndDocuments, gridManuals});
     if (m_list.rows())
         m_list.storeLayout(gridLayout());
     unloadManualWindows();

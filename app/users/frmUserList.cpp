@@ -284,6 +284,7 @@ void frmUserList::ShowEmptyNotice(bool noRows)
 
 void frmUserList::LoadUsers()
 {
+    const ListFocus focus({gridUsers});
     const int rememberedColumn = gridUsers->currentIndex().column();
     SetStatusText(StatusBar1, QStringLiteral("Loading Users"), 1);
     gridUsers->hide();

@@ -73,8 +73,10 @@ QChar mnemonicLetter(const QString &text)
 
 } // namespace
 
-CommandBar::CommandBar(QMainWindow &window, const QList<BandSpec> &bands) : QObject(&window)
+CommandBar::CommandBar(QMainWindow &window, const QList<BandSpec> &bands)
+    : QObject(&window), m_window(window)
 {
+    window.installEventFilter(this);
     // Every band exists before any tool, so a tool may open a band listed after it.
     for (const BandSpec &spec : bands) {
         QWidget *band = nullptr;
@@ -105,6 +107,30 @@ CommandBar::CommandBar(QMainWindow &window, const QList<BandSpec> &bands) : QObj
             showKeysInToolTips(*toolBar);
     }
     assignKeys(bands);
+}
+
+bool CommandBar::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == &m_window && event->type() == QEvent::Show)
+        focusFirstControl();
+    return QObject::eventFilter(watched, event);
+}
+
+void CommandBar::focusFirstControl()
+{
+    // The bands, and their text and combo tools, are made before the window's own controls,
+    // so they come first in its focus chain and would take the focus when it first shows.
+    const QWidget *central = m_window.centralWidget();
+    if (!central || m_window.focusWidget())
+        return;
+    for (QWidget *widget = m_window.nextInFocusChain(); widget != &m_window;
+         widget = widget->nextInFocusChain()) {
+        if (central->isAncestorOf(widget) && (widget->focusPolicy() & Qt::TabFocus) &&
+            widget->isEnabled() && widget->isVisibleTo(&m_window)) {
+            widget->setFocus();
+            return;
+        }
+    }
 }
 
 void CommandBar::assignKeys(const QList<BandSpec> &bands)

@@ -119,6 +119,8 @@ class CommandBar : public QObject
 public:
     /// Builds the bands of `bands` for `window`: the menu bar band becomes the window's menu
     /// bar, tool bar bands are added to the window in order, popup bands are menus of it.
+    /// When the window first shows without a focus of its own, its first control that Tab
+    /// reaches in its central widget takes it, not a text or combo tool of the bar.
     CommandBar(QMainWindow &window, const QList<BandSpec> &bands);
 
     /// The band's QMenuBar, QToolBar or QMenu.
@@ -176,10 +178,16 @@ signals:
     /// A popup band is about to show; its tools may still be changed.
     void bandOpened(const QString &band);
 
+protected:
+    /// Gives the window's focus to its own first control when it first shows (focusFirstControl).
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     QAction *makeTool(QWidget *band, const QString &bandName, const ToolSpec &spec);
+    void focusFirstControl();
     void assignKeys(const QList<BandSpec> &bands);
     template <typename Widget> Widget *toolWidget(const QString &band, const QString &name) const;
 
+    QMainWindow &m_window;
     QHash<QString, QWidget *> m_bands;
 };

@@ -160,6 +160,18 @@ TEST_F(MasterList, TheKeyboardSortsAColumnAndTabReachesTheQueryBox)
     list->close();
 }
 
+TEST_F(MasterList, TheGridHasTheFocusWhenTheListOpensAndKeepsItWhenTheListReloads)
+{
+    login();
+    QWidget *list = open();
+    RecordsetGrid *table = grid(list);
+    EXPECT_EQ(list->focusWidget(), table);
+    table->selectColumn(table->column("DocumentTitle"));
+    tool(list, "bndPopup", "SortD")->trigger();
+    EXPECT_EQ(list->focusWidget(), table);
+    list->close();
+}
+
 TEST_F(MasterList, AMemoColumnInTheSelectionRefusesTheWholeSort)
 {
     login();

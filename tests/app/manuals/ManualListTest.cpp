@@ -132,6 +132,18 @@ TEST_F(ManualList, EachStoredQueryShowsItsManualsAlikeInTreeAndGrid)
     }
 }
 
+TEST_F(ManualList, TheViewShownHasTheFocusWhenTheListOpensAndWhenTheViewChanges)
+{
+    login();
+    frmManualList *list = open();
+    EXPECT_EQ(list->focusWidget(), tree(list));
+    tool(list, "bndView", "List View")->trigger();
+    EXPECT_EQ(list->focusWidget(), grid(list));
+    tool(list, "bndView", "Tree View")->trigger();
+    EXPECT_EQ(list->focusWidget(), tree(list));
+    list->close();
+}
+
 TEST_F(ManualList, TheGridShowsTheManualFieldsUnderTheirLabels)
 {
     execute("UPDATE ManualConfig SET Manual = 'Binder', ManualName = 'Binder Title'");

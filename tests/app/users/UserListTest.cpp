@@ -186,6 +186,18 @@ TEST_F(UserList, SortsBySelectedColumnsAndKeepsTheOrderInTheProfile)
     EXPECT_TRUE(stored("UserSettings").toString().endsWith("||"));
 }
 
+TEST_F(UserList, TheGridHasTheFocusWhenTheListOpensAndKeepsItWhenTheListReloads)
+{
+    login();
+    auto *list = open();
+    RecordsetGrid *table = grid(list);
+    EXPECT_EQ(list->focusWidget(), table);
+    table->selectColumn(table->column("Alias"));
+    tool(list, "Standard", "SortDescending")->trigger();
+    EXPECT_EQ(list->focusWidget(), table);
+    list->close();
+}
+
 TEST_F(UserList, AStoredQueryThatIsGoneOrASortOrderThatIsNoneIsNotUsed)
 {
     login();

@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QHelpEvent>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -181,6 +182,27 @@ TEST_F(CommandBars, AMenuCaptionGetsTheFirstLetterNoOtherMenuUses)
         bar.setMenuCaption("MnuBand1", "View", test.caption);
         EXPECT_EQ(bar.tool("MnuBand1", "View")->text(), test.text) << test.caption.toStdString();
     }
+}
+
+TEST_F(CommandBars, TheWindowsOwnFirstControlHasTheFocusWhenItFirstShows)
+{
+    // The bar's text and combo tools are made before the window's controls, so they would
+    // come first in its focus chain; Tab still reaches them.
+    auto *centre = new QWidget;
+    auto *disabled = new QLineEdit(centre);
+    disabled->setEnabled(false);
+    auto *first = new QLineEdit(centre);
+    new QLineEdit(centre);
+    window.setCentralWidget(centre);
+    window.show();
+    EXPECT_EQ(window.focusWidget(), first);
+
+    // A window that has chosen its focus keeps it, also when it shows again.
+    auto *chosen = window.findChild<QComboBox *>("SelectView");
+    chosen->setFocus();
+    window.hide();
+    window.show();
+    EXPECT_EQ(window.focusWidget(), chosen);
 }
 
 TEST(CommandBarKeys, ToolsThatMeanTheSameEverywhereRunTheirKeyOnce)
