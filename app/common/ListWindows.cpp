@@ -249,10 +249,10 @@ QLabel *AddStateLabel(QWidget *parent, QGridLayout *layout, const char *name, co
     return label;
 }
 
-ListFocus::ListFocus(QList<QWidget *> views) : m_views(std::move(views))
+ListFocus::ListFocus(QList<QWidget *> views)
+    : m_views(std::move(views)),
+      m_onRows(m_views.contains(m_views.first()->window()->focusWidget()))
 {
-    QWidget *focus = m_views.first()->window()->focusWidget();
-    m_onRows = !focus || m_views.contains(focus);
 }
 
 ListFocus::~ListFocus()

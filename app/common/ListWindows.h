@@ -51,9 +51,9 @@ bool RunListCommand(Program &program, QWidget &window, const QString &tool, QAct
 /// Runs the tool `tool` of a list window or record window `window` as a command of the window
 /// (CommandScope on its busy flag `busy` and status bar `status`, which may be null): first the
 /// window's own command, which `own` runs, returning false when the window has none of that
-/// name; then a command the lists share
-/// (RunListCommand, with the window's help topic `helpContext`); any other name is told as
-/// "Unrecognized Command : " and the name. A tool that opens a band is no command.
+/// name; then a command the lists share (RunListCommand, with the window's help topic
+/// `helpContext`); any other name is told as "Unrecognized Command : " and the name. A tool
+/// that opens a band is no command.
 void RunListTool(Program &program, QWidget &window, bool &busy, StatusPanels *status,
                  const QString &tool, QAction *action, int helpContext,
                  const std::function<bool()> &own);
@@ -112,8 +112,8 @@ ListWindowParts AddListWindowParts(QMainWindow &window, const char *queryIdsName
 
 /// Keeps a list window's keyboard focus on its rows while a load hides its views and shows one
 /// again (hiding a view passes its focus on to the next control, the query box). Made before
-/// the load: when one of `views` is the window's focus widget, or the window has none yet (its
-/// first load), the view that shows when this ends takes the focus.
+/// the load: when one of `views` has the window's focus, the view that shows when this ends
+/// takes it. (A window's first focus is its first control's: CommandBar.)
 class ListFocus
 {
 public:

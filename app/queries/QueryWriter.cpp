@@ -272,6 +272,14 @@ void QueryWriter::setOperatorEntries(QComboBox &list, const QStringList &entries
     list.setCurrentIndex(-1);
 }
 
+const QStringList &QueryWriter::textOperators()
+{
+    static const QStringList operators = {QStringLiteral("="), QStringLiteral("Contains"),
+                                          QStringLiteral(">"), QStringLiteral("<"),
+                                          QStringLiteral("Is Not")};
+    return operators;
+}
+
 void QueryWriter::showOperators(const clsQuery &query, const QList<QComboBox *> &lists) const
 {
     for (QComboBox *list : lists) {

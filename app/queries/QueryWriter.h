@@ -131,6 +131,8 @@ protected:
     QComboBox *operatorList(const QString &name, const QString &field);
     /// Gives `list` the operator `entries`, none chosen, without marking the query changed.
     static void setOperatorEntries(QComboBox &list, const QStringList &entries);
+    /// The operators of a text field's criterion: "=", "Contains", ">", "<", "Is Not".
+    static const QStringList &textOperators();
     /// Chooses in each operator list the entry its operator value of `query` gives; the
     /// writer's emptyOperator for an empty value, none for a value that is no entry.
     void showOperators(const clsQuery &query, const QList<QComboBox *> &lists) const;

@@ -28,9 +28,6 @@
 namespace {
 
 const QString queryTable = QStringLiteral("DocumentQuerys");
-const QStringList textOperators = {QStringLiteral("="), QStringLiteral("Contains"),
-                                   QStringLiteral(">"), QStringLiteral("<"),
-                                   QStringLiteral("Is Not")};
 const QStringList dateOperators = {QStringLiteral("="), QStringLiteral(">"), QStringLiteral("<"),
                                    QStringLiteral("Between")};
 constexpr int containsOperator = 1;
@@ -208,7 +205,7 @@ void frmDocumentQuery::buildControls()
 void frmDocumentQuery::LoadOperators()
 {
     for (QComboBox *list : operators)
-        setOperatorEntries(*list, list == combo2_4 ? dateOperators : textOperators);
+        setOperatorEntries(*list, list == combo2_4 ? dateOperators : textOperators());
 }
 
 void frmDocumentQuery::SetupLabels()

@@ -22,9 +22,6 @@
 namespace {
 
 const QString queryTable = QStringLiteral("ManualQuerys");
-const QStringList textOperators = {QStringLiteral("="), QStringLiteral("Contains"),
-                                   QStringLiteral(">"), QStringLiteral("<"),
-                                   QStringLiteral("Is Not")};
 constexpr int equalOperator = 0;
 
 /// One row of the manual fields, in the order they are shown: the label's number and field,
@@ -126,7 +123,7 @@ void frmManualQuery::buildControls()
 void frmManualQuery::LoadOperators()
 {
     for (QComboBox *list : Combos)
-        setOperatorEntries(*list, textOperators);
+        setOperatorEntries(*list, textOperators());
 }
 
 void frmManualQuery::SetupLabels()
