@@ -110,10 +110,11 @@ struct ListWindowParts
 /// Makes the ListWindowParts of `window`; the list of query ids is named `queryIdsName`.
 ListWindowParts AddListWindowParts(QMainWindow &window, const char *queryIdsName);
 
-/// Keeps a list window's keyboard focus on its rows while a load hides its views and shows one
-/// again (hiding a view passes its focus on to the next control, the query box). Made before
-/// the load: when one of `views` has the window's focus, the view that shows when this ends
-/// takes it. (A window's first focus is its first control's: CommandBar.)
+/// Keeps a window's keyboard focus on its rows (a list's grid or tree, the main window's tree)
+/// while a load hides its views and shows one again (hiding a view passes its focus on to the
+/// next control, the query or view box). Made before the load: when one of `views` has the
+/// window's focus, the view that shows when this ends takes it. (A window's first focus is
+/// its first control's: CommandBar.)
 class ListFocus
 {
 public:

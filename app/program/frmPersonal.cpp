@@ -297,6 +297,9 @@ void frmPersonal::setupForDatabase()
     step([this] { FixLabels(); });
     for (QWidget *input : inputs)
         input->setEnabled(true);
+    // The keyboard starts on the rows: before, the window had only its panel without a
+    // database, and the tool bar it hid took the focus as it came back.
+    TreeViewPersonal->setFocus();
     if (failure)
         m_program.messages().inform(*failure, MsgIcon::Critical, this);
 }
@@ -478,6 +481,7 @@ void frmPersonal::treeEvent(const std::function<void()> &event)
 
 void frmPersonal::SetupTree(Recordset &rs)
 {
+    const ListFocus focus({TreeViewPersonal});
     TreeViewPersonal->hide();
     {
         const QSignalBlocker quiet(TreeViewPersonal);

@@ -390,6 +390,21 @@ TEST_F(PatSample, TheNoticesPictureOpensTheNotices)
     EXPECT_TRUE(notices->isVisible());
 }
 
+TEST_F(PatSample, TheTreeHasTheFocusOnceADatabaseIsSetUp)
+{
+    // Without a database the window shows its panel alone, so a first focus lands on the view
+    // box once the tool bar is back.
+    window->findChild<QComboBox *>("SelectView")->setFocus();
+    window->Setup();
+    EXPECT_EQ(window->focusWidget(), &tree());
+
+    // A view chosen from the menu is loaded with the rows hidden; the keyboard stays on them.
+    QApplication::setActiveWindow(window);
+    tree().setFocus();
+    tool("bndView", "Documents I Approve")->trigger();
+    EXPECT_EQ(QApplication::focusWidget(), &tree());
+}
+
 TEST_F(PatSample, WithoutADatabaseNothingOfItStays)
 {
     QWidget list;
