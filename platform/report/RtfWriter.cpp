@@ -102,23 +102,23 @@ void RtfWriter::writeLine(const BandLine &line)
     QByteArray row = "\\trowd\\trgaph0\\trleft0\\trrh" + QByteArray::number(twips(line.height));
     QByteArray cells;
     double cursor = left;
-    auto cell = [&](double to, const QByteArray &content) {
-        row += "\\cellx" + QByteArray::number(twips(to - left));
+    auto cell = [&](double to, const QByteArray &content, const QByteArray &border = {}) {
+        row += border + "\\cellx" + QByteArray::number(twips(to - left));
         cells += "\\pard\\plain\\intbl" + content + "\\cell\n";
         cursor = to;
     };
+    const QByteArray empty = "\\fs2"; // small, so that an empty cell adds no height
     for (const PageItem *entry : line.items) {
         const PageItem &item = *entry;
-        if (item.type != PageItem::Text && item.type != PageItem::Picture)
-            continue;
         if (item.rect.left() > cursor + 0.01)
-            cell(item.rect.left(), "\\fs2"); // small, so that an empty cell adds no height
-        cell(std::max(cursor, item.rect.right()), run(item));
+            cell(item.rect.left(), empty);
+        const double to = std::max(cursor, item.rect.right());
+        if (item.type == PageItem::Line)
+            cell(to, empty, "\\clbrdrt\\brdrs\\brdrw10"); // the rule is the cell's top edge
+        else
+            cell(to, run(item));
     }
-    if (cells.isEmpty())
-        writeSpacer(line.height);
-    else
-        write(row + '\n' + cells + "\\row\n");
+    write(row + '\n' + cells + "\\row\n");
 }
 
 void RtfWriter::addPage(const Page &page)

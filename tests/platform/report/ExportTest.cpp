@@ -307,6 +307,21 @@ TEST_F(Export, HtmlTablesAndRichTextPlaceEachItemAsThePreviewDoes)
                                       return cell.endsWith(
                                           ' ' + QString::fromLatin1(RtfWriter::escaped(text)));
                                   });
+        // The page footer's rule is the top edge of a cell that ends where the rule ends.
+        const QByteArray rtf = exported(ExportKind::RichText);
+        const double margin = laidOut.format.layout.margins().left();
+        int rules = 0;
+        for (const PageBand &band : laidOut.pages.first().bands) {
+            for (const PageItem &item : band.items) {
+                if (item.type != PageItem::Line || item.rect.height() != 0)
+                    continue;
+                ++rules;
+                const int right = qRound((item.rect.right() - margin) * 1440 / 25.4);
+                EXPECT_TRUE(
+                    rtf.contains("\\clbrdrt\\brdrs\\brdrw10\\cellx" + QByteArray::number(right)));
+            }
+        }
+        EXPECT_GT(rules, 0);
     }
 }
 
