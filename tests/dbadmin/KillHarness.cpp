@@ -1,6 +1,7 @@
 #include "KillHarness.h"
 
 #include <QRandomGenerator>
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <exception>
@@ -54,6 +55,17 @@ std::chrono::microseconds timeInChild(const std::function<void()> &operation)
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
         throw std::runtime_error("the operation did not end normally in the child");
     return std::chrono::duration_cast<std::chrono::microseconds>(spent);
+}
+
+std::chrono::microseconds fastestInChild(int runs, const std::function<void()> &prepare,
+                                         const std::function<void()> &operation)
+{
+    auto fastest = std::chrono::microseconds::max();
+    for (int run = 0; run < runs; ++run) {
+        prepare();
+        fastest = std::min(fastest, timeInChild(operation));
+    }
+    return fastest;
 }
 
 bool killAfter(const std::function<void()> &operation, std::chrono::microseconds delay)

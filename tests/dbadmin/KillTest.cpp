@@ -122,8 +122,14 @@ TEST_P(KillTest, KilledAtAnyMomentLeavesTheFileWholeAndCanBeRunAgain)
 
     QTemporaryDir timingDir;
     const QString timed = timingDir.filePath("Plant.tdb");
-    QFile::copy(pristine, timed);
-    const microseconds duration = KillHarness::timeInChild([&] { op.run(timed); });
+    const microseconds duration = KillHarness::fastestInChild(
+        3,
+        [&] {
+            QDir(timingDir.path()).removeRecursively();
+            QDir().mkpath(timingDir.path());
+            QFile::copy(pristine, timed);
+        },
+        [&] { op.run(timed); });
 
     constexpr int points = 6;
     int cutShort = 0;

@@ -53,9 +53,14 @@ void replaceAndCommit(const QDir &folder)
 TEST(JournaledReplacementKillTest, KilledAnywhereItEndsOnTheSideOfItsTransaction)
 {
     QTemporaryDir timing;
-    writeFixture(QDir(timing.path()));
-    const microseconds duration =
-        KillHarness::timeInChild([&] { replaceAndCommit(QDir(timing.path())); });
+    const microseconds duration = KillHarness::fastestInChild(
+        3,
+        [&] {
+            QDir(timing.path()).removeRecursively();
+            QDir().mkpath(timing.path());
+            writeFixture(QDir(timing.path()));
+        },
+        [&] { replaceAndCommit(QDir(timing.path())); });
 
     constexpr int points = 12;
     int cutShort = 0;
