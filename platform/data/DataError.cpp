@@ -38,3 +38,9 @@ DataError fileSystemError(int osError, const QString &source, const QString &act
         description += QStringLiteral(" (%1)").arg(detail);
     return DataError(number, source, description + QLatin1Char('.'));
 }
+
+DataError recordGone(const QString &what, const QString &source)
+{
+    return DataError(EngineError::RecordDeleted, source,
+                     QStringLiteral("This %1 no longer exists: it was deleted.").arg(what));
+}

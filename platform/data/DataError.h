@@ -76,3 +76,8 @@ constexpr qint32 EngineFailure = qint32(0x80004005u);
 /// `Cannot write "/data/Plant.tdb": the disk is full.`
 DataError fileSystemError(int osError, const QString &source, const QString &action,
                           const QString &path, const QString &detail = {});
+
+/// The refusal of a change to a record that another session deleted: EngineError::RecordDeleted
+/// from `source`, its description naming the record's kind `what` ("document", "manual"):
+/// `This manual no longer exists: it was deleted.`
+DataError recordGone(const QString &what, const QString &source);

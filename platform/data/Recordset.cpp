@@ -114,6 +114,8 @@ struct Recordset::Private
 
     // Keyset: the rows added inside the open transaction, dropped again if it rolls back.
     std::vector<qint64> addedInTransaction;
+    // Keyset: the rows changed inside the open transaction, read again if it rolls back.
+    std::vector<qint64> editedInTransaction;
 
     int pos = 0;
     bool currentDeleted = false;
@@ -726,6 +728,13 @@ void Recordset::Update()
             }
             throw;
         }
+        if (d->kind == Private::Kind::Keyset && d->connection->inTransaction()) {
+            std::vector<qint64> &edited = d->editedInTransaction;
+            const qint64 key = d->keys[size_t(d->pos)];
+            if (std::find(edited.begin(), edited.end(), key) == edited.end())
+                edited.push_back(key);
+            d->connection->watchTransaction(this);
+        }
     }
     d->endEdit();
     emit rowChanged(d->pos);
@@ -791,8 +800,23 @@ void Recordset::transactionEnded(bool committed)
 {
     std::vector<qint64> added;
     std::swap(added, d->addedInTransaction);
-    if (committed)
+    if (committed) {
+        d->editedInTransaction.clear();
         return;
+    }
+    if (!d->editedInTransaction.empty()) {
+        // Rows read inside the transaction may hold what it undid: they read as they now
+        // stand. Inside a transaction that goes on, its rollback may still undo them.
+        const std::vector<qint64> edited = d->editedInTransaction;
+        if (!d->connection->inTransaction())
+            d->editedInTransaction.clear();
+        d->forgetPages();
+        for (const qint64 key : edited) {
+            const auto it = std::find(d->keys.begin(), d->keys.end(), key);
+            if (it != d->keys.end())
+                emit rowChanged(int(it - d->keys.begin()));
+        }
+    }
     for (const qint64 key : added) {
         const auto it = std::find(d->keys.begin(), d->keys.end(), key);
         if (it == d->keys.end())

@@ -170,8 +170,9 @@ private:
     friend class Connection;
     struct Private;
     explicit Recordset(std::unique_ptr<Private> d);
-    /// The transaction in which rows were added ended: a rollback drops those of them it undid
-    /// (rowRemoved), a commit keeps them all.
+    /// The transaction in which rows were added or changed ended: a rollback drops those added
+    /// that it undid (rowRemoved) and has the changed ones read again (rowChanged), a commit
+    /// keeps them all.
     void transactionEnded(bool committed);
     /// Stores a pending edit or new row (a move does this first).
     void storePending();

@@ -214,6 +214,34 @@ TEST_F(Recordsets, RowsAddedInARolledBackTransactionLeaveTheRecordset)
     EXPECT_EQ(rs->RecordCount(), 4);
 }
 
+// A row stored and read again inside a transaction that then rolls back reads as it stands,
+// so that a later edit of it is not refused as if another session had changed it.
+TEST_F(Recordsets, RowsChangedInARolledBackTransactionReadAsStoredAgain)
+{
+    auto rs = items();
+    QList<int> changed;
+    listen(*rs, &Recordset::rowChanged, changed);
+    {
+        Transaction outer(db);
+        rs->MoveNext();
+        rs->setValue("Title", "Kept");
+        rs->Update();
+        {
+            Transaction inner(db); // a savepoint
+            rs->setValue("Title", "Undone");
+            rs->Update();
+            EXPECT_EQ(rs->value("Title"), QVariant("Undone"));
+        }
+        EXPECT_EQ(rs->value("Title"), QVariant("Kept")) << "the savepoint undid only its change";
+        changed.clear();
+    }
+    EXPECT_EQ(rs->value("Title"), QVariant("Beta"));
+    EXPECT_EQ(changed, QList<int>({1}));
+    rs->setValue("Title", "Later");
+    rs->Update();
+    EXPECT_EQ(contents(), "1:a:Alpha 2:b:Later 3:c:Gamma");
+}
+
 TEST_F(Recordsets, EditIsStoredOnMoveAndDroppedOnCancel)
 {
     auto rs = items();
