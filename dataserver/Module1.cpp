@@ -49,9 +49,11 @@ QString newRecordId(const QString &userId, const std::function<bool(const QStrin
     return id;
 }
 
-void requireDocumentExists(Connection &db, const QString &DocumentID, const QString &source)
+void requireExists(Connection &db, const RecordKind &kind, const QVariant &key,
+                   const QString &source)
 {
-    if (!db.exists(QStringLiteral("SELECT 1 FROM Documents WHERE DocumentID = ?"), {DocumentID}))
-        throw DataError(EngineError::RecordDeleted, source,
-                        QStringLiteral("This document no longer exists: it was deleted."));
+    if (!db.exists(QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ?")
+                       .arg(QLatin1String(kind.table), QLatin1String(kind.key)),
+                   {key}))
+        throw recordGone(QLatin1String(kind.name), source);
 }

@@ -33,8 +33,23 @@ DataConnection &connectionOf(const riRozaVaroze &server, const QString &source);
 /// is used, so the identifier keeps its form. Call it inside the transaction of the insert.
 QString newRecordId(const QString &userId, const std::function<bool(const QString &)> &taken);
 
-/// Throws DataError 3167 (record deleted) from `source` when `db` holds no document
-/// `DocumentID`: nothing may be related to a document that is gone, for instance one that
-/// another session deleted. Call it
-/// inside the transaction of the change.
-void requireDocumentExists(Connection &db, const QString &DocumentID, const QString &source);
+/// A kind of record that other rows hang on: its table, its key column, and what users call it.
+struct RecordKind
+{
+    const char *table;
+    const char *key;
+    const char *name;
+};
+
+namespace RecordKinds {
+inline constexpr RecordKind Document{"Documents", "DocumentID", "document"};
+inline constexpr RecordKind Manual{"Manuals", "ManualID", "manual"};
+/// A user of the user and action data set, which may be a database of its own.
+inline constexpr RecordKind User{"Users", "UserID", "user"};
+} // namespace RecordKinds
+
+/// Throws recordGone (DataError 3167) from `source` when `db` holds no `kind` whose key is
+/// `key`: nothing may be written into or related to a record that is gone, for instance one
+/// that another session deleted. Call it inside the transaction of the change.
+void requireExists(Connection &db, const RecordKind &kind, const QVariant &key,
+                   const QString &source);

@@ -558,6 +558,15 @@ void changeDocumentUserRow(::Connection &db, const DocumentUserTable &relation,
     return *connectedServer(source).Connection()->database();
 }
 
+void vuvIVU::requireUser(const QString &UserID, const QString &source) const
+{
+    // The users may live in a file of their own. Deleting one takes the user file's lock and
+    // then the session file's before it commits either, so a user still found here while this
+    // change holds the session file's lock has its rows cleared after this change.
+    requireExists(*m_mainUser->DataServer()->Connection()->database(), RecordKinds::User, UserID,
+                  source);
+}
+
 bool vuvIVU::DocumentManualRelation(const QString &ManualID, const QString &DocumentID, bool Remove)
 {
     qint32 recordsaffected = 0;
@@ -570,8 +579,9 @@ bool vuvIVU::DocumentManualRelation(const QString &ManualID, const QString &Docu
     ::Connection &db = database(ContentsSource);
     // The checks and the change are one transaction, so the document cannot go in between.
     Transaction transaction(db);
+    requireExists(db, RecordKinds::Manual, ManualID, ContentsSource);
     if (!Remove)
-        requireDocumentExists(db, DocumentID, ContentsSource);
+        requireExists(db, RecordKinds::Document, DocumentID, ContentsSource);
     const QString user = loginUser(ContentsSource);
     if (Remove && !mayChangeDocument(*this, user, urRemoveDocumentsFromManualContents,
                                      orRemoveFromManuals, DocumentID))
@@ -622,7 +632,8 @@ bool vuvIVU::OwnsRelation(const QString &DocumentID, const QString &UserID, bool
     const QString source = QStringLiteral("OwnsRelation");
     Transaction transaction(database(source));
     if (!Remove)
-        requireDocumentExists(database(source), DocumentID, source);
+        requireExists(database(source), RecordKinds::Document, DocumentID, source);
+    requireUser(UserID, source);
     if (!mayChangeDocument(*this, loginUser(source), urAssigndocumentowners, orAddRemoveOwners,
                            DocumentID))
         raise(2530, source,
@@ -637,7 +648,8 @@ bool vuvIVU::ApprovesRelation(const QString &DocumentID, const QString &UserID, 
     const QString source = QStringLiteral("ApprovesRelation");
     Transaction transaction(database(source));
     if (!Remove)
-        requireDocumentExists(database(source), DocumentID, source);
+        requireExists(database(source), RecordKinds::Document, DocumentID, source);
+    requireUser(UserID, source);
     if (!mayChangeDocument(*this, loginUser(source), urassigndocumentapprovers,
                            oraddremoveapprovers, DocumentID))
         raise(2532, source,
@@ -665,7 +677,8 @@ qint32 vuvIVU::releaseDocument(const QString &DocumentID, const QString &UserID,
 {
     ::Connection &db = database(ReleaseSource);
     Transaction transaction(db);
-    requireDocumentExists(db, DocumentID, ReleaseSource);
+    requireExists(db, RecordKinds::Document, DocumentID, ReleaseSource);
+    requireUser(UserID, ReleaseSource);
     requireReleaseRights(*this, loginUser(ReleaseSource), DocumentReleaseRules[HardCopy][false],
                          ReleaseSource, DocumentID, UserID);
     QVariant revision = nullValue();
@@ -717,9 +730,14 @@ bool vuvIVU::ManualUserRelation(const QString &ManualID, const QString &UserID, 
                                 const QString &CopyNumber, bool Remove)
 {
     const QString source = ManualReleaseSource;
+    ::Connection &db = database(source);
+    // The checks and the change are one transaction, so neither the manual nor the user can
+    // go in between.
+    Transaction transaction(db);
+    requireExists(db, RecordKinds::Manual, ManualID, source);
+    requireUser(UserID, source);
     requireReleaseRights(*this, loginUser(source), ManualReleaseRules[HardCopy][Remove], source, {},
                          UserID);
-    ::Connection &db = database(source);
     if (!db.exists("SELECT 1 FROM ManualContents WHERE ManualID = ?", {ManualID}))
         raise(2520, source,
               "This manual has no contents.  Only manuals that have contents may be released "
@@ -732,7 +750,6 @@ bool vuvIVU::ManualUserRelation(const QString &ManualID, const QString &UserID, 
         params << CopyNumber;
     }
 
-    Transaction transaction(db);
     if (Remove) {
         if (db.execute("DELETE FROM Personals WHERE " + copies, params) == 0)
             raise(2521, source, "This user does not have this manual");

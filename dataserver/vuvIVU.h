@@ -127,6 +127,10 @@ public:
     // user's rights, then the state of the document, then whether the relation exists, and
     // refuses with a DataError (2506 .. 2532) before it changes anything; a change happens
     // whole or not at all, with the copies it adds or removes. Their result is always true.
+    // Nothing is related to a document, manual or user that no longer exists (another session
+    // deleted it): the member refuses with 3167 (recordGone), checked in the transaction of
+    // the change, for the manual and the user of every change and for the document of every
+    // addition.
 
     /// Puts the document into the manual at position 100, or takes it out with `Remove`. The
     /// document must be controlled (2513) and have a current revision (2514), both ways; 2506
@@ -253,6 +257,8 @@ private:
 
     // Relations and releases.
     ::Connection &database(const QString &source) const;
+    /// Refuses `source` (recordGone) when the user data set holds no user `UserID`.
+    void requireUser(const QString &UserID, const QString &source) const;
     QString loginUser(const QString &source) const;
     qint32 releaseDocument(const QString &DocumentID, const QString &UserID, bool HardCopy);
     void returnRelease(QString &DocumentID, const QString &UserID, bool HardCopy, qint32 ReleaseID);

@@ -509,6 +509,7 @@ void vuvIVUManual::RepositionContents(const QString &ManualID, const QString &do
     const QString contents =
         QStringLiteral("Select * From ManualContents Where ManualID = ? Order by Position");
     Transaction transaction(database());
+    requireExists(database(), RecordKinds::Manual, ManualID, QStringLiteral("Reposition Contents"));
     auto rs = open(contents, {ManualID});
     if (rs->RecordCount() < 1)
         throw DataError(DataError::appError(2730), QStringLiteral("Reposition Contents"),
@@ -625,10 +626,14 @@ QString vuvIVUManual::NextCopyNumber(const QString &Manid)
 void vuvIVUManual::ChangeCopyNumber(const QString &ManualID, const QString &OldNumber,
                                     const QString &NewNumber)
 {
-    requireRight(urEditManualCopyNumbersOfReleasedManuals, QStringLiteral("ChangeCopyNumber"),
+    const QString source = QStringLiteral("ChangeCopyNumber");
+    requireRight(urEditManualCopyNumbersOfReleasedManuals, source,
                  QStringLiteral("You do not have the right to edit the copy numbers of released "
                                 "manuals"));
+    Transaction transaction(database());
+    requireExists(database(), RecordKinds::Manual, ManualID, source);
     connection().Execute(QStringLiteral("Update Personals Set CopyNumber = ? Where ManualID = ? "
                                         "and CopyNumber = ?"),
                          {NewNumber, ManualID, OldNumber});
+    transaction.commit();
 }

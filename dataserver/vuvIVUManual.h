@@ -165,7 +165,8 @@ public:
     /// Moves the document `docid` to place `position` (1 for the first) of the manual's order:
     /// it gets a `Position` halfway between the rows that now hold places `position` - 1 and
     /// `position`. When that leaves too little room, the manual is renumbered 0, S, 2S, ...
-    /// with S = 99 / number of documents. 2730 when the manual has no contents; a place outside
+    /// with S = 99 / number of documents. 2730 when the manual has no contents, 3167 when it no
+    /// longer exists (recordGone); a place outside
     /// the contents fails with the data layer's error (NoCurrentRecord) and changes nothing.
     void RepositionContents(const QString &ManualID, const QString &docid, qint16 position);
 
@@ -191,7 +192,8 @@ public:
     QString NextCopyNumber(const QString &Manid);
     /// Gives every row of the manual with copy number `OldNumber` the number `NewNumber`. The
     /// number is not tested (DuplicateCopyNumber serves for that). Needs the right
-    /// `urEditManualCopyNumbersOfReleasedManuals` (LoginProfile::AccessDenied).
+    /// `urEditManualCopyNumbersOfReleasedManuals` (LoginProfile::AccessDenied), and a manual
+    /// that still exists (3167, recordGone).
     void ChangeCopyNumber(const QString &ManualID, const QString &OldNumber,
                           const QString &NewNumber);
 

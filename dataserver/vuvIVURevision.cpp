@@ -89,7 +89,7 @@ qint32 vuvIVURevision::Add(const QString &DocumentID, const QString &RevisionLev
 {
     // A revision belongs to a document: one that another session deleted gets none.
     Transaction transaction(database());
-    requireDocumentExists(database(), DocumentID, QStringLiteral("Add"));
+    requireExists(database(), RecordKinds::Document, DocumentID, QStringLiteral("Add"));
     // The new row is known by the counter it gets when it is begun, so it is written whole in
     // one insert and never looked for again.
     const auto rs = open(QStringLiteral("SELECT * FROM Revisions WHERE RevisionID = -1"));

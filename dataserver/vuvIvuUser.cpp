@@ -1,5 +1,6 @@
 #include "dataserver/vuvIvuUser.h"
 
+#include "dataserver/Module1.h"
 #include "dataserver/Rights.h"
 #include "dataserver/UserAndSessionTransaction.h"
 #include "dataserver/UserSaveTransaction.h"
@@ -359,6 +360,8 @@ bool vuvIvuUser::SaveUserRecord(Recordset &rs, const QString &UserID,
     if (moves) {
         requireRight(urChangeUsersWorkGroup, source, WorkgroupRefusal);
         requireSuperUsersRule(group, *values.WorkgroupID, source);
+        requireMembership(transaction.connection(), transaction.sessionTable("ZADGroups"), UserID,
+                          *values.WorkgroupID, source);
     }
     // The password checks its own right before it is the first thing written. The row of
     // `rs` is stored last, so that a failure before it leaves no edit in the caller's rows.
@@ -547,14 +550,22 @@ void vuvIvuUser::requireSuperUsersRule(const QVariant &current, qint32 group,
             "of it.");
 }
 
+void vuvIvuUser::requireMembership(Connection &writer, const QString &groups, const QString &UserID,
+                                   qint32 group, const QString &source) const
+{
+    requireExists(*userDatabase(), RecordKinds::User, UserID, source);
+    if (group != SuperUsersGroup && group != 0 &&
+        !writer.exists(QStringLiteral("SELECT 1 FROM %1 WHERE GroupID = ?").arg(groups), {group}))
+        throw recordGone(QStringLiteral("workgroup"), source);
+}
+
 void vuvIvuUser::writeWorkgroup(Connection &writer, const QString &profiles, const QString &UserID,
                                 const QVariant &current, qint32 group)
 {
     if (!isEmpty(current)) {
         writer.execute(QStringLiteral("UPDATE %1 SET GroupID = ? WHERE UserID = ?").arg(profiles),
                        {group, UserID});
-    } else if (userDatabase()->exists(QStringLiteral("SELECT ID FROM Users WHERE UserID = ?"),
-                                      {UserID})) {
+    } else {
         writer.execute(QStringLiteral("INSERT INTO %1 (UserID, UserName, GroupID) VALUES (?, ?, ?)")
                            .arg(profiles),
                        {UserID, storedText(getUserName(UserID)), group});
@@ -574,6 +585,7 @@ QVariant vuvIvuUser::ChangeWorkGroup(const QString &UserID, const QString &Workg
     Transaction transaction(session);
     const QVariant current = profileGroup(UserID);
     requireSuperUsersRule(current, group, source);
+    requireMembership(*session, QStringLiteral("ZADGroups"), UserID, group, source);
     writeWorkgroup(*session, QStringLiteral("ZADProfiles"), UserID, current, group);
     transaction.commit();
     return {};

@@ -182,9 +182,10 @@ public:
     bool UnSetApprover(const QString &UserID, const QString &DocumentID);
 
     /// Puts the user into the workgroup `WorkgroupID` (a number as text), adding the user's
-    /// profile row (with its `UserName`) when it has none; a `UserID` unknown to the user data
-    /// set changes nothing. Needs the right urChangeUsersWorkGroup, and a super user or
-    /// administrator to put a user into the super users' workgroup -1 or take one out of it.
+    /// profile row (with its `UserName`) when it has none. A user or workgroup that no longer
+    /// exists (another session deleted it) is refused with 3167 (recordGone). Needs the right
+    /// urChangeUsersWorkGroup, and a super user or administrator to put a user into the super
+    /// users' workgroup -1 or take one out of it.
     /// The result is always Empty.
     QVariant ChangeWorkGroup(const QString &UserID, const QString &WorkgroupID);
 
@@ -265,9 +266,15 @@ private:
     /// `current` into `group`: into or out of the super users' workgroup only a super user
     /// or administrator may.
     void requireSuperUsersRule(const QVariant &current, qint32 group, const QString &source) const;
+    /// Refuses `source` with 3167 (recordGone) when the user data set no longer holds the user
+    /// `UserID`, or `groups` (a table of `writer`) the workgroup `group`: nobody is put into
+    /// a workgroup, or given one, that another session deleted. The built-in workgroups
+    /// always exist.
+    void requireMembership(Connection &writer, const QString &groups, const QString &UserID,
+                           qint32 group, const QString &source) const;
     /// Writes `group` into the profile row of `UserID`, whose stored workgroup is `current`,
-    /// adding the row when there is none and the user data set holds the user: through
-    /// `writer`, into the table it names `profiles`.
+    /// adding the row when there is none: through `writer`, into the table it names
+    /// `profiles`.
     void writeWorkgroup(Connection &writer, const QString &profiles, const QString &UserID,
                         const QVariant &current, qint32 group);
 

@@ -71,9 +71,12 @@ QString WorkgroupList::Access(qint32 groupId)
 
 void WorkgroupList::SetAccess(qint32 groupId, const QString &access)
 {
-    requireChangeable(groupId, QStringLiteral("WorkgroupList.SetAccess"));
-    m_database->execute(QStringLiteral("UPDATE %1 SET Access = ? WHERE GroupID = ?").arg(m_table),
-                        {access.isEmpty() ? nullValue() : QVariant(access), groupId});
+    const QString source = QStringLiteral("WorkgroupList.SetAccess");
+    requireChangeable(groupId, source);
+    if (m_database->execute(
+            QStringLiteral("UPDATE %1 SET Access = ? WHERE GroupID = ?").arg(m_table),
+            {access.isEmpty() ? nullValue() : QVariant(access), groupId}) == 0)
+        throw recordGone(QStringLiteral("workgroup"), source);
 }
 
 qint32 WorkgroupList::AddGroup(const QString &name, const QString &access)

@@ -30,7 +30,8 @@ public:
     /// all "1" for -1 and all "0" for 0. Empty when there is no such workgroup.
     QString Access(qint32 groupId);
 
-    /// Stores the rights string of workgroup `groupId` (above 0).
+    /// Stores the rights string of workgroup `groupId` (above 0); 3167 (recordGone) when there
+    /// is no such workgroup (another session deleted it).
     void SetAccess(qint32 groupId, const QString &access);
 
     /// Adds a workgroup called `name` (at most 50 characters) with the rights `access`;

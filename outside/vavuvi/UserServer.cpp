@@ -192,8 +192,7 @@ void UserServer::storePassword(const QString &userId, const QString &password,
     const auto stored = database(source).execute("UPDATE Users SET Password = ? WHERE UserID = ?",
                                                  {storedForm(password), userId});
     if (stored == 0)
-        throw DataError(EngineError::InvalidArgument, source,
-                        QStringLiteral("There is no user '%1'.").arg(userId));
+        throw recordGone(QStringLiteral("user"), source);
 }
 
 void UserServer::SetPassword(const QString &userId, const QString &password)

@@ -78,7 +78,8 @@ public:
 
     /// Stores the user's new password as a hash (the empty password as none). The logged-in
     /// user needs the right to edit user passwords, or, for the own password, the right to
-    /// change it. Throws DataError for an unknown user or a missing right.
+    /// change it. Throws DataError for a missing right, and 3167 (recordGone) for a user who
+    /// does not exist (another session deleted the user).
     void SetPassword(const QString &userId, const QString &password);
 
 private:

@@ -4,6 +4,9 @@
 #include "dataserver/vuvIVURevision.h"
 #include "dataserver/vuvIvuDocument.h"
 #include "dataserver/vuvIvuUser.h"
+#include "outside/redoda/WorkgroupList.h"
+#include "outside/redoda/riRozaVaroze.h"
+#include "outside/vavuvi/UserServer.h"
 
 #include <functional>
 
@@ -168,6 +171,8 @@ TEST_F(RelationsTest, RefusalsOfState)
     addDocument("Free", false);
     addDocument("NoRev", true, false);
     addManual("M1", "Manual", {"D1"});
+    addManual("M2", "Other manual");
+    const QString other = addUser("Other");
     db.execute("INSERT INTO Owners (DocumentID, UserID) VALUES ('D1', 'User1')");
     db.execute("INSERT INTO Routing (UserID, DocumentID) VALUES ('User1', 'D1')");
     const auto admin = loginAdmin();
@@ -201,7 +206,7 @@ TEST_F(RelationsTest, RefusalsOfState)
          "DocumentManualRelation", noRevision},
         {"already owner", [&] { admin->OwnsRelation("D1", "User1"); }, 2508, "OwnsReleation",
          "This user is already an owner of this document"},
-        {"not owner", [&] { admin->OwnsRelation("D1", "User9", true); }, 2509, "OwnsRelation",
+        {"not owner", [&] { admin->OwnsRelation("D1", other, true); }, 2509, "OwnsRelation",
          "This user is not an owner of this document"},
         {"already approver", [&] { admin->ApprovesRelation("D1", "User1"); }, 2510,
          "ApprovesRelation", "This user is already in the approval list for this document"},
@@ -209,7 +214,7 @@ TEST_F(RelationsTest, RefusalsOfState)
          "ApprovesRelation", noApprovalList},
         {"uncontrolled approver, removing", [&] { admin->ApprovesRelation("Free", "User1", true); },
          2511, "ApprovesRelation", noApprovalList},
-        {"not approver", [&] { admin->ApprovesRelation("D1", "User9", true); }, 2512,
+        {"not approver", [&] { admin->ApprovesRelation("D1", other, true); }, 2512,
          "ApprovesRelation", "This user is not in the approval list for this document"},
     };
     for (const Case &c : cases) {
@@ -253,17 +258,123 @@ TEST_F(RelationsTest, NothingIsAddedToADocumentAnotherSessionDeleted)
               before);
 }
 
+// One write of a session into a record that another session deleted.
+using Write = std::pair<const char *, std::function<void()>>;
+
+// Two sessions on one file: each write is refused as one into the record `what` that is gone,
+// nothing of any of them is stored, and nothing hangs on what was deleted.
+void expectRefusedAsGone(RelationSession &test, const QString &what,
+                         std::initializer_list<Write> writes)
+{
+    const auto rows = [&test] {
+        QList<int> counts;
+        for (const char *table :
+             {"ManualContents", "Personals", "Owners", "Routing", "ZADProfiles", "ZADGroups"})
+            counts << test.count(table);
+        return counts;
+    };
+    const QList<int> before = rows();
+    for (const auto &[name, write] : writes) {
+        SCOPED_TRACE(name);
+        const DataError refusal = RelationSession::errorOf(write);
+        EXPECT_EQ(refusal.number(), EngineError::RecordDeleted);
+        EXPECT_EQ(refusal.description(), "This " + what + " no longer exists: it was deleted.");
+    }
+    EXPECT_EQ(rows(), before);
+    EXPECT_EQ(test.db.soundness(), "ok");
+}
+
+TEST_F(RelationsTest, NothingIsWrittenIntoAManualAnotherSessionDeleted)
+{
+    const QString holder = addUser("Holder");
+    addDocument("D1");
+    addDocument("D2");
+    addManual("M1", "Manual", {"D1"});
+    addCopy(holder, "D1", "M1", true, "0001");
+    const auto window = loginAdmin();
+    loginAdmin()->Manual()->Delete("M1");
+    vuvIVUManual &manual = *window->Manual();
+    vuvIvuUser &user = *window->User();
+    expectRefusedAsGone(
+        *this, "manual",
+        {
+            {"contents", [&] { manual.AddDocument("M1", "D2"); }},
+            {"document into the manual", [&] { window->Document()->IntoManual("D2", "M1"); }},
+            {"hard copy", [&] { manual.ReleaseCopy("M1", holder, "0002"); }},
+            {"copy to a user", [&] { user.ReleaseMan(holder, "M1", true); }},
+            {"personal list", [&] { manual.AddUser("M1", holder); }},
+            {"copy number", [&] { manual.ChangeCopyNumber("M1", "0001", "0005"); }},
+            {"order", [&] { manual.RepositionContents("M1", "D1", 1); }},
+            {"document out", [&] { manual.RemoveDocument("M1", "D1"); }},
+            {"copy collected", [&] { manual.CollectCopy("M1", holder, "0001"); }},
+            {"off the list", [&] { manual.RemoveUser("M1", holder); }},
+        });
+}
+
+TEST_F(RelationsTest, NothingIsWrittenIntoAUserAnotherSessionDeleted)
+{
+    const QString gone = addUser("Gone");
+    addDocument("D1");
+    addManual("M1", "Manual", {"D1"});
+    db.execute("INSERT INTO Owners (DocumentID, UserID) VALUES ('D1', ?)", {gone});
+    const auto window = loginAdmin();
+    loginAdmin()->User()->DeleteUser(gone);
+    qint32 release = 0;
+    vuvIvuDocument &document = *window->Document();
+    vuvIVUManual &manual = *window->Manual();
+    vuvIvuUser &user = *window->User();
+    expectRefusedAsGone(*this, "user",
+                        {
+                            {"hard copy", [&] { document.ReleaseCopy("D1", gone, release); }},
+                            {"personal list", [&] { document.AddUser("D1", gone, release); }},
+                            {"owner", [&] { document.AddOwner("D1", gone); }},
+                            {"approver", [&] { document.AddApprover("D1", gone); }},
+                            {"manual copy", [&] { manual.ReleaseCopy("M1", gone, "0001"); }},
+                            {"manual on the list", [&] { manual.AddUser("M1", gone); }},
+                            {"document released", [&] { user.ReleaseDoc(gone, "D1", true); }},
+                            {"manual released", [&] { user.ReleaseMan(gone, "M1", false); }},
+                            {"made owner", [&] { user.SetOwner(gone, "D1"); }},
+                            {"made approver", [&] { user.SetApprover(gone, "D1"); }},
+                            {"no longer owner", [&] { user.UnSetOwner(gone, "D1"); }},
+                            {"workgroup", [&] { user.ChangeWorkGroup(gone, "0"); }},
+                            {"password", [&] { window->MainUser()->SetPassword(gone, "secret"); }},
+                        });
+}
+
+TEST_F(RelationsTest, NothingIsWrittenIntoAWorkgroupAnotherSessionDeleted)
+{
+    const int staff = db.addGroup("Staff", {100});
+    const QString member = addUser("Member");
+    const auto window = loginAdmin();
+    const auto users = window->User()->Records(-1);
+    loginAdmin()->DataServer()->Groups()->DeleteGroup(staff);
+    UserRecordValues moved;
+    moved.UserName = "Member";
+    moved.WorkgroupID = staff;
+    expectRefusedAsGone(
+        *this, "workgroup",
+        {
+            {"member", [&] { window->User()->ChangeWorkGroup(member, QString::number(staff)); }},
+            {"saved with the user", [&] { window->User()->SaveUserRecord(*users, member, moved); }},
+            {"rights",
+             [&] {
+                 window->DataServer()->Groups()->SetAccess(staff, TestDatabase::accessString({1}));
+             }},
+        });
+}
+
 TEST_F(RelationsTest, OwnersAndApproversComeAndGo)
 {
     addDocument("D1");
+    const QString user = addUser("Owner");
     const auto admin = loginAdmin();
-    EXPECT_TRUE(admin->OwnsRelation("D1", "User7"));
-    EXPECT_TRUE(admin->ApprovesRelation("D1", "User7"));
-    EXPECT_EQ(count("Owners", "DocumentID = 'D1' AND UserID = 'User7'"), 1);
+    EXPECT_TRUE(admin->OwnsRelation("D1", user));
+    EXPECT_TRUE(admin->ApprovesRelation("D1", user));
+    EXPECT_EQ(count("Owners", "DocumentID = 'D1' AND UserID = ?", {user}), 1);
     EXPECT_TRUE(isNull(db.scalar("SELECT ListOrder FROM Routing WHERE DocumentID = 'D1'")));
     // Identifiers compare without regard to letter case, as everywhere in the database.
-    EXPECT_TRUE(admin->OwnsRelation("D1", "user7", true));
-    EXPECT_TRUE(admin->ApprovesRelation("D1", "User7", true));
+    EXPECT_TRUE(admin->OwnsRelation("D1", user.toLower(), true));
+    EXPECT_TRUE(admin->ApprovesRelation("D1", user, true));
     EXPECT_EQ(count("Owners"), 0);
     EXPECT_EQ(count("Routing"), 0);
 }
@@ -292,6 +403,8 @@ TEST_F(RelationsTest, HostileIdentifiersAreValuesOnly)
     const QString document = "D1' OR '1'='1";
     addDocument(document);
     addDocument("D2");
+    addManual("M'1", "Manual 100%");
+    db.execute("INSERT INTO Users (UserID, UserName) VALUES (?, 'Hostile')", {"x%' --"});
     const auto admin = loginAdmin();
     EXPECT_TRUE(admin->OwnsRelation(document, "x%' --"));
     EXPECT_TRUE(admin->DocumentManualRelation("M'1", document));
@@ -305,27 +418,28 @@ TEST_F(RelationsTest, DocumentForwarders)
 {
     addDocument("D1");
     addManual("M1", "Manual");
+    const QString holder = addUser("Holder");
     const auto admin = loginAdmin();
     vuvIvuDocument &documents = *admin->Document();
 
     EXPECT_TRUE(documents.IntoManual("D1", "M1"));
-    EXPECT_TRUE(documents.AddOwner("D1", "User5"));
-    EXPECT_TRUE(documents.AddApprover("D1", "User5"));
+    EXPECT_TRUE(documents.AddOwner("D1", holder));
+    EXPECT_TRUE(documents.AddApprover("D1", holder));
     qint32 hardCopy = 0;
     qint32 entry = 0;
-    EXPECT_TRUE(documents.ReleaseCopy("D1", "User5", hardCopy));
-    EXPECT_TRUE(documents.AddUser("D1", "User5", entry));
+    EXPECT_TRUE(documents.ReleaseCopy("D1", holder, hardCopy));
+    EXPECT_TRUE(documents.AddUser("D1", holder, entry));
     EXPECT_EQ(count("ManualContents", "ManualID = 'M1' AND DocumentID = 'D1'"), 1);
-    EXPECT_EQ(count("Owners", "DocumentID = 'D1' AND UserID = 'User5'"), 1);
-    EXPECT_EQ(count("Routing", "DocumentID = 'D1' AND UserID = 'User5'"), 1);
+    EXPECT_EQ(count("Owners", "DocumentID = 'D1' AND UserID = ?", {holder}), 1);
+    EXPECT_EQ(count("Routing", "DocumentID = 'D1' AND UserID = ?", {holder}), 1);
     EXPECT_EQ(count("Personals", "ReleaseID = ? AND HardCopy <> 0", {hardCopy}), 1);
     EXPECT_EQ(count("Personals", "ReleaseID = ? AND HardCopy = 0", {entry}), 1);
 
     EXPECT_TRUE(documents.CollectCopy(hardCopy));
     EXPECT_TRUE(documents.RemoveUser(entry));
     EXPECT_TRUE(documents.OutofManual("D1", "M1"));
-    EXPECT_TRUE(documents.RemoveApprover("D1", "User5"));
-    EXPECT_TRUE(documents.RemoveOwner("D1", "User5"));
+    EXPECT_TRUE(documents.RemoveApprover("D1", holder));
+    EXPECT_TRUE(documents.RemoveOwner("D1", holder));
     for (const char *table : {"ManualContents", "Owners", "Routing", "Personals"})
         EXPECT_EQ(count(table), 0) << table;
 }
@@ -335,20 +449,21 @@ TEST_F(RelationsTest, UserForwarders)
     addDocument("D1");
     addDocument("D2");
     addManual("M1", "Manual", {"D1", "D2"});
+    const QString holder = addUser("Holder");
     const auto admin = loginAdmin();
     vuvIvuUser &users = *admin->User();
 
-    EXPECT_EQ(users.SetOwner("User5", "D1"), QVariant(true));
-    EXPECT_EQ(count("Owners", "DocumentID = 'D1' AND UserID = 'User5'"), 1);
-    EXPECT_TRUE(users.UnSetOwner("User5", "D1"));
-    EXPECT_EQ(users.SetApprover("User5", "D1"), QVariant(true));
-    EXPECT_EQ(count("Routing", "DocumentID = 'D1' AND UserID = 'User5'"), 1);
-    EXPECT_TRUE(users.UnSetApprover("User5", "D1"));
+    EXPECT_EQ(users.SetOwner(holder, "D1"), QVariant(true));
+    EXPECT_EQ(count("Owners", "DocumentID = 'D1' AND UserID = ?", {holder}), 1);
+    EXPECT_TRUE(users.UnSetOwner(holder, "D1"));
+    EXPECT_EQ(users.SetApprover(holder, "D1"), QVariant(true));
+    EXPECT_EQ(count("Routing", "DocumentID = 'D1' AND UserID = ?", {holder}), 1);
+    EXPECT_TRUE(users.UnSetApprover(holder, "D1"));
     EXPECT_EQ(count("Owners") + count("Routing"), 0);
 
-    const qint32 release = users.ReleaseDoc("User5", "D1", true);
-    EXPECT_EQ(count("Personals", "ReleaseID = ? AND UserID = 'User5' AND HardCopy <> 0", {release}),
-              1);
+    const qint32 release = users.ReleaseDoc(holder, "D1", true);
+    EXPECT_EQ(
+        count("Personals", "ReleaseID = ? AND UserID = ? AND HardCopy <> 0", {release, holder}), 1);
     // The release number given as text is read like a number typed in.
     EXPECT_TRUE(users.ReturnDoc(QString::number(release) + ".4 "));
     EXPECT_EQ(count("Personals"), 0);
@@ -356,14 +471,14 @@ TEST_F(RelationsTest, UserForwarders)
                 "Unable to return released document without ReleaseID");
 
     // Manual copies take the next copy number, for either kind.
-    EXPECT_EQ(users.ReleaseMan("User5", "M1", true), "0001");
-    EXPECT_EQ(users.ReleaseMan("User5", "M1", true), "0002");
-    const QString listed = users.ReleaseMan("User5", "M1", false);
+    EXPECT_EQ(users.ReleaseMan(holder, "M1", true), "0001");
+    EXPECT_EQ(users.ReleaseMan(holder, "M1", true), "0002");
+    const QString listed = users.ReleaseMan(holder, "M1", false);
     EXPECT_EQ(count("Personals", "HardCopy = 0 AND CopyNumber = ?", {listed}), 2);
-    EXPECT_TRUE(users.ReturnMan("User5", "M1", true, "0001"));
+    EXPECT_TRUE(users.ReturnMan(holder, "M1", true, "0001"));
     EXPECT_EQ(count("Personals", "HardCopy <> 0"), 2);
-    EXPECT_TRUE(users.ReturnMan("User5", "M1", true));
-    EXPECT_TRUE(users.ReturnMan("User5", "M1", false));
+    EXPECT_TRUE(users.ReturnMan(holder, "M1", true));
+    EXPECT_TRUE(users.ReturnMan(holder, "M1", false));
     EXPECT_EQ(count("Personals"), 0);
 }
 
@@ -372,18 +487,21 @@ TEST_F(RelationsTest, ManualForwarders)
     addDocument("D1");
     addDocument("D2");
     addManual("M1", "Manual", {"D1"});
+    const QString holder = addUser("Holder");
+    const QString reader = addUser("Reader");
     const auto admin = loginAdmin();
     vuvIVUManual &manuals = *admin->Manual();
 
     EXPECT_TRUE(manuals.AddDocument("M1", "D2"));
-    EXPECT_TRUE(manuals.ReleaseCopy("M1", "User5", "0007"));
-    EXPECT_EQ(count("Personals", "UserID = 'User5' AND CopyNumber = '0007' AND HardCopy <> 0"), 2);
-    EXPECT_TRUE(manuals.AddUser("M1", "User6"));
-    EXPECT_EQ(count("Personals", "UserID = 'User6' AND CopyNumber = '-1' AND HardCopy = 0"), 2);
+    EXPECT_TRUE(manuals.ReleaseCopy("M1", holder, "0007"));
+    EXPECT_EQ(count("Personals", "UserID = ? AND CopyNumber = '0007' AND HardCopy <> 0", {holder}),
+              2);
+    EXPECT_TRUE(manuals.AddUser("M1", reader));
+    EXPECT_EQ(count("Personals", "UserID = ? AND CopyNumber = '-1' AND HardCopy = 0", {reader}), 2);
     EXPECT_TRUE(manuals.RemoveDocument("M1", "D2"));
     EXPECT_EQ(count("ManualContents"), 1);
     EXPECT_EQ(count("Personals", "DocumentID = 'D2'"), 0);
-    EXPECT_TRUE(manuals.RemoveUser("M1", "User6"));
-    EXPECT_TRUE(manuals.CollectCopy("M1", "User5", "0007"));
+    EXPECT_TRUE(manuals.RemoveUser("M1", reader));
+    EXPECT_TRUE(manuals.CollectCopy("M1", holder, "0007"));
     EXPECT_EQ(count("Personals"), 0);
 }

@@ -164,27 +164,28 @@ TEST_F(ReleasesTest, OwnListNeedsTheExactUserId)
 TEST_F(ReleasesTest, HardCopiesRepeatAndPersonalEntriesDoNot)
 {
     const int revision = addDocument("D1");
+    const QString holder = addUser("Holder");
     const auto admin = loginAdmin();
     QString document = "D1";
     qint32 first = 0;
     qint32 second = 0;
-    ASSERT_TRUE(admin->DocumentUserRelation(document, "User2", true, false, first));
-    ASSERT_TRUE(admin->DocumentUserRelation(document, "User2", true, false, second));
+    ASSERT_TRUE(admin->DocumentUserRelation(document, holder, true, false, first));
+    ASSERT_TRUE(admin->DocumentUserRelation(document, holder, true, false, second));
     EXPECT_NE(first, second);
     for (qint32 release : {first, second}) {
-        EXPECT_EQ(admin->ReleaseValue(release, "UserID").toString(), "User2");
+        EXPECT_EQ(admin->ReleaseValue(release, "UserID").toString(), holder);
         EXPECT_EQ(admin->ReleaseValue(release, "RevisionID").toInt(), revision);
         EXPECT_EQ(admin->ReleaseValue(release, "ManualID").toString(), "0");
         EXPECT_TRUE(admin->ReleaseValue(release, "HardCopy").toBool());
     }
 
     qint32 entry = 0;
-    ASSERT_TRUE(admin->DocumentUserRelation(document, "User2", false, false, entry));
+    ASSERT_TRUE(admin->DocumentUserRelation(document, holder, false, false, entry));
     EXPECT_TRUE(isNull(admin->ReleaseValue(entry, "RevisionID")));
     EXPECT_FALSE(admin->ReleaseValue(entry, "HardCopy").toBool());
     qint32 again = 0;
     expectError(
-        errorOf([&] { admin->DocumentUserRelation(document, "User2", false, false, again); }), 2519,
+        errorOf([&] { admin->DocumentUserRelation(document, holder, false, false, again); }), 2519,
         "DocumentUserRelation", "This document is already in this users personal list");
     EXPECT_EQ(count("Personals"), 3);
 }
@@ -193,6 +194,7 @@ TEST_F(ReleasesTest, HardCopiesNeedAControlledDocumentWithACurrentRevision)
 {
     addDocument("Free", false);
     addDocument("NoRev", true, false);
+    const QString holder = addUser("Holder");
     const auto admin = loginAdmin();
     const QString uncontrolled = "This is an uncontrolled document.  Only controlled documents "
                                  "may be released to users";
@@ -200,27 +202,27 @@ TEST_F(ReleasesTest, HardCopiesNeedAControlledDocumentWithACurrentRevision)
     qint32 release = 0;
     QString document = "Free";
     expectError(
-        errorOf([&] { admin->DocumentUserRelation(document, "User2", true, false, release); }),
-        2515, "DocumentUserRelation", uncontrolled);
+        errorOf([&] { admin->DocumentUserRelation(document, holder, true, false, release); }), 2515,
+        "DocumentUserRelation", uncontrolled);
     document = "Unknown";
     EXPECT_EQ(errorOf([&] {
-                  admin->DocumentUserRelation(document, "User2", true, false, release);
+                  admin->DocumentUserRelation(document, holder, true, false, release);
               }).number(),
               EngineError::RecordDeleted);
     document = "NoRev";
     expectError(
-        errorOf([&] { admin->DocumentUserRelation(document, "User2", true, false, release); }),
-        2516, "DocumentUserRelation", noRevision);
+        errorOf([&] { admin->DocumentUserRelation(document, holder, true, false, release); }), 2516,
+        "DocumentUserRelation", noRevision);
     // Personal-list entries are not tested.
     for (const QString id : {"Free", "NoRev"}) {
         document = id;
-        EXPECT_TRUE(admin->DocumentUserRelation(document, "User2", false, false, release));
+        EXPECT_TRUE(admin->DocumentUserRelation(document, holder, false, false, release));
     }
 
     // Collecting a hard copy of a document that has become uncontrolled is refused too.
     addDocument("D1");
     document = "D1";
-    ASSERT_TRUE(admin->DocumentUserRelation(document, "User2", true, false, release));
+    ASSERT_TRUE(admin->DocumentUserRelation(document, holder, true, false, release));
     db.execute("UPDATE Documents SET Controlled = 0 WHERE DocumentID = 'D1'");
     document.clear();
     expectError(errorOf([&] { admin->DocumentUserRelation(document, {}, true, true, release); }),
@@ -278,21 +280,23 @@ TEST_F(ReleasesTest, ReturningTestsTheRightsOnTheReleaseItself)
 TEST_F(ReleasesTest, AReleaseIsInsertedWhole)
 {
     addDocument("D1");
-    db.execute("CREATE TRIGGER whole_rows BEFORE INSERT ON Personals "
-               "WHEN NEW.DocumentID IS NULL OR NEW.UserID <> 'User2' "
-               "BEGIN SELECT RAISE(ABORT, 'partial row'); END");
+    const QString holder = addUser("Holder");
+    db.execute(QString("CREATE TRIGGER whole_rows BEFORE INSERT ON Personals "
+                       "WHEN NEW.DocumentID IS NULL OR NEW.UserID <> '%1' "
+                       "BEGIN SELECT RAISE(ABORT, 'partial row'); END")
+                   .arg(holder));
     db.execute("CREATE TRIGGER no_updates BEFORE UPDATE ON Personals "
                "BEGIN SELECT RAISE(ABORT, 'row changed after insert'); END");
     const auto admin = loginAdmin();
     QString document = "D1";
     qint32 release = 0;
-    ASSERT_TRUE(admin->DocumentUserRelation(document, "User2", true, false, release));
+    ASSERT_TRUE(admin->DocumentUserRelation(document, holder, true, false, release));
     EXPECT_EQ(release, db.scalar("SELECT ReleaseID FROM Personals").toInt());
 
     // A refused insert leaves no row behind.
     failWrites("Personals", "INSERT");
     EXPECT_NE(errorOf([&] {
-                  admin->DocumentUserRelation(document, "User2", false, false, release);
+                  admin->DocumentUserRelation(document, holder, false, false, release);
               }).number(),
               0);
     EXPECT_EQ(count("Personals"), 1);
@@ -319,12 +323,14 @@ TEST_F(ReleasesTest, AManualCopyIsOneRowPerDocumentWithARow)
     for (const QString id : {"D1", "D2", "D3", "D4"})
         revisions[id] = addDocument(id);
     addManual("M1", "Manual", {"D1", "D2", "D3", "D4", "Gone"});
+    const QString holder = addUser("Holder");
     const auto admin = loginAdmin();
 
-    EXPECT_TRUE(admin->ManualUserRelation("M1", "User2", true, "0003", false));
+    EXPECT_TRUE(admin->ManualUserRelation("M1", holder, true, "0003", false));
     const auto rows = admin->GetRecordset(
-        "SELECT DocumentID, RevisionID FROM Personals WHERE UserID = 'User2' AND "
-        "CopyNumber = '0003' AND ManualID = 'M1' AND HardCopy <> 0 ORDER BY DocumentID");
+        "SELECT DocumentID, RevisionID FROM Personals WHERE UserID = ? AND "
+        "CopyNumber = '0003' AND ManualID = 'M1' AND HardCopy <> 0 ORDER BY DocumentID",
+        {holder});
     EXPECT_EQ(column(*rows, "DocumentID"), QStringList({"D1", "D2", "D3", "D4"}));
     QStringList expected;
     for (const QString id : {"D1", "D2", "D3", "D4"})
@@ -332,15 +338,15 @@ TEST_F(ReleasesTest, AManualCopyIsOneRowPerDocumentWithARow)
     EXPECT_EQ(column(*rows, "RevisionID"), expected);
 
     // A further hard copy, with the same number or none, is another full set.
-    EXPECT_TRUE(admin->ManualUserRelation("M1", "User2", true, "0003", false));
-    EXPECT_TRUE(admin->ManualUserRelation("M1", "User2", true, "0004", false));
+    EXPECT_TRUE(admin->ManualUserRelation("M1", holder, true, "0003", false));
+    EXPECT_TRUE(admin->ManualUserRelation("M1", holder, true, "0004", false));
     EXPECT_EQ(count("Personals"), 12);
 
     // Collecting copy 0004 takes only its rows; without a number every hard copy goes.
-    EXPECT_TRUE(admin->ManualUserRelation("M1", "User2", true, "0004", true));
+    EXPECT_TRUE(admin->ManualUserRelation("M1", holder, true, "0004", true));
     EXPECT_EQ(count("Personals"), 8);
     EXPECT_EQ(count("Personals", "CopyNumber = '0004'"), 0);
-    EXPECT_TRUE(admin->ManualUserRelation("M1", "User2", true, "  ", true));
+    EXPECT_TRUE(admin->ManualUserRelation("M1", holder, true, "  ", true));
     EXPECT_EQ(count("Personals"), 0);
 }
 
@@ -350,6 +356,8 @@ TEST_F(ReleasesTest, ManualRefusals)
     addManual("Empty", "Empty");
     addManual("M1", "Manual", {"D1"});
     addManual("Ghosts", "Ghosts", {"Gone"});
+    const QString holder = addUser("Holder");
+    const QString reader = addUser("Reader");
     const auto admin = loginAdmin();
     const QString noContents = "This manual has no contents.  Only manuals that have contents "
                                "may be released to users.";
@@ -357,23 +365,23 @@ TEST_F(ReleasesTest, ManualRefusals)
         for (bool remove : {false, true}) {
             SCOPED_TRACE(hardCopy * 2 + remove);
             expectError(errorOf([&] {
-                            admin->ManualUserRelation("Empty", "User2", hardCopy, "0001", remove);
+                            admin->ManualUserRelation("Empty", holder, hardCopy, "0001", remove);
                         }),
                         2520, "ManualUserRelation", noContents);
         }
     }
-    expectError(errorOf([&] { admin->ManualUserRelation("M1", "User2", true, "0001", true); }),
-                2521, "ManualUserRelation", "This user does not have this manual");
-    expectError(errorOf([&] { admin->ManualUserRelation("Ghosts", "User2", true, "0001", false); }),
-                2522, "ManualUserRelation", "Unable to add this manual to this user");
-    EXPECT_TRUE(admin->ManualUserRelation("M1", "User2", false, "-1", false));
-    expectError(errorOf([&] { admin->ManualUserRelation("M1", "User2", false, "-1", false); }),
-                2523, "ManualUserRelation", "This user already has this manual");
-    // An entry is found by its copy number: "-1" does not find one numbered otherwise.
-    EXPECT_TRUE(admin->ManualUserRelation("M1", "User3", false, "0002", false));
-    expectError(errorOf([&] { admin->ManualUserRelation("M1", "User3", false, "-1", true); }), 2521,
+    expectError(errorOf([&] { admin->ManualUserRelation("M1", holder, true, "0001", true); }), 2521,
                 "ManualUserRelation", "This user does not have this manual");
-    EXPECT_TRUE(admin->ManualUserRelation("M1", "User3", false, "", true));
+    expectError(errorOf([&] { admin->ManualUserRelation("Ghosts", holder, true, "0001", false); }),
+                2522, "ManualUserRelation", "Unable to add this manual to this user");
+    EXPECT_TRUE(admin->ManualUserRelation("M1", holder, false, "-1", false));
+    expectError(errorOf([&] { admin->ManualUserRelation("M1", holder, false, "-1", false); }), 2523,
+                "ManualUserRelation", "This user already has this manual");
+    // An entry is found by its copy number: "-1" does not find one numbered otherwise.
+    EXPECT_TRUE(admin->ManualUserRelation("M1", reader, false, "0002", false));
+    expectError(errorOf([&] { admin->ManualUserRelation("M1", reader, false, "-1", true); }), 2521,
+                "ManualUserRelation", "This user does not have this manual");
+    EXPECT_TRUE(admin->ManualUserRelation("M1", reader, false, "", true));
     EXPECT_EQ(count("Personals"), 1);
 }
 
@@ -381,10 +389,11 @@ TEST_F(ReleasesTest, HostileCopyNumbersAreValuesOnly)
 {
     addDocument("D1");
     addManual("M1", "Manual", {"D1"});
+    const QString holder = addUser("Holder");
     const auto admin = loginAdmin();
-    EXPECT_TRUE(admin->ManualUserRelation("M1", "User2", true, "1' OR '1'='1", false));
-    EXPECT_TRUE(admin->ManualUserRelation("M1", "User2", true, "0002", false));
-    EXPECT_TRUE(admin->ManualUserRelation("M1", "User2", true, "1' OR '1'='1", true));
+    EXPECT_TRUE(admin->ManualUserRelation("M1", holder, true, "1' OR '1'='1", false));
+    EXPECT_TRUE(admin->ManualUserRelation("M1", holder, true, "0002", false));
+    EXPECT_TRUE(admin->ManualUserRelation("M1", holder, true, "1' OR '1'='1", true));
     EXPECT_EQ(count("Personals", "CopyNumber = '0002'"), 1);
     EXPECT_EQ(count("Personals"), 1);
 }

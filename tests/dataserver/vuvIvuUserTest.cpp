@@ -759,7 +759,8 @@ TEST_F(UserTest, ChangeWorkGroupSetsTheProfilesGroup)
     EXPECT_FALSE(user->ChangeWorkGroup(clerk, QString::number(managers)).isValid());
     EXPECT_EQ(db->scalar("SELECT GroupID FROM ZADProfiles WHERE UserID = ?", {clerk}).toInt(),
               managers);
-    user->ChangeWorkGroup("x' OR '1'='1", "0");
+    // An identifier that names no user is refused as one that is gone, and touches no row.
+    EXPECT_THROW(user->ChangeWorkGroup("x' OR '1'='1", "0"), DataError);
     EXPECT_EQ(count(*db, "SELECT COUNT(*) FROM ZADProfiles WHERE GroupID = 0"), 0);
     for (const QString &text : HostileTexts + QStringList{"", "1.5"})
         EXPECT_THROW(user->ChangeWorkGroup(clerk, text), DataError) << text.toStdString();

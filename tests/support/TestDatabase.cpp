@@ -7,6 +7,7 @@
 
 #include <QFile>
 #include <QHash>
+#include <QStringList>
 #include <stdexcept>
 
 namespace {
@@ -60,6 +61,44 @@ void TestDatabase::execute(const QString &sql, const QVariantList &params) const
 QVariant TestDatabase::scalar(const QString &sql, const QVariantList &params) const
 {
     return Connection::open(m_path)->scalar(sql, params);
+}
+
+QString TestDatabase::soundness(const QString &path)
+{
+    static const struct
+    {
+        const char *what;
+        const char *table;
+        const char *column;
+        const char *parent;
+        const char *condition;
+    } kinds[] = {
+        {"contents of no manual", "ManualContents", "ManualID", "Manuals", "1"},
+        {"contents of no document", "ManualContents", "DocumentID", "Documents", "1"},
+        {"copies of no manual", "Personals", "ManualID", "Manuals", "ManualID <> '0'"},
+        {"copies of no document", "Personals", "DocumentID", "Documents", "1"},
+        {"copies of no user", "Personals", "UserID", "Users", "1"},
+        {"owners who are no user", "Owners", "UserID", "Users", "1"},
+        {"owners of no document", "Owners", "DocumentID", "Documents", "1"},
+        {"approvers who are no user", "Routing", "UserID", "Users", "1"},
+        {"approvers of no document", "Routing", "DocumentID", "Documents", "1"},
+        {"revisions of no document", "Revisions", "DocumentID", "Documents", "1"},
+        {"profiles of no user", "ZADProfiles", "UserID", "Users", "1"},
+        {"profiles in no workgroup", "ZADProfiles", "GroupID", "ZADGroups", "GroupID > 0"},
+    };
+    const auto db = Connection::open(path);
+    QStringList found{db->scalar("PRAGMA integrity_check").toString()};
+    for (const auto &kind : kinds) {
+        const int rows = db->scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %4 AND %2 NOT "
+                                                   "IN (SELECT %2 FROM %3)")
+                                        .arg(QLatin1String(kind.table), QLatin1String(kind.column),
+                                             QLatin1String(kind.parent))
+                                        .arg(QLatin1String(kind.condition)))
+                             .toInt();
+        if (rows > 0)
+            found << QStringLiteral("%1: %2").arg(QLatin1String(kind.what)).arg(rows);
+    }
+    return found.join(QLatin1Char('\n'));
 }
 
 QString TestDatabase::addUser(const QString &name, const QString &password,

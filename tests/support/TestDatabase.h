@@ -35,6 +35,13 @@ public:
     /// A rights string of 255 characters with "1" at the positions of `rights`.
     static QString accessString(std::initializer_list<int> rights);
 
+    /// What a test of several sessions checks at its end: the answer of PRAGMA
+    /// integrity_check, then one line for each kind of row that hangs on a document, manual,
+    /// user or workgroup that is gone ("copies of no user: 2"). "ok" alone for a sound file.
+    QString soundness() const { return soundness(m_path); }
+    /// The same for the database file at `path`.
+    static QString soundness(const QString &path);
+
     /// The folder the file is in, for further files of a test.
     QString folder() const { return m_dir.path(); }
 
