@@ -255,7 +255,24 @@ void frmWorkGroupMaintenance::SaveGroupRights(qint32 group)
 {
     if (group <= viewOnly || !m_rights)
         return;
-    groups().SetAccess(group, m_rights->CollectRights());
+    try {
+        groups().SetAccess(group, m_rights->CollectRights());
+    } catch (const DataError &error) {
+        // The rights of a workgroup that is gone go nowhere; the window goes on without it.
+        if (!workgroupGone(group, error))
+            throw;
+    }
+}
+
+bool frmWorkGroupMaintenance::workgroupGone(qint32 group, const DataError &error)
+{
+    if (error.number() != EngineError::RecordDeleted || group <= viewOnly ||
+        !groups().Access(group).isEmpty())
+        return false;
+    m_program.messages().inform(error.description(), MsgIcon::Exclamation, this);
+    const QSignalBlocker blocker(Combo1);
+    Combo1->removeItem(Combo1->findData(QString::number(group)));
+    return true;
 }
 
 void frmWorkGroupMaintenance::ShowRights(const QString &access)
@@ -326,7 +343,14 @@ void frmWorkGroupMaintenance::AddUserToGroup()
     case MemberChange::Add:
         break;
     }
-    session.User()->ChangeWorkGroup(UserID, QString::number(m_shownGroup));
+    try {
+        session.User()->ChangeWorkGroup(UserID, QString::number(m_shownGroup));
+    } catch (const DataError &error) {
+        if (!workgroupGone(m_shownGroup, error))
+            throw;
+        showFirstWorkgroup();
+        return;
+    }
     auto *member = new QListWidgetItem(user->text());
     member->setData(Qt::UserRole, itemId(user));
     List2->addItem(member);
@@ -395,9 +419,17 @@ void frmWorkGroupMaintenance::deleteWorkgroup()
     {
         const QSignalBlocker blocker(Combo1);
         Combo1->removeItem(Combo1->currentIndex());
+    }
+    showFirstWorkgroup();
+}
+
+void frmWorkGroupMaintenance::showFirstWorkgroup()
+{
+    {
+        const QSignalBlocker blocker(Combo1);
         Combo1->setCurrentIndex(0);
     }
-    // The deleted workgroup is gone: nothing is stored for it.
+    // The workgroup shown until now is gone: nothing is stored for it.
     LoadGroup(Combo1->currentData().toInt());
 }
 

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 
+class DataError;
 class Program;
 class QComboBox;
 class QLabel;
@@ -21,9 +22,10 @@ class WorkgroupList;
 /// deletes workgroups, checks each workgroup's rights in a tree, and moves users between
 /// workgroups. The built-in workgroups, -1 (every right) and 0 (view only), are shown but not
 /// changed. Membership changes, new and deleted workgroups are stored at once; the rights of
-/// the workgroup shown are stored when another one is chosen and when the window closes.
-/// Shown modally by ShowWorkGroupMaintenance, only to super users and administrators; the data
-/// server checks every change again.
+/// the workgroup shown are stored when another one is chosen and when the window closes. A
+/// workgroup that another user deleted meanwhile takes no member and no rights: that is told
+/// once, and it leaves the list. Shown modally by ShowWorkGroupMaintenance, only to super users and
+/// administrators; the data server checks every change again.
 class frmWorkGroupMaintenance : public QDialog
 {
     Q_OBJECT
@@ -57,6 +59,11 @@ private:
     void runTool(const QString &tool);
     void newWorkgroup();
     void deleteWorkgroup();
+    /// Shows the first workgroup of the list, storing nothing for the one shown until then.
+    void showFirstWorkgroup();
+    /// True when `error` refused a change because another user deleted the workgroup
+    /// `group`: that is told, and the workgroup leaves the list.
+    bool workgroupGone(qint32 group, const DataError &error);
     /// Runs a command of the window: one at a time, its errors shown.
     bool command(const std::function<void()> &work);
 

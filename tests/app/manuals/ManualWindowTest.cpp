@@ -265,6 +265,33 @@ TEST_F(ManualWindow, AManualTheBrowseRecordsetDoesNotHoldIsToldOnceAndSavesNothi
     EXPECT_TRUE(messages().done());
 }
 
+// Two programs on one file: the manual shown here is deleted in the other. Each document or
+// user handed to the window is refused once, in plain words, and no list gains a row.
+TEST_F(ManualWindow, AManualAnotherProgramDeletedTakesNoDocumentsNorCopies)
+{
+    frmManual *window = open("Quality Manual and Procedures");
+    for (const int tab : {1, 2, 3})
+        showTab(window, tab);
+    const QList<QStringList> shown = {texts(list(window, "ListViewDocs")),
+                                      texts(list(window, "listviewUsers")),
+                                      texts(list(window, "ListViewVirtual"))};
+    otherSession()->Manual()->Delete(window->ManualID());
+
+    const QString gone = QStringLiteral("This manual no longer exists: it was deleted.");
+    messages().expect(gone, MsgAnswer::OK);
+    dropDocument(window, "QP-011", "Purchasing and Supplier Approval");
+    messages().expect(gone, MsgAnswer::OK);
+    dropUser(window, "listviewUsers", "Tom Okafor");
+    messages().expect(gone, MsgAnswer::OK);
+    dropUser(window, "ListViewVirtual", "Tom Okafor");
+    EXPECT_TRUE(messages().done());
+    EXPECT_EQ((QList<QStringList>{texts(list(window, "ListViewDocs")),
+                                  texts(list(window, "listviewUsers")),
+                                  texts(list(window, "ListViewVirtual"))}),
+              shown);
+    EXPECT_EQ(soundness(), "ok");
+}
+
 TEST_F(ManualWindow, StepsAndFindsThroughTheBrowseRows)
 {
     frmManual *window = open("Employee Safety Handbook");

@@ -265,6 +265,32 @@ TEST_F(UserWindow, ReturnsTheShownUsersCopyAfterTheListMovedToAnotherUser)
     EXPECT_EQ(tree->topLevelItemCount(), 0);
 }
 
+// Two programs on one file: the user shown here is deleted in the other. No document or manual
+// handed to the window is released to the user, nor is the user made an owner or approver:
+// each is refused once, in plain words, and no list gains a row.
+TEST_F(UserWindow, AUserAnotherProgramDeletedIsGivenNothing)
+{
+    addDocument("D1");
+    addManual("M1", "Quality Manual", {"D1"});
+    open(bob);
+    loginAdmin()->User()->DeleteUser(bob);
+    const QString gone = QStringLiteral("This user no longer exists: it was deleted.");
+    for (const auto mode : {ReleaseCopyMode, PersonalListMode, OwnerMode, ApproverMode}) {
+        window->nAddMode = mode;
+        t.messages.expect(gone, MsgAnswer::OK);
+        window->AddToDocuments("D1", "Title D1");
+    }
+    for (const auto mode : {ReleaseCopyMode, PersonalListMode}) {
+        window->nAddMode = mode;
+        t.messages.expect(gone, MsgAnswer::OK);
+        window->AddToManuals("M1", "Quality Manual");
+    }
+    for (const char *list :
+         {"TreeViewCopies", "TreeViewVirtual", "listviewOwns", "ListViewApproves"})
+        EXPECT_EQ(field<QTreeWidget>(list)->topLevelItemCount(), 0) << list;
+    EXPECT_EQ(db.soundness(), "ok");
+}
+
 TEST_F(UserWindow, PropertiesShowWhatTheUserHoldsInACopy)
 {
     // Bob holds revision A of D1, whose current revision is B, and copy 3 of a manual.

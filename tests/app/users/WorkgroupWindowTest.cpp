@@ -2,6 +2,7 @@
 #include "app/users/frmWorkGroupMaintenance.h"
 #include "dataserver/vuvIvuUser.h"
 #include "outside/redoda/LoginProfile.h"
+#include "outside/redoda/WorkgroupList.h"
 #include "outside/redoda/riRozaVaroze.h"
 #include "platform/ui/TreeViewAdapter.h"
 #include "tests/app/users/UsersFixture.h"
@@ -209,6 +210,41 @@ TEST_F(WorkgroupWindow, MembersComeAndGo)
         EXPECT_EQ(groupOf(ed).toInt(), 0);
         EXPECT_EQ(names(w, "List2"), (QStringList{"Guest", "Rea"}));
     });
+}
+
+// Two programs on one file: workgroups and a user that the other program deletes while the
+// window is open. The rights of a workgroup that is gone and a member added to it are refused
+// once, in plain words, and the workgroup leaves the list; a user who is gone joins nothing.
+TEST_F(WorkgroupWindow, WhatAnotherProgramDeletedTakesNoMembersNorRights)
+{
+    loginAs("Admin");
+    open([this](frmWorkGroupMaintenance &w) {
+        const QString gone = QStringLiteral("This workgroup no longer exists: it was deleted.");
+        choose(w, "Editors");
+        loginAdmin()->DataServer()->Groups()->DeleteGroup(editors);
+        setRight(w, 2, true);
+        t.messages.expect(gone, MsgAnswer::OK);
+        choose(w, "Readers");
+        EXPECT_EQ(combo(w)->currentText(), "Readers");
+        EXPECT_EQ(combo(w)->findText("Editors"), -1);
+        EXPECT_EQ(names(w, "List2"), QStringList{"Rea"});
+
+        loginAdmin()->DataServer()->Groups()->DeleteGroup(readers);
+        pick(w, "List1", "Guest");
+        t.messages.expect(gone, MsgAnswer::OK);
+        click(w, "Command1_0");
+        EXPECT_EQ(combo(w)->findText("Readers"), -1);
+        EXPECT_EQ(combo(w)->currentText(), "SuperUser (All permissions)");
+        EXPECT_EQ(names(w, "List2"), QStringList{"Admin"});
+
+        loginAdmin()->User()->DeleteUser(guest);
+        pick(w, "List1", "Guest");
+        t.messages.expect("This user no longer exists: it was deleted.", MsgAnswer::OK);
+        click(w, "Command1_0");
+        EXPECT_EQ(names(w, "List2"), QStringList{"Admin"});
+    });
+    EXPECT_TRUE(t.messages.done());
+    EXPECT_EQ(db.soundness(), "ok");
 }
 
 TEST_F(WorkgroupWindow, OnlyForSuperUsers)

@@ -4,14 +4,17 @@
 #include "dataserver/vuvIVU.h"
 #include "outside/redoda/LoginProfile.h"
 #include "outside/redoda/riRozaVaroze.h"
+#include "platform/data/Connection.h"
 #include "platform/data/Recordset.h"
 #include "platform/data/Value.h"
 #include "platform/ui/ListViewAdapter.h"
+#include "tests/support/TestDatabase.h"
 #include "tests/support/ui/DemoProgram.h"
 
 #include <QAction>
 #include <QTabWidget>
 #include <gtest/gtest.h>
+#include <memory>
 #include <stdexcept>
 
 /// A test of record windows on a copy of the demonstration database (DemoProgram), logged in
@@ -45,6 +48,19 @@ protected:
         return id("Documents", "DocumentID", "DocumentNumber", number);
     }
     QString userId(const QString &name) { return id("Users", "UserID", "UserName", name); }
+
+    /// The database file the program has open.
+    QString databasePath() { return program().cDatabasePath; }
+    /// A session of another program on the same file, logged in as `user`.
+    std::unique_ptr<vuvIVU> otherSession(const QString &user = QStringLiteral("Pat Sample"))
+    {
+        auto other = std::make_unique<vuvIVU>();
+        other->Login(user, {}, Connection::connectionString(databasePath()));
+        return other;
+    }
+    /// The file's integrity check and the rows that hang on what is gone
+    /// (TestDatabase::soundness): "ok" for a sound file.
+    QString soundness() { return TestDatabase::soundness(databasePath()); }
 
     template <typename T> static T *child(QWidget *window, const char *name)
     {
