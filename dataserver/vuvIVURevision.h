@@ -147,6 +147,13 @@ public:
     /// kept; others are refused with LoginProfile::AccessDenied.
     void SaveApprovalNotes(const QString &Notes, const QString &UserID, qint32 RevID);
 
+    /// Refuses a command of the revision road on `rs` (EngineError::WriteConflict) when the
+    /// stored revision's status or routing position is no longer the one `rs` read: another
+    /// session routed, decided or set it current since. A revision that is gone is refused with
+    /// EngineError::RecordDeleted. Each command of the road checks it in its own transaction;
+    /// a caller whose own test of a command fails asks it to tell why.
+    void requireStateAsRead(Recordset &rs, const QString &source) const;
+
     /// Makes the revision on the current row of `rsRevision` the current revision of its
     /// document. `rsDocuments` must contain the document (else error 40, nothing changed);
     /// when it is null the document's row is opened into it. Every other current revision of
@@ -192,11 +199,6 @@ private:
     void requireDecisionRight(Recordset &rsrevisions, const QString &CurrentUserID,
                               const QString &approverId, const QString &source);
     void requireSetCurrentRight(const QString &documentId);
-    /// Refuses a command of the revision road on `rs` (EngineError::WriteConflict) when the
-    /// stored revision's status or routing position is no longer the one `rs` read: another
-    /// session routed, decided or set it current since. A revision that is gone is refused with
-    /// EngineError::RecordDeleted.
-    void requireStateAsRead(Recordset &rs, const QString &source) const;
     /// The users' words for a revision and for a document.
     QString revisionWord() const;
     QString documentWord() const;

@@ -282,11 +282,17 @@ void RevisionRecord::changeRoad(const std::function<void()> &change)
     }
 }
 
+void RevisionRecord::refuse(const QString &command) const
+{
+    session().Revision()->requireStateAsRead(*m_rs, command);
+    m_program.messages().beep();
+}
+
 void RevisionRecord::route()
 {
     const RevisionRoadState state = roadState();
     if (!CanRoute(state)) {
-        m_program.messages().beep();
+        refuse(QStringLiteral("RouteForApproval"));
         return;
     }
     const bool send = notification(
@@ -298,7 +304,7 @@ void RevisionRecord::route()
 void RevisionRecord::approve(const QString &approverId)
 {
     if (!canApproveFor(approverId)) {
-        m_program.messages().beep();
+        refuse(QStringLiteral("ApproveRevision"));
         return;
     }
     const bool send =
@@ -313,7 +319,7 @@ void RevisionRecord::approve(const QString &approverId)
 void RevisionRecord::reject(const QString &approverId)
 {
     if (!canApproveFor(approverId)) {
-        m_program.messages().beep();
+        refuse(QStringLiteral("RejectRevision"));
         return;
     }
     changeRoad([&] {

@@ -31,7 +31,7 @@ struct RevisionFields
 /// its approval list, saving what the window shows (with its questions about the revision's
 /// file), the approvers' notes, and the commands of the revision road. Every write goes through
 /// the data server, which checks the user's rights again; each command checks its own
-/// condition again when it runs and only beeps when it does not hold.
+/// condition again when it runs and refuses when it does not hold (see refuse()).
 ///
 /// Questions and messages go through the program's MessageService over `window`.
 class RevisionRecord
@@ -92,6 +92,11 @@ public:
     void approve(const QString &approverId);
     /// Rejects for `approverId`, notifying the revision's responsible user.
     void reject(const QString &approverId);
+
+    /// Refuses the command `command` of the revision road, whose condition does not hold: when
+    /// another user changed the revision's state since it was read, throws the data server's
+    /// refusal, which says so (vuvIVURevision::requireStateAsRead); otherwise only beeps.
+    void refuse(const QString &command) const;
 
 private:
     vuvIVU &session() const;

@@ -28,6 +28,8 @@
 namespace {
 
 const QString crlf = QStringLiteral("\r\n");
+/// The source of the refusals the command makes itself, as the data server's own.
+const QString SetCurrentSource = QStringLiteral("SetAsCurrentRevision");
 /// The source of the file errors the reports name.
 const QString fileErrorSource = QStringLiteral("Tessivo");
 
@@ -69,11 +71,16 @@ qint64 errorNumber(const std::exception &error)
     return 0;
 }
 
-/// True for a refusal by the data server: its own errors are numbered from appError(0).
+/// True for a refusal by the data server: its own errors, numbered from appError(0), and a
+/// change refused because another user changed or deleted what the command read.
 bool refusedByDataServer(const std::exception &error)
 {
     const auto *dataError = dynamic_cast<const DataError *>(&error);
-    return dataError && quint32(dataError->number()) - quint32(DataError::appError(0)) < 0x10000u;
+    if (!dataError)
+        return false;
+    const qint32 number = dataError->number();
+    return number == EngineError::WriteConflict || number == EngineError::RecordDeleted ||
+           quint32(number) - quint32(DataError::appError(0)) < 0x10000u;
 }
 
 QString errorSource(const std::exception &error)
@@ -168,17 +175,23 @@ SetCurrentRevision::Outcome SetCurrentRevision::run()
         return Outcome::Stopped;
     }
     const ReturnTo returnTo(*m_docs, bookmark);
-    const QString documentLocation = fieldText(m_docs->value(QStringLiteral("Location")));
-    const QVariant currentRevId = m_docs->value(QStringLiteral("CurrentRevID"));
+    // The document's file and current revision as stored now: the document window's rows may
+    // have been read before another user changed them.
+    const auto document = session().Document()->Record(m_revision.DocumentID());
+    if (document->RecordCount() == 0)
+        return refused(recordGone(QStringLiteral("document"), SetCurrentSource));
+    m_documentLocation = fieldText(document->value(QStringLiteral("Location")));
+    const QVariant currentRevId = document->value(QStringLiteral("CurrentRevID"));
+    document->Close();
     // A revision that is current already replaces nothing.
     if (!isNull(currentRevId) && currentRevId.toInt() != m_revision.RevisionID())
-        keepReplacedFile(currentRevId.toInt(), documentLocation);
+        keepReplacedFile(currentRevId.toInt(), m_documentLocation);
 
     if (!revisionLocation.isEmpty()) {
-        if (documentLocation.isEmpty())
+        if (m_documentLocation.isEmpty())
             chooseDocumentLocation(revisionLocation);
-        else if (!files::isSameFile(documentLocation, revisionLocation) &&
-                 !prepareCopy(revisionLocation, documentLocation))
+        else if (!files::isSameFile(m_documentLocation, revisionLocation) &&
+                 !prepareCopy(revisionLocation, m_documentLocation))
             return Outcome::Stopped;
     }
 
@@ -282,6 +295,26 @@ bool SetCurrentRevision::prepareCopy(const QString &revisionLocation,
     }
 }
 
+void SetCurrentRevision::requireLocationAsRead() const
+{
+    // The file step was prepared for the location read: another one stored since would leave
+    // the document's file and its current revision apart.
+    const QString stored =
+        fieldText(session().Document()->Value(m_revision.DocumentID(), QStringLiteral("Location")));
+    if (stored != m_documentLocation)
+        throw DataError(EngineError::WriteConflict, SetCurrentSource,
+                        QStringLiteral("Another user changed the location of this document's "
+                                       "file since it was read: nothing was done."));
+}
+
+SetCurrentRevision::Outcome SetCurrentRevision::refused(const std::exception &error) const
+{
+    report(DatabaseErrorReport(QStringLiteral("ZAD Error Occured : Database Changes while "
+                                              "setting a current revision failed"),
+                               errorSource(error), ErrorDescription(error), errorNumber(error)));
+    return refusedByDataServer(error) ? Outcome::Refused : Outcome::Stopped;
+}
+
 SetCurrentRevision::Outcome SetCurrentRevision::recordChange(bool send)
 {
     Recordset &rs = *m_revision.rs();
@@ -289,37 +322,38 @@ SetCurrentRevision::Outcome SetCurrentRevision::recordChange(bool send)
     const qint32 revisionId = m_revision.RevisionID();
     const QString revisionLocation = fieldText(rs.value(QStringLiteral("Location")));
     const QString target = m_placement ? m_placement->target() : QString();
+    bool committing = false;
     try {
         session().Revision()->SetAsCurrentRevision(rs, m_docs, send, [&] {
+            requireLocationAsRead();
             if (!m_newDocumentLocation.isEmpty())
                 session().Document()->SetValue(documentId, QStringLiteral("Location"),
                                                m_newDocumentLocation);
-            if (!m_placement)
-                return;
-            reached(1);
-            m_placement->putInPlace();
-            reached(2);
+            if (m_placement) {
+                reached(1);
+                m_placement->putInPlace();
+                reached(2);
+            }
+            committing = true;
         });
     } catch (const std::exception &error) {
         // A notice that could not be sent fails after the change was committed: it stands.
+        // A revision another user made current meanwhile is not this command's change.
         const bool committed =
+            committing &&
             session().Document()->Value(documentId, QStringLiteral("CurrentRevID")).toInt() ==
-            revisionId;
+                revisionId;
         if (committed && m_placement)
             m_placement->finish();
         m_placement.reset(); // not committed: the old file goes back
-        if (!committed && dynamic_cast<const FileError *>(&error))
+        if (!committed && dynamic_cast<const FileError *>(&error)) {
             reportFileError(
                 QStringLiteral("ZAD Error Occured : Copying New Revision to Document Location"),
                 revisionLocation, target, error);
-        else
-            report(DatabaseErrorReport(
-                QStringLiteral("ZAD Error Occured : Database Changes while setting a current "
-                               "revision failed"),
-                errorSource(error), ErrorDescription(error), errorNumber(error)));
-        if (committed)
-            return Outcome::Made;
-        return refusedByDataServer(error) ? Outcome::Refused : Outcome::Stopped;
+            return Outcome::Stopped;
+        }
+        const Outcome outcome = refused(error);
+        return committed ? Outcome::Made : outcome;
     }
     if (m_placement) {
         reached(3);

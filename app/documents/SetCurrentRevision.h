@@ -18,7 +18,11 @@ class JournaledReplacement;
 
 /// "Set as Current Revision" of the revision window, without the window: the revision that
 /// `revision` holds becomes the current revision of its document, whose row is found in the
-/// recordset of the document window `document`.
+/// recordset of the document window `document`. The document's file location and current
+/// revision are read from its stored row, not from that window's rows, which may be older;
+/// the location is read again in the data server's transaction, and a location another user
+/// changed meanwhile refuses the change. Every refusal is told once, by the database-error
+/// report.
 ///
 /// On the way it may keep the document's present file under a new name for the revision being
 /// replaced, and it puts the revision's file in the document's place (or, for a document
@@ -80,6 +84,12 @@ private:
     /// Has the data server make the change, with the prepared copy put in place inside its
     /// transaction; a failure is told.
     Outcome recordChange(bool send);
+    /// Refuses the change (EngineError::WriteConflict) when the document's location stored
+    /// now is not the one the file step was prepared for. Runs in the change's transaction.
+    void requireLocationAsRead() const;
+    /// Tells the database error `error` (the database-error report) and returns how the
+    /// command ended with it: Refused for a refusal of the data server, else Stopped.
+    Outcome refused(const std::exception &error) const;
     /// A path the user chooses in the save file chooser; empty on Cancel.
     QString browseSaveFile() const;
     void report(const QString &text) const;
@@ -96,5 +106,7 @@ private:
     DocumentForm *m_document;
     std::shared_ptr<Recordset> m_docs;
     std::unique_ptr<files::JournaledReplacement> m_placement;
+    /// The document's location as stored when the command read it.
+    QString m_documentLocation;
     QString m_newDocumentLocation;
 };

@@ -532,17 +532,22 @@ void frmRevision::DoSetCurrentRevision()
     if (!m_record.exists())
         return;
     if (!CanSetCurrent(m_record.roadState())) {
-        m_program.messages().beep();
+        roadCommand([this] { m_record.refuse(QStringLiteral("SetAsCurrentRevision")); });
         return;
     }
     // The data server stamps today's date; the reload's save keeps it.
+    const QString dateShown = dateEffective->text();
     dateEffective->setDate(rt::now().date());
     const QString documentId = m_record.DocumentID();
     const qint32 revisionId = m_record.RevisionID();
     SetCurrentRevision setCurrent(m_program, this, m_record, documentForm());
-    // After a refusal both windows show what the database holds.
-    if (setCurrent.run() == SetCurrentRevision::Outcome::Stopped)
+    const SetCurrentRevision::Outcome outcome = setCurrent.run();
+    if (outcome == SetCurrentRevision::Outcome::Stopped)
         return;
+    // After a refusal both windows show what the database holds. The revision did not become
+    // current: the date is the one shown before, which is no edit to store.
+    if (outcome == SetCurrentRevision::Outcome::Refused)
+        dateEffective->setText(dateShown);
     if (DocumentForm *document = documentForm())
         document->LoadDocInfo(documentId);
     SetupRevForm(revisionId);

@@ -11,6 +11,7 @@
 #include "outside/redoda/DataConfig.h"
 #include "outside/redoda/LoginProfile.h"
 #include "outside/redoda/riRozaVaroze.h"
+#include "platform/data/DataError.h"
 #include "platform/data/Value.h"
 #include "platform/files/FileOps.h"
 #include "platform/files/PathParts.h"
@@ -215,9 +216,18 @@ void frmWizNewRev::CreateRevision()
         location = documentLocation();
     }
     vuvIVU &zad = *program().oZAD;
-    id = zad.Revision()->Add(docid, txtRevisionLabel->text(), txtRevUser1->text(),
-                             txtRevUser2->text(), txtChangeDescription->toPlainText(), location,
-                             false, zad.DataServer()->Profile()->UserID(), {});
+    try {
+        id = zad.Revision()->Add(docid, txtRevisionLabel->text(), txtRevUser1->text(),
+                                 txtRevUser2->text(), txtChangeDescription->toPlainText(), location,
+                                 false, zad.DataServer()->Profile()->UserID(), {});
+    } catch (const DataError &error) {
+        if (error.number() != EngineError::RecordDeleted)
+            throw;
+        // Another user deleted the document: there is nothing left to make a revision of.
+        program().messages().inform(error.description(), MsgIcon::Exclamation, this);
+        Canceled();
+        return;
+    }
     accept();
 }
 

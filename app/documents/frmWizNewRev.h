@@ -15,7 +15,8 @@ class QRadioButton;
 /// Finish (or Next on the last panel) makes the working copy where asked (a complete copy put
 /// in place at once; never a copy of the file onto itself) and creates the revision, being
 /// revised, with the logged-in user responsible; its RevisionID goes to `id`. A failed copy or
-/// a refused revision is told and the wizard stays open. Cancel, Escape and the close box set
+/// a refused revision is told and the wizard stays open; a document that another user deleted
+/// meanwhile is told and ends the wizard as Cancel does. Cancel, Escape and the close box set
 /// `Cancel`. Run by ShowNewRevisionWizard, which calls Start.
 class frmWizNewRev : public WizardDialog
 {

@@ -6,7 +6,9 @@
 #include "app/documents/frmWizNewDoc.h"
 #include "app/documents/frmWizNewRev.h"
 #include "dataserver/vuvIvuDocument.h"
+#include "platform/data/Connection.h"
 #include "platform/ui/RecordsetTableModel.h"
+#include "tests/support/TestDatabase.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -349,6 +351,24 @@ TEST_F(NewRevisionWizard, CopyOntoTheDocumentsOwnFileIsRefusedAndNothingMade)
     QFile file(dir.filePath("procedure.txt"));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), "the procedure");
+}
+
+// Two programs on one file: the document is deleted in the other while the wizard is open.
+// Finish says so once and ends the wizard, which makes nothing.
+TEST_F(NewRevisionWizard, ADocumentAnotherProgramDeletedEndsTheWizardWithNothingMade)
+{
+    EXPECT_EQ(run([&](WizardDialog &w) {
+                  vuvIVU other;
+                  other.Login("Pat Sample", {},
+                              Connection::connectionString(program().cDatabasePath));
+                  other.Document()->Delete(document, true);
+                  messages().expect("This document no longer exists: it was deleted.");
+                  press(w, wbFinish);
+                  EXPECT_FALSE(w.isVisible());
+              }),
+              0);
+    EXPECT_TRUE(messages().done());
+    EXPECT_EQ(TestDatabase::soundness(program().cDatabasePath), "ok");
 }
 
 TEST_F(NewRevisionWizard, EditingTheDocumentsFileUsesIt)

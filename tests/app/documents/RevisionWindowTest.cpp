@@ -437,9 +437,15 @@ TEST_F(RevisionWindow, TheRoadActsOnTheRevisionAsAnotherSessionLeftIt)
     const auto stored = other.Revision()->GetRevRS(revB);
     other.Revision()->RouteForApproval(*stored, false);
     stored->Update();
-    // The menu reads the revision again: it is routed already.
+    // The menu reads the revision again: it is routed already. A tool left enabled by a menu
+    // opened before says what happened, and the window shows the revision as it now stands;
+    // clicked again it only beeps, as a tool that does not apply.
     EXPECT_FALSE(enabled(w, "bndRevision", "Route Revision for Approval"));
     tool(w, "bndRevision", "Route Revision for Approval")->setEnabled(true);
+    t.messages.expect("Another user changed the state of this revision since it was read");
+    click(w, "bndRevision", "Route Revision for Approval");
+    EXPECT_TRUE(t.messages.done());
+    EXPECT_EQ(control<QLabel>(w, "lblStatus")->text(), "Awaiting Approval from Ann");
     click(w, "bndRevision", "Route Revision for Approval");
     EXPECT_EQ(t.messages.beeps(), 1);
     EXPECT_EQ(state(), "3/1");
@@ -611,15 +617,132 @@ TEST_F(SetCurrent, ARefusalIsToldAndBothWindowsShowTheDatabaseAgain)
     t.messages
         .expect("There is no file location specified", MsgAnswer::Yes,
                 [&] { db.execute("DELETE FROM Owners WHERE DocumentID = 'DOC1'"); })
-        .expect("You do not have the right to set the current revision of this document")
-        .expect("You do not have the right to edit the revision's effective date");
+        .expect("You do not have the right to set the current revision of this document");
     setCurrent();
     expectApproved();
     EXPECT_EQ(document->docInfoLoads, QStringList{"DOC1"});
     EXPECT_FALSE(control<QLineEdit>(window, "txtRevisionLevel")->isEnabled());
+    // The date the command stamped went with its refusal: nothing more is asked or stored.
+    window->close();
     EXPECT_TRUE(t.messages.done());
-    // The stamped date stays in the field; closing would try to save it once more.
-    control<NullableDateEdit>(window, "dateEffective")->clear();
+    EXPECT_TRUE(
+        isNull(db.scalar("SELECT EffectiveDate FROM Revisions WHERE RevisionID = ?", {revB})));
+}
+
+// Two programs on one file: the document window's list was read before another user gave the
+// document its file, or moved it. The command takes the location as stored: it asks nothing
+// about a location the document has, and the revision's file goes where the stored row says.
+TEST_F(SetCurrent, TheRevisionsFileGoesWhereTheStoredRowSays)
+{
+    db.execute("UPDATE Documents SET Location = NULL");
+    login("Olga");
+    window = open();
+    db.execute("UPDATE Documents SET Location = ?", {docFile});
+    setCurrent();
+    EXPECT_TRUE(t.messages.done());
+    EXPECT_EQ(read(docFile), "B");
+    EXPECT_EQ(documentState(), "12/B");
+    EXPECT_EQ(db.soundness(), "ok");
+}
+
+TEST_F(SetCurrent, TheRevisionsFileGoesWhereAnotherUserMovedTheDocumentsFile)
+{
+    const QString moved = file("moved.txt");
+    write(moved, "A");
+    db.execute("UPDATE Documents SET Location = ?", {moved});
+    setCurrent();
+    EXPECT_TRUE(t.messages.done());
+    EXPECT_EQ(read(moved), "B");
+    EXPECT_EQ(read(docFile), "A");
+    EXPECT_EQ(documentState(), "12/B");
+}
+
+// The location changed by another user while the command asks its questions: the file step
+// prepared for the old place would leave the document's file and its current revision apart,
+// so the change is refused, told once, and nothing is done.
+TEST_F(SetCurrent, ALocationChangedWhileTheCommandAsksIsRefusedAndNothingIsDone)
+{
+    // The replaced revision's file is the document's: the command offers to keep it.
+    db.execute("UPDATE Revisions SET Location = NULL WHERE RevisionID = ?", {revA});
+    const QString moved = file("moved.txt");
+    write(moved, "M");
+    login("Olga");
+    window = open();
+    t.messages
+        .expect("Would you like to save a copy of the old revision", MsgAnswer::No,
+                [&] { db.execute("UPDATE Documents SET Location = ?", {moved}); })
+        .expect("ZAD Error Occured : Database Changes while setting a current revision "
+                "failed\r\n\r\nSource:      SetAsCurrentRevision\r\n\r\nDescription :Another "
+                "user changed the location of this document's file");
+    setCurrent();
+    expectApproved();
+    EXPECT_EQ(read(docFile), "A");
+    EXPECT_EQ(read(moved), "M");
+    EXPECT_EQ(QDir(db.folder()).entryList({"*.txt.*"}, QDir::Files), QStringList());
+    window->close();
+    EXPECT_TRUE(t.messages.done());
+}
+
+// Two programs on one file: another user made the revision current since the window read it.
+// The command says so instead of only beeping, and changes nothing.
+TEST_F(SetCurrent, ARevisionAnotherUserMadeCurrentIsToldNotBeeped)
+{
+    vuvIVU other;
+    other.Login("Olga", "", db.connectionString());
+    std::shared_ptr<Recordset> docs;
+    other.Revision()->SetAsCurrentRevision(*other.Revision()->GetRevRS(revB), docs, false);
+    t.messages.expect("Another user changed the state of this revision since it was read");
+    setCurrent();
+    EXPECT_TRUE(t.messages.done());
+    EXPECT_EQ(t.messages.beeps(), 0);
+    EXPECT_EQ(read(docFile), "A");
+    EXPECT_TRUE(control<QLabel>(window, "lblStatus")->text().startsWith("Current"));
+}
+
+// Two programs on one file: another user makes the revision current while this command asks.
+// Its user is told once, by the database-error report: the command does not count as made, it
+// puts no file in place, and its stamped date is no edit that a later save would be refused.
+TEST_F(SetCurrent, TheLoserOfARaceIsToldOnce)
+{
+    db.execute("UPDATE Revisions SET Location = NULL WHERE RevisionID = ?", {revA});
+    login("Olga");
+    window = open();
+    vuvIVU other;
+    other.Login("Olga", "", db.connectionString());
+    const auto winsTheRace = [&] {
+        std::shared_ptr<Recordset> docs;
+        other.Revision()->SetAsCurrentRevision(*other.Revision()->GetRevRS(revB), docs, false);
+    };
+    t.messages
+        .expect("Would you like to save a copy of the old revision", MsgAnswer::No, winsTheRace)
+        .expect("ZAD Error Occured : Database Changes while setting a current revision "
+                "failed\r\n\r\nSource:      SetAsCurrentRevision\r\n\r\nDescription :Another "
+                "user changed the state of this revision");
+    setCurrent();
+    EXPECT_EQ(documentState(), "12/B");
+    EXPECT_EQ(read(docFile), "A");
+    EXPECT_EQ(document->docInfoLoads, QStringList{"DOC1"});
+    EXPECT_TRUE(control<QLabel>(window, "lblStatus")->text().startsWith("Current"));
+    window->close();
+    EXPECT_TRUE(t.messages.done());
+    EXPECT_EQ(db.soundness(), "ok");
+}
+
+TEST_F(SetCurrent, ARaceLostDoesNotCountAsMade)
+{
+    window->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    RevisionRecord record(t.program(), nullptr);
+    record.load(revB);
+    vuvIVU other;
+    other.Login("Olga", "", db.connectionString());
+    std::shared_ptr<Recordset> docs;
+    other.Revision()->SetAsCurrentRevision(*other.Revision()->GetRevRS(revB), docs, false);
+    t.messages.expect("ZAD Error Occured : Database Changes while setting a current revision");
+    SetCurrentRevision command(t.program(), nullptr, record, document);
+    EXPECT_EQ(command.run(), SetCurrentRevision::Outcome::Refused);
+    EXPECT_EQ(read(docFile), "A");
+    EXPECT_EQ(QDir(db.folder()).entryList({"doc.txt.*"}, QDir::Files), QStringList());
 }
 
 TEST_F(SetCurrent, AMissingDocumentFileIsCopiedAndReportedWithoutTheChange)
