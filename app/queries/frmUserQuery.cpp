@@ -536,7 +536,8 @@ void frmUserQuery::cmdSaveClick()
         saveAs();
         return;
     }
-    if (!m_changed || SaveControls(m_shownId))
+    // Stored, the query is one Apply hands over.
+    if (storeShown())
         SetEditMode(false);
 }
 
