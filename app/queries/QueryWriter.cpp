@@ -248,11 +248,30 @@ std::optional<qint32> QueryWriter::chosenWorkgroup() const
     return ComboWorkgroups->currentData().toInt();
 }
 
-QString QueryWriter::criteriaProblem() const
+QueryWriter::Refusal QueryWriter::criteriaProblem() const
 {
     if (chosenAvailability() == 2 && !chosenWorkgroup())
-        return QStringLiteral("Please choose the workgroup this Query is available to.");
+        return {QStringLiteral("Please choose the workgroup this Query is available to."),
+                ComboWorkgroups};
     return {};
+}
+
+bool QueryWriter::criteriaRefused()
+{
+    const Refusal refusal = criteriaProblem();
+    if (refusal.message.isEmpty())
+        return false;
+    m_program.messages().inform(refusal.message, MsgIcon::Exclamation, this);
+    if (!refusal.control)
+        return true;
+    for (QWidget *page = refusal.control; page; page = page->parentWidget()) {
+        if (SSTab1->indexOf(page) >= 0) {
+            SSTab1->setCurrentWidget(page);
+            break;
+        }
+    }
+    SelectAllText(refusal.control);
+    return true;
 }
 
 QComboBox *QueryWriter::operatorList(const QString &name, const QString &field)
@@ -391,11 +410,8 @@ bool QueryWriter::SaveCriteria()
 {
     if (!oQuery)
         return true;
-    const QString problem = criteriaProblem();
-    if (!problem.isEmpty()) {
-        m_program.messages().inform(problem, MsgIcon::Exclamation, this);
+    if (criteriaRefused())
         return false;
-    }
     writeCriteria(*oQuery);
     storeQuery(*oQuery);
     bChanged = false;
@@ -504,11 +520,8 @@ void QueryWriter::cmdSaveAsClick()
             showAvailability(available);
     });
     showAvailability(0);
-    const QString problem = criteriaProblem();
-    if (!problem.isEmpty()) {
-        m_program.messages().inform(problem, MsgIcon::Exclamation, this);
+    if (criteriaRefused())
         return;
-    }
     std::unique_ptr<clsQuery> query = createQuery();
     query->SetQueryValue(QStringLiteral("QueryName"), name);
     writeCriteria(*query);

@@ -72,18 +72,21 @@ NullableDateEdit *dateBox(const QString &name, const QString &field)
     return date;
 }
 
+/// Why the text of `box`, a number or date box named `name` for the user, cannot be stored as
+/// typed; "" when it can.
+QString boxProblem(const QLineEdit *box, const QString &name)
+{
+    const QString text = box->text().trimmed();
+    if (holdsUnreadableDate(box))
+        return notADate(name, text);
+    if (!qobject_cast<const NullableDateEdit *>(box) && !text.isEmpty() && !isNumberText(text))
+        return notANumber(name, text);
+    return {};
+}
+
 QString numbered(const char *name, int n)
 {
     return QLatin1String(name) + QLatin1Char('_') + QString::number(n);
-}
-
-/// The text of a box that counts as its value: a date box's text that names no date, and a
-/// number box's text that is no number, count as nothing.
-bool holdsValue(const QLineEdit *box)
-{
-    if (const auto *date = qobject_cast<const NullableDateEdit *>(box))
-        return date->date().has_value();
-    return isNumberText(box->text());
 }
 
 } // namespace
@@ -303,7 +306,7 @@ void frmUserQuery::addFieldRow(const UserFieldRow &row)
         }
         numtxtCategory.append(first);
         numtxtCategoryUpper.append(upper);
-        m_ranges.append(std::pair<QLineEdit *, QLineEdit *>(first, upper));
+        m_ranges.append({row.caption, first, upper});
         value = first;
         break;
     }
@@ -314,7 +317,7 @@ void frmUserQuery::addFieldRow(const UserFieldRow &row)
             connect(box, &QLineEdit::textChanged, this, &frmUserQuery::markChanged);
         dateCategory.append(first);
         dateCategoryUpper.append(upper);
-        m_ranges.append(std::pair<QLineEdit *, QLineEdit *>(first, upper));
+        m_ranges.append({row.caption, first, upper});
         value = first;
         break;
     }
@@ -429,20 +432,39 @@ bool frmUserQuery::tryStep(const QString &place, const std::function<void()> &st
     }
 }
 
+bool frmUserQuery::rangesRefused()
+{
+    for (const Range &range : m_ranges) {
+        QLineEdit *box = range.first;
+        QString problem = boxProblem(range.first, range.caption);
+        if (problem.isEmpty()) {
+            box = range.last;
+            problem = boxProblem(range.last, range.caption + QStringLiteral(" (last value)"));
+        }
+        // The query reads a range from its first value: a last one alone would be dropped.
+        if (problem.isEmpty() && range.first->text().trimmed().isEmpty() &&
+            !range.last->text().trimmed().isEmpty()) {
+            box = range.first;
+            problem = lastWithoutFirst(range.caption);
+        }
+        if (problem.isEmpty())
+            continue;
+        m_program.messages().inform(problem, MsgIcon::Exclamation, this);
+        pic->ensureWidgetVisible(box);
+        // The box left for this one is not checked again: the user was just told.
+        const QScopedValueRollback checking(m_checking, true);
+        SelectAllText(box);
+        return true;
+    }
+    return false;
+}
+
 bool frmUserQuery::SaveControls(qint32 id)
 {
+    if (rangesRefused())
+        return false;
     {
-        // What the boxes hold that no criterion can be is emptied, and so is a last value
-        // without a first one: the window then shows what is stored.
         const QScopedValueRollback loading(m_loading, true);
-        for (const auto &[first, last] : m_ranges) {
-            for (QLineEdit *box : {first, last}) {
-                if (!box->text().trimmed().isEmpty() && !holdsValue(box))
-                    box->clear();
-            }
-            if (first->text().trimmed().isEmpty())
-                last->clear();
-        }
         const int keywordLength = ColumnSize(queryTable, QStringLiteral("User00"));
         for (QWidget *control : comboCategory) {
             auto *combo = static_cast<QComboBox *>(control);
@@ -549,7 +571,7 @@ void frmUserQuery::saveAs()
                      QStringLiteral("Please enter a name for the copy of this Query:"),
                      *comboQueries, index > 0 ? comboQueries->itemText(index) : QString(),
                      ColumnSize(queryTable, QStringLiteral("QueryName")));
-    if (name.isEmpty())
+    if (name.isEmpty() || rangesRefused())
         return;
     QueryStore &store = *m_user->DataServer()->Query();
     qint32 target = 0;
