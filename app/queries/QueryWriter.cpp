@@ -165,11 +165,26 @@ void QueryWriter::addOptionsRow(QWidget *widget)
     m_options->setRowStretch(m_optionRows + 1, 0);
     m_options->addWidget(widget, m_optionRows++, 0, 1, 2);
     m_options->setRowStretch(m_optionRows + 1, 1);
+    closingButtonsLast();
 }
 
 void QueryWriter::addPage(QWidget *page, const QString &caption)
 {
     SSTab1->addTab(page, caption);
+    closingButtonsLast();
+}
+
+void QueryWriter::closingButtonsLast()
+{
+    // What the writers add comes after the closing buttons on Tab unless they move back to the
+    // end: after the last widget of the window's focus chain that takes the focus.
+    QWidget *previous = previousInFocusChain();
+    while (previous->focusPolicy() == Qt::NoFocus)
+        previous = previous->previousInFocusChain();
+    for (QWidget *button : {cmdTips, cmdOK, cmdCancel, cmdApply}) {
+        setTabOrder(previous, button);
+        previous = button;
+    }
 }
 
 void QueryWriter::loadLists()

@@ -167,6 +167,8 @@ protected:
 
 private:
     void buildControls();
+    /// Puts the closing buttons back at the end of the Tab order, after what a writer added.
+    void closingButtonsLast();
 
     /// Runs a command of the window: errors are shown, a second command meanwhile refused.
     void command(const std::function<void()> &work);

@@ -148,6 +148,8 @@ void frmUserQuery::buildControls()
     pic = new QScrollArea;
     pic->setObjectName(QStringLiteral("pic"));
     pic->setWidgetResizable(true);
+    // Tab goes from the criteria to the criteria; the area scrolls to the one it reaches.
+    pic->setFocusPolicy(Qt::NoFocus);
     pic->setWidget(picInner);
     pic->verticalScrollBar()->setObjectName(QStringLiteral("VScroll1"));
     pic->verticalScrollBar()->setSingleStep(8);
@@ -254,8 +256,14 @@ void frmUserQuery::User(UserServer &user)
     for (int i = 0; i < lblUser.size(); ++i)
         lblUser[i]->setText(config.Label(QLatin1String(textCriteria[i].field)) +
                             QLatin1String(textCriteria[i].after));
-    for (const UserFieldRow &row : userFieldRows(config))
-        addFieldRow(row);
+    // Made after the window's buttons, the rows are put back after the text criteria on Tab.
+    QWidget *previous = txt.last();
+    for (const UserFieldRow &row : userFieldRows(config)) {
+        for (QWidget *box : addFieldRow(row)) {
+            setTabOrder(previous, box);
+            previous = box;
+        }
+    }
     auto *rows = static_cast<QGridLayout *>(picInner->layout());
     rows->setRowStretch(rows->rowCount(), 1);
     for (QWidget *combo : comboCategory)
@@ -265,7 +273,7 @@ void frmUserQuery::User(UserServer &user)
     refreshControls();
 }
 
-void frmUserQuery::addFieldRow(const UserFieldRow &row)
+QList<QWidget *> frmUserQuery::addFieldRow(const UserFieldRow &row)
 {
     auto *rows = static_cast<QGridLayout *>(picInner->layout());
     const int r = rows->rowCount();
@@ -325,7 +333,7 @@ void frmUserQuery::addFieldRow(const UserFieldRow &row)
     label->setBuddy(value);
     if (!upper) {
         rows->addWidget(value, r, 1, 1, 3);
-        return;
+        return {value};
     }
     auto *to = new QLabel(tr("to"));
     to->setObjectName(numbered("lblAnd", n));
@@ -333,6 +341,7 @@ void frmUserQuery::addFieldRow(const UserFieldRow &row)
     rows->addWidget(value, r, 1);
     rows->addWidget(to, r, 2);
     rows->addWidget(upper, r, 3);
+    return {value, upper};
 }
 
 QList<ControlArray> frmUserQuery::criteria() const

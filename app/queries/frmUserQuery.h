@@ -66,7 +66,8 @@ protected:
 
 private:
     void buildControls();
-    void addFieldRow(const UserFieldRow &row);
+    /// Adds the row of a user field; returns its boxes, first to last.
+    QList<QWidget *> addFieldRow(const UserFieldRow &row);
     /// The seven criteria arrays.
     QList<ControlArray> criteria() const;
 

@@ -14,6 +14,7 @@
 #include "tests/support/ui/TestProgram.h"
 
 #include <QRadioButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <functional>
 
@@ -297,6 +298,29 @@ TEST_F(DocumentQueryWriter, ADateThatIsNoDateIsRefusedByNameAndNothingOfTheQuery
                   kept);
         EXPECT_EQ(selected(id), QStringList({"D2", "D3"}));
         click(w, "cmdReset");
+    }
+}
+
+TEST_F(DocumentQueryWriter, TabGoesThroughThePageShownBeforeTheClosingButtons)
+{
+    login();
+    frmDocumentQuery &w = writer();
+    newQuery(w, "Keys");
+    auto *tabs = control<QTabWidget>(w, "SSTab1");
+    const QStringList closing = {"cmdTips", "cmdOK", "cmdCancel", "cmdApply"};
+    const QStringList pages[] = {
+        QStringList({"OptionAvailableTo_0", "OptionAvailableTo_1", "OptionAvailableTo_2",
+                     "OptionDocType_0", "OptionDocType_1", "OptionDocType_2"}) +
+            closing,
+        QStringList({"Combo1_1", "txtfield_0", "Combo1_2", "txtfield_1", "Combo1_3",
+                     "cmbDepartment", "Combo1_4", "cmbCategory", "Combo1_5", "txtfield_2",
+                     "Combo1_6", "txtfield_3"}) +
+            closing,
+        QStringList({"combo2_3", "txtfield_4", "combo2_4", "dateBefore"}) + closing,
+    };
+    for (int page = 0; page < 3; ++page) {
+        tabs->setCurrentIndex(page);
+        EXPECT_EQ(tabOrder(w, tabs->tabBar()), pages[page]) << page;
     }
 }
 

@@ -244,6 +244,19 @@ TEST_F(UserQueryWriter, ARangeThatCannotBeReadIsRefusedByNameAndNothingOfTheQuer
     }
 }
 
+TEST_F(UserQueryWriter, TabGoesThroughTheCriteriaInTheOrderTheyAreShown)
+{
+    login();
+    frmUserQuery &w = writer();
+    newQuery(w, "Keys");
+    EXPECT_EQ(tabOrder(w, control<QWidget>(w, "comboQueries")),
+              QStringList({"cmdEditClear", "cmdSave", "cmdDeleteReset", "txt_0", "txt_1", "txt_2",
+                           "txt_3", "txtCategory_0", "comboCategory_1", "numtxtCategory_2",
+                           "numtxtCategoryUpper_2", "dateCategory_3", "dateCategoryUpper_3",
+                           "OptionAvailableTo_0", "OptionAvailableTo_1", "cmdTips", "cmdOK",
+                           "cmdCancel", "cmdApply"}));
+}
+
 TEST_F(UserQueryWriter, EditsAreStoredIntoTheQueryShownWhenTheUserLeavesIt)
 {
     login();
