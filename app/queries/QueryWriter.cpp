@@ -382,8 +382,7 @@ void QueryWriter::showQuery(qint32 id)
         query = fetchQuery(id);
         if (query->id() != id)
             throw DataError(EngineError::NoCurrentRecord, QStringLiteral("QueryWriter.Setup"),
-                            QStringLiteral("This Query no longer exists; another user may have "
-                                           "deleted it."));
+                            queryGoneMessage());
     }
     oQuery = std::move(query);
     {

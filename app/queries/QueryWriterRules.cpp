@@ -111,3 +111,8 @@ QString lastWithoutFirst(const QString &box)
                           "too, or empty the last one.")
         .arg(box);
 }
+
+QString queryGoneMessage()
+{
+    return QStringLiteral("This Query no longer exists; another user may have deleted it.");
+}

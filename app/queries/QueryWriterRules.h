@@ -130,3 +130,6 @@ QString notANumber(const QString &box, const QString &text);
 /// The last value of the range `box` typed without its first one, which the query would not
 /// read.
 QString lastWithoutFirst(const QString &box);
+
+/// The message telling that the stored query shown or chosen is gone.
+QString queryGoneMessage();

@@ -393,6 +393,17 @@ void frmUserQuery::loadSelected()
         return;
     if (id > 0) {
         const std::shared_ptr<Recordset> row = m_user->DataServer()->Query()->GetQuery(id);
+        if (row->RecordCount() == 0) {
+            // Another user deleted it: the list is read again and shows its first query.
+            row->Close();
+            done = true;
+            m_shownId = 0;
+            m_shownIndex = -1;
+            m_changed = false;
+            m_program.messages().inform(queryGoneMessage(), MsgIcon::Exclamation, this);
+            renewList(0);
+            return;
+        }
         clsUserQuery query;
         query.LoadQuery(*row);
         row->Close();

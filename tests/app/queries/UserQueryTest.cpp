@@ -287,6 +287,30 @@ TEST_F(UserQueryWriter, EditsAreStoredIntoTheQueryShownWhenTheUserLeavesIt)
     EXPECT_TRUE(opener->handed.isEmpty()); // Cancel hands nothing over
 }
 
+TEST_F(UserQueryWriter, AQueryAnotherUserDeletedGivesWayToTheFirstOneOnReset)
+{
+    login();
+    frmUserQuery &w = writer();
+    const qint32 id = newQuery(w, "Gone");
+    type(w, "txt_2", "Boss");
+    db.execute("DELETE FROM UserQueries WHERE QueryID = ?", {id});
+    const int readBefore = opener->queryListsRead;
+
+    // Its edits cannot be stored; Reset drops them and leaves the query.
+    t.messages.expect("frmUserQuery.SaveControls", MsgAnswer::Abort);
+    click(w, "cmdSave");
+    EXPECT_EQ(shown(w), id);
+    t.messages.expect("This Query no longer exists; another user may have deleted it.");
+    click(w, "cmdDeleteReset");
+    auto *list = control<QComboBox>(w, "comboQueries");
+    EXPECT_EQ(list->findData(id), -1);
+    EXPECT_EQ(list->currentIndex(), 0);
+    EXPECT_EQ(opener->queryListsRead, readBefore + 1);
+    click(w, "cmdCancel");
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_TRUE(t.messages.done());
+}
+
 TEST_F(UserQueryWriter, SaveAsReplacesOnlyTheUsersOwnQueriesAfterAsking)
 {
     const int group = db.addGroup("Staff", {urCreateNewUserQuery});
