@@ -333,10 +333,11 @@ void frmWorkGroupMaintenance::AddUserToGroup()
         m_program.messages().beep();
         return;
     case MemberChange::AskToMove:
+        // The workgroup as the window shows it: another program may have deleted it since.
         if (m_program.messages().ask(QStringLiteral("Are you sure you want to move ") +
                                          user->text() + QStringLiteral(" from ") +
                                          name(current.toInt()) + QStringLiteral(" into ") +
-                                         name(m_shownGroup) + QStringLiteral("?"),
+                                         Combo1->currentText() + QStringLiteral("?"),
                                      MsgButtons::YesNo, MsgIcon::Question, this) != MsgAnswer::Yes)
             return;
         break;

@@ -247,6 +247,27 @@ TEST_F(WorkgroupWindow, WhatAnotherProgramDeletedTakesNoMembersNorRights)
     EXPECT_EQ(db.soundness(), "ok");
 }
 
+// Two programs on one file: a member of another workgroup is moved into the one shown after
+// the other program deleted it. The question names the workgroup as the window shows it; the
+// move is refused once and the member stays where it was.
+TEST_F(WorkgroupWindow, AMoveIntoAWorkgroupAnotherProgramDeletedAsksByTheNameShown)
+{
+    loginAs("Admin");
+    open([this](frmWorkGroupMaintenance &w) {
+        choose(w, "Editors");
+        loginAdmin()->DataServer()->Groups()->DeleteGroup(editors);
+        pick(w, "List1", "Rea");
+        t.messages.expect("Are you sure you want to move Rea from Readers into Editors?",
+                          MsgAnswer::Yes);
+        t.messages.expect("This workgroup no longer exists: it was deleted.", MsgAnswer::OK);
+        click(w, "Command1_0");
+        EXPECT_EQ(groupOf(rea).toInt(), readers);
+        EXPECT_EQ(combo(w)->findText("Editors"), -1);
+    });
+    EXPECT_TRUE(t.messages.done());
+    EXPECT_EQ(db.soundness(), "ok");
+}
+
 TEST_F(WorkgroupWindow, OnlyForSuperUsers)
 {
     // Right 52 lets a user change workgroups, not maintain them or make super users.
