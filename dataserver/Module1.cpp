@@ -14,10 +14,15 @@ void SetFieldValue(Recordset &rs, const QString &field, const QString &text)
     rs.setValue(field, text.isEmpty() ? nullValue() : QVariant(text));
 }
 
-void UpdateRow(Recordset &rs)
+void UpdateRow(Recordset &rs, const QVariantMap &valuesRead)
 {
+    QVariantMap stored;
+    for (auto value = valuesRead.cbegin(); value != valuesRead.cend(); ++value)
+        stored.insert(value.key(), value->typeId() == QMetaType::QString
+                                       ? textOrNull(value->toString())
+                                       : value.value());
     try {
-        rs.Update();
+        rs.Update(stored);
     } catch (...) {
         if (rs.isOpen() && rs.isEditing())
             rs.CancelUpdate();
@@ -54,4 +59,22 @@ void requireDocumentExists(Connection &db, const QString &DocumentID, const QStr
     if (!db.exists(QStringLiteral("SELECT 1 FROM Documents WHERE DocumentID = ?"), {DocumentID}))
         throw DataError(EngineError::RecordDeleted, source,
                         QStringLiteral("This document no longer exists: it was deleted."));
+}
+
+void requireManualExists(Connection &db, const QString &ManualID, const QString &source)
+{
+    if (!db.exists(QStringLiteral("SELECT 1 FROM Manuals WHERE ManualID = ?"), {ManualID}))
+        throw DataError(EngineError::RecordDeleted, source,
+                        QStringLiteral("This manual no longer exists: it was deleted."));
+}
+
+void resyncRow(Recordset &rs, const std::function<void()> &requireExists)
+{
+    try {
+        rs.Resync();
+    } catch (const DataError &error) {
+        if (error.number() == EngineError::RecordDeleted)
+            requireExists();
+        throw;
+    }
 }
