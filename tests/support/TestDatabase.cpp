@@ -96,3 +96,37 @@ QString TestDatabase::accessString(std::initializer_list<int> rights)
         access[right - 1] = QLatin1Char('1');
     return access;
 }
+
+QString TestDatabase::stateOf(const QString &path)
+{
+    const auto file = Connection::open(path);
+    const QString integrity = file->scalar(QStringLiteral("PRAGMA integrity_check")).toString();
+    if (integrity != QLatin1String("ok"))
+        return integrity;
+    // Each table with the rows of it that hang on a record that is gone.
+    static const std::pair<const char *, const char *> orphans[] = {
+        {"Owners", "DocumentID NOT IN (SELECT DocumentID FROM Documents) OR UserID NOT IN "
+                   "(SELECT UserID FROM Users)"},
+        {"Routing", "DocumentID NOT IN (SELECT DocumentID FROM Documents) OR UserID NOT IN "
+                    "(SELECT UserID FROM Users)"},
+        {"Revisions", "DocumentID NOT IN (SELECT DocumentID FROM Documents)"},
+        {"ApprovalRouting", "RevID NOT IN (SELECT RevisionID FROM Revisions)"},
+        {"ManualContents", "DocumentID NOT IN (SELECT DocumentID FROM Documents) OR ManualID NOT "
+                           "IN (SELECT ManualID FROM Manuals)"},
+        // A copy outside any manual has the ManualID "0".
+        {"Personals", "UserID NOT IN (SELECT UserID FROM Users) OR DocumentID NOT IN (SELECT "
+                      "DocumentID FROM Documents) OR (ManualID <> '0' AND ManualID NOT IN "
+                      "(SELECT ManualID FROM Manuals))"},
+        {"ZADProfiles", "UserID NOT IN (SELECT UserID FROM Users)"},
+    };
+    QStringList found;
+    for (const auto &[table, orphan] : orphans) {
+        const int count = file->scalar(QStringLiteral("SELECT count(*) FROM %1 WHERE %2")
+                                           .arg(QLatin1String(table), QLatin1String(orphan)))
+                              .toInt();
+        if (count > 0)
+            found << QStringLiteral("%1 rows of %2 hang on nothing")
+                         .arg(QString::number(count), QLatin1String(table));
+    }
+    return found.isEmpty() ? QStringLiteral("ok") : found.join(QStringLiteral("; "));
+}

@@ -38,6 +38,13 @@ public:
     /// The folder the file is in, for further files of a test.
     QString folder() const { return m_dir.path(); }
 
+    /// What is wrong with the database file `path`: "ok" for a file that passes its integrity
+    /// check and holds no row that hangs on a record that is gone (an owner, approver, revision,
+    /// approval, manual content, copy or profile of a document, manual, revision or user that
+    /// no longer exists); otherwise what was found.
+    static QString stateOf(const QString &path);
+    QString state() const { return stateOf(m_path); }
+
 private:
     QTemporaryDir m_dir;
     QString m_path;

@@ -2,16 +2,21 @@
 
 #include "app/common/Program.h"
 #include "dataserver/vuvIVU.h"
+#include "outside/redoda/DataConnection.h"
 #include "outside/redoda/LoginProfile.h"
 #include "outside/redoda/riRozaVaroze.h"
+#include "platform/data/Connection.h"
 #include "platform/data/Recordset.h"
 #include "platform/data/Value.h"
 #include "platform/ui/ListViewAdapter.h"
+#include "tests/support/TestDatabase.h"
 #include "tests/support/ui/DemoProgram.h"
 
 #include <QAction>
 #include <QTabWidget>
+#include <QWidget>
 #include <gtest/gtest.h>
+#include <memory>
 #include <stdexcept>
 
 /// A test of record windows on a copy of the demonstration database (DemoProgram), logged in
@@ -45,6 +50,32 @@ protected:
         return id("Documents", "DocumentID", "DocumentNumber", number);
     }
     QString userId(const QString &name) { return id("Users", "UserID", "UserName", name); }
+
+    /// Keeps the program running when the windows under test close (the program ends when no
+    /// window is left shown).
+    void keepProgramRunning()
+    {
+        auto *keeper = new QWidget;
+        keeper->setObjectName(QStringLiteral("keeper"));
+        program().windows().add(keeper);
+        keeper->show();
+    }
+
+    /// Another program on the same file, logged in as `user`.
+    std::unique_ptr<vuvIVU> otherSession(const QString &user)
+    {
+        auto other = std::make_unique<vuvIVU>();
+        other->Login(
+            user, QString(),
+            Connection::connectionString(session().DataServer()->Connection()->database()->path()));
+        return other;
+    }
+
+    /// What is wrong with the file (TestDatabase::stateOf); "ok" for a sound one.
+    QString fileState()
+    {
+        return TestDatabase::stateOf(session().DataServer()->Connection()->database()->path());
+    }
 
     template <typename T> static T *child(QWidget *window, const char *name)
     {
