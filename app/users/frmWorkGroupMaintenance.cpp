@@ -10,6 +10,7 @@
 #include "app/users/WorkgroupMembers.h"
 #include "dataserver/vuvIVU.h"
 #include "dataserver/vuvIvuUser.h"
+#include "outside/redoda/DataConnection.h"
 #include "outside/redoda/LoginProfile.h"
 #include "outside/redoda/WorkgroupList.h"
 #include "outside/redoda/riRozaVaroze.h"
@@ -17,6 +18,7 @@
 #include "outside/vavuvi/UserServer.h"
 #include "platform/data/DataError.h"
 #include "platform/data/Recordset.h"
+#include "platform/data/Transaction.h"
 #include "platform/data/Value.h"
 #include "platform/ui/CommandScope.h"
 #include "platform/ui/MessageService.h"
@@ -246,7 +248,8 @@ void frmWorkGroupMaintenance::LoadGroup(qint32 group)
         ShowRights(allRights(group == superUsers));
     } else {
         m_rightsEditable = true;
-        ShowRights(groups().Access(group));
+        m_loadedRights = groups().Access(group);
+        ShowRights(m_loadedRights);
     }
     m_shownGroup = group;
 }
@@ -255,7 +258,14 @@ void frmWorkGroupMaintenance::SaveGroupRights(qint32 group)
 {
     if (group <= viewOnly || !m_rights)
         return;
-    groups().SetAccess(group, m_rights->CollectRights());
+    const QString shown = m_rights->CollectRights();
+    if (shown == m_loadedRights)
+        return; // no right changed
+    // Only the rights the user changed are written over what is stored now.
+    Transaction transaction(*m_program.oZAD->DataServer()->Connection()->database());
+    groups().SetAccess(group, mergeRights(groups().Access(group), m_loadedRights, shown));
+    transaction.commit();
+    m_loadedRights = shown;
 }
 
 void frmWorkGroupMaintenance::ShowRights(const QString &access)
