@@ -378,17 +378,17 @@ protected:
 };
 
 // Two saves from one window (Next on the last user saves and stays; closing saves again)
-// keep the title another user stored in between.
+// keep the title another user stored since the window showed the user.
 TEST_F(UserWindowBesideAnother, TwoSavesFromOneWindowKeepWhatAnotherUserSaved)
 {
     open(carol);
     rows->MoveLast();
     window->LoadData(fieldText(rows->value("UserID")));
     const QString last = fieldText(rows->value("UserID"));
+    db.execute("UPDATE Users SET Title = 'Their title' WHERE UserID = ?", {last});
     type(*window, "txtAlias", "First save");
     trigger("Standard", "Next");
     ASSERT_EQ(stored("Alias", last), "First save");
-    db.execute("UPDATE Users SET Title = 'Their title' WHERE UserID = ?", {last});
     type(*window, "txtEmail", "second@example.com");
     window->close();
     EXPECT_EQ(stored("Title", last), "Their title");
