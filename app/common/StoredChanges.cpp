@@ -3,7 +3,6 @@
 #include "platform/data/DataError.h"
 #include "platform/data/Value.h"
 #include "platform/runtime/Runtime.h"
-#include "platform/ui/MessageService.h"
 
 #include <QDateTime>
 
@@ -75,8 +74,23 @@ DataError storedChangesRefusal(const DataError &refusal, const QStringList &conf
     return DataError(refusal.number(), refusal.source(), text);
 }
 
-bool closeLosingEdits(MessageService &messages, QWidget *window, const QString &refusal)
+bool saveAndTell(MessageService &messages, QWidget *window, MsgIcon icon, const RecordSave &save)
 {
+    QString refusal;
+    if (save(refusal))
+        return true;
+    if (!refusal.isEmpty())
+        messages.inform(refusal, icon, window);
+    return false;
+}
+
+bool saveBeforeClosing(MessageService &messages, QWidget *window, const RecordSave &save)
+{
+    QString refusal;
+    if (save(refusal))
+        return true;
+    if (refusal.isEmpty())
+        return false;
     const Message question{refusal + crlf + crlf +
                                QStringLiteral("Close the window and lose your changes?"),
                            MsgIcon::Exclamation,

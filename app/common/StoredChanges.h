@@ -1,12 +1,13 @@
 #pragma once
 
+#include "platform/ui/MessageService.h"
+
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
 #include <functional>
 
 class DataError;
-class MessageService;
 class QWidget;
 
 /// How a record window (document, manual, user, revision) stands against other users who change
@@ -38,6 +39,14 @@ DataError storedChangesRefusal(const DataError &refusal, const QStringList &conf
 /// A value as the refusal shows it: "(empty)" for none, Yes or No, dates as short dates.
 QString storedValueText(const QVariant &value);
 
-/// Asks, when a record window closes and its edits could not be saved, whether to close and
-/// lose them, with the refusal's text `refusal` in the one question. True for Yes.
-bool closeLosingEdits(MessageService &messages, QWidget *window, const QString &refusal);
+/// A record window's save: true when it stored the edits; false with `refusal` empty when the
+/// user cancelled it (in a question of the save), else with the refusal's text, not told yet.
+using RecordSave = std::function<bool(QString &refusal)>;
+
+/// Runs `save` and tells its refusal with `icon` over `window`. True when it stored the edits.
+bool saveAndTell(MessageService &messages, QWidget *window, MsgIcon icon, const RecordSave &save);
+
+/// Runs `save` when a record window closes: true when the window may close, because the edits
+/// were stored or because the user, asked in the one message that tells the refusal, agreed to
+/// lose them; false when the save was cancelled or the user keeps the window.
+bool saveBeforeClosing(MessageService &messages, QWidget *window, const RecordSave &save);

@@ -1034,10 +1034,8 @@ void frmDocument::closeEvent(QCloseEvent *event)
     bool mayClose = true;
     if (m_record.bChanged) {
         command([this, &mayClose] {
-            QString refusal;
-            mayClose =
-                saveEdits(refusal) ||
-                (!refusal.isEmpty() && closeLosingEdits(m_program.messages(), this, refusal));
+            mayClose = saveBeforeClosing(m_program.messages(), this,
+                                         [this](QString &refusal) { return saveEdits(refusal); });
         });
     }
     if (!mayClose) {
@@ -1049,23 +1047,15 @@ void frmDocument::closeEvent(QCloseEvent *event)
 
 void frmDocument::showFields()
 {
-    // Only what differs is set, so that a field the user is typing in keeps its caret.
     const DocumentFields &fields = m_record.fields();
-    for (const auto &[box, text] : {std::pair{txtDocTitle, fields.title},
-                                    {txtDocNum, fields.number},
-                                    {txtDocUser3, fields.user3},
-                                    {txtDocUser4, fields.user4},
-                                    {txtDocLocation, fields.location}}) {
-        if (box->text() != text)
-            box->setText(text);
-    }
-    for (const auto &[combo, text] :
-         {std::pair{cmbDocUser1, fields.user1}, {cmbDocUser2, fields.user2}}) {
-        if (combo->currentText() != text)
-            combo->setEditText(text);
-    }
-    if (txtDocNotes->toPlainText() != fields.Notes)
-        txtDocNotes->setPlainText(fields.Notes);
+    ShowFieldText(txtDocTitle, fields.title);
+    ShowFieldText(txtDocNum, fields.number);
+    ShowFieldText(cmbDocUser1, fields.user1);
+    ShowFieldText(cmbDocUser2, fields.user2);
+    ShowFieldText(txtDocUser3, fields.user3);
+    ShowFieldText(txtDocUser4, fields.user4);
+    ShowFieldText(txtDocLocation, fields.location);
+    ShowFieldText(txtDocNotes, fields.Notes);
     StatusBar1->setText(2, fields.bControlled ? QStringLiteral("Controlled ") : QString());
     StatusBar1->setText(3, fields.bSecured ? QStringLiteral("Secured ") : QString());
 }
@@ -1086,12 +1076,8 @@ DocumentFields frmDocument::shownFields() const
 
 bool frmDocument::SaveDocument()
 {
-    QString refusal;
-    if (saveEdits(refusal))
-        return true;
-    if (!refusal.isEmpty())
-        m_program.messages().inform(refusal, MsgIcon::Critical, this);
-    return false;
+    return saveAndTell(m_program.messages(), this, MsgIcon::Critical,
+                       [this](QString &refusal) { return saveEdits(refusal); });
 }
 
 bool frmDocument::saveEdits(QString &refusal)

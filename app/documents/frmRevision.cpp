@@ -83,19 +83,6 @@ QList<BandSpec> bands()
     };
 }
 
-/// Shows `text` in a text box, raising its change signal only when the text changes.
-void fill(QLineEdit *box, const QString &text)
-{
-    if (box->text() != text)
-        box->setText(text);
-}
-
-void fill(QPlainTextEdit *box, const QString &text)
-{
-    if (box->toPlainText() != text)
-        box->setPlainText(text);
-}
-
 /// The list row's picture for an approval status: 1 approved, 2 rejected, none for pending.
 int approvalImage(const QVariant &status)
 {
@@ -346,23 +333,19 @@ RevisionFields frmRevision::shownFields() const
 void frmRevision::showFields()
 {
     const RevisionFields &fields = m_record.fields();
-    fill(txtRevisionLevel, fields.RevisionLevel);
-    fill(txtUser1, fields.RevUser1);
-    fill(txtuser2, fields.RevUser2);
-    fill(txtChangeDescription, fields.ChangeDescription);
-    fill(txtLocation, fields.Location);
+    ShowFieldText(txtRevisionLevel, fields.RevisionLevel);
+    ShowFieldText(txtUser1, fields.RevUser1);
+    ShowFieldText(txtuser2, fields.RevUser2);
+    ShowFieldText(txtChangeDescription, fields.ChangeDescription);
+    ShowFieldText(txtLocation, fields.Location);
     if (dateEffective->date() != fields.EffectiveDate)
         dateEffective->setDate(fields.EffectiveDate);
 }
 
 bool frmRevision::SaveData()
 {
-    QString refusal;
-    if (saveEdits(refusal))
-        return true;
-    if (!refusal.isEmpty())
-        m_program.messages().inform(refusal, MsgIcon::Critical, this);
-    return false;
+    return saveAndTell(m_program.messages(), this, MsgIcon::Critical,
+                       [this](QString &refusal) { return saveEdits(refusal); });
 }
 
 bool frmRevision::saveEdits(QString &refusal)
@@ -456,10 +439,9 @@ void frmRevision::closeEvent(QCloseEvent *event)
         return;
     }
     scope.run([&] {
-        QString refusal;
         if (m_changed)
-            saved = saveEdits(refusal) ||
-                    (!refusal.isEmpty() && closeLosingEdits(m_program.messages(), this, refusal));
+            saved = saveBeforeClosing(m_program.messages(), this,
+                                      [this](QString &refusal) { return saveEdits(refusal); });
         if (saved)
             storeNotes();
     });

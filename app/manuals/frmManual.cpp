@@ -441,30 +441,19 @@ ManualFields frmManual::shownFields() const
 
 void frmManual::showFields()
 {
-    // Only what differs is set, so that a field the user is typing in keeps its caret.
     const ManualFields &fields = m_record.fields();
-    for (const auto &[box, text] : {std::pair{txtManualName, fields.ManualName},
-                                    {txtManUser3, fields.ManUser3},
-                                    {txtManUser4, fields.ManUser4}}) {
-        if (box->text() != text)
-            box->setText(text);
-    }
-    for (const auto &[combo, text] :
-         {std::pair{cmbManUser1, fields.ManUser1}, {cmbManUser2, fields.ManUser2}}) {
-        if (combo->currentText() != text)
-            combo->setEditText(text);
-    }
-    if (txtManNotes->toPlainText() != fields.ManUserMemo)
-        txtManNotes->setPlainText(fields.ManUserMemo);
+    ShowFieldText(txtManualName, fields.ManualName);
+    ShowFieldText(cmbManUser1, fields.ManUser1);
+    ShowFieldText(cmbManUser2, fields.ManUser2);
+    ShowFieldText(txtManUser3, fields.ManUser3);
+    ShowFieldText(txtManUser4, fields.ManUser4);
+    ShowFieldText(txtManNotes, fields.ManUserMemo);
 }
 
 bool frmManual::SaveManual()
 {
-    QString refusal;
-    if (saveEdits(refusal))
-        return true;
-    m_program.messages().inform(refusal, MsgIcon::Critical, this);
-    return false;
+    return saveAndTell(m_program.messages(), this, MsgIcon::Critical,
+                       [this](QString &refusal) { return saveEdits(refusal); });
 }
 
 bool frmManual::saveEdits(QString &refusal)
@@ -820,8 +809,8 @@ void frmManual::closeEvent(QCloseEvent *event)
     bool mayClose = true;
     if (m_record.bChanged) {
         command([this, &mayClose] {
-            QString refusal;
-            mayClose = saveEdits(refusal) || closeLosingEdits(m_program.messages(), this, refusal);
+            mayClose = saveBeforeClosing(m_program.messages(), this,
+                                         [this](QString &refusal) { return saveEdits(refusal); });
         });
     }
     if (!mayClose) {

@@ -504,29 +504,22 @@ void frmUserMaintenance::LoadData(const QString &UserID)
 
 void frmUserMaintenance::showFields()
 {
-    // Only what differs is set, so that a field the user is typing in keeps its caret.
     const UserFields &fields = m_record.fields();
-    const auto show = [](QLineEdit *box, const QString &text) {
-        if (box->text() != text)
-            box->setText(text);
-    };
-    show(txtUserName, fields.UserName);
-    show(txtAlias, fields.Alias);
-    show(txtPassword, fields.Password);
-    show(txtTitle, fields.title);
-    show(txtEmail, fields.email);
+    ShowFieldText(txtUserName, fields.UserName);
+    ShowFieldText(txtAlias, fields.Alias);
+    ShowFieldText(txtPassword, fields.Password);
+    ShowFieldText(txtTitle, fields.title);
+    ShowFieldText(txtEmail, fields.email);
     // A workgroup the list does not hold shows no selection, and a save leaves it unchanged.
     const int group = ComboWorkgroups->findData(fields.WorkgroupID.toInt());
     if (ComboWorkgroups->currentIndex() != group)
         ComboWorkgroups->setCurrentIndex(group);
     for (const auto &[control, column] : std::as_const(m_userControls)) {
         const QString value = fields.userValues.value(column);
-        if (auto *combo = qobject_cast<QComboBox *>(control)) {
-            if (combo->currentText() != value)
-                combo->setEditText(value);
-        } else {
-            show(static_cast<QLineEdit *>(control), value);
-        }
+        if (auto *combo = qobject_cast<QComboBox *>(control))
+            ShowFieldText(combo, value);
+        else
+            ShowFieldText(static_cast<QLineEdit *>(control), value);
     }
 }
 
@@ -555,11 +548,8 @@ std::optional<int> frmUserMaintenance::selectedGroup() const
 
 bool frmUserMaintenance::SaveUserRecord()
 {
-    QString refusal;
-    if (saveEdits(refusal))
-        return true;
-    m_program.messages().inform(refusal, MsgIcon::Exclamation, this);
-    return false;
+    return saveAndTell(m_program.messages(), this, MsgIcon::Exclamation,
+                       [this](QString &refusal) { return saveEdits(refusal); });
 }
 
 bool frmUserMaintenance::saveEdits(QString &refusal)
@@ -1159,9 +1149,9 @@ void frmUserMaintenance::closeEvent(QCloseEvent *event)
     const LockWait::Scope closing;
     // Edits that could not be stored go only when the user says so; the window stays loaded,
     // so they are dropped then, not saved when it shows the next user.
-    QString refusal;
-    if (m_record.bChanged && !saveEdits(refusal)) {
-        if (!closeLosingEdits(m_program.messages(), this, refusal)) {
+    if (m_record.bChanged) {
+        if (!saveBeforeClosing(m_program.messages(), this,
+                               [this](QString &refusal) { return saveEdits(refusal); })) {
             event->ignore();
             return;
         }

@@ -453,19 +453,6 @@ protected:
                           .arg(QLatin1String(field)),
                       {number});
     }
-    static QString text(QWidget *window, const char *name)
-    {
-        if (auto *box = window->findChild<QLineEdit *>(QLatin1String(name)))
-            return box->text();
-        return child<QPlainTextEdit>(window, name)->toPlainText();
-    }
-    static void type(QWidget *window, const char *name, const QString &value)
-    {
-        if (auto *box = window->findChild<QLineEdit *>(QLatin1String(name)))
-            box->setText(value);
-        else
-            child<QPlainTextEdit>(window, name)->setPlainText(value);
-    }
 
     std::unique_ptr<vuvIVU> theirs = otherSession("Dana Whitfield");
 };

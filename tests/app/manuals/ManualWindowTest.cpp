@@ -316,13 +316,6 @@ protected:
             QStringLiteral("SELECT %1 FROM Manuals WHERE ManualID = ?").arg(QLatin1String(field)),
             {id});
     }
-    static void type(QWidget *window, const char *name, const QString &value)
-    {
-        if (auto *box = window->findChild<QLineEdit *>(QLatin1String(name)))
-            box->setText(value);
-        else
-            child<QPlainTextEdit>(window, name)->setPlainText(value);
-    }
 
     std::unique_ptr<vuvIVU> theirs = otherSession("Dana Whitfield");
 };

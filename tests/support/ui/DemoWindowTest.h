@@ -13,6 +13,8 @@
 #include "tests/support/ui/DemoProgram.h"
 
 #include <QAction>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QTabWidget>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -83,6 +85,21 @@ protected:
         if (!found)
             throw std::runtime_error(std::string("no control ") + name);
         return found;
+    }
+    /// The text of the line edit or plain text edit `name`.
+    static QString text(QWidget *window, const char *name)
+    {
+        if (auto *box = window->findChild<QLineEdit *>(QLatin1String(name)))
+            return box->text();
+        return child<QPlainTextEdit>(window, name)->toPlainText();
+    }
+    /// Types `value` into the line edit or plain text edit `name` (in place of its text).
+    static void type(QWidget *window, const char *name, const QString &value)
+    {
+        if (auto *box = window->findChild<QLineEdit *>(QLatin1String(name)))
+            box->setText(value);
+        else
+            child<QPlainTextEdit>(window, name)->setPlainText(value);
     }
     static ListViewAdapter *list(QWidget *window, const char *name)
     {
