@@ -14,10 +14,15 @@ void SetFieldValue(Recordset &rs, const QString &field, const QString &text)
     rs.setValue(field, text.isEmpty() ? nullValue() : QVariant(text));
 }
 
-void UpdateRow(Recordset &rs)
+void UpdateRow(Recordset &rs, const QVariantMap &valuesRead)
 {
+    QVariantMap stored;
+    for (auto value = valuesRead.cbegin(); value != valuesRead.cend(); ++value)
+        stored.insert(value.key(), value->typeId() == QMetaType::QString
+                                       ? textOrNull(value->toString())
+                                       : value.value());
     try {
-        rs.Update();
+        rs.Update(stored);
     } catch (...) {
         if (rs.isOpen() && rs.isEditing())
             rs.CancelUpdate();
@@ -56,4 +61,15 @@ void requireExists(Connection &db, const RecordKind &kind, const QVariant &key,
                        .arg(QLatin1String(kind.table), QLatin1String(kind.key)),
                    {key}))
         throw recordGone(QLatin1String(kind.name), source);
+}
+
+void resyncRow(Recordset &rs, const std::function<void()> &whenGone)
+{
+    try {
+        rs.Resync();
+    } catch (const DataError &error) {
+        if (error.number() == EngineError::RecordDeleted)
+            whenGone();
+        throw;
+    }
 }

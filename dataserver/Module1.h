@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QVariant>
+#include <QVariantMap>
 #include <functional>
 
 class Connection;
@@ -18,7 +19,10 @@ void SetFieldValue(Recordset &rs, const QString &field, const QString &text);
 
 /// Stores the pending edit or new row of `rs`. When the database refuses it, the edit is
 /// dropped before the error is rethrown, so that no later move or release of `rs` stores it.
-void UpdateRow(Recordset &rs);
+/// `valuesRead` are the values its caller read of the row's fields, by column, in the form
+/// the record members give them (texts with "" for Null): the edit is stored only as far as
+/// it changes them, and only while the stored values are still those (Recordset::Update).
+void UpdateRow(Recordset &rs, const QVariantMap &valuesRead = {});
 
 /// A date field's value as the short date text ("MM/dd/yyyy", with the time when it is not
 /// midnight); Null and Empty give the empty text.
@@ -53,3 +57,8 @@ inline constexpr RecordKind User{"Users", "UserID", "user"};
 /// that another session deleted. Call it inside the transaction of the change.
 void requireExists(Connection &db, const RecordKind &kind, const QVariant &key,
                    const QString &source);
+
+/// Reads the current row of `rs` again as it is stored now (Recordset::Resync). When another
+/// session deleted it, `whenGone` raises the record's own 3167 (it tells what was
+/// deleted); the data layer's is raised when it does not.
+void resyncRow(Recordset &rs, const std::function<void()> &whenGone);

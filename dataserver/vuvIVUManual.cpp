@@ -272,9 +272,12 @@ void vuvIVUManual::LoadData(const QString &ManualID, QString &ManualName, QStrin
                             QString &user2, QString &user3, QString &user4, QString &Notes,
                             const std::shared_ptr<Recordset> &rs)
 {
+    const QString source = QStringLiteral("LoadManualData");
     WorkingScope scope(m_working, rs);
-    findManual(ManualID, rs, {QStringLiteral("LoadManualData"), 2701, 2702, 2703});
+    findManual(ManualID, rs, {source, 2701, 2702, 2703});
     Recordset &row = *m_working;
+    if (rs) // the manual as stored, not as the list read it
+        resyncRow(row, [&] { requireExists(database(), RecordKinds::Manual, ManualID, source); });
     ManualName = fieldText(row.value(QStringLiteral("ManualName")));
     user1 = fieldText(row.value(QStringLiteral("ManUser1")));
     user2 = fieldText(row.value(QStringLiteral("ManUser2")));
@@ -286,19 +289,23 @@ void vuvIVUManual::LoadData(const QString &ManualID, QString &ManualName, QStrin
 void vuvIVUManual::SaveData(const QString &ManualID, const QString &ManualName,
                             const QString &user1, const QString &user2, const QString &user3,
                             const QString &user4, const QString &Notes,
-                            const std::shared_ptr<Recordset> &rs)
+                            const std::shared_ptr<Recordset> &rs, const QVariantMap &valuesRead)
 {
+    const QString source = QStringLiteral("SaveManualData");
     WorkingScope scope(m_working, rs);
-    findManual(ManualID, rs, {QStringLiteral("SaveManualData"), 2704, 2705, 2706});
+    findManual(ManualID, rs, {source, 2704, 2705, 2706});
     Recordset &row = *m_working;
     const QList<FieldEdit> edits = manualFields(ManualName, user1, user2, user3, user4, Notes);
     // Every change is allowed before anything is written, so a refused save changes nothing.
     for (const FieldEdit &edit : edits) {
-        if (fieldText(row.value(edit.field)) != edit.text)
+        if (fieldText(valuesRead.value(edit.field, row.value(edit.field))) != edit.text)
             requireEditRight(edit.field, QStringLiteral("SaveData"));
     }
+    Transaction transaction(database());
+    requireExists(database(), RecordKinds::Manual, ManualID, source);
     writeFields(edits);
-    row.Update();
+    UpdateRow(row, valuesRead);
+    transaction.commit();
 }
 
 void vuvIVUManual::writeFields(const QList<FieldEdit> &edits)

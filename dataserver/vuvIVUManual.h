@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <QVariantMap>
 #include <memory>
 
 class clsManualQuery;
@@ -81,19 +82,28 @@ public:
 
     /// Reads the manual `ManualID` into the other parameters (Null as ""). Without `rs` it
     /// reads the database (2703 unless exactly one row has that ManualID); with `rs` it finds
-    /// the row in `rs` and leaves `rs` on it (2702 when `rs` has no rows, 2701 when the manual
-    /// is not among them). On an error the parameters keep their values.
+    /// the row in `rs`, reads it again as it is stored now (Recordset::Resync, so `rs` shows
+    /// it too) and leaves `rs` on it (2702 when `rs` has no rows, 2701 when the manual is not
+    /// among them, 3167 when another session deleted the row `rs` holds). On an error the
+    /// parameters keep their values.
     void LoadData(const QString &ManualID, QString &ManualName, QString &user1, QString &user2,
                   QString &user3, QString &user4, QString &Notes,
                   const std::shared_ptr<Recordset> &rs = nullptr);
 
     /// Writes the manual's name, user fields and notes; finds the row as LoadData does, with
-    /// the errors 2704 .. 2706. Each field whose text changes needs its user right
+    /// the errors 2704 .. 2706, and 3167 when another session deleted the row `rs` holds.
+    /// `valuesRead` holds what the caller read of these fields, by column (`ManualName`,
+    /// `ManUser1` .. `ManUser4`, `ManUserMemo`), as LoadData gave them: only the fields whose
+    /// texts differ from the ones read (without them, from the row's) are written, and a field
+    /// that another session changed since it was read refuses the save with 3197 (see
+    /// Recordset::Update); other sessions' changes to other fields stay.
+    /// Each field whose text changes needs its user right
     /// (urEditManualName, urEditManualUser1 .. urEditManualUser4, urEditManualNotes); without
     /// it the save is refused with LoginProfile::AccessDenied and writes nothing.
     void SaveData(const QString &ManualID, const QString &ManualName, const QString &user1,
                   const QString &user2, const QString &user3, const QString &user4,
-                  const QString &Notes, const std::shared_ptr<Recordset> &rs = nullptr);
+                  const QString &Notes, const std::shared_ptr<Recordset> &rs = nullptr,
+                  const QVariantMap &valuesRead = {});
 
     /// Creates a manual and returns its ManualID: the logged-in user's `UserID` followed by
     /// the moment of creation as "MMDDYYhhmmss", moved on to the next free second when that

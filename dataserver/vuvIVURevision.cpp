@@ -73,11 +73,6 @@ bool sameUser(const QString &a, const QString &b)
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
-bool sameValue(const QVariant &a, const QVariant &b)
-{
-    return isNull(a) || isNull(b) ? isNull(a) == isNull(b) : a == b;
-}
-
 } // namespace
 
 vuvIVURevision::vuvIVURevision() : RecordObject("vuvIVURevision", "RevisionConfig", "") {}
@@ -166,19 +161,21 @@ void vuvIVURevision::requireEditRights(Recordset &edited, const QVariantList &st
     }
 }
 
-void vuvIVURevision::SaveRevisionRow(Recordset &rs)
+void vuvIVURevision::SaveRevisionRow(Recordset &rs, const QVariantMap &valuesRead)
 {
     try {
         const auto stored = open(QStringLiteral("SELECT * FROM Revisions WHERE RevisionID = ?"),
                                  {rs.value(QStringLiteral("RevisionID"))});
         if (stored->RecordCount() > 0) {
             QVariantList values;
-            for (const EditRight &edit : editRights)
-                values << stored->value(QLatin1String(edit.field));
+            for (const EditRight &edit : editRights) {
+                const QString field = QLatin1String(edit.field);
+                values << valuesRead.value(field, stored->value(field));
+            }
             requireEditRights(rs, values, fieldText(stored->value(QStringLiteral("DocumentID"))));
         }
         stored->Close();
-        rs.Update();
+        rs.Update(valuesRead);
     } catch (...) {
         rs.CancelUpdate();
         throw;

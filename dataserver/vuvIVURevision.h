@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QVariant>
+#include <QVariantMap>
 #include <functional>
 #include <memory>
 
@@ -52,11 +53,15 @@ public:
                   const QString &EffectiveDate = {});
 
     /// Stores the revision row `rs` (a row of GetRevRS) with the edits its caller made to the
-    /// fields that SaveData writes: each edit that changes a stored value needs the right
-    /// that SaveData asks for it. Unlike SaveData the row is stored as edited: a location
+    /// fields that SaveData writes: each edit that changes a value read needs the right
+    /// that SaveData asks for it. `valuesRead` holds what the caller read of those fields,
+    /// by column, in the form the row reads them (Null, not ""): only the fields whose edits
+    /// differ from them are written, and one that another session changed since it was read
+    /// refuses the save with 3197 (see Recordset::Update). Without them the row's own values
+    /// read count. Unlike SaveData the row is stored as edited: a location
     /// that names no file and an empty date of a current revision are kept, as the revision
     /// window's user chose them. A refusal drops the row's pending edit and stores nothing.
-    void SaveRevisionRow(Recordset &rs);
+    void SaveRevisionRow(Recordset &rs, const QVariantMap &valuesRead = {});
 
     /// Reads a revision into the in/out parameters, with its approval list in `approvals` and
     /// its status text in `statusstring`. Returns false, changing no parameter, when the

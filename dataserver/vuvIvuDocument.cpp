@@ -87,13 +87,14 @@ struct FieldEdit
     QString field;
     QVariant value;
 
-    /// True when the row's stored value differs from the one given.
-    bool changes(const Recordset &row) const
+    /// True when the value given differs from the one the caller read (`valuesRead`, as
+    /// LoadData gives it), or without one from the row's stored value.
+    bool changes(const Recordset &row, const QVariantMap &valuesRead) const
     {
-        const QVariant stored = row.value(field);
+        const QVariant before = valuesRead.value(field, row.value(field));
         if (value.typeId() == QMetaType::Bool)
-            return stored.toBool() != value.toBool();
-        return fieldText(stored) != value.toString();
+            return before.toBool() != value.toBool();
+        return fieldText(before) != value.toString();
     }
 
     void write(Recordset &row) const
@@ -240,6 +241,9 @@ void vuvIvuDocument::LoadData(const QString &docid, QString &title, QString &num
     WorkingScope scope(m_working, rs);
     findRow(docid, rs, {2601, 2602, 2603});
     Recordset &row = *m_working;
+    if (rs) // the document as stored, not as the list read it
+        resyncRow(row,
+                  [&] { requireExists(database(), RecordKinds::Document, docid, lookupSource); });
     title = fieldText(row.value(QStringLiteral("DocumentTitle")));
     number = fieldText(row.value(QStringLiteral("DocumentNumber")));
     RevisionLevel = fieldText(row.value(QStringLiteral("RevisionLevel")));
@@ -334,8 +338,9 @@ qint16 vuvIvuDocument::SaveData(const QString &id, const QString &title, const Q
                                 const QString &user1, const QString &user2, const QString &user3,
                                 const QString &user4, const QString &Notes, bool Secured,
                                 bool Controlled, const QString &location,
-                                const std::shared_ptr<Recordset> &rs)
+                                const std::shared_ptr<Recordset> &rs, const QVariantMap &valuesRead)
 {
+    const QString source = QStringLiteral("SaveData");
     WorkingScope scope(m_working, rs);
     findRow(id, rs, {2604, 2605, 2606});
     Recordset &row = *m_working;
@@ -344,12 +349,15 @@ qint16 vuvIvuDocument::SaveData(const QString &id, const QString &title, const Q
     edits.append({QStringLiteral("Controlled"), Controlled});
     // Every change is allowed before anything is written, so a refused save changes nothing.
     for (const FieldEdit &edit : edits) {
-        if (edit.changes(row))
-            requireEditRight(id, edit.field, QStringLiteral("SaveData"));
+        if (edit.changes(row, valuesRead))
+            requireEditRight(id, edit.field, source);
     }
+    Transaction transaction(database());
+    requireExists(database(), RecordKinds::Document, id, source);
     for (const FieldEdit &edit : edits)
         edit.write(row);
-    row.Update();
+    UpdateRow(row, valuesRead);
+    transaction.commit();
     return 0;
 }
 

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <QVariantMap>
 #include <memory>
 
 class clsDocumentQuery;
@@ -76,8 +77,10 @@ public:
 
     /// Reads the document `docid` into the parameters `title` .. `currentRevID` (which keeps
     /// its value when the stored one is Null). Without `rs` it reads the database (2603 when
-    /// there is no such document); with `rs` it finds the row in `rs` and leaves `rs` on it
-    /// (2602 when `rs` has no rows, 2601 when the document is not among them).
+    /// there is no such document); with `rs` it finds the row in `rs`, reads it again as it is
+    /// stored now (Recordset::Resync, so `rs` shows it too) and leaves `rs` on it (2602 when
+    /// `rs` has no rows, 2601 when the document is not among them, 3167 when another session
+    /// deleted the row `rs` holds).
     void LoadData(const QString &docid, QString &title, QString &number, QString &RevisionLevel,
                   QString &EffectiveDate, QString &user1, QString &user2, QString &user3,
                   QString &user4, QString &Notes, bool &securitylevel, QString &location,
@@ -112,7 +115,14 @@ public:
 
     /// Writes the document's title, number, user fields, notes, `Secured`, `Controlled` and
     /// location; level, date and current revision stay. Finds the row as LoadData does, with
-    /// the errors 2604 .. 2606. The result is always 0.
+    /// the errors 2604 .. 2606, and 3167 when another session deleted the row `rs` holds. The
+    /// result is always 0.
+    /// `valuesRead` holds what the caller read of these fields, by column (`DocumentTitle`,
+    /// ..., `Location`, `SecurityLevel`, `Controlled`), as LoadData gave them: a field is
+    /// changed when its value differs from the one read (without one, from the row's), only
+    /// changed fields are written, and a field that another session changed since it was read
+    /// refuses the save with 3197 (see Recordset::Update); other sessions' changes to other
+    /// fields stay.
     /// Each field whose value changes needs the right to edit it: its user right, or the
     /// document's ownership while owners hold its owner right (see vuvIVU::OwnerAccess).
     /// Without one the save is refused with LoginProfile::AccessDenied and writes nothing;
@@ -120,7 +130,8 @@ public:
     qint16 SaveData(const QString &id, const QString &title, const QString &number,
                     const QString &user1, const QString &user2, const QString &user3,
                     const QString &user4, const QString &Notes, bool Secured, bool Controlled,
-                    const QString &location, const std::shared_ptr<Recordset> &rs = nullptr);
+                    const QString &location, const std::shared_ptr<Recordset> &rs = nullptr,
+                    const QVariantMap &valuesRead = {});
 
     /// The document's hard copies (with their manual and revision), or with `AllFields` the
     /// user records of their holders.

@@ -107,14 +107,23 @@ void requireAccess(const LoginProfile *profile, int right, const QString &source
 }
 
 /// Refuses the operation `source` unless `profile` holds the right of each text that differs
-/// from the current row of `rs`.
+/// from the one read (`valuesRead`, by column), or without one from the current row of `rs`.
 void requireTextRights(const LoginProfile *profile, Recordset &rs, const QList<UserText> &texts,
-                       const QString &source)
+                       const QString &source, const QVariantMap &valuesRead = {})
 {
     for (const UserText &field : texts) {
-        if (fieldText(rs.value(field.column)) != field.text)
+        if (fieldText(valuesRead.value(field.column, rs.value(field.column))) != field.text)
             requireAccess(profile, field.right, source, QLatin1String(field.refusal));
     }
+}
+
+/// The texts of `texts` by column: what a caller read.
+QVariantMap textsByColumn(const QList<UserText> &texts)
+{
+    QVariantMap byColumn;
+    for (const UserText &field : texts)
+        byColumn.insert(field.column, field.text);
+    return byColumn;
 }
 
 /// A stored workgroup number: none (Null, or no profile row) is 0.
@@ -126,14 +135,18 @@ qint32 groupNumber(const QVariant &stored)
 const char *const WorkgroupRefusal =
     "You do not have the right to change which workgroup a user is in.";
 
-/// Writes the texts into the current row of `rs` (an empty text as Null) and stores it. A
-/// refused write drops the edit, so that nothing of it is stored by a later move.
-void storeTexts(Recordset &rs, const QList<UserText> &texts)
+/// Writes the texts into the current row of `rs` (an empty text as Null) and stores it, as
+/// far as they change `valuesRead` (Recordset::Update). A refused write drops the edit, so
+/// that nothing of it is stored by a later move.
+void storeTexts(Recordset &rs, const QList<UserText> &texts, const QVariantMap &valuesRead = {})
 {
+    QVariantMap read;
+    for (auto value = valuesRead.cbegin(); value != valuesRead.cend(); ++value)
+        read.insert(value.key(), storedText(value->toString()));
     try {
         for (const UserText &field : texts)
             rs.setValue(field.column, storedText(field.text));
-        rs.Update();
+        rs.Update(read);
     } catch (...) {
         if (rs.isEditing())
             rs.CancelUpdate();
@@ -288,6 +301,15 @@ bool vuvIvuUser::LoadUser(Recordset &rs, const QString &UserID, QString &UserNam
     rs.Find(Criterion::equals("UserID", UserID));
     if (rs.Eof())
         return false;
+    try {
+        rs.Resync(); // the user as stored, not as the list read it
+    } catch (const DataError &error) {
+        if (error.number() != EngineError::RecordDeleted)
+            throw;
+        rs.MoveLast();
+        rs.MoveNext();
+        return false;
+    }
     UserName = fieldText(rs.value("UserName"));
     Alias = fieldText(rs.value("Alias"));
     title = fieldText(rs.value("Title"));
@@ -343,23 +365,32 @@ bool vuvIvuUser::SaveUserFields(Recordset &rs, const QString &UserID,
 }
 
 bool vuvIvuUser::SaveUserRecord(Recordset &rs, const QString &UserID,
-                                const UserRecordValues &values)
+                                const UserRecordValues &values,
+                                const std::optional<UserRecordValues> &read)
 {
     const QString source = QStringLiteral("SaveUserRecord");
-    const QList<UserText> texts =
-        userTexts(values.UserName, values.Alias, values.title, values.email) +
-        userFieldTexts(values.fields, source);
+    const auto textsOf = [&source](const UserRecordValues &record) {
+        return userTexts(record.UserName, record.Alias, record.title, record.email) +
+               userFieldTexts(record.fields, source);
+    };
+    const QList<UserText> texts = textsOf(values);
+    const QVariantMap textsRead = read ? textsByColumn(textsOf(*read)) : QVariantMap();
     rs.Find(Criterion::equals("UserID", UserID));
     if (rs.Eof())
         return false;
     UserSaveTransaction transaction(userDatabase(), sessionDatabase());
     // Every right and rule is checked before anything is written.
-    requireTextRights(profile().get(), rs, texts, source);
+    requireTextRights(profile().get(), rs, texts, source, textsRead);
     const QVariant group = profileGroup(UserID);
-    const bool moves = values.WorkgroupID && *values.WorkgroupID != groupNumber(group);
+    const qint32 groupRead = read && read->WorkgroupID ? *read->WorkgroupID : groupNumber(group);
+    const bool moves = values.WorkgroupID && *values.WorkgroupID != groupRead;
     if (moves) {
         requireRight(urChangeUsersWorkGroup, source, WorkgroupRefusal);
         requireSuperUsersRule(group, *values.WorkgroupID, source);
+        if (groupNumber(group) != groupRead && groupNumber(group) != *values.WorkgroupID)
+            throw DataError(EngineError::WriteConflict, source,
+                            QStringLiteral("Another user changed this user's workgroup since it "
+                                           "was read: the change was not saved."));
         requireMembership(transaction.connection(), transaction.sessionTable("ZADGroups"), UserID,
                           *values.WorkgroupID, source);
     }
@@ -369,7 +400,7 @@ bool vuvIvuUser::SaveUserRecord(Recordset &rs, const QString &UserID,
     if (moves)
         writeWorkgroup(transaction.connection(), transaction.sessionTable("ZADProfiles"), UserID,
                        group, *values.WorkgroupID);
-    storeTexts(rs, texts);
+    storeTexts(rs, texts, textsRead);
     transaction.commit();
     return true;
 }

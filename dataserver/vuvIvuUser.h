@@ -86,7 +86,9 @@ public:
     void SaveQuery(clsUserQuery &oquery);
 
     /// Searches `rs` forward from its current row (included) for the user `UserID`. When it is
-    /// found, `rs` stays on that row, the texts receive its fields (Null as ""), `Password`
+    /// found, its row is read again as it is stored now (Recordset::Resync, so `rs` shows it
+    /// too; a user another session deleted counts as not found), `rs` stays on that row, the
+    /// texts receive its fields (Null as ""), `Password`
     /// receives PasswordUnchanged or "" (no password stored), `WorkgroupID` the user's
     /// `ZADProfiles.GroupID` ("0" without a profile row or workgroup), and the result is true.
     /// Otherwise `rs` stands past its end, nothing changes and the result is false.
@@ -115,13 +117,17 @@ public:
 
     /// Saves what SaveUser(), SaveUserFields() and ChangeWorkGroup() save, all or nothing:
     /// every right and rule of the three is checked before anything is written, and the
-    /// writes run in one transaction. The workgroup is written, and needs its
-    /// right and rule, only when it differs from the stored one. With the user data set in a
-    /// file of its own, both files commit in one step (UserSaveTransaction). False, with
-    /// nothing written,
+    /// writes run in one transaction. `read` is the record as the caller read it (LoadUser()
+    /// and the row's user fields): a text or workgroup is changed when it differs from the one
+    /// read (without `read`, from the stored one), only changed ones are written and need
+    /// their rights and rules, and one that another session changed since it was read refuses
+    /// the save with 3197 (see Recordset::Update); other sessions' changes to other fields
+    /// stay. With the user data set in a file of its own, both files commit in one step
+    /// (UserSaveTransaction). False, with nothing written,
     /// when the user is not found (searched in `rs` as LoadUser() does). A refusal or failure
     /// leaves the database and the row of `rs` as they were.
-    bool SaveUserRecord(Recordset &rs, const QString &UserID, const UserRecordValues &values);
+    bool SaveUserRecord(Recordset &rs, const QString &UserID, const UserRecordValues &values,
+                        const std::optional<UserRecordValues> &read = std::nullopt);
 
     /// Adds a user to `rs` (a selection of `Users`) and a profile row with only its `UserID`
     /// and returns the new `UserID`, "User" followed by the new row's counter. Needs the right

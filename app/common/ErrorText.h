@@ -14,9 +14,16 @@ inline QString ErrorDescription(const std::exception &error)
 }
 
 /// True when `error` refused a save because another user changed the same fields since they
-/// were read: the window then shows the record as it now stands.
+/// were read: the window then shows the record as it now stands, with its user's changes.
 inline bool IsWriteConflict(const std::exception &error)
 {
     const auto *dataError = dynamic_cast<const DataError *>(&error);
     return dataError && dataError->number() == EngineError::WriteConflict;
+}
+
+/// True when `error` says that another user deleted the record.
+inline bool IsRecordDeleted(const std::exception &error)
+{
+    const auto *dataError = dynamic_cast<const DataError *>(&error);
+    return dataError && dataError->number() == EngineError::RecordDeleted;
 }

@@ -148,6 +148,24 @@ void SelectAllText(QWidget *control)
     control->setFocus();
 }
 
+void ShowFieldText(QLineEdit *box, const QString &text)
+{
+    if (box->text() != text)
+        box->setText(text);
+}
+
+void ShowFieldText(QPlainTextEdit *box, const QString &text)
+{
+    if (box->toPlainText() != text)
+        box->setPlainText(text);
+}
+
+void ShowFieldText(QComboBox *combo, const QString &text)
+{
+    if (combo->currentText() != text)
+        combo->setEditText(text);
+}
+
 void CloseRecordWindow(Program &program, QWidget *window, QCloseEvent *event)
 {
     try {

@@ -3,8 +3,11 @@
 #include <QString>
 
 class Program;
+class QComboBox;
 class QDialog;
 class QDialogButtonBox;
+class QLineEdit;
+class QPlainTextEdit;
 class QWidget;
 class QCloseEvent;
 class StatusPanels;
@@ -54,6 +57,13 @@ void EnableControl(QWidget *control, bool enabled);
 /// Selects the whole text of `control` (a line edit, a text edit, an editable combo box or a
 /// spin box) and gives it the focus; any other control only gets the focus.
 void SelectAllText(QWidget *control);
+
+/// Shows `text` in a record window's field, setting it (and so raising its change signal and
+/// moving its caret) only when it shows another text: a field the user is typing in stays as
+/// it is.
+void ShowFieldText(QLineEdit *box, const QString &text);
+void ShowFieldText(QPlainTextEdit *box, const QString &text);
+void ShowFieldText(QComboBox *combo, const QString &text);
 
 /// The end of a record window's close handler, once its record is saved: stores its placement
 /// (a failure is told), lets it close, hides it and, when it was shown, lets the program end

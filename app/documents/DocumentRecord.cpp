@@ -1,12 +1,17 @@
 #include "app/documents/DocumentRecord.h"
 
 #include "app/common/RecordLists.h"
+#include "app/common/StoredChanges.h"
+#include "dataserver/Module1.h"
 #include "dataserver/vuvIVU.h"
+#include "dataserver/vuvIVURevision.h"
 #include "dataserver/vuvIvuDocument.h"
 #include "dataserver/vuvIvuUser.h"
+#include "outside/redoda/DataConfig.h"
 #include "outside/redoda/DataConnection.h"
 #include "outside/redoda/LoginProfile.h"
 #include "outside/redoda/riRozaVaroze.h"
+#include "platform/data/DataError.h"
 #include "platform/data/Recordset.h"
 #include "platform/data/Transaction.h"
 #include "platform/data/Value.h"
@@ -20,6 +25,42 @@ const QString notApplicable = QStringLiteral("not applicable");
 QString text(const Recordset &rs, const char *field)
 {
     return fieldText(rs.value(QLatin1String(field)));
+}
+
+/// The columns a save writes, in the window's order.
+const QStringList savedColumns = {QStringLiteral("DocumentTitle"), QStringLiteral("DocumentNumber"),
+                                  QStringLiteral("Location"),      QStringLiteral("DocUser1"),
+                                  QStringLiteral("DocUser2"),      QStringLiteral("DocUser3"),
+                                  QStringLiteral("DocUser4"),      QStringLiteral("DocumentNotes"),
+                                  QStringLiteral("SecurityLevel"), QStringLiteral("Controlled")};
+
+/// The fields a save writes, by column.
+QVariantMap savedValues(const DocumentFields &fields)
+{
+    return {{QStringLiteral("DocumentTitle"), fields.title},
+            {QStringLiteral("DocumentNumber"), fields.number},
+            {QStringLiteral("Location"), fields.location},
+            {QStringLiteral("DocUser1"), fields.user1},
+            {QStringLiteral("DocUser2"), fields.user2},
+            {QStringLiteral("DocUser3"), fields.user3},
+            {QStringLiteral("DocUser4"), fields.user4},
+            {QStringLiteral("DocumentNotes"), fields.Notes},
+            {QStringLiteral("SecurityLevel"), fields.bSecured},
+            {QStringLiteral("Controlled"), fields.bControlled}};
+}
+
+void setSavedValues(DocumentFields &fields, const QVariantMap &values)
+{
+    fields.title = values.value(QStringLiteral("DocumentTitle")).toString();
+    fields.number = values.value(QStringLiteral("DocumentNumber")).toString();
+    fields.location = values.value(QStringLiteral("Location")).toString();
+    fields.user1 = values.value(QStringLiteral("DocUser1")).toString();
+    fields.user2 = values.value(QStringLiteral("DocUser2")).toString();
+    fields.user3 = values.value(QStringLiteral("DocUser3")).toString();
+    fields.user4 = values.value(QStringLiteral("DocUser4")).toString();
+    fields.Notes = values.value(QStringLiteral("DocumentNotes")).toString();
+    fields.bSecured = values.value(QStringLiteral("SecurityLevel")).toBool();
+    fields.bControlled = values.value(QStringLiteral("Controlled")).toBool();
 }
 
 } // namespace
@@ -62,14 +103,20 @@ void DocumentRecord::load(const QString &DocumentID, const std::shared_ptr<Recor
     // LoadData keeps the current revision of a row whose CurrentRevID is Null as it was given:
     // start from none, never from the document shown before.
     read.nCurrentRevID = 0;
-    m_session.Document()->LoadData(DocumentID, read.title, read.number, read.RevisionLevel,
-                                   read.EffectiveDate, read.user1, read.user2, read.user3,
-                                   read.user4, read.Notes, read.bSecured, read.location,
-                                   read.bControlled, read.nCurrentRevID, Docs);
+    try {
+        m_session.Document()->LoadData(DocumentID, read.title, read.number, read.RevisionLevel,
+                                       read.EffectiveDate, read.user1, read.user2, read.user3,
+                                       read.user4, read.Notes, read.bSecured, read.location,
+                                       read.bControlled, read.nCurrentRevID, Docs);
+    } catch (const DataError &error) {
+        requireStored(error, DocumentID);
+        throw;
+    }
     if (bookmark.isValid())
         Docs->setBookmark(bookmark);
     m_cDocumentID = DocumentID;
     m_fields = read;
+    m_loaded = savedValues(read);
     bChanged = false;
     bTabLoaded.fill(false);
 }
@@ -236,9 +283,50 @@ void DocumentRecord::makeUncontrolled(const std::shared_ptr<Recordset> &Docs)
 
 void DocumentRecord::save(const DocumentFields &edited, const std::shared_ptr<Recordset> &Docs)
 {
-    m_session.Document()->SaveData(m_cDocumentID, edited.title, edited.number, edited.user1,
-                                   edited.user2, edited.user3, edited.user4, edited.Notes,
-                                   edited.bSecured, edited.bControlled, edited.location, Docs);
+    vuvIvuDocument &document = *m_session.Document();
+    try {
+        document.SaveData(m_cDocumentID, edited.title, edited.number, edited.user1, edited.user2,
+                          edited.user3, edited.user4, edited.Notes, edited.bSecured,
+                          edited.bControlled, edited.location, Docs, m_loaded);
+    } catch (const DataError &error) {
+        requireStored(error, m_cDocumentID);
+        if (error.number() != EngineError::WriteConflict)
+            throw;
+        DocumentFields now = m_fields;
+        document.LoadData(m_cDocumentID, now.title, now.number, now.RevisionLevel,
+                          now.EffectiveDate, now.user1, now.user2, now.user3, now.user4, now.Notes,
+                          now.bSecured, now.location, now.bControlled, now.nCurrentRevID);
+        const QVariantMap stored = savedValues(now);
+        QVariantMap shown = savedValues(edited);
+        const QStringList conflicts = takeStoredValues(m_loaded, shown, stored, savedColumns);
+        m_fields = edited;
+        setSavedValues(m_fields, shown);
+        throw storedChangesRefusal(error, conflicts, stored,
+                                   [this](const QString &column) { return caption(column); });
+    }
+    m_fields = edited;
+    m_loaded = savedValues(edited);
+}
+
+void DocumentRecord::requireStored(const DataError &error, const QString &DocumentID) const
+{
+    // The list read before another user deleted the document no longer finds its row.
+    const bool notInList =
+        error.number() == DataError::appError(2601) || error.number() == DataError::appError(2604);
+    if (notInList)
+        requireExists(*m_session.DataServer()->Connection()->database(), RecordKinds::Document,
+                      DocumentID, error.source());
+}
+
+QString DocumentRecord::caption(const QString &column) const
+{
+    if (column == QLatin1String("Controlled"))
+        return column;
+    if (column == QLatin1String("Location"))
+        return m_session.Revision()->DataServer()->Config()->Label(column);
+    const QString key =
+        column == QLatin1String("SecurityLevel") ? QStringLiteral("Secured") : column;
+    return m_session.Document()->DataServer()->Config()->Label(key);
 }
 
 QVariant DocumentRecord::storedLocation() const

@@ -7,11 +7,13 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <QVariantMap>
 #include <array>
 #include <memory>
 #include <optional>
 #include <utility>
 
+class DataError;
 class Recordset;
 class vuvIVU;
 
@@ -79,12 +81,16 @@ class DocumentRecord
 public:
     explicit DocumentRecord(vuvIVU &session);
 
-    /// Reads the document `DocumentID` (from `Docs` when given, which is left on the row it
-    /// was on, else from the database). A document that cannot be read throws and leaves the
-    /// record as it was. Clears the changed flag and the lists' loaded flags.
+    /// Reads the document `DocumentID` as it is stored (found in `Docs` when given, whose row
+    /// shows it too and which is left on the row it was on, else from the database); these are
+    /// the values loaded that a save is compared with (see StoredChanges.h). A document that
+    /// cannot be read throws (3167 when another user deleted it) and leaves the record as it
+    /// was. Clears the changed flag and the lists' loaded flags.
     void load(const QString &DocumentID, const std::shared_ptr<Recordset> &Docs);
 
     const QString &cDocumentID() const { return m_cDocumentID; }
+    /// The fields as the window shows them: as loaded, as saved, or after a refused save the
+    /// user's changes with what another user stored in the fields the user left alone.
     const DocumentFields &fields() const { return m_fields; }
 
     /// Unsaved edits in the window.
@@ -126,10 +132,17 @@ public:
     /// DocumentID, when `Docs` holds it) shows the level "Uncontrolled", no date and no current
     /// revision. All of it in one transaction.
     void makeUncontrolled(const std::shared_ptr<Recordset> &Docs);
-    /// Writes `edited` (the window's fields and flags) as the document's record, into `Docs`
-    /// when given, which is left on the document's row. A refusal throws and writes nothing.
+    /// Writes the fields and flags of `edited` (the window's) that differ from the values
+    /// loaded as the document's record, into `Docs` when given, which is left on the
+    /// document's row; what was stored becomes the values loaded. A refusal throws and writes
+    /// nothing; when another user changed a field the user changed too (3197), the record as
+    /// stored now becomes the values loaded, fields() holds the user's changes with the other
+    /// user's values in the fields the user left alone, and the refusal names the fields both
+    /// changed with their stored values.
     void save(const DocumentFields &edited, const std::shared_ptr<Recordset> &Docs);
 
+    /// The value loaded of a column a save writes (see save()).
+    QVariant loadedValue(const QString &column) const { return m_loaded.value(column); }
     /// The document's location as stored now (Null for none), read by its DocumentID.
     QVariant storedLocation() const;
     /// Whether another document, or any revision, names the file at `path`.
@@ -145,8 +158,15 @@ public:
 private:
     QList<ListRow> userRows(const std::shared_ptr<Recordset> &rs, const QString &keyPrefix,
                             const QString &keyField) const;
+    /// The caption of a column that a save writes.
+    QString caption(const QString &column) const;
+    /// After `error`: 3167 when it says the browse recordset no longer holds the document
+    /// `DocumentID` because another user deleted it.
+    void requireStored(const DataError &error, const QString &DocumentID) const;
 
     vuvIVU &m_session;
     QString m_cDocumentID;
     DocumentFields m_fields;
+    /// The fields a save writes as the window loaded them, by column.
+    QVariantMap m_loaded;
 };

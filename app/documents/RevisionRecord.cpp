@@ -2,6 +2,7 @@
 
 #include "app/common/ErrorText.h"
 #include "app/common/Program.h"
+#include "app/common/StoredChanges.h"
 #include "dataserver/Enumerations.h"
 #include "dataserver/Module1.h"
 #include "dataserver/vuvIVU.h"
@@ -26,6 +27,47 @@
 namespace {
 
 const QString crlf = QStringLiteral("\r\n");
+
+/// The columns a save writes, in the window's order.
+const QStringList columns = {QStringLiteral("RevisionLevel"),     QStringLiteral("EffectiveDate"),
+                             QStringLiteral("RevUser1"),          QStringLiteral("RevUser2"),
+                             QStringLiteral("ChangeDescription"), QStringLiteral("Location")};
+
+/// The fields by column, in the form the row reads them (Null for an empty text or no date).
+QVariantMap byColumn(const RevisionFields &f)
+{
+    const auto text = [](const QString &value) {
+        return value.isEmpty() ? nullValue() : QVariant(value);
+    };
+    return {{QStringLiteral("RevisionLevel"), text(f.RevisionLevel)},
+            {QStringLiteral("EffectiveDate"),
+             f.EffectiveDate ? QVariant(f.EffectiveDate->startOfDay()) : nullValue()},
+            {QStringLiteral("RevUser1"), text(f.RevUser1)},
+            {QStringLiteral("RevUser2"), text(f.RevUser2)},
+            {QStringLiteral("ChangeDescription"), text(f.ChangeDescription)},
+            {QStringLiteral("Location"), text(f.Location)}};
+}
+
+/// `f` with the values of `values`; a date that differs takes its short text too.
+RevisionFields withColumns(RevisionFields f, const QVariantMap &values)
+{
+    const auto text = [&values](const char *column) {
+        return fieldText(values.value(QLatin1String(column)));
+    };
+    f.RevisionLevel = text("RevisionLevel");
+    f.RevUser1 = text("RevUser1");
+    f.RevUser2 = text("RevUser2");
+    f.ChangeDescription = text("ChangeDescription");
+    f.Location = text("Location");
+    const QVariant date = values.value(QStringLiteral("EffectiveDate"));
+    const std::optional<QDate> day =
+        isNull(date) ? std::nullopt : std::optional<QDate>(date.toDate());
+    if (day != f.EffectiveDate) {
+        f.EffectiveDate = day;
+        f.EffectiveDateText = fieldDateText(date);
+    }
+    return f;
+}
 
 } // namespace
 
@@ -72,6 +114,8 @@ void RevisionRecord::load(qint32 RevisionID)
     m_revisionId = RevisionID;
     m_rs = session().Revision()->GetRevRS(RevisionID);
     m_approvals = session().Revision()->approvals(RevisionID);
+    m_fields = exists() ? stored() : RevisionFields();
+    m_loaded = m_fields;
 }
 
 bool RevisionRecord::exists() const
@@ -119,28 +163,53 @@ bool RevisionRecord::save(const RevisionFields &shown)
 {
     if (!exists())
         return true;
-    if (!dateReadable(shown))
+    requireReadableDate(shown);
+    // Only a location the user changed has a file to move, and only while the stored one is
+    // the one the window loaded: otherwise the write is refused and tells what is stored.
+    const QString loadedLocation = m_loaded.Location;
+    const QString storedLocation =
+        fieldText(session().Revision()->GetRevFileName(QString::number(m_revisionId)));
+    if (shown.Location != loadedLocation && storedLocation == loadedLocation &&
+        !saveFile(loadedLocation, shown.Location))
         return false;
-    const RevisionFields before = stored();
-    if (shown.Location != before.Location && !saveFile(before.Location, shown.Location))
-        return false;
+    try {
+        writeRow(shown);
+    } catch (const DataError &error) {
+        if (error.number() == EngineError::WriteConflict)
+            refuseWithStoredValues(error, shown);
+        throw;
+    }
+    // The document follows the revision's level and date that this save changed.
     showFailure([&] { pushToDocument(shown); });
-    showFailure([&] { writeRow(shown); });
+    m_loaded = shown;
+    m_fields = shown;
     return true;
 }
 
-bool RevisionRecord::dateReadable(const RevisionFields &shown) const
+void RevisionRecord::refuseWithStoredValues(const DataError &refusal, const RevisionFields &shown)
+{
+    // The refused row reads as it now stands.
+    const QVariantMap now = byColumn(stored());
+    QVariantMap loaded = byColumn(m_loaded);
+    QVariantMap values = byColumn(shown);
+    const QStringList conflicts = takeStoredValues(loaded, values, now, columns);
+    m_loaded = withColumns(m_loaded, loaded);
+    m_fields = withColumns(shown, values);
+    const DataConfig &labels = *session().Revision()->DataServer()->Config();
+    throw storedChangesRefusal(refusal, conflicts, now,
+                               [&labels](const QString &column) { return labels.Label(column); });
+}
+
+void RevisionRecord::requireReadableDate(const RevisionFields &shown) const
 {
     // An empty box clears the date; any other text that names no date would clear it unseen.
     if (shown.EffectiveDate || shown.EffectiveDateText.trimmed().isEmpty())
-        return true;
+        return;
     const QString caption =
         session().Revision()->DataServer()->Config()->Label(QStringLiteral("EffectiveDate"));
-    m_program.messages().inform(
-        QStringLiteral("%1 must be a date (month/day/year); \"%2\" is not one.")
-            .arg(caption, shown.EffectiveDateText),
-        MsgIcon::Exclamation, m_window);
-    return false;
+    throw DataError(EngineError::TypeMismatch, QStringLiteral("SaveData"),
+                    QStringLiteral("%1 must be a date (month/day/year); \"%2\" is not one.")
+                        .arg(caption, shown.EffectiveDateText));
 }
 
 bool RevisionRecord::saveFile(const QString &storedLocation, const QString &location)
@@ -188,8 +257,8 @@ void RevisionRecord::pushToDocument(const RevisionFields &shown)
 {
     if (status() != rsCurrent)
         return;
-    // Compared with what was stored before this save, so an unchanged value is not written.
-    const RevisionFields before = stored();
+    // Compared with what the window loaded, so a value the user did not change is not written.
+    const RevisionFields &before = m_loaded;
     vuvIvuDocument &document = *session().Document();
     if (before.RevisionLevel != shown.RevisionLevel)
         document.SetValue(DocumentID(), QStringLiteral("RevisionLevel"),
@@ -211,7 +280,7 @@ void RevisionRecord::writeRow(const RevisionFields &shown)
     SetFieldValue(rs, QStringLiteral("Location"), shown.Location);
     rs.setValue(QStringLiteral("EffectiveDate"),
                 shown.EffectiveDate ? QVariant(*shown.EffectiveDate) : nullValue());
-    session().Revision()->SaveRevisionRow(rs);
+    session().Revision()->SaveRevisionRow(rs, byColumn(m_loaded));
 }
 
 QString RevisionRecord::notesOf(const QString &approverId) const

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 
+class DataError;
 class Program;
 class QWidget;
 class Recordset;
@@ -43,7 +44,8 @@ public:
     RevisionRecord &operator=(const RevisionRecord &) = delete;
 
     /// Closes the row held (a failure to close it is shown) and reads the revision `RevisionID`
-    /// with its approval list. Errors of the data server reach the caller.
+    /// with its approval list; its fields are the values loaded that a save is compared with
+    /// (see StoredChanges.h). Errors of the data server reach the caller.
     void load(qint32 RevisionID);
     /// True when a revision was loaded and exists.
     bool exists() const;
@@ -57,20 +59,27 @@ public:
     QString DocumentID() const;
     /// RevisionStatus; an empty one counts as 0.
     int status() const;
-    /// The fields as stored.
+    /// The fields as the row reads them now.
     RevisionFields stored() const;
+    /// The fields as the window shows them: as loaded, as saved, or after a refused save the
+    /// user's changes with what another user stored in the fields the user left alone.
+    const RevisionFields &fields() const { return m_fields; }
     /// The data server's text for the revision's status.
     QString statusText() const;
 
-    /// Writes `shown` into the revision (the window's SaveData). An effective date typed that
-    /// names no date is refused with a message naming the field, and nothing is written (false).
-    /// Then the revision's file, when
-    /// its location changed: a cleared location offers to move the file to the trash, a first
+    /// Writes the fields of `shown` that differ from the values loaded into the revision (the
+    /// window's SaveData); what was stored becomes the values loaded. An effective date typed
+    /// that names no date is refused (thrown) naming the field, and nothing is written.
+    /// Then the revision's file, when the user changed its location (and the stored one is
+    /// still the one loaded): a cleared location offers to move the file to the trash, a first
     /// location that names no file asks whether to go on, a changed one offers to copy the
     /// file to the new place. Cancel (or No to going on) returns false and writes nothing.
-    /// Then, for the current revision, the level and date that changed go to the document,
-    /// and the fields to the revision. Failures of these steps are shown and the next still
-    /// runs; the result is then true.
+    /// Then the fields go to the revision: a refusal throws; when another user changed a field
+    /// the user changed too (3197), the revision as stored now becomes the values loaded,
+    /// fields() holds the user's changes with the other user's values in the fields the user
+    /// left alone, and the refusal names the fields both changed with their stored values.
+    /// Then, for the current revision, the level and date that changed go to the document;
+    /// a failure there is shown and the result is still true.
     bool save(const RevisionFields &shown);
 
     /// The stored notes of `approverId` ("" when none).
@@ -110,11 +119,13 @@ private:
     /// Runs `change` of the revision's row and the approval list, with the row stored, in one
     /// transaction; the row's pending edit is dropped when it fails.
     void changeRoad(const std::function<void()> &change);
-    /// False, told, when the effective date's text names no date.
-    bool dateReadable(const RevisionFields &shown) const;
+    /// Refuses an effective date whose text names no date.
+    void requireReadableDate(const RevisionFields &shown) const;
     bool saveFile(const QString &storedLocation, const QString &location);
     void pushToDocument(const RevisionFields &shown);
     void writeRow(const RevisionFields &shown);
+    /// After the write of `shown` was refused by `refusal` (3197): see save().
+    [[noreturn]] void refuseWithStoredValues(const DataError &refusal, const RevisionFields &shown);
     /// Runs `step`, showing what it throws (critical icon).
     void showFailure(const std::function<void()> &step) const;
     void closeRow();
@@ -124,4 +135,7 @@ private:
     qint32 m_revisionId = 0;
     std::shared_ptr<Recordset> m_rs;
     std::shared_ptr<Recordset> m_approvals;
+    RevisionFields m_fields;
+    /// The fields as the window loaded them.
+    RevisionFields m_loaded;
 };

@@ -18,6 +18,7 @@
 #include "app/common/RecordDropTarget.h"
 #include "app/common/RecordLists.h"
 #include "app/common/SpellCheck.h"
+#include "app/common/StoredChanges.h"
 #include "app/common/SystemUtilities.h"
 #include "app/common/WindowHelpers.h"
 #include "app/reports/PrintReport.h"
@@ -577,9 +578,11 @@ void frmDocument::LoadDocInfo(const QString &DocumentID)
     const int shownTab = SSTab1->currentIndex();
     try {
         m_record.load(DocumentID, Docs);
-    } catch (const std::exception &) {
-        // A document that cannot be read (no longer there, not in the browse recordset)
-        // closes its window without a word.
+    } catch (const std::exception &error) {
+        // A document that cannot be read closes its window: without a word when the browse
+        // recordset does not hold it, told when another user deleted it.
+        if (IsRecordDeleted(error))
+            m_program.messages().inform(ErrorDescription(error), MsgIcon::Exclamation, this);
         UnloadForm(m_program, this);
         return;
     }
@@ -587,23 +590,14 @@ void frmDocument::LoadDocInfo(const QString &DocumentID)
     SSTab1->hide();
     SSTab1->setCurrentIndex(GeneralTab);
     const DocumentFields &fields = m_record.fields();
-    txtDocTitle->setText(fields.title);
-    txtDocNum->setText(fields.number);
+    showFields();
     StatusBar1->setText(4, fields.RevisionLevel);
     StatusBar1->setText(5, fields.EffectiveDate);
-    cmbDocUser1->setEditText(fields.user1);
-    cmbDocUser2->setEditText(fields.user2);
-    txtDocUser3->setText(fields.user3);
-    txtDocUser4->setText(fields.user4);
-    txtDocLocation->setText(fields.location);
-    txtDocNotes->setPlainText(fields.Notes);
     StatusBar1->setText(1, QStringLiteral("Ready"));
 
     const bool controlled = fields.bControlled;
-    StatusBar1->setText(2, controlled ? QStringLiteral("Controlled ") : QString());
     for (const char *name : {"Revisions", "Manuals", "Releases", "Approvers"})
         barMain->tool("bndTools", name)->setEnabled(controlled);
-    StatusBar1->setText(3, fields.bSecured ? QStringLiteral("Secured ") : QString());
     if (m_record.userIsOwner())
         HandleOwnerRights();
     else
@@ -1036,10 +1030,34 @@ void frmDocument::closeEvent(QCloseEvent *event)
     // Closing is one command: the save and the window's placement share one wait for a file
     // that another program holds.
     const LockWait::Scope closing;
-    // The window closes whatever the save's outcome; a refusal was told.
-    if (m_record.bChanged)
-        command([this] { SaveDocument(); });
+    // Edits that could not be stored go only when the user says so.
+    bool mayClose = true;
+    if (m_record.bChanged) {
+        command([this, &mayClose] {
+            mayClose = saveBeforeClosing(m_program.messages(), this,
+                                         [this](QString &refusal) { return saveEdits(refusal); });
+        });
+    }
+    if (!mayClose) {
+        event->ignore();
+        return;
+    }
     CloseRecordWindow(m_program, this, event);
+}
+
+void frmDocument::showFields()
+{
+    const DocumentFields &fields = m_record.fields();
+    ShowFieldText(txtDocTitle, fields.title);
+    ShowFieldText(txtDocNum, fields.number);
+    ShowFieldText(cmbDocUser1, fields.user1);
+    ShowFieldText(cmbDocUser2, fields.user2);
+    ShowFieldText(txtDocUser3, fields.user3);
+    ShowFieldText(txtDocUser4, fields.user4);
+    ShowFieldText(txtDocLocation, fields.location);
+    ShowFieldText(txtDocNotes, fields.Notes);
+    StatusBar1->setText(2, fields.bControlled ? QStringLiteral("Controlled ") : QString());
+    StatusBar1->setText(3, fields.bSecured ? QStringLiteral("Secured ") : QString());
 }
 
 DocumentFields frmDocument::shownFields() const
@@ -1058,66 +1076,82 @@ DocumentFields frmDocument::shownFields() const
 
 bool frmDocument::SaveDocument()
 {
-    MessageService &messages = m_program.messages();
-    const DocumentFields edited = shownFields();
-    const QVariant stored = m_record.storedLocation();
-    const QString old = fieldText(stored);
-    switch (locationChange(stored, edited.location)) {
-    case LocationChange::Cleared: {
-        const MsgAnswer answer = messages.ask(
-            QStringLiteral("The Document Location has been cleared.  This document will no "
-                           "longer be available\r\nthrough Tessivo.  Would you like Tessivo to "
-                           "delete\r\nthe document?"),
-            MsgButtons::YesNoCancel, MsgIcon::None, this);
-        if (answer == MsgAnswer::Cancel)
-            return false;
-        if (answer != MsgAnswer::Yes)
-            break;
-        if (m_record.fileStillNamed(old))
-            messages.inform(QStringLiteral("The file %1 is still used by another document or a "
-                                           "revision, so it stays where it is.")
-                                .arg(old),
-                            MsgIcon::Exclamation, this);
-        else
-            SendToRecycleBin(m_program, {old});
-        break;
-    }
-    case LocationChange::First:
-        if (!QFileInfo(edited.location).isFile() &&
-            messages.ask(QStringLiteral("The specified document location is not referencing a "
-                                        "valid file.  Continue with save?"),
-                         MsgButtons::YesNo, MsgIcon::None, this) != MsgAnswer::Yes)
-            return false;
-        break;
-    case LocationChange::Moved: {
-        const MsgAnswer answer = messages.ask(
-            QStringLiteral("The document location has changed.  Would you like to copy the "
-                           "document from it's\r\nprevious location to the new location?"),
-            MsgButtons::YesNoCancel, MsgIcon::None, this);
-        if (answer == MsgAnswer::Cancel)
-            return false;
-        if (answer != MsgAnswer::Yes)
-            break;
-        try {
-            // A complete copy replaces the file there, or nothing does; a copy of the file onto
-            // itself is refused.
-            files::copyFile(old, edited.location, true);
-        } catch (const std::exception &error) {
-            messages.inform(QStringLiteral("Unable to copy file:\r\n\r\n") +
-                                ErrorDescription(error),
-                            MsgIcon::Critical, this);
-        }
-        break;
-    }
-    case LocationChange::Unchanged:
-        break;
-    }
+    return saveAndTell(m_program.messages(), this, MsgIcon::Critical,
+                       [this](QString &refusal) { return saveEdits(refusal); });
+}
+
+bool frmDocument::saveEdits(QString &refusal)
+{
     try {
-        m_record.save(edited, Docs);
+        MessageService &messages = m_program.messages();
+        const DocumentFields edited = shownFields();
+        const QVariant stored = m_record.storedLocation();
+        const QString old = fieldText(stored);
+        // Only a location the user changed has a file to move, and only while the stored one is
+        // the one the window loaded: otherwise the save is refused and tells what is stored.
+        const QString loaded = m_record.loadedValue(QStringLiteral("Location")).toString();
+        const LocationChange change = edited.location == loaded || old != loaded
+                                          ? LocationChange::Unchanged
+                                          : locationChange(stored, edited.location);
+        switch (change) {
+        case LocationChange::Cleared: {
+            const MsgAnswer answer = messages.ask(
+                QStringLiteral("The Document Location has been cleared.  This document will no "
+                               "longer be available\r\nthrough Tessivo.  Would you like Tessivo to "
+                               "delete\r\nthe document?"),
+                MsgButtons::YesNoCancel, MsgIcon::None, this);
+            if (answer == MsgAnswer::Cancel)
+                return false;
+            if (answer != MsgAnswer::Yes)
+                break;
+            if (m_record.fileStillNamed(old))
+                messages.inform(QStringLiteral("The file %1 is still used by another document or a "
+                                               "revision, so it stays where it is.")
+                                    .arg(old),
+                                MsgIcon::Exclamation, this);
+            else
+                SendToRecycleBin(m_program, {old});
+            break;
+        }
+        case LocationChange::First:
+            if (!QFileInfo(edited.location).isFile() &&
+                messages.ask(QStringLiteral("The specified document location is not referencing a "
+                                            "valid file.  Continue with save?"),
+                             MsgButtons::YesNo, MsgIcon::None, this) != MsgAnswer::Yes)
+                return false;
+            break;
+        case LocationChange::Moved: {
+            const MsgAnswer answer = messages.ask(
+                QStringLiteral("The document location has changed.  Would you like to copy the "
+                               "document from it's\r\nprevious location to the new location?"),
+                MsgButtons::YesNoCancel, MsgIcon::None, this);
+            if (answer == MsgAnswer::Cancel)
+                return false;
+            if (answer != MsgAnswer::Yes)
+                break;
+            try {
+                // A complete copy replaces the file there, or nothing does; a copy of the file onto
+                // itself is refused.
+                files::copyFile(old, edited.location, true);
+            } catch (const std::exception &error) {
+                messages.inform(QStringLiteral("Unable to copy file:\r\n\r\n") +
+                                    ErrorDescription(error),
+                                MsgIcon::Critical, this);
+            }
+            break;
+        }
+        case LocationChange::Unchanged:
+            break;
+        }
+        try {
+            m_record.save(edited, Docs);
+        } catch (const DataError &error) {
+            if (IsWriteConflict(error))
+                showFields(); // the user's changes, and the others' where the user made none
+            throw;
+        }
     } catch (const std::exception &error) {
-        messages.inform(ErrorDescription(error), MsgIcon::Critical, this);
-        if (IsWriteConflict(error))
-            LoadDocInfo(m_record.cDocumentID());
+        refusal = ErrorDescription(error);
         return false;
     }
     return true;

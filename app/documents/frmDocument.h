@@ -54,9 +54,9 @@ public:
     /// The browse recordset of the window that opened this one (null: none), which the window
     /// reads its document from, and the number of that list window (0: none).
     void SetDocRs(std::shared_ptr<Recordset> rs, qintptr hwnd);
-    /// Loads the document `DocumentID` into the window: its fields, status panels and the list
-    /// of the tab in view. A document that cannot be read unloads the window, without a
-    /// message.
+    /// Loads the document `DocumentID` as it is stored into the window: its fields, status
+    /// panels and the list of the tab in view. A document that cannot be read unloads the
+    /// window, without a message unless another user deleted it.
     void LoadDocInfo(const QString &DocumentID) override;
     /// The number of the list window that opened this one (0: none); also the window's
     /// property "parenthwnd".
@@ -101,11 +101,12 @@ public:
     /// What AddToUsers does with the next user handed over.
     AddMode nAddMode = AddNothing;
 
-    /// Writes the window's fields and flags as the document's record, into Docs. A cleared
-    /// location offers to move the old file to the trash (unless another document or a revision
-    /// still names it), a first location that names no file asks before it is saved, a moved
-    /// one offers to copy the old file to the new place. False when the user cancelled or the
-    /// data server refused (told); the window keeps the edits.
+    /// Writes the window's fields and flags that the user changed as the document's record,
+    /// into Docs. A cleared location offers to move the old file to the trash (unless another
+    /// document or a revision still names it), a first location that names no file asks before
+    /// it is saved, a moved one offers to copy the old file to the new place. False when the
+    /// user cancelled or the data server refused (told); the window keeps the edits, and after
+    /// another user's change shows what that user stored in the fields its user left alone.
     bool SaveDocument();
 
     // The record commands; each checks the user's right again.
@@ -161,6 +162,11 @@ private:
     void setSecured(bool secured);
     /// The fields and flags as the window shows them.
     DocumentFields shownFields() const;
+    /// Puts the record's fields into the controls.
+    void showFields();
+    /// SaveDocument without telling a refusal: false with `refusal` empty when the user
+    /// cancelled, else with the refusal's text.
+    bool saveEdits(QString &refusal);
     /// Whether the user may use the tool `name` of `band` on the document now; otherwise tells
     /// the user.
     bool allowed(const QString &band, const QString &name);

@@ -7,6 +7,7 @@
 #include "app/common/Openers.h"
 #include "app/common/Program.h"
 #include "app/common/ProgramEnd.h"
+#include "app/common/StoredChanges.h"
 #include "app/common/WindowHelpers.h"
 #include "app/documents/DocumentForm.h"
 #include "app/documents/SetCurrentRevision.h"
@@ -80,19 +81,6 @@ QList<BandSpec> bands()
         {"bndApproval", BandKind::Popup, {tool("Approve"), tool("Reject")}},
         {"bndReports", BandKind::Popup, {}},
     };
-}
-
-/// Shows `text` in a text box, raising its change signal only when the text changes.
-void fill(QLineEdit *box, const QString &text)
-{
-    if (box->text() != text)
-        box->setText(text);
-}
-
-void fill(QPlainTextEdit *box, const QString &text)
-{
-    if (box->toPlainText() != text)
-        box->setPlainText(text);
 }
 
 /// The list row's picture for an approval status: 1 approved, 2 rejected, none for pending.
@@ -270,8 +258,17 @@ void frmRevision::LoadReportBand()
 
 void frmRevision::SetupRevForm(qint32 RevisionID)
 {
-    if (m_changed && !SaveData())
-        return;
+    if (m_changed) {
+        QString refusal;
+        const bool saved = saveEdits(refusal);
+        if (!refusal.isEmpty())
+            m_program.messages().inform(refusal, MsgIcon::Critical, this);
+        // A save the user cancelled, or one that another user's change refused, keeps the
+        // revision shown with the user's changes; one refused for good (a right the user
+        // lacks) gives way to the revision as stored.
+        if (!saved && (refusal.isEmpty() || m_refusedByOthers))
+            return;
+    }
     // Notes belong to the approver they were typed for, whatever is shown next.
     storeNotes();
     m_record.load(RevisionID);
@@ -279,20 +276,14 @@ void frmRevision::SetupRevForm(qint32 RevisionID)
         showApprovals();
         return;
     }
-    const RevisionFields fields = m_record.stored();
+    const RevisionFields &fields = m_record.fields();
     if (DocumentForm *document = documentForm())
         setWindowTitle(document->DocumentTitle() + QStringLiteral(" - ") +
                        m_program.oZAD->Revision()->DataServer()->Config()->Label(
                            QStringLiteral("RevisionLevel")) +
                        QLatin1Char(' ') + fields.RevisionLevel);
-    fill(txtRevisionLevel, fields.RevisionLevel);
-    fill(txtUser1, fields.RevUser1);
-    fill(txtuser2, fields.RevUser2);
-    fill(txtChangeDescription, fields.ChangeDescription);
-    fill(txtLocation, fields.Location);
+    showFields();
     lblStatus->setText(m_record.statusText());
-    if (fields.EffectiveDate)
-        dateEffective->setDate(fields.EffectiveDate);
     showApprovals();
     HandleSecurity();
 }
@@ -339,9 +330,36 @@ RevisionFields frmRevision::shownFields() const
             dateEffective->text()};
 }
 
+void frmRevision::showFields()
+{
+    const RevisionFields &fields = m_record.fields();
+    ShowFieldText(txtRevisionLevel, fields.RevisionLevel);
+    ShowFieldText(txtUser1, fields.RevUser1);
+    ShowFieldText(txtuser2, fields.RevUser2);
+    ShowFieldText(txtChangeDescription, fields.ChangeDescription);
+    ShowFieldText(txtLocation, fields.Location);
+    if (dateEffective->date() != fields.EffectiveDate)
+        dateEffective->setDate(fields.EffectiveDate);
+}
+
 bool frmRevision::SaveData()
 {
-    return m_record.save(shownFields());
+    return saveAndTell(m_program.messages(), this, MsgIcon::Critical,
+                       [this](QString &refusal) { return saveEdits(refusal); });
+}
+
+bool frmRevision::saveEdits(QString &refusal)
+{
+    m_refusedByOthers = false;
+    try {
+        return m_record.save(shownFields());
+    } catch (const std::exception &error) {
+        m_refusedByOthers = IsWriteConflict(error);
+        if (m_refusedByOthers)
+            showFields(); // the user's changes, and the others' where the user made none
+        refusal = ErrorDescription(error);
+        return false;
+    }
 }
 
 QString frmRevision::selectedApprover() const
@@ -422,7 +440,8 @@ void frmRevision::closeEvent(QCloseEvent *event)
     }
     scope.run([&] {
         if (m_changed)
-            saved = SaveData();
+            saved = saveBeforeClosing(m_program.messages(), this,
+                                      [this](QString &refusal) { return saveEdits(refusal); });
         if (saved)
             storeNotes();
     });

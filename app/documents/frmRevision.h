@@ -47,9 +47,12 @@ public:
     std::shared_ptr<Recordset> rs() const { return m_record.rs(); }
 
     /// Saves what the window shows when it was changed, then shows the revision `RevisionID`;
-    /// a save the user cancels keeps the revision shown.
+    /// a save the user cancels or that another user's change refused keeps the revision shown
+    /// with the user's changes (a save refused otherwise is told and gives way).
     void SetupRevForm(qint32 RevisionID);
-    /// Writes the window's fields (RevisionRecord::save); false when the user cancelled.
+    /// Writes the window's fields that the user changed (RevisionRecord::save); false when the
+    /// user cancelled or the save was refused (told); the window keeps the edits, and after
+    /// another user's change shows what that user stored in the fields its user left alone.
     bool SaveData();
     /// Enables the record fields for a super user, an owner of the document, or a user who
     /// may act as an owner; disables them for everyone else.
@@ -58,8 +61,9 @@ public:
     void SetupLabels();
 
 protected:
-    /// Saves first (a cancelled save keeps the window open), keeps pending notes, and refreshes
-    /// the document window's list of revisions.
+    /// Saves first (a cancelled save keeps the window open, a refused one asks whether to close
+    /// and lose the edits), keeps pending notes, and refreshes the document window's list of
+    /// revisions.
     void closeEvent(QCloseEvent *event) override;
     /// Escape closes the window, as Cancel does.
     void keyPressEvent(QKeyEvent *event) override;
@@ -71,6 +75,11 @@ private:
     void LoadReportBand();
     DocumentForm *documentForm() const;
     RevisionFields shownFields() const;
+    /// Puts the record's fields into the controls.
+    void showFields();
+    /// SaveData without telling a refusal: false with `refusal` empty when the user cancelled,
+    /// else with the refusal's text (m_refusedByOthers when another user's change refused it).
+    bool saveEdits(QString &refusal);
     void showApprovals();
     /// The approver whose notes the notes box shows; empty when none is chosen.
     QString selectedApprover() const;
@@ -98,6 +107,8 @@ private:
     RevisionRecord m_record;
     bool bCommandBusy = false;
     bool m_changed = false;
+    /// The last save was refused because another user changed the revision since it was read.
+    bool m_refusedByOthers = false;
     bool m_notesChanged = false;
     /// The approver of the notes box's text.
     QString m_notesApprover;

@@ -1,10 +1,14 @@
 #include "app/manuals/ManualRecord.h"
 
+#include "app/common/StoredChanges.h"
+#include "dataserver/Module1.h"
 #include "dataserver/vuvIVU.h"
 #include "dataserver/vuvIVUManual.h"
 #include "dataserver/vuvIvuDocument.h"
+#include "outside/redoda/DataConfig.h"
 #include "outside/redoda/DataConnection.h"
 #include "outside/redoda/riRozaVaroze.h"
+#include "platform/data/DataError.h"
 #include "platform/data/Recordset.h"
 #include "platform/data/Transaction.h"
 #include "platform/data/Value.h"
@@ -14,6 +18,27 @@ namespace {
 QString text(const Recordset &rs, const char *field)
 {
     return fieldText(rs.value(QLatin1String(field)));
+}
+
+/// The columns of the fields, in the window's order.
+const QStringList columns = {QStringLiteral("ManualName"), QStringLiteral("ManUser1"),
+                             QStringLiteral("ManUser2"),   QStringLiteral("ManUser3"),
+                             QStringLiteral("ManUser4"),   QStringLiteral("ManUserMemo")};
+
+QVariantMap byColumn(const ManualFields &f)
+{
+    const QStringList texts = {f.ManualName, f.ManUser1, f.ManUser2,
+                               f.ManUser3,   f.ManUser4, f.ManUserMemo};
+    QVariantMap values;
+    for (qsizetype i = 0; i < columns.size(); ++i)
+        values.insert(columns.at(i), texts.at(i));
+    return values;
+}
+
+ManualFields fromColumns(const QVariantMap &values)
+{
+    const auto text = [&values](qsizetype i) { return values.value(columns.at(i)).toString(); };
+    return {text(0), text(1), text(2), text(3), text(4), text(5)};
 }
 
 } // namespace
@@ -49,20 +74,57 @@ ManualRecord::ManualRecord(vuvIVU &session) : m_session(session) {}
 void ManualRecord::load(const QString &ManualID, const std::shared_ptr<Recordset> &rsManuals)
 {
     ManualFields read;
-    m_session.Manual()->LoadData(ManualID, read.ManualName, read.ManUser1, read.ManUser2,
-                                 read.ManUser3, read.ManUser4, read.ManUserMemo, rsManuals);
+    try {
+        m_session.Manual()->LoadData(ManualID, read.ManualName, read.ManUser1, read.ManUser2,
+                                     read.ManUser3, read.ManUser4, read.ManUserMemo, rsManuals);
+    } catch (const DataError &error) {
+        requireStored(error, ManualID);
+        throw;
+    }
     m_id = ManualID;
     m_fields = read;
+    m_loaded = read;
     bChanged = false;
     TabLoaded.fill(false);
 }
 
 void ManualRecord::save(const ManualFields &edited, const std::shared_ptr<Recordset> &rsManuals)
 {
-    m_session.Manual()->SaveData(m_id, edited.ManualName, edited.ManUser1, edited.ManUser2,
-                                 edited.ManUser3, edited.ManUser4, edited.ManUserMemo, rsManuals);
+    vuvIVUManual &manual = *m_session.Manual();
+    try {
+        manual.SaveData(m_id, edited.ManualName, edited.ManUser1, edited.ManUser2, edited.ManUser3,
+                        edited.ManUser4, edited.ManUserMemo, rsManuals, byColumn(m_loaded));
+    } catch (const DataError &error) {
+        requireStored(error, m_id);
+        if (error.number() != EngineError::WriteConflict)
+            throw;
+        ManualFields now;
+        manual.LoadData(m_id, now.ManualName, now.ManUser1, now.ManUser2, now.ManUser3,
+                        now.ManUser4, now.ManUserMemo);
+        const QVariantMap stored = byColumn(now);
+        QVariantMap loaded = byColumn(m_loaded);
+        QVariantMap shown = byColumn(edited);
+        const QStringList conflicts = takeStoredValues(loaded, shown, stored, columns);
+        m_loaded = fromColumns(loaded);
+        m_fields = fromColumns(shown);
+        const DataConfig &labels = *manual.DataServer()->Config();
+        throw storedChangesRefusal(error, conflicts, stored, [&labels](const QString &column) {
+            return labels.Label(column);
+        });
+    }
     m_fields = edited;
+    m_loaded = edited;
     bChanged = false;
+}
+
+void ManualRecord::requireStored(const DataError &error, const QString &ManualID) const
+{
+    // The list read before another user deleted the manual no longer finds its row.
+    const bool notInList =
+        error.number() == DataError::appError(2701) || error.number() == DataError::appError(2704);
+    if (notInList)
+        requireExists(*m_session.DataServer()->Connection()->database(), RecordKinds::Manual,
+                      ManualID, error.source());
 }
 
 QList<ListRow> ManualRecord::contents() const

@@ -10,6 +10,7 @@
 #include <optional>
 #include <utility>
 
+class DataError;
 class Recordset;
 class vuvIVU;
 
@@ -55,12 +56,16 @@ class ManualRecord
 public:
     explicit ManualRecord(vuvIVU &session);
 
-    /// Reads the manual `ManualID` from `rsManuals` and leaves `rsManuals` on its row. A manual
-    /// that cannot be read throws and leaves the record as it was. Clears the changed flag and
+    /// Reads the manual `ManualID` as it is stored, found in `rsManuals` (whose row shows it
+    /// too), and leaves `rsManuals` on its row; these are the values loaded that a save is
+    /// compared with (see StoredChanges.h). A manual that cannot be read throws (3167 when
+    /// another user deleted it) and leaves the record as it was. Clears the changed flag and
     /// the lists' loaded flags.
     void load(const QString &ManualID, const std::shared_ptr<Recordset> &rsManuals);
 
     const QString &ManualID() const { return m_id; }
+    /// The fields as the window shows them: as loaded, as saved, or after a refused save the
+    /// user's changes with what another user stored in the fields the user left alone.
     const ManualFields &fields() const { return m_fields; }
 
     /// Unsaved edits in the window.
@@ -68,9 +73,13 @@ public:
     /// Flag k is set once the list of tab k + 1 is filled for the manual.
     std::array<bool, 3> TabLoaded{};
 
-    /// Writes `edited` as the manual's record into `rsManuals`, so the list that owns it shows
-    /// the change; clears the changed flag. A refusal throws, writes nothing and leaves the
-    /// flag set.
+    /// Writes the fields of `edited` that differ from the values loaded as the manual's record
+    /// into `rsManuals`, so the list that owns it shows the change; what was stored becomes the
+    /// values loaded, and the changed flag is cleared. A refusal throws, writes nothing and
+    /// leaves the flag set; when another user changed a field the user changed too (3197), the
+    /// record as stored now becomes the values loaded, fields() holds the user's changes with
+    /// the other user's values in the fields the user left alone, and the refusal names the
+    /// fields both changed with their stored values.
     void save(const ManualFields &edited, const std::shared_ptr<Recordset> &rsManuals);
 
     /// The documents of the manual by number ("D" & DocumentID): title and number.
@@ -108,9 +117,14 @@ public:
                    const std::function<QString(const QString &prompt, const QString &shown)> &ask);
 
 private:
+    /// After `error`: 3167 when it says the browse recordset no longer holds the manual
+    /// `ManualID` because another user deleted it.
+    void requireStored(const DataError &error, const QString &ManualID) const;
     QList<ListRow> userRows(const std::shared_ptr<Recordset> &rs, const QString &column) const;
 
     vuvIVU &m_session;
     QString m_id;
     ManualFields m_fields;
+    /// The fields as the window loaded them.
+    ManualFields m_loaded;
 };

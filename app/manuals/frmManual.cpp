@@ -14,6 +14,7 @@
 #include "app/common/ProgramEnd.h"
 #include "app/common/RecordDropTarget.h"
 #include "app/common/SpellCheck.h"
+#include "app/common/StoredChanges.h"
 #include "app/common/WindowHelpers.h"
 #include "app/common/frmGetInfo.h"
 #include "app/manuals/ManualTools.h"
@@ -390,13 +391,7 @@ void frmManual::LoadData(const QString &ManualID)
     const QSignalBlocker blockTabs(SSTab1);
     SSTab1->hide();
     SSTab1->setCurrentIndex(GeneralTab);
-    const ManualFields &fields = m_record.fields();
-    txtManualName->setText(fields.ManualName);
-    cmbManUser1->setEditText(fields.ManUser1);
-    cmbManUser2->setEditText(fields.ManUser2);
-    txtManUser3->setText(fields.ManUser3);
-    txtManUser4->setText(fields.ManUser4);
-    txtManNotes->setPlainText(fields.ManUserMemo);
+    showFields();
     for (ListViewAdapter *list : {ListViewDocs, listviewUsers, ListViewVirtual})
         list->clear();
     StatusBar1->setText(1, QStringLiteral("Ready"));
@@ -444,12 +439,31 @@ ManualFields frmManual::shownFields() const
             txtManUser3->text(),   txtManUser4->text(),        txtManNotes->toPlainText()};
 }
 
+void frmManual::showFields()
+{
+    const ManualFields &fields = m_record.fields();
+    ShowFieldText(txtManualName, fields.ManualName);
+    ShowFieldText(cmbManUser1, fields.ManUser1);
+    ShowFieldText(cmbManUser2, fields.ManUser2);
+    ShowFieldText(txtManUser3, fields.ManUser3);
+    ShowFieldText(txtManUser4, fields.ManUser4);
+    ShowFieldText(txtManNotes, fields.ManUserMemo);
+}
+
 bool frmManual::SaveManual()
+{
+    return saveAndTell(m_program.messages(), this, MsgIcon::Critical,
+                       [this](QString &refusal) { return saveEdits(refusal); });
+}
+
+bool frmManual::saveEdits(QString &refusal)
 {
     try {
         m_record.save(shownFields(), rsManuals);
     } catch (const std::exception &error) {
-        m_program.messages().inform(ErrorDescription(error), MsgIcon::Critical, this);
+        if (IsWriteConflict(error))
+            showFields(); // the user's changes, and the others' where the user made none
+        refusal = ErrorDescription(error);
         return false;
     }
     return true;
@@ -791,8 +805,17 @@ void frmManual::keyPressEvent(QKeyEvent *event)
 
 void frmManual::closeEvent(QCloseEvent *event)
 {
-    // The window closes whatever the save's outcome; a refusal was told.
-    if (m_record.bChanged)
-        command([this] { SaveManual(); });
+    // Edits that could not be stored go only when the user says so.
+    bool mayClose = true;
+    if (m_record.bChanged) {
+        command([this, &mayClose] {
+            mayClose = saveBeforeClosing(m_program.messages(), this,
+                                         [this](QString &refusal) { return saveEdits(refusal); });
+        });
+    }
+    if (!mayClose) {
+        event->ignore();
+        return;
+    }
     CloseRecordWindow(m_program, this, event);
 }

@@ -72,8 +72,9 @@ public:
     /// What AddToUsers does with the next user handed over.
     ManualAddMode UserAddMode = ManualAddMode::None;
 
-    /// Writes the window's fields as the manual's record. False when the data server refused
-    /// (told); the window keeps the edits.
+    /// Writes the window's fields that the user changed as the manual's record. False when
+    /// the data server refused (told); the window keeps the edits, and after another user's
+    /// change shows what that user stored in the fields its user left alone.
     bool SaveManual();
 
     // The record commands.
@@ -111,6 +112,10 @@ private:
     void LoadUsersList();
     /// The fields as the window shows them.
     ManualFields shownFields() const;
+    /// Puts the record's fields into the controls.
+    void showFields();
+    /// SaveManual without telling a refusal: false with the refusal's text in `refusal`.
+    bool saveEdits(QString &refusal);
 
     void barMain_ToolClick(const QString &band, const QString &tool, QAction *action);
     void barMain_BandOpen(const QString &band);

@@ -158,6 +158,12 @@ void DatabaseSettings::setUserActionSettings(const UserActionSettings &settings)
     row.setValue(QStringLiteral("Originator"), int(originator));
 }
 
+void DatabaseSettings::refresh()
+{
+    for (DataConfig *row : heldRows())
+        row->Refresh();
+}
+
 void DatabaseSettings::apply(const std::function<void()> &store,
                              const std::optional<UserDataSetSwitch> &change)
 {

@@ -115,6 +115,11 @@ public:
     /// the stored originator's user. The data set itself changes only by a switch (apply).
     void setUserActionSettings(const UserActionSettings &settings);
 
+    /// Reads the five held rows again as stored, so that a page shows what is stored now and
+    /// not what the session read before; a page's store writes only what changed against it
+    /// (DataConfig::Update). Changes held and not stored stay.
+    void refresh();
+
     /// Runs `store` (setters of this class), then stores the five held rows (in the order
     /// `ZADConfig`, `DocumentConfig`, `ManualConfig`, `RevisionConfig`, `UserConfig`) and makes
     /// `change` when one is given, all in one transaction of the database: everything is

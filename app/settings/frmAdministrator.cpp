@@ -207,6 +207,7 @@ void frmAdministrator::pageChosen(QTreeWidgetItem *node)
 void frmAdministrator::ShowPage()
 {
     m_panels->setCurrentWidget(m_noPage);
+    m_settings.refresh(); // what is stored now, whatever other sessions changed
     if (isUserDataSetPage(nCurrentPage) && m_settings.externalUserDataSet()) {
         m_program.messages().beep();
         m_program.messages().inform(

@@ -73,3 +73,14 @@ void RightsChecks::setChecked(int right, bool checked)
             m_checked.remove(child);
     }
 }
+
+QString mergeRights(const QString &stored, const QString &loaded, const QString &shown)
+{
+    const auto digit = [](const QString &access, int i) {
+        return i < access.size() ? access.at(i) : QLatin1Char('0');
+    };
+    QString merged(WorkgroupList::AccessLength, QLatin1Char('0'));
+    for (int i = 0; i < merged.size(); ++i)
+        merged[i] = digit(shown, i) != digit(loaded, i) ? digit(shown, i) : digit(stored, i);
+    return merged;
+}

@@ -25,6 +25,12 @@ struct RightsNode
 /// next empty description, are its children. A group's head is a right of its own.
 QList<RightsNode> BuildRightsTree(const std::function<QString(int)> &description);
 
+/// The rights string to store for a workgroup whose rights a window loaded as `loaded` and
+/// shows as `shown` while `stored` is stored now: each right the window's user changed takes
+/// the shown digit, every other right keeps the stored one, so that another administrator's
+/// change of other rights stays. A missing digit counts as "0".
+QString mergeRights(const QString &stored, const QString &loaded, const QString &shown);
+
 /// Which rights of a rights tree are checked, with the rules of its check boxes.
 class RightsChecks
 {

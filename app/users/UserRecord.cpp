@@ -1,11 +1,13 @@
 #include "app/users/UserRecord.h"
 
+#include "app/common/StoredChanges.h"
 #include "app/queries/QueryWriterRules.h"
 
 #include "dataserver/vuvIVU.h"
 #include "dataserver/vuvIvuUser.h"
 #include "outside/redoda/DataConfig.h"
 #include "outside/redoda/LoginProfile.h"
+#include "outside/redoda/WorkgroupList.h"
 #include "outside/redoda/riRozaVaroze.h"
 #include "outside/vavuvi/UserServer.h"
 #include "platform/data/DataError.h"
@@ -57,6 +59,45 @@ QList<ListRow> copyTree(Recordset &rs, bool hardCopies)
     return roots;
 }
 
+const QString workgroupColumn = QStringLiteral("GroupID");
+
+/// The fields a save writes, by column, and their columns in the window's order.
+QVariantMap byColumn(const UserFields &f)
+{
+    QVariantMap values{{QStringLiteral("UserName"), f.UserName},
+                       {QStringLiteral("Alias"), f.Alias},
+                       {QStringLiteral("Title"), f.title},
+                       {QStringLiteral("Email"), f.email},
+                       {workgroupColumn, f.WorkgroupID}};
+    for (auto value = f.userValues.cbegin(); value != f.userValues.cend(); ++value)
+        values.insert(value.key(), value.value());
+    return values;
+}
+
+QStringList columnsOf(const UserFields &f)
+{
+    return QStringList{QStringLiteral("UserName"), QStringLiteral("Alias"), QStringLiteral("Title"),
+                       QStringLiteral("Email"), workgroupColumn} +
+           f.userValues.keys();
+}
+
+void setColumns(UserFields &f, const QVariantMap &values)
+{
+    f.UserName = values.value(QStringLiteral("UserName")).toString();
+    f.Alias = values.value(QStringLiteral("Alias")).toString();
+    f.title = values.value(QStringLiteral("Title")).toString();
+    f.email = values.value(QStringLiteral("Email")).toString();
+    f.WorkgroupID = values.value(workgroupColumn).toString();
+    for (auto value = f.userValues.begin(); value != f.userValues.end(); ++value)
+        *value = values.value(value.key()).toString();
+}
+
+/// The record as the data server takes it; `group` none leaves the workgroup as it is.
+UserRecordValues recordValues(const UserFields &f, std::optional<qint32> group)
+{
+    return {f.UserName, f.Alias, f.Password, f.title, f.email, f.userValues, group};
+}
+
 QList<ListRow> documentRows(const std::shared_ptr<Recordset> &rs)
 {
     return ListRowsOf(*rs, [](Recordset &row) {
@@ -88,25 +129,50 @@ UserRecord::UserRecord(vuvIVU &session) : m_session(session) {}
 
 bool UserRecord::load(const QString &UserID, const std::shared_ptr<Recordset> &rsUsers)
 {
+    UserFields f;
+    bool found = false;
+    if (rsUsers && rsUsers->RecordCount() > 0) {
+        // The list may have moved the shared rows anywhere: the user is found by its UserID.
+        rsUsers->MoveFirst();
+        found = m_session.User()->LoadUser(*rsUsers, UserID, f.UserName, f.Alias, f.Password,
+                                           f.title, f.email, f.WorkgroupID);
+        if (!found && m_session.User()->Record(UserID)->RecordCount() == 0)
+            throw recordGone(QStringLiteral("user"), QStringLiteral("LoadUser"));
+    }
+    if (found) {
+        if (f.WorkgroupID.isEmpty())
+            f.WorkgroupID = QStringLiteral("0");
+        for (const UserFieldRow &field :
+             userFieldRows(*m_session.MainUser()->DataServer()->Config()))
+            f.userValues.insert(field.field, fieldText(rsUsers->value(field.field)));
+    }
     m_id = UserID;
-    m_fields = {};
+    m_fields = f;
+    m_loaded = f;
     bChanged = false;
     bTabLoaded.fill(false);
     rsCopies.reset();
     rsVirtual.reset();
-    if (!rsUsers || rsUsers->RecordCount() == 0)
-        return false;
-    // The list may have moved the shared rows anywhere: the user is found by its UserID.
-    rsUsers->MoveFirst();
-    UserFields &f = m_fields;
-    if (!m_session.User()->LoadUser(*rsUsers, UserID, f.UserName, f.Alias, f.Password, f.title,
-                                    f.email, f.WorkgroupID))
-        return false;
-    if (f.WorkgroupID.isEmpty())
-        f.WorkgroupID = QStringLiteral("0");
-    for (const UserFieldRow &field : userFieldRows(*m_session.MainUser()->DataServer()->Config()))
-        f.userValues.insert(field.field, fieldText(rsUsers->value(field.field)));
-    return true;
+    return found;
+}
+
+UserFields UserRecord::readStored() const
+{
+    UserFields f = m_loaded;
+    const std::shared_ptr<Recordset> row = m_session.User()->Record(m_id);
+    if (!m_session.User()->LoadUser(*row, m_id, f.UserName, f.Alias, f.Password, f.title, f.email,
+                                    f.WorkgroupID))
+        throw recordGone(QStringLiteral("user"), QStringLiteral("SaveUserRecord"));
+    for (auto value = f.userValues.begin(); value != f.userValues.end(); ++value)
+        *value = fieldText(row->value(value.key()));
+    return f;
+}
+
+QString UserRecord::caption(const QString &column) const
+{
+    if (column == workgroupColumn)
+        return QStringLiteral("Workgroup");
+    return m_session.MainUser()->DataServer()->Config()->Label(column);
 }
 
 bool UserRecord::isLoggedInUser() const
@@ -127,24 +193,48 @@ void UserRecord::save(const UserFields &edited, std::optional<int> GroupID,
     if (!rsUsers)
         throw DataError(EngineError::NoCurrentRecord, source,
                         QStringLiteral("This user is not in the list the window shows."));
-    // Only a workgroup chosen anew is handed on, so that one another session stored since
-    // the user was read is not put back.
-    std::optional<qint32> group;
-    if (GroupID && QString::number(*GroupID) != m_fields.WorkgroupID)
-        group = *GroupID;
     const QVariant kept = rsUsers->Eof() || rsUsers->Bof() ? QVariant() : rsUsers->Bookmark();
     rsUsers->MoveFirst();
-    if (!m_session.User()->SaveUserRecord(*rsUsers, m_id,
-                                          {edited.UserName, edited.Alias, edited.Password,
-                                           edited.title, edited.email, edited.userValues, group}))
+    // Without a workgroup chosen the one loaded stays.
+    const std::optional<qint32> group = GroupID ? std::optional<qint32>(*GroupID) : std::nullopt;
+    bool found = false;
+    try {
+        found =
+            m_session.User()->SaveUserRecord(*rsUsers, m_id, recordValues(edited, group),
+                                             recordValues(m_loaded, m_loaded.WorkgroupID.toInt()));
+    } catch (const DataError &error) {
+        if (error.number() == EngineError::RecordDeleted)
+            readStored(); // tells that another user deleted the user
+        if (error.number() != EngineError::WriteConflict)
+            throw;
+        UserFields shownFields = edited;
+        if (GroupID)
+            shownFields.WorkgroupID = QString::number(*GroupID);
+        const UserFields now = readStored();
+        QVariantMap stored = byColumn(now);
+        QVariantMap loaded = byColumn(m_loaded);
+        QVariantMap shown = byColumn(shownFields);
+        const QStringList conflicts = takeStoredValues(loaded, shown, stored, columnsOf(now));
+        setColumns(m_loaded, loaded);
+        m_fields = shownFields;
+        setColumns(m_fields, shown);
+        stored.insert(workgroupColumn,
+                      m_session.DataServer()->Groups()->GroupName(now.WorkgroupID.toInt()));
+        throw storedChangesRefusal(error, conflicts, stored,
+                                   [this](const QString &column) { return caption(column); });
+    }
+    if (!found) {
+        readStored(); // tells when another user deleted the user
         throw DataError(EngineError::NoCurrentRecord, source,
                         QStringLiteral("This user is no longer in the list of users, so the "
                                        "changes could not be saved."));
+    }
     if (kept.isValid())
         rsUsers->setBookmark(kept);
     m_fields = edited;
     if (GroupID)
         m_fields.WorkgroupID = QString::number(*GroupID);
+    m_loaded = m_fields;
     bChanged = false;
 }
 

@@ -60,22 +60,30 @@ class UserRecord
 public:
     explicit UserRecord(vuvIVU &session);
 
-    /// Reads the user `UserID` from `rsUsers` (searched from its first row), which is left on
-    /// the user's row. A user it does not hold leaves the fields empty; the result says
-    /// whether it was found. Clears the changed flag and the lists' loaded flags, and lets go
-    /// of the kept copies.
+    /// Reads the user `UserID` as it is stored, found in `rsUsers` (searched from its first
+    /// row; its row shows the user as stored too), which is left on the user's row; these are
+    /// the values loaded that a save is compared with (see StoredChanges.h). A user it does not
+    /// hold leaves the fields empty; the result says whether it was found. A user that another
+    /// user deleted throws 3167. Clears the changed flag and the lists' loaded flags, and lets
+    /// go of the kept copies.
     bool load(const QString &UserID, const std::shared_ptr<Recordset> &rsUsers);
 
     const QString &UserID() const { return m_id; }
+    /// The fields as the window shows them: as loaded, as saved, or after a refused save the
+    /// user's changes with what another user stored in the fields the user left alone.
     const UserFields &fields() const { return m_fields; }
     /// Whether the logged-in user is the user shown.
     bool isLoggedInUser() const;
 
-    /// Writes `edited` into the user's row of `rsUsers` (left on the row it was on) and, when
-    /// `GroupID` names a workgroup other than the one read, puts the user into it: all or
-    /// nothing (vuvIvuUser::SaveUserRecord). A value a user field cannot take, a user no
+    /// Writes the fields of `edited` that differ from the values loaded into the user's row of
+    /// `rsUsers` (left on the row it was on) and, when `GroupID` names a workgroup other than
+    /// the one loaded, puts the user into it: all or nothing (vuvIvuUser::SaveUserRecord); what
+    /// was stored becomes the values loaded. A value a user field cannot take, a user no
     /// longer in `rsUsers` and every refusal of the data server throw DataError; nothing is
-    /// stored and the changed flag stays set then.
+    /// stored and the changed flag stays set then. When another user changed a field the user
+    /// changed too (3197), the record as stored now becomes the values loaded, fields() holds
+    /// the user's changes with the other user's values in the fields the user left alone, and
+    /// the refusal names the fields both changed with their stored values.
     void save(const UserFields &edited, std::optional<int> GroupID,
               const std::shared_ptr<Recordset> &rsUsers);
 
@@ -105,7 +113,14 @@ public:
     std::shared_ptr<Recordset> rsVirtual;
 
 private:
+    /// The user as stored now, with the workgroup's.
+    UserFields readStored() const;
+    /// The caption of a column that a save writes.
+    QString caption(const QString &column) const;
+
     vuvIVU &m_session;
     QString m_id;
     UserFields m_fields;
+    /// The fields as the window loaded them.
+    UserFields m_loaded;
 };

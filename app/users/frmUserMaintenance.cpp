@@ -14,6 +14,7 @@
 #include "app/common/RecordDropTarget.h"
 #include "app/common/RecordLists.h"
 #include "app/common/SpellCheck.h"
+#include "app/common/StoredChanges.h"
 #include "app/common/WindowHelpers.h"
 #include "app/documents/frmReleaseProperties.h"
 #include "app/queries/QueryWriterRules.h"
@@ -487,15 +488,7 @@ void frmUserMaintenance::LoadData(const QString &UserID)
     const int shownTab = SSTab1->currentIndex();
     SetStatusText(StatusBar1, QStringLiteral("Loading User Data"), 1);
     m_record.load(UserID, rsUsers);
-    const UserFields &fields = m_record.fields();
-    txtUserName->setText(fields.UserName);
-    txtAlias->setText(fields.Alias);
-    txtPassword->setText(fields.Password);
-    txtTitle->setText(fields.title);
-    txtEmail->setText(fields.email);
-    // A workgroup the list does not hold shows no selection, and a save leaves it unchanged.
-    ComboWorkgroups->setCurrentIndex(ComboWorkgroups->findData(fields.WorkgroupID.toInt()));
-    showUserValues();
+    showFields();
     for (KeyedTreeWidget *list : std::initializer_list<KeyedTreeWidget *>{
              TreeViewCopies, TreeViewVirtual, ListViewApproves, listviewOwns})
         list->clear();
@@ -509,14 +502,24 @@ void frmUserMaintenance::LoadData(const QString &UserID)
     StatusBar1->setText(1, QStringLiteral("Ready"));
 }
 
-void frmUserMaintenance::showUserValues()
+void frmUserMaintenance::showFields()
 {
+    const UserFields &fields = m_record.fields();
+    ShowFieldText(txtUserName, fields.UserName);
+    ShowFieldText(txtAlias, fields.Alias);
+    ShowFieldText(txtPassword, fields.Password);
+    ShowFieldText(txtTitle, fields.title);
+    ShowFieldText(txtEmail, fields.email);
+    // A workgroup the list does not hold shows no selection, and a save leaves it unchanged.
+    const int group = ComboWorkgroups->findData(fields.WorkgroupID.toInt());
+    if (ComboWorkgroups->currentIndex() != group)
+        ComboWorkgroups->setCurrentIndex(group);
     for (const auto &[control, column] : std::as_const(m_userControls)) {
-        const QString value = m_record.fields().userValues.value(column);
+        const QString value = fields.userValues.value(column);
         if (auto *combo = qobject_cast<QComboBox *>(control))
-            combo->setEditText(value);
+            ShowFieldText(combo, value);
         else
-            static_cast<QLineEdit *>(control)->setText(value);
+            ShowFieldText(static_cast<QLineEdit *>(control), value);
     }
 }
 
@@ -545,12 +548,18 @@ std::optional<int> frmUserMaintenance::selectedGroup() const
 
 bool frmUserMaintenance::SaveUserRecord()
 {
+    return saveAndTell(m_program.messages(), this, MsgIcon::Exclamation,
+                       [this](QString &refusal) { return saveEdits(refusal); });
+}
+
+bool frmUserMaintenance::saveEdits(QString &refusal)
+{
     try {
         m_record.save(shownFields(), selectedGroup(), rsUsers);
     } catch (const std::exception &error) {
-        m_program.messages().inform(ErrorDescription(error), MsgIcon::Exclamation, this);
         if (IsWriteConflict(error))
-            LoadData(m_record.UserID());
+            showFields(); // the user's changes, and the others' where the user made none
+        refusal = ErrorDescription(error);
         return false;
     }
     return true;
@@ -1138,14 +1147,15 @@ void frmUserMaintenance::closeEvent(QCloseEvent *event)
     // Closing is one command: the save and the window's placement share one wait for a file
     // that another program holds.
     const LockWait::Scope closing;
-    // A refused save (told) loses the edits only when the user says so; edits that another
-    // user's change made void are gone already.
-    if (m_record.bChanged && !SaveUserRecord() && m_record.bChanged &&
-        m_program.messages().ask(QStringLiteral("The changes to this user could not be saved. "
-                                                "Close the window and lose them?"),
-                                 MsgButtons::YesNo, MsgIcon::Question, this) != MsgAnswer::Yes) {
-        event->ignore();
-        return;
+    // Edits that could not be stored go only when the user says so; the window stays loaded,
+    // so they are dropped then, not saved when it shows the next user.
+    if (m_record.bChanged) {
+        if (!saveBeforeClosing(m_program.messages(), this,
+                               [this](QString &refusal) { return saveEdits(refusal); })) {
+            event->ignore();
+            return;
+        }
+        m_record.bChanged = false;
     }
     try {
         SaveFormPosition(m_program, this);

@@ -79,8 +79,9 @@ public:
 
     /// Whether the user shown has unsaved edits.
     bool hasChanges() const { return m_record.bChanged; }
-    /// Saves the user shown. False when a value was refused or the data server refused
-    /// (told); the window keeps the edits then.
+    /// Saves the fields of the user shown that the user changed. False when a value was
+    /// refused or the data server refused (told); the window keeps the edits then, and after
+    /// another user's change shows what that user stored in the fields its user left alone.
     bool SaveUserRecord();
     /// Steps through rsUsers from the user shown last by Next or Previous; the edits are
     /// saved first, and a refused save stays.
@@ -122,7 +123,10 @@ private:
     UserFields shownFields() const;
     /// The workgroup selected, nothing when none is.
     std::optional<int> selectedGroup() const;
-    void showUserValues();
+    /// Puts the record's fields into the controls.
+    void showFields();
+    /// SaveUserRecord without telling a refusal: false with the refusal's text in `refusal`.
+    bool saveEdits(QString &refusal);
     void SSTab1_Click();
     void userComboLostFocus(QComboBox *combo);
     void LoadRevisionBand();

@@ -10,6 +10,7 @@
 #include "app/users/WorkgroupMembers.h"
 #include "dataserver/vuvIVU.h"
 #include "dataserver/vuvIvuUser.h"
+#include "outside/redoda/DataConnection.h"
 #include "outside/redoda/LoginProfile.h"
 #include "outside/redoda/WorkgroupList.h"
 #include "outside/redoda/riRozaVaroze.h"
@@ -17,6 +18,7 @@
 #include "outside/vavuvi/UserServer.h"
 #include "platform/data/DataError.h"
 #include "platform/data/Recordset.h"
+#include "platform/data/Transaction.h"
 #include "platform/data/Value.h"
 #include "platform/ui/CommandScope.h"
 #include "platform/ui/MessageService.h"
@@ -246,7 +248,8 @@ void frmWorkGroupMaintenance::LoadGroup(qint32 group)
         ShowRights(allRights(group == superUsers));
     } else {
         m_rightsEditable = true;
-        ShowRights(groups().Access(group));
+        m_loadedRights = groups().Access(group);
+        ShowRights(m_loadedRights);
     }
     m_shownGroup = group;
 }
@@ -255,13 +258,21 @@ void frmWorkGroupMaintenance::SaveGroupRights(qint32 group)
 {
     if (group <= viewOnly || !m_rights)
         return;
+    const QString shown = m_rights->CollectRights();
+    if (shown == m_loadedRights)
+        return; // no right changed
     try {
-        groups().SetAccess(group, m_rights->CollectRights());
+        // Only the rights the user changed are written over what is stored now.
+        Transaction transaction(*m_program.oZAD->DataServer()->Connection()->database());
+        groups().SetAccess(group, mergeRights(groups().Access(group), m_loadedRights, shown));
+        transaction.commit();
     } catch (const DataError &error) {
         // The rights of a workgroup that is gone go nowhere; the window goes on without it.
         if (!workgroupGone(group, error))
             throw;
+        return;
     }
+    m_loadedRights = shown;
 }
 
 bool frmWorkGroupMaintenance::workgroupGone(qint32 group, const DataError &error)

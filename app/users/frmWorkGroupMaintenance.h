@@ -69,6 +69,8 @@ private:
 
     Program &m_program;
     qint32 m_shownGroup = -1;
+    /// The rights string of the workgroup shown as the window loaded it.
+    QString m_loadedRights;
     std::unique_ptr<RightsChecks> m_rights;
     bool m_busy = false;
     bool m_syncingTree = false;

@@ -5,7 +5,10 @@
 #include "platform/data/Connection.h"
 #include "platform/data/DataError.h"
 #include "platform/data/Recordset.h"
+#include "platform/data/Transaction.h"
 #include "platform/data/Value.h"
+
+#include <algorithm>
 
 DataConfig::DataConfig(std::shared_ptr<Connection> database, QString table,
                        std::function<std::shared_ptr<LoginProfile>()> profile)
@@ -30,6 +33,7 @@ void DataConfig::Refresh()
             m_row << rs->value(column);
     }
     rs->Close();
+    m_read = m_row;
     for (int index : std::as_const(m_changed)) {
         if (index < m_row.size())
             m_row[index] = held.at(index);
@@ -96,17 +100,47 @@ void DataConfig::Update()
 {
     const QString source = QStringLiteral("DataConfig.Update");
     LoginProfile::requireAdministrator(m_profile().get(), source);
-    if (m_changed.isEmpty())
+    QList<int> written;
+    for (int index : std::as_const(m_changed)) {
+        if (!sameValue(m_row.at(index), m_read.at(index)))
+            written << index;
+    }
+    if (written.isEmpty()) {
+        m_changed.clear();
         return;
+    }
+    std::sort(written.begin(), written.end());
+    QStringList columns;
     QStringList assignments;
     QVariantList values;
-    for (int index : std::as_const(m_changed)) {
-        assignments << SqlName::quoted(m_columns.at(index)) + QStringLiteral(" = ?");
+    for (int index : std::as_const(written)) {
+        columns << SqlName::quoted(m_columns.at(index));
+        assignments << columns.last() + QStringLiteral(" = ?");
         values << m_row.at(index);
     }
+    // The check and the write are one transaction, so no other session writes in between.
+    Transaction transaction(*m_database);
+    const auto stored = m_database->openRecordset(
+        QStringLiteral("SELECT %1 FROM %2").arg(columns.join(", "), SqlName::quoted(m_table)));
+    QStringList changedByOthers;
+    for (qsizetype k = 0; k < written.size() && !stored->Eof(); ++k) {
+        const int index = written.at(k);
+        const QVariant now = stored->value(int(k));
+        if (!sameValue(now, m_read.at(index)) && !sameValue(now, m_row.at(index)))
+            changedByOthers << m_columns.at(index);
+    }
+    stored->Close();
+    if (!changedByOthers.isEmpty())
+        throw DataError(EngineError::WriteConflict, source,
+                        QStringLiteral("Another user changed these settings since they were read: "
+                                       "%1. Nothing was saved; applying again stores yours.")
+                            .arg(changedByOthers.join(QStringLiteral(", "))));
     // The table holds one row, so the statement needs no condition.
     m_database->execute(
         QStringLiteral("UPDATE %1 SET %2").arg(SqlName::quoted(m_table), assignments.join(", ")),
         values);
+    transaction.commit();
+    for (int index : std::as_const(written))
+        m_read[index] = m_row.at(index);
     m_changed.clear();
 }

@@ -14,6 +14,11 @@ class LoginProfile;
 /// read when the data server names the table. Changes are held in this copy of the row until
 /// `Update` stores them. Column names match without regard to letter case; a name that is not
 /// a column of the table is refused with DataError 3265.
+///
+/// Several sessions share the row, so `Update` stores only the columns set to other values
+/// than the ones read (by the last `Refresh` or `Update`), and only while their stored values
+/// are still those: a column that another session changed since refuses the whole update with
+/// DataError 3197, naming it. Other sessions' changes to other columns stay.
 class DataConfig
 {
 public:
@@ -37,11 +42,14 @@ public:
     /// name + "Type" (`DocUser1Type`); 0 when it is Null.
     int FieldType(const QString &field) const;
 
-    /// Stores the changed columns of the held row. Needs a super user or an administrator.
+    /// Stores the columns of the held row set to other values than the ones read, in one
+    /// transaction; refused with 3197 when another session changed one of them since it was
+    /// read (see above). Needs a super user or an administrator.
     void Update();
 
     /// Reads the stored row again, for a row changed by other means (the data server's own
-    /// statements); the columns changed here and not stored yet keep their held values.
+    /// statements, other sessions); the columns changed here and not stored yet keep their
+    /// held values.
     void Refresh();
 
     /// Drops the changes not stored yet: the held row is the stored row again.
@@ -56,5 +64,7 @@ private:
     std::function<std::shared_ptr<LoginProfile>()> m_profile;
     QStringList m_columns;
     QVariantList m_row;
+    /// The row as it was read or last stored.
+    QVariantList m_read;
     QSet<int> m_changed;
 };

@@ -64,12 +64,6 @@ bool meets(const QVariant &value, const QVariant &target, Criterion::Comparison 
     return order == (comparison == Criterion::Comparison::Less ? QPartialOrdering::Less
                                                                : QPartialOrdering::Greater);
 }
-/// Whether two values of one field, as reads return them, are the same (text with its
-/// letter case).
-bool sameValue(const QVariant &a, const QVariant &b)
-{
-    return isNull(a) || isNull(b) ? isNull(a) == isNull(b) : a == b;
-}
 
 [[noreturn]] void changedByOthers()
 {
@@ -367,9 +361,21 @@ struct Recordset::Private
         check->reset();
         for (size_t k = 0; k < edited.size(); ++k) {
             const int i = edited[k];
-            if (!sameValue(FieldValue::read(stored.value(0, int(k)), fields.at(i).type),
-                           read.at(i)))
+            const QVariant now = FieldValue::read(stored.value(0, int(k)), fields.at(i).type);
+            // Another session storing the very value of the edit undoes nothing of its own.
+            if (!sameValue(now, read.at(i)) && !sameValue(now, edit.at(i)))
                 changedByOthers();
+        }
+    }
+
+    /// Takes `valuesRead` (by field name) as the values read of the pending edit's fields.
+    void takeValuesRead(const QVariantMap &valuesRead)
+    {
+        if (mode != EditMode::Edit || read.isEmpty())
+            return; // a row gone when the edit began stays gone
+        for (auto value = valuesRead.cbegin(); value != valuesRead.cend(); ++value) {
+            const int i = requireField(value.key());
+            read[i] = FieldValue::convert(value.value(), fields.at(i));
         }
     }
 
@@ -704,6 +710,26 @@ void Recordset::AddNew()
     d->currentDeleted = false;
     emit rowInserted(d->pos);
     emit currentChanged();
+}
+
+void Recordset::Update(const QVariantMap &valuesRead)
+{
+    d->requireOpen();
+    d->takeValuesRead(valuesRead);
+    Update();
+}
+
+void Recordset::Resync()
+{
+    d->requireOpen();
+    d->requireStoredRow();
+    if (d->kind != Private::Kind::Keyset)
+        return; // its rows were read at open, or live in memory only
+    d->forgetPages(d->pos / pageSize);
+    emit rowChanged(d->pos);
+    if (!d->storedValue(d->pos, 0))
+        throw DataError(EngineError::RecordDeleted, source,
+                        QStringLiteral("Record is deleted: another session deleted the row."));
 }
 
 void Recordset::Update()

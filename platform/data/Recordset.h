@@ -6,6 +6,7 @@
 #include <QList>
 #include <QObject>
 #include <QVariant>
+#include <QVariantMap>
 #include <memory>
 
 class Connection;
@@ -51,12 +52,13 @@ private:
 /// throws DataError, leaves the data as it was and keeps the edit pending.
 ///
 /// Optimistic locking: an edit writes only the fields set to a value other
-/// than the one the recordset held for the row when the edit began (the
-/// value read), and only while the stored values of those fields are still
-/// the ones read. When another session changed one of them meanwhile, the
-/// write is refused with EngineError::WriteConflict, the edit is dropped and
-/// the row reads as it now stands; a change by another session to other
-/// fields stays and does not refuse.
+/// than the one read, and only while the stored values of those fields are
+/// still the ones read (or already the ones set). The values read are those
+/// the recordset held for the row when the edit began, or those its caller
+/// read earlier (Update(valuesRead)). When another session changed one of them
+/// meanwhile, the write is refused with EngineError::WriteConflict, the edit
+/// is dropped and the row reads as it now stands; a change by another session
+/// to other fields stays and does not refuse.
 ///
 /// Values: fields read typed by their declared type (Boolean bool, Integer and
 /// Long int, Single float, Double double, Date/Time QDateTime, Text and Memo
@@ -107,6 +109,16 @@ public:
     void AddNew();
     /// Stores the pending edit or new row (nothing when there is none); the row stays current.
     void Update();
+    /// Stores the pending edit as Update() does, with `valuesRead` (field name to value, in the
+    /// form a read gives it) as the values read of those fields in place of the ones the
+    /// recordset held when the edit began: a caller that read the row earlier (a window that
+    /// shows it) writes only the fields it set to other values than it read, and only while
+    /// the stored values are still the ones it read.
+    void Update(const QVariantMap &valuesRead);
+    /// Reads the current row again as it is stored now (the other rows of its page too) and
+    /// tells observers. A pending edit stays as it is. A row another session deleted throws
+    /// RecordDeleted. A read-only selection keeps the rows it read at open.
+    void Resync();
     /// Drops the pending edit; a new row is dropped and the previous row is current again.
     void CancelUpdate();
     /// Deletes the current row; MoveNext() then goes to the row that followed it.

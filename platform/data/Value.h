@@ -31,6 +31,13 @@ inline QVariant textOrNull(const QString &text)
     return text.isEmpty() ? nullValue() : QVariant(text);
 }
 
+/// Whether two values of one field, as reads give them, are the same: Null only as Null, text
+/// with its letter case.
+inline bool sameValue(const QVariant &a, const QVariant &b)
+{
+    return isNull(a) || isNull(b) ? isNull(a) == isNull(b) : a == b;
+}
+
 /// A value as the program shows it as text: Null and Empty give "", Booleans "True" or
 /// "False", dates the short date text (see rt::shortDateText), anything else its own text.
 QString fieldText(const QVariant &value);

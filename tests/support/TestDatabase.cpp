@@ -72,6 +72,7 @@ QString TestDatabase::soundness(const QString &path)
         const char *column;
         const char *parent;
         const char *condition;
+        const char *parentKey = nullptr; // when the parent names the key otherwise
     } kinds[] = {
         {"contents of no manual", "ManualContents", "ManualID", "Manuals", "1"},
         {"contents of no document", "ManualContents", "DocumentID", "Documents", "1"},
@@ -83,18 +84,21 @@ QString TestDatabase::soundness(const QString &path)
         {"approvers who are no user", "Routing", "UserID", "Users", "1"},
         {"approvers of no document", "Routing", "DocumentID", "Documents", "1"},
         {"revisions of no document", "Revisions", "DocumentID", "Documents", "1"},
+        {"approvals of no revision", "ApprovalRouting", "RevID", "Revisions", "1", "RevisionID"},
         {"profiles of no user", "ZADProfiles", "UserID", "Users", "1"},
         {"profiles in no workgroup", "ZADProfiles", "GroupID", "ZADGroups", "GroupID > 0"},
     };
     const auto db = Connection::open(path);
     QStringList found{db->scalar("PRAGMA integrity_check").toString()};
     for (const auto &kind : kinds) {
-        const int rows = db->scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %4 AND %2 NOT "
-                                                   "IN (SELECT %2 FROM %3)")
-                                        .arg(QLatin1String(kind.table), QLatin1String(kind.column),
-                                             QLatin1String(kind.parent))
-                                        .arg(QLatin1String(kind.condition)))
-                             .toInt();
+        const char *parentKey = kind.parentKey ? kind.parentKey : kind.column;
+        const int rows =
+            db->scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %4 AND %2 NOT "
+                                      "IN (SELECT %5 FROM %3)")
+                           .arg(QLatin1String(kind.table), QLatin1String(kind.column),
+                                QLatin1String(kind.parent))
+                           .arg(QLatin1String(kind.condition), QLatin1String(parentKey)))
+                .toInt();
         if (rows > 0)
             found << QStringLiteral("%1: %2").arg(QLatin1String(kind.what)).arg(rows);
     }

@@ -420,36 +420,151 @@ TEST_F(DocumentWindow, AddRevisionKeepsTheUnsavedEditsAndTheRevisionsList)
               "Quality Manual, second edition");
 }
 
-// Two program instances on one file: a save keeps what the other one changed since the window
-// read the document; a field both changed is refused, told, and shown as stored.
-TEST_F(DocumentWindow, ASaveKeepsWhatAnotherInstanceChangedAndRefusesAFieldBothChanged)
+/// Document windows of one list while another program on the same file (Dana Whitfield's)
+/// changes and deletes documents.
+class DocumentWindowBesideAnother : public DocumentWindow
+{
+protected:
+    void SetUp() override { keepProgramRunning(); }
+    void TearDown() override { EXPECT_EQ(soundness(), "ok"); }
+
+    /// Another window of the list `docs` on the document numbered `number`.
+    frmDocument *openAlso(const QString &number)
+    {
+        ShowDocument(program(), documentId(number), docs, 0);
+        for (QObject *each : program().windows().windows()) {
+            auto *window = qobject_cast<frmDocument *>(each);
+            if (window && window->isVisible() && text(window, "txtDocNum") == number)
+                return window;
+        }
+        throw std::runtime_error("no document window");
+    }
+    /// The other program stores `value` in the field `field` of the document `number`.
+    void theyStore(const QString &number, const char *field, const QVariant &value)
+    {
+        theirs->DataServer()->Connection()->Execute(
+            QStringLiteral("UPDATE Documents SET %1 = ? WHERE DocumentNumber = ?")
+                .arg(QLatin1String(field)),
+            {value, number});
+    }
+    QVariant stored(const QString &number, const char *field)
+    {
+        return scalar(QStringLiteral("SELECT %1 FROM Documents WHERE DocumentNumber = ?")
+                          .arg(QLatin1String(field)),
+                      {number});
+    }
+
+    std::unique_ptr<vuvIVU> theirs = otherSession("Dana Whitfield");
+};
+
+// Two windows of one list: a save in one reads the list's rows again, which must not make the
+// other window's old values count as its user's edits.
+TEST_F(DocumentWindowBesideAnother, TwoWindowsOfOneListKeepWhatAnotherUserSaved)
+{
+    frmDocument *five = open("QP-005");
+    frmDocument *seven = openAlso("QP-007");
+    theyStore("QP-007", "DocumentTitle", "Calibration, their title");
+    type(five, "txtDocNotes", "Five's notes");
+    ASSERT_TRUE(five->SaveDocument());
+    type(seven, "txtDocNotes", "Seven's notes");
+    ASSERT_TRUE(seven->SaveDocument());
+    EXPECT_EQ(stored("QP-007", "DocumentTitle"), "Calibration, their title");
+    EXPECT_EQ(stored("QP-007", "DocumentNotes"), "Seven's notes");
+    EXPECT_EQ(stored("QP-005", "DocumentNotes"), "Five's notes");
+    EXPECT_TRUE(messages().shown().isEmpty());
+}
+
+// Next on the last row saves and stays; closing saves again: the second save must not put
+// back the title another user stored in between.
+TEST_F(DocumentWindowBesideAnother, TwoSavesFromOneWindowKeepWhatAnotherUserSaved)
+{
+    frmDocument *window = open("WI-110");
+    docs->MoveLast();
+    window->LoadDocInfo(fieldText(docs->value("DocumentID")));
+    const QString last = text(window, "txtDocNum");
+    type(window, "txtDocNotes", "First save");
+    tool(window, "Band2", "Next")->trigger();
+    ASSERT_EQ(stored(last, "DocumentNotes"), "First save");
+    theyStore(last, "DocumentTitle", "Their title");
+    type(window, "txtDocUser3", "Second save");
+    window->close();
+    EXPECT_EQ(stored(last, "DocumentTitle"), "Their title");
+    EXPECT_EQ(stored(last, "DocUser3"), "Second save");
+    EXPECT_TRUE(messages().shown().isEmpty());
+}
+
+// A field both changed is refused, named with what is stored now; the window keeps its user's
+// typing, shows the other user's value where its user changed nothing, and the next save
+// stores the user's values knowingly. Closing after a refusal asks before the typing goes.
+TEST_F(DocumentWindowBesideAnother, ARefusalKeepsTheTypingNamesTheFieldAndLetsTheUserSaveAgain)
 {
     frmDocument *window = open("QM-001");
-    const QString id = documentId("QM-001");
-    const auto other = Connection::open(session().DataServer()->Connection()->database()->path());
-    const auto stored = [&](const char *field) {
-        return other->scalar(QStringLiteral("SELECT %1 FROM Documents WHERE DocumentID = ?")
-                                 .arg(QLatin1String(field)),
-                             {id});
-    };
-    other->execute("UPDATE Documents SET DocumentTitle = 'Theirs' WHERE DocumentID = ?", {id});
-    child<QPlainTextEdit>(window, "txtDocNotes")->setPlainText("Mine");
-    ASSERT_TRUE(window->SaveDocument());
-    EXPECT_EQ(stored("DocumentTitle"), "Theirs");
-    EXPECT_EQ(stored("DocumentNotes"), "Mine");
-
-    window->LoadDocInfo(id);
-    other->execute("UPDATE Documents SET DocumentTitle = 'Theirs again' WHERE DocumentID = ?",
-                   {id});
-    child<QLineEdit>(window, "txtDocTitle")->setText("My title");
-    child<QPlainTextEdit>(window, "txtDocNotes")->setPlainText("Mine again");
-    messages().expect("Another user changed this record");
+    theyStore("QM-001", "DocumentTitle", "Their title");
+    theyStore("QM-001", "DocUser3", "Their reference");
+    type(window, "txtDocTitle", "My title");
+    type(window, "txtDocNotes", "My notes");
+    messages().expect("Document Title: Their title");
     EXPECT_FALSE(window->SaveDocument());
     EXPECT_TRUE(messages().done());
-    EXPECT_EQ(stored("DocumentTitle"), "Theirs again");
-    EXPECT_EQ(stored("DocumentNotes"), "Mine");
-    EXPECT_EQ(child<QLineEdit>(window, "txtDocTitle")->text(), "Theirs again");
-    EXPECT_EQ(child<QPlainTextEdit>(window, "txtDocNotes")->toPlainText(), "Mine");
+    EXPECT_FALSE(messages().shown().last().text.contains("Reference"));
+    EXPECT_EQ(text(window, "txtDocTitle"), "My title");
+    EXPECT_EQ(text(window, "txtDocNotes"), "My notes");
+    EXPECT_EQ(text(window, "txtDocUser3"), "Their reference");
+    EXPECT_EQ(stored("QM-001", "DocumentTitle"), "Their title");
+    EXPECT_TRUE(isNull(stored("QM-001", "DocumentNotes")));
+
+    // Refused again while closing: the user keeps the window, then closes it knowingly.
+    theyStore("QM-001", "DocumentNotes", "Their notes");
+    messages().expect("Close the window and lose your changes?", MsgAnswer::No);
+    EXPECT_FALSE(window->close());
+    EXPECT_TRUE(messages().done());
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(text(window, "txtDocNotes"), "My notes");
+    EXPECT_TRUE(window->close());
+    EXPECT_EQ(stored("QM-001", "DocumentTitle"), "My title");
+    EXPECT_EQ(stored("QM-001", "DocumentNotes"), "My notes");
+    EXPECT_EQ(stored("QM-001", "DocUser3"), "Their reference");
+}
+
+// A window opened from a list read before another user saved shows the document as stored.
+TEST_F(DocumentWindowBesideAnother, AWindowOpenedFromAnOlderListShowsTheStoredDocument)
+{
+    docs = session().Document()->Records(0, {}, "SELECT * FROM Documents ORDER BY DocumentNumber");
+    docs->MoveFirst(); // the list has read its rows
+    theyStore("QP-003", "DocumentNotes", "Their notes");
+    theyStore("QP-003", "DocUser4", "audit, schedule");
+    frmDocument *window = openAlso("QP-003");
+    EXPECT_EQ(text(window, "txtDocNotes"), "Their notes");
+    EXPECT_EQ(text(window, "txtDocUser4"), "audit, schedule");
+    type(window, "txtDocUser4", "audit, schedule, findings");
+    ASSERT_TRUE(window->SaveDocument());
+    EXPECT_EQ(stored("QP-003", "DocUser4"), "audit, schedule, findings");
+    EXPECT_EQ(stored("QP-003", "DocumentNotes"), "Their notes");
+}
+
+// A document another user deleted: every save says so, and so does a stale row of the list.
+TEST_F(DocumentWindowBesideAnother, SavesOnADeletedDocumentAndItsStaleRowSayItWasDeleted)
+{
+    frmDocument *window = open("QP-010");
+    const QString id = documentId("QP-010");
+    theirs->Document()->Delete(id, true);
+    type(window, "txtDocNotes", "Mine");
+    for (int save = 0; save < 2; ++save) {
+        messages().expect("This document no longer exists: it was deleted.");
+        EXPECT_FALSE(window->SaveDocument());
+        EXPECT_TRUE(messages().done());
+    }
+    messages().expect("it was deleted.\r\n\r\nClose the window and lose your changes?",
+                      MsgAnswer::Yes);
+    EXPECT_TRUE(window->close());
+
+    messages().expect("This document no longer exists: it was deleted.");
+    ShowDocument(program(), id, docs, 0);
+    EXPECT_TRUE(messages().done());
+    QApplication::processEvents();
+    for (QObject *each : program().windows().windows())
+        EXPECT_FALSE(qobject_cast<frmDocument *>(each) &&
+                     static_cast<QWidget *>(each)->isVisible());
 }
 
 TEST_F(DocumentWindow, TheFieldsGrowWithTheWindowAndTheColumnsShareItsWidth)

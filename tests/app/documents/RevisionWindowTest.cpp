@@ -10,6 +10,8 @@
 #include "app/documents/frmRevision.h"
 #include "dataserver/vuvIVU.h"
 #include "dataserver/vuvIVURevision.h"
+#include "outside/redoda/DataConfig.h"
+#include "outside/redoda/riRozaVaroze.h"
 #include "platform/data/Recordset.h"
 #include "platform/data/Value.h"
 #include "platform/runtime/Runtime.h"
@@ -344,12 +346,14 @@ TEST_F(RevisionWindow, TheCurrentRevisionsLevelAndDateGoToTheDocument)
     EXPECT_EQ(db.scalar("SELECT EffectiveDate FROM Documents"), "2000-02-03 00:00:00");
     EXPECT_EQ(document->revisionListLoads, 1);
 
-    // Nobody else may change them: the data server refuses, and the window says so.
+    // Nobody else may change them: the data server refuses, and the window says so once and
+    // keeps the edit.
     login("Cleo");
     w = open(revA);
     control<QLineEdit>(w, "txtRevisionLevel")->setText("A2");
-    t.messages.expect("", MsgAnswer::OK).expect("", MsgAnswer::OK);
-    EXPECT_TRUE(w->SaveData());
+    t.messages.expect("You do not have the right", MsgAnswer::OK);
+    EXPECT_FALSE(w->SaveData());
+    EXPECT_EQ(control<QLineEdit>(w, "txtRevisionLevel")->text(), "A2");
     EXPECT_EQ(documentState(), "11/A1");
     EXPECT_EQ(db.scalar("SELECT RevisionLevel FROM Revisions WHERE RevisionID = ?", {revA}), "A1");
     EXPECT_TRUE(t.messages.done());
@@ -474,6 +478,41 @@ TEST_F(RevisionWindow, TheRoadActsOnTheRevisionAsAnotherSessionLeftIt)
                         "ApprovalRouting ORDER BY ListOrder)"),
               "1,0");
     EXPECT_EQ(control<QLabel>(w, "lblStatus")->text(), "Awaiting Approval from Bob");
+}
+
+// Another program on the same file changes the revision the window shows: a second save from
+// the window keeps it, a field both changed is refused with what is stored now, and the window
+// keeps its user's typing for a deliberate save.
+TEST_F(RevisionWindow, SavesKeepWhatAnotherUserStoredAndARefusalKeepsTheTyping)
+{
+    login("Olga");
+    frmRevision *w = open();
+    const auto stored = [this] {
+        return db.scalar("SELECT ifnull(RevUser1, '') || '/' || ifnull(RevUser2, '') || '/' || "
+                         "ifnull(ChangeDescription, '') FROM Revisions WHERE RevisionID = ?",
+                         {revB});
+    };
+    control<QLineEdit>(w, "txtUser1")->setText("Olga");
+    ASSERT_TRUE(w->SaveData());
+    db.execute("UPDATE Revisions SET ChangeDescription = 'Theirs' WHERE RevisionID = ?", {revB});
+    control<QLineEdit>(w, "txtuser2")->setText("Friday");
+    ASSERT_TRUE(w->SaveData());
+    EXPECT_EQ(stored(), "Olga/Friday/Theirs");
+
+    db.execute("UPDATE Revisions SET RevUser1 = 'Ann', RevUser2 = 'Monday' WHERE RevisionID = ?",
+               {revB});
+    control<QLineEdit>(w, "txtUser1")->setText("Olga, checked");
+    const QString caption = t.program().oZAD->Revision()->DataServer()->Config()->Label("RevUser1");
+    t.messages.expect(caption + ": Ann");
+    EXPECT_FALSE(w->SaveData());
+    EXPECT_TRUE(t.messages.done());
+    EXPECT_EQ(control<QLineEdit>(w, "txtUser1")->text(), "Olga, checked");
+    EXPECT_EQ(control<QLineEdit>(w, "txtuser2")->text(), "Monday");
+    EXPECT_EQ(control<QPlainTextEdit>(w, "txtChangeDescription")->toPlainText(), "Theirs");
+    w->close(); // saves knowingly
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_EQ(stored(), "Olga, checked/Monday/Theirs");
+    EXPECT_EQ(db.soundness(), "ok");
 }
 
 TEST_F(RevisionWindow, FreeOrderAndARejection)

@@ -6,6 +6,7 @@
 #include "app/common/Program.h"
 #include "dataserver/vuvIVU.h"
 #include "dataserver/vuvIVUManual.h"
+#include "outside/redoda/DataConnection.h"
 #include "outside/redoda/LoginProfile.h"
 #include "outside/redoda/riRozaVaroze.h"
 #include "platform/data/Recordset.h"
@@ -307,6 +308,144 @@ TEST_F(ManualWindow, StepsAndFindsThroughTheBrowseRows)
     EXPECT_EQ(child<QLineEdit>(window, "txtManualName")->text(), "Shop Floor Work Instructions");
     window->FindManual("safety");
     EXPECT_EQ(child<QLineEdit>(window, "txtManualName")->text(), "Employee Safety Handbook");
+}
+
+/// Manual windows of one list while another program on the same file (Dana Whitfield's)
+/// changes and deletes manuals.
+class ManualWindowBesideAnother : public ManualWindow
+{
+protected:
+    void SetUp() override { keepProgramRunning(); }
+    void TearDown() override { EXPECT_EQ(soundness(), "ok"); }
+
+    /// Another window of the list `manuals` on the manual `name`.
+    frmManual *openAlso(const QString &name)
+    {
+        ShowManual(program(), manualId(name), manuals);
+        for (QObject *each : program().windows().windows()) {
+            auto *window = qobject_cast<frmManual *>(each);
+            if (window && window->isVisible() && window->ManualID() == manualId(name))
+                return window;
+        }
+        throw std::runtime_error("no manual window");
+    }
+    /// The other program stores `value` in the field `field` of the manual `id`.
+    void theyStore(const QString &id, const char *field, const QVariant &value)
+    {
+        theirs->DataServer()->Connection()->Execute(
+            QStringLiteral("UPDATE Manuals SET %1 = ? WHERE ManualID = ?")
+                .arg(QLatin1String(field)),
+            {value, id});
+    }
+    QVariant stored(const QString &id, const char *field)
+    {
+        return scalar(
+            QStringLiteral("SELECT %1 FROM Manuals WHERE ManualID = ?").arg(QLatin1String(field)),
+            {id});
+    }
+
+    std::unique_ptr<vuvIVU> theirs = otherSession("Dana Whitfield");
+};
+
+TEST_F(ManualWindowBesideAnother, TwoWindowsOfOneListKeepWhatAnotherUserSaved)
+{
+    frmManual *safety = open("Employee Safety Handbook");
+    frmManual *shop = openAlso("Shop Floor Work Instructions");
+    const QString shopId = shop->ManualID();
+    theyStore(shopId, "ManualName", "Shop Floor Instructions");
+    type(safety, "txtManNotes", "Issued yearly");
+    ASSERT_TRUE(safety->SaveManual());
+    type(shop, "txtManNotes", "One per cell");
+    ASSERT_TRUE(shop->SaveManual());
+    EXPECT_EQ(stored(shopId, "ManualName"), "Shop Floor Instructions");
+    EXPECT_EQ(stored(shopId, "ManUserMemo"), "One per cell");
+    EXPECT_EQ(stored(safety->ManualID(), "ManUserMemo"), "Issued yearly");
+}
+
+// Next on the last manual saves and stays; closing saves the next change.
+TEST_F(ManualWindowBesideAnother, TwoSavesFromOneWindowKeepWhatAnotherUserSaved)
+{
+    frmManual *window = open("Shop Floor Work Instructions");
+    const QString id = window->ManualID();
+    type(window, "txtManNotes", "One per cell");
+    window->MoveToNextManual(); // the last one: saved, and the window stays
+    ASSERT_EQ(stored(id, "ManUserMemo"), "One per cell");
+    theyStore(id, "ManualName", "Shop Floor Instructions");
+    type(window, "txtManUser3", "SF-2");
+    window->close();
+    EXPECT_EQ(stored(id, "ManualName"), "Shop Floor Instructions");
+    EXPECT_EQ(stored(id, "ManUser3"), "SF-2");
+    EXPECT_TRUE(messages().shown().isEmpty());
+}
+
+// Refused once, the window keeps its user's name and shows the other user's reference; the
+// next Next stores the name knowingly and leaves the reference as the other user stored it.
+TEST_F(ManualWindowBesideAnother, ARefusedSaveIsToldByFieldAndTheNextOneStoresOnlyTheUsersChanges)
+{
+    frmManual *window = open("Quality Manual and Procedures");
+    const QString id = window->ManualID();
+    theyStore(id, "ManualName", "Quality Manual");
+    theyStore(id, "ManUser3", "QM-REF");
+    type(window, "txtManualName", "Quality Manual, issue 2");
+    messages().expect("Manual Name: Quality Manual");
+    window->MoveToNextManual();
+    EXPECT_TRUE(messages().done());
+    EXPECT_EQ(window->ManualID(), id); // a refused save stays
+    EXPECT_EQ(child<QLineEdit>(window, "txtManualName")->text(), "Quality Manual, issue 2");
+    EXPECT_EQ(child<QLineEdit>(window, "txtManUser3")->text(), "QM-REF");
+
+    window->MoveToNextManual();
+    EXPECT_EQ(stored(id, "ManualName"), "Quality Manual, issue 2");
+    EXPECT_EQ(stored(id, "ManUser3"), "QM-REF");
+    EXPECT_EQ(child<QLineEdit>(window, "txtManualName")->text(), "Shop Floor Work Instructions");
+}
+
+// Closing with a refused save asks before the typing goes.
+TEST_F(ManualWindowBesideAnother, ClosingAfterARefusalAsksBeforeTheTypingGoes)
+{
+    frmManual *window = open("Employee Safety Handbook");
+    const QString id = window->ManualID();
+    theyStore(id, "ManUserMemo", "Their notes");
+    type(window, "txtManNotes", "My notes");
+    messages().expect("Notes: Their notes", MsgAnswer::No);
+    EXPECT_FALSE(window->close());
+    EXPECT_TRUE(messages().done());
+    EXPECT_EQ(child<QPlainTextEdit>(window, "txtManNotes")->toPlainText(), "My notes");
+    EXPECT_TRUE(window->close());
+    EXPECT_EQ(stored(id, "ManUserMemo"), "My notes");
+}
+
+TEST_F(ManualWindowBesideAnother, AWindowOpenedFromAnOlderListShowsTheStoredManual)
+{
+    manuals = session().Manual()->Records(-1);
+    manuals->MoveFirst(); // the list has read its rows
+    const QString id = manualId("Employee Safety Handbook");
+    theyStore(id, "ManUserMemo", "Their notes");
+    frmManual *window = openAlso("Employee Safety Handbook");
+    EXPECT_EQ(child<QPlainTextEdit>(window, "txtManNotes")->toPlainText(), "Their notes");
+    type(window, "txtManUser3", "SAF-1");
+    ASSERT_TRUE(window->SaveManual());
+    EXPECT_EQ(stored(id, "ManUserMemo"), "Their notes");
+    EXPECT_EQ(stored(id, "ManUser3"), "SAF-1");
+}
+
+TEST_F(ManualWindowBesideAnother, SavesOnADeletedManualAndItsStaleRowSayItWasDeleted)
+{
+    frmManual *window = open("Shop Floor Work Instructions");
+    const QString id = window->ManualID();
+    theirs->Manual()->Delete(id);
+    type(window, "txtManNotes", "Mine");
+    for (int save = 0; save < 2; ++save) {
+        messages().expect("This manual no longer exists: it was deleted.");
+        EXPECT_FALSE(window->SaveManual());
+        EXPECT_TRUE(messages().done());
+    }
+    messages().expect("Close the window and lose your changes?", MsgAnswer::Yes);
+    EXPECT_TRUE(window->close());
+
+    messages().expect("This manual no longer exists: it was deleted.");
+    ShowManual(program(), id, manuals);
+    EXPECT_TRUE(messages().done());
 }
 
 /// A member of the workgroup "Staff": no right to change manuals, their contents or copies.

@@ -231,6 +231,33 @@ TEST_F(DatabaseSettingsTest, AFailedApplyStoresNothing)
     EXPECT_EQ(changed(before, stored()), QStringList());
 }
 
+// Another administrator's session changes captions while this one shows a page: storing the
+// page keeps their change of another caption and refuses to replace one they changed unseen,
+// until it is applied again knowingly.
+TEST_F(DatabaseSettingsTest, ApplyKeepsWhatAnotherSessionStoredAndRefusesWhatItChangedToo)
+{
+    settings->refresh(); // the page is shown
+    const QString first = settings->caption(LabelTable::Document, "DocUser1");
+    const QString second = settings->caption(LabelTable::Document, "DocUser2");
+    db.execute("UPDATE DocumentConfig SET DocUser1 = 'Their department'");
+    settings->apply([&] {
+        settings->setCaption(LabelTable::Document, "DocUser1", first);
+        settings->setCaption(LabelTable::Document, "DocUser2", "My category");
+    });
+    EXPECT_EQ(db.scalar("SELECT DocUser1 || '/' || DocUser2 FROM DocumentConfig"),
+              "Their department/My category");
+    EXPECT_NE(second, "My category");
+
+    db.execute("UPDATE DocumentConfig SET DocUser2 = 'Their category'");
+    const auto store = [&] {
+        settings->setCaption(LabelTable::Document, "DocUser2", "My category, again");
+    };
+    EXPECT_EQ(errorNumber([&] { settings->apply(store); }), EngineError::WriteConflict);
+    EXPECT_EQ(db.scalar("SELECT DocUser2 FROM DocumentConfig"), "Their category");
+    settings->apply(store);
+    EXPECT_EQ(db.scalar("SELECT DocUser2 FROM DocumentConfig"), "My category, again");
+}
+
 TEST_F(DatabaseSettingsTest, OnlyASuperUserChangesTheSettings)
 {
     db.addUser("Bob", {}, db.addGroup("Everything but super", {1, 2, 3, 114, 130}));

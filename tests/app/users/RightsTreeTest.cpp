@@ -79,6 +79,15 @@ TEST(RightsChecks, ShowCheckAndCollect)
     EXPECT_EQ(checks.CollectRights().size(), 255);
 }
 
+TEST(RightsChecks, MergedRightsTakeOnlyTheUsersChangesOverTheStoredOnes)
+{
+    // Rights 1 .. 4: the user granted 2 and took 3 away; another administrator granted 4 and
+    // took 1 away meanwhile. A short string counts as ending in zeros.
+    const QString merged = mergeRights("0001", "1010", "1100");
+    EXPECT_EQ(merged.size(), 255);
+    EXPECT_EQ(merged.left(5), "01010");
+}
+
 TEST(WorkgroupMembers, WhatAddingAUserDoes)
 {
     const auto name = [](qint32 group) {

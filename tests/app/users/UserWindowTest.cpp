@@ -7,6 +7,7 @@
 #include "dataserver/vuvIvuUser.h"
 #include "outside/redoda/LoginProfile.h"
 #include "outside/redoda/riRozaVaroze.h"
+#include "platform/data/DataError.h"
 #include "platform/data/Recordset.h"
 #include "platform/ui/CommandBar.h"
 #include "platform/ui/TreeViewAdapter.h"
@@ -145,10 +146,11 @@ TEST_F(UserWindow, ABadNumberOrDateIsRefusedWithAMessageAndTheEditsStay)
     QTest::keyClicks(number, "12a3");
     EXPECT_EQ(number->text(), "123");
 
-    // Closing asks before refused edits are lost.
+    // Closing asks before refused edits are lost, in the one message that tells the refusal.
     number->setText("x");
-    t.messages.expect("Grade must be a number").expect("could not be saved", MsgAnswer::No);
+    t.messages.expect("Grade must be a number", MsgAnswer::No);
     window->close();
+    EXPECT_TRUE(t.messages.shown().last().text.endsWith("Close the window and lose your changes?"));
     EXPECT_TRUE(window->isVisible());
     number->clear();
 }
@@ -382,6 +384,125 @@ TEST_F(UserWindow, ClosingSavesTheEditsAndAPasswordLeftAloneStaysUnchanged)
     window->close();
     EXPECT_EQ(stored("Email", bob), "bob@example.com");
     EXPECT_EQ(stored("Password", bob), "stored-hash");
+}
+
+} // namespace
+
+namespace {
+
+/// The user window while another program on the same file changes and deletes users.
+class UserWindowBesideAnother : public UserWindow
+{
+protected:
+    void TearDown() override
+    {
+        UserWindow::TearDown();
+        EXPECT_EQ(db.soundness(), "ok");
+    }
+
+    std::unique_ptr<vuvIVU> theirs = loginAdmin();
+};
+
+// Two saves from one window (Next on the last user saves and stays; closing saves again)
+// keep the title another user stored since the window showed the user.
+TEST_F(UserWindowBesideAnother, TwoSavesFromOneWindowKeepWhatAnotherUserSaved)
+{
+    open(carol);
+    rows->MoveLast();
+    window->LoadData(fieldText(rows->value("UserID")));
+    const QString last = fieldText(rows->value("UserID"));
+    db.execute("UPDATE Users SET Title = 'Their title' WHERE UserID = ?", {last});
+    type(*window, "txtAlias", "First save");
+    trigger("Standard", "Next");
+    ASSERT_EQ(stored("Alias", last), "First save");
+    type(*window, "txtEmail", "second@example.com");
+    window->close();
+    EXPECT_EQ(stored("Title", last), "Their title");
+    EXPECT_EQ(stored("Email", last), "second@example.com");
+}
+
+// A field both changed is refused, named with what is stored now; the window keeps the typing,
+// shows the other user's value where its user changed nothing, and the next save is stored.
+TEST_F(UserWindowBesideAnother, ARefusalKeepsTheTypingNamesTheFieldAndLetsTheUserSaveAgain)
+{
+    open(bob);
+    db.execute("UPDATE Users SET Title = 'Their title', Alias = 'Their alias', User00 = 'T-1' "
+               "WHERE UserID = ?",
+               {bob});
+    type(*window, "txtTitle", "My title");
+    type(*window, "txtEmail", "bob@example.com");
+    t.messages.expect("Title: Their title");
+    EXPECT_FALSE(window->SaveUserRecord());
+    EXPECT_FALSE(t.messages.shown().last().text.contains("Alias"));
+    EXPECT_EQ(field<QLineEdit>("txtTitle")->text(), "My title");
+    EXPECT_EQ(field<QLineEdit>("txtEmail")->text(), "bob@example.com");
+    EXPECT_EQ(field<QLineEdit>("txtAlias")->text(), "Their alias");
+    EXPECT_EQ(field<QLineEdit>("UserTxtBox")->text(), "T-1");
+    EXPECT_TRUE(stored("Email", bob).isNull());
+
+    // Refused again on closing: kept open when the user says so, then saved knowingly.
+    db.execute("UPDATE Users SET Email = 'their@example.com' WHERE UserID = ?", {bob});
+    t.messages.expect("Close the window and lose your changes?", MsgAnswer::No);
+    window->close();
+    EXPECT_TRUE(window->isVisible());
+    window->close();
+    EXPECT_EQ(stored("Title", bob), "My title");
+    EXPECT_EQ(stored("Email", bob), "bob@example.com");
+    EXPECT_EQ(stored("Alias", bob), "Their alias");
+    EXPECT_EQ(stored("User00", bob), "T-1");
+}
+
+// A workgroup another user chose since the window read the user is not replaced unseen.
+TEST_F(UserWindowBesideAnother, AWorkgroupAnotherUserChoseIsNamedBeforeItIsReplaced)
+{
+    const int reviewers = db.addGroup("Reviewers", {});
+    const int auditors = db.addGroup("Auditors", {});
+    open(bob);
+    db.execute("UPDATE ZADProfiles SET GroupID = ? WHERE UserID = ?", {auditors, bob});
+    auto *groups = field<QComboBox>("ComboWorkgroups");
+    groups->setCurrentIndex(groups->findData(reviewers));
+    t.messages.expect("Workgroup: Auditors");
+    EXPECT_FALSE(window->SaveUserRecord());
+    EXPECT_EQ(groupOf(bob), auditors);
+    EXPECT_EQ(groups->currentData(), reviewers);
+    ASSERT_TRUE(window->SaveUserRecord());
+    EXPECT_EQ(groupOf(bob), reviewers);
+}
+
+// Opened from a list read before another user saved, the window shows the user as stored.
+TEST_F(UserWindowBesideAnother, AUserOpenedFromAnOlderListShowsTheStoredUser)
+{
+    open(bob);
+    rows->MoveFirst(); // the list has read its rows
+    db.execute("UPDATE Users SET Title = 'Their title' WHERE UserID = ?", {carol});
+    ShowUserMaintenance(program(), carol, rows);
+    EXPECT_EQ(field<QLineEdit>("txtTitle")->text(), "Their title");
+    type(*window, "txtAlias", "Caz");
+    ASSERT_TRUE(window->SaveUserRecord());
+    EXPECT_EQ(stored("Title", carol), "Their title");
+    EXPECT_EQ(stored("Alias", carol), "Caz");
+}
+
+TEST_F(UserWindowBesideAnother, AStaleRowAndSavesOnADeletedUserSayItWasDeleted)
+{
+    open(bob);
+    ASSERT_TRUE(theirs->User()->DeleteUser(carol));
+    try {
+        ShowUserMaintenance(program(), carol, rows);
+        ADD_FAILURE() << "a deleted user was shown";
+    } catch (const DataError &error) {
+        EXPECT_EQ(error.description(), "This user no longer exists: it was deleted.");
+    }
+    EXPECT_EQ(field<QLineEdit>("txtUserName")->text(), "Bob");
+
+    ASSERT_TRUE(theirs->User()->DeleteUser(bob));
+    type(*window, "txtTitle", "Lead");
+    t.messages.expect("This user no longer exists: it was deleted.");
+    EXPECT_FALSE(window->SaveUserRecord());
+    t.messages.expect("it was deleted.\r\n\r\nClose the window and lose your changes?",
+                      MsgAnswer::Yes);
+    window->close();
+    EXPECT_FALSE(window->isVisible());
 }
 
 } // namespace

@@ -139,6 +139,26 @@ TEST_F(WorkgroupWindow, RightsAreStoredOnSwitchingAndClosingAndReadBack)
     });
 }
 
+// Another administrator changes the rights of the workgroup shown: storing the window's
+// rights keeps that change, and a workgroup whose rights the window left alone is not written.
+TEST_F(WorkgroupWindow, StoringRightsKeepsWhatAnotherAdministratorChanged)
+{
+    loginAs("Admin");
+    open([this](frmWorkGroupMaintenance &w) {
+        choose(w, "Editors");
+        db.execute(
+            "UPDATE ZADGroups SET Access = ? WHERE GroupID = ?",
+            {TestDatabase::accessString({urViewDocumentList, urdeletedocument, 20, 21}), editors});
+        setRight(w, 3, false);
+        choose(w, "Readers");
+        db.execute("UPDATE ZADGroups SET Access = ? WHERE GroupID = ?",
+                   {TestDatabase::accessString({20}), readers});
+    });
+    EXPECT_EQ(accessOf(editors), TestDatabase::accessString({urViewDocumentList, 20, 21}));
+    EXPECT_EQ(accessOf(readers), TestDatabase::accessString({20}));
+    EXPECT_EQ(db.soundness(), "ok");
+}
+
 TEST_F(WorkgroupWindow, NewWorkgroupsAndDeletedOnes)
 {
     loginAs("Admin");

@@ -680,3 +680,51 @@ TEST_F(Recordsets, EditOfFieldsAnotherSessionChangedIsRefused)
         other->execute("UPDATE Items SET Title = 'Theirs' WHERE Code = 'b'");
     }
 }
+
+// A caller that read the row earlier (a window) hands its values read to the store: the
+// recordset's own copy, read again after any store, is not what the caller's user saw.
+TEST_F(Recordsets, AnEditComparesWithTheValuesItsCallerRead)
+{
+    auto rs = items();
+    rs->MoveNext();
+    const QVariantMap seen{{"Title", "Beta"}, {"Notes", nullValue()}};
+    auto other = Connection::open(path);
+    other->execute("UPDATE Items SET Title = 'Theirs' WHERE Code = 'b'");
+    rs->Resync(); // the recordset now holds their title, the caller still shows Beta
+
+    // The caller's title is the one it read: no change, theirs stays.
+    rs->setValue("Title", "Beta");
+    rs->setValue("Notes", "Mine");
+    rs->Update(seen);
+    EXPECT_EQ(db->scalar("SELECT Title || '/' || Notes FROM Items WHERE Code = 'b'"),
+              QVariant("Theirs/Mine"));
+
+    // A title the caller changed over one it never saw is refused; the very value they stored
+    // is no conflict.
+    rs->setValue("Title", "Mine");
+    EXPECT_DATA_ERROR(rs->Update(seen), EngineError::WriteConflict);
+    EXPECT_EQ(db->scalar("SELECT Title FROM Items WHERE Code = 'b'"), QVariant("Theirs"));
+    rs->setValue("Title", "Theirs");
+    rs->setValue("Notes", "Again");
+    rs->Update({{"Title", "Beta"}, {"Notes", "Mine"}});
+    EXPECT_EQ(db->scalar("SELECT Title || '/' || Notes FROM Items WHERE Code = 'b'"),
+              QVariant("Theirs/Again"));
+}
+
+TEST_F(Recordsets, ResyncReadsTheCurrentRowAsStored)
+{
+    auto rs = items();
+    rs->MoveNext();
+    EXPECT_EQ(rs->value("Title"), QVariant("Beta"));
+    auto other = Connection::open(path);
+    other->execute("UPDATE Items SET Title = 'Theirs' WHERE Code = 'b'");
+    EXPECT_EQ(rs->value("Title"), QVariant("Beta")); // the page read at open
+    QList<int> changed;
+    listen(*rs, &Recordset::rowChanged, changed);
+    rs->Resync();
+    EXPECT_EQ(rs->value("Title"), QVariant("Theirs"));
+    EXPECT_EQ(changed, QList<int>{1});
+
+    other->execute("DELETE FROM Items WHERE Code = 'b'");
+    EXPECT_DATA_ERROR(rs->Resync(), EngineError::RecordDeleted);
+}

@@ -2,6 +2,7 @@
 
 #include "app/common/Program.h"
 #include "dataserver/vuvIVU.h"
+#include "outside/redoda/DataConnection.h"
 #include "outside/redoda/LoginProfile.h"
 #include "outside/redoda/riRozaVaroze.h"
 #include "platform/data/Connection.h"
@@ -12,7 +13,10 @@
 #include "tests/support/ui/DemoProgram.h"
 
 #include <QAction>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QTabWidget>
+#include <QWidget>
 #include <gtest/gtest.h>
 #include <memory>
 #include <stdexcept>
@@ -49,6 +53,16 @@ protected:
     }
     QString userId(const QString &name) { return id("Users", "UserID", "UserName", name); }
 
+    /// Keeps the program running when the windows under test close (the program ends when no
+    /// window is left shown).
+    void keepProgramRunning()
+    {
+        auto *keeper = new QWidget;
+        keeper->setObjectName(QStringLiteral("keeper"));
+        program().windows().add(keeper);
+        keeper->show();
+    }
+
     /// The database file the program has open.
     QString databasePath() { return program().cDatabasePath; }
     /// A session of another program on the same file, logged in as `user`.
@@ -68,6 +82,21 @@ protected:
         if (!found)
             throw std::runtime_error(std::string("no control ") + name);
         return found;
+    }
+    /// The text of the line edit or plain text edit `name`.
+    static QString text(QWidget *window, const char *name)
+    {
+        if (auto *box = window->findChild<QLineEdit *>(QLatin1String(name)))
+            return box->text();
+        return child<QPlainTextEdit>(window, name)->toPlainText();
+    }
+    /// Types `value` into the line edit or plain text edit `name` (in place of its text).
+    static void type(QWidget *window, const char *name, const QString &value)
+    {
+        if (auto *box = window->findChild<QLineEdit *>(QLatin1String(name)))
+            box->setText(value);
+        else
+            child<QPlainTextEdit>(window, name)->setPlainText(value);
     }
     static ListViewAdapter *list(QWidget *window, const char *name)
     {

@@ -1,0 +1,101 @@
+#include "app/common/StoredChanges.h"
+
+#include "platform/data/DataError.h"
+#include "platform/data/Value.h"
+#include "platform/runtime/Runtime.h"
+
+#include <QDateTime>
+
+namespace {
+
+const QString crlf = QStringLiteral("\r\n");
+
+/// A value as the window holds it in the form it is stored: the empty text as Null.
+QVariant storedForm(const QVariant &value)
+{
+    return value.typeId() == QMetaType::QString ? textOrNull(value.toString()) : value;
+}
+
+/// Whether two values of one field, as a window holds them, are the same ("" and Null alike).
+bool sameShownValue(const QVariant &a, const QVariant &b)
+{
+    return sameValue(storedForm(a), storedForm(b));
+}
+
+} // namespace
+
+QStringList takeStoredValues(QVariantMap &loaded, QVariantMap &shown, const QVariantMap &stored,
+                             const QStringList &columns)
+{
+    QStringList conflicts;
+    for (const QString &column : columns) {
+        const QVariant now = stored.value(column);
+        if (sameShownValue(now, loaded.value(column)))
+            continue;
+        if (sameShownValue(shown.value(column), loaded.value(column)))
+            shown.insert(column, now);
+        else if (!sameShownValue(shown.value(column), now))
+            conflicts << column;
+        loaded.insert(column, now);
+    }
+    return conflicts;
+}
+
+QString storedValueText(const QVariant &value)
+{
+    if (isNull(storedForm(value)) || isEmpty(value))
+        return QStringLiteral("(empty)");
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+        return value.toBool() ? QStringLiteral("Yes") : QStringLiteral("No");
+    case QMetaType::QDate:
+        return rt::shortDateText(value.toDate().startOfDay());
+    case QMetaType::QDateTime:
+        return rt::shortDateText(value.toDateTime());
+    default:
+        return value.toString();
+    }
+}
+
+DataError storedChangesRefusal(const DataError &refusal, const QStringList &conflicts,
+                               const QVariantMap &stored, const ColumnCaption &caption)
+{
+    if (conflicts.isEmpty())
+        return refusal;
+    QString text = QStringLiteral("Another user changed this record since you opened it, so "
+                                  "your changes were not saved. Stored now:") +
+                   crlf;
+    for (const QString &column : conflicts)
+        text +=
+            crlf + caption(column) + QStringLiteral(": ") + storedValueText(stored.value(column));
+    text += crlf + crlf +
+            QStringLiteral("Your changes are still in the window: saving again stores them in "
+                           "place of these values.");
+    return DataError(refusal.number(), refusal.source(), text);
+}
+
+bool saveAndTell(MessageService &messages, QWidget *window, MsgIcon icon, const RecordSave &save)
+{
+    QString refusal;
+    if (save(refusal))
+        return true;
+    if (!refusal.isEmpty())
+        messages.inform(refusal, icon, window);
+    return false;
+}
+
+bool saveBeforeClosing(MessageService &messages, QWidget *window, const RecordSave &save)
+{
+    QString refusal;
+    if (save(refusal))
+        return true;
+    if (refusal.isEmpty())
+        return false;
+    const Message question{refusal + crlf + crlf +
+                               QStringLiteral("Close the window and lose your changes?"),
+                           MsgIcon::Exclamation,
+                           MsgButtons::YesNo,
+                           1,
+                           {}};
+    return messages.show(question, window) == MsgAnswer::Yes;
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "platform/ui/MessageService.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVariantMap>
+#include <functional>
+
+class DataError;
+class QWidget;
+
+/// How a record window (document, manual, user, revision) stands against other users who change
+/// its record meanwhile. The window keeps the values it loaded, by column, in the form it shows
+/// them ("" for Null): a save hands them to the data server as the values read, which writes
+/// only the fields changed against them and refuses (3197) a changed field that another user
+/// stored since. What a save stored becomes the values loaded.
+///
+/// After such a refusal the window keeps its user's typing: takeStoredValues() takes the record
+/// as it is stored now into the values loaded, so that the next save is a deliberate one over
+/// what the user has now been shown, and storedChangesRefusal() tells which fields another user
+/// changed, with their stored values.
+
+/// The caption of a column, as the window shows it.
+using ColumnCaption = std::function<QString(const QString &column)>;
+
+/// Takes `stored` (the record as it is stored now) into `loaded` (what the window loaded, by
+/// column) for every column of `columns` that another user changed: a field the window's user
+/// left as loaded shows the stored value in `shown` too, one the user changed keeps the user's
+/// value. Returns the columns both changed, in the order of `columns`.
+QStringList takeStoredValues(QVariantMap &loaded, QVariantMap &shown, const QVariantMap &stored,
+                             const QStringList &columns);
+
+/// The refusal `refusal` (3197) told again with the fields `conflicts` by their captions and
+/// their values in `stored`, and that the user's changes are still in the window.
+DataError storedChangesRefusal(const DataError &refusal, const QStringList &conflicts,
+                               const QVariantMap &stored, const ColumnCaption &caption);
+
+/// A value as the refusal shows it: "(empty)" for none, Yes or No, dates as short dates.
+QString storedValueText(const QVariant &value);
+
+/// A record window's save: true when it stored the edits; false with `refusal` empty when the
+/// user cancelled it (in a question of the save), else with the refusal's text, not told yet.
+using RecordSave = std::function<bool(QString &refusal)>;
+
+/// Runs `save` and tells its refusal with `icon` over `window`. True when it stored the edits.
+bool saveAndTell(MessageService &messages, QWidget *window, MsgIcon icon, const RecordSave &save);
+
+/// Runs `save` when a record window closes: true when the window may close, because the edits
+/// were stored or because the user, asked in the one message that tells the refusal, agreed to
+/// lose them; false when the save was cancelled or the user keeps the window.
+bool saveBeforeClosing(MessageService &messages, QWidget *window, const RecordSave &save);
