@@ -18,6 +18,7 @@
 #include "platform/data/Transaction.h"
 #include "platform/data/Value.h"
 #include "platform/files/FileOps.h"
+#include "platform/runtime/Runtime.h"
 #include "platform/ui/MessageService.h"
 #include "platform/ui/Trash.h"
 
@@ -28,6 +29,16 @@ namespace {
 const QString crlf = QStringLiteral("\r\n");
 
 } // namespace
+
+QDate firstEffectiveDate()
+{
+    return {1950, 1, 1};
+}
+
+QDate lastEffectiveDate()
+{
+    return {9999, 12, 31};
+}
 
 RevisionRecord::RevisionRecord(Program &program, QWidget *window)
     : m_program(program), m_window(window)
@@ -136,10 +147,15 @@ bool RevisionRecord::dateReadable(const RevisionFields &shown) const
         return true;
     const QString caption =
         session().Revision()->DataServer()->Config()->Label(QStringLiteral("EffectiveDate"));
-    m_program.messages().inform(
-        QStringLiteral("%1 must be a date (month/day/year); \"%2\" is not one.")
-            .arg(caption, shown.EffectiveDateText),
-        MsgIcon::Exclamation, m_window);
+    const QString text =
+        rt::parseDateText(shown.EffectiveDateText)
+            ? QStringLiteral("%1 must be a date from %3 to %4; \"%2\" is not.")
+                  .arg(caption, shown.EffectiveDateText,
+                       rt::shortDateText(firstEffectiveDate().startOfDay()),
+                       rt::shortDateText(lastEffectiveDate().startOfDay()))
+            : QStringLiteral("%1 must be a date (month/day/year); \"%2\" is not one.")
+                  .arg(caption, shown.EffectiveDateText);
+    m_program.messages().inform(text, MsgIcon::Exclamation, m_window);
     return false;
 }
 

@@ -27,6 +27,10 @@ struct RevisionFields
     QString EffectiveDateText;
 };
 
+/// The first and the last effective date a revision takes.
+QDate firstEffectiveDate();
+QDate lastEffectiveDate();
+
 /// The revision the revision window shows, without the window: its row of `Revisions` and
 /// its approval list, saving what the window shows (with its questions about the revision's
 /// file), the approvers' notes, and the commands of the revision road. Every write goes through
@@ -63,7 +67,8 @@ public:
     QString statusText() const;
 
     /// Writes `shown` into the revision (the window's SaveData). An effective date typed that
-    /// names no date is refused with a message naming the field, and nothing is written (false).
+    /// names no date, or a date outside firstEffectiveDate() to lastEffectiveDate(), is refused
+    /// with a message naming the field, and nothing is written (false).
     /// Then the revision's file, when
     /// its location changed: a cleared location offers to move the file to the trash, a first
     /// location that names no file asks whether to go on, a changed one offers to copy the
@@ -105,7 +110,8 @@ private:
     /// Runs `change` of the revision's row and the approval list, with the row stored, in one
     /// transaction; the row's pending edit is dropped when it fails.
     void changeRoad(const std::function<void()> &change);
-    /// False, told, when the effective date's text names no date.
+    /// False, told, when the effective date's text names no date, or one outside the dates a
+    /// revision takes.
     bool dateReadable(const RevisionFields &shown) const;
     bool saveFile(const QString &storedLocation, const QString &location);
     void pushToDocument(const RevisionFields &shown);
