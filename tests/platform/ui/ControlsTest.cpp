@@ -1,4 +1,5 @@
 #include "platform/ui/ContextMenuKey.h"
+#include "platform/ui/FittingLabel.h"
 #include "platform/ui/FormRows.h"
 #include "platform/ui/ListViewAdapter.h"
 #include "platform/ui/NullableDateEdit.h"
@@ -9,12 +10,14 @@
 #include <QCalendarWidget>
 #include <QCoreApplication>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
 #include <QSignalSpy>
 #include <QStyle>
 #include <QTest>
+#include <QToolTip>
 #include <algorithm>
 #include <gtest/gtest.h>
 
@@ -238,8 +241,33 @@ TEST(StatusPanels, AClickOnAPanelNamesIt)
     QTest::mouseClick(bar.findChild<QWidget *>("Panel3"), Qt::LeftButton);
     QTest::mouseClick(bar.findChild<QWidget *>("Panel2"), Qt::RightButton);
     QTest::mouseClick(bar.findChild<QWidget *>("Panel1"), Qt::LeftButton);
+    QTest::mouseClick(bar.findChild<QWidget *>("Panel2")->findChild<QLabel *>(), Qt::LeftButton);
 
-    ASSERT_EQ(clicked.count(), 2);
+    ASSERT_EQ(clicked.count(), 3);
     EXPECT_EQ(clicked.at(0).at(0).toInt(), 3);
     EXPECT_EQ(clicked.at(1).at(0).toInt(), 1);
+    EXPECT_EQ(clicked.at(2).at(0).toInt(), 2);
+}
+
+TEST(FittingLabel, ATextWithoutSpacesNeitherWidensItsWindowNorHides)
+{
+    const QString code = QString(255, 'W');
+    FittingLabel wrapped(code);
+    wrapped.setWordWrap(true);
+    FittingLabel line(code);
+    const int room = wrapped.fontMetrics().horizontalAdvance(code);
+    for (const FittingLabel *label : {&wrapped, &line})
+        EXPECT_LT(label->minimumSizeHint().width(), room / 10);
+    // Wrapped, every letter stays in sight: the label grows in height.
+    EXPECT_GT(wrapped.heightForWidth(room / 4), 3 * wrapped.fontMetrics().height());
+    EXPECT_EQ(wrapped.heightForWidth(2 * room), wrapped.heightForWidth(room + 10));
+    // On one line the end gives way to "…", and the tip shows the whole text.
+    line.resize(room / 4, line.sizeHint().height());
+    line.show();
+    EXPECT_TRUE(line.isElided());
+    QHelpEvent tip(QEvent::ToolTip, QPoint(5, 5), line.mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(&line, &tip);
+    EXPECT_EQ(QToolTip::text(), code);
+    line.resize(2 * room, line.height());
+    EXPECT_FALSE(line.isElided());
 }
