@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QHelpEvent>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QStyleOption>
 #include <QTextLayout>
 #include <QToolTip>
@@ -93,9 +94,18 @@ QSize FittingLabel::sizeHint() const
 QSize FittingLabel::minimumSizeHint() const
 {
     const QFontMetrics metrics = fontMetrics();
-    const int width = std::min(sizeHint().width() - spareRoom().width(),
+    const int least = std::min(sizeHint().width() - spareRoom().width(),
                                metrics.averageCharWidth() * fewestCharacters);
-    return QSize(width, metrics.height()) + spareRoom();
+    // Wrapped, it needs the height of its lines at the width it has (before its layout gave it
+    // one, at the width it would like), so that its window grows in height rather than hide the
+    // last lines.
+    int height = metrics.height();
+    if (wordWrap()) {
+        const int width = testAttribute(Qt::WA_Resized) ? textRoom().width()
+                                                        : sizeHint().width() - spareRoom().width();
+        height = wrappedHeight(width);
+    }
+    return QSize(least, height) + spareRoom();
 }
 
 bool FittingLabel::hasHeightForWidth() const
@@ -114,6 +124,13 @@ bool FittingLabel::isElided() const
 {
     return !wordWrap() && (text().contains(QLatin1Char('\n')) ||
                            fontMetrics().horizontalAdvance(text()) > textRoom().width());
+}
+
+void FittingLabel::resizeEvent(QResizeEvent *event)
+{
+    QLabel::resizeEvent(event);
+    if (wordWrap() && event->size().width() != event->oldSize().width())
+        updateGeometry(); // its height follows its width
 }
 
 bool FittingLabel::event(QEvent *event)
