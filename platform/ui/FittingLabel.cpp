@@ -41,7 +41,24 @@ public:
     }
 
     int height() const { return m_height; }
-    void draw(QPainter &painter, QPoint at) const { m_layout.draw(&painter, at); }
+
+    /// Draws the lines from `at` down to `end`, the first pixel row below the room; when they do
+    /// not all fit, the last line that fits ends the rest of the text with "…".
+    void draw(QPainter &painter, QPoint at, int end) const
+    {
+        for (int i = 0; i < m_layout.lineCount(); ++i) {
+            const QTextLine line = m_layout.lineAt(i);
+            const bool more = i + 1 < m_layout.lineCount();
+            if (more && at.y() + line.y() + line.height() + m_layout.lineAt(i + 1).height() > end) {
+                const QString rest = m_layout.text().mid(line.textStart());
+                painter.drawText(QPointF(at.x() + line.x(), at.y() + line.y() + line.ascent()),
+                                 QFontMetrics(m_layout.font())
+                                     .elidedText(rest, Qt::ElideRight, int(line.width())));
+                return;
+            }
+            line.draw(&painter, at);
+        }
+    }
 
 private:
     QTextLayout m_layout;
@@ -122,8 +139,11 @@ int FittingLabel::heightForWidth(int width) const
 
 bool FittingLabel::isElided() const
 {
-    return !wordWrap() && (text().contains(QLatin1Char('\n')) ||
-                           fontMetrics().horizontalAdvance(text()) > textRoom().width());
+    const QRect room = textRoom();
+    if (wordWrap())
+        return wrappedHeight(room.width()) > room.height();
+    return text().contains(QLatin1Char('\n')) ||
+           fontMetrics().horizontalAdvance(text()) > room.width();
 }
 
 void FittingLabel::resizeEvent(QResizeEvent *event)
@@ -164,5 +184,5 @@ void FittingLabel::paintEvent(QPaintEvent *)
         top = room.bottom() + 1 - wrapped.height();
     else if (alignment() & Qt::AlignVCenter)
         top = room.top() + (room.height() - wrapped.height()) / 2;
-    wrapped.draw(painter, QPoint(room.left(), top));
+    wrapped.draw(painter, QPoint(room.left(), std::max(top, room.top())), room.bottom() + 1);
 }

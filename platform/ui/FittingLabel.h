@@ -7,8 +7,9 @@
 /// stored text makes a window wider than the screen.
 ///
 /// With word wrap on it breaks its lines between words, and a word wider than the label
-/// anywhere in it; the label grows in height instead. Without word wrap it shows one line and
-/// ends a text that does not fit with "…"; its tip then shows the whole text.
+/// anywhere in it; the label asks for the height of its lines instead. Without word wrap it
+/// shows one line. A text that does not fit the room given (one line, or a window that cannot
+/// grow) ends with "…", and the tip then shows the whole text.
 ///
 /// The text is plain text. It cannot be selected; its context menu copies it whole.
 class FittingLabel : public QLabel
@@ -22,7 +23,7 @@ public:
     bool hasHeightForWidth() const override;
     int heightForWidth(int width) const override;
 
-    /// True when the text is shown shortened (one line that does not fit).
+    /// True when the text is shown shortened.
     bool isElided() const;
 
 protected:

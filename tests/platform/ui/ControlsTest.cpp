@@ -261,6 +261,11 @@ TEST(FittingLabel, ATextWithoutSpacesNeitherWidensItsWindowNorHides)
     // Wrapped, every letter stays in sight: the label grows in height.
     EXPECT_GT(wrapped.heightForWidth(room / 4), 3 * wrapped.fontMetrics().height());
     EXPECT_EQ(wrapped.heightForWidth(2 * room), wrapped.heightForWidth(room + 10));
+    wrapped.resize(room / 4, wrapped.heightForWidth(room / 4));
+    EXPECT_FALSE(wrapped.isElided());
+    // Given fewer lines than it needs (a window that cannot grow), it says that more follows.
+    wrapped.resize(room / 4, 2 * wrapped.fontMetrics().height());
+    EXPECT_TRUE(wrapped.isElided());
     // On one line the end gives way to "…", and the tip shows the whole text.
     line.resize(room / 4, line.sizeHint().height());
     line.show();
