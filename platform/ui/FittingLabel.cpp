@@ -42,6 +42,17 @@ public:
 
     int height() const { return m_height; }
 
+    /// The text of each line.
+    QStringList lines() const
+    {
+        QStringList texts;
+        for (int i = 0; i < m_layout.lineCount(); ++i) {
+            const QTextLine line = m_layout.lineAt(i);
+            texts << m_layout.text().mid(line.textStart(), line.textLength()).trimmed();
+        }
+        return texts;
+    }
+
     /// Draws the lines from `at` down to `end`, the first pixel row below the room; when they do
     /// not all fit, the last line that fits ends the rest of the text with "…".
     void draw(QPainter &painter, QPoint at, int end) const
@@ -157,7 +168,11 @@ bool FittingLabel::event(QEvent *event)
 {
     // A shortened text is shown whole as the tip, unless the label has a tip of its own.
     if (event->type() == QEvent::ToolTip && toolTip().isEmpty() && isElided()) {
-        QToolTip::showText(static_cast<QHelpEvent *>(event)->globalPos(), text(), this);
+        // Broken into lines itself, since a tip does not break a text without a space.
+        const WrappedText tip(text(), font(), Qt::AlignLeft,
+                              fontMetrics().averageCharWidth() * mostCharacters);
+        QToolTip::showText(static_cast<QHelpEvent *>(event)->globalPos(),
+                           tip.lines().join(QLatin1Char('\n')), this);
         return true;
     }
     return QLabel::event(event);

@@ -272,7 +272,8 @@ TEST(FittingLabel, ATextWithoutSpacesNeitherWidensItsWindowNorHides)
     EXPECT_TRUE(line.isElided());
     QHelpEvent tip(QEvent::ToolTip, QPoint(5, 5), line.mapToGlobal(QPoint(5, 5)));
     QApplication::sendEvent(&line, &tip);
-    EXPECT_EQ(QToolTip::text(), code);
+    EXPECT_EQ(QToolTip::text().remove('\n'), code);
+    EXPECT_GT(QToolTip::text().count('\n'), 2); // a tip does not break a text itself
     line.resize(2 * room, line.height());
     EXPECT_FALSE(line.isElided());
 }
