@@ -23,8 +23,7 @@ constexpr double margin = 12;
 constexpr double portraitWidth = 210 - 2 * margin;
 constexpr double landscapeWidth = 297 - 2 * margin;
 constexpr double lineHeight = 5;
-/// The room between columns: two characters of the text export, so that however its columns
-/// round, a blank stays between them.
+/// The room between columns, two characters of the text export.
 constexpr double gap = 2 * TextWriter::columnWidth;
 const QString fontFamily = QStringLiteral("DejaVu Sans");
 constexpr double fontSize = 9;
@@ -50,32 +49,31 @@ double narrowestWidth(const QString &heading)
     return widest + gap;
 }
 
-/// The columns' widths on a page `room` wide: as wanted, but never narrower than their
-/// narrowest; when they do not fit, all are narrowed alike by the largest factor at which they
-/// fit, each held at its narrowest. When even the narrowest widths do not fit, they are all
+/// The columns' widths across a page `room` wide: their widths on the screen in proportion,
+/// each with the gap to the next column, and none narrower than its narrowest, so that
+/// together they fill the page. When even the narrowest widths do not fit, they are all
 /// narrowed alike.
-QList<double> fitWidths(const QList<double> &wanted, const QList<double> &narrowest, double room)
+QList<double> fitWidths(const QList<double> &screen, const QList<double> &narrowest, double room)
 {
     auto scaled = [&](double factor) {
         QList<double> widths;
-        for (qsizetype i = 0; i < wanted.size(); ++i)
-            widths << std::max(narrowest[i], wanted[i] * factor);
+        for (qsizetype i = 0; i < screen.size(); ++i)
+            widths << std::max(narrowest[i], screen[i] * factor + gap);
         return widths;
     };
     auto total = [](const QList<double> &widths) {
         return std::accumulate(widths.begin(), widths.end(), 0.0);
     };
-    if (total(scaled(1)) <= room)
-        return scaled(1);
     const double least = total(narrowest);
-    if (least >= room) {
+    if (screen.isEmpty() || least >= room) {
         QList<double> widths;
         for (double width : narrowest)
             widths << width * room / least;
         return widths;
     }
-    double low = 0, high = 1;
-    for (int step = 0; step < 40; ++step) {
+    // The total grows with the factor; at `high` the screen's widths alone fill the page.
+    double low = 0, high = room / total(screen);
+    for (int step = 0; step < 50; ++step) {
         const double factor = (low + high) / 2;
         (total(scaled(factor)) > room ? high : low) = factor;
     }
@@ -90,7 +88,7 @@ std::shared_ptr<Report> GridReport(const RecordsetGrid &grid, const QString &tab
     const QHeaderView &header = *grid.horizontalHeader();
     const RecordsetTableModel &model = *grid.recordsetModel();
     QStringList fieldNames, captions;
-    QList<double> wanted, narrowest;
+    QList<double> screen, narrowest;
     double total = 0;
     for (int position = 0; position < header.count(); ++position) {
         const int column = header.logicalIndex(position);
@@ -98,14 +96,14 @@ std::shared_ptr<Report> GridReport(const RecordsetGrid &grid, const QString &tab
             continue;
         fieldNames << model.field(column);
         captions << model.headerData(column, Qt::Horizontal).toString();
-        // As wide as on the screen, with the gap to the next column besides.
-        wanted << Twips::fromPixels(header.sectionSize(column)) * millimetresPerTwip + gap;
+        screen << Twips::fromPixels(header.sectionSize(column)) * millimetresPerTwip;
         narrowest << narrowestWidth(captions.last());
-        total += std::max(wanted.last(), narrowest.last());
+        total += std::max(screen.last() + gap, narrowest.last());
     }
+    // Across the page when the grid as shown on the screen is wider than the page upright.
     const bool across = total > portraitWidth;
     const double pageWidth = across ? landscapeWidth : portraitWidth;
-    const QList<double> widths = fitWidths(wanted, narrowest, pageWidth);
+    const QList<double> widths = fitWidths(screen, narrowest, pageWidth);
 
     QJsonArray fields;
     QJsonArray headings;

@@ -6,6 +6,7 @@
 #include "platform/ui/RecordsetTableModel.h"
 #include "platform/ui/Twips.h"
 #include "tests/platform/report/ReportTestSupport.h"
+#include "tests/support/QtPrinters.h"
 
 #include <QFile>
 #include <QHeaderView>
@@ -47,18 +48,20 @@ TEST(GridReport, PrintsTheShownColumnsInTheirOrderForEveryRow)
     grid.recordsetModel()->setHeaderData(0, Qt::Horizontal, "Number");
     grid.recordsetModel()->setHeaderData(1, Qt::Horizontal, "Title");
     grid.horizontalHeader()->moveSection(1, 0); // the title first
+    grid.horizontalHeader()->resizeSection(0, 80);
+    grid.horizontalHeader()->resizeSection(1, 240);
     grid.hideColumn("DocUser1");
     grid.recordset()->Move(7);
 
     QTemporaryDir dir;
     const auto report = GridReport(grid, "Documents", "Master List");
-    // With room on the page, each value is as wide as its column on the screen.
+    // The columns fill the page upright (186 mm inside its margins, a 4 mm gap after each) in
+    // the proportions of the screen.
     const QList<ReportItem> &cells = report->definition().detail.items;
     ASSERT_EQ(cells.size(), 2);
-    for (int i = 0; i < 2; ++i)
-        EXPECT_NEAR(cells[i].rect.width(),
-                    Twips::fromPixels(grid.horizontalHeader()->sectionSize(1 - i)) * 25.4 / 1440,
-                    0.01);
+    EXPECT_EQ(report->definition().page.orientation(), QPageLayout::Portrait);
+    EXPECT_NEAR(cells[0].rect.width() / cells[1].rect.width(), 3, 0.01);
+    EXPECT_NEAR(cells[1].rect.right(), 186 - 4, 0.01);
     const QString printed = text(*report, dir.filePath("list.txt"));
     EXPECT_TRUE(printed.contains("Master List"));
     EXPECT_TRUE(printed.contains(QRegularExpression("\nTitle +Number\n")));
@@ -116,6 +119,48 @@ TEST(GridReport, HeadingsBreakOnlyBetweenWordsAndLongTextsGoOnToTheNextPage)
     EXPECT_EQ(all.count(QRegularExpression("\\bn\\d{4}\\b")), 1500) << "every word of the notes";
     EXPECT_GT(all.indexOf("R-End"), all.indexOf("n1499"));
     EXPECT_TRUE(pages.last().contains(QStringLiteral("Page %1 of %1").arg(pages.size())));
+}
+
+TEST(GridReport, ColumnsFillThePageInTheScreensProportionsAndWordsThatFitStayWhole)
+{
+    const QStringList fields{"DocumentNumber", "DocumentTitle", "RevisionLevel",
+                             "DocUser1",       "DocumentNotes", "DocumentLocation"};
+    const QStringList values{"QS-PA-0815",
+                             "Prüfung der Spannbaken an der Drehmaschine",
+                             "B",
+                             "Qualitätssicherung",
+                             "Spannbaken müssen vor jeder Prüfung gereinigt werden",
+                             "/srv/qm/Anweisungen/Drehmaschine/Spannbaken.pdf"};
+    RecordsetGrid grid;
+    grid.setRecordset(reporttest::rows(reporttest::textFields(fields),
+                                       {QVariantList(values.begin(), values.end())}));
+    // Narrow on the screen, as a crowded grid shows them, and wider than the page upright.
+    const int pixels[] = {90, 280, 50, 110, 80, 80};
+    const QStringList captions{"Number", "Title", "Rev", "Department", "Notes", "Location"};
+    double screen = 0;
+    for (int column = 0; column < fields.size(); ++column) {
+        grid.recordsetModel()->setHeaderData(column, Qt::Horizontal, captions[column]);
+        grid.horizontalHeader()->resizeSection(column, pixels[column]);
+        screen += pixels[column];
+    }
+
+    const auto report = GridReport(grid, "Documents", "Master List");
+    EXPECT_EQ(report->definition().page.orientation(), QPageLayout::Landscape);
+    const QList<ReportItem> &cells = report->definition().detail.items;
+    ASSERT_EQ(cells.size(), fields.size());
+    // Across the 273 mm inside the margins, a 4 mm gap after each column.
+    for (int column = 0; column < fields.size(); ++column)
+        EXPECT_NEAR(cells[column].rect.width(), (273 - 4 * 6) * pixels[column] / screen, 0.01)
+            << column;
+
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath("list.pdf");
+    report->writePdf(pdf);
+    const QString joined = values.join(' ');
+    EXPECT_EQ(reporttest::brokenWords(joined, reporttest::pdfPages(pdf).join('\n')).join(' '),
+              QString());
+    EXPECT_EQ(reporttest::brokenWords(joined, text(*report, dir.filePath("list.txt"))).join(' '),
+              QString());
 }
 
 } // namespace
