@@ -49,11 +49,14 @@ public:
                    " || '@acme.example' WHERE UserID IN (?, ?)",
                    {ann, bob});
         db.execute("UPDATE Users SET Title = 'Manager' WHERE UserID = ?", {cy});
+        db.execute("UPDATE Users SET Email = 'bob.stone@qualitaetssicherungs.example' WHERE "
+                   "UserID = ?",
+                   {bob});
         // Long words, as a company's own language has them.
         addDocument("D1", "QP-001", "Quality Policy", "B", "2021-03-01", "Qualitätssicherung",
                     "Ann Lee");
-        addDocument("D2", "WI-002", "Welding Instruction Prüfung der Spannbaken", "A", "2022-05-10",
-                    "Production", "");
+        addDocument("D2", "WI-002", "Welding Instruction Prüfung der Spannbaken", "Uncontrolled",
+                    "2022-05-10", "Production", "");
         addDocument("D3", "SOP-003", hostileTitle, "C", "2019-06-30", "Safety", "");
         addRevision("D1", "A", "2020-01-15", "First issue");
         d1b = addRevision("D1", "B", "2021-03-01", "Updated scope");
