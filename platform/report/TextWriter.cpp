@@ -1,11 +1,11 @@
 #include "platform/report/TextWriter.h"
 
 #include "platform/report/BandLines.h"
+#include "platform/report/LineBreaks.h"
 #include "platform/report/ReportError.h"
 
 #include <QDataStream>
 #include <QIODevice>
-#include <QTextBoundaryFinder>
 #include <algorithm>
 #include <cmath>
 
@@ -23,9 +23,8 @@ void TextWriter::begin(const PageFormat &format)
 namespace {
 
 /// Appends `paragraph` to `lines`, broken into lines of at most `width` characters where the
-/// pages break their texts: after blanks, and where Unicode's line breaking rules allow a break
-/// inside a run of other characters (after hyphens and slashes); inside a word only when the
-/// word alone is longer than a line. Blanks at the end of a line are dropped.
+/// pages break it (lineBreaks), and inside a word only when the word alone is longer than a
+/// line. Blanks at the end of a line are dropped.
 void wrapParagraph(QStringView paragraph, int width, QStringList &lines)
 {
     qsizetype start = 0; // the line being filled
@@ -35,13 +34,12 @@ void wrapParagraph(QStringView paragraph, int width, QStringList &lines)
             --at;
         return at - start;
     };
-    // Takes the line up to the break at `at` when it fits, else ends the line at its last
-    // break, and breaks a word that alone is longer than a line.
-    auto breakAt = [&](qsizetype at) {
+    for (const qsizetype at : lineBreaks(paragraph)) {
         if (length(at) <= width) {
             end = at;
-            return;
+            continue;
         }
+        // The line ends at its last break, and a word that alone is longer than a line breaks.
         if (end > start) {
             lines << paragraph.sliced(start, length(end)).toString();
             start = end;
@@ -54,17 +52,6 @@ void wrapParagraph(QStringView paragraph, int width, QStringList &lines)
             start += cut;
         }
         end = at;
-    };
-    QTextBoundaryFinder rules(QTextBoundaryFinder::Line, paragraph.data(), paragraph.size());
-    qsizetype rule = rules.toNextBoundary();
-    for (qsizetype at = 1; at <= paragraph.size(); ++at) {
-        const bool afterBlanks = at < paragraph.size() && paragraph[at - 1] == QLatin1Char(' ') &&
-                                 paragraph[at] != QLatin1Char(' ');
-        if (at == rule)
-            rule = rules.toNextBoundary();
-        else if (!afterBlanks)
-            continue;
-        breakAt(at);
     }
     lines << paragraph.sliced(start, length(end)).toString();
 }
@@ -79,11 +66,7 @@ QStringList TextWriter::wrap(const QString &text, int width)
                    c == QLatin1Char('\f');
         }))
         return {text};
-    QString plain = text;
-    plain.replace(QStringLiteral("\r\n"), QStringLiteral("\n"))
-        .replace(QLatin1Char('\r'), QLatin1Char('\n'))
-        .replace(QLatin1Char('\t'), QLatin1Char(' '))
-        .replace(QLatin1Char('\f'), QLatin1Char(' '));
+    const QString plain = plainText(text);
     QStringList lines;
     for (const QStringView paragraph : QStringView(plain).tokenize(u'\n'))
         wrapParagraph(paragraph, width, lines);

@@ -30,9 +30,8 @@ public:
     static constexpr double columnWidth = 2.0;
     static constexpr double lineHeight = 4.0;
 
-    /// `text` broken into lines of at most `width` characters where the pages break it too:
-    /// between words (after blanks, hyphens and slashes), and inside a word only when the word
-    /// alone is longer than a line.
+    /// `text` broken into lines of at most `width` characters where the pages break it too
+    /// (lineBreaks), and inside a word only when the word alone is longer than a line.
     static QStringList wrap(const QString &text, int width);
 
 private:

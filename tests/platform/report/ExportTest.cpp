@@ -201,6 +201,8 @@ TEST(TextWriter, ColumnsArePartedByAtLeastOneBlank)
 TEST_F(Export, HtmlInThreeMarkupsEscapesEveryText)
 {
     const QString escaped = hostile.toHtmlEscaped();
+    // A path breaks after its slashes, as on the page, which browsers do not do by themselves.
+    report->setFormula("ReportTitle", "/srv/qm/Anweisungen/Spannbaken.pdf");
     struct Case
     {
         ExportKind kind;
@@ -220,6 +222,7 @@ TEST_F(Export, HtmlInThreeMarkupsEscapesEveryText)
         EXPECT_FALSE(html.contains("<e>"));
         EXPECT_TRUE(html.contains("QP-001") && html.contains("Copies: 2") &&
                     html.contains("Page 1 of 1"));
+        EXPECT_TRUE(html.contains("qm/<wbr>Anweisungen/<wbr>Spannbaken.pdf"));
     }
 }
 
