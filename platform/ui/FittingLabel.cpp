@@ -18,6 +18,13 @@ constexpr int fewestCharacters = 8;
 /// The width the label would like at most, in average characters, as a word-wrapped QLabel.
 constexpr int mostCharacters = 60;
 
+/// The width of `line` in whole pixels, rounded up: a text drawn in less room than its exact
+/// width is cut or broken.
+int textWidth(const QFont &font, const QString &line)
+{
+    return int(std::ceil(QFontMetricsF(font).horizontalAdvance(line)));
+}
+
 /// `text` laid out in lines of `width` pixels, broken between words where it can and anywhere
 /// in a word that is wider than a line.
 class WrappedText
@@ -113,7 +120,7 @@ QSize FittingLabel::sizeHint() const
     const int wanted = metrics.averageCharWidth() * mostCharacters;
     int width = 0;
     for (const QString &line : text().split(QLatin1Char('\n')))
-        width = std::max(width, metrics.horizontalAdvance(line));
+        width = std::max(width, textWidth(font(), line));
     width = std::min(width, wanted);
     const int height = wordWrap() ? wrappedHeight(width) : metrics.height();
     return QSize(width, height) + spareRoom();
@@ -153,8 +160,7 @@ bool FittingLabel::isElided() const
     const QRect room = textRoom();
     if (wordWrap())
         return wrappedHeight(room.width()) > room.height();
-    return text().contains(QLatin1Char('\n')) ||
-           fontMetrics().horizontalAdvance(text()) > room.width();
+    return text().contains(QLatin1Char('\n')) || textWidth(font(), text()) > room.width();
 }
 
 void FittingLabel::resizeEvent(QResizeEvent *event)

@@ -53,8 +53,12 @@ const StatusPanels::Panel *StatusPanels::panelAt(int panel) const
 
 void StatusPanels::setText(int panel, const QString &text)
 {
-    if (const Panel *p = panelAt(panel))
+    if (const Panel *p = panelAt(panel)) {
         p->text->setText(text);
+        // The bar lays the panel out anew at once: its width follows the text, which only
+        // the label's own layout would learn of.
+        p->frame->updateGeometry();
+    }
 }
 
 QString StatusPanels::text(int panel) const

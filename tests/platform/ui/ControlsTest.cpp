@@ -249,6 +249,43 @@ TEST(StatusPanels, AClickOnAPanelNamesIt)
     EXPECT_EQ(clicked.at(2).at(0).toInt(), 2);
 }
 
+TEST(StatusPanels, APanelTakesTheWidthOfItsNewTextWhereTheBarHasRoom)
+{
+    StatusPanels bar(3);
+    bar.setText(1, "Ready");
+    bar.setText(2, "Pat Sample");
+    bar.setPicture(3, QApplication::style()->standardIcon(QStyle::SP_MessageBoxInformation));
+    bar.resize(620, 24);
+    bar.show();
+    QCoreApplication::processEvents();
+    // Another user logs in, without notices.
+    bar.setText(2, "Tom Okafor-Whitfield");
+    bar.setPicture(3, {});
+    QCoreApplication::processEvents();
+    auto *name = bar.findChild<QWidget *>("Panel2")->findChild<FittingLabel *>();
+    EXPECT_FALSE(name->isElided()) << name->width();
+}
+
+TEST(FittingLabel, ATextGivenTheWidthItAsksForIsShownWhole)
+{
+    // Glyphs have widths in fractions of a pixel: the label asks for whole pixels enough.
+    for (const QString text : {"Tom Okafor", "Pat Sample", "Dana Whitfield", "Marcus Lee",
+                               "Priya Raman", "Rita Jansen", "Sam Castillo", "Ben Abbott"}) {
+        for (const bool wrap : {false, true}) {
+            FittingLabel label(text);
+            label.setWordWrap(wrap);
+            label.resize(label.sizeHint());
+            const QRect room = label.contentsRect();
+            EXPECT_EQ(
+                label.fontMetrics().elidedText(text, Qt::ElideRight, room.width()).toStdString(),
+                text.toStdString());
+            if (wrap) // on one line
+                EXPECT_EQ(label.heightForWidth(label.width()), label.sizeHint().height())
+                    << text.toStdString();
+        }
+    }
+}
+
 TEST(FittingLabel, ATextWithoutSpacesNeitherWidensItsWindowNorHides)
 {
     const QString code = QString(255, 'W');
