@@ -5,18 +5,13 @@
 // The roles see different states of the same windows: a field one may change is another's
 // disabled field.
 
-#include "app/common/Program.h"
-#include "app/program/frmPersonal.h"
-#include "platform/data/Connection.h"
 #include "platform/ui/ReadableColours.h"
-#include "tests/support/ui/TestProgram.h"
-#include "tools/window_gallery/GalleryWindows.h"
+#include "tests/tools/GalleryProgram.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QFile>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -24,14 +19,11 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
-#include <QPointer>
 #include <QStackedWidget>
 #include <QTabBar>
-#include <QTemporaryDir>
 #include <QTextEdit>
 #include <QToolBar>
 #include <QToolButton>
-#include <exception>
 #include <gtest/gtest.h>
 
 namespace {
@@ -149,46 +141,19 @@ QStringList faintTexts(QWidget &window)
     return faults;
 }
 
-/// A program logged in to a copy of the demonstration database as the user of the test's
-/// role. A window of the program stays shown, so that closing the others does not end it.
+/// The windows as the user of the test's role meets them.
 class ReadableText : public ::testing::TestWithParam<const char *>
 {
 protected:
-    ReadableText()
-    {
-        const QString database = folder.filePath("Tessivo Demo.tdb");
-        EXPECT_TRUE(QFile::copy(galleryProgramFolder() + "/Demo/Tessivo Demo.tdb", database));
-        t.login(Connection::connectionString(database), GetParam());
-        // The program owns its loaded windows.
-        auto *keeper = new QWidget;
-        keeper->setObjectName("keeper");
-        t.program().windows().add(keeper);
-        keeper->show();
-    }
-
-    QTemporaryDir folder;
-    TestProgram t{galleryProgramFolder()};
+    GalleryProgram gallery{GetParam()};
 };
 
 TEST_P(ReadableText, EveryTextOfEveryWindowStandsOut)
 {
-    for (const GalleryWindow &entry : galleryWindows()) {
-        SCOPED_TRACE(entry.name);
-        QPointer<QWidget> window;
-        try {
-            window = entry.make(t.program());
-        } catch (const std::exception &) {
-            continue; // a window that the role may not open (workgroups)
-        }
-        window->show();
-        const QStringList faint = faintTexts(*window);
+    gallery.forEachWindow([](QWidget &window) {
+        const QStringList faint = faintTexts(window);
         EXPECT_TRUE(faint.isEmpty()) << faint.join('\n').toStdString();
-        // Closing the main window ends the program: it is only deleted.
-        if (window && !qobject_cast<frmPersonal *>(window.data()))
-            window->close();
-        delete window;
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
+    });
 }
 
 // One user of each workgroup: the super user, a manager, the document controller, a member of

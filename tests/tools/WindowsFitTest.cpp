@@ -3,18 +3,11 @@
 // (a code, a path, a run of letters), every window keeps within the smallest screen the program
 // is used on, 1024 by 768.
 
-#include "app/common/Program.h"
-#include "app/program/frmPersonal.h"
 #include "platform/data/Connection.h"
 #include "platform/schema/SchemaDefinition.h"
-#include "tests/support/ui/TestProgram.h"
-#include "tools/window_gallery/GalleryWindows.h"
+#include "tests/tools/GalleryProgram.h"
 
 #include <QCoreApplication>
-#include <QFile>
-#include <QPointer>
-#include <QTemporaryDir>
-#include <exception>
 #include <gtest/gtest.h>
 
 namespace {
@@ -57,49 +50,17 @@ void storeLongTexts(Connection &db)
                {unbroken(keyword)});
 }
 
-class WindowsFit : public ::testing::Test
+TEST(WindowsFit, EveryWindowKeepsWithinTheScreenWhateverItsTextsHold)
 {
-protected:
-    WindowsFit()
-    {
-        const QString database = folder.filePath("Tessivo Demo.tdb");
-        EXPECT_TRUE(QFile::copy(galleryProgramFolder() + "/Demo/Tessivo Demo.tdb", database));
-        storeLongTexts(*Connection::open(database));
-        t.login(Connection::connectionString(database), "Pat Sample");
-        // The program owns its loaded windows.
-        auto *keeper = new QWidget;
-        keeper->setObjectName("keeper");
-        t.program().windows().add(keeper);
-        keeper->show();
-    }
-
-    QTemporaryDir folder;
-    TestProgram t{galleryProgramFolder()};
-};
-
-TEST_F(WindowsFit, EveryWindowKeepsWithinTheScreenWhateverItsTextsHold)
-{
-    for (const GalleryWindow &entry : galleryWindows()) {
-        SCOPED_TRACE(entry.name);
-        QPointer<QWidget> window;
-        try {
-            window = entry.make(t.program());
-        } catch (const std::exception &) {
-            continue;
-        }
-        window->show();
+    GalleryProgram gallery("Pat Sample", storeLongTexts);
+    gallery.forEachWindow([](QWidget &window) {
         QCoreApplication::processEvents();
         const QSize room(1024, 768);
-        const QSize least = window->minimumSizeHint().expandedTo(window->minimumSize());
+        const QSize least = window.minimumSizeHint().expandedTo(window.minimumSize());
         EXPECT_LE(least.width(), room.width());
         EXPECT_LE(least.height(), room.height());
-        EXPECT_LE(window->frameGeometry().width(), room.width());
-        // Closing the main window ends the program: it is only deleted.
-        if (window && !qobject_cast<frmPersonal *>(window.data()))
-            window->close();
-        delete window;
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
+        EXPECT_LE(window.frameGeometry().width(), room.width());
+    });
 }
 
 } // namespace
