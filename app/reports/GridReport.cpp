@@ -71,8 +71,13 @@ public:
         return widest;
     }
 
-    /// The characters of the longest word.
-    qsizetype longest() const { return m_words.isEmpty() ? 0 : m_words.first().size(); }
+    /// The narrowest a column may be so that none of the words breaks on the page in `font`,
+    /// nor in the text export, whose characters are wider than most letters on the page.
+    double narrowest(const ItemFont &font) const
+    {
+        const qsizetype longest = m_words.isEmpty() ? 0 : m_words.first().size();
+        return std::max(widest(font), longest * TextWriter::columnWidth);
+    }
 
 private:
     static constexpr qsizetype kept = 8;
@@ -85,14 +90,12 @@ double headingWidth(const QString &heading)
 {
     LongestWords words;
     words.add(heading);
-    return std::max(words.widest(ItemFont{0, true, false}),
-                    words.longest() * TextWriter::columnWidth) +
-           gap;
+    return words.narrowest(ItemFont{0, true, false}) + gap;
 }
 
 /// For each of `fields`, the narrowest its column may be so that none of the texts the report
-/// prints of it, in any row of `rs`, breaks inside a word on the page; with the gap to the
-/// next column.
+/// prints of it, in any row of `rs`, breaks inside a word on the page or in the text export;
+/// with the gap to the next column.
 QList<double> valuesWidths(const Recordset &rs, const QStringList &fields)
 {
     QList<int> indexes;
@@ -106,7 +109,7 @@ QList<double> valuesWidths(const Recordset &rs, const QStringList &fields)
     }
     QList<double> widths;
     for (const LongestWords &column : words)
-        widths << column.widest(ItemFont{}) + gap;
+        widths << column.narrowest(ItemFont{}) + gap;
     return widths;
 }
 

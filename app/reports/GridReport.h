@@ -9,8 +9,9 @@ class Report;
 
 /// The report that prints a list window's grid as it is shown: the shown columns in their
 /// order, across the page's printable width in the proportions of their widths on the screen,
-/// but none so narrow that a word of its caption or of its values breaks (where the page has
-/// not the room for that, only the columns of the widest words are narrowed, to one width);
+/// but none so narrow that a word of its caption or of its values breaks, on the page or in the
+/// text export (where the page has not the room for that, only the columns of the widest words
+/// are narrowed, to one width);
 /// the page is turned across when the grid on the screen, or its words, are wider than the
 /// page upright. Under the captions in bold with a rule below, one line per row of the grid's
 /// recordset, wrapped between words where a value is wider than its column and continued on

@@ -141,8 +141,7 @@ TEST(GridReport, ColumnsFollowTheScreenAcrossThePageAndKeepTheirWordsWhole)
         QList<Column> columns;
         /// Whether the columns take the screen's proportions: none is held at its words.
         bool proportional;
-        /// Whether every word also comes whole out of the text export.
-        bool wholeInText;
+        /// The words that break, on the page and in the text export alike.
         QStringList broken;
     } cases[] = {
         {"narrow on the screen, with room on the page",
@@ -152,7 +151,6 @@ TEST(GridReport, ColumnsFollowTheScreenAcrossThePageAndKeepTheirWordsWhole)
           {"Department", 110, department},
           {"Notes", 80, notes},
           {"Location", 80, path}},
-         true,
          true,
          {}},
         {"wider on the screen than the page, the notes widest",
@@ -165,7 +163,6 @@ TEST(GridReport, ColumnsFollowTheScreenAcrossThePageAndKeepTheirWordsWhole)
           {"Notes", 900, notes},
           {"Location", 200, path}},
          false,
-         false,
          {}},
         {"a word wider than the page has room for",
          {{"A", 50, department},
@@ -175,7 +172,6 @@ TEST(GridReport, ColumnsFollowTheScreenAcrossThePageAndKeepTheirWordsWhole)
           {"E", 50, department},
           {"F", 50, department},
           {"Notes", 50, token + " " + notes}},
-         false,
          false,
          {token}},
     };
@@ -213,10 +209,11 @@ TEST(GridReport, ColumnsFollowTheScreenAcrossThePageAndKeepTheirWordsWhole)
         const QString joined = values.join(' ');
         EXPECT_EQ(reporttest::brokenWords(joined, reporttest::pdfPages(pdf).join('\n')).join(' '),
                   c.broken.join(' '));
-        if (c.wholeInText)
-            EXPECT_EQ(
-                reporttest::brokenWords(joined, text(*report, dir.filePath("list.txt"))).join(' '),
-                QString());
+        // A character of the text export is wider than most letters on the page, and two
+        // columns that touch run their words into one.
+        EXPECT_EQ(
+            reporttest::brokenWords(joined, text(*report, dir.filePath("list.txt"))).join(' '),
+            c.broken.join(' '));
     }
 }
 
