@@ -303,6 +303,14 @@ void vuvIVUDataBase::ConvertToZAD2(const QString &databasename, const QString &u
 void vuvIVUDataBase::Compact(const QString &cDatabaseName)
 {
     const auto db = openForMaintenance(cDatabaseName);
+    // The engine reads an empty file as an empty database: compacted, it would take the
+    // file's place.
+    const QStringList tables = db->tables();
+    if (!tables.contains(QStringLiteral("ZADConfig"), Qt::CaseInsensitive) &&
+        !tables.contains(QStringLiteral("Configuration"), Qt::CaseInsensitive))
+        throw DataError(EngineError::EngineFailure, QStringLiteral("Compact"),
+                        QStringLiteral("\"%1\" is not a Tessivo database; it was not compacted.")
+                            .arg(cDatabaseName));
     ReplacementFile compacted(cDatabaseName, compactSuffix);
     db->execute(QStringLiteral("VACUUM INTO ?"), {compacted.path()});
     db->execute(QStringLiteral("ATTACH DATABASE ? AS %1").arg(newSchema), {compacted.path()});

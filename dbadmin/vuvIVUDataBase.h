@@ -53,7 +53,9 @@ public:
                        const QString &password);
 
     /// Compacts `cDatabaseName`: the compacted copy is written under the name followed by
-    /// ".temp.compact", checked and renamed over the original. Failures are raised.
+    /// ".temp.compact", checked and renamed over the original. A file without the table of
+    /// either version's configuration is no database of the system and is refused
+    /// (EngineError::EngineFailure, naming the file), left as it is. Failures are raised.
     void Compact(const QString &cDatabaseName);
 
     /// Checks `cDatabaseName` and repairs it when the check fails: every row that can still

@@ -65,6 +65,8 @@ QString refusal(ShellOpener::Result result, const QString &shown)
         return QStringLiteral("There is no associated executable for this file type");
     case ShellOpener::Result::NotAFile:
         return QStringLiteral("\"%1\" is not a file.").arg(shown);
+    case ShellOpener::Result::NotReadable:
+        return QStringLiteral("Cannot open \"%1\": you may not read this file.").arg(shown);
     case ShellOpener::Result::Program:
         return QStringLiteral("\"%1\" is a program or a desktop launcher. Tessivo opens "
                               "documents only and does not run programs.")

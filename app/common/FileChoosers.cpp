@@ -1,5 +1,6 @@
 #include "app/common/FileChoosers.h"
 
+#include "app/common/ChooserFolder.h"
 #include "app/common/Program.h"
 #include "platform/ui/FileDialogs.h"
 
@@ -23,13 +24,13 @@ QString DatabaseFilter()
 QString BrowseOpenFile(Program &program, const QString &filter)
 {
     return program.services().files.openFileName(mainWindow(program), QString(),
-                                                 program.programFolder(), filter);
+                                                 ChooserFolder(program.programFolder()), filter);
 }
 
 QString BrowseSaveFile(Program &program, const QString &filter)
 {
     // CreateNewDatabase asks itself before it moves an existing file to the trash.
     return program.services().files.saveFileName(mainWindow(program), QString(),
-                                                 program.programFolder(), filter, nullptr,
-                                                 FileDialogs::Replacing::CallerAsks);
+                                                 ChooserFolder(program.programFolder()), filter,
+                                                 nullptr, FileDialogs::Replacing::CallerAsks);
 }

@@ -9,8 +9,8 @@ class Program;
 /// The file choosers' filter for database files, "Tessivo Database (*.tdb)".
 QString DatabaseFilter();
 
-/// The open file chooser over the program's folder with `filter`; empty on Cancel.
+/// The open file chooser over ChooserFolder() with `filter`; empty on Cancel.
 QString BrowseOpenFile(Program &program, const QString &filter);
-/// The save file chooser over the program's folder with `filter`; empty on Cancel. It does not
+/// The save file chooser over ChooserFolder() with `filter`; empty on Cancel. It does not
 /// ask before a file is replaced: its callers ask.
 QString BrowseSaveFile(Program &program, const QString &filter);

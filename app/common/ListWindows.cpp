@@ -27,6 +27,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QScreen>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMimeData>
@@ -227,7 +228,9 @@ ListWindowParts AddListWindowParts(QMainWindow &window, const char *queryIdsName
 void PlaceListWindow(Program &program, QMainWindow &window, CommandBar &bar,
                      const QString &toolBand, const QSize &least)
 {
-    window.resize(std::max(least.width(), bar.band(toolBand)->sizeHint().width() + 16),
+    const int screenWidth = window.screen()->availableGeometry().width();
+    window.resize(std::min(std::max(least.width(), bar.band(toolBand)->sizeHint().width() + 16),
+                           screenWidth),
                   least.height());
     Utilities::CenterForm(&window, 0, 0, 0, 0);
     LoadFormPosition(program, &window);

@@ -129,8 +129,10 @@ private:
 };
 
 /// Sizes a list or record window as it starts: at least `least`, and wide enough for its whole
-/// tool band `toolBand` of `bar` (with the query names in its list); then centres it on the
-/// screen and moves it to the placement stored for it (LoadFormPosition).
+/// tool band `toolBand` of `bar` (with the query names in its list) as far as the screen is
+/// wide, so that long query names never take the window past the screen (the band then shows
+/// the rest of its tools behind its extension button); then centres it on the screen and moves
+/// it to the placement stored for it (LoadFormPosition).
 void PlaceListWindow(Program &program, QMainWindow &window, CommandBar &bar,
                      const QString &toolBand, const QSize &least);
 

@@ -19,6 +19,7 @@
 #include "platform/data/Transaction.h"
 #include "platform/data/Value.h"
 #include "platform/files/FileOps.h"
+#include "platform/runtime/Runtime.h"
 #include "platform/ui/MessageService.h"
 #include "platform/ui/Trash.h"
 
@@ -70,6 +71,16 @@ RevisionFields withColumns(RevisionFields f, const QVariantMap &values)
 }
 
 } // namespace
+
+QDate firstEffectiveDate()
+{
+    return {1950, 1, 1};
+}
+
+QDate lastEffectiveDate()
+{
+    return {9999, 12, 31};
+}
 
 RevisionRecord::RevisionRecord(Program &program, QWidget *window)
     : m_program(program), m_window(window)
@@ -207,9 +218,15 @@ void RevisionRecord::requireReadableDate(const RevisionFields &shown) const
         return;
     const QString caption =
         session().Revision()->DataServer()->Config()->Label(QStringLiteral("EffectiveDate"));
-    throw DataError(EngineError::TypeMismatch, QStringLiteral("SaveData"),
-                    QStringLiteral("%1 must be a date (month/day/year); \"%2\" is not one.")
-                        .arg(caption, shown.EffectiveDateText));
+    const QString text =
+        rt::parseDateText(shown.EffectiveDateText)
+            ? QStringLiteral("%1 must be a date from %3 to %4; \"%2\" is not.")
+                  .arg(caption, shown.EffectiveDateText,
+                       rt::shortDateText(firstEffectiveDate().startOfDay()),
+                       rt::shortDateText(lastEffectiveDate().startOfDay()))
+            : QStringLiteral("%1 must be a date (month/day/year); \"%2\" is not one.")
+                  .arg(caption, shown.EffectiveDateText);
+    throw DataError(EngineError::TypeMismatch, QStringLiteral("SaveData"), text);
 }
 
 bool RevisionRecord::saveFile(const QString &storedLocation, const QString &location)

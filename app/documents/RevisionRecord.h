@@ -28,6 +28,10 @@ struct RevisionFields
     QString EffectiveDateText;
 };
 
+/// The first and the last effective date a revision takes.
+QDate firstEffectiveDate();
+QDate lastEffectiveDate();
+
 /// The revision the revision window shows, without the window: its row of `Revisions` and
 /// its approval list, saving what the window shows (with its questions about the revision's
 /// file), the approvers' notes, and the commands of the revision road. Every write goes through
@@ -69,7 +73,8 @@ public:
 
     /// Writes the fields of `shown` that differ from the values loaded into the revision (the
     /// window's SaveData); what was stored becomes the values loaded. An effective date typed
-    /// that names no date is refused (thrown) naming the field, and nothing is written.
+    /// that names no date, or a date outside firstEffectiveDate() to lastEffectiveDate(), is
+    /// refused (thrown) naming the field, and nothing is written.
     /// Then the revision's file, when the user changed its location (and the stored one is
     /// still the one loaded): a cleared location offers to move the file to the trash, a first
     /// location that names no file asks whether to go on, a changed one offers to copy the
@@ -119,7 +124,8 @@ private:
     /// Runs `change` of the revision's row and the approval list, with the row stored, in one
     /// transaction; the row's pending edit is dropped when it fails.
     void changeRoad(const std::function<void()> &change);
-    /// Refuses an effective date whose text names no date.
+    /// Refuses an effective date whose text names no date, or one outside the dates a
+    /// revision takes.
     void requireReadableDate(const RevisionFields &shown) const;
     bool saveFile(const QString &storedLocation, const QString &location);
     void pushToDocument(const RevisionFields &shown);

@@ -1,5 +1,6 @@
 #include "app/documents/SetCurrentRevision.h"
 
+#include "app/common/ChooserFolder.h"
 #include "app/common/ErrorText.h"
 #include "app/common/Program.h"
 #include "app/documents/DocumentForm.h"
@@ -173,7 +174,8 @@ void SetCurrentRevision::reportFileError(const QString &title, const QString &fr
 QString SetCurrentRevision::browseSaveFile() const
 {
     // The chooser asks before it replaces a file.
-    return m_program.services().files.saveFileName(m_window, QString(), QString(),
+    return m_program.services().files.saveFileName(m_window, QString(),
+                                                   ChooserFolder(m_program.programFolder()),
                                                    QStringLiteral("All Files (*)"));
 }
 

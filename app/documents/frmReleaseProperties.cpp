@@ -11,6 +11,7 @@
 #include "platform/data/Recordset.h"
 #include "platform/data/Value.h"
 #include "platform/runtime/Runtime.h"
+#include "platform/ui/FittingLabel.h"
 
 #include <QFrame>
 #include <QGridLayout>
@@ -63,7 +64,10 @@ void frmReleaseProperties::buildControls()
     setObjectName(QStringLiteral("frmReleaseProperties"));
     setWindowTitle(QStringLiteral("Release Properties"));
 
-    Label1 = label(QStringLiteral("Label1"), QStringLiteral("Title :"));
+    // The title of a document or manual may be a long text without a space: it breaks anywhere
+    // rather than widen the window.
+    Label1 = new FittingLabel(QStringLiteral("Title :"));
+    Label1->setObjectName(QStringLiteral("Label1"));
     QFont title = Label1->font();
     title.setBold(true);
     Label1->setFont(title);

@@ -134,7 +134,7 @@ void frmRevision::buildControls()
     txtRevisionLevel = lineEdit("txtRevisionLevel");
     dateEffective = new NullableDateEdit;
     dateEffective->setObjectName(QStringLiteral("dateEffective"));
-    dateEffective->setDateRange(QDate(1950, 1, 1), QDate(9999, 12, 31));
+    dateEffective->setDateRange(firstEffectiveDate(), lastEffectiveDate());
     txtUser1 = lineEdit("txtUser1");
     txtuser2 = lineEdit("txtuser2");
     txtChangeDescription = new QPlainTextEdit;

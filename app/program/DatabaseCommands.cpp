@@ -167,18 +167,15 @@ void OpenDatabaseFile(Program &program, QString &path)
             return;
     }
 
-    qint32 error = 0;
-    if (!IsVersion2Database(program, path, error)) {
-        if (error != 0 && error != EngineError::TableNotFound)
-            return; // the test has shown its error
-        if (!IsVersion1Database(program, path, error)) {
-            program.messages().inform(
-                QStringLiteral("That file is not recognized as a Tessivo Database"),
-                MsgIcon::Exclamation);
+    switch (RecognizeDatabase(program, path)) {
+    case DatabaseKind::Version2:
+        break;
+    case DatabaseKind::Version1:
+        if (!ConvertToVersion2(program, path))
             return;
-        }
-        if (error != 0 || !ConvertToVersion2(program, path))
-            return;
+        break;
+    case DatabaseKind::None:
+        return;
     }
 
     std::unique_ptr<vuvIVU> session;
@@ -203,6 +200,24 @@ void CloseDatabase(Program &program)
     if (std::unique_ptr<vuvIVU> session = std::move(program.oZAD))
         session->CloseSession();
     frmPersonal::instance(program).Setup();
+}
+
+DatabaseKind RecognizeDatabase(Program &program, const QString &path)
+{
+    qint32 error = 0;
+    if (IsVersion2Database(program, path, error))
+        return DatabaseKind::Version2;
+    // A test that failed for another reason than a missing table has shown why (a lock file
+    // that cannot be made, a file that is no database): that is the whole story.
+    if (error != 0 && error != EngineError::TableNotFound)
+        return DatabaseKind::None;
+    if (IsVersion1Database(program, path, error))
+        return DatabaseKind::Version1;
+    if (error == 0 || error == EngineError::TableNotFound)
+        program.messages().inform(
+            QStringLiteral("That file is not recognized as a Tessivo Database"),
+            MsgIcon::Exclamation);
+    return DatabaseKind::None;
 }
 
 bool IsVersion2Database(Program &program, const QString &path, qint32 &errorNumber)

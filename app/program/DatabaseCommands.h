@@ -27,6 +27,14 @@ void OpenDatabaseFile(Program &program, QString &path);
 /// window up without a database. cDatabasePath keeps the closed file.
 void CloseDatabase(Program &program);
 
+/// What the version tests make of a file.
+enum class DatabaseKind { Version2, Version1, None };
+
+/// Which kind of database the file at `path` is. A test that fails for another reason than a
+/// missing table shows its error, and the file counts as none; a file of neither kind is
+/// refused with "That file is not recognized as a Tessivo Database". One message at most.
+DatabaseKind RecognizeDatabase(Program &program, const QString &path);
+
 /// True when `path` is a version-2 database (of any layout). False, without a message, when
 /// there is no file at the path; `errorNumber` receives the error of the test (0 when it ran
 /// clean).

@@ -131,9 +131,11 @@ bool runShown(Program &program, const QString &text, const std::function<void()>
     return false;
 }
 
-/// Compaction and repair of a file the user chooses: `work` of Vantry, with `text` shown.
+/// Compaction and repair of a file the user chooses: `work` of Vantry, with `text` shown. With
+/// `recognized`, only a file that the opening would recognise as a database is worked on; a
+/// damaged file, which repair is for, may fail the version tests.
 bool maintainFile(Program &program, const QString &text,
-                  void (*work)(vuvIVUDataBase &, const QString &))
+                  void (*work)(vuvIVUDataBase &, const QString &), bool recognized)
 {
     if (program.fileWorkBusy) {
         program.messages().beep();
@@ -141,6 +143,8 @@ bool maintainFile(Program &program, const QString &text,
     }
     const QString path = BrowseOpenFile(program, DatabaseFilter());
     if (path.isEmpty())
+        return false;
+    if (recognized && RecognizeDatabase(program, path) == DatabaseKind::None)
         return false;
     // This program's own session would keep the file from being worked on.
     const bool ownFile = program.oZAD && files::isSameFile(path, program.cDatabasePath);
@@ -242,12 +246,12 @@ bool CompactDatabase(Program &program)
 {
     return maintainFile(
         program, QStringLiteral("Compacting Database . . ."),
-        [](vuvIVUDataBase &database, const QString &path) { database.Compact(path); });
+        [](vuvIVUDataBase &database, const QString &path) { database.Compact(path); }, true);
 }
 
 bool RepairDatabase(Program &program)
 {
     return maintainFile(
         program, QStringLiteral("Repairing Database . . ."),
-        [](vuvIVUDataBase &database, const QString &path) { database.Repair(path); });
+        [](vuvIVUDataBase &database, const QString &path) { database.Repair(path); }, false);
 }

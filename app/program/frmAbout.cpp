@@ -7,6 +7,7 @@
 #include "outside/redoda/LoginProfile.h"
 #include "outside/redoda/riRozaVaroze.h"
 #include "outside/utilities/Utilities.h"
+#include "platform/ui/FittingLabel.h"
 
 #include <QDialogButtonBox>
 #include <QFrame>
@@ -58,10 +59,10 @@ void frmAbout::buildControls()
     lblCurrentUser->setObjectName(QStringLiteral("lblCurrentUser"));
     Label2 = new QLabel(tr("Database:"));
     Label2->setObjectName(QStringLiteral("Label2"));
-    lblDatabaseName = new QLabel(m_program.cDatabasePath);
+    // A path may hold a long name without a space: it breaks anywhere rather than widen the box.
+    lblDatabaseName = new FittingLabel(m_program.cDatabasePath);
     lblDatabaseName->setObjectName(QStringLiteral("lblDatabaseName"));
     lblDatabaseName->setWordWrap(true);
-    lblDatabaseName->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
     auto *line = new QFrame;
     line->setFrameShape(QFrame::HLine);

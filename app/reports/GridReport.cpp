@@ -3,6 +3,9 @@
 #include "app/common/Program.h"
 #include "app/reports/ReportWindows.h"
 
+#include "platform/data/Recordset.h"
+#include "platform/report/DisplayFormat.h"
+#include "platform/report/LineBreaks.h"
 #include "platform/report/Report.h"
 #include "platform/report/TextWriter.h"
 #include "platform/ui/RecordsetGrid.h"
@@ -13,6 +16,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <algorithm>
+#include <functional>
 #include <numeric>
 
 namespace {
@@ -23,9 +27,10 @@ constexpr double margin = 12;
 constexpr double portraitWidth = 210 - 2 * margin;
 constexpr double landscapeWidth = 297 - 2 * margin;
 constexpr double lineHeight = 5;
-/// The room between columns: two characters of the text export, so that however its columns
-/// round, a blank stays between them.
-constexpr double gap = 2 * TextWriter::columnWidth;
+/// The room between columns, a character of the text export.
+constexpr double gap = TextWriter::columnWidth;
+/// Room for a drawn word that may come out a hair wider than measured.
+constexpr double slack = 1;
 const QString fontFamily = QStringLiteral("DejaVu Sans");
 constexpr double fontSize = 9;
 
@@ -35,51 +40,112 @@ QJsonObject textItem(const QString &kind, double x, double y, double w, const QS
     return {{"kind", kind}, {"x", x}, {"y", y}, {"w", w}, {"h", lineHeight}, {key, value}};
 }
 
-/// The narrowest a column may be so that its heading breaks only between words: its longest
-/// word in bold on the page (with a little room, as a drawn line may come out a hair wider
-/// than measured), and in the text export, with the gap to the next column.
-double narrowestWidth(const QString &heading)
+/// The few longest words of a column's texts by their characters, among which is the widest
+/// on the page: a column as wide as that breaks none of its words.
+class LongestWords
 {
-    constexpr double slack = 1;
-    const PageFormat format{{}, fontFamily, fontSize, {}};
-    const ItemFont bold{0, true, false};
-    double widest = 0;
-    for (const QString &word : heading.split(QLatin1Char(' '), Qt::SkipEmptyParts))
-        widest = std::max(
-            {widest, textWidth(format, bold, word) + slack, word.size() * TextWriter::columnWidth});
-    return widest + gap;
+public:
+    void add(const QString &text)
+    {
+        // A text no longer than the shortest word kept holds no longer one.
+        if (m_words.size() == kept && text.size() <= m_words.last().size())
+            return;
+        for (const QString &word : textWords(text)) {
+            m_words.insert(std::upper_bound(m_words.begin(), m_words.end(), word,
+                                            [](const QString &a, const QString &b) {
+                                                return a.size() > b.size();
+                                            }),
+                           word);
+            if (m_words.size() > kept)
+                m_words.removeLast();
+        }
+    }
+
+    /// The width on the page of the widest word in `font`, with room to draw it; 0 for none.
+    double widest(const ItemFont &font) const
+    {
+        const PageFormat format{{}, fontFamily, fontSize, {}};
+        double widest = 0;
+        for (const QString &word : m_words)
+            widest = std::max(widest, textWidth(format, font, word) + slack);
+        return widest;
+    }
+
+    /// The narrowest a column may be so that none of the words breaks on the page in `font`,
+    /// nor in the text export, whose characters are wider than most letters on the page.
+    double narrowest(const ItemFont &font) const
+    {
+        const qsizetype longest = m_words.isEmpty() ? 0 : m_words.first().size();
+        return std::max(widest(font), longest * TextWriter::columnWidth);
+    }
+
+private:
+    static constexpr qsizetype kept = 8;
+    QStringList m_words;
+};
+
+/// The narrowest a column may be so that its heading breaks only between words: its widest
+/// word in bold on the page and in the text export, with the gap to the next column.
+double headingWidth(const QString &heading)
+{
+    LongestWords words;
+    words.add(heading);
+    return words.narrowest(ItemFont{0, true, false}) + gap;
 }
 
-/// The columns' widths on a page `room` wide: as wanted, but never narrower than their
-/// narrowest; when they do not fit, all are narrowed alike by the largest factor at which they
-/// fit, each held at its narrowest. When even the narrowest widths do not fit, they are all
-/// narrowed alike.
-QList<double> fitWidths(const QList<double> &wanted, const QList<double> &narrowest, double room)
+/// For each of `fields`, the narrowest its column may be so that none of the texts the report
+/// prints of it, in any row of `rs`, breaks inside a word on the page or in the text export;
+/// with the gap to the next column.
+QList<double> valuesWidths(const Recordset &rs, const QStringList &fields)
 {
-    auto scaled = [&](double factor) {
-        QList<double> widths;
-        for (qsizetype i = 0; i < wanted.size(); ++i)
-            widths << std::max(narrowest[i], wanted[i] * factor);
-        return widths;
-    };
+    QList<int> indexes;
+    for (const QString &field : fields)
+        indexes << rs.indexOf(field);
+    QList<LongestWords> words(fields.size());
+    const DisplayFormat format;
+    for (int position = 0; position < rs.RecordCount(); ++position) {
+        for (qsizetype i = 0; i < fields.size(); ++i)
+            words[i].add(format.apply(rs.valueAt(position, indexes[i])));
+    }
+    QList<double> widths;
+    for (const LongestWords &column : words)
+        widths << column.narrowest(ItemFont{}) + gap;
+    return widths;
+}
+
+/// The columns' widths across a page `room` wide, each with the gap to the next column: their
+/// widths on the screen in proportion, none narrower than its narrowest, so that together
+/// they fill the page. When the narrowest widths do not fit, the widest of them are narrowed
+/// to the one width at which they do, so that only the longest words break.
+QList<double> fitWidths(const QList<double> &screen, const QList<double> &narrowest, double room)
+{
     auto total = [](const QList<double> &widths) {
         return std::accumulate(widths.begin(), widths.end(), 0.0);
     };
-    if (total(scaled(1)) <= room)
-        return scaled(1);
-    const double least = total(narrowest);
-    if (least >= room) {
-        QList<double> widths;
-        for (double width : narrowest)
-            widths << width * room / least;
-        return widths;
-    }
-    double low = 0, high = 1;
-    for (int step = 0; step < 40; ++step) {
-        const double factor = (low + high) / 2;
-        (total(scaled(factor)) > room ? high : low) = factor;
-    }
-    return scaled(low);
+    // The widths at the largest value of `parameter` up to `high` at which they fit, as their
+    // total grows with it.
+    auto fill = [&](const std::function<double(qsizetype, double)> &width, double high) {
+        auto widthsAt = [&](double parameter) {
+            QList<double> widths;
+            for (qsizetype i = 0; i < screen.size(); ++i)
+                widths << width(i, parameter);
+            return widths;
+        };
+        double low = 0;
+        for (int step = 0; step < 50; ++step) {
+            const double middle = (low + high) / 2;
+            (total(widthsAt(middle)) > room ? high : low) = middle;
+        }
+        return widthsAt(low);
+    };
+    if (screen.isEmpty())
+        return {};
+    if (total(narrowest) > room)
+        return fill([&](qsizetype i, double level) { return std::min(narrowest[i], level); }, room);
+    // At the highest factor the screen's widths alone fill the page.
+    return fill([&](qsizetype i,
+                    double factor) { return std::max(narrowest[i], screen[i] * factor + gap); },
+                room / total(screen));
 }
 
 } // namespace
@@ -90,22 +156,26 @@ std::shared_ptr<Report> GridReport(const RecordsetGrid &grid, const QString &tab
     const QHeaderView &header = *grid.horizontalHeader();
     const RecordsetTableModel &model = *grid.recordsetModel();
     QStringList fieldNames, captions;
-    QList<double> wanted, narrowest;
-    double total = 0;
+    QList<double> screen;
     for (int position = 0; position < header.count(); ++position) {
         const int column = header.logicalIndex(position);
         if (header.isSectionHidden(column) || header.sectionSize(column) == 0)
             continue;
         fieldNames << model.field(column);
         captions << model.headerData(column, Qt::Horizontal).toString();
-        // As wide as on the screen, with the gap to the next column besides.
-        wanted << Twips::fromPixels(header.sectionSize(column)) * millimetresPerTwip + gap;
-        narrowest << narrowestWidth(captions.last());
-        total += std::max(wanted.last(), narrowest.last());
+        screen << Twips::fromPixels(header.sectionSize(column)) * millimetresPerTwip;
     }
+    QList<double> narrowest = valuesWidths(*grid.recordset(), fieldNames);
+    double total = 0;
+    for (qsizetype i = 0; i < fieldNames.size(); ++i) {
+        narrowest[i] = std::max(narrowest[i], headingWidth(captions[i]));
+        total += std::max(screen[i] + gap, narrowest[i]);
+    }
+    // Across the page when the grid as shown on the screen, or its words, are wider than the
+    // page upright.
     const bool across = total > portraitWidth;
     const double pageWidth = across ? landscapeWidth : portraitWidth;
-    const QList<double> widths = fitWidths(wanted, narrowest, pageWidth);
+    const QList<double> widths = fitWidths(screen, narrowest, pageWidth);
 
     QJsonArray fields;
     QJsonArray headings;

@@ -8,14 +8,17 @@ class RecordsetGrid;
 class Report;
 
 /// The report that prints a list window's grid as it is shown: the shown columns in their
-/// order, each as wide as on the screen but never so narrow that its caption breaks inside a
-/// word (when they do not fit across a landscape page, all are narrowed alike, each down to
-/// its caption's longest word at most), under their captions in bold with a rule below, one line
-/// per row of the grid's recordset, wrapped where a value is wider than its column and continued on
-/// the next page where it is longer than a page; `title` (GridReportTitle) heads every page and the
-/// pages are numbered. `table` names the recordset's table among the report engine's tables
-/// ("Documents", "Manuals", "Users"). The report reads the grid's recordset when it runs and leaves
-/// it on its row.
+/// order, across the page's printable width in the proportions of their widths on the screen,
+/// but none so narrow that a word of its caption or of its values breaks, on the page or in the
+/// text export (where the page has not the room for that, only the columns of the widest words
+/// are narrowed, to one width);
+/// the page is turned across when the grid on the screen, or its words, are wider than the
+/// page upright. Under the captions in bold with a rule below, one line per row of the grid's
+/// recordset, wrapped between words where a value is wider than its column and continued on
+/// the next page where it is longer than a page; `title` (GridReportTitle) heads every page and
+/// the pages are numbered. `table` names the recordset's table among the report engine's tables
+/// ("Documents", "Manuals", "Users"). Laying the columns out reads every row of the grid's
+/// recordset, and the report reads them again when it runs; it leaves the recordset on its row.
 std::shared_ptr<Report> GridReport(const RecordsetGrid &grid, const QString &table,
                                    const QString &title);
 

@@ -7,6 +7,7 @@
 #include "platform/ui/MessageService.h"
 
 #include <QAction>
+#include <QDir>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -41,8 +42,9 @@ void applyOptions(ReportPreview &window, const PreviewOptions &options)
 } // namespace
 
 ProgramPreviewServices::ProgramPreviewServices(MessageService &messages, DialogRunner &dialogs,
-                                               FileDialogs &files)
-    : m_messages(messages), m_dialogs(dialogs), m_files(files)
+                                               FileDialogs &files, QString exportFolder)
+    : m_messages(messages), m_dialogs(dialogs), m_files(files),
+      m_exportFolder(std::move(exportFolder))
 {
 }
 
@@ -82,7 +84,8 @@ std::optional<ExportChoice> ProgramPreviewServices::chooseExport(const QString &
     for (const ExportFormat &format : exportFormats())
         filters << filterOf(format);
     QString chosen;
-    const QString path = m_files.saveFileName(parent, QStringLiteral("Export Report"), title,
+    const QString path = m_files.saveFileName(parent, QStringLiteral("Export Report"),
+                                              QDir(m_exportFolder).filePath(title),
                                               filters.join(QStringLiteral(";;")), &chosen);
     if (path.isEmpty())
         return std::nullopt;
@@ -96,8 +99,8 @@ void ProgramPreviewServices::showError(const DataError &error, QWidget *parent)
 }
 
 StandardReportWindows::StandardReportWindows(MessageService &messages, DialogRunner &dialogs,
-                                             FileDialogs &files)
-    : m_services(messages, dialogs, files)
+                                             FileDialogs &files, const QString &exportFolder)
+    : m_services(messages, dialogs, files, exportFolder)
 {
 }
 

@@ -22,6 +22,7 @@
 #include "platform/data/Recordset.h"
 #include "platform/data/Value.h"
 #include "platform/ui/DialogRunner.h"
+#include "platform/ui/FittingLabel.h"
 #include "platform/ui/MessageService.h"
 #include "platform/ui/NullableDateEdit.h"
 
@@ -80,7 +81,10 @@ void frmWizReports::buildControls()
     List1 = new QListWidget;
     List1->setObjectName(QStringLiteral("List1"));
     Label1->setBuddy(List1);
-    Label3 = WizardText(QStringLiteral("Label3"), {});
+    // A definition's description may be a long code without a space: it breaks anywhere.
+    Label3 = new FittingLabel;
+    Label3->setObjectName(QStringLiteral("Label3"));
+    Label3->setWordWrap(true);
     Label3->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     // Room for a description of two lines, so that the list does not jump when one is chosen.
     Label3->setMinimumHeight(2 * fontMetrics().lineSpacing());

@@ -14,6 +14,7 @@
 #include "platform/data/Recordset.h"
 #include "platform/data/Value.h"
 #include "platform/files/PathParts.h"
+#include "platform/ui/FittingLabel.h"
 #include "platform/ui/FormRows.h"
 #include "platform/ui/MessageService.h"
 
@@ -55,11 +56,12 @@ void ReportsPage::buildControls()
     }
     buttonColumn->addStretch();
 
+    // A definition's texts may be long codes or paths without a space: they break anywhere
+    // rather than widen the window.
     const auto detail = [](const QString &name) {
-        auto *label = new QLabel;
+        auto *label = new FittingLabel;
         label->setObjectName(name);
         label->setWordWrap(true);
-        label->setTextInteractionFlags(Qt::TextSelectableByMouse);
         return label;
     };
     lblReportFileName = detail(QStringLiteral("lblReportFileName"));
@@ -180,9 +182,18 @@ void ReportsPage::editReport()
 {
     if (!chosenReportRead())
         return;
+    const qint32 id = rsReports->value(QStringLiteral("ReportID")).toInt();
     frmReporting editor(m_program, this);
-    editor.ShowReport(rsReports->value(QStringLiteral("ReportID")).toInt(), rsReports);
+    editor.ShowReport(id, rsReports);
     listReports_Fill();
+    // The definition edited stays chosen, with the details as stored now.
+    for (int row = 0; row < listReports->count(); ++row) {
+        if (listReports->item(row)->data(Qt::UserRole).toInt() == id) {
+            const QSignalBlocker blocker(listReports);
+            listReports->setCurrentRow(row);
+            listReports_Click();
+        }
+    }
 }
 
 void ReportsPage::deleteReport()

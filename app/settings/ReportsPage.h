@@ -10,8 +10,9 @@ class Recordset;
 
 /// The Reports page (page 4) of the settings window: the report definitions by name, with the
 /// chosen one's file, form number and description; Add records a report file (copied into the
-/// database's folder), Edit opens the definition editor (frmReporting), Delete removes a
-/// definition (its file stays). Each acts at once; Apply plays no part.
+/// database's folder), Edit opens the definition editor (frmReporting) and then shows the
+/// definition as stored, Delete removes a definition (its file stays). Each acts at once;
+/// Apply plays no part.
 class ReportsPage : public SettingsPage
 {
     Q_OBJECT

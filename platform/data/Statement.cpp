@@ -101,6 +101,10 @@ void Statement::fail(sqlite3 *db, int rc, const QString &where)
                                   QString::fromUtf8(sqlite3_db_filename(db, "main")), text);
         }
         break;
+    case SQLITE_NOTADB:
+        throw DataError(EngineError::EngineFailure, src,
+                        QStringLiteral("Cannot read \"%1\": the file is not a database.")
+                            .arg(QString::fromUtf8(sqlite3_db_filename(db, "main"))));
     case SQLITE_ERROR:
         if (text.startsWith(QLatin1String("no such table"))) {
             throw DataError(EngineError::TableNotFound, src,

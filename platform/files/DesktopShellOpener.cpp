@@ -84,6 +84,9 @@ ShellOpener::Result DesktopShellOpener::check(const QString &path)
         return file.absoluteDir().exists() ? Result::FileNotFound : Result::PathNotFound;
     if (!file.isFile())
         return Result::NotAFile;
+    // The desktop's program would start and then fail on its own, or show nothing at all.
+    if (!file.isReadable())
+        return Result::NotReadable;
     if (isProgram(file))
         return Result::Program;
     return Result::Opened;

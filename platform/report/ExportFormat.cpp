@@ -34,9 +34,9 @@ const ExportFormat &exportFormat(ExportKind kind)
                          [kind](const ExportFormat &format) { return format.kind == kind; });
 }
 
-QString withExtension(const QString &path, const ExportFormat &format)
+QString withExtension(const QString &path, const QString &extension)
 {
     if (!QFileInfo(path).suffix().isEmpty())
         return path;
-    return path + QLatin1Char('.') + format.extension;
+    return path + QLatin1Char('.') + extension;
 }

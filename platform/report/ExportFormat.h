@@ -27,5 +27,5 @@ std::optional<ExportFormat> exportFormatByCode(int code);
 
 const ExportFormat &exportFormat(ExportKind kind);
 
-/// `path` with "." and the format's extension added when its file name has no extension.
-QString withExtension(const QString &path, const ExportFormat &format);
+/// `path` with "." and `extension` added when its file name has no extension.
+QString withExtension(const QString &path, const QString &extension);

@@ -1,6 +1,7 @@
 #include "platform/report/HtmlWriter.h"
 
 #include "platform/report/BandLines.h"
+#include "platform/report/LineBreaks.h"
 #include "platform/report/ReportError.h"
 #include "platform/report/ReportLayout.h"
 
@@ -31,9 +32,25 @@ QString pxBetween(double from, double to)
     return QString::number(pixels(to) - pixels(from));
 }
 
+/// `text` as HTML: escaped, its line ends as line breaks, and a word break opportunity where a
+/// page breaks a line inside a run of other characters than blanks (after slashes, which
+/// browsers do not break at by themselves).
 QString escaped(const QString &text)
 {
-    return text.toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>"));
+    QStringList paragraphs;
+    for (const QStringView paragraph : QStringView(text).tokenize(u'\n')) {
+        QString html;
+        qsizetype start = 0;
+        for (const qsizetype at : lineBreaks(paragraph)) {
+            if (at == paragraph.size() || paragraph[at - 1].isSpace())
+                continue;
+            html += paragraph.sliced(start, at - start).toString().toHtmlEscaped() +
+                    QStringLiteral("<wbr>");
+            start = at;
+        }
+        paragraphs << html + paragraph.sliced(start).toString().toHtmlEscaped();
+    }
+    return paragraphs.join(QStringLiteral("<br>"));
 }
 
 /// The picture embedded in the file, so that the file shows it without others beside it.

@@ -235,6 +235,8 @@ void Report::preparePrinter(QPrinter &printer) const
 
 void Report::print(QPrinter &printer, const ReportProgress &progress) const
 {
+    if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty())
+        printer.setOutputFileName(withExtension(printer.outputFileName(), QStringLiteral("pdf")));
     PainterWriter writer(printer, false);
     render(writer, progress);
 }

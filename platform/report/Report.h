@@ -90,6 +90,8 @@ public:
     /// Gives the printer the report's paper, orientation and title, with the painter's origin
     /// at the paper's corner; call it before showing a print dialog.
     void preparePrinter(QPrinter &printer) const;
+    /// Prints on `printer`; a PDF file it prints to whose name has no extension is named with
+    /// ".pdf", as an export file gets its format's extension.
     void print(QPrinter &printer, const ReportProgress &progress = {}) const;
     /// Writes the pages as a PDF file.
     void writePdf(const QString &path, const ReportProgress &progress = {}) const;

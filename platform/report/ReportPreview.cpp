@@ -175,7 +175,8 @@ void ReportPreview::exportReport()
     if (!choice)
         return;
     runWithProgress(QStringLiteral("Exporting the report..."), [&](const ReportProgress &progress) {
-        m_report->exportTo(choice->kind, withExtension(choice->path, exportFormat(choice->kind)),
+        m_report->exportTo(choice->kind,
+                           withExtension(choice->path, exportFormat(choice->kind).extension),
                            progress);
     });
 }

@@ -1,6 +1,7 @@
 #include "platform/report/TextWriter.h"
 
 #include "platform/report/BandLines.h"
+#include "platform/report/LineBreaks.h"
 #include "platform/report/ReportError.h"
 
 #include <QDataStream>
@@ -19,41 +20,56 @@ void TextWriter::begin(const PageFormat &format)
             QStringLiteral("%1: %2").arg(m_spool.fileTemplate(), m_spool.errorString()));
 }
 
+namespace {
+
+/// Appends `paragraph` to `lines`, broken into lines of at most `width` characters where the
+/// pages break it (lineBreaks), and inside a word only when the word alone is longer than a
+/// line. Blanks at the end of a line are dropped.
+void wrapParagraph(QStringView paragraph, int width, QStringList &lines)
+{
+    qsizetype start = 0; // the line being filled
+    qsizetype end = 0;   // the last place where it may end
+    auto length = [&](qsizetype at) {
+        while (at > start && paragraph[at - 1] == QLatin1Char(' '))
+            --at;
+        return at - start;
+    };
+    for (const qsizetype at : lineBreaks(paragraph)) {
+        if (length(at) <= width) {
+            end = at;
+            continue;
+        }
+        // The line ends at its last break, and a word that alone is longer than a line breaks.
+        if (end > start) {
+            lines << paragraph.sliced(start, length(end)).toString();
+            start = end;
+        }
+        while (length(at) > width) {
+            qsizetype cut = width; // but never between the halves of a surrogate pair
+            if (paragraph[start + cut - 1].isHighSurrogate())
+                cut += cut > 1 ? -1 : 1;
+            lines << paragraph.sliced(start, cut).toString();
+            start += cut;
+        }
+        end = at;
+    }
+    lines << paragraph.sliced(start, length(end)).toString();
+}
+
+} // namespace
+
 QStringList TextWriter::wrap(const QString &text, int width)
 {
-    // Most texts are one short line that the loop below would give back as it is (it drops
-    // only leading blanks).
-    if (text.size() <= width && !text.startsWith(QLatin1Char(' ')) &&
-        std::none_of(text.begin(), text.end(), [](QChar c) {
+    // Most texts are one short line, given back as it is.
+    if (text.size() <= width && std::none_of(text.begin(), text.end(), [](QChar c) {
             return c == QLatin1Char('\r') || c == QLatin1Char('\n') || c == QLatin1Char('\t') ||
                    c == QLatin1Char('\f');
         }))
         return {text};
-    QString plain = text;
-    plain.replace(QStringLiteral("\r\n"), QStringLiteral("\n"))
-        .replace(QLatin1Char('\r'), QLatin1Char('\n'))
-        .replace(QLatin1Char('\t'), QLatin1Char(' '))
-        .replace(QLatin1Char('\f'), QLatin1Char(' '));
+    const QString plain = plainText(text);
     QStringList lines;
-    for (const QStringView paragraph : QStringView(plain).tokenize(u'\n')) {
-        // The line being filled is a stretch of the paragraph that ends with the last word
-        // taken: its words are parted by the blanks they had.
-        QStringView line;
-        for (QStringView word : paragraph.tokenize(u' ')) {
-            if (!line.isEmpty() && line.size() + 1 + word.size() <= width) {
-                line = QStringView(line.begin(), word.end());
-                continue;
-            }
-            if (!line.isEmpty())
-                lines << line.toString();
-            while (word.size() > width) {
-                lines << word.left(width).toString();
-                word = word.mid(width);
-            }
-            line = word;
-        }
-        lines << line.toString();
-    }
+    for (const QStringView paragraph : QStringView(plain).tokenize(u'\n'))
+        wrapParagraph(paragraph, width, lines);
     return lines;
 }
 
@@ -72,16 +88,25 @@ void TextWriter::writeBand(const PageBand &band)
             line.resize(column + text.size(), QLatin1Char(' '));
         std::copy(text.begin(), text.end(), line.begin() + column);
     };
+    auto columnOf = [this](const PageItem &item) {
+        return std::max(0, int(std::lround((item.rect.left() - m_left) / columnWidth)));
+    };
     int free = 0; // the first row that no line above has written on
     for (const BandLine &line : bandLines(band)) {
         const int row = std::max(free, int(std::lround((line.top - band.top) / lineHeight)));
-        for (const PageItem *entry : line.items) {
-            const PageItem &item = *entry;
+        for (qsizetype k = 0; k < line.items.size(); ++k) {
+            const PageItem &item = *line.items[k];
             if (item.type == PageItem::Picture)
                 continue; // plain text holds no picture
-            const int column =
-                std::max(0, int(std::lround((item.rect.left() - m_left) / columnWidth)));
-            const int width = std::max(1, int(std::lround(item.rect.width() / columnWidth)));
+            const int column = columnOf(item);
+            int width = std::max(1, int(std::lround(item.rect.width() / columnWidth)));
+            // Columns round to whole characters: a text ends a blank before the next item of
+            // its line, so that two columns never run into each other.
+            const auto next = std::find_if(
+                line.items.begin() + k + 1, line.items.end(),
+                [](const PageItem *other) { return other->type != PageItem::Picture; });
+            if (next != line.items.end() && columnOf(**next) > column)
+                width = std::clamp(columnOf(**next) - column - 1, 1, width);
             if (item.type == PageItem::Line) {
                 put(row, column, QString(width, QLatin1Char('-')));
                 free = std::max(free, row + 1);

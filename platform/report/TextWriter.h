@@ -9,7 +9,8 @@ class QIODevice;
 
 /// Writes pages as plain UTF-8 text with aligned columns: an item stands at the column of its
 /// place (one column per 2 mm, one line per 4 mm of its band); its text wraps inside its
-/// column, and the band's block of lines grows to hold it, so nothing is cut. Each line of a
+/// column, which ends at least a blank before the next item of its line, and the band's block
+/// of lines grows to hold it, so nothing is cut and no two columns touch. Each line of a
 /// band (bandLines) starts below the text lines of the ones above, so nothing is written over.
 /// Horizontal lines become dashes. Pages are separated by a form feed.
 ///
@@ -29,7 +30,8 @@ public:
     static constexpr double columnWidth = 2.0;
     static constexpr double lineHeight = 4.0;
 
-    /// `text` broken into lines of at most `width` characters, at blanks where possible.
+    /// `text` broken into lines of at most `width` characters where the pages break it too
+    /// (lineBreaks), and inside a word only when the word alone is longer than a line.
     static QStringList wrap(const QString &text, int width);
 
 private:

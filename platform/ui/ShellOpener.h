@@ -17,6 +17,8 @@ public:
         PathNotFound,
         /// A folder or a device, not a regular file.
         NotAFile,
+        /// A file the user may not read.
+        NotReadable,
         /// A program, a script or a desktop launcher: refused.
         Program,
         /// Neither a local file nor an http or https address: refused.

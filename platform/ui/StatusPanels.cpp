@@ -1,5 +1,6 @@
 #include "platform/ui/StatusPanels.h"
 
+#include "platform/ui/FittingLabel.h"
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
@@ -15,14 +16,17 @@ StatusPanels::StatusPanels(int count, QWidget *parent) : QStatusBar(parent)
         layout->setSpacing(4);
         auto *picture = new QLabel(frame);
         picture->hide();
-        auto *text = new QLabel(frame);
+        // A panel's text (a path, a user's name) is cut rather than widen the window; the
+        // text then shows whole as its tip.
+        auto *text = new FittingLabel(QString(), frame);
         layout->addWidget(picture);
         layout->addWidget(text, 1);
         addPermanentWidget(frame, n == 1 ? 1 : 0);
-        // The labels pass mouse events on to their frame, where the filter sees them.
+        // The picture passes mouse events on to its frame; the filter sees them there and on
+        // the text.
         picture->setAttribute(Qt::WA_TransparentForMouseEvents);
-        text->setAttribute(Qt::WA_TransparentForMouseEvents);
         frame->installEventFilter(this);
+        text->installEventFilter(this);
         m_panels.append({frame, picture, text, {}});
     }
 }
@@ -32,7 +36,8 @@ bool StatusPanels::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::MouseButtonRelease &&
         static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
         for (int n = 1; n <= count(); ++n) {
-            if (m_panels.at(n - 1).frame == watched) {
+            const Panel &panel = m_panels.at(n - 1);
+            if (watched == panel.frame || watched == panel.text) {
                 emit panelClicked(n);
                 return true;
             }
@@ -48,8 +53,12 @@ const StatusPanels::Panel *StatusPanels::panelAt(int panel) const
 
 void StatusPanels::setText(int panel, const QString &text)
 {
-    if (const Panel *p = panelAt(panel))
+    if (const Panel *p = panelAt(panel)) {
         p->text->setText(text);
+        // The bar lays the panel out anew at once: its width follows the text, which only
+        // the label's own layout would learn of.
+        p->frame->updateGeometry();
+    }
 }
 
 QString StatusPanels::text(int panel) const

@@ -8,7 +8,8 @@ class QLabel;
 
 /// A status bar of numbered panels, each with a text and an optional picture. Panel 1 holds
 /// the window's progress and state texts ("Ready"), panel 2 the logged-in user's name; the
-/// first panel stretches, the others keep the width of their contents. A click on a panel
+/// first panel stretches, the others keep the width of their contents as far as the window is
+/// wide: a text that does not fit ends with "…" and shows whole as its tip. A click on a panel
 /// (its text or its picture) is told by panelClicked.
 class StatusPanels : public QStatusBar
 {

@@ -77,6 +77,40 @@ TEST_F(CompactRepairTest, CompactionIsRefusedWhileTheFileIsInUseAndFailsForAMiss
     EXPECT_FALSE(QFile::exists(path("missing.tdb")));
 }
 
+TEST_F(CompactRepairTest, AFileThatIsNoDatabaseOfTheSystemIsNotCompacted)
+{
+    // The engine reads an empty file as an empty database, and a file of another program as
+    // one without the system's tables: compacted, either would leave an empty database.
+    const QString other = path("other.tdb");
+    SqliteFile(other).exec("CREATE TABLE Parts (Name TEXT)");
+    const struct
+    {
+        QString file;
+        QByteArray content;
+        const char *refusal;
+    } cases[] = {
+        {path("empty.tdb"), "", "is not a Tessivo database; it was not compacted."},
+        {other, contentOf(other), "is not a Tessivo database; it was not compacted."},
+        {path("notes.tdb"), QByteArray(4096, 'x'), "the file is not a database."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.file.toStdString());
+        QFile file(c.file);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(c.content);
+        file.close();
+        try {
+            db.Compact(c.file);
+            ADD_FAILURE() << "no error raised";
+        } catch (const DataError &e) {
+            EXPECT_TRUE(e.description().contains(c.file)) << e.description().toStdString();
+            EXPECT_TRUE(e.description().endsWith(c.refusal)) << e.description().toStdString();
+        }
+        EXPECT_EQ(contentOf(c.file), c.content);
+        EXPECT_FALSE(QFile::exists(c.file + ".temp.compact"));
+    }
+}
+
 TEST_F(CompactRepairTest, RepairLeavesASoundFileAndAMissingPathAlone)
 {
     const QString file = currentFile(10);

@@ -1,20 +1,17 @@
-// Every text of every window of the window gallery can be read: for a user who may only view,
-// each text stands out from what it is drawn on by at least 4.5 to 1, whether its control is
-// enabled, disabled or read-only, and whether its window is active or not; so do selected
-// items and selected text.
+// Every text of every window of the window gallery can be read: for each role of the
+// demonstration database, from its super user to a reader who may only view, each text stands
+// out from what it is drawn on by at least 4.5 to 1, whether its control is enabled, disabled or
+// read-only, and whether its window is active or not; so do selected items and selected text.
+// The roles see different states of the same windows: a field one may change is another's
+// disabled field.
 
-#include "app/common/Program.h"
-#include "app/program/frmPersonal.h"
-#include "platform/data/Connection.h"
 #include "platform/ui/ReadableColours.h"
-#include "tests/support/ui/TestProgram.h"
-#include "tools/window_gallery/GalleryWindows.h"
+#include "tests/tools/GalleryProgram.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QFile>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -22,14 +19,11 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
-#include <QPointer>
 #include <QStackedWidget>
 #include <QTabBar>
-#include <QTemporaryDir>
 #include <QTextEdit>
 #include <QToolBar>
 #include <QToolButton>
-#include <exception>
 #include <gtest/gtest.h>
 
 namespace {
@@ -147,47 +141,28 @@ QStringList faintTexts(QWidget &window)
     return faults;
 }
 
-/// A program logged in to a copy of the demonstration database as Ben Abbott, who may view
-/// documents but change nothing. A window of the program stays shown, so that closing the
-/// others does not end it.
-class ReadableText : public ::testing::Test
+/// The windows as the user of the test's role meets them.
+class ReadableText : public ::testing::TestWithParam<const char *>
 {
 protected:
-    ReadableText()
-    {
-        const QString database = folder.filePath("Tessivo Demo.tdb");
-        EXPECT_TRUE(QFile::copy(galleryProgramFolder() + "/Demo/Tessivo Demo.tdb", database));
-        t.login(Connection::connectionString(database), "Ben Abbott");
-        // The program owns its loaded windows.
-        auto *keeper = new QWidget;
-        keeper->setObjectName("keeper");
-        t.program().windows().add(keeper);
-        keeper->show();
-    }
-
-    QTemporaryDir folder;
-    TestProgram t{galleryProgramFolder()};
+    GalleryProgram gallery{GetParam()};
 };
 
-TEST_F(ReadableText, EveryTextOfEveryWindowStandsOutForAViewer)
+TEST_P(ReadableText, EveryTextOfEveryWindowStandsOut)
 {
-    for (const GalleryWindow &entry : galleryWindows()) {
-        SCOPED_TRACE(entry.name);
-        QPointer<QWidget> window;
-        try {
-            window = entry.make(t.program());
-        } catch (const std::exception &) {
-            continue; // a window that the viewer may not open (workgroups)
-        }
-        window->show();
-        const QStringList faint = faintTexts(*window);
+    gallery.forEachWindow([](QWidget &window) {
+        const QStringList faint = faintTexts(window);
         EXPECT_TRUE(faint.isEmpty()) << faint.join('\n').toStdString();
-        // Closing the main window ends the program: it is only deleted.
-        if (window && !qobject_cast<frmPersonal *>(window.data()))
-            window->close();
-        delete window;
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
+    });
 }
+
+// One user of each workgroup: the super user, a manager, the document controller, a member of
+// the staff who owns a few documents and may only view the others, and a reader.
+INSTANTIATE_TEST_SUITE_P(
+    EveryRole, ReadableText,
+    ::testing::Values("Pat Sample", "Dana Whitfield", "Rita Jansen", "Tom Okafor", "Ben Abbott"),
+    [](const ::testing::TestParamInfo<const char *> &info) {
+        return QString::fromLatin1(info.param).remove(QLatin1Char(' ')).toStdString();
+    });
 
 } // namespace

@@ -8,6 +8,7 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace {
 
@@ -54,6 +55,19 @@ TEST_F(OpeningFiles, RefusalsAreToldAndNothingIsOpened)
     t.desktopOpens = false;
     t.messages.expect("There is no associated executable for this file type");
     ShellOpenFile(t.program(), nullptr, write("data.xyz"), false);
+}
+
+TEST_F(OpeningFiles, AFileTheUserMayNotReadIsToldNotHandedOn)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root may read every file";
+    const QString secret = write("salaries.pdf", "%PDF-1.4\n");
+    ASSERT_TRUE(QFile::setPermissions(secret, QFile::WriteOwner));
+    t.messages.expect("Cannot open \"" + secret + "\": you may not read this file.");
+    ShellOpenFile(t.program(), nullptr, secret, true);
+    EXPECT_TRUE(t.launched.isEmpty());
+    ASSERT_EQ(t.messages.shown().size(), 1);
+    EXPECT_EQ(t.messages.shown().first().icon, MsgIcon::Exclamation);
 }
 
 TEST_F(OpeningFiles, AnEmptyPathInTheDemoDatabase)

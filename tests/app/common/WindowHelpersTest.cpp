@@ -1,5 +1,6 @@
 #include "app/common/WindowHelpers.h"
 #include "app/common/EditCommands.h"
+#include "app/common/FileChoosers.h"
 #include "platform/ui/StatusPanels.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/ui/TestProgram.h"
@@ -7,12 +8,17 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace {
 
@@ -202,6 +208,40 @@ TEST_F(TextControls, ClipboardCommandsActOnTheFocusedControl)
     EditCut();
     EXPECT_EQ(plain->toPlainText(), "");
     EXPECT_EQ(clipboard->text(), "first line");
+}
+
+TEST(FileChoosers, OpenInTheProgramsFolderOnlyWhereTheUserMayWriteThere)
+{
+    QTemporaryDir dir;
+    QFile blocker(dir.filePath("file"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const QString readOnly = dir.filePath("installed");
+    ASSERT_TRUE(QDir(dir.path()).mkdir("installed"));
+    ASSERT_TRUE(QFile::setPermissions(readOnly, QFile::ReadOwner | QFile::ExeOwner));
+    const QString own = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    struct Case
+    {
+        const char *name;
+        QString programFolder, opensIn;
+    };
+    QList<Case> cases = {
+        {"a folder the user may write in", dir.path(), dir.path()},
+        // Root may write in every folder, but in none below a file.
+        {"a folder that cannot be written", dir.filePath("file/Tessivo"), own},
+    };
+    if (::geteuid() != 0)
+        cases.append({"an install the user may not write in", readOnly, own});
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TestProgram t(c.programFolder);
+        t.files.answer("").answer("");
+        BrowseOpenFile(t.program(), "Report Files (*.rpt)");
+        BrowseSaveFile(t.program(), "All Files (*)");
+        for (const auto &call : t.files.calls())
+            EXPECT_EQ(call.folder, c.opensIn);
+    }
+    QFile::setPermissions(readOnly, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
 } // namespace

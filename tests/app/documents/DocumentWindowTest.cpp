@@ -856,6 +856,16 @@ TEST_F(DocumentWindow, ACommandShowsItsProgressUntilItEnds)
         EXPECT_EQ(shown, c.progress);
         EXPECT_EQ(panel(window, 1), "Ready");
     }
+    // The spelling check itself, by its button or from its band, ends as every command does.
+    for (const char *band : {"Band2", "bndSpellCheck"}) {
+        QString shown;
+        messages().expect("Spell Check Operation Complete", MsgAnswer::OK,
+                          [&] { shown = panel(window, 1); });
+        tool(window, band, "Check Spelling")->trigger();
+        EXPECT_EQ(shown, "Loading Spell Checker") << band;
+        EXPECT_EQ(panel(window, 1), "Ready") << band;
+    }
+    EXPECT_TRUE(messages().done());
 }
 
 TEST_F(DocumentWindow, TheCommandsItSharesWithTheListsKeepItsProgressTextsAndHelpTopic)

@@ -368,18 +368,29 @@ TEST_F(RevisionWindow, AnEffectiveDateThatIsNoDateIsRefusedByItsCaptionAndNothin
     login("Olga");
     frmRevision *w = open(revA);
     control<QLineEdit>(w, "txtUser1")->setText("checked");
-    control<NullableDateEdit>(w, "dateEffective")->setText("31/02/2027");
-    t.messages.expect("Valid From must be a date (month/day/year); \"31/02/2027\" is not one.")
-        .expect("Valid From must be a date");
-    control<QPushButton>(w, "Command1")->click();
-    w->close(); // closing saves too: refused the same way, the window stays
-    EXPECT_TRUE(w->isVisible());
-    EXPECT_EQ(db.scalar("SELECT EffectiveDate || '/' || ifnull(RevUser1, '') FROM Revisions "
-                        "WHERE RevisionID = ?",
-                        {revA}),
-              "2000-01-10 00:00:00/");
-    EXPECT_EQ(db.scalar("SELECT EffectiveDate FROM Documents"), "2000-01-10 00:00:00");
-    EXPECT_TRUE(t.messages.done());
+    const struct
+    {
+        const char *typed, *refusal;
+    } cases[] = {
+        {"31/02/2027", "Valid From must be a date (month/day/year); \"31/02/2027\" is not one."},
+        // A date, but one the field does not take: the refusal says which it takes.
+        {"12/31/1949",
+         "Valid From must be a date from 01/01/1950 to 12/31/9999; \"12/31/1949\" is not."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed);
+        control<NullableDateEdit>(w, "dateEffective")->setText(c.typed);
+        t.messages.expect(c.refusal).expect(c.refusal);
+        control<QPushButton>(w, "Command1")->click();
+        w->close(); // closing saves too: refused the same way, the window stays
+        EXPECT_TRUE(w->isVisible());
+        EXPECT_EQ(db.scalar("SELECT EffectiveDate || '/' || ifnull(RevUser1, '') FROM Revisions "
+                            "WHERE RevisionID = ?",
+                            {revA}),
+                  "2000-01-10 00:00:00/");
+        EXPECT_EQ(db.scalar("SELECT EffectiveDate FROM Documents"), "2000-01-10 00:00:00");
+        EXPECT_TRUE(t.messages.done());
+    }
     control<NullableDateEdit>(w, "dateEffective")->clear();
 }
 

@@ -41,6 +41,18 @@ TEST_F(FileMaintenanceTest, AFileAnotherSessionHoldsIsRefusedAndLeftAlone)
     EXPECT_EQ(databaseFiles(), QStringList{"Plant.tdb"});
 }
 
+TEST_F(FileMaintenanceTest, AFileThatIsNoTessivoDatabaseIsRefusedAsTheOpeningRefusesIt)
+{
+    QFile empty(dataPath("empty.tdb"));
+    ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
+    empty.close();
+    t.files.answer(empty.fileName());
+    t.messages.expect("That file is not recognized as a Tessivo Database");
+    EXPECT_FALSE(command(DatabaseCommands::Compact)); // no "Compaction Completed"
+    EXPECT_EQ(QFileInfo(empty.fileName()).size(), 0);
+    EXPECT_EQ(t.messages.shown().last().icon, MsgIcon::Exclamation);
+}
+
 TEST_F(FileMaintenanceTest, TheOpenDatabaseIsClosedForTheWorkAndOpenedAgain)
 {
     const QString file = newDatabase("Plant.tdb");

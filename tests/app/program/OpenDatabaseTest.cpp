@@ -91,10 +91,15 @@ TEST_F(OpenDatabaseTest, AFileThatIsNoDatabaseIsNotRecognized)
     ASSERT_TRUE(text.open(QIODevice::WriteOnly));
     text.write(QByteArray(4096, 'x'));
     text.close();
-    // The engine's refusal, then the program's.
-    t.messages.expect("not a database");
-    t.messages.expect("That file is not recognized as a Tessivo Database");
+    // The engine's refusal names the file, and the opening ends with it.
+    t.messages.expect("Cannot read \"" + dataPath("notes.tdb") + "\": the file is not a database.");
     open(dataPath("notes.tdb"));
+    // An empty file reads as a database without the system's tables.
+    QFile empty(dataPath("empty.tdb"));
+    ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
+    empty.close();
+    t.messages.expect("That file is not recognized as a Tessivo Database");
+    open(dataPath("empty.tdb"));
     // No file at all: the program's message alone.
     t.messages.expect("That file is not recognized as a Tessivo Database");
     open(dataPath("missing.tdb"));
@@ -105,6 +110,19 @@ TEST_F(OpenDatabaseTest, AFileThatIsNoDatabaseIsNotRecognized)
     EXPECT_FALSE(program().oZAD);
     EXPECT_EQ(t.files.calls().first().filter, "Tessivo Database (*.tdb)");
     EXPECT_EQ(t.messages.shown().last().icon, MsgIcon::Exclamation);
+}
+
+TEST_F(OpenDatabaseTest, ALockFileThatCannotBeMadeIsTheOneCauseTold)
+{
+    // In a folder the user may not write, the lock file cannot be made ("permission denied").
+    // Root may write anywhere: a lock file that leads into a missing folder stands in for it.
+    const QString database = newDatabase("Plant.tdb");
+    QFile::remove(database + ".lock");
+    ASSERT_TRUE(QFile::link(dataPath("gone/Plant.tdb.lock"), database + ".lock"));
+    t.messages.expect("Cannot open the lock file of \"" + database + "\"");
+    open(database);
+    EXPECT_EQ(t.messages.shown().size(), 1);
+    EXPECT_FALSE(program().oZAD);
 }
 
 TEST_F(OpenDatabaseTest, AVersion1FileIsConvertedWithTheBackupNamedAsMade)

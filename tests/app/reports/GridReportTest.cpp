@@ -6,6 +6,7 @@
 #include "platform/ui/RecordsetTableModel.h"
 #include "platform/ui/Twips.h"
 #include "tests/platform/report/ReportTestSupport.h"
+#include "tests/support/QtPrinters.h"
 
 #include <QFile>
 #include <QHeaderView>
@@ -47,18 +48,20 @@ TEST(GridReport, PrintsTheShownColumnsInTheirOrderForEveryRow)
     grid.recordsetModel()->setHeaderData(0, Qt::Horizontal, "Number");
     grid.recordsetModel()->setHeaderData(1, Qt::Horizontal, "Title");
     grid.horizontalHeader()->moveSection(1, 0); // the title first
+    grid.horizontalHeader()->resizeSection(0, 80);
+    grid.horizontalHeader()->resizeSection(1, 240);
     grid.hideColumn("DocUser1");
     grid.recordset()->Move(7);
 
     QTemporaryDir dir;
     const auto report = GridReport(grid, "Documents", "Master List");
-    // With room on the page, each value is as wide as its column on the screen.
+    // The columns fill the page upright (186 mm inside its margins, a 2 mm gap after each) in
+    // the proportions of the screen.
     const QList<ReportItem> &cells = report->definition().detail.items;
     ASSERT_EQ(cells.size(), 2);
-    for (int i = 0; i < 2; ++i)
-        EXPECT_NEAR(cells[i].rect.width(),
-                    Twips::fromPixels(grid.horizontalHeader()->sectionSize(1 - i)) * 25.4 / 1440,
-                    0.01);
+    EXPECT_EQ(report->definition().page.orientation(), QPageLayout::Portrait);
+    EXPECT_NEAR(cells[0].rect.width() / cells[1].rect.width(), 3, 0.01);
+    EXPECT_NEAR(cells[1].rect.right(), 186 - 2, 0.01);
     const QString printed = text(*report, dir.filePath("list.txt"));
     EXPECT_TRUE(printed.contains("Master List"));
     EXPECT_TRUE(printed.contains(QRegularExpression("\nTitle +Number\n")));
@@ -116,6 +119,102 @@ TEST(GridReport, HeadingsBreakOnlyBetweenWordsAndLongTextsGoOnToTheNextPage)
     EXPECT_EQ(all.count(QRegularExpression("\\bn\\d{4}\\b")), 1500) << "every word of the notes";
     EXPECT_GT(all.indexOf("R-End"), all.indexOf("n1499"));
     EXPECT_TRUE(pages.last().contains(QStringLiteral("Page %1 of %1").arg(pages.size())));
+}
+
+/// A column of a grid of one row: its caption, its width on the screen and its value.
+struct Column
+{
+    QString caption;
+    int pixels;
+    QString value;
+};
+
+TEST(GridReport, ColumnsFollowTheScreenAcrossThePageAndKeepTheirWordsWhole)
+{
+    const QString notes = "Spannbaken müssen vor jeder Prüfung gereinigt werden";
+    const QString path = "/srv/qm/Anweisungen/Drehmaschine/Spannbaken.pdf";
+    const QString department = "Qualitätssicherung";
+    const QString token = QString(120, QLatin1Char('x'));
+    const struct
+    {
+        const char *name;
+        QList<Column> columns;
+        /// Whether the columns take the screen's proportions: none is held at its words.
+        bool proportional;
+        /// The words that break, on the page and in the text export alike.
+        QStringList broken;
+    } cases[] = {
+        {"narrow on the screen, with room on the page",
+         {{"Number", 90, "QS-PA-0815"},
+          {"Title", 280, "Prüfung der Spannbaken an der Drehmaschine"},
+          {"Rev", 50, "B"},
+          {"Department", 110, department},
+          {"Notes", 80, notes},
+          {"Location", 80, path}},
+         true,
+         {}},
+        {"wider on the screen than the page, the notes widest",
+         {{"Number", 60, "QM-001"},
+          {"Title", 150, "Qualitätsmanagementhandbuch"},
+          {"Revision Level", 70, "Uncontrolled"},
+          {"Effective Date", 70, "05/15/2022"},
+          {"Department", 80, department},
+          {"Category", 80, "Work Instruction"},
+          {"Notes", 900, notes},
+          {"Location", 200, path}},
+         false,
+         {}},
+        {"a word wider than the page has room for",
+         {{"A", 50, department},
+          {"B", 50, department},
+          {"C", 50, department},
+          {"D", 50, department},
+          {"E", 50, department},
+          {"F", 50, department},
+          {"Notes", 50, token + " " + notes}},
+         false,
+         {token}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QStringList fields, values;
+        for (const Column &column : c.columns) {
+            fields << QStringLiteral("F%1").arg(fields.size());
+            values << column.value;
+        }
+        RecordsetGrid grid;
+        grid.setRecordset(reporttest::rows(reporttest::textFields(fields),
+                                           {QVariantList(values.begin(), values.end())}));
+        double screen = 0;
+        for (int i = 0; i < fields.size(); ++i) {
+            grid.recordsetModel()->setHeaderData(i, Qt::Horizontal, c.columns[i].caption);
+            grid.horizontalHeader()->resizeSection(i, c.columns[i].pixels);
+            screen += c.columns[i].pixels;
+        }
+
+        const auto report = GridReport(grid, "Documents", "Master List");
+        EXPECT_EQ(report->definition().page.orientation(), QPageLayout::Landscape);
+        const QList<ReportItem> &cells = report->definition().detail.items;
+        ASSERT_EQ(cells.size(), fields.size());
+        // Across the 273 mm inside the margins, a 2 mm gap after each column.
+        EXPECT_NEAR(cells.last().rect.right(), 273 - 2, 0.01);
+        for (int i = 0; c.proportional && i < fields.size(); ++i)
+            EXPECT_NEAR(cells[i].rect.width(),
+                        (273 - 2 * fields.size()) * c.columns[i].pixels / screen, 0.01)
+                << i;
+
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath("list.pdf");
+        report->writePdf(pdf);
+        const QString joined = values.join(' ');
+        EXPECT_EQ(reporttest::brokenWords(joined, reporttest::pdfPages(pdf).join('\n')).join(' '),
+                  c.broken.join(' '));
+        // A character of the text export is wider than most letters on the page, and two
+        // columns that touch run their words into one.
+        EXPECT_EQ(
+            reporttest::brokenWords(joined, text(*report, dir.filePath("list.txt"))).join(' '),
+            c.broken.join(' '));
+    }
 }
 
 } // namespace

@@ -16,6 +16,7 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -282,6 +283,7 @@ TEST_F(AdministratorWindow, ReportDefinitions)
         EXPECT_EQ(location->text(), "User List.rpt");
         EXPECT_EQ(dialog.findChild<QComboBox *>("Combo3")->currentIndex(), -1);
         dialog.findChild<QLineEdit *>("txtReportName")->setText("Everyone");
+        dialog.findChild<QLineEdit *>("txtReportDescription")->setText("Every user by name");
         location->setText("../User List.rpt");
         demo.t.messages.expect("names a folder");
         dialog.findChild<QPushButton *>("Command2")->click();
@@ -294,6 +296,9 @@ TEST_F(AdministratorWindow, ReportDefinitions)
     EXPECT_EQ(stored("SELECT ReportName FROM ZADReporting WHERE ReportID = ?", {id}), "Everyone");
     EXPECT_EQ(stored("SELECT Filters FROM ZADReporting WHERE ReportID = ?", {id}).toInt(), 8);
     EXPECT_EQ(list->item(before)->text(), "Everyone");
+    // The definition stays chosen and shows what was stored.
+    EXPECT_EQ(list->currentRow(), before);
+    EXPECT_EQ(child<QLabel>("lblReportDescription")->text(), "Every user by name");
 
     // Delete asks, removes the definition and leaves its file.
     list->setCurrentRow(before);
@@ -303,6 +308,26 @@ TEST_F(AdministratorWindow, ReportDefinitions)
     EXPECT_TRUE(QFile::exists(copied));
     EXPECT_TRUE(demo.t.messages.done());
     EXPECT_TRUE(demo.t.dialogs.done());
+}
+
+TEST_F(AdministratorWindow, TextsWithoutSpacesKeepTheWindowWithinTheScreen)
+{
+    // A code or a path of a report definition, and the database's path, as long as they may be.
+    const QString code = QString(255, 'W');
+    program().oZAD->Execute("UPDATE ZADReporting SET ReportDescription = ?, ReportLocation = ?, "
+                            "FormNumber = ? WHERE ReportID = (SELECT min(ReportID) FROM "
+                            "ZADReporting)",
+                            {code, code, code.left(50)});
+    program().cDatabasePath = "/" + QString(300, 'D') + ".tdb";
+    open();
+    choose("P4");
+    QCoreApplication::processEvents();
+    ASSERT_EQ(child<QLabel>("lblReportDescription")->text(), code);
+    // The smallest screen the program is used on; the offscreen screen is smaller still.
+    const QSize screen(1024, 768);
+    EXPECT_LE(window->minimumSizeHint().width(), screen.width());
+    EXPECT_LE(window->frameGeometry().width(), screen.width());
+    EXPECT_LE(window->frameGeometry().height(), screen.height());
 }
 
 TEST_F(AdministratorWindow, UserAndActionSettings)

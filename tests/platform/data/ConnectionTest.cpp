@@ -33,6 +33,13 @@ TEST_F(Connections, OpenRefusesMissingFileAndNonDatabase)
     text.write(QByteArray(4096, 'x'));
     text.close();
     EXPECT_DATA_ERROR(Connection::open(text.fileName()), EngineError::EngineFailure);
+    // The refusal names the file: the user may have several open in mind.
+    try {
+        Connection::open(text.fileName());
+    } catch (const DataError &e) {
+        EXPECT_EQ(e.description(),
+                  "Cannot read \"" + text.fileName() + "\": the file is not a database.");
+    }
 }
 
 // The stamp moves with every change that may have changed what was read, and only then.

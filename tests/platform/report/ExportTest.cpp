@@ -7,6 +7,7 @@
 #include "platform/report/ReportError.h"
 #include "platform/report/ReportPage.h"
 #include "platform/report/RtfWriter.h"
+#include "platform/report/TextWriter.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -138,9 +139,70 @@ TEST_F(Export, TextHasAlignedColumnsAndTheValuesAsGiven)
         << "the rule above stays a line of its own";
 }
 
+TEST(TextWriter, WrapsBetweenWordsAndBreaksAWordOnlyWhenItAloneIsLongerThanALine)
+{
+    const struct
+    {
+        const char *text;
+        int width;
+        QStringList lines;
+    } cases[] = {
+        {"Spannbaken muessen vor der Prüfung", 12, {"Spannbaken", "muessen vor", "der Prüfung"}},
+        {"Qualitätssicherung", 18, {"Qualitätssicherung"}},
+        {"Abteilung Qualitätssicherung", 20, {"Abteilung", "Qualitätssicherung"}},
+        {"Qualitätssicherung", 10, {"Qualitätss", "icherung"}},
+        {"Die Qualitätssicherung prüft", 10, {"Die", "Qualitätss", "icherung", "prüft"}},
+        {"/srv/qm/Anweisungen/Spannbakenmuessen.pdf",
+         21,
+         {"/srv/qm/Anweisungen/", "Spannbakenmuessen.pdf"}},
+        {"/srv/qm/Anweisungen/Spannbaken.pdf", 16, {"/srv/qm/", "Anweisungen/", "Spannbaken.pdf"}},
+        {"QS-Prüfung-Spannbaken", 12, {"QS-Prüfung-", "Spannbaken"}},
+        {"Prüfung   der Spannbaken", 10, {"Prüfung", "der", "Spannbaken"}},
+        {"erste Zeile\r\nzweite Zeile", 20, {"erste Zeile", "zweite Zeile"}},
+        {"Maße\n\nOberfläche", 20, {"Maße", "", "Oberfläche"}},
+        {"01/02/2020 9:30:00 AM", 15, {"01/02/2020", "9:30:00 AM"}},
+        {"kurz", 10, {"kurz"}},
+        {"", 10, {""}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(TextWriter::wrap(QString::fromUtf8(c.text), c.width), c.lines);
+    }
+}
+
+TEST(TextWriter, ColumnsArePartedByAtLeastOneBlank)
+{
+    // Columns whose edges meet, and columns whose edges round to the same character, the first
+    // holding a value as wide as its column.
+    const char *const cases[] = {
+        R"({"kind": "field", "field": "Contents.A", "x": 0, "y": 0, "w": 28},
+           {"kind": "field", "field": "Contents.B", "x": 28, "y": 0, "w": 12})",
+        R"({"kind": "field", "field": "Contents.A", "x": 37, "y": 0, "w": 29},
+           {"kind": "field", "field": "Contents.B", "x": 66, "y": 0, "w": 12})",
+    };
+    QTemporaryDir dir;
+    for (const char *items : cases) {
+        SCOPED_TRACE(items);
+        const QString path = dir.filePath("columns.rpt");
+        writeFile(path, QByteArray(R"({"tables": {"Contents": ["A", "B"]}, "bands": {"detail":
+            {"table": "Contents", "height": 5, "items": [)") +
+                            items + "]}}}");
+        const auto report = Report::open(path);
+        report->setTableData("Contents",
+                             rows(textFields({"A", "B"}), {{"Futter O'Neill", "Rev B"}}));
+        const QStringList lines = textPages(*report).join('\n').split('\n');
+        ASSERT_GE(lines.size(), 2);
+        EXPECT_TRUE(lines[0].contains(QRegularExpression("^ *Futter +Rev B$")))
+            << lines[0].toStdString();
+        EXPECT_EQ(lines[1].trimmed(), "O'Neill");
+    }
+}
+
 TEST_F(Export, HtmlInThreeMarkupsEscapesEveryText)
 {
     const QString escaped = hostile.toHtmlEscaped();
+    // A path breaks after its slashes, as on the page, which browsers do not do by themselves.
+    report->setFormula("ReportTitle", "/srv/qm/Anweisungen/Spannbaken.pdf");
     struct Case
     {
         ExportKind kind;
@@ -160,6 +222,7 @@ TEST_F(Export, HtmlInThreeMarkupsEscapesEveryText)
         EXPECT_FALSE(html.contains("<e>"));
         EXPECT_TRUE(html.contains("QP-001") && html.contains("Copies: 2") &&
                     html.contains("Page 1 of 1"));
+        EXPECT_TRUE(html.contains("qm/<wbr>Anweisungen/<wbr>Spannbaken.pdf"));
     }
 }
 

@@ -156,6 +156,30 @@ TEST_F(Preview, AnExportFileNamedWithoutExtensionGetsTheFormats)
     EXPECT_TRUE(services.errors.isEmpty());
 }
 
+TEST_F(Preview, APrintToAPdfFileNamedWithoutExtensionGetsPdf)
+{
+    ReportPreview preview(report, services);
+    ASSERT_TRUE(preview.build());
+    const struct
+    {
+        const char *typed;
+        const char *written;
+    } cases[] = {
+        {"printed", "printed.pdf"},
+        {"in.folder/list", "in.folder/list.pdf"},
+        {"kept.PDF", "kept.PDF"},
+    };
+    ASSERT_TRUE(QDir(dir.path()).mkdir("in.folder"));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed);
+        services.printTo = dir.filePath(c.typed);
+        preview.tool("Print")->trigger();
+        EXPECT_EQ(pdfPages(dir.filePath(c.written)).size(), 3);
+        EXPECT_FALSE(QFile::exists(dir.filePath(c.typed)) && QString(c.typed) != c.written);
+    }
+    EXPECT_TRUE(services.errors.isEmpty());
+}
+
 TEST_F(Preview, ACancelledBuildEndsWithTheCancelError)
 {
     services.cancelAt = 1;

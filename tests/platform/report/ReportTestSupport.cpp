@@ -7,6 +7,7 @@
 #include <QBuffer>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 namespace reporttest {
@@ -82,6 +83,21 @@ QStringList pdfPages(const QString &path)
     if (!pages.isEmpty() && pages.last().trimmed().isEmpty())
         pages.removeLast();
     return pages;
+}
+
+QStringList brokenWords(const QString &values, const QString &printed)
+{
+    static const QRegularExpression word(QStringLiteral("\\w+"),
+                                         QRegularExpression::UseUnicodePropertiesOption);
+    QStringList broken;
+    for (const QRegularExpressionMatch &match : word.globalMatch(values)) {
+        const QRegularExpression whole(
+            QStringLiteral("(?<!\\w)%1(?!\\w)").arg(QRegularExpression::escape(match.captured())),
+            QRegularExpression::UseUnicodePropertiesOption);
+        if (!printed.contains(whole))
+            broken << match.captured();
+    }
+    return broken;
 }
 
 QStringList pdfImages(const QString &path)

@@ -33,6 +33,10 @@ LaidOut layOut(const Report &report);
 
 /// The text of a PDF file, one entry per page (through pdftotext).
 QStringList pdfPages(const QString &path);
+/// The words (runs of letters and digits) of `values` that do not stand whole in `printed`:
+/// broken across lines, or run into the text beside them.
+QStringList brokenWords(const QString &values, const QString &printed);
+
 /// The pictures of a PDF file (through pdfimages), each as "page:width x height".
 QStringList pdfImages(const QString &path);
 

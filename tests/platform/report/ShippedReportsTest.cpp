@@ -1,6 +1,7 @@
 // Every shipped report file, rendered to text and PDF with the rows its filter code selects
 // from a small company's database, read through the data server's members as printing does.
 #include "tests/platform/report/ReportTestSupport.h"
+#include "tests/support/QtPrinters.h"
 
 #include "dataserver/vuvIVU.h"
 #include "dataserver/vuvIVUManual.h"
@@ -13,7 +14,6 @@
 #include "tests/support/TestDatabase.h"
 
 #include <QDir>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <functional>
 #include <gtest/gtest.h>
@@ -49,14 +49,20 @@ public:
                    " || '@acme.example' WHERE UserID IN (?, ?)",
                    {ann, bob});
         db.execute("UPDATE Users SET Title = 'Manager' WHERE UserID = ?", {cy});
-        addDocument("D1", "QP-001", "Quality Policy", "B", "2021-03-01", "Quality", "Ann Lee");
-        addDocument("D2", "WI-002", "Welding Instruction", "A", "2022-05-10", "Production", "");
+        db.execute("UPDATE Users SET Email = 'bob.stone@qualitaetssicherungs.example' WHERE "
+                   "UserID = ?",
+                   {bob});
+        // Long words, as a company's own language has them.
+        addDocument("D1", "QP-001", "Quality Policy", "B", "2021-03-01", "Qualitätssicherung",
+                    "Ann Lee");
+        addDocument("D2", "WI-002", "Welding Instruction Prüfung der Spannbaken", "Uncontrolled",
+                    "2022-05-10", "Production", "");
         addDocument("D3", "SOP-003", hostileTitle, "C", "2019-06-30", "Safety", "");
         addRevision("D1", "A", "2020-01-15", "First issue");
         d1b = addRevision("D1", "B", "2021-03-01", "Updated scope");
         addRevision("D2", "A", "2022-05-10", "New");
         for (const char *level : {"A", "B", "C"})
-            addRevision("D3", level, "2019-06-30", "Old");
+            addRevision("D3", level, "2019-06-30", "Überarbeitung nach Prüfung");
         db.execute("UPDATE Documents SET CurrentRevID = (SELECT max(RevisionID) FROM Revisions r "
                    "WHERE r.DocumentID = Documents.DocumentID)");
         db.execute("INSERT INTO Manuals (ManualID, ManualName, ManUser1) VALUES "
@@ -112,7 +118,8 @@ private:
                        const char *change)
     {
         db.execute("INSERT INTO Revisions (DocumentID, RevisionLevel, EffectiveDate, "
-                   "ChangeDescription, RevUser1) VALUES (?, ?, ?, ?, 'Ann Lee')",
+                   "ChangeDescription, RevUser1, RevUser2) VALUES (?, ?, ?, ?, 'Ann Lee', "
+                   "'Schwarzenberger')",
                    {document, level, QString(date) + " 00:00:00", change});
         return db.scalar("SELECT max(RevisionID) FROM Revisions").toInt();
     }
@@ -388,16 +395,18 @@ TEST_P(ShippedReport, PrintsItsTitleFormulasFieldsCountsAndPageNumbers)
         EXPECT_TRUE(pdfText.contains(value)) << value.toStdString() << "\n"
                                              << pdfText.toStdString();
 
-    // A reader's text search finds every word on the pages, letter for letter.
+    // A reader's text search finds every word on the pages whole, and so does a search of the
+    // text export, where no two columns run into each other.
+    QStringList printed;
     for (const Page &page : layOut(*report).pages) {
         for (const PageBand &band : page.bands) {
-            for (const PageItem &item : band.items) {
-                for (const QString &word :
-                     item.text.split(QRegularExpression("\\s+"), Qt::SkipEmptyParts))
-                    EXPECT_TRUE(pdfText.contains(word)) << word.toStdString();
-            }
+            for (const PageItem &item : band.items)
+                printed << item.text;
         }
     }
+    EXPECT_EQ(brokenWords(printed.join(' '), pdfText).join(' '), QString())
+        << pdfText.toStdString();
+    EXPECT_EQ(brokenWords(printed.join(' '), text).join(' '), QString()) << text.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryFilterCode, ShippedReport, ::testing::Range(0, 19),

@@ -1,4 +1,5 @@
 #include "platform/ui/ContextMenuKey.h"
+#include "platform/ui/FittingLabel.h"
 #include "platform/ui/FormRows.h"
 #include "platform/ui/ListViewAdapter.h"
 #include "platform/ui/NullableDateEdit.h"
@@ -9,12 +10,14 @@
 #include <QCalendarWidget>
 #include <QCoreApplication>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
 #include <QSignalSpy>
 #include <QStyle>
 #include <QTest>
+#include <QToolTip>
 #include <algorithm>
 #include <gtest/gtest.h>
 
@@ -238,8 +241,76 @@ TEST(StatusPanels, AClickOnAPanelNamesIt)
     QTest::mouseClick(bar.findChild<QWidget *>("Panel3"), Qt::LeftButton);
     QTest::mouseClick(bar.findChild<QWidget *>("Panel2"), Qt::RightButton);
     QTest::mouseClick(bar.findChild<QWidget *>("Panel1"), Qt::LeftButton);
+    QTest::mouseClick(bar.findChild<QWidget *>("Panel2")->findChild<QLabel *>(), Qt::LeftButton);
 
-    ASSERT_EQ(clicked.count(), 2);
+    ASSERT_EQ(clicked.count(), 3);
     EXPECT_EQ(clicked.at(0).at(0).toInt(), 3);
     EXPECT_EQ(clicked.at(1).at(0).toInt(), 1);
+    EXPECT_EQ(clicked.at(2).at(0).toInt(), 2);
+}
+
+TEST(StatusPanels, APanelTakesTheWidthOfItsNewTextWhereTheBarHasRoom)
+{
+    StatusPanels bar(3);
+    bar.setText(1, "Ready");
+    bar.setText(2, "Pat Sample");
+    bar.setPicture(3, QApplication::style()->standardIcon(QStyle::SP_MessageBoxInformation));
+    bar.resize(620, 24);
+    bar.show();
+    QCoreApplication::processEvents();
+    // Another user logs in, without notices.
+    bar.setText(2, "Tom Okafor-Whitfield");
+    bar.setPicture(3, {});
+    QCoreApplication::processEvents();
+    auto *name = bar.findChild<QWidget *>("Panel2")->findChild<FittingLabel *>();
+    EXPECT_FALSE(name->isElided()) << name->width();
+}
+
+TEST(FittingLabel, ATextGivenTheWidthItAsksForIsShownWhole)
+{
+    // Glyphs have widths in fractions of a pixel: the label asks for whole pixels enough.
+    for (const QString text : {"Tom Okafor", "Pat Sample", "Dana Whitfield", "Marcus Lee",
+                               "Priya Raman", "Rita Jansen", "Sam Castillo", "Ben Abbott"}) {
+        for (const bool wrap : {false, true}) {
+            FittingLabel label(text);
+            label.setWordWrap(wrap);
+            label.resize(label.sizeHint());
+            const QRect room = label.contentsRect();
+            EXPECT_EQ(
+                label.fontMetrics().elidedText(text, Qt::ElideRight, room.width()).toStdString(),
+                text.toStdString());
+            if (wrap) // on one line
+                EXPECT_EQ(label.heightForWidth(label.width()), label.sizeHint().height())
+                    << text.toStdString();
+        }
+    }
+}
+
+TEST(FittingLabel, ATextWithoutSpacesNeitherWidensItsWindowNorHides)
+{
+    const QString code = QString(255, 'W');
+    FittingLabel wrapped(code);
+    wrapped.setWordWrap(true);
+    FittingLabel line(code);
+    const int room = wrapped.fontMetrics().horizontalAdvance(code);
+    for (const FittingLabel *label : {&wrapped, &line})
+        EXPECT_LT(label->minimumSizeHint().width(), room / 10);
+    // Wrapped, every letter stays in sight: the label grows in height.
+    EXPECT_GT(wrapped.heightForWidth(room / 4), 3 * wrapped.fontMetrics().height());
+    EXPECT_EQ(wrapped.heightForWidth(2 * room), wrapped.heightForWidth(room + 10));
+    wrapped.resize(room / 4, wrapped.heightForWidth(room / 4));
+    EXPECT_FALSE(wrapped.isElided());
+    // Given fewer lines than it needs (a window that cannot grow), it says that more follows.
+    wrapped.resize(room / 4, 2 * wrapped.fontMetrics().height());
+    EXPECT_TRUE(wrapped.isElided());
+    // On one line the end gives way to "…", and the tip shows the whole text.
+    line.resize(room / 4, line.sizeHint().height());
+    line.show();
+    EXPECT_TRUE(line.isElided());
+    QHelpEvent tip(QEvent::ToolTip, QPoint(5, 5), line.mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(&line, &tip);
+    EXPECT_EQ(QToolTip::text().remove('\n'), code);
+    EXPECT_GT(QToolTip::text().count('\n'), 2); // a tip does not break a text itself
+    line.resize(2 * room, line.height());
+    EXPECT_FALSE(line.isElided());
 }

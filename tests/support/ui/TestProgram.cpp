@@ -1,5 +1,6 @@
 #include "tests/support/ui/TestProgram.h"
 
+#include "app/common/ChooserFolder.h"
 #include "dataserver/vuvIVU.h"
 
 #include <QSettings>
@@ -8,7 +9,8 @@ TestProgram::TestProgram(const QString &programFolder)
     : shell([this](const QUrl &url) {
           launched.append(url);
           return desktopOpens;
-      })
+      }),
+      reports(messages, dialogs, files, ChooserFolder(programFolder))
 {
     m_program = std::make_unique<Program>(
         ProgramServices{messages, dialogs, files, help, shell, mail, trash, reports}, programFolder,

@@ -44,7 +44,7 @@ public:
     /// What the desktop answers when handed an address.
     bool desktopOpens = true;
     DesktopShellOpener shell;
-    StandardReportWindows reports{messages, dialogs, files};
+    StandardReportWindows reports;
 
 private:
     QTemporaryDir m_dir;
