@@ -145,6 +145,8 @@ void frmUserQuery::buildControls()
     pic = new QScrollArea;
     pic->setObjectName(QStringLiteral("pic"));
     pic->setWidgetResizable(true);
+    // Its fields take the focus; the panel itself shows no focus.
+    pic->setFocusPolicy(Qt::NoFocus);
     pic->setWidget(picInner);
     pic->verticalScrollBar()->setObjectName(QStringLiteral("VScroll1"));
     pic->verticalScrollBar()->setSingleStep(8);
