@@ -82,6 +82,34 @@ QString errorSource(const std::exception &error)
     return dataError ? dataError->source() : fileErrorSource;
 }
 
+/// The journal of the copy kept of a replaced revision's file is keyed with this word, the
+/// revision and the copy's path; that of the document's file step with the document and the
+/// revision that becomes its current one.
+const QString keptCopyKey = QStringLiteral("KeptCopy");
+
+bool isKeptCopy(const QStringList &key)
+{
+    return key.size() == 3 && key.value(0) == keptCopyKey;
+}
+
+/// True when the replaced revision of a kept copy's journal names the copy as its file.
+bool keptCopyNamed(vuvIVU &session, const QStringList &key)
+{
+    const auto replaced = session.Revision()->GetRevRS(key.value(1).toInt());
+    const bool named = replaced->RecordCount() > 0 &&
+                       fieldText(replaced->value(QStringLiteral("Location"))) == key.value(2);
+    replaced->Close();
+    return named;
+}
+
+/// True when the revision of a file step's journal is its document's current one.
+bool madeCurrent(vuvIVU &session, const QStringList &key)
+{
+    const QVariant current =
+        session.Document()->Value(key.value(0), QStringLiteral("CurrentRevID"));
+    return !isEmpty(current) && !isNull(current) && current.toString() == key.value(1);
+}
+
 } // namespace
 
 SetCurrentRevision::SetCurrentRevision(Program &program, QWidget *window, RevisionRecord &revision,
@@ -119,9 +147,7 @@ void SetCurrentRevision::settleInterrupted(vuvIVU &session)
 {
     files::JournaledReplacement::settleInterrupted(
         databasePath(session), [&session](const QStringList &key) {
-            const QVariant current =
-                session.Document()->Value(key.value(0), QStringLiteral("CurrentRevID"));
-            return !isEmpty(current) && !isNull(current) && current.toString() == key.value(1);
+            return isKeptCopy(key) ? keptCopyNamed(session, key) : madeCurrent(session, key);
         });
 }
 
@@ -224,8 +250,15 @@ void SetCurrentRevision::keepReplacedFile(qint32 replacedId, const QString &docu
     const QString path = browseSaveFile();
     if (path.isEmpty())
         return;
+    // The copy is journaled like the file step: a process killed before the row names it
+    // leaves no part of it behind.
+    std::unique_ptr<files::JournaledReplacement> copy;
     try {
-        files::copyFile(documentLocation, path, true);
+        files::refuseReadOnly(path);
+        copy = std::make_unique<files::JournaledReplacement>(
+            databasePath(session()), QStringList{keptCopyKey, QString::number(replacedId), path},
+            documentLocation, path);
+        copy->putInPlace();
     } catch (const std::exception &error) {
         reportFileError(
             QStringLiteral("ZAD Error Occured : Copying Current File to Old Revision Copy"),
@@ -238,6 +271,9 @@ void SetCurrentRevision::keepReplacedFile(qint32 replacedId, const QString &docu
     } catch (const std::exception &error) {
         report(ErrorDescription(error));
     }
+    // The copy stays even when the row could not name it: the document's file, the other copy
+    // of the old revision, is about to be replaced.
+    copy->finish();
 }
 
 void SetCurrentRevision::chooseDocumentLocation(const QString &revisionLocation)

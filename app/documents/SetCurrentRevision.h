@@ -29,7 +29,9 @@ class JournaledReplacement;
 /// with the new statuses. The step is journaled beside the database (files::JournaledReplacement):
 /// when the process is killed part way, settleInterrupted(), run when a session opens the
 /// database, puts back the old file or keeps the new one as the database has it, and removes
-/// what the step left. A document file that is missing is the one exception kept from the
+/// what the step left. The copy kept of the replaced revision's file is journaled the same
+/// way: it stays when the replaced revision names it, and is removed (or the file it replaced
+/// put back) when not. A document file that is missing is the one exception kept from the
 /// program's rules: the revision's file is copied there, the failure to open the document's
 /// file is reported and the revision is not made current.
 ///
@@ -62,7 +64,8 @@ public:
 
     /// Ends the steps on the database of `session` that killed processes left part way, as
     /// the database has them: a document whose revision became current keeps the new file,
-    /// any other gets its old file back. Throws FileError when a file cannot be put right.
+    /// any other gets its old file back; a kept copy stays only when its revision names it.
+    /// Throws FileError when a file cannot be put right.
     static void settleInterrupted(vuvIVU &session);
 
 private:

@@ -47,6 +47,12 @@ QString controlValue(const QWidget *control)
     return {};
 }
 
+bool holdsUnreadableDate(const QWidget *control)
+{
+    const auto *date = qobject_cast<const NullableDateEdit *>(control);
+    return date && !date->text().trimmed().isEmpty() && !date->date();
+}
+
 void ClearControlArray(const ControlArray &controls)
 {
     for (QWidget *control : controls)

@@ -38,3 +38,7 @@ void EnableControlArray(const ControlArray &controls, bool enabled);
 /// The value saveControlArray takes from `control`: its text, or a date box's date as a short
 /// date text; "" for none.
 QString controlValue(const QWidget *control);
+
+/// True when `control` is a date box whose text, blanks aside, names no date that the box
+/// takes: saveControlArray would store nothing for it.
+bool holdsUnreadableDate(const QWidget *control);

@@ -165,11 +165,26 @@ void QueryWriter::addOptionsRow(QWidget *widget)
     m_options->setRowStretch(m_optionRows + 1, 0);
     m_options->addWidget(widget, m_optionRows++, 0, 1, 2);
     m_options->setRowStretch(m_optionRows + 1, 1);
+    closingButtonsLast();
 }
 
 void QueryWriter::addPage(QWidget *page, const QString &caption)
 {
     SSTab1->addTab(page, caption);
+    closingButtonsLast();
+}
+
+void QueryWriter::closingButtonsLast()
+{
+    // What the writers add comes after the closing buttons on Tab unless they move back to the
+    // end: after the last widget of the window's focus chain that takes the focus.
+    QWidget *previous = previousInFocusChain();
+    while (previous->focusPolicy() == Qt::NoFocus)
+        previous = previous->previousInFocusChain();
+    for (QWidget *button : {cmdTips, cmdOK, cmdCancel, cmdApply}) {
+        setTabOrder(previous, button);
+        previous = button;
+    }
 }
 
 void QueryWriter::loadLists()
@@ -248,11 +263,30 @@ std::optional<qint32> QueryWriter::chosenWorkgroup() const
     return ComboWorkgroups->currentData().toInt();
 }
 
-QString QueryWriter::criteriaProblem() const
+QueryWriter::Refusal QueryWriter::criteriaProblem() const
 {
     if (chosenAvailability() == 2 && !chosenWorkgroup())
-        return QStringLiteral("Please choose the workgroup this Query is available to.");
+        return {QStringLiteral("Please choose the workgroup this Query is available to."),
+                ComboWorkgroups};
     return {};
+}
+
+bool QueryWriter::criteriaRefused()
+{
+    const Refusal refusal = criteriaProblem();
+    if (refusal.message.isEmpty())
+        return false;
+    m_program.messages().inform(refusal.message, MsgIcon::Exclamation, this);
+    if (!refusal.control)
+        return true;
+    for (QWidget *page = refusal.control; page; page = page->parentWidget()) {
+        if (SSTab1->indexOf(page) >= 0) {
+            SSTab1->setCurrentWidget(page);
+            break;
+        }
+    }
+    SelectAllText(refusal.control);
+    return true;
 }
 
 QComboBox *QueryWriter::operatorList(const QString &name, const QString &field)
@@ -348,8 +382,7 @@ void QueryWriter::showQuery(qint32 id)
         query = fetchQuery(id);
         if (query->id() != id)
             throw DataError(EngineError::NoCurrentRecord, QStringLiteral("QueryWriter.Setup"),
-                            QStringLiteral("This Query no longer exists; another user may have "
-                                           "deleted it."));
+                            queryGoneMessage());
     }
     oQuery = std::move(query);
     {
@@ -391,11 +424,8 @@ bool QueryWriter::SaveCriteria()
 {
     if (!oQuery)
         return true;
-    const QString problem = criteriaProblem();
-    if (!problem.isEmpty()) {
-        m_program.messages().inform(problem, MsgIcon::Exclamation, this);
+    if (criteriaRefused())
         return false;
-    }
     writeCriteria(*oQuery);
     storeQuery(*oQuery);
     bChanged = false;
@@ -504,11 +534,8 @@ void QueryWriter::cmdSaveAsClick()
             showAvailability(available);
     });
     showAvailability(0);
-    const QString problem = criteriaProblem();
-    if (!problem.isEmpty()) {
-        m_program.messages().inform(problem, MsgIcon::Exclamation, this);
+    if (criteriaRefused())
         return;
-    }
     std::unique_ptr<clsQuery> query = createQuery();
     query->SetQueryValue(QStringLiteral("QueryName"), name);
     writeCriteria(*query);

@@ -94,9 +94,17 @@ protected:
     virtual void showCriteria(const clsQuery &query) = 0;
     /// Sets the window's criteria on `query`, and who may use it.
     virtual void writeCriteria(clsQuery &query) = 0;
-    /// Why the window's criteria cannot be stored ("" when they can). The base refuses "This
-    /// workgroup:" without a workgroup.
-    virtual QString criteriaProblem() const;
+    /// Why the window's criteria cannot be stored as they stand, and the control to show the
+    /// user.
+    struct Refusal
+    {
+        /// "" when the criteria can be stored.
+        QString message;
+        QWidget *control = nullptr;
+    };
+    /// What refuses the window's criteria. The base refuses "This workgroup:" without a
+    /// workgroup.
+    virtual Refusal criteriaProblem() const;
     /// Clear: empties the criteria and sets the writer's own choices to their first state (who
     /// may use the query is set by the base).
     virtual void clearCriteria() = 0;
@@ -159,6 +167,8 @@ protected:
 
 private:
     void buildControls();
+    /// Puts the closing buttons back at the end of the Tab order, after what a writer added.
+    void closingButtonsLast();
 
     /// Runs a command of the window: errors are shown, a second command meanwhile refused.
     void command(const std::function<void()> &work);
@@ -174,6 +184,9 @@ private:
     /// Stores the window's criteria into the query shown. False, after telling the user, when
     /// the criteria cannot be stored.
     bool SaveCriteria();
+    /// When the criteria cannot be stored as they stand: tells the user why, shows the control
+    /// to mend and returns true. Nothing is stored.
+    bool criteriaRefused();
     void SetEditMode(bool editing);
     /// Hands the query shown to the list window, unless the window is a picker.
     void handOver();

@@ -92,3 +92,27 @@ bool isNumberText(const QString &text)
         return false;
     }
 }
+
+QString notADate(const QString &box, const QString &text)
+{
+    return QStringLiteral("%1: \"%2\" is not a date.  Please type the date as month/day/year, "
+                          "such as 12/31/2022.")
+        .arg(box, text);
+}
+
+QString notANumber(const QString &box, const QString &text)
+{
+    return QStringLiteral("%1: \"%2\" is not a number.").arg(box, text);
+}
+
+QString lastWithoutFirst(const QString &box)
+{
+    return QStringLiteral("%1: a last value needs a first value.  Please type the first value "
+                          "too, or empty the last one.")
+        .arg(box);
+}
+
+QString queryGoneMessage()
+{
+    return QStringLiteral("This Query no longer exists; another user may have deleted it.");
+}

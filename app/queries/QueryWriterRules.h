@@ -119,3 +119,17 @@ QList<UserFieldRow> userFieldRows(const DataConfig &config);
 /// True when `text` is a number as the stored queries read one: a decimal number, blanks
 /// around it aside, that is not too large to compare.
 bool isNumberText(const QString &text);
+
+// The messages that refuse a criterion as typed. `box` names the box as the user sees it: the
+// caption of its criterion, and which box of a range it is.
+
+/// `text` typed as a date.
+QString notADate(const QString &box, const QString &text);
+/// `text` typed as a number.
+QString notANumber(const QString &box, const QString &text);
+/// The last value of the range `box` typed without its first one, which the query would not
+/// read.
+QString lastWithoutFirst(const QString &box);
+
+/// The message telling that the stored query shown or chosen is gone.
+QString queryGoneMessage();

@@ -274,24 +274,26 @@ void frmDocumentQuery::showCriteria(const clsQuery &query)
     showSecondDate();
 }
 
-QString frmDocumentQuery::criteriaProblem() const
+QueryWriter::Refusal frmDocumentQuery::criteriaProblem() const
 {
-    const QString problem = QueryWriter::criteriaProblem();
-    if (!problem.isEmpty())
-        return problem;
+    const Refusal refusal = QueryWriter::criteriaProblem();
+    if (!refusal.message.isEmpty())
+        return refusal;
+    const QString field = lblRev[1]->text();
+    if (holdsUnreadableDate(dateBefore))
+        return {notADate(field, dateBefore->text().trimmed()), dateBefore};
+    // The second date is stored also while it is hidden; the operator list leads to it.
+    if (holdsUnreadableDate(dateAfter))
+        return {notADate(field + QStringLiteral(" (second date)"), dateAfter->text().trimmed()),
+                dateAfter->isHidden() ? static_cast<QWidget *>(combo2_4) : dateAfter};
     if (combo2_4->currentIndex() == betweenOperator && (!dateBefore->date() || !dateAfter->date()))
-        return QStringLiteral("Please enter both dates between which the %1 lies.")
-            .arg(lblRev[1]->text());
+        return {QStringLiteral("Please enter both dates between which the %1 lies.").arg(field),
+                dateBefore->date() ? dateAfter : dateBefore};
     return {};
 }
 
 void frmDocumentQuery::writeCriteria(clsQuery &query)
 {
-    // A date box holds a date or nothing.
-    for (NullableDateEdit *date : {dateBefore, dateAfter}) {
-        if (!date->date())
-            date->clear();
-    }
     saveControlArray(query, values);
     writeOperators(query, operators);
     if (const std::optional<qint32> group = chosenWorkgroup())

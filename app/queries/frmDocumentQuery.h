@@ -28,7 +28,7 @@ protected:
     void storeQuery(clsQuery &query) override;
     void showCriteria(const clsQuery &query) override;
     void writeCriteria(clsQuery &query) override;
-    QString criteriaProblem() const override;
+    Refusal criteriaProblem() const override;
     void clearCriteria() override;
     void enableCriteria(bool editing) override;
     void prepareNewQuery(clsQuery &query) override;

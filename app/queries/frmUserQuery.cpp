@@ -72,18 +72,21 @@ NullableDateEdit *dateBox(const QString &name, const QString &field)
     return date;
 }
 
+/// Why the text of `box`, a number or date box named `name` for the user, cannot be stored as
+/// typed; "" when it can.
+QString boxProblem(const QLineEdit *box, const QString &name)
+{
+    const QString text = box->text().trimmed();
+    if (holdsUnreadableDate(box))
+        return notADate(name, text);
+    if (!qobject_cast<const NullableDateEdit *>(box) && !text.isEmpty() && !isNumberText(text))
+        return notANumber(name, text);
+    return {};
+}
+
 QString numbered(const char *name, int n)
 {
     return QLatin1String(name) + QLatin1Char('_') + QString::number(n);
-}
-
-/// The text of a box that counts as its value: a date box's text that names no date, and a
-/// number box's text that is no number, count as nothing.
-bool holdsValue(const QLineEdit *box)
-{
-    if (const auto *date = qobject_cast<const NullableDateEdit *>(box))
-        return date->date().has_value();
-    return isNumberText(box->text());
 }
 
 } // namespace
@@ -145,7 +148,7 @@ void frmUserQuery::buildControls()
     pic = new QScrollArea;
     pic->setObjectName(QStringLiteral("pic"));
     pic->setWidgetResizable(true);
-    // Its fields take the focus; the panel itself shows no focus.
+    // Tab goes from the criteria to the criteria; the area scrolls to the one it reaches.
     pic->setFocusPolicy(Qt::NoFocus);
     pic->setWidget(picInner);
     pic->verticalScrollBar()->setObjectName(QStringLiteral("VScroll1"));
@@ -253,8 +256,14 @@ void frmUserQuery::User(UserServer &user)
     for (int i = 0; i < lblUser.size(); ++i)
         lblUser[i]->setText(config.Label(QLatin1String(textCriteria[i].field)) +
                             QLatin1String(textCriteria[i].after));
-    for (const UserFieldRow &row : userFieldRows(config))
-        addFieldRow(row);
+    // Made after the window's buttons, the rows are put back after the text criteria on Tab.
+    QWidget *previous = txt.last();
+    for (const UserFieldRow &row : userFieldRows(config)) {
+        for (QWidget *box : addFieldRow(row)) {
+            setTabOrder(previous, box);
+            previous = box;
+        }
+    }
     auto *rows = static_cast<QGridLayout *>(picInner->layout());
     rows->setRowStretch(rows->rowCount(), 1);
     for (QWidget *combo : comboCategory)
@@ -264,7 +273,7 @@ void frmUserQuery::User(UserServer &user)
     refreshControls();
 }
 
-void frmUserQuery::addFieldRow(const UserFieldRow &row)
+QList<QWidget *> frmUserQuery::addFieldRow(const UserFieldRow &row)
 {
     auto *rows = static_cast<QGridLayout *>(picInner->layout());
     const int r = rows->rowCount();
@@ -305,7 +314,7 @@ void frmUserQuery::addFieldRow(const UserFieldRow &row)
         }
         numtxtCategory.append(first);
         numtxtCategoryUpper.append(upper);
-        m_ranges.append(std::pair<QLineEdit *, QLineEdit *>(first, upper));
+        m_ranges.append({row.caption, first, upper});
         value = first;
         break;
     }
@@ -316,7 +325,7 @@ void frmUserQuery::addFieldRow(const UserFieldRow &row)
             connect(box, &QLineEdit::textChanged, this, &frmUserQuery::markChanged);
         dateCategory.append(first);
         dateCategoryUpper.append(upper);
-        m_ranges.append(std::pair<QLineEdit *, QLineEdit *>(first, upper));
+        m_ranges.append({row.caption, first, upper});
         value = first;
         break;
     }
@@ -324,7 +333,7 @@ void frmUserQuery::addFieldRow(const UserFieldRow &row)
     label->setBuddy(value);
     if (!upper) {
         rows->addWidget(value, r, 1, 1, 3);
-        return;
+        return {value};
     }
     auto *to = new QLabel(tr("to"));
     to->setObjectName(numbered("lblAnd", n));
@@ -332,6 +341,7 @@ void frmUserQuery::addFieldRow(const UserFieldRow &row)
     rows->addWidget(value, r, 1);
     rows->addWidget(to, r, 2);
     rows->addWidget(upper, r, 3);
+    return {value, upper};
 }
 
 QList<ControlArray> frmUserQuery::criteria() const
@@ -383,6 +393,17 @@ void frmUserQuery::loadSelected()
         return;
     if (id > 0) {
         const std::shared_ptr<Recordset> row = m_user->DataServer()->Query()->GetQuery(id);
+        if (row->RecordCount() == 0) {
+            // Another user deleted it: the list is read again and shows its first query.
+            row->Close();
+            done = true;
+            m_shownId = 0;
+            m_shownIndex = -1;
+            m_changed = false;
+            m_program.messages().inform(queryGoneMessage(), MsgIcon::Exclamation, this);
+            renewList(0);
+            return;
+        }
         clsUserQuery query;
         query.LoadQuery(*row);
         row->Close();
@@ -431,20 +452,39 @@ bool frmUserQuery::tryStep(const QString &place, const std::function<void()> &st
     }
 }
 
+bool frmUserQuery::rangesRefused()
+{
+    for (const Range &range : m_ranges) {
+        QLineEdit *box = range.first;
+        QString problem = boxProblem(range.first, range.caption);
+        if (problem.isEmpty()) {
+            box = range.last;
+            problem = boxProblem(range.last, range.caption + QStringLiteral(" (last value)"));
+        }
+        // The query reads a range from its first value: a last one alone would be dropped.
+        if (problem.isEmpty() && range.first->text().trimmed().isEmpty() &&
+            !range.last->text().trimmed().isEmpty()) {
+            box = range.first;
+            problem = lastWithoutFirst(range.caption);
+        }
+        if (problem.isEmpty())
+            continue;
+        m_program.messages().inform(problem, MsgIcon::Exclamation, this);
+        pic->ensureWidgetVisible(box);
+        // The box left for this one is not checked again: the user was just told.
+        const QScopedValueRollback checking(m_checking, true);
+        SelectAllText(box);
+        return true;
+    }
+    return false;
+}
+
 bool frmUserQuery::SaveControls(qint32 id)
 {
+    if (rangesRefused())
+        return false;
     {
-        // What the boxes hold that no criterion can be is emptied, and so is a last value
-        // without a first one: the window then shows what is stored.
         const QScopedValueRollback loading(m_loading, true);
-        for (const auto &[first, last] : m_ranges) {
-            for (QLineEdit *box : {first, last}) {
-                if (!box->text().trimmed().isEmpty() && !holdsValue(box))
-                    box->clear();
-            }
-            if (first->text().trimmed().isEmpty())
-                last->clear();
-        }
         const int keywordLength = ColumnSize(queryTable, QStringLiteral("User00"));
         for (QWidget *control : comboCategory) {
             auto *combo = static_cast<QComboBox *>(control);
@@ -538,7 +578,8 @@ void frmUserQuery::cmdSaveClick()
         saveAs();
         return;
     }
-    if (!m_changed || SaveControls(m_shownId))
+    // Stored, the query is one Apply hands over.
+    if (storeShown())
         SetEditMode(false);
 }
 
@@ -550,7 +591,7 @@ void frmUserQuery::saveAs()
                      QStringLiteral("Please enter a name for the copy of this Query:"),
                      *comboQueries, index > 0 ? comboQueries->itemText(index) : QString(),
                      ColumnSize(queryTable, QStringLiteral("QueryName")));
-    if (name.isEmpty())
+    if (name.isEmpty() || rangesRefused())
         return;
     QueryStore &store = *m_user->DataServer()->Query();
     qint32 target = 0;

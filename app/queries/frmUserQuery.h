@@ -66,7 +66,8 @@ protected:
 
 private:
     void buildControls();
-    void addFieldRow(const UserFieldRow &row);
+    /// Adds the row of a user field; returns its boxes, first to last.
+    QList<QWidget *> addFieldRow(const UserFieldRow &row);
     /// The seven criteria arrays.
     QList<ControlArray> criteria() const;
 
@@ -75,9 +76,14 @@ private:
     void loadSelected();
     /// Stores the query shown when it was changed. False when the store failed.
     bool storeShown();
-    /// Writes the window's criteria into the stored query `id`. False when the store failed
-    /// and the user did not try again.
+    /// Writes the window's criteria into the stored query `id`. False when a range cannot be
+    /// stored as typed (rangesRefused), or when the store failed and the user did not try
+    /// again.
     bool SaveControls(qint32 id);
+    /// When a range of numbers or dates cannot be stored as typed (a box holding no number or
+    /// date, a last value without a first): tells the user why, shows the box and returns
+    /// true.
+    bool rangesRefused();
     void SetEditMode(bool editing);
     void refreshControls();
     /// Fills the list again, shows query `id` and has the user list read its list again.
@@ -112,8 +118,14 @@ private:
     /// The list position and identifier of the query shown; -1 and 0 for none.
     int m_shownIndex = -1;
     qint32 m_shownId = 0;
-    /// A range's first and last box.
-    QList<std::pair<QLineEdit *, QLineEdit *>> m_ranges;
+    /// A row of numbers or dates: the caption of its field, its first and its last box.
+    struct Range
+    {
+        QString caption;
+        QLineEdit *first = nullptr;
+        QLineEdit *last = nullptr;
+    };
+    QList<Range> m_ranges;
 
     QComboBox *comboQueries = nullptr;
     QList<QLabel *> lblUser;

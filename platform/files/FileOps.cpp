@@ -30,6 +30,12 @@ void refuseSameFile(const QString &src, const QString &dst)
                             .arg(src, dst));
 }
 
+void refuseReadOnly(const QString &dst)
+{
+    if (QFileInfo::exists(dst) && isReadOnly(dst))
+        throw FileError::failed(QStringLiteral("Cannot replace"), dst, EACCES);
+}
+
 bool isSameFile(const QString &a, const QString &b)
 {
     struct stat sa;
@@ -52,8 +58,7 @@ void copyFile(const QString &src, const QString &dst, bool overwrite)
 void replaceFileAtomically(const QString &src, const QString &dst)
 {
     refuseSameFile(src, dst);
-    if (QFileInfo::exists(dst) && isReadOnly(dst))
-        throw FileError::failed(QStringLiteral("Cannot replace"), dst, EACCES);
+    refuseReadOnly(dst);
     FileReplacement replacement(src, dst);
     replacement.putInPlace();
     replacement.finish();

@@ -13,6 +13,9 @@ bool isSameFile(const QString &a, const QString &b);
 /// Throws FileError when `src` and `dst` are the same file (isSameFile()).
 void refuseSameFile(const QString &src, const QString &dst);
 
+/// Throws FileError when `dst` exists and is read-only: a copy does not replace such a file.
+void refuseReadOnly(const QString &dst);
+
 /// Copies `src` to `dst`. An existing `dst` is replaced only when `overwrite` is true, and
 /// then as replaceFileAtomically() does. A copy of a file onto itself is refused.
 void copyFile(const QString &src, const QString &dst, bool overwrite);

@@ -220,14 +220,17 @@ void FileReplacement::settleInterrupted(const QString &dst, const QByteArray &ta
     const QByteArray target = QFile::encodeName(dst);
     const QByteArray temporary = target + temporarySuffix + tag;
     const QByteArray aside = target + asideSuffix + tag;
-    if (!keep) {
-        // The kept file is the target itself (a hard link) until the rename: putting it back
-        // then changes nothing.
+    // The copy leaves its temporary name only by the rename over the target. Until then the
+    // target is untouched, and what the kept name holds may be cut short (reserved empty, or a
+    // copy being written): it is only removed. After the rename the kept file is whole: a link
+    // to the replaced file or a synced copy of it was made before.
+    const bool renamed = ::access(temporary.constData(), F_OK) != 0 && errno == ENOENT;
+    if (!keep && renamed) {
         if (targetExisted && ::access(aside.constData(), F_OK) == 0 &&
             ::rename(aside.constData(), target.constData()) != 0)
             throw FileError::failed(QStringLiteral("Cannot restore"), dst, errno);
-        // Without a file to replace, the target is the new file once the temporary one is gone.
-        if (!targetExisted && ::access(temporary.constData(), F_OK) != 0 && !removeIfThere(target))
+        // Without a file to replace, the target is the new file.
+        if (!targetExisted && !removeIfThere(target))
             throw FileError::failed(QStringLiteral("Cannot remove"), dst, errno);
     }
     for (const QByteArray &leftover : {temporary, aside}) {

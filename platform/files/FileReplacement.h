@@ -59,7 +59,8 @@ public:
     /// new file stays where it is; without, the file it replaced is put back, or, when
     /// `targetExisted` is false, the new file removed. Then its temporary and kept files are
     /// removed. A replacement that had not got as far as the rename leaves the target as it
-    /// was either way.
+    /// was either way: the file under the kept name is put back only once the rename tells
+    /// that it is whole.
     static void settleInterrupted(const QString &dst, const QByteArray &tag, bool targetExisted,
                                   bool keep);
 

@@ -1,5 +1,7 @@
 #include "FileSystemLimits.h"
 
+#include "SystemCallFilter.h"
+
 #include "platform/data/DataError.h"
 
 #include <QDataStream>
@@ -9,10 +11,12 @@
 #include <QTemporaryDir>
 #include <cerrno>
 #include <fcntl.h>
+#include <linux/seccomp.h>
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -131,6 +135,11 @@ void child(int out, Limit limit, const QString &folder,
 }
 
 } // namespace
+
+bool refuseLinks()
+{
+    return SystemCallFilter::apply({SYS_link, SYS_linkat}, SECCOMP_RET_ERRNO | EMLINK);
+}
 
 Outcome run(Limit limit, const std::function<void(const QString &)> &prepare,
             const std::function<void(const QString &)> &operation, double freeShare)

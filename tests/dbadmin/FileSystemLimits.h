@@ -32,6 +32,11 @@ struct Outcome
     QStringList files;
 };
 
+/// From now on, every hard link this process makes is refused, as for a file at its link
+/// limit (EMLINK); a file system without links refuses them too (EPERM). For a child; false
+/// when the system does not let a process limit itself so (SystemCallFilter::supported()).
+bool refuseLinks();
+
 /// In a child: makes a new folder, runs `prepare(folder)` there with no limit, applies `limit`,
 /// runs `operation(folder)` and reports what it raised and what it left.
 Outcome run(Limit limit, const std::function<void(const QString &folder)> &prepare,

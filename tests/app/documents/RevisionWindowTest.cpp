@@ -15,6 +15,9 @@
 #include "platform/runtime/Runtime.h"
 #include "platform/ui/ListViewAdapter.h"
 #include "platform/ui/NullableDateEdit.h"
+#include "tests/dbadmin/FileSystemLimits.h"
+#include "tests/dbadmin/KillHarness.h"
+#include "tests/dbadmin/SystemCallFilter.h"
 #include "tests/support/TestDatabase.h"
 #include "tests/support/ui/TestProgram.h"
 
@@ -32,6 +35,7 @@
 #include <QTest>
 #include <csignal>
 #include <gtest/gtest.h>
+#include <stdexcept>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -543,6 +547,24 @@ protected:
 
     void setCurrent() { click(window, "bndRevision", "Set as Current Revision"); }
 
+    /// Runs "Set as Current Revision" of revision B as `user` in a session of its own, as a
+    /// child of the test does; `arrange` scripts the answers and hooks just before it runs.
+    /// True when the revision was made current and every expected message was shown.
+    bool
+    setCurrentInOwnSession(const QString &user,
+                           const std::function<void(TestProgram &, SetCurrentRevision &)> &arrange)
+    {
+        TestProgram own;
+        own.login(db.connectionString(), user);
+        FakeDocumentWindow doc;
+        doc.docs = own.program().oZAD->GetRecordset("SELECT * FROM Documents");
+        RevisionRecord record(own.program(), nullptr);
+        record.load(revB);
+        SetCurrentRevision command(own.program(), nullptr, record, &doc);
+        arrange(own, command);
+        return command.run() == SetCurrentRevision::Outcome::Made && own.messages.done();
+    }
+
     void expectApproved()
     {
         EXPECT_EQ(state(revA), "1/0");
@@ -688,24 +710,20 @@ TEST_P(SetCurrentKilled, TheNextOpeningSettlesFileAndStatuses)
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        // A session of the child's own, cut short at the chosen point. Giving a document its
-        // first file needs the right to edit its location: the super user's.
-        TestProgram own;
-        own.login(db.connectionString(), kill.documentHasFile ? "Olga" : "Admin");
-        if (!kill.documentHasFile) {
-            own.messages.expect("No location for the document", MsgAnswer::Yes);
-            own.files.answer(docFile);
-        }
-        FakeDocumentWindow doc;
-        doc.docs = own.program().oZAD->GetRecordset("SELECT * FROM Documents");
-        RevisionRecord record(own.program(), nullptr);
-        record.load(revB);
-        SetCurrentRevision command(own.program(), nullptr, record, &doc);
-        command.stepReached = [&kill](int point) {
-            if (point == kill.point)
-                ::raise(SIGKILL);
-        };
-        command.run();
+        // Cut short at the chosen point. Giving a document its first file needs the right to
+        // edit its location: the super user's.
+        setCurrentInOwnSession(kill.documentHasFile ? "Olga" : "Admin",
+                               [&](TestProgram &own, SetCurrentRevision &command) {
+                                   if (!kill.documentHasFile) {
+                                       own.messages.expect("No location for the document",
+                                                           MsgAnswer::Yes);
+                                       own.files.answer(docFile);
+                                   }
+                                   command.stepReached = [&kill](int point) {
+                                       if (point == kill.point)
+                                           ::raise(SIGKILL);
+                                   };
+                               });
         _exit(0);
     }
     int status = 0;
@@ -733,6 +751,135 @@ INSTANTIATE_TEST_SUITE_P(AtEachPoint, SetCurrentKilled, ::testing::ValuesIn([] {
                                      kills.push_back({point, hasFile});
                              return kills;
                          }()));
+
+/// How "Set as Current Revision" is killed at moments spread over its run: whether the user
+/// keeps a copy of the old revision's file, and whether the file system refuses the hard link
+/// that keeps the document's file aside (it is copied then).
+struct SpreadKills
+{
+    bool keepCopy;
+    bool refuseLinks;
+};
+
+void PrintTo(const SpreadKills &kills, std::ostream *os)
+{
+    *os << (kills.keepCopy ? "keeping a copy" : "keeping no copy")
+        << (kills.refuseLinks ? ", links refused" : "");
+}
+
+/// The document's file and the revision's are large enough for the kills to fall inside
+/// their copies, the document's the larger (it is copied to be kept, and aside where links are
+/// refused); the old revision's file is the document's, so the command offers to keep a copy
+/// of it (as kept.txt).
+class SetCurrentKilledAnywhere : public SetCurrent,
+                                 public ::testing::WithParamInterface<SpreadKills>
+{
+protected:
+    void SetUp() override
+    {
+        SetCurrent::SetUp();
+        if (GetParam().refuseLinks && !SystemCallFilter::supported())
+            GTEST_SKIP() << "this system does not let a test refuse hard links";
+        window->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        keptFile = file("kept.txt");
+    }
+
+    /// The files of the command in the folder: the document's, the revision's, the kept copy
+    /// and whatever the command makes beside them.
+    QStringList commandFiles() const
+    {
+        return QDir(db.folder())
+            .entryList(QDir::Files | QDir::Hidden, QDir::Name)
+            .filter(QRegularExpression("^(doc|rev_B|kept)\\.txt|\\.replacing"));
+    }
+
+    /// The files and rows as before the command.
+    void restore()
+    {
+        for (const QString &name : commandFiles())
+            QFile::remove(file(name));
+        write(docFile, oldContent);
+        write(revFile, newContent);
+        db.execute("UPDATE Revisions SET RevisionStatus = 1, Location = ? WHERE RevisionID = ?",
+                   {docFile, revA});
+        db.execute("UPDATE Revisions SET RevisionStatus = 4 WHERE RevisionID = ?", {revB});
+        db.execute("UPDATE Documents SET CurrentRevID = ?, RevisionLevel = 'A'", {revA});
+    }
+
+    /// The command as Olga runs it in a child; the clock starts once her session is set up.
+    void setCurrentInChild(const std::function<void()> &start)
+    {
+        const SpreadKills kills = GetParam();
+        const bool made =
+            setCurrentInOwnSession("Olga", [&](TestProgram &own, SetCurrentRevision &) {
+                own.messages.expect("Would you like to save a copy of the old revision",
+                                    kills.keepCopy ? MsgAnswer::Yes : MsgAnswer::No);
+                if (kills.keepCopy)
+                    own.files.answer(keptFile);
+                if (kills.refuseLinks && !FileSystemLimits::refuseLinks())
+                    throw std::runtime_error("cannot refuse hard links");
+                start();
+            });
+        if (!made)
+            throw std::runtime_error("the revision was not made current");
+    }
+
+    const QByteArray oldContent = QByteArray(32 << 20, 'A');
+    const QByteArray newContent = QByteArray(8 << 20, 'B');
+    QString keptFile;
+};
+
+// Killed anywhere, the next opening leaves the document's file exactly old with the old
+// statuses or exactly new with the new ones; the copy of the old file is there, whole, exactly
+// when the old revision names it; nothing else of the command is left.
+TEST_P(SetCurrentKilledAnywhere, TheNextOpeningLeavesTheOldOrTheNewFileWithItsStatuses)
+{
+    using namespace std::chrono;
+    const auto runCommand = [this](const std::function<void()> &start) {
+        setCurrentInChild(start);
+    };
+    const microseconds duration = KillHarness::fastestInChild(
+        3, [this] { restore(); }, runCommand);
+
+    constexpr int points = 10;
+    int cutShort = 0;
+    for (int k = 0; k < points; ++k) {
+        restore();
+        if (KillHarness::killAfter(runCommand, duration * k / points))
+            ++cutShort;
+        const std::string where = "killed at point " + std::to_string(k);
+
+        login("Olga");
+        SetCurrentRevision::settleInterrupted(*t.program().oZAD);
+        const QString document = documentState();
+        const bool made = document == "12/B";
+        EXPECT_TRUE(made || document == "11/A")
+            << where << ": the document stands at " << document.toStdString();
+        const QByteArray content = read(docFile);
+        EXPECT_TRUE(content == (made ? newContent : oldContent))
+            << where << ": the document's file holds " << content.size() << " bytes";
+        EXPECT_EQ(state(revA), made ? "0/0" : "1/0") << where;
+        EXPECT_EQ(state(revB), made ? "1/0" : "4/0") << where;
+
+        const QString oldLocation =
+            db.scalar("SELECT Location FROM Revisions WHERE RevisionID = ?", {revA}).toString();
+        const bool kept = oldLocation == keptFile;
+        EXPECT_TRUE(kept ? read(keptFile) == oldContent : oldLocation == docFile)
+            << where << ": the old revision's file is " << oldLocation.toStdString();
+        EXPECT_TRUE(!made || kept == GetParam().keepCopy) << where;
+        QStringList expected = {"doc.txt", "rev_B.txt"};
+        if (kept)
+            expected.insert(1, "kept.txt");
+        EXPECT_EQ(commandFiles().join(' ').toStdString(), expected.join(' ').toStdString())
+            << where;
+    }
+    EXPECT_GE(cutShort, points / 2) << "the command ended before most kills";
+}
+
+INSTANTIATE_TEST_SUITE_P(SpreadOverTheRun, SetCurrentKilledAnywhere,
+                         ::testing::Values(SpreadKills{false, false}, SpreadKills{true, false},
+                                           SpreadKills{false, true}, SpreadKills{true, true}));
 
 TEST_F(SetCurrent, ARevisionCurrentAlreadyAsksNothingAboutTheOldFile)
 {

@@ -14,6 +14,8 @@
 #include "tests/support/ui/TestProgram.h"
 
 #include <QRadioButton>
+#include <QTabBar>
+#include <QTabWidget>
 #include <functional>
 
 namespace {
@@ -222,16 +224,104 @@ TEST_F(DocumentQueryWriter, ValuesAndNamesAreStoredAsTyped)
     frmDocumentQuery &w = writer();
     const qint32 id = newQuery(w, "  Bob's 50% _query");
     type(w, "txtfield_0", " 'x' OR 1=1 --");
-    type(w, "dateBefore", "not a date");
     click(w, "cmdSave");
 
     EXPECT_EQ(stored(id, "QueryName").toString(), "  Bob's 50% _query");
     EXPECT_EQ(stored(id, "Field1").toString(), " 'x' OR 1=1 --");
-    EXPECT_TRUE(isNull(stored(id, "Rev4"))); // a date box holds a date or nothing
-    EXPECT_EQ(control<QLineEdit>(w, "dateBefore")->text(), "");
     EXPECT_EQ(stored(id, "OwnerID").toString(), loggedIn());
     EXPECT_EQ(stored(id, "DocType").toInt(), 2);
     EXPECT_EQ(selected(id), QStringList());
+}
+
+TEST_F(DocumentQueryWriter, ADateThatIsNoDateIsRefusedByNameAndNothingOfTheQueryChanges)
+{
+    login();
+    frmDocumentQuery &w = writer();
+    const qint32 id = newQuery(w, "Dated");
+    click(w, "OptionDocType_2");
+    choose(w, "combo2_4", 3);
+    type(w, "dateBefore", "1/15/2024");
+    type(w, "dateAfter", "12/31/2024");
+    click(w, "cmdSave");
+    const QStringList kept = {stored(id, "Rev4Key").toString(), stored(id, "Rev4").toString(),
+                              stored(id, "Rev5").toString()};
+    ASSERT_EQ(kept, QStringList({"3", "01/15/2024", "12/31/2024"}));
+
+    enum { On, After, Before, Between };
+    const struct
+    {
+        int op;
+        const char *first, *second;
+        const char *message;
+        const char *shown; // the box the window shows the user
+    } cases[] = {
+        {Before, "31/12/2022", "12/31/2024", "Effective Date: \"31/12/2022\" is not a date",
+         "dateBefore"},
+        {On, "2/30/2024", "12/31/2024", "Effective Date: \"2/30/2024\" is not a date",
+         "dateBefore"},
+        {After, "next week", "12/31/2024", "Effective Date: \"next week\" is not a date",
+         "dateBefore"},
+        {Between, "1/15/2024", "31/12/2024",
+         "Effective Date (second date): \"31/12/2024\" is not a date", "dateAfter"},
+        // Stored also while it is hidden, so refused also then.
+        {On, "1/15/2024", "2024-13-01", "Effective Date (second date): \"2024-13-01\"", "combo2_4"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.first) + " " + c.second);
+        click(w, "cmdEdit");
+        choose(w, "combo2_4", Between);
+        type(w, "dateBefore", c.first);
+        type(w, "dateAfter", c.second);
+        choose(w, "combo2_4", c.op);
+        const auto typed = [&w] {
+            return control<QLineEdit>(w, "dateBefore")->text() + " " +
+                   control<QLineEdit>(w, "dateAfter")->text();
+        };
+        const QString typedBefore = typed();
+        // Save, and the question before Apply and OK, each refuse it and keep the edits.
+        for (const char *button : {"cmdSave", "cmdApply", "cmdOK"}) {
+            SCOPED_TRACE(button);
+            control<QTabWidget>(w, "SSTab1")->setCurrentIndex(0);
+            if (button != QString("cmdSave"))
+                t.messages.expect("Do you want to save changes to this Query?", MsgAnswer::Yes);
+            t.messages.expect(c.message);
+            click(w, button);
+            EXPECT_TRUE(t.messages.done());
+            EXPECT_TRUE(w.isVisible());
+            EXPECT_TRUE(control<QPushButton>(w, "cmdSave")->isVisible()); // still editing
+            EXPECT_EQ(control<QTabWidget>(w, "SSTab1")->currentIndex(), 2);
+            EXPECT_EQ(w.focusWidget(), control<QWidget>(w, c.shown));
+        }
+        EXPECT_EQ(typed(), typedBefore);
+        EXPECT_EQ(QStringList({stored(id, "Rev4Key").toString(), stored(id, "Rev4").toString(),
+                               stored(id, "Rev5").toString()}),
+                  kept);
+        EXPECT_EQ(selected(id), QStringList({"D2", "D3"}));
+        click(w, "cmdReset");
+    }
+}
+
+TEST_F(DocumentQueryWriter, TabGoesThroughThePageShownBeforeTheClosingButtons)
+{
+    login();
+    frmDocumentQuery &w = writer();
+    newQuery(w, "Keys");
+    auto *tabs = control<QTabWidget>(w, "SSTab1");
+    const QStringList closing = {"cmdTips", "cmdOK", "cmdCancel", "cmdApply"};
+    const QStringList pages[] = {
+        QStringList({"OptionAvailableTo_0", "OptionAvailableTo_1", "OptionAvailableTo_2",
+                     "OptionDocType_0", "OptionDocType_1", "OptionDocType_2"}) +
+            closing,
+        QStringList({"Combo1_1", "txtfield_0", "Combo1_2", "txtfield_1", "Combo1_3",
+                     "cmbDepartment", "Combo1_4", "cmbCategory", "Combo1_5", "txtfield_2",
+                     "Combo1_6", "txtfield_3"}) +
+            closing,
+        QStringList({"combo2_3", "txtfield_4", "combo2_4", "dateBefore"}) + closing,
+    };
+    for (int page = 0; page < 3; ++page) {
+        tabs->setCurrentIndex(page);
+        EXPECT_EQ(tabOrder(w, tabs->tabBar()), pages[page]) << page;
+    }
 }
 
 TEST_F(DocumentQueryWriter, PendingEditsAreStoredIntoTheQueryShownSoFar)

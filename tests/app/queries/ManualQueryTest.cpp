@@ -13,6 +13,8 @@
 #include "tests/support/ui/TestProgram.h"
 
 #include <QRadioButton>
+#include <QTabBar>
+#include <QTabWidget>
 #include <functional>
 
 namespace {
@@ -113,6 +115,18 @@ TEST_F(ManualQueryWriter, EachCriterionIsStoredLoadedBackAndSelectsItsManuals)
         EXPECT_EQ(criteria(writer(asked)), shownBefore);
         EXPECT_EQ(selected(id), c.expected);
     }
+}
+
+TEST_F(ManualQueryWriter, TabGoesThroughThePageShownBeforeTheClosingButtons)
+{
+    frmManualQuery &w = writer();
+    newQuery(w, "Keys");
+    auto *tabs = control<QTabWidget>(w, "SSTab1");
+    tabs->setCurrentIndex(1);
+    EXPECT_EQ(tabOrder(w, tabs->tabBar()),
+              QStringList({"Combos_0", "txtManualName", "Combos_1", "cmbManUser1", "Combos_2",
+                           "cmbManUser2", "Combos_3", "txtManUser3", "Combos_4", "txtManUser4",
+                           "cmdTips", "cmdOK", "cmdCancel", "cmdApply"}));
 }
 
 TEST_F(ManualQueryWriter, SetupWithoutAQueryHandsBackTheOneShownAndClearStoresNoOperator)

@@ -76,6 +76,22 @@ inline ScriptedDialogs::Handler nameAnswer(const QString &name)
     };
 }
 
+/// The names of the controls that Tab reaches in `window` after `from`, in order, to the end of
+/// the window: those shown, enabled and taking the focus by Tab (the inner line edit of an
+/// editable combo box, which has no name, left out).
+inline QStringList tabOrder(QWidget &window, QWidget *from)
+{
+    QStringList order;
+    for (QWidget *widget = from->nextInFocusChain(); widget != &window;
+         widget = widget->nextInFocusChain()) {
+        if ((widget->focusPolicy() & Qt::TabFocus) && widget->isVisibleTo(&window) &&
+            widget->isEnabled() && !widget->objectName().isEmpty() &&
+            !widget->objectName().startsWith("qt_"))
+            order.append(widget->objectName());
+    }
+    return order;
+}
+
 /// Lets the windows that were unloaded go.
 inline void dropUnloaded()
 {

@@ -155,7 +155,7 @@ TEST_F(UserQueryWriter, EachCriterionIsStoredLoadedBackAndSelectsItsUsers)
     }
 }
 
-TEST_F(UserQueryWriter, RowsOnlyForConfiguredFieldsAndWhatBoxesCannotHoldIsNotStored)
+TEST_F(UserQueryWriter, RowsOnlyForConfiguredFieldsAndANumberBoxRefusesTextWhenLeft)
 {
     login();
     frmUserQuery &w = writer();
@@ -173,14 +173,88 @@ TEST_F(UserQueryWriter, RowsOnlyForConfiguredFieldsAndWhatBoxesCannotHoldIsNotSt
     QCoreApplication::sendEvent(grade, &leave);
     EXPECT_EQ(grade->text(), "abc"); // trimmed, and refused
 
-    type(w, "dateCategoryUpper_3", "1/1/2025");
+    type(w, "numtxtCategory_2", "");
     type(w, "comboCategory_1", QString(41, 'k'));
     click(w, "cmdSave");
-    EXPECT_TRUE(isNull(stored(id, "User02")));
-    EXPECT_EQ(grade->text(), "");
-    EXPECT_TRUE(isNull(stored(id, "User03Upper"))); // a last date without a first one
     EXPECT_EQ(stored(id, "User01").toString(), QString(40, 'k'));
     EXPECT_TRUE(t.messages.done());
+}
+
+TEST_F(UserQueryWriter, ARangeThatCannotBeReadIsRefusedByNameAndNothingOfTheQueryChanges)
+{
+    login();
+    frmUserQuery &w = writer();
+    const qint32 id = newQuery(w, "Ranges");
+    type(w, "numtxtCategory_2", "7");
+    type(w, "numtxtCategoryUpper_2", "10");
+    type(w, "dateCategory_3", "12/1/2023");
+    type(w, "dateCategoryUpper_3", "3/15/2024");
+    click(w, "cmdSave");
+    const auto storedRanges = [this, id] {
+        QStringList values;
+        for (const char *column : {"User02", "User02Upper", "User03", "User03Upper"})
+            values.append(stored(id, column).toString());
+        return values;
+    };
+    const QStringList kept = storedRanges();
+    ASSERT_EQ(kept, QStringList({"7", "10", "12/01/2023", "03/15/2024"}));
+    const QStringList users = {"Ann O'Hara", "Bob"};
+    ASSERT_EQ(selected(id), users);
+
+    const struct
+    {
+        const char *box, *text;
+        const char *message;
+    } cases[] = {
+        {"dateCategoryUpper_3", "31/12/2024", "Since (last value): \"31/12/2024\" is not a date"},
+        {"dateCategory_3", "31/12/2022", "Since: \"31/12/2022\" is not a date"},
+        {"dateCategory_3", "2/30/2024", "Since: \"2/30/2024\" is not a date"},
+        {"dateCategoryUpper_3", "1/1/0999", "Since (last value): \"1/1/0999\" is not a date"},
+        {"numtxtCategoryUpper_2", "abc", "Grade (last value): \"abc\" is not a number"},
+        {"numtxtCategory_2", "1e999", "Grade: \"1e999\" is not a number"},
+        {"dateCategory_3", "", "Since: a last value needs a first value"},
+        {"numtxtCategory_2", " ", "Grade: a last value needs a first value"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.message);
+        click(w, "cmdEditClear");
+        auto *box = control<QLineEdit>(w, c.box);
+        box->setText(c.text); // not left, as when Enter presses OK
+        const QStringList shownBefore = criteria(w);
+        // Save, Apply, OK, another query chosen and Cancel each store the query, and so each
+        // refuse it and keep the edits.
+        for (const char *how : {"cmdSave", "cmdApply", "cmdOK", "comboQueries", "cmdCancel"}) {
+            SCOPED_TRACE(how);
+            t.messages.expect(c.message);
+            if (how == QString("comboQueries"))
+                choose(w, how, 0);
+            else
+                click(w, how);
+            EXPECT_TRUE(t.messages.done());
+            EXPECT_TRUE(w.isVisible());
+            EXPECT_EQ(shown(w), id);
+            EXPECT_EQ(control<QPushButton>(w, "cmdSave")->text(), "Save"); // still editing
+            EXPECT_EQ(w.focusWidget(), box);
+        }
+        EXPECT_EQ(criteria(w), shownBefore);
+        EXPECT_EQ(storedRanges(), kept);
+        EXPECT_EQ(selected(id), users);
+        EXPECT_TRUE(opener->handed.isEmpty());
+        click(w, "cmdDeleteReset"); // Reset
+    }
+}
+
+TEST_F(UserQueryWriter, TabGoesThroughTheCriteriaInTheOrderTheyAreShown)
+{
+    login();
+    frmUserQuery &w = writer();
+    newQuery(w, "Keys");
+    EXPECT_EQ(tabOrder(w, control<QWidget>(w, "comboQueries")),
+              QStringList({"cmdEditClear", "cmdSave", "cmdDeleteReset", "txt_0", "txt_1", "txt_2",
+                           "txt_3", "txtCategory_0", "comboCategory_1", "numtxtCategory_2",
+                           "numtxtCategoryUpper_2", "dateCategory_3", "dateCategoryUpper_3",
+                           "OptionAvailableTo_0", "OptionAvailableTo_1", "cmdTips", "cmdOK",
+                           "cmdCancel", "cmdApply"}));
 }
 
 TEST_F(UserQueryWriter, EditsAreStoredIntoTheQueryShownWhenTheUserLeavesIt)
@@ -211,6 +285,30 @@ TEST_F(UserQueryWriter, EditsAreStoredIntoTheQueryShownWhenTheUserLeavesIt)
     dropUnloaded();
     EXPECT_EQ(t.program().windows().find("frmUserQuery"), nullptr);
     EXPECT_TRUE(opener->handed.isEmpty()); // Cancel hands nothing over
+}
+
+TEST_F(UserQueryWriter, AQueryAnotherUserDeletedGivesWayToTheFirstOneOnReset)
+{
+    login();
+    frmUserQuery &w = writer();
+    const qint32 id = newQuery(w, "Gone");
+    type(w, "txt_2", "Boss");
+    db.execute("DELETE FROM UserQueries WHERE QueryID = ?", {id});
+    const int readBefore = opener->queryListsRead;
+
+    // Its edits cannot be stored; Reset drops them and leaves the query.
+    t.messages.expect("frmUserQuery.SaveControls", MsgAnswer::Abort);
+    click(w, "cmdSave");
+    EXPECT_EQ(shown(w), id);
+    t.messages.expect("This Query no longer exists; another user may have deleted it.");
+    click(w, "cmdDeleteReset");
+    auto *list = control<QComboBox>(w, "comboQueries");
+    EXPECT_EQ(list->findData(id), -1);
+    EXPECT_EQ(list->currentIndex(), 0);
+    EXPECT_EQ(opener->queryListsRead, readBefore + 1);
+    click(w, "cmdCancel");
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_TRUE(t.messages.done());
 }
 
 TEST_F(UserQueryWriter, SaveAsReplacesOnlyTheUsersOwnQueriesAfterAsking)

@@ -24,6 +24,8 @@
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -246,6 +248,47 @@ TEST_F(UserList, TheQueryWriterOpensOnTheListsQueryAndHandsItsQueriesBack)
     list->LoadUserQueries(); // the query shown is gone: the first one is shown instead
     EXPECT_EQ(list->findChild<QComboBox *>("QuerySelect")->currentText(), "All Users");
     EXPECT_EQ(column(list, "UserID"), values("SELECT UserID FROM Users ORDER BY UserName"));
+}
+
+TEST_F(UserList, TheQueryTheWriterSavesIsWhatTheListShowsAfterApplyOrOk)
+{
+    login();
+    auto *list = open();
+    tool(list, "Standard", "Query")->trigger();
+    auto *writer = qobject_cast<QWidget *>(program().windows().find("frmUserQuery"));
+    ASSERT_NE(writer, nullptr);
+    const auto press = [writer](const char *button) {
+        writer->findChild<QPushButton *>(button)->click();
+    };
+    t().dialogs.expect("frmSaveAs", [](QDialog &dialog) {
+        dialog.show();
+        dialog.findChild<QLineEdit *>("txtQueryName")->setText("Chosen");
+        dialog.findChild<QPushButton *>("cmdOK")->click();
+        return dialog.result();
+    });
+    press("cmdNew");
+    press("cmdApply");
+    EXPECT_EQ(column(list, "UserID"), values("SELECT UserID FROM Users ORDER BY UserName"));
+
+    // Saved, then applied or confirmed: the list shows what the stored query selects.
+    const struct
+    {
+        const char *title, *handOver;
+    } steps[] = {{"Manager", "cmdApply"}, {"Coordinator", "cmdOK"}};
+    for (const auto &step : steps) {
+        SCOPED_TRACE(step.handOver);
+        press("cmdEditClear");
+        writer->findChild<QLineEdit *>("txt_2")->setText(step.title);
+        press("cmdSave");
+        EXPECT_TRUE(writer->findChild<QPushButton *>("cmdApply")->isEnabled());
+        press(step.handOver);
+        EXPECT_EQ(list->findChild<QComboBox *>("QuerySelect")->currentText(), "Chosen");
+        EXPECT_EQ(column(list, "UserID"),
+                  values(QString("SELECT UserID FROM Users WHERE Title LIKE '%%1%' "
+                                 "ORDER BY UserName")
+                             .arg(step.title)));
+    }
+    EXPECT_EQ(program().windows().find("frmUserQuery"), nullptr);
 }
 
 /// A window that takes the users picked in the list.

@@ -1,17 +1,23 @@
 #include "platform/files/JournaledReplacement.h"
 
+#include "tests/dbadmin/FileSystemLimits.h"
 #include "tests/dbadmin/KillHarness.h"
+#include "tests/dbadmin/SystemCallFilter.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
+#include <stdexcept>
+#include <sys/syscall.h>
 
 namespace {
 
 using namespace std::chrono;
 
-const QByteArray oldContent(8 << 20, 'A');
+// The replaced file is the larger, so that many kills fall while it is copied aside.
+const QByteArray oldContent(32 << 20, 'A');
 const QByteArray newContent(8 << 20, 'B');
 const QStringList key = {"DOC1", "12"};
 
@@ -38,19 +44,87 @@ void writeFixture(const QDir &folder)
 
 /// The replacement as a caller with a transaction makes it; its commit is the marker file
 /// "committed", renamed into place between the rename of the file and finish().
-void replaceAndCommit(const QDir &folder)
+/// `beforePutInPlace` runs once the copy is made.
+void replaceAndCommit(const QDir &folder, const std::function<void()> &beforePutInPlace = {})
 {
     files::JournaledReplacement step(folder.filePath("Plant.tdb"), key, folder.filePath("new.bin"),
                                      folder.filePath("doc.bin"));
+    if (beforePutInPlace)
+        beforePutInPlace();
     step.putInPlace();
     write(folder.filePath("committing"), "");
     QFile::rename(folder.filePath("committing"), folder.filePath("committed"));
     step.finish();
 }
 
+/// Settles what a killed replaceAndCommit() left in `folder` and checks that the target is on
+/// the side of the commit and that nothing the replacement made is left.
+void expectSettled(const QDir &folder, const std::string &where)
+{
+    const bool committed = folder.exists("committed");
+    QFile::remove(folder.filePath("committing")); // this test's own commit, cut short
+    files::JournaledReplacement::settleInterrupted(folder.filePath("Plant.tdb"),
+                                                   [&](const QStringList &journaled) {
+                                                       EXPECT_EQ(journaled, key);
+                                                       return committed;
+                                                   });
+    const QByteArray target = contentOf(folder.filePath("doc.bin"));
+    EXPECT_TRUE(target == (committed ? newContent : oldContent))
+        << where << ": the target holds " << target.size() << " bytes";
+    QStringList expected = {"Plant.tdb", "doc.bin", "new.bin"};
+    if (committed)
+        expected << "committed";
+    expected.sort();
+    EXPECT_EQ(folder.entryList(QDir::Files | QDir::Hidden, QDir::Name).join(' ').toStdString(),
+              expected.join(' ').toStdString())
+        << where;
+}
+
+/// Over what the kills are spread, and whether the file system makes the hard link that keeps
+/// the replaced file aside or refuses it (no links, or the file at its link limit), so that
+/// the replaced file is copied aside.
+struct KillSpread
+{
+    const char *name;
+    bool refuseLinks;
+    /// From putInPlace() on, rather than over the whole replacement.
+    bool fromPutInPlace;
+};
+
+void PrintTo(const KillSpread &spread, std::ostream *os)
+{
+    *os << spread.name;
+}
+
+class JournaledReplacementKillTest : public ::testing::TestWithParam<KillSpread>
+{
+protected:
+    void SetUp() override
+    {
+        if (GetParam().refuseLinks && !SystemCallFilter::supported())
+            GTEST_SKIP() << "this system does not let a test refuse hard links";
+    }
+
+    /// replaceAndCommit() in a child, under the links of the test, with the clock started
+    /// where the kills of the test begin.
+    void replaceAndCommitIn(const QDir &folder, const std::function<void()> &start) const
+    {
+        if (GetParam().refuseLinks && !FileSystemLimits::refuseLinks())
+            throw std::runtime_error("cannot refuse hard links");
+        if (GetParam().fromPutInPlace) {
+            replaceAndCommit(folder, start);
+        } else {
+            start();
+            replaceAndCommit(folder);
+        }
+    }
+};
+
 // Killed at spread-out moments, the replacement is ended by the next settleInterrupted() on
-// the side its transaction took, and nothing it made is left.
-TEST(JournaledReplacementKillTest, KilledAnywhereItEndsOnTheSideOfItsTransaction)
+// the side its transaction took, and nothing it made is left. Where links are refused, the
+// kills from putInPlace() on mostly come while the replaced file is being copied aside: that
+// partial copy is never put back.
+TEST_P(JournaledReplacementKillTest, KilledAnywhereItEndsOnTheSideOfItsTransaction)
 {
     QTemporaryDir timing;
     const microseconds duration = KillHarness::fastestInChild(
@@ -60,7 +134,9 @@ TEST(JournaledReplacementKillTest, KilledAnywhereItEndsOnTheSideOfItsTransaction
             QDir().mkpath(timing.path());
             writeFixture(QDir(timing.path()));
         },
-        [&] { replaceAndCommit(QDir(timing.path())); });
+        [&](const std::function<void()> &start) {
+            replaceAndCommitIn(QDir(timing.path()), start);
+        });
 
     constexpr int points = 12;
     int cutShort = 0;
@@ -68,26 +144,34 @@ TEST(JournaledReplacementKillTest, KilledAnywhereItEndsOnTheSideOfItsTransaction
         QTemporaryDir dir;
         const QDir folder(dir.path());
         writeFixture(folder);
-        if (KillHarness::killAfter([&] { replaceAndCommit(folder); }, duration * k / points))
+        if (KillHarness::killAfter(
+                [&](const std::function<void()> &start) { replaceAndCommitIn(folder, start); },
+                duration * k / points))
             ++cutShort;
-        const bool committed = folder.exists("committed");
-        QFile::remove(folder.filePath("committing")); // this test's own commit, cut short
-        files::JournaledReplacement::settleInterrupted(folder.filePath("Plant.tdb"),
-                                                       [&](const QStringList &journaled) {
-                                                           EXPECT_EQ(journaled, key);
-                                                           return committed;
-                                                       });
-        EXPECT_TRUE(contentOf(folder.filePath("doc.bin")) == (committed ? newContent : oldContent))
-            << "killed at point " << k;
-        QStringList expected = {"Plant.tdb", "doc.bin", "new.bin"};
-        if (committed)
-            expected << "committed";
-        expected.sort();
-        EXPECT_EQ(folder.entryList(QDir::Files | QDir::Hidden, QDir::Name).join(' ').toStdString(),
-                  expected.join(' ').toStdString())
-            << "killed at point " << k;
+        expectSettled(folder, "killed at point " + std::to_string(k));
     }
     EXPECT_GE(cutShort, points / 2) << "the replacement ended before most kills";
+}
+
+INSTANTIATE_TEST_SUITE_P(Spread, JournaledReplacementKillTest,
+                         ::testing::Values(KillSpread{"LinksMade", false, false},
+                                           KillSpread{"LinksRefused", true, false},
+                                           KillSpread{"LinksRefusedFromPutInPlace", true, true}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// The name of the kept file is reserved (an empty file) before the replaced file goes there:
+// killed in between, the replacement leaves the target as it was.
+TEST(JournaledReplacementKilledAtAStep, KilledWhileReservingTheKeptNameLeavesTheTarget)
+{
+    if (!SystemCallFilter::supported())
+        GTEST_SKIP() << "this system does not let a test kill a process at a system call";
+    QTemporaryDir dir;
+    const QDir folder(dir.path());
+    writeFixture(folder);
+    // The replacement removes no file before the reserved name.
+    ASSERT_TRUE(KillHarness::killAtSystemCall([&] { replaceAndCommit(folder); },
+                                              {SYS_unlink, SYS_unlinkat}));
+    expectSettled(folder, "killed at the first removal");
 }
 
 TEST(JournaledReplacement, AReplacementStillRunningIsLeftAlone)
