@@ -5,7 +5,8 @@
 #include "app/common/ProgramPicture.h"
 #include "app/program/DesktopServices.h"
 #include "app/program/Startup.h"
-#include "platform/ui/ContextMenuKey.h"
+#include "platform/ui/FocusMarks.h"
+#include "platform/ui/KeyboardRules.h"
 #include "platform/ui/ReadableColours.h"
 
 #include <QApplication>
@@ -21,6 +22,7 @@ int main(int argc, char **argv)
         qputenv("TZ", ":/etc/localtime");
 
     QApplication app(argc, argv);
+    useFocusMarks();
     useReadablePalette();
     QApplication::setOrganizationName(Program::title());
     QApplication::setApplicationName(Program::title());
@@ -29,12 +31,12 @@ int main(int argc, char **argv)
     // The program ends through ExitProgram, which stores the last database and closes the
     // session, when its last window closes.
     QApplication::setQuitOnLastWindowClosed(false);
-    installContextMenuKey(app);
 
     const QString programFolder = QApplication::applicationDirPath();
     auto settings = std::make_unique<QSettings>();
     DesktopServices desktop(programFolder, *settings);
     Program program(desktop.services(), programFolder, std::move(settings));
+    KeyboardRules keys(app, program.messages());
     Main(program);
     if (program.exiting)
         return 0;

@@ -13,9 +13,11 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QStackedWidget>
 #include <QStyle>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 
@@ -23,6 +25,30 @@ namespace {
 constexpr int windowWidthTwips = 5625;
 constexpr int windowHeightTwips = 4380;
 constexpr int panelLeftTwips = 1845;
+
+/// An option button that Tab passes by: one not chosen beside one that is.
+bool optionNotChosen(const QWidget &control)
+{
+    const auto *option = qobject_cast<const QRadioButton *>(&control);
+    if (!option || option->isChecked() || !option->autoExclusive())
+        return false;
+    const auto options =
+        option->parentWidget()->findChildren<QRadioButton *>(Qt::FindDirectChildrenOnly);
+    return std::any_of(options.begin(), options.end(),
+                       [](const QRadioButton *other) { return other->isChecked(); });
+}
+
+/// The first control of `panel` that Tab reaches in `window`; none for a panel of texts.
+QWidget *firstInput(QWidget &window, const QWidget &panel)
+{
+    for (QWidget *control = window.nextInFocusChain(); control != &window;
+         control = control->nextInFocusChain()) {
+        if (panel.isAncestorOf(control) && (control->focusPolicy() & Qt::TabFocus) &&
+            control->isEnabled() && control->isVisibleTo(&window) && !optionNotChosen(*control))
+            return control;
+    }
+    return nullptr;
+}
 
 } // namespace
 
@@ -86,8 +112,30 @@ int WizardDialog::addPanel(QWidget *panel)
 
 void WizardDialog::setPanelVisible(int panel, bool visible)
 {
-    if (visible)
-        Panels->setCurrentIndex(panel);
+    if (!visible)
+        return;
+    Panels->setCurrentIndex(panel);
+    if (isVisible())
+        focusPanel();
+}
+
+void WizardDialog::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    focusPanel();
+}
+
+void WizardDialog::focusPanel()
+{
+    QWidget *input = firstInput(*this, *Panels->currentWidget());
+    if (!input) {
+        const auto enter = std::find_if(Command1.begin(), Command1.end(), [](QPushButton *b) {
+            return b->isDefault() && b->isEnabled() && b->isVisible();
+        });
+        input = enter != Command1.end() ? *enter : nullptr;
+    }
+    if (input)
+        input->setFocus(Qt::TabFocusReason);
 }
 
 void WizardDialog::beep()

@@ -1,6 +1,7 @@
 #include "app/common/frmFind.h"
 
 #include "app/common/DesktopCommands.h"
+#include "app/common/OpenerFocus.h"
 #include "app/common/Program.h"
 #include "app/common/RecordsetSearch.h"
 #include "app/common/WindowHelpers.h"
@@ -158,5 +159,6 @@ void ShowFind(Program &program, std::shared_ptr<Recordset> recordset, RecordsetG
                                column == current);
     }
     dialog.setClientRecordset(std::move(recordset));
+    ReturnFocusToOpener(dialog, grid.window());
     program.services().dialogs.exec(dialog);
 }

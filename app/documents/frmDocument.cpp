@@ -236,10 +236,8 @@ void frmDocument::buildControls()
     barMain = new CommandBar(*this, bands());
     connect(barMain, &CommandBar::toolClicked, this, &frmDocument::barMain_ToolClick);
     connect(barMain, &CommandBar::bandOpened, this, &frmDocument::barMain_BandOpen);
+    EditToolsFollowFocus(*barMain, QStringLiteral("bndEdit"));
     barMain->tool("bndFind", "By Title")->setChecked(true);
-    // Enter in the find box finds, as the "Find" tool does.
-    connect(findChild<QLineEdit *>(QStringLiteral("Find Text")), &QLineEdit::returnPressed,
-            barMain->tool("Band2", "Find"), &QAction::trigger);
     // "Find" and "Check Spelling" run when pressed; their arrows open their bands.
     auto *toolBar = qobject_cast<QToolBar *>(barMain->band("Band2"));
     for (const char *name : {"Find", "Check Spelling"}) {
@@ -511,7 +509,7 @@ void frmDocument::SetupLabels()
         {"bndFind", "By Number", "By " + doc.Label("DocumentNumber")},
     };
     for (const auto &[band, name, caption] : captions)
-        barMain->tool(band, name)->setText(caption);
+        barMain->setToolCaption(band, name, caption);
     QTreeWidgetItem *revisions = listviewRevisions->headerItem();
     revisions->setText(0, rev.Label("RevisionLevel"));
     revisions->setText(2, rev.Label("EffectiveDate"));

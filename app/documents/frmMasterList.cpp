@@ -33,6 +33,7 @@
 #include "platform/ui/RecordsetGrid.h"
 #include "platform/ui/RecordsetTableModel.h"
 #include "platform/ui/StatusPanels.h"
+#include "platform/ui/ToolKeys.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -181,6 +182,7 @@ vuvIVU &frmMasterList::session() const
 void frmMasterList::buildControls()
 {
     barMain = new CommandBar(*this, bands());
+    barMain->setToolKeys(QStringLiteral("New"), desktopKeys(QKeySequence::New));
     connect(barMain, &CommandBar::toolClicked, this, &frmMasterList::barMain_ToolClick);
     connect(barMain, &CommandBar::comboChanged, this,
             [this](const QString &, const QString &, int index) { QuerySelect_Change(index); });
@@ -245,10 +247,10 @@ void frmMasterList::captionTools()
                                QStringLiteral("View "), QStringLiteral("Delete ")};
     for (const QString &band : {QStringLiteral("bndTools"), QStringLiteral("bndPopup")}) {
         for (int i = 0; i < verbs.size(); ++i)
-            barMain->tool(band, verbs.at(i))->setText(words.at(i) + document);
+            barMain->setToolCaption(band, verbs.at(i), words.at(i) + document);
     }
-    barMain->tool("bndView", "Manual List")
-        ->setText(session().Manual()->DataServer()->Config()->Label("Manual") + " List");
+    barMain->setToolCaption("bndView", "Manual List",
+                            session().Manual()->DataServer()->Config()->Label("Manual") + " List");
 }
 
 void frmMasterList::LoadQueryCombo()

@@ -244,11 +244,13 @@ void frmRevision::SetupLabels()
     LabelLocation->setText(config.Label(QStringLiteral("Location")));
     const QString revision = config.Label(QStringLiteral("Revision"));
     SSTab1->setTabText(0, revision);
-    barMain->setMenuCaption(QStringLiteral("MnuBand1"), QStringLiteral("Revision"), revision);
-    barMain->tool(QStringLiteral("bndRevision"), QStringLiteral("Route Revision for Approval"))
-        ->setText(QStringLiteral("Route ") + revision + QStringLiteral(" for Approval"));
-    barMain->tool(QStringLiteral("bndRevision"), QStringLiteral("Set as Current Revision"))
-        ->setText(QStringLiteral("Set as Current ") + revision);
+    barMain->setToolCaption(QStringLiteral("MnuBand1"), QStringLiteral("Revision"), revision);
+    barMain->setToolCaption(QStringLiteral("bndRevision"),
+                            QStringLiteral("Route Revision for Approval"),
+                            QStringLiteral("Route ") + revision + QStringLiteral(" for Approval"));
+    barMain->setToolCaption(QStringLiteral("bndRevision"),
+                            QStringLiteral("Set as Current Revision"),
+                            QStringLiteral("Set as Current ") + revision);
 }
 
 void frmRevision::LoadReportBand()

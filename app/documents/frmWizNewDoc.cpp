@@ -20,6 +20,7 @@
 #include "platform/data/Recordset.h"
 #include "platform/data/Value.h"
 #include "platform/runtime/Runtime.h"
+#include "platform/ui/AccessKeys.h"
 #include "platform/ui/FormRows.h"
 #include "platform/ui/ListViewAdapter.h"
 #include "platform/ui/MessageService.h"
@@ -230,7 +231,7 @@ void frmWizNewDoc::setTexts()
     const QString R = revs.Label(QStringLiteral("Revision"));
     const QString M = zad.Manual()->DataServer()->Config()->Label(QStringLiteral("Manual"));
     for (int i = 0; i < label.size(); ++i)
-        label[i]->setText(docs.Label(QString::fromLatin1(labelFields[i])));
+        setFieldCaption(*label[i], docs.Label(QString::fromLatin1(labelFields[i])));
 
     setWindowTitle("New " + D);
     Label1->setText("This wizard will assist you in adding a new " + D + " to the Tessivo.");
@@ -252,10 +253,10 @@ void frmWizNewDoc::setTexts()
                      "assigned it.");
     Label12->setText("Please fill in the data fields for this " + D + ".");
     Label22->setText("Please enter the information about this " + D + "'s initial " + R + ".");
-    Label23->setText(revs.Label(QStringLiteral("RevisionLevel")));
+    setFieldCaption(*Label23, revs.Label(QStringLiteral("RevisionLevel")));
     Option1->setText("This " + R + " is ready to be distributed.");
     Option2->setText("This " + R + " is a work in progress");
-    Label25->setText(revs.Label(QStringLiteral("EffectiveDate")));
+    setFieldCaption(*Label25, revs.Label(QStringLiteral("EffectiveDate")));
     Label17->setText("Please select any " + M + " that you would like to have this " + D +
                      " included in.");
     Label18->setText("Please select any users that will be recieving copies of this " + D + ".");
@@ -266,7 +267,7 @@ void frmWizNewDoc::setTexts()
                     " through their personal list.");
     Label24->setText("Thats all the information we need for your new " + D + ".");
     Label7->setText("Select a " + D + " to use as a template");
-    Label21->setText("Please select &Next to complete the new " + D + " wizard.");
+    Label21->setText("Please select Next to complete the new " + D + " wizard.");
 
     listviewManuals->setHeaderLabels(
         {zad.Manual()->DataServer()->Config()->Label(QStringLiteral("ManualName"))});

@@ -15,6 +15,7 @@
 #include "platform/data/Value.h"
 #include "platform/files/FileOps.h"
 #include "platform/files/PathParts.h"
+#include "platform/ui/AccessKeys.h"
 #include "platform/ui/FileDialogs.h"
 #include "platform/ui/FormRows.h"
 #include "platform/ui/MessageService.h"
@@ -127,7 +128,7 @@ void frmWizNewRev::buildControls()
     Label24 = WizardText(QStringLiteral("Label24"),
                          tr("Thats all the information we need for your new revision."));
     Label21 = WizardText(QStringLiteral("Label21"),
-                         tr("Please select &Next to complete the new revision wizard."));
+                         tr("Please select Next to complete the new revision wizard."));
     addPanel(WizardClosingPanel(Label24, Label21));
 }
 
@@ -135,10 +136,10 @@ void frmWizNewRev::LoadNecessaryData()
 {
     Option3->setChecked(true);
     DataConfig &config = *program().oZAD->Revision()->DataServer()->Config();
-    lblRevisionLevel->setText(config.Label(QStringLiteral("RevisionLevel")));
-    lblRevUser1->setText(config.Label(QStringLiteral("RevUser1")));
-    lblRevUser2->setText(config.Label(QStringLiteral("RevUser2")));
-    lblChangeDescription->setText(config.Label(QStringLiteral("ChangeDescription")));
+    setFieldCaption(*lblRevisionLevel, config.Label(QStringLiteral("RevisionLevel")));
+    setFieldCaption(*lblRevUser1, config.Label(QStringLiteral("RevUser1")));
+    setFieldCaption(*lblRevUser2, config.Label(QStringLiteral("RevUser2")));
+    setFieldCaption(*lblChangeDescription, config.Label(QStringLiteral("ChangeDescription")));
 }
 
 bool frmWizNewRev::Validation(int panel)

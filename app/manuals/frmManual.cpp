@@ -180,6 +180,7 @@ void frmManual::buildControls()
     barMain = new CommandBar(*this, bands());
     connect(barMain, &CommandBar::toolClicked, this, &frmManual::barMain_ToolClick);
     connect(barMain, &CommandBar::bandOpened, this, &frmManual::barMain_BandOpen);
+    EditToolsFollowFocus(*barMain, QStringLiteral("bndEdit"));
     // "Check Spelling" runs when pressed; its arrow opens its band.
     auto *toolBar = qobject_cast<QToolBar *>(barMain->band("Band2"));
     if (auto *button = qobject_cast<QToolButton *>(
@@ -357,7 +358,7 @@ void frmManual::SetupLabels()
         {"bndPopupDocs", "Remove Document", "Remove " + document},
     };
     for (const auto &[band, name, caption] : captions)
-        barMain->tool(band, name)->setText(caption);
+        barMain->setToolCaption(band, name, caption);
     ListViewDocs->headerItem()->setText(0, doc.Label("DocumentTitle"));
     ListViewDocs->headerItem()->setText(1, doc.Label("DocumentNumber"));
     listviewUsers->headerItem()->setText(

@@ -30,6 +30,7 @@
 #include "platform/ui/RecordsetTableModel.h"
 #include "platform/ui/StandardPictures.h"
 #include "platform/ui/StatusPanels.h"
+#include "platform/ui/ToolKeys.h"
 #include "platform/ui/TreeViewAdapter.h"
 
 #include <QAction>
@@ -243,6 +244,7 @@ void frmManualList::buildControls()
 void frmManualList::buildCommandBar()
 {
     barMain = new CommandBar(*this, bands());
+    barMain->setToolKeys(QStringLiteral("Add"), desktopKeys(QKeySequence::New));
     connect(barMain, &CommandBar::toolClicked, this, &frmManualList::barMain_ToolClick);
     connect(barMain, &CommandBar::comboChanged, this,
             [this](const QString &, const QString &, int index) { QuerySelect_Change(index); });
@@ -273,9 +275,9 @@ void frmManualList::captionTools()
 {
     const QString manual = session().Manual()->DataServer()->Config()->Label("Manual");
     const QString document = session().Document()->DataServer()->Config()->Label("Document");
-    barMain->tool("bndView", "Tree View")->setText(manual + QStringLiteral(" Contents"));
-    barMain->tool("bndView", "List View")->setText(manual + QStringLiteral(" Details"));
-    barMain->tool("bndView", "Master Document List")->setText(document + QStringLiteral(" List"));
+    barMain->setToolCaption("bndView", "Tree View", manual + QStringLiteral(" Contents"));
+    barMain->setToolCaption("bndView", "List View", manual + QStringLiteral(" Details"));
+    barMain->setToolCaption("bndView", "Master Document List", document + QStringLiteral(" List"));
     const QList<std::pair<QString, QString>> captions = {
         {QStringLiteral("Add"), QStringLiteral("New ") + manual},
         {QStringLiteral("View"), QStringLiteral("View ") + manual},
@@ -288,7 +290,7 @@ void frmManualList::captionTools()
         for (const auto &[tool, caption] : captions) {
             if (band != QLatin1String("bndPopupGrid") || tool == QLatin1String("Add") ||
                 tool == QLatin1String("View") || tool == QLatin1String("Delete"))
-                barMain->tool(band, tool)->setText(caption);
+                barMain->setToolCaption(band, tool, caption);
         }
     }
 }

@@ -15,6 +15,7 @@
 #include "outside/vavuvi/UserServer.h"
 #include "platform/data/Recordset.h"
 #include "platform/data/Value.h"
+#include "platform/ui/AccessKeys.h"
 #include "platform/ui/FormRows.h"
 #include "platform/ui/ListViewAdapter.h"
 #include "platform/ui/MessageService.h"
@@ -107,16 +108,16 @@ void frmWizNewMan::setTexts()
     Label9->setText("Please select the " + D + "s that will be contained in this " + M + ".");
     Label8->setText("Please select the users that have a released copy of this " + M + ".");
     Label10->setText("That's all the information needed to build your new " + M + ".");
-    Label11->setText("Select the &Next button to generate the new " + M + ".");
+    Label11->setText("Select the Next button to generate the new " + M + ".");
     ListView1->setHeaderLabels({docs.Label(QStringLiteral("DocumentTitle"))});
     ListView2->setHeaderLabels(
         {zad.MainUser()->DataServer()->Config()->Label(QStringLiteral("UserName"))});
     DataConfig &config = *zad.Manual()->DataServer()->Config();
-    lblManualName->setText(config.Label(QStringLiteral("ManualName")));
-    lblManUser1->setText(config.Label(QStringLiteral("ManUser1")));
-    lblManUser2->setText(config.Label(QStringLiteral("ManUser2")));
-    lblManUser3->setText(config.Label(QStringLiteral("ManUser3")));
-    lblManUser4->setText(config.Label(QStringLiteral("ManUser4")));
+    setFieldCaption(*lblManualName, config.Label(QStringLiteral("ManualName")));
+    setFieldCaption(*lblManUser1, config.Label(QStringLiteral("ManUser1")));
+    setFieldCaption(*lblManUser2, config.Label(QStringLiteral("ManUser2")));
+    setFieldCaption(*lblManUser3, config.Label(QStringLiteral("ManUser3")));
+    setFieldCaption(*lblManUser4, config.Label(QStringLiteral("ManUser4")));
 }
 
 void frmWizNewMan::LoadNecessaryData()

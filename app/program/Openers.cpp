@@ -1,6 +1,7 @@
 #include "app/common/Openers.h"
 #include "app/reports/ReportWindows.h"
 
+#include "app/common/OpenerFocus.h"
 #include "app/common/Program.h"
 #include "app/common/ProgramEnd.h"
 #include "app/documents/frmDocument.h"
@@ -110,6 +111,7 @@ void ShowMasterList(Program &program, QWidget *caller, const QString &caption)
 {
     auto &list = loaded<frmMasterList>(program, QStringLiteral("frmMasterList"));
     list.SetFrmCalled(caller, caption);
+    ReturnFocusToOpener(list, QApplication::activeWindow());
     list.show();
     list.raise();
     list.activateWindow();
@@ -119,6 +121,7 @@ void ShowManualList(Program &program, QWidget *caller, const QString &caption)
 {
     auto &list = loaded<frmManualList>(program, QStringLiteral("frmManualList"));
     list.SetFrmCalled(caller, caption);
+    ReturnFocusToOpener(list, QApplication::activeWindow());
     list.show();
     list.raise();
     list.activateWindow();
@@ -129,6 +132,7 @@ void ShowUserList(Program &program, QWidget *caller, const QString &caption)
     auto &list = loaded<frmUserList>(program, QStringLiteral("frmUserList"));
     list.SetFrmCalled(caller, caption);
     list.Setup();
+    ReturnFocusToOpener(list, QApplication::activeWindow());
     list.show();
     list.raise();
     list.activateWindow();
@@ -152,8 +156,10 @@ void ShowDocument(Program &program, const QString &DocumentID, std::shared_ptr<R
     program.windows().add(window);
     window->SetDocRs(std::move(rs), parenthwnd);
     window->LoadDocInfo(DocumentID);
-    if (window && program.windows().windows().contains(window.data()))
+    if (window && program.windows().windows().contains(window.data())) {
+        ReturnFocusToOpener(*window, QApplication::activeWindow());
         window->show(); // unless the document could not be loaded
+    }
 }
 
 qint32 ShowNewRevisionWizard(Program &program, const QString &DocumentID)
@@ -183,6 +189,7 @@ void ShowRevision(Program &program, QWidget *DocForm, const QString &RevisionID)
     window->DocForm = DocForm;
     window->SetupRevForm(RevisionID.toInt());
     program.windows().add(window.get());
+    ReturnFocusToOpener(*window, QApplication::activeWindow());
     window.release()->show();
 }
 
@@ -192,8 +199,10 @@ void ShowManual(Program &program, const QString &ManualID, std::shared_ptr<Recor
     program.windows().add(window);
     window->rsManuals = std::move(rs);
     window->LoadData(ManualID);
-    if (window && program.windows().windows().contains(window.data()))
+    if (window && program.windows().windows().contains(window.data())) {
+        ReturnFocusToOpener(*window, QApplication::activeWindow());
         window->show(); // unless the manual could not be loaded
+    }
 }
 
 void ShowUserMaintenance(Program &program, const QString &UserID, std::shared_ptr<Recordset> rs)
@@ -204,6 +213,7 @@ void ShowUserMaintenance(Program &program, const QString &UserID, std::shared_pt
         return;
     window.rsUsers = std::move(rs);
     window.LoadData(UserID);
+    ReturnFocusToOpener(window, QApplication::activeWindow());
     window.show();
     window.raise();
     window.activateWindow();

@@ -5,7 +5,7 @@ using namespace ToolTable;
 QList<BandSpec> personalBands()
 {
     const ToolSpec openItem = tool("Open Document", "&Open");
-    const ToolSpec viewDocument = tool("View");
+    const ToolSpec viewDocument = tool("View", "&View");
     const ToolSpec viewManual = tool("ViewM", "&View");
     const ToolSpec properties = tool("Properties", "&Properties");
     const ToolSpec addDocuments = tool("DocList", "Add Documents");

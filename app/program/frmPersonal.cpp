@@ -349,11 +349,10 @@ void frmPersonal::FixLabels()
         return;
     vuvIVU &zad = *m_program.oZAD;
     for (const ToolText &text : PersonalTools::labels(documentWord(zad), manualWord(zad))) {
-        QAction *tool = barMain->tool(text.band, text.tool);
         if (text.caption)
-            tool->setText(*text.caption);
+            barMain->setToolCaption(text.band, text.tool, *text.caption);
         if (text.tooltip)
-            tool->setToolTip(*text.tooltip);
+            barMain->tool(text.band, text.tool)->setToolTip(*text.tooltip);
     }
 }
 

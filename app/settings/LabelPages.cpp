@@ -45,6 +45,8 @@ ScrolledLabelsPage::ScrolledLabelsPage(Program &program, DatabaseSettings &setti
     m_rows->setColumnStretch(1, 1);
     m_viewport = new QScrollArea;
     m_viewport->setWidgetResizable(true);
+    // Its fields take the focus; the panel itself shows no focus.
+    m_viewport->setFocusPolicy(Qt::NoFocus);
     m_viewport->setFrameShape(QFrame::StyledPanel);
 }
 

@@ -35,6 +35,7 @@
 #include "platform/ui/RecordsetGrid.h"
 #include "platform/ui/RecordsetTableModel.h"
 #include "platform/ui/StatusPanels.h"
+#include "platform/ui/ToolKeys.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -166,6 +167,7 @@ vuvIVU &frmUserList::session() const
 void frmUserList::buildControls()
 {
     barMain = new CommandBar(*this, bands());
+    barMain->setToolKeys(QStringLiteral("AddUser"), desktopKeys(QKeySequence::New));
     connect(barMain, &CommandBar::toolClicked, this, &frmUserList::barMain_ToolClick);
     connect(barMain, &CommandBar::comboChanged, this,
             [this](const QString &, const QString &, int index) { QuerySelect_Change(index); });
@@ -398,7 +400,7 @@ void frmUserList::SetFrmCalled(QWidget *caller, const QString &caption)
 {
     const bool picking = caller && !caption.trimmed().isEmpty();
     m_list.setCaller(picking ? caller : nullptr, caption);
-    barMain->tool(toolBand, "Add To")->setText(picking ? caption : QStringLiteral("Add To"));
+    barMain->setToolCaption(toolBand, "Add To", picking ? caption : QStringLiteral("Add To"));
     EnableCommands(m_list.hasRows());
 }
 

@@ -245,6 +245,7 @@ void frmUserMaintenance::buildControls()
     barMain = new CommandBar(*this, bands());
     connect(barMain, &CommandBar::toolClicked, this, &frmUserMaintenance::barMain_ToolClick);
     connect(barMain, &CommandBar::bandOpened, this, &frmUserMaintenance::barMain_BandOpen);
+    EditToolsFollowFocus(*barMain, QStringLiteral("bndEdit"));
 
     auto *centre = new QWidget(this);
     auto *layout = new QVBoxLayout(centre);
@@ -299,6 +300,8 @@ QWidget *frmUserMaintenance::buildGeneralPage()
     frame1 = new QScrollArea;
     frame1->setObjectName(QStringLiteral("frame1"));
     frame1->setWidgetResizable(true);
+    // Its fields take the focus; the panel itself shows no focus.
+    frame1->setFocusPolicy(Qt::NoFocus);
     frame1->setFrameShape(QFrame::NoFrame);
     auto *Picture1 = new QWidget;
     Picture1->setObjectName(QStringLiteral("Picture1"));
@@ -1129,7 +1132,10 @@ void frmUserMaintenance::command(const std::function<void()> &command)
 
 void frmUserMaintenance::keyPressEvent(QKeyEvent *event)
 {
-    if (!barMain->keyDown(*event))
+    // Escape closes the window as its close box does, saving the edits first.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier)
+        close();
+    else if (!barMain->keyDown(*event))
         QMainWindow::keyPressEvent(event);
 }
 

@@ -94,6 +94,9 @@ void frmWorkGroupMaintenance::buildControls()
         QAction *action = ActiveBar1->addAction(standardPicture(tool.icon), tool.name);
         action->setObjectName(tool.name);
         action->setShortcuts(tool.keys);
+        // The window has no menu to show the keys in: its buttons name them.
+        action->setIconText(QStringLiteral("%1 (%2)").arg(
+            tool.name, tool.keys.value(0).toString(QKeySequence::NativeText)));
         connect(action, &QAction::triggered, this, [this, name = tool.name] { runTool(name); });
     }
     showKeysInToolTips(*ActiveBar1);

@@ -4,6 +4,7 @@
 
 #include <QWidget>
 
+class QKeyEvent;
 class QLineEdit;
 class QListWidget;
 class QListWidgetItem;
@@ -31,6 +32,10 @@ public:
 
     /// The topic shown; 0 before any.
     int currentContext() const { return m_current; }
+
+protected:
+    /// Escape closes the window.
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void buildControls(const QString &title);

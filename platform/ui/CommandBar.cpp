@@ -1,5 +1,6 @@
 #include "platform/ui/CommandBar.h"
 
+#include "platform/ui/AccessKeys.h"
 #include "platform/ui/ToolKeys.h"
 
 #include <QComboBox>
@@ -56,19 +57,6 @@ int keyRank(BandKind kind)
         break;
     }
     return 2;
-}
-
-/// The letter that the single ampersand of `text` marks, in upper case; none for none.
-QChar mnemonicLetter(const QString &text)
-{
-    for (qsizetype i = 0; i + 1 < text.size(); ++i) {
-        if (text.at(i) != QLatin1Char('&'))
-            continue;
-        if (text.at(i + 1) != QLatin1Char('&'))
-            return text.at(i + 1).toUpper();
-        ++i; // "&&" shows an ampersand
-    }
-    return {};
 }
 
 } // namespace
@@ -139,20 +127,55 @@ void CommandBar::assignKeys(const QList<BandSpec> &bands)
     std::stable_sort(ranked.begin(), ranked.end(), [](const BandSpec &a, const BandSpec &b) {
         return keyRank(a.kind) < keyRank(b.kind);
     });
-    for (const CommonTool &common : commonTools()) {
-        bool claimed = false;
-        for (const BandSpec &spec : std::as_const(ranked)) {
-            for (QAction *action : m_bands.value(spec.name)->actions()) {
-                if (action->objectName().compare(common.name, Qt::CaseInsensitive) != 0 ||
-                    (spec.kind == BandKind::MenuBar && action->menu()))
-                    continue;
-                action->setShortcuts(common.keys);
-                // A band takes no focus, so a copy bound to its band only shows the key.
-                action->setShortcutContext(claimed ? Qt::WidgetShortcut : Qt::WindowShortcut);
-                claimed = true;
-            }
+    for (const BandSpec &spec : std::as_const(ranked))
+        m_ranked.append({spec.name, spec.kind});
+    QList<CommonTool> common = commonTools();
+    auto *box = qobject_cast<QWidgetAction *>(firstTool(QStringLiteral("Find Text")));
+    if (auto *edit = box ? qobject_cast<QLineEdit *>(box->defaultWidget()) : nullptr) {
+        // The find key leads to the find box, where Enter runs the bar's first "Find".
+        const auto find = std::find_if(common.begin(), common.end(), [](const CommonTool &tool) {
+            return tool.name == QLatin1String("Find");
+        });
+        box->setShortcuts(find->keys);
+        edit->setToolTip(QStringLiteral("%1 (%2)").arg(
+            edit->toolTip(), find->keys.value(0).toString(QKeySequence::NativeText)));
+        // "Find" finds the next record that holds the box's text.
+        find->keys = desktopKeys(QKeySequence::FindNext);
+        connect(edit, &QLineEdit::returnPressed, this, [this] {
+            QAction *find = firstTool(QStringLiteral("Find"));
+            if (find && find->isEnabled())
+                find->trigger();
+        });
+    }
+    for (const CommonTool &tool : std::as_const(common))
+        setToolKeys(tool.name, tool.keys);
+}
+
+void CommandBar::setToolKeys(const QString &name, const QList<QKeySequence> &keys)
+{
+    bool claimed = false;
+    for (const auto &[band, kind] : std::as_const(m_ranked)) {
+        for (QAction *action : m_bands.value(band)->actions()) {
+            if (action->objectName().compare(name, Qt::CaseInsensitive) != 0 ||
+                (kind == BandKind::MenuBar && action->menu()))
+                continue;
+            action->setShortcuts(keys);
+            // A band takes no focus, so a copy bound to its band only shows the key.
+            action->setShortcutContext(claimed ? Qt::WidgetShortcut : Qt::WindowShortcut);
+            claimed = true;
         }
     }
+}
+
+QAction *CommandBar::firstTool(const QString &name) const
+{
+    for (const auto &[band, kind] : m_ranked) {
+        for (QAction *action : m_bands.value(band)->actions()) {
+            if (action->objectName() == name)
+                return action;
+        }
+    }
+    return nullptr;
 }
 
 QWidget *CommandBar::band(const QString &band) const
@@ -235,28 +258,35 @@ QAction *CommandBar::makeTool(QWidget *band, const QString &bandName, const Tool
         if (auto *button = qobject_cast<QToolButton *>(toolBar->widgetForAction(action)))
             button->setPopupMode(QToolButton::InstantPopup);
     }
-    connect(action, &QAction::triggered, this,
-            [this, bandName, action] { emit toolClicked(bandName, action->objectName(), action); });
+    if (spec.kind == ToolKind::Text) {
+        // A text tool is not clicked: its key puts the focus into it, ready to be typed over.
+        auto *edit =
+            static_cast<QLineEdit *>(static_cast<QWidgetAction *>(action)->defaultWidget());
+        connect(action, &QAction::triggered, edit, [edit] {
+            edit->setFocus(Qt::ShortcutFocusReason);
+            edit->selectAll();
+        });
+    } else {
+        connect(action, &QAction::triggered, this, [this, bandName, action] {
+            emit toolClicked(bandName, action->objectName(), action);
+        });
+    }
     return action;
 }
 
-void CommandBar::setMenuCaption(const QString &band, const QString &name, const QString &caption)
+void CommandBar::setToolCaption(const QString &band, const QString &name, const QString &text)
 {
     QAction *action = tool(band, name);
+    if (qobject_cast<QToolBar *>(this->band(band))) {
+        action->setText(text);
+        return;
+    }
     QSet<QChar> taken;
     for (const QAction *other : this->band(band)->actions()) {
         if (other != action)
-            taken.insert(mnemonicLetter(other->text()));
+            taken.insert(accessKeyOf(other->text()));
     }
-    QString text = caption;
-    text.replace(QLatin1Char('&'), QStringLiteral("&&"));
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text.at(i).isLetterOrNumber() && !taken.contains(text.at(i).toUpper())) {
-            text.insert(i, QLatin1Char('&'));
-            break;
-        }
-    }
-    action->setText(text);
+    action->setText(withAccessKey(text, taken));
 }
 
 QAction *CommandBar::addTool(const QString &band, const ToolSpec &tool, int id)

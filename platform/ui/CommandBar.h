@@ -2,11 +2,13 @@
 
 #include <QCursor>
 #include <QHash>
+#include <QKeySequence>
 #include <QList>
 #include <QObject>
 #include <QPoint>
 #include <QString>
 #include <QStringList>
+#include <utility>
 
 class QAction;
 class QComboBox;
@@ -102,12 +104,14 @@ struct BandSpec
 ///
 /// Run-time tools are added with an id and removed with the rest of their band. Combo tools
 /// hold a list and a selected index; text tools a text. Every click on a tool, in any band,
-/// comes as one toolClicked signal.
+/// comes as one toolClicked signal; a text tool is not clicked, its key gives it the focus.
 ///
 /// The tools that mean the same in every window get their key from the bar: "Find" the
-/// desktop's find key, "Help" its help key (a menu of the menu bar named so keeps only its
-/// letter), "Previous" and "Next" its back and forward keys; "Query" Ctrl+Shift+F, "Add To"
-/// Ctrl+D and "Acknowledge" Ctrl+Return, as the desktop has none for them. Where the name
+/// desktop's find key (where the bar has a text tool "Find Text", the find key puts the focus
+/// into that box instead, its text selected, Enter there runs "Find", and "Find" gets the
+/// desktop's key for finding the next), "Help" its help key (a menu of the menu bar named so keeps
+/// only its letter), "Previous" and "Next" its back and forward keys; "Query" Ctrl+Shift+F, "Add
+/// To" Ctrl+D and "Acknowledge" Ctrl+Return, as the desktop has none for them. Where the name
 /// stands in several bands, the copy in a tool bar (else in the menu bar, else the first)
 /// runs the key in the whole window and the others show it in their menus: Qt runs neither of
 /// two tools that claim one key. The tool bars' buttons show their tool's key in their tips.
@@ -132,10 +136,11 @@ public:
     /// The tools of a band in order (separators left out).
     QList<QAction *> tools(const QString &band) const;
 
-    /// Sets the caption of the tool `name` of the menu bar `band` to `caption` as it reads (an
-    /// ampersand shows as one), its first letter that no other menu of the bar uses marked as
-    /// its letter, so that Alt and the letter open it.
-    void setMenuCaption(const QString &band, const QString &name, const QString &caption);
+    /// Sets the caption of the tool `name` of `band` to `text` (where "&&" shows an ampersand).
+    /// In a menu or the menu bar, a caption without a letter of its own gets one that no other
+    /// entry of the band uses (withAccessKey): a caption read from the database is reached
+    /// from the keyboard like the others.
+    void setToolCaption(const QString &band, const QString &name, const QString &text);
 
     /// Adds a tool at the end of `band` at run time, with the identifier `id`.
     QAction *addTool(const QString &band, const ToolSpec &tool, int id);
@@ -165,6 +170,11 @@ public:
     /// bandOpened comes before it shows.
     void popup(const QString &band, const QPoint &position = QCursor::pos());
 
+    /// Gives the tool `name` the keys `keys`, as the bar gives the tools that mean the same in
+    /// every window theirs: its first copy in a tool bar (else in the menu bar, else the first)
+    /// runs them in the whole window, the other copies show them.
+    void setToolKeys(const QString &name, const QList<QKeySequence> &keys);
+
     /// Hands a key press of the window to the bar: triggers the enabled, visible tool whose
     /// shortcut it is. True when a tool took it.
     bool keyDown(const QKeyEvent &event);
@@ -186,8 +196,14 @@ private:
     QAction *makeTool(QWidget *band, const QString &bandName, const ToolSpec &spec);
     void focusFirstControl();
     void assignKeys(const QList<BandSpec> &bands);
+    /// The first tool named `name`, in the order in which the bands' copies hold keys; none
+    /// for none.
+    QAction *firstTool(const QString &name) const;
     template <typename Widget> Widget *toolWidget(const QString &band, const QString &name) const;
 
     QMainWindow &m_window;
     QHash<QString, QWidget *> m_bands;
+    /// The bands in the order in which their copies of a tool hold its keys: tool bars, the
+    /// menu bar, the popups.
+    QList<std::pair<QString, BandKind>> m_ranked;
 };

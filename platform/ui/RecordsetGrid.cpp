@@ -121,6 +121,12 @@ void RecordsetGrid::keyPressEvent(QKeyEvent *event)
         selectCurrentColumn(modifiers & Qt::ShiftModifier);
         return;
     }
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && !modifiers && currentIndex().isValid() &&
+        !(currentIndex().flags() & Qt::ItemIsEditable)) {
+        emit doubleClicked(currentIndex());
+        return;
+    }
     QTableView::keyPressEvent(event);
 }
 

@@ -16,7 +16,8 @@ class RecordsetTableModel;
 /// column, in display order, as far as that space goes; no column narrows.
 /// Tab leaves the grid for the window's next control, as in any other control. From the
 /// keyboard, Ctrl+Space selects the current cell's column (as a click on its heading does) and
-/// Ctrl+Shift+Space adds it to the columns already selected.
+/// Ctrl+Shift+Space adds it to the columns already selected. Enter on a cell that cannot be
+/// edited answers as a double click on it does (doubleClicked).
 class RecordsetGrid : public QTableView
 {
     Q_OBJECT

@@ -1,5 +1,6 @@
 #include "platform/ui/TreeViewAdapter.h"
 
+#include <QFocusEvent>
 #include <QKeyEvent>
 
 TreeViewAdapter::TreeViewAdapter(QWidget *parent) : KeyedTreeWidget(parent)
@@ -17,4 +18,11 @@ void TreeViewAdapter::keyPressEvent(QKeyEvent *event)
         return;
     }
     KeyedTreeWidget::keyPressEvent(event);
+}
+
+void TreeViewAdapter::focusInEvent(QFocusEvent *event)
+{
+    KeyedTreeWidget::focusInEvent(event); // makes the first node current when none is
+    if (event->reason() != Qt::MouseFocusReason && currentItem() && selectedItems().isEmpty())
+        currentItem()->setSelected(true);
 }

@@ -1,7 +1,8 @@
 // Every window of the window gallery, opened on a copy of the demonstration database and closed
 // again: each entry of its menus and each tool of its tool bars can be reached from the
-// keyboard, each button takes the focus and no key is claimed twice; and the tools' keys run
-// them.
+// keyboard, each button takes the focus, no key is claimed twice and no text shows an access
+// key's ampersand; Tab alone goes through every control that takes the focus, and each shows
+// that it has it; and the tools' keys run them.
 
 #include "app/common/Program.h"
 #include "app/program/frmPersonal.h"
@@ -16,18 +17,24 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFile>
+#include <QImage>
 #include <QKeySequence>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMap>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPixmap>
 #include <QPointer>
+#include <QRadioButton>
+#include <QRegularExpression>
 #include <QSet>
 #include <QShortcut>
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QToolBar>
 #include <QToolButton>
+#include <QWindow>
 #include <QtTest/QTest>
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -66,6 +73,19 @@ bool partOfAControl(const QAbstractButton &button)
             return true;
     }
     return false;
+}
+
+/// True for an option button that Tab passes by because Tab reaches an option beside it, from
+/// which the arrow keys reach it (Qt keeps Tab for the option that last had the focus).
+bool besideAnOptionTabReaches(const QAbstractButton &button)
+{
+    if (!qobject_cast<const QRadioButton *>(&button) || !button.autoExclusive())
+        return false;
+    const auto options =
+        button.parentWidget()->findChildren<QRadioButton *>(Qt::FindDirectChildrenOnly);
+    return std::any_of(options.begin(), options.end(), [](const QRadioButton *option) {
+        return option->focusPolicy() & Qt::TabFocus;
+    });
 }
 
 /// What is wrong with the keyboard access of `window`, one line a fault.
@@ -133,15 +153,135 @@ QStringList keyboardFaults(QWidget &window)
             faults << "the key " + claim.key().toString() + " is claimed " +
                           QString::number(claim.value()) + " times";
     }
+    // A text without a control of its own shows its ampersands as they are: one before a
+    // letter, or a doubled one, was meant as an access key or as one ampersand.
+    static const QRegularExpression marked(QStringLiteral("&[&\\w]"));
+    for (const QLabel *label : window.findChildren<QLabel *>()) {
+        const bool plainText =
+            label->textFormat() == Qt::PlainText ||
+            (label->textFormat() == Qt::AutoText && !Qt::mightBeRichText(label->text()));
+        if (label->isVisibleTo(&window) && !label->buddy() && plainText &&
+            label->text().contains(marked))
+            faults << "text \"" + label->text() + "\" shows an ampersand";
+    }
     // Every other button is reached with Tab, but for the arrow buttons of a control that
     // takes the keys itself (a date box's calendar button beside its text).
     for (QAbstractButton *button : window.findChildren<QAbstractButton *>()) {
         if (!button->isVisibleTo(&window) || qobject_cast<QToolBar *>(button->parentWidget()) ||
             qobject_cast<QTabBar *>(button->parentWidget()) || partOfAControl(*button))
             continue;
-        if (!(button->focusPolicy() & Qt::TabFocus) && button->shortcut().isEmpty())
+        if (!(button->focusPolicy() & Qt::TabFocus) && button->shortcut().isEmpty() &&
+            !besideAnOptionTabReaches(*button))
             faults << "button \"" + plain(button->text()) + "\" (" + button->objectName() +
                           ") takes no focus";
+    }
+    return faults;
+}
+
+/// The name of a control in a fault: its objectName, else its class and text.
+QString nameOf(const QWidget *control)
+{
+    if (!control)
+        return QStringLiteral("nothing");
+    if (!control->objectName().isEmpty())
+        return control->objectName();
+    QString name = QString::fromLatin1(control->metaObject()->className());
+    if (const auto *button = qobject_cast<const QAbstractButton *>(control))
+        name += " \"" + plain(button->text()) + "\"";
+    return name;
+}
+
+/// The control that shows that `focus` has the focus: `focus`, or the control whose focus
+/// proxy it is (an editable list box for its text).
+QWidget *controlOf(QWidget *focus)
+{
+    QWidget *control = focus;
+    for (QWidget *parent = control->parentWidget(); parent && !parent->isWindow();
+         parent = parent->parentWidget()) {
+        QWidget *proxy = parent->focusProxy();
+        while (proxy && proxy != focus)
+            proxy = proxy->focusProxy();
+        if (!proxy)
+            break;
+        control = parent;
+    }
+    return control;
+}
+
+/// The controls of `window` that Tab should reach: shown, enabled, taking the focus by Tab.
+QList<QWidget *> tabControls(QWidget &window)
+{
+    QList<QWidget *> controls;
+    for (QWidget *widget : window.findChildren<QWidget *>()) {
+        if (widget->window() == &window && widget->isVisible() && widget->isEnabled() &&
+            (widget->focusPolicy() & Qt::TabFocus) && !widget->focusProxy())
+            controls << widget;
+    }
+    return controls;
+}
+
+QWidget *pressTab(QWindow *keys)
+{
+    QTest::keyClick(keys, Qt::Key_Tab);
+    return QApplication::focusWidget();
+}
+
+/// What is wrong with going through the active window `window` by Tab alone, one line a
+/// fault: a control that takes the focus but that Tab never reaches, a control that Tab
+/// does not leave, and a stop that looks the same with and without the focus.
+QStringList tabFaults(QWidget &window)
+{
+    QStringList faults;
+    QWindow *keys = window.windowHandle();
+    if (tabControls(window).isEmpty())
+        return {}; // a window of texts, closed with Escape or Enter
+    QWidget *start = QApplication::focusWidget();
+    if (!start || start->window() != &window)
+        start = pressTab(keys);
+    if (!start || start->window() != &window)
+        return {"Tab reaches no control"};
+    QList<QWidget *> stops{start};
+    bool round = false;
+    for (;;) {
+        // Tab may first go through the parts of a control (the links of a text).
+        QWidget *focus = pressTab(keys);
+        for (int part = 0; focus == stops.last() && part < 100; ++part)
+            focus = pressTab(keys);
+        if (focus == start) {
+            round = true;
+            break;
+        }
+        if (focus == stops.last()) {
+            faults << "Tab does not leave " + nameOf(focus);
+            break;
+        }
+        if (!focus || stops.contains(focus)) {
+            faults << "Tab goes round without coming back to " + nameOf(start);
+            break;
+        }
+        stops << focus;
+    }
+    for (QWidget *control : tabControls(window)) {
+        if (!stops.contains(control))
+            faults << nameOf(control) + " takes the focus but Tab does not reach it";
+    }
+    // Once more round, each stop seen before and after Tab brings the focus to it (a lone
+    // stop seen without the focus first).
+    if (stops.size() == 1)
+        start->clearFocus();
+    else
+        start->setFocus(Qt::TabFocusReason);
+    for (qsizetype i = 1; i < stops.size() + (round ? 1 : 0); ++i) {
+        QWidget *stop = stops.at(i % stops.size());
+        QWidget *control = controlOf(stop);
+        const QImage before = control->grab().toImage();
+        QWidget *focus = pressTab(keys);
+        for (int part = 0; focus != stop && focus == stops.at(i - 1) && part < 100; ++part)
+            focus = pressTab(keys);
+        if (focus != stop)
+            break;
+        if (control->grab().toImage() == before)
+            faults << nameOf(control) + " shows no mark when it has the focus";
     }
     return faults;
 }
@@ -185,6 +325,19 @@ TEST_F(GalleryWindows, EveryWindowOpensClosesAndIsReachedByKeyboard)
         EXPECT_EQ(keyboardFaults(*window), QStringList());
         close(window);
         ASSERT_FALSE(t.program().exiting) << "closing it ended the program";
+    }
+}
+
+TEST_F(GalleryWindows, TabGoesThroughEveryWindowShowingWhereItIs)
+{
+    for (const GalleryWindow &entry : galleryWindows()) {
+        SCOPED_TRACE(entry.name);
+        QPointer<QWidget> window = entry.make(t.program());
+        window->show();
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+        EXPECT_EQ(tabFaults(*window), QStringList());
+        close(window);
     }
 }
 

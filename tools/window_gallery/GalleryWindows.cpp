@@ -220,6 +220,17 @@ QWidget *documentWindow(Program &program, const QString &number, int tab)
     return w;
 }
 
+/// The revision window on the first revision with an approval list, showing its tab `tab`.
+QWidget *revisionWindow(Program &program, int tab)
+{
+    auto *w = new frmRevision(program);
+    const auto routed =
+        program.oZAD->GetRecordset("SELECT RevID FROM ApprovalRouting ORDER BY RevID");
+    w->SetupRevForm(routed->RecordCount() > 0 ? routed->value("RevID").toInt() : 1);
+    w->findChild<QTabWidget *>("SSTab1")->setCurrentIndex(tab);
+    return w;
+}
+
 /// The user window on the user who holds the most hard copies, showing its tab `tab`.
 QWidget *userWindow(Program &program, int tab)
 {
@@ -401,15 +412,8 @@ const QList<GalleryWindow> gallery = {
      [](Program &program) { return documentWindow(program, "QM-001", 4); }},
     {"frmDocument-Uncontrolled",
      [](Program &program) { return documentWindow(program, "F-203", 1); }},
-    {"frmRevision",
-     [](Program &program) {
-         auto *w = new frmRevision(program);
-         // A revision with an approval list.
-         const auto routed =
-             program.oZAD->GetRecordset("SELECT RevID FROM ApprovalRouting ORDER BY RevID");
-         w->SetupRevForm(routed->RecordCount() > 0 ? routed->value("RevID").toInt() : 1);
-         return w;
-     }},
+    {"frmRevision", [](Program &program) { return revisionWindow(program, 0); }},
+    {"frmRevision-Approval", [](Program &program) { return revisionWindow(program, 1); }},
     {"frmUserMaintenance", [](Program &program) { return userWindow(program, 0); }},
     {"frmUserMaintenance-Copies", [](Program &program) { return userWindow(program, 1); }},
     {"frmUserMaintenance-Owns", [](Program &program) { return userWindow(program, 3); }},

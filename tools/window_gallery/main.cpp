@@ -8,6 +8,7 @@
 #include "app/program/DesktopServices.h"
 #include "dataserver/vuvIVU.h"
 #include "platform/data/Connection.h"
+#include "platform/ui/FocusMarks.h"
 #include "platform/ui/ReadableColours.h"
 #include "tools/window_gallery/GalleryWindows.h"
 
@@ -40,6 +41,7 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication::setStyle("Fusion");
     QApplication app(argc, argv);
+    useFocusMarks();
     useReadablePalette();
     QApplication::setFont(QFont("DejaVu Sans", 9));
     const QStringList args = QApplication::arguments();

@@ -122,7 +122,7 @@ TEST_F(DocumentWindow, AControlledDocumentShowsItsFieldsCaptionsListsAndPictures
     const QString department = session().Document()->DataServer()->Config()->Label("DocUser1");
     EXPECT_EQ(child<QLabel>(window, "Label_5")->text(), department);
     EXPECT_EQ(child<QTabWidget>(window, "SSTab1")->tabText(1), "Revisions");
-    EXPECT_EQ(tool(window, "bndRev", "Edit Revision Data")->text(), "View Revision && Approval");
+    EXPECT_EQ(tool(window, "bndRev", "Edit Revision Data")->text(), "View Revision && &Approval");
     EXPECT_FALSE(child<QLabel>(window, "Label1_0")->isVisibleTo(window));
 
     showTab(window, 1);

@@ -492,9 +492,10 @@ TEST_F(MasterList, TheToolsAreCaptionedFromTheLabels)
     execute("UPDATE RevisionConfig SET RevisionLevel = 'Issue'");
     login();
     QWidget *list = open();
-    EXPECT_EQ(tool(list, "bndTools", "Delete")->text(), "Delete Record");
-    EXPECT_EQ(tool(list, "bndPopup", "Open Document")->text(), "Open Record");
-    EXPECT_EQ(tool(list, "bndView", "Manual List")->text(), "Binder List");
+    // Each with a letter of its own in its menu.
+    EXPECT_EQ(tool(list, "bndTools", "Delete")->text(), "&Delete Record");
+    EXPECT_EQ(tool(list, "bndPopup", "Open Document")->text(), "Open &Record");
+    EXPECT_EQ(tool(list, "bndView", "Manual List")->text(), "Binder &List");
     const RecordsetTableModel &model = *grid(list)->recordsetModel();
     EXPECT_EQ(model.headerData(1, Qt::Horizontal).toString(), "Name");
     EXPECT_EQ(model.headerData(2, Qt::Horizontal).toString(), "Issue");

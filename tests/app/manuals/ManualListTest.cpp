@@ -150,8 +150,8 @@ TEST_F(ManualList, TheGridShowsTheManualFieldsUnderTheirLabels)
     login();
     frmManualList *list = open();
     EXPECT_EQ(list->windowTitle(), "Tessivo - Binder List");
-    EXPECT_EQ(tool(list, "bndTools", "Delete")->text(), "Delete Binder");
-    EXPECT_EQ(tool(list, "bndView", "Tree View")->text(), "Binder Contents");
+    EXPECT_EQ(tool(list, "bndTools", "Delete")->text(), "&Delete Binder");
+    EXPECT_EQ(tool(list, "bndView", "Tree View")->text(), "Binder &Contents");
     // Switching views back and forth takes the key columns out once.
     for (const char *view : {"List View", "Tree View", "List View"})
         tool(list, "bndView", view)->trigger();

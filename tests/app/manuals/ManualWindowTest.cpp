@@ -134,8 +134,8 @@ TEST_F(ManualWindow, ShowsTheManualWithItsCaptionsAndFillsEachListOnceWhenShown)
     EXPECT_EQ(child<QComboBox>(window, "cmbManUser1")->currentText(), "Quality");
     EXPECT_EQ(child<QLabel>(window, "label_5")->text(), "Department");
     EXPECT_EQ(child<QLabel>(window, "label_4")->text(), "Notes");
-    EXPECT_EQ(tool(window, "bndTools", "Documents")->text(), "Contents");
-    EXPECT_EQ(tool(window, "bndPopupDocs", "Remove Document")->text(), "Remove Document");
+    EXPECT_EQ(tool(window, "bndTools", "Documents")->text(), "&Contents");
+    EXPECT_EQ(tool(window, "bndPopupDocs", "Remove Document")->text(), "&Remove Document");
 
     ListViewAdapter *contents = list(window, "ListViewDocs");
     EXPECT_EQ(contents->topLevelItemCount(), 0); // not before its tab is shown

@@ -125,4 +125,18 @@ TEST_F(Help, SearchFindsTheTopicsHoldingEveryWord)
     EXPECT_EQ(window->currentContext(), 0);
 }
 
+TEST_F(Help, EscapeClosesTheWindowWhereverTheFocusIs)
+{
+    for (const char *focus : {"listContents", "browser"}) {
+        SCOPED_TRACE(focus);
+        help.showContext(24, nullptr);
+        HelpWindow *window = help.window();
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+        window->findChild<QWidget *>(focus)->setFocus();
+        QTest::keyClick(window->windowHandle(), Qt::Key_Escape);
+        EXPECT_FALSE(window->isVisible());
+    }
+}
+
 } // namespace

@@ -168,19 +168,29 @@ TEST_F(CommandBars, KeysReachTheToolWithThatShortcut)
     EXPECT_EQ(clicks, QStringList({"bndAddTo/DocList/0"}));
 }
 
-TEST_F(CommandBars, AMenuCaptionGetsTheFirstLetterNoOtherMenuUses)
+TEST_F(CommandBars, AMenuCaptionGetsALetterNoOtherEntryUsesItsLastWordsFirst)
 {
     const struct
     {
-        QString caption;
+        const char *band;
         QString text;
+        QString shown;
     } cases[] = {
-        {"Revision", "&Revision"}, {"View", "&View"}, {"Folders", "F&olders"},
-        {"Q&A", "&Q&&A"},          {"F-F", "F-F"}, // no letter is free
+        {"MnuBand1", "Revision", "&Revision"},
+        {"MnuBand1", "View", "&View"},
+        {"MnuBand1", "Folders", "F&olders"}, // F is the File menu's
+        {"MnuBand1", "Change Request", "Change &Request"},
+        {"MnuBand1", "Document File", "&Document File"},
+        {"MnuBand1", "Q&&A", "Q&&&A"},
+        {"MnuBand1", "Pre&view", "Pre&view"}, // a letter of its own stays
+        {"MnuBand1", "F-F", "F-F"},           // no letter is free
+        {"bndView", "Document List", "Document &List"},
+        {"Band2", "View List", "View List"}, // a tool bar shows no letters
     };
     for (const auto &test : cases) {
-        bar.setMenuCaption("MnuBand1", "View", test.caption);
-        EXPECT_EQ(bar.tool("MnuBand1", "View")->text(), test.text) << test.caption.toStdString();
+        SCOPED_TRACE(test.text.toStdString());
+        bar.setToolCaption(test.band, "View", test.text);
+        EXPECT_EQ(bar.tool(test.band, "View")->text(), test.shown);
     }
 }
 

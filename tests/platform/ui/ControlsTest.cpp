@@ -1,23 +1,31 @@
-#include "platform/ui/ContextMenuKey.h"
 #include "platform/ui/FittingLabel.h"
 #include "platform/ui/FormRows.h"
+#include "platform/ui/KeyboardRules.h"
 #include "platform/ui/ListViewAdapter.h"
+#include "platform/ui/MessageService.h"
 #include "platform/ui/NullableDateEdit.h"
 #include "platform/ui/StatusPanels.h"
 #include "platform/ui/TreeViewAdapter.h"
 
 #include <QApplication>
 #include <QCalendarWidget>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPixmap>
 #include <QSignalSpy>
 #include <QStyle>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTest>
 #include <QToolTip>
+#include <QVBoxLayout>
+#include <QWindow>
 #include <algorithm>
 #include <gtest/gtest.h>
 
@@ -28,6 +36,23 @@ QIcon square(Qt::GlobalColor color)
     QPixmap pixmap(16, 16);
     pixmap.fill(color);
     return QIcon(pixmap);
+}
+
+/// Counts beeps; shows no message.
+class Beeps : public MessageService
+{
+public:
+    MsgAnswer show(const Message &, QWidget *) override { return MsgAnswer::Cancel; }
+    void beep() override { ++count; }
+    int count = 0;
+};
+
+/// Shows `window` as the active window, so that keys sent to its window reach its focus.
+void activate(QWidget &window)
+{
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
 }
 
 } // namespace
@@ -112,9 +137,10 @@ TEST(TreeViewAdapter, EnterOnANodeAnswersAsADoubleClick)
     EXPECT_EQ(opened.at(0).at(0).value<QTreeWidgetItem *>(), manual);
 }
 
-TEST(ContextMenuKey, ShiftF10OpensTheFocusedControlsContextMenu)
+TEST(KeyboardRules, ShiftF10OpensTheFocusedControlsContextMenu)
 {
-    installContextMenuKey(*qApp);
+    Beeps beeps;
+    KeyboardRules rules(*qApp, beeps);
     QWidget window;
     auto *field = new QLineEdit(&window);
     field->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -126,6 +152,84 @@ TEST(ContextMenuKey, ShiftF10OpensTheFocusedControlsContextMenu)
     EXPECT_EQ(asked.count(), 1);
     QTest::keyClick(field, Qt::Key_F10); // F10 alone is no menu key
     EXPECT_EQ(asked.count(), 1);
+}
+
+TEST(KeyboardRules, AnAltLetterThatNothingTakesChangesNoText)
+{
+    Beeps beeps;
+    KeyboardRules rules(*qApp, beeps);
+    QWidget window;
+    auto *layout = new FormRows(&window);
+    auto *menuBar = new QMenuBar(&window);
+    QMenu *file = menuBar->addMenu("&File");
+    QSignalSpy fileOpened(file, &QMenu::aboutToShow);
+    layout->setMenuBar(menuBar);
+    auto *name = new QLineEdit("Anna");
+    auto *title = new QLineEdit;
+    auto *group = new QComboBox;
+    group->addItems({"Engineers", "Readers"});
+    layout->addRow("Label1", "Name", name);
+    layout->addRow("Label2", "&Title", title);
+    layout->addRow("Label3", "Group", group);
+    layout->finish();
+    activate(window);
+    QWindow *keys = window.windowHandle();
+
+    name->setFocus();
+    for (Qt::Key letter : {Qt::Key_R, Qt::Key_Q, Qt::Key_2})
+        QTest::keyClick(keys, letter, Qt::AltModifier);
+    QTest::keyClick(keys, Qt::Key_R, Qt::AltModifier | Qt::ShiftModifier);
+    EXPECT_EQ(name->text(), "Anna");
+    EXPECT_EQ(beeps.count, 4);
+    group->setFocus(); // a list box would take the letter as the start of an item
+    QTest::keyClick(keys, Qt::Key_R, Qt::AltModifier);
+    EXPECT_EQ(group->currentText(), "Engineers");
+
+    // What an access key or a menu takes still works, and so does typing.
+    QTest::keyClick(keys, Qt::Key_T, Qt::AltModifier);
+    EXPECT_EQ(QApplication::focusWidget(), title);
+    QTest::keyClicks(title, "Dr");
+    EXPECT_EQ(title->text(), "Dr");
+    QTest::keyClick(keys, Qt::Key_F, Qt::AltModifier);
+    EXPECT_EQ(fileOpened.count(), 1);
+    EXPECT_EQ(beeps.count, 5);
+    file->close();
+}
+
+TEST(KeyboardRules, CtrlTabShowsTheNextEnabledTabFromAnyField)
+{
+    Beeps beeps;
+    KeyboardRules rules(*qApp, beeps);
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    auto *outside = new QLineEdit;
+    auto *tabs = new QTabWidget;
+    QList<QLineEdit *> fields;
+    for (const char *caption : {"General", "Revisions", "Manuals"}) {
+        fields << new QLineEdit;
+        tabs->addTab(fields.last(), caption);
+    }
+    tabs->setTabEnabled(1, false);
+    layout->addWidget(outside);
+    layout->addWidget(tabs);
+    activate(window);
+    QWindow *keys = window.windowHandle();
+
+    outside->setFocus();
+    QTest::keyClick(keys, Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(tabs->currentIndex(), 2); // the disabled tab is passed over
+    EXPECT_EQ(QApplication::focusWidget(), outside);
+    QTest::keyClick(keys, Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(tabs->currentIndex(), 0);
+    QTest::keyClick(keys, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(tabs->currentIndex(), 2);
+
+    // From a field of a page that goes out of sight, to the tabs.
+    fields[2]->setFocus();
+    QTest::keyClick(keys, Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(tabs->currentIndex(), 0);
+    EXPECT_EQ(QApplication::focusWidget(), tabs->tabBar());
+    EXPECT_EQ(beeps.count, 0);
 }
 
 TEST(TreeViewAdapter, ItemsOfTheWidgetAndPlainItemsTakeChangesAlike)

@@ -1,6 +1,7 @@
 // The main of the window tests: an offscreen application with a fixed style, font and
 // locale and the program's colours, so that windows lay out the same on every machine, and
 // test-mode standard paths, so that no test touches the user's own settings or files.
+#include "platform/ui/FocusMarks.h"
 #include "platform/ui/ReadableColours.h"
 
 #include <QApplication>
@@ -19,6 +20,7 @@ int main(int argc, char **argv)
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     QApplication::setStyle("Fusion");
     QApplication app(argc, argv);
+    useFocusMarks();
     useReadablePalette();
     QApplication::setFont(QFont("DejaVu Sans", 9));
     QApplication::setOrganizationName("Tessivo");

@@ -4,11 +4,13 @@
 #include "app/reports/StandardReportWindows.h"
 #include "platform/files/DesktopShellOpener.h"
 #include "platform/files/DesktopTrash.h"
+#include "platform/ui/KeyboardRules.h"
 #include "tests/support/ui/RecordingServices.h"
 #include "tests/support/ui/ScriptedDialogs.h"
 #include "tests/support/ui/ScriptedFileDialogs.h"
 #include "tests/support/ui/ScriptedMessages.h"
 
+#include <QApplication>
 #include <QList>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -18,7 +20,9 @@
 /// and mail, the real checks of what may be opened with nothing handed to the desktop (the
 /// addresses are recorded in `launched`), the trash of the test-mode user folders, the
 /// program's report windows on the scripted services (the print dialog is the scripted
-/// dialog "PrintDialog"), and a settings file of its own in a temporary folder.
+/// dialog "PrintDialog"), a settings file of its own in a temporary folder, and the keys that
+/// act alike in every window, as the program has them (KeyboardRules, beeping through
+/// `messages`).
 class TestProgram
 {
 public:
@@ -45,6 +49,7 @@ public:
     bool desktopOpens = true;
     DesktopShellOpener shell;
     StandardReportWindows reports;
+    KeyboardRules keys{*qApp, messages};
 
 private:
     QTemporaryDir m_dir;

@@ -1,0 +1,115 @@
+#include "platform/ui/KeyboardRules.h"
+
+#include "platform/ui/MessageService.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QWindow>
+
+namespace {
+
+bool isContextMenuKey(const QKeyEvent &key)
+{
+    return key.key() == Qt::Key_F10 && key.modifiers() == Qt::ShiftModifier;
+}
+
+/// An Alt+character that reaches a control: the shortcut map, which runs the menus' and the
+/// access keys' letters, had none for it. Ctrl+Alt is left alone: some keyboards type
+/// characters with it.
+bool isStrayAltKey(const QKeyEvent &key)
+{
+    const Qt::KeyboardModifiers held = key.modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier);
+    return held == Qt::AltModifier && !key.text().isEmpty() && key.text().at(0).isPrint();
+}
+
+/// +1 for Ctrl+Tab, -1 for Ctrl+Shift+Tab, 0 for any other key.
+int tabStep(const QKeyEvent &key)
+{
+    if (!(key.modifiers() & Qt::ControlModifier) || (key.modifiers() & Qt::AltModifier))
+        return 0;
+    if (key.key() == Qt::Key_Backtab ||
+        (key.key() == Qt::Key_Tab && (key.modifiers() & Qt::ShiftModifier)))
+        return -1;
+    return key.key() == Qt::Key_Tab ? 1 : 0;
+}
+
+/// The tab control that holds `focus`, or else the one tab control shown in its window.
+QTabWidget *tabControlOf(QWidget &focus)
+{
+    for (QWidget *widget = &focus; widget && !widget->isWindow(); widget = widget->parentWidget()) {
+        if (auto *tabs = qobject_cast<QTabWidget *>(widget))
+            return tabs;
+    }
+    QWidget *window = focus.window();
+    QTabWidget *shown = nullptr;
+    for (QTabWidget *tabs : window->findChildren<QTabWidget *>()) {
+        if (tabs->window() != window || !tabs->isVisible())
+            continue;
+        if (shown)
+            return nullptr; // which one is meant is not clear
+        shown = tabs;
+    }
+    return shown;
+}
+
+/// Shows the next enabled tab of `tabs` in the direction of `step`; false when there is none.
+bool stepTab(QTabWidget &tabs, int step)
+{
+    const int count = tabs.count();
+    for (int i = 1; i < count; ++i) {
+        const int index = ((tabs.currentIndex() + step * i) % count + count) % count;
+        if (tabs.isTabEnabled(index) && tabs.isTabVisible(index)) {
+            tabs.setCurrentIndex(index);
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+KeyboardRules::KeyboardRules(QApplication &application, MessageService &messages)
+    : m_messages(messages)
+{
+    application.installEventFilter(this);
+}
+
+bool KeyboardRules::eventFilter(QObject *receiver, QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    // A key comes to the window first and then to its control: the control decides.
+    auto *widget = qobject_cast<QWidget *>(receiver);
+    if (!widget)
+        return false;
+    const auto &key = *static_cast<QKeyEvent *>(event);
+
+    if (isContextMenuKey(key)) {
+        QWindow *window = widget->window()->windowHandle();
+        if (!window)
+            return false;
+        QContextMenuEvent menu(QContextMenuEvent::Keyboard, QPoint(), QPoint(), Qt::NoModifier);
+        QCoreApplication::sendEvent(window, &menu);
+        return true;
+    }
+    // An open menu takes Alt and a letter as its entry's letter.
+    if (isStrayAltKey(key) && !qobject_cast<QMenu *>(widget) && !qobject_cast<QMenuBar *>(widget)) {
+        m_messages.beep();
+        return true;
+    }
+    if (const int step = tabStep(key)) {
+        QTabWidget *tabs = tabControlOf(*widget);
+        if (!tabs)
+            return false;
+        const bool onPage = tabs->isAncestorOf(widget) && widget != tabs->tabBar();
+        if (stepTab(*tabs, step) && onPage)
+            tabs->tabBar()->setFocus(Qt::TabFocusReason);
+        return true;
+    }
+    return false;
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QObject>
+
+class MessageService;
+class QApplication;
+
+/// The keys that act alike in every window of the application, whatever control has the
+/// focus. While the object lives:
+///
+/// - Shift+F10 opens the context menu of the control that has the focus, as the Menu key does:
+///   the window gets the same keyboard context-menu event, which it hands to that control.
+/// - An Alt+letter (or digit, or sign) that no menu and no access key took changes no text:
+///   the focused field does not take it as typed, and `messages` beeps. A user who looks for
+///   a menu that the window does not have must not change the record.
+/// - Ctrl+Tab and Ctrl+Shift+Tab show the next and the previous enabled tab of the tab control
+///   that holds the focus, or else of the window's one tab control shown, also from a field
+///   outside it. A focus left on a page that is no longer shown goes to the tab bar.
+class KeyboardRules : public QObject
+{
+    Q_OBJECT
+public:
+    /// Watches the keys of `application` until the object is deleted.
+    KeyboardRules(QApplication &application, MessageService &messages);
+
+protected:
+    bool eventFilter(QObject *receiver, QEvent *event) override;
+
+private:
+    MessageService &m_messages;
+};

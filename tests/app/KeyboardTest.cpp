@@ -1,0 +1,430 @@
+// The program used by keyboard alone, on copies of the demonstration database: keys go to the
+// windows as a person presses them, through the program's shortcuts and its keyboard rules to
+// whatever control has the focus.
+
+#include "tests/support/ui/Keyboard.h"
+#include "app/common/Openers.h"
+#include "app/common/Program.h"
+#include "app/common/WindowRegistry.h"
+#include "app/documents/frmDocument.h"
+#include "app/program/frmPersonal.h"
+#include "app/users/frmWorkGroupMaintenance.h"
+#include "dataserver/vuvIVU.h"
+#include "dataserver/vuvIVUManual.h"
+#include "dataserver/vuvIvuDocument.h"
+#include "dataserver/vuvIvuUser.h"
+#include "platform/data/Recordset.h"
+#include "platform/data/Value.h"
+#include "platform/ui/CommandBar.h"
+#include "platform/ui/ListViewAdapter.h"
+#include "platform/ui/RecordsetGrid.h"
+#include "platform/ui/TreeViewAdapter.h"
+#include "tests/support/QtPrinters.h"
+#include "tests/support/ui/DemoWindowTest.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QTest>
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace {
+
+class Keyboard : public DemoWindowTest
+{
+protected:
+    explicit Keyboard(const QString &user = QStringLiteral("Pat Sample")) : DemoWindowTest(user)
+    {
+        // Every wizard, no question before deleting, keywords added after asking.
+        profile().setSetting("UserOptions", "1111010");
+        // A window of the program stays shown, so that closing the others does not end it.
+        auto *keeper = new QWidget;
+        keeper->setObjectName("keeper");
+        program().windows().add(keeper);
+        keeper->show();
+    }
+    ~Keyboard() override
+    {
+        for (QWidget *window : QApplication::topLevelWidgets()) {
+            if (window->objectName().startsWith(QLatin1String("frm")))
+                window->close();
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    /// The window `name` of the program, active for keys.
+    QWidget *shown(const QString &name)
+    {
+        auto *window = qobject_cast<QWidget *>(program().windows().find(name));
+        if (!window || !activateForKeys(*window))
+            throw std::runtime_error("no active window " + name.toStdString());
+        return window;
+    }
+    QWidget *documentWindow(const QString &number)
+    {
+        ShowDocument(
+            program(), documentId(number),
+            session().Document()->Records(0, {}, "SELECT * FROM Documents ORDER BY DocumentNumber"),
+            0);
+        return shown("frmDocument");
+    }
+    QWidget *userWindow(const QString &name)
+    {
+        ShowUserMaintenance(program(), userId(name), session().User()->Records(-1));
+        return shown("frmUserMaintenance");
+    }
+    QWidget *manualWindow(const QString &name)
+    {
+        ShowManual(program(), id("Manuals", "ManualID", "ManualName", name),
+                   session().Manual()->Records(-1));
+        return shown("frmManual");
+    }
+    /// Closes `window` and lets what its closing started run: its opener takes the keys back,
+    /// and the window is deleted.
+    static void closeWindow(QWidget &window)
+    {
+        window.close();
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    /// Runs `steps` on the dialog `name` when the program shows it, active for keys.
+    void whenShown(const QString &name, const std::function<void(QDialog &)> &steps)
+    {
+        demo.t.dialogs.expect(name, [steps](QDialog &dialog) {
+            if (!activateForKeys(dialog))
+                throw std::runtime_error("the dialog is not active");
+            steps(dialog);
+            return dialog.result();
+        });
+    }
+    static QString focusName()
+    {
+        QWidget *focus = QApplication::focusWidget();
+        return focus ? focus->objectName() : QStringLiteral("nothing");
+    }
+    /// The access key of the label `label` of `window`, as a key.
+    static Qt::Key accessKey(QWidget &window, const char *label)
+    {
+        const QKeySequence key = QKeySequence::mnemonic(child<QLabel>(&window, label)->text());
+        return key.isEmpty() ? Qt::Key_unknown : key[0].key();
+    }
+};
+
+TEST_F(Keyboard, AnAltLetterThatNoMenuTakesChangesNoRecord)
+{
+    const QString dana = userId("Dana Whitfield");
+    const QString manual = documentId("QM-001");
+    const struct
+    {
+        std::function<QWidget *()> open;
+        const char *field;
+    } cases[] = {
+        {[&] { return userWindow("Dana Whitfield"); }, "txtUserName"},
+        {[&] { return documentWindow("QM-001"); }, "txtDocTitle"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.field);
+        QPointer<QWidget> window = c.open();
+        auto *field = child<QLineEdit>(window, c.field);
+        const QString before = field->text();
+        field->setFocus();
+        pressKey(*window, Qt::Key_End);
+        for (Qt::Key letter : {Qt::Key_R, Qt::Key_Q})
+            pressKey(*window, letter, Qt::AltModifier);
+        EXPECT_EQ(field->text(), before);
+        closeWindow(*window);
+        EXPECT_FALSE(window) << "closing was held up";
+    }
+    EXPECT_EQ(messages().beeps(), 4);
+    EXPECT_EQ(fieldText(scalar("SELECT UserName FROM Users WHERE UserID = ?", {dana})),
+              "Dana Whitfield");
+    EXPECT_EQ(
+        fieldText(scalar("SELECT DocumentTitle FROM Documents WHERE DocumentID = ?", {manual})),
+        "Quality Manual");
+}
+
+TEST_F(Keyboard, WhatIsTypedInTheNewRevisionWizardGoesIntoItsFields)
+{
+    const QString document = documentId("QP-002");
+    whenShown("frmWizNewRev", [&](QDialog &wizard) {
+        EXPECT_EQ(focusName(), "txtRevisionLabel");
+        typeText(wizard, "Rev C");
+        pressAccessKey(wizard, Qt::Key_N); // Next
+        EXPECT_EQ(focusName(), "txtChangeDescription");
+        typeText(wizard, "The spelling of O'Neill mended");
+        EXPECT_TRUE(wizard.isVisible()) << "a space pressed a button";
+        pressAccessKey(wizard, Qt::Key_F); // Finish
+    });
+    const qint32 made = ShowNewRevisionWizard(program(), document);
+    ASSERT_GT(made, 0);
+    EXPECT_EQ(fieldText(scalar("SELECT RevisionLevel FROM Revisions WHERE RevisionID = ?", {made})),
+              "Rev C");
+    EXPECT_EQ(
+        fieldText(scalar("SELECT ChangeDescription FROM Revisions WHERE RevisionID = ?", {made})),
+        "The spelling of O'Neill mended");
+}
+
+TEST_F(Keyboard, EachWizardOpensOnItsFirstFieldAndEachPanelOnItsFirstInput)
+{
+    const struct
+    {
+        const char *dialog;
+        QStringList focused; ///< on each panel that Next shows, until the last
+        std::function<void()> open;
+    } cases[] = {
+        {"frmWizNewDoc",
+         {"txtDocTitle", "Combo1", "Check1", "cmbDepartment", "txtRevisionLevel", "listviewManuals",
+          "listviewUsers", "listviewRevisors", "listViewApprovers", "ListViewVirtual",
+          "Command1_2"},
+         [&] { NewDocument(program(), nullptr); }},
+        {"frmWizNewMan",
+         {"txtDocTitle", "cmbManUser1", "ListView1", "Command1_2"},
+         [&] { NewManual(program(), nullptr); }},
+        {"frmWizNewUser",
+         {"txtUserName", "txtPassword", "cmbTemplateUser", "cmbWorkGroups", "ListViewHardCopies",
+          "ListViewVirtual", "Command1_2"},
+         [&] { NewUser(program(), session().User()->Records(-1)); }},
+        {"frmWizReports", {"List1"}, [&] { ShowReportWizard(program()); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.dialog);
+        QStringList focused;
+        whenShown(c.dialog, [&](QDialog &wizard) {
+            auto *panels = child<QStackedWidget>(&wizard, "Panels");
+            for (int step = 0; step < c.focused.size(); ++step) {
+                focused << focusName();
+                if (step + 1 == c.focused.size())
+                    break;
+                pressKey(wizard, Qt::Key_Return); // Next
+                if (panels->currentIndex() == step)
+                    break;
+            }
+            wizard.reject();
+        });
+        c.open();
+        EXPECT_EQ(focused, c.focused);
+    }
+}
+
+TEST_F(Keyboard, TheNewDocumentWizardsFieldsHaveAccessKeysAndItsPlaceholderIsTypedOver)
+{
+    whenShown("frmWizNewDoc", [&](QDialog &wizard) {
+        typeText(wizard, "Quality Plan");
+        EXPECT_EQ(child<QLineEdit>(&wizard, "txtDocTitle")->text(), "Quality Plan");
+        pressAccessKey(wizard, accessKey(wizard, "label_1"));
+        EXPECT_EQ(focusName(), "txtDocNum");
+        pressAccessKey(wizard, accessKey(wizard, "label_0"));
+        EXPECT_EQ(focusName(), "txtDocTitle");
+        for (int panel = 0; panel < 4; ++panel)
+            pressAccessKey(wizard, Qt::Key_N);
+        pressAccessKey(wizard, accessKey(wizard, "Label23"));
+        EXPECT_EQ(focusName(), "txtRevisionLevel");
+        wizard.reject();
+    });
+    NewDocument(program(), nullptr);
+    EXPECT_TRUE(demo.t.dialogs.done());
+}
+
+TEST_F(Keyboard, TheFindKeyLeadsToTheFindBoxOfARecordWindowWhereEnterFinds)
+{
+    const struct
+    {
+        std::function<QWidget *()> open;
+        const char *field;
+        const char *typed;
+        const char *found;
+    } cases[] = {
+        {[&] { return documentWindow("QM-001"); }, "txtDocNum", "lathe chuck", "WI-101"},
+        {[&] { return manualWindow("Quality Manual and Procedures"); }, "txtManualName", "Safety",
+         "Employee Safety Handbook"},
+        {[&] { return userWindow("Dana Whitfield"); }, "txtUserName", "Marcus", "Marcus Lee"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.field);
+        QWidget *window = c.open();
+        pressKey(*window, Qt::Key_F, Qt::ControlModifier);
+        EXPECT_EQ(focusName(), "Find Text");
+        typeText(*window, c.typed);
+        pressKey(*window, Qt::Key_Return);
+        EXPECT_EQ(child<QLineEdit>(window, c.field)->text(), c.found);
+        window->close();
+    }
+}
+
+TEST_F(Keyboard, CtrlTabShowsTheNextTabFromAnyField)
+{
+    QWidget *document = documentWindow("QM-001");
+    child<QLineEdit>(document, "txtDocTitle")->setFocus();
+    pressKey(*document, Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(child<QTabWidget>(document, "SSTab1")->currentIndex(), 1);
+    EXPECT_EQ(focusName(), "txtDocTitle");
+
+    whenShown("frmWorkGroupMaintenance", [&](QDialog &workgroups) {
+        auto *tabs = child<QTabWidget>(&workgroups, "SSTab1");
+        child<QComboBox>(&workgroups, "Combo1")->setFocus();
+        pressKey(workgroups, Qt::Key_Tab, Qt::ControlModifier);
+        EXPECT_EQ(tabs->currentIndex(), 1);
+        pressKey(workgroups, Qt::Key_Tab, Qt::ControlModifier | Qt::ShiftModifier);
+        EXPECT_EQ(tabs->currentIndex(), 0);
+        workgroups.reject();
+    });
+    ShowWorkGroupMaintenance(program());
+    EXPECT_TRUE(demo.t.dialogs.done());
+}
+
+TEST_F(Keyboard, EscapeClosesTheUserWindow)
+{
+    QPointer<QWidget> window = userWindow("Dana Whitfield");
+    pressKey(*window, Qt::Key_Escape);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(window);
+}
+
+TEST_F(Keyboard, TheMainWindowsToolsViewAndEnterOnAnEntryOpenIt)
+{
+    ShowPersonal(program());
+    QWidget *main = shown("frmPersonal");
+    auto *tree = child<TreeViewAdapter>(main, "TreeViewPersonal");
+    // The entry the focus shows opens, as soon as the window is up.
+    messages().expect("are not real documents");
+    pressKey(*main, Qt::Key_Return);
+    EXPECT_TRUE(messages().done());
+
+    // The first document of the personal list.
+    QTreeWidgetItem *documentNode = nullptr;
+    QTreeWidgetItem *manualNode = nullptr;
+    for (int row = 0; row < tree->topLevelItemCount(); ++row) {
+        QTreeWidgetItem *node = tree->topLevelItem(row);
+        (KeyedTreeWidget::key(node).startsWith('M') ? manualNode : documentNode) = node;
+    }
+    ASSERT_TRUE(documentNode && manualNode);
+
+    // Enter on a manual shows its documents, as a double click does.
+    tree->setFocus();
+    tree->setCurrentItem(manualNode);
+    pressKey(*main, Qt::Key_Return);
+    EXPECT_TRUE(manualNode->isExpanded());
+    EXPECT_GT(manualNode->childCount(), 0);
+
+    tree->setCurrentItem(documentNode);
+    pressKey(*main, Qt::Key_T, Qt::AltModifier);
+    pressKey(*child<QMenu>(main, "bndTools"), Qt::Key_V);
+    EXPECT_TRUE(program().windows().find("frmDocument"));
+}
+
+TEST_F(Keyboard, TheKeysGoBackToTheListWhenAWindowOpenedFromItCloses)
+{
+    ShowMasterList(program(), nullptr, {});
+    QWidget *list = shown("frmMasterList");
+    auto *grid = child<RecordsetGrid>(list, "TDBGrid1");
+    ASSERT_EQ(QApplication::focusWidget(), grid);
+    const auto keysBackOnTheRows = [&](const char *after) {
+        SCOPED_TRACE(after);
+        EXPECT_TRUE(QTest::qWaitForWindowActive(list));
+        EXPECT_EQ(QApplication::focusWidget(), grid);
+    };
+
+    // Enter opens the document of the row, and closing its window comes back to the rows.
+    pressKey(*list, Qt::Key_Down);
+    pressKey(*list, Qt::Key_Return);
+    QWidget *document = shown("frmDocument");
+    EXPECT_EQ(child<QLineEdit>(document, "txtDocNum")->text(),
+              grid->model()->index(1, 0).data().toString());
+    pressKey(*document, Qt::Key_F, Qt::AltModifier);
+    pressKey(*child<QMenu>(document, "bndFile"), Qt::Key_C);
+    keysBackOnTheRows("the document window");
+
+    // The find dialog, ended by Escape.
+    whenShown("frmFind", [](QDialog &find) {
+        typeText(find, "Control");
+        pressKey(find, Qt::Key_Escape);
+    });
+    pressKey(*list, Qt::Key_F, Qt::ControlModifier);
+    EXPECT_TRUE(demo.t.dialogs.done());
+    keysBackOnTheRows("the find dialog");
+}
+
+/// The tools of the Edit menu of `window` that are enabled when it is opened by its letter.
+QStringList enabledEditTools(QWidget &window)
+{
+    pressKey(window, Qt::Key_E, Qt::AltModifier);
+    auto *edit = window.findChild<QMenu *>("bndEdit");
+    QStringList enabled;
+    for (const QAction *tool : edit->actions()) {
+        if (tool->isEnabled())
+            enabled << tool->objectName();
+    }
+    // Escape closes the menu, and a second one leaves the menu bar.
+    pressKey(*edit, Qt::Key_Escape);
+    if (qobject_cast<QMenuBar *>(QApplication::focusWidget()))
+        pressKey(window, Qt::Key_Escape);
+    return enabled;
+}
+
+/// Rows of lists that their user may only view: the Edit menu offers nothing on them, and on a
+/// text what can be done with it.
+class KeyboardOfAViewer : public Keyboard
+{
+protected:
+    explicit KeyboardOfAViewer(const QString &user) : Keyboard(user) {}
+
+    void expectNoEditOnRows(QWidget *window, int tab, const char *list)
+    {
+        SCOPED_TRACE(list);
+        showTab(window, tab);
+        auto *rows = DemoWindowTest::list(window, list);
+        ASSERT_GT(rows->topLevelItemCount(), 0);
+        rows->setFocus();
+        rows->setCurrentItem(rows->topLevelItem(0));
+        EXPECT_EQ(enabledEditTools(*window), QStringList());
+    }
+};
+
+class KeyboardOfTom : public KeyboardOfAViewer
+{
+protected:
+    KeyboardOfTom() : KeyboardOfAViewer(QStringLiteral("Tom Okafor")) {}
+};
+
+class KeyboardOfSam : public KeyboardOfAViewer
+{
+protected:
+    KeyboardOfSam() : KeyboardOfAViewer(QStringLiteral("Sam Castillo")) {}
+};
+
+TEST_F(KeyboardOfTom, EditOffersNothingOnTheOwnersOfAnotherOnesDocument)
+{
+    QWidget *window = documentWindow("QM-001");
+    expectNoEditOnRows(window, 4, "listviewOwners");
+
+    // Tom's own document: a text he may change and what he selected in it.
+    closeWindow(*window);
+    window = documentWindow("QP-011");
+    showTab(window, 0);
+    auto *title = child<QLineEdit>(window, "txtDocTitle");
+    title->setFocus();
+    title->setSelection(0, 4);
+    EXPECT_EQ(enabledEditTools(*window), QStringList({"Cut", "Copy", "Paste", "Delete"}));
+    title->deselect();
+    EXPECT_EQ(enabledEditTools(*window), QStringList({"Paste"}));
+}
+
+TEST_F(KeyboardOfSam, EditOffersNothingOnAManualsUsersAndCopies)
+{
+    QWidget *window = manualWindow("Quality Manual and Procedures");
+    expectNoEditOnRows(window, 2, "listviewUsers");
+    expectNoEditOnRows(window, 3, "ListViewVirtual");
+}
+
+} // namespace
