@@ -253,6 +253,9 @@ TEST_F(Keyboard, TheFindKeyLeadsToTheFindBoxOfARecordWindowWhereEnterFinds)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.field);
         QWidget *window = c.open();
+        // The offscreen screen is narrower than the document window's tool band, which then
+        // keeps its find box behind its extension button.
+        window->resize(1400, window->height());
         pressKey(*window, Qt::Key_F, Qt::ControlModifier);
         EXPECT_EQ(focusName(), "Find Text");
         typeText(*window, c.typed);
