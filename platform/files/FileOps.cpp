@@ -36,6 +36,19 @@ void refuseReadOnly(const QString &dst)
         throw FileError::failed(QStringLiteral("Cannot replace"), dst, EACCES);
 }
 
+QString followLinks(const QString &path)
+{
+    QString followed = path;
+    // As many links as the system follows for one path before it gives up.
+    for (int links = 0; links < 40; ++links) {
+        const QFileInfo link(followed);
+        if (!link.isSymLink())
+            return followed;
+        followed = link.symLinkTarget();
+    }
+    throw FileError::failed(QStringLiteral("Cannot follow the links of"), path, ELOOP);
+}
+
 bool isSameFile(const QString &a, const QString &b)
 {
     struct stat sa;

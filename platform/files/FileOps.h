@@ -10,6 +10,11 @@ namespace files {
 /// their cleaned absolute paths.
 bool isSameFile(const QString &a, const QString &b);
 
+/// The path that `path` leads to: `path` itself, or, while it names a symbolic link, the
+/// absolute path the link names (a relative link from the link's folder). A link that leads
+/// nowhere gives the path of the file it would lead to; a loop of links throws FileError.
+QString followLinks(const QString &path);
+
 /// Throws FileError when `src` and `dst` are the same file (isSameFile()).
 void refuseSameFile(const QString &src, const QString &dst);
 

@@ -98,10 +98,10 @@ void syncFolderOf(const QString &path)
 
 FileReplacement::FileReplacement(const QString &src, const QString &dst, Permissions permissions,
                                  const QByteArray &tag)
-    : m_dst(dst), m_tag(tag)
+    : m_dst(followLinks(dst)), m_tag(tag)
 {
-    refuseSameFile(src, dst);
-    const QByteArray target = QFile::encodeName(dst);
+    refuseSameFile(src, m_dst);
+    const QByteArray target = QFile::encodeName(m_dst);
     m_targetExisted = ::stat(target.constData(), &m_replaced) == 0;
 
     const Descriptor in(::open(QFile::encodeName(src).constData(), O_RDONLY | O_CLOEXEC));
@@ -110,19 +110,19 @@ FileReplacement::FileReplacement(const QString &src, const QString &dst, Permiss
     const Descriptor out(createBeside(target, temporarySuffix, m_tag, m_temporary));
     if (!out) {
         m_temporary.clear();
-        fail(QStringLiteral("Cannot write"), dst);
+        fail(QStringLiteral("Cannot write"), m_dst);
     }
     // A constructor that throws runs no destructor: the copy is removed here.
     try {
         bool readFailed = false;
         if (!copyData(in.fd, out.fd, readFailed))
             fail(readFailed ? QStringLiteral("Cannot read") : QStringLiteral("Cannot write"),
-                 readFailed ? src : dst);
+                 readFailed ? src : m_dst);
         mode_t mode = m_replaced.st_mode & 07777;
         if (permissions == Permissions::ReplacedWritable)
             mode |= S_IWUSR;
         if ((m_targetExisted && ::fchmod(out.fd, mode) != 0) || ::fsync(out.fd) != 0)
-            fail(QStringLiteral("Cannot write"), dst);
+            fail(QStringLiteral("Cannot write"), m_dst);
     } catch (...) {
         ::unlink(m_temporary.constData());
         throw;

@@ -22,6 +22,9 @@ namespace files {
 /// the replaced file is put back. Every failure throws FileError with the operating system's
 /// reason and leaves the target as it was. A copy of a file onto itself is refused.
 ///
+/// A target that is a symbolic link stays one: the file it leads to (followLinks()) is
+/// replaced, and the copy and the kept file lie beside that file; target() names it.
+///
 /// The temporary file is named after the target with ".tmp" and the file kept aside with
 /// ".old", each followed by a random number, or by a `tag` the caller gives: a caller that
 /// records the tag before it starts knows every file a replacement cut short can have left

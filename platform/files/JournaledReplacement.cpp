@@ -1,6 +1,7 @@
 #include "platform/files/JournaledReplacement.h"
 
 #include "platform/files/FileError.h"
+#include "platform/files/FileOps.h"
 
 #include <QDir>
 #include <QFile>
@@ -111,6 +112,8 @@ JournaledReplacement::JournaledReplacement(const QString &journalBeside, const Q
                                            FileReplacement::Permissions permissions)
     : m_target(dst)
 {
+    // The journal names the file that is replaced, which a link at `dst` leads to.
+    const QString replaced = followLinks(dst);
     QByteArray tag;
     for (int attempt = 0; attempt < 100 && m_fd < 0; ++attempt) {
         tag = QByteArray::number(QRandomGenerator::global()->generate(), 16);
@@ -123,9 +126,9 @@ JournaledReplacement::JournaledReplacement(const QString &journalBeside, const Q
         throw FileError::failed(QStringLiteral("Cannot write"), QFile::decodeName(m_journal),
                                 errno);
     QJsonObject journal;
-    journal.insert("target", dst);
+    journal.insert("target", replaced);
     journal.insert("tag", QString::fromLatin1(tag));
-    journal.insert("targetExisted", QFileInfo::exists(dst));
+    journal.insert("targetExisted", QFileInfo::exists(replaced));
     journal.insert("key", QJsonArray::fromStringList(key));
     if (!lockJournal(m_fd) || !writeAll(m_fd, QJsonDocument(journal).toJson()) ||
         ::fsync(m_fd) != 0) {
@@ -136,7 +139,7 @@ JournaledReplacement::JournaledReplacement(const QString &journalBeside, const Q
     }
     syncFolderOf(m_journal);
     try {
-        m_replacement = std::make_unique<FileReplacement>(src, dst, permissions, tag);
+        m_replacement = std::make_unique<FileReplacement>(src, replaced, permissions, tag);
     } catch (...) {
         removeJournal();
         throw;

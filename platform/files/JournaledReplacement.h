@@ -20,10 +20,11 @@ namespace files {
 ///
 /// The journal is a file beside `journalBeside` (the database the transaction writes), named
 /// after it with ".replacing" and a random tag that also names the replacement's files. It
-/// records the target, the tag, whether the target existed, and `key`: what the caller needs to
-/// tell later whether its transaction committed. It is written and synced before any other
-/// file is made, locked while this object lives, and removed once the replacement is finished
-/// or undone. Failures throw FileError.
+/// records the target (the file that a link at `dst` leads to: that file is replaced), the
+/// tag, whether the target existed, and `key`: what the caller needs to tell later whether its
+/// transaction committed. It is written and synced before any other file is made, locked while
+/// this object lives, and removed once the replacement is finished or undone. Failures throw
+/// FileError.
 class JournaledReplacement
 {
 public:
@@ -46,6 +47,7 @@ public:
     /// Puts the replaced file back; the journal is removed.
     void undo();
 
+    /// The target as the caller named it.
     const QString &target() const { return m_target; }
 
     /// Ends the replacements journaled beside `journalBeside` whose processes ended before

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -257,4 +258,45 @@ TEST_F(FileOps, AFailedReplacementLeavesTheTargetAndNoCopy)
     errorOf([&] { files::FileReplacement{dst, "/proc/version"}; }, "/proc/version");
     EXPECT_EQ(read(dst), "old");
     EXPECT_EQ(entries(), QStringList{"doc.txt"});
+}
+
+// A target that is a symbolic link stays one: the file it leads to, through a relative or an
+// absolute link or a chain of them, is replaced and put back, with nothing left beside either.
+TEST_F(FileOps, AReplacementThroughALinkReplacesTheFileItLeadsTo)
+{
+    QDir(dir.path()).mkdir("files");
+    const QString src = write("new.txt", "new");
+    const QString doc = path("files/doc.txt");
+    ASSERT_TRUE(QFile::link("files/doc.txt", path("relative.lnk")));
+    ASSERT_TRUE(QFile::link(doc, path("absolute.lnk")));
+    ASSERT_TRUE(QFile::link("relative.lnk", path("chain.lnk")));
+    ASSERT_TRUE(QFile::link("files/fresh.txt", path("nowhere.lnk")));
+    const QStringList links = {"absolute.lnk", "chain.lnk", "new.txt", "nowhere.lnk",
+                               "relative.lnk"};
+
+    for (const char *link : {"relative.lnk", "absolute.lnk", "chain.lnk", "nowhere.lnk"}) {
+        SCOPED_TRACE(link);
+        write("files/doc.txt", "old");
+        const QString leadsTo = files::followLinks(path(link));
+        {
+            files::FileReplacement replacement(src, path(link));
+            EXPECT_EQ(replacement.target(), leadsTo);
+            replacement.putInPlace();
+            EXPECT_EQ(read(leadsTo), "new");
+        }
+        EXPECT_EQ(QFile::exists(leadsTo) ? read(leadsTo) : QByteArray("<missing>"),
+                  leadsTo == doc ? "old" : "<missing>");
+        files::copyFile(src, path(link), true);
+        EXPECT_EQ(read(leadsTo), "new");
+        EXPECT_TRUE(QFileInfo(path(link)).isSymLink());
+        EXPECT_EQ(entries(), links);
+        QFile::remove(path("files/fresh.txt"));
+    }
+    EXPECT_EQ(QDir(path("files")).entryList(QDir::Files | QDir::Hidden), QStringList{"doc.txt"});
+
+    ASSERT_TRUE(QFile::link("loop2.lnk", path("loop1.lnk")));
+    ASSERT_TRUE(QFile::link("loop1.lnk", path("loop2.lnk")));
+    const QString message =
+        errorOf([&] { files::copyFile(src, path("loop1.lnk"), true); }, path("loop1.lnk"));
+    EXPECT_TRUE(message.contains("symbolic links")) << message.toStdString();
 }
