@@ -15,6 +15,7 @@
 #include "platform/data/Recordset.h"
 #include "platform/data/Transaction.h"
 #include "platform/data/Value.h"
+#include "platform/files/FileOps.h"
 #include "platform/runtime/Runtime.h"
 
 #include <QFileInfo>
@@ -33,6 +34,20 @@ qint32 wholeNumber(const QString &text, const QString &source)
     if (!ok)
         throw DataError(EngineError::TypeMismatch, source, QStringLiteral("Type mismatch"));
     return number;
+}
+
+/// The condition that the location in `column` is one of the file names `names` alone, or
+/// ends in a folder and one of them, without regard to case (a file system may ignore it); its
+/// values are added to `params`.
+QString locationEndsIn(const QString &column, const QStringList &names, QVariantList &params)
+{
+    QStringList terms;
+    for (const QString &name : names) {
+        terms << column + QStringLiteral(" = ?")
+              << QStringLiteral("substr(%1, -length(?)) = ? COLLATE NOCASE").arg(column);
+        params << name << QLatin1Char('/') + name << QLatin1Char('/') + name;
+    }
+    return terms.join(QStringLiteral(" OR "));
 }
 
 /// A date text for a date field: Null when empty, otherwise the text for the data layer to
@@ -305,6 +320,39 @@ QVariant vuvIVURevision::GetRevFileName(const QString &RevisionID)
         result = fieldText(rs->value(QStringLiteral("Location")));
     rs->Close();
     return result;
+}
+
+QString vuvIVURevision::FileOwner(const QString &path, const QString &exceptDocumentID)
+{
+    const QString file = files::followLinks(path);
+    QStringList names = {QFileInfo(path).fileName(), QFileInfo(file).fileName()};
+    names.removeDuplicates();
+    // No document has an empty DocumentID.
+    QVariantList params = {exceptDocumentID};
+    const auto documents =
+        open(QStringLiteral("SELECT DocumentNumber, DocumentTitle, Location FROM Documents WHERE "
+                            "DocumentID <> ? AND (") +
+                 locationEndsIn(QStringLiteral("Location"), names, params) + QLatin1Char(')'),
+             params);
+    for (; !documents->Eof(); documents->MoveNext()) {
+        if (files::isSameFile(file, fieldText(documents->value(QStringLiteral("Location")))))
+            return documentNamed(*documents);
+    }
+    params.clear();
+    const auto revisions = open(
+        QStringLiteral("SELECT Revisions.RevisionLevel, Revisions.Location, "
+                       "Documents.DocumentNumber, Documents.DocumentTitle FROM Revisions LEFT "
+                       "JOIN Documents ON Revisions.DocumentID = Documents.DocumentID WHERE ") +
+            locationEndsIn(QStringLiteral("Revisions.Location"), names, params),
+        params);
+    for (; !revisions->Eof(); revisions->MoveNext()) {
+        if (!files::isSameFile(file, fieldText(revisions->value(QStringLiteral("Location")))))
+            continue;
+        const QString level = fieldText(revisions->value(QStringLiteral("RevisionLevel")));
+        return revisionWord() + (level.isEmpty() ? QString() : QLatin1Char(' ') + level) +
+               QStringLiteral(" of ") + documentNamed(*revisions);
+    }
+    return {};
 }
 
 bool vuvIVURevision::DeleteRevision(qint32 id)
@@ -782,6 +830,14 @@ QString vuvIVURevision::revisionWord() const
 QString vuvIVURevision::documentWord() const
 {
     return oZAD->Document()->DataServer()->Config()->Label(QStringLiteral("Document"));
+}
+
+QString vuvIVURevision::documentNamed(Recordset &row) const
+{
+    const QString number = fieldText(row.value(QStringLiteral("DocumentNumber")));
+    return documentWord() + (number.isEmpty() ? QString() : QLatin1Char(' ') + number) +
+           QStringLiteral(" \"") + fieldText(row.value(QStringLiteral("DocumentTitle"))) +
+           QLatin1Char('"');
 }
 
 QString vuvIVURevision::documentTitle(Recordset &revision) const

@@ -86,6 +86,18 @@ public:
     /// such revision. `RevisionID` must be a whole number (DataError 13 otherwise).
     QVariant GetRevFileName(const QString &RevisionID);
 
+    /// The document or revision whose file `path` is, as its users know it: the word for a
+    /// document with the document's number and title in quotes for a document's file
+    /// (`Document QP-006 "Calibration"`), the word for a revision and its level before it for
+    /// a revision's (`Revision D of Document QP-006 "Calibration"`); "" when no document or
+    /// revision names the file. Documents come first; the document `exceptDocumentID` is not
+    /// looked at (its revisions are). A location names the file when it is the same file
+    /// (files::isSameFile) as the one `path` leads to (files::followLinks), whatever the
+    /// spelling; only locations that end in the name of `path` or of that file are compared,
+    /// so a name of its own that another link gives the file is not seen. FileError when
+    /// `path` is a loop of links.
+    QString FileOwner(const QString &path, const QString &exceptDocumentID = {});
+
     /// Deletes the revision with its approval list, in one transaction. Returns false, deleting
     /// nothing, when the revision is current (status 1, or some document's `CurrentRevID`) or
     /// when the deletion fails.
@@ -207,6 +219,8 @@ private:
     /// The users' words for a revision and for a document.
     QString revisionWord() const;
     QString documentWord() const;
+    /// The document of `row` (its DocumentNumber and DocumentTitle) as FileOwner tells it.
+    QString documentNamed(Recordset &row) const;
     /// The title of the document of `revision` ("" when it has none).
     QString documentTitle(Recordset &revision) const;
     void notifyHolders(Recordset &rsRevision, const QString &title, const QString &reference);

@@ -15,8 +15,6 @@
 #include "platform/data/Recordset.h"
 #include "platform/data/Transaction.h"
 #include "platform/data/Value.h"
-#include "platform/files/FileOps.h"
-#include "platform/files/PathParts.h"
 
 namespace {
 
@@ -336,21 +334,7 @@ QVariant DocumentRecord::storedLocation() const
 
 bool DocumentRecord::fileStillNamed(const QString &path) const
 {
-    const QString name = GetFileNamePart(path);
-    const auto named = m_session.GetRecordset(
-        QStringLiteral("SELECT Location FROM Documents WHERE DocumentID <> ? AND Location IS NOT "
-                       "NULL UNION ALL SELECT Location FROM Revisions WHERE Location IS NOT NULL"),
-        {m_cDocumentID});
-    for (; !named->Eof(); named->MoveNext()) {
-        const QString location = text(*named, "Location");
-        // Only a location of the same file name can be the same file; asking the file system
-        // about every location would take long.
-        if (location == path ||
-            (GetFileNamePart(location).compare(name, Qt::CaseInsensitive) == 0 &&
-             files::isSameFile(location, path)))
-            return true;
-    }
-    return false;
+    return !m_session.Revision()->FileOwner(path, m_cDocumentID).isEmpty();
 }
 
 bool DocumentRecord::storedControlled() const
