@@ -262,13 +262,14 @@ void SetCurrentRevision::keepReplacedFile(qint32 replacedId, const QString &docu
             QStringLiteral("Would you like to save a copy of the old revision"), MsgButtons::YesNo,
             MsgIcon::Question, m_window) != MsgAnswer::Yes)
         return;
-    const QString path = browseSaveFile();
-    if (path.isEmpty())
-        return;
     // The copy is journaled like the file step: a process killed before the row names it
     // leaves no part of it behind.
+    QString path;
     std::unique_ptr<files::JournaledReplacement> copy;
     try {
+        path = chooseKeptCopy();
+        if (path.isEmpty())
+            return;
         files::refuseReadOnly(path);
         copy = std::make_unique<files::JournaledReplacement>(
             databasePath(session()), QStringList{keptCopyKey, QString::number(replacedId), path},
@@ -289,6 +290,23 @@ void SetCurrentRevision::keepReplacedFile(qint32 replacedId, const QString &docu
     // The copy stays even when the row could not name it: the document's file, the other copy
     // of the old revision, is about to be replaced.
     copy->finish();
+}
+
+QString SetCurrentRevision::chooseKeptCopy() const
+{
+    for (;;) {
+        const QString path = browseSaveFile();
+        if (path.isEmpty())
+            return {};
+        const QString owner = session().Revision()->FileOwner(path);
+        if (owner.isEmpty())
+            return path;
+        m_program.messages().inform(
+            QStringLiteral("\"%1\" is the file of %2.  The copy of the old revision may not "
+                           "replace it: choose another file.")
+                .arg(path, owner),
+            MsgIcon::Exclamation, m_window);
+    }
 }
 
 void SetCurrentRevision::chooseDocumentLocation(const QString &revisionLocation)

@@ -35,7 +35,8 @@ class JournaledReplacement;
 /// database, puts back the old file or keeps the new one as the database has it, and removes
 /// what the step left. The copy kept of the replaced revision's file is journaled the same
 /// way: it stays when the replaced revision names it, and is removed (or the file it replaced
-/// put back) when not. A document file that is missing is the one exception kept from the
+/// put back) when not; it never replaces a file that a document or revision names. A document
+/// file that is missing is the one exception kept from the
 /// program's rules: the revision's file is copied there, the failure to open the document's
 /// file is reported and the revision is not made current.
 ///
@@ -78,6 +79,9 @@ private:
     /// Offers to keep the file of the replaced revision `replacedId` under a name the user
     /// chooses, before the new revision's file takes the document's place.
     void keepReplacedFile(qint32 replacedId, const QString &documentLocation);
+    /// A path the user chooses for the copy of the replaced revision's file; empty on Cancel.
+    /// A file that a document or revision names is refused, and the user chooses again.
+    QString chooseKeptCopy() const;
     /// Offers a location for a document without a file and prepares the copy there; a copy
     /// that fails is told, and the document stays without a file.
     void chooseDocumentLocation(const QString &revisionLocation);

@@ -25,7 +25,6 @@
 #include "platform/data/Recordset.h"
 #include "platform/data/Value.h"
 #include "platform/files/PathParts.h"
-#include "platform/runtime/Runtime.h"
 #include "platform/ui/CommandBar.h"
 #include "platform/ui/CommandScope.h"
 #include "platform/ui/FileDialogs.h"
@@ -556,19 +555,18 @@ void frmRevision::DoSetCurrentRevision()
         roadCommand([this] { m_record.refuse(QStringLiteral("SetAsCurrentRevision")); });
         return;
     }
-    // The data server stamps today's date; the reload's save keeps it.
-    const QString dateShown = dateEffective->text();
-    dateEffective->setDate(rt::now().date());
     const QString documentId = m_record.DocumentID();
     const qint32 revisionId = m_record.RevisionID();
     SetCurrentRevision setCurrent(m_program, this, m_record, documentForm());
     const SetCurrentRevision::Outcome outcome = setCurrent.run();
+    // A command that did not make the revision current leaves the fields as they were: a date
+    // it showed would be stored by the next save.
     if (outcome == SetCurrentRevision::Outcome::Stopped)
         return;
-    // After a refusal both windows show what the database holds. The revision did not become
-    // current: the date is the one shown before, which is no edit to store.
-    if (outcome == SetCurrentRevision::Outcome::Refused)
-        dateEffective->setText(dateShown);
+    // The data server stamped the revision's date: the reload's save keeps it rather than a
+    // date typed before. After a refusal both windows show what the database holds.
+    if (outcome == SetCurrentRevision::Outcome::Made)
+        dateEffective->setDate(m_record.stored().EffectiveDate);
     if (DocumentForm *document = documentForm())
         document->LoadDocInfo(documentId);
     SetupRevForm(revisionId);

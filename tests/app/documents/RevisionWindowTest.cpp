@@ -835,6 +835,119 @@ TEST_F(SetCurrent, WithoutItsDocumentWindowNothingIsTouched)
     EXPECT_EQ(read(docFile), "A");
 }
 
+// A command that ends without making the revision current leaves the window's fields as they
+// were, so that closing the window stores no effective date for the revision.
+TEST_F(SetCurrent, AnEndBeforeTheChangeLeavesTheFieldsAsTheyWere)
+{
+    const struct
+    {
+        const char *name;
+        const char *revisionLocation; // of the revision's file, in the test's folder; "" none
+        const char *documentLocation;
+        bool withDocumentWindow;
+        const char *message;
+        MsgAnswer answer;
+    } ends[] = {
+        {"the revision's file is missing", "missing.txt", "doc.txt", true,
+         "ZAD Error Occured : Copying New Revision to Document Location", MsgAnswer::OK},
+        {"the document's folder is gone", "rev_B.txt", "gone/doc.txt", true,
+         "ZAD Error Occured : Copying New Revision to Document Location", MsgAnswer::OK},
+        {"no file for the revision, and No", "", "doc.txt", true,
+         "There is no file location specified", MsgAnswer::No},
+        {"no document window", "rev_B.txt", "doc.txt", false,
+         "ZAD Error: Error Setting Current Revision", MsgAnswer::OK},
+    };
+    for (const auto &end : ends) {
+        SCOPED_TRACE(end.name);
+        const auto inFolder = [this](const char *name) {
+            return *name ? QVariant(file(name)) : nullValue();
+        };
+        db.execute("UPDATE Revisions SET Location = ?, EffectiveDate = NULL WHERE RevisionID = ?",
+                   {inFolder(end.revisionLocation), revB});
+        db.execute("UPDATE Documents SET Location = ?", {inFolder(end.documentLocation)});
+        login("Olga");
+        window = open();
+        if (!end.withDocumentWindow)
+            window->DocForm = nullptr;
+        auto *date = control<NullableDateEdit>(window, "dateEffective");
+        ASSERT_EQ(date->text(), "");
+        t.messages.expect(end.message, end.answer);
+        setCurrent();
+        EXPECT_EQ(date->text(), "");
+        window->close();
+        EXPECT_TRUE(t.messages.done());
+        EXPECT_TRUE(
+            isNull(db.scalar("SELECT EffectiveDate FROM Revisions WHERE RevisionID = ?", {revB})));
+        expectApproved();
+    }
+}
+
+// The copy kept of the old revision's file never replaces a file that a document or revision
+// names, under any spelling or through a link: the command says whose file it is, changes
+// nothing, and lets the user choose again.
+TEST_F(SetCurrent, TheKeptCopyNeverReplacesAFileADocumentOrRevisionNames)
+{
+    // The old revision's file is the document's, so the command offers to keep a copy; another
+    // document has its own file and a revision with a file of its own.
+    db.execute("UPDATE Revisions SET Location = NULL WHERE RevisionID = ?", {revA});
+    db.execute("UPDATE Documents SET DocumentNumber = 'QP-006'");
+    const QString welding = file("welding.txt");
+    const QString weldingRevision = file("welding_2.txt");
+    write(welding, "W");
+    write(weldingRevision, "W2");
+    db.execute("INSERT INTO Documents (DocumentID, DocumentNumber, DocumentTitle, Controlled, "
+               "Location) VALUES ('DOC2', 'WP-1', 'Welding', -1, ?)",
+               {welding});
+    db.execute("INSERT INTO Revisions (RevisionID, DocumentID, RevisionLevel, RevisionStatus, "
+               "RoutingStatus, Location) VALUES (21, 'DOC2', '2', 2, 0, ?)",
+               {weldingRevision});
+    const QString link = file("latest.txt");
+    ASSERT_TRUE(QFile::link("welding_2.txt", link));
+    const QString kept = file("kept.txt");
+    login("Olga");
+    window = open();
+
+    const QString refused = "\" is the file of %1.  The copy of the old revision may not "
+                            "replace it: choose another file.";
+    t.messages.expect("Would you like to save a copy of the old revision", MsgAnswer::Yes)
+        .expect('"' + revFile + refused.arg("Revision B of Document QP-006 \"Safety Manual\""))
+        .expect('"' + docFile + refused.arg("Document QP-006 \"Safety Manual\""))
+        .expect(refused.arg("Document WP-1 \"Welding\""))
+        .expect('"' + link + refused.arg("Revision 2 of Document WP-1 \"Welding\""));
+    t.files.answer(revFile)
+        .answer(docFile)
+        .answer(QDir(db.folder()).filePath("gone/../welding.txt"))
+        .answer(link)
+        .answer(kept);
+    setCurrent();
+    EXPECT_TRUE(t.messages.done());
+    EXPECT_EQ(read(kept), "A");
+    EXPECT_EQ(db.scalar("SELECT Location FROM Revisions WHERE RevisionID = ?", {revA}), kept);
+    EXPECT_EQ(read(docFile), "B");
+    EXPECT_EQ(read(revFile), "B");
+    EXPECT_EQ(read(welding), "W");
+    EXPECT_EQ(read(weldingRevision), "W2");
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(documentState(), "12/B");
+}
+
+// A document whose file is a symbolic link keeps the link: the revision's file goes into the
+// file the link leads to, and nothing of the step is left beside either.
+TEST_F(SetCurrent, ADocumentFileThatIsALinkStaysALink)
+{
+    QDir(db.folder()).mkdir("files");
+    const QString target = file("files/doc.txt");
+    QFile::rename(docFile, target);
+    ASSERT_TRUE(QFile::link("files/doc.txt", docFile));
+    setCurrent();
+    EXPECT_TRUE(QFileInfo(docFile).isSymLink());
+    EXPECT_EQ(read(target), "B");
+    EXPECT_EQ(documentState(), "12/B");
+    EXPECT_EQ(QDir(db.folder()).entryList({"*.txt*"}, QDir::Files | QDir::System),
+              (QStringList{"doc.txt", "rev_B.txt"}));
+    EXPECT_EQ(QDir(file("files")).entryList(QDir::Files | QDir::Hidden), QStringList{"doc.txt"});
+}
+
 /// The points of the file step that SetCurrentRevision reports, in order.
 constexpr int filePoints = 5;
 
@@ -856,12 +969,13 @@ TEST_F(SetCurrent, TheFileStepReportsEachOfItsPointsInOrder)
 struct KillPoint
 {
     int point;
-    bool documentHasFile;
+    enum Target { Replacing, FirstFile, ThroughLink } target;
 };
 
 void PrintTo(const KillPoint &kill, std::ostream *os)
 {
-    *os << "point " << kill.point << (kill.documentHasFile ? " replacing" : " first file");
+    static const char *const targets[] = {" replacing", " first file", " through a link"};
+    *os << "point " << kill.point << targets[kill.target];
 }
 
 class SetCurrentKilled : public SetCurrent, public ::testing::WithParamInterface<KillPoint>
@@ -875,9 +989,14 @@ TEST_P(SetCurrentKilled, TheNextOpeningSettlesFileAndStatuses)
     const KillPoint kill = GetParam();
     window->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    if (!kill.documentHasFile) {
+    // The document's location: its file, or a link to it.
+    const QString location = kill.target == KillPoint::ThroughLink ? file("current.txt") : docFile;
+    if (kill.target == KillPoint::FirstFile) {
         QFile::remove(docFile);
         db.execute("UPDATE Documents SET Location = NULL");
+    } else if (kill.target == KillPoint::ThroughLink) {
+        ASSERT_TRUE(QFile::link("doc.txt", location));
+        db.execute("UPDATE Documents SET Location = ?", {location});
     }
     std::fflush(nullptr);
     const pid_t child = fork();
@@ -885,18 +1004,18 @@ TEST_P(SetCurrentKilled, TheNextOpeningSettlesFileAndStatuses)
     if (child == 0) {
         // Cut short at the chosen point. Giving a document its first file needs the right to
         // edit its location: the super user's.
-        setCurrentInOwnSession(kill.documentHasFile ? "Olga" : "Admin",
-                               [&](TestProgram &own, SetCurrentRevision &command) {
-                                   if (!kill.documentHasFile) {
-                                       own.messages.expect("No location for the document",
-                                                           MsgAnswer::Yes);
-                                       own.files.answer(docFile);
-                                   }
-                                   command.stepReached = [&kill](int point) {
-                                       if (point == kill.point)
-                                           ::raise(SIGKILL);
-                                   };
-                               });
+        const bool firstFile = kill.target == KillPoint::FirstFile;
+        setCurrentInOwnSession(
+            firstFile ? "Admin" : "Olga", [&](TestProgram &own, SetCurrentRevision &command) {
+                if (firstFile) {
+                    own.messages.expect("No location for the document", MsgAnswer::Yes);
+                    own.files.answer(docFile);
+                }
+                command.stepReached = [&kill](int point) {
+                    if (point == kill.point)
+                        ::raise(SIGKILL);
+                };
+            });
         _exit(0);
     }
     int status = 0;
@@ -908,20 +1027,23 @@ TEST_P(SetCurrentKilled, TheNextOpeningSettlesFileAndStatuses)
     if (documentState() == "12/B") {
         EXPECT_EQ(read(docFile), "B");
         EXPECT_EQ(state(revB), "1/0");
-        EXPECT_EQ(db.scalar("SELECT Location FROM Documents").toString(), docFile);
+        EXPECT_EQ(db.scalar("SELECT Location FROM Documents").toString(), location);
     } else {
-        EXPECT_EQ(read(docFile), kill.documentHasFile ? "A" : "<missing>");
+        EXPECT_EQ(read(docFile), kill.target == KillPoint::FirstFile ? "<missing>" : "A");
         expectApproved();
     }
+    EXPECT_EQ(QFileInfo(location).isSymLink(), kill.target == KillPoint::ThroughLink);
     const QStringList left = QDir(db.folder()).entryList(QDir::Files | QDir::Hidden);
-    EXPECT_EQ(left.filter(QRegularExpression("^doc\\.txt.|\\.replacing")), QStringList());
+    EXPECT_EQ(left.filter(QRegularExpression("^(doc|current)\\.txt.|\\.replacing")), QStringList());
 }
 
 INSTANTIATE_TEST_SUITE_P(AtEachPoint, SetCurrentKilled, ::testing::ValuesIn([] {
                              std::vector<KillPoint> kills;
                              for (int point = 0; point < filePoints; ++point)
-                                 for (const bool hasFile : {true, false})
-                                     kills.push_back({point, hasFile});
+                                 for (const auto target :
+                                      {KillPoint::Replacing, KillPoint::FirstFile,
+                                       KillPoint::ThroughLink})
+                                     kills.push_back({point, target});
                              return kills;
                          }()));
 
