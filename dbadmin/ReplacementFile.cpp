@@ -4,6 +4,7 @@
 #include "platform/data/DataError.h"
 #include "platform/files/FileError.h"
 #include "platform/files/FileOps.h"
+#include "platform/files/FileReplacement.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,6 +13,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -25,17 +27,26 @@ QString copyPath(const QString &replacementPath)
 }
 
 /// Writes a file (or a folder's entries) to disk, so that a rename that follows is not
-/// seen before the data it names.
-void syncToDisk(const QString &path)
+/// seen before the data it names; with `access`, gives the file that access first
+/// (files::keepAccess()).
+void syncToDisk(const QString &path, const struct stat *access = nullptr)
 {
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0 || ::fsync(fd) != 0) {
-        const int error = errno;
-        if (fd >= 0)
-            ::close(fd);
-        throw fileSystemError(error, source, QStringLiteral("Cannot write to disk"), path);
+    if (fd < 0)
+        throw fileSystemError(errno, source, QStringLiteral("Cannot write to disk"), path);
+    try {
+        if (access)
+            files::keepAccess(fd, *access, path);
+    } catch (const FileError &e) {
+        ::close(fd);
+        throw fileSystemError(e.osError(), source, QStringLiteral("Cannot set the access of"),
+                              path);
     }
+    const bool synced = ::fsync(fd) == 0;
+    const int error = errno;
     ::close(fd);
+    if (!synced)
+        throw fileSystemError(error, source, QStringLiteral("Cannot write to disk"), path);
 }
 
 void removeFile(const QString &path)
@@ -74,11 +85,14 @@ bool renameWithoutReplacing(const QString &from, const QString &to)
                           QStringLiteral("Cannot keep the backup"), to);
 }
 
-/// Gives the copy of `target` at `copy` the next backup name.
-void nameBackup(const QString &copy, const QString &target,
-                const ReplacementFile::BackupName &backupName)
+/// Gives the copy of `target` at `copy` the next backup name, and returns that name.
+QString nameBackup(const QString &copy, const QString &target,
+                   const ReplacementFile::BackupName &backupName)
 {
-    while (!renameWithoutReplacing(copy, freeBackupName(backupName, target))) {
+    for (;;) {
+        const QString backup = freeBackupName(backupName, target);
+        if (renameWithoutReplacing(copy, backup))
+            return backup;
         // Another process took the name in between: the next one is tried.
     }
 }
@@ -89,6 +103,13 @@ ReplacementFile::ReplacementFile(QString target, const QString &suffix, BackupNa
     : m_target(std::move(target)), m_path(m_target + suffix), m_backupName(std::move(backupName))
 {
     clearLeftovers(m_target, suffix, m_backupName);
+    // Until commit() gives it the target's access the new file is its owner's alone: what it
+    // receives of a private file is for nobody else to read meanwhile.
+    const int fd = ::open(QFile::encodeName(m_path).constData(),
+                          O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0)
+        throw fileSystemError(errno, source, QStringLiteral("Cannot create"), m_path);
+    ::close(fd);
 }
 
 ReplacementFile::~ReplacementFile()
@@ -154,16 +175,22 @@ void ReplacementFile::checkIntegrity(Connection &connection, const QString &sche
     }
 }
 
-void ReplacementFile::commit(Connection &connection, const QString &schema)
+QString ReplacementFile::commit(Connection &connection, const QString &schema)
 {
     checkIntegrity(connection, schema, source);
     connection.execute(QStringLiteral("DETACH DATABASE %1").arg(schema));
-    syncToDisk(m_path);
+    struct stat target = {};
+    if (::stat(QFile::encodeName(m_target).constData(), &target) != 0)
+        throw fileSystemError(errno, source, QStringLiteral("Cannot read"), m_target);
+    syncToDisk(m_path, &target);
     const QString copy = copyPath(m_path);
     if (m_backupName) {
         freeBackupName(m_backupName, m_target); // refuses before anything changes
         try {
-            files::copyFile(m_target, copy, true);
+            files::FileReplacement kept(m_target, copy,
+                                        files::FileReplacement::Permissions::Source);
+            kept.putInPlace();
+            kept.finish();
         } catch (const FileError &e) {
             throw fileSystemError(e.osError(), source, QStringLiteral("Cannot keep a backup of"),
                                   m_target, e.description());
@@ -180,6 +207,5 @@ void ReplacementFile::commit(Connection &connection, const QString &schema)
         if (leftover != copy)
             removeFile(leftover);
     }
-    if (m_backupName)
-        nameBackup(copy, m_target, m_backupName);
+    return m_backupName ? nameBackup(copy, m_target, m_backupName) : QString();
 }

@@ -16,6 +16,11 @@ class Connection;
 /// file, and the copy of the target that becomes its backup. clearLeftovers() removes them;
 /// the object does so when it is made and, without commit(), when it goes away. File failures
 /// throw fileSystemError() naming their cause.
+///
+/// The new file is made empty with the object (the engine takes an empty file as an empty
+/// database), readable by its owner alone until commit() gives it the target's permissions,
+/// owner and group (as far as the process may set them: files::keepAccess()); the backup keeps
+/// them too. A file that a group shares stays writable by the group, a private one private.
 class ReplacementFile
 {
 public:
@@ -33,9 +38,10 @@ public:
     /// Checks the new file with `PRAGMA integrity_check` through `connection`, on which it is
     /// attached as `schema`, detaches it and writes it to disk; with a backup name, copies the
     /// target beside it; then renames the new file over the target in one step, and only then
-    /// gives the copy its backup name. Throws DataError when the check or a step before the
-    /// rename fails; the target is then left as it was, and no backup is made.
-    void commit(Connection &connection, const QString &schema);
+    /// gives the copy its backup name, which it returns (empty without a backup name). Throws
+    /// DataError when the check or a step before the rename fails; the target is then left as
+    /// it was, and no backup is made.
+    QString commit(Connection &connection, const QString &schema);
 
     /// Throws DataError unless `PRAGMA integrity_check` of the database attached as `schema`
     /// on `connection` says "ok"; `source` names the operation in the error.

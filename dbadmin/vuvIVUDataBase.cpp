@@ -20,7 +20,9 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSet>
+#include <algorithm>
 #include <limits>
+#include <optional>
 
 namespace {
 
@@ -77,7 +79,7 @@ void vuvIVUDataBase::NewDatabase(const QString &name, const QString &username,
 
     const QString building = buildingNameBeside(name);
     try {
-        buildFile(building, username, password, bIncludeDefaultData);
+        buildFile(*Connection::create(building), username, password, bIncludeDefaultData);
         moveIntoPlace(building, name);
     } catch (...) {
         removeBuildFiles(building, true);
@@ -111,14 +113,13 @@ void vuvIVUDataBase::clearUnfinishedCreations(const QString &name)
     }
 }
 
-void vuvIVUDataBase::buildFile(const QString &path, const QString &username,
-                               const QString &password, bool defaultRows)
+void vuvIVUDataBase::buildFile(Connection &db, const QString &username, const QString &password,
+                               bool defaultRows)
 {
-    const std::shared_ptr<Connection> db = Connection::create(path);
-    Transaction transaction(*db);
-    createTables(*db);
+    Transaction transaction(db);
+    createTables(db);
     if (defaultRows)
-        writeDefaultRows(*db, username, password);
+        writeDefaultRows(db, username, password);
     transaction.commit();
 }
 
@@ -242,6 +243,49 @@ bool isSystemTable(const QString &table)
     return false;
 }
 
+/// Refuses, naming the file at `path` and that it was not `done` ("compacted"), a file whose
+/// `tables` hold neither version's configuration table: the engine reads an empty file as an
+/// empty database, and a file of another program is none of the system's.
+void refuseForeignFile(const QStringList &tables, const QString &path, const QString &done)
+{
+    if (!tables.contains(QStringLiteral("ZADConfig"), Qt::CaseInsensitive) &&
+        !tables.contains(QStringLiteral("Configuration"), Qt::CaseInsensitive))
+        throw DataError(
+            EngineError::EngineFailure, QStringLiteral("vuvIVUDataBase"),
+            QStringLiteral("\"%1\" is not a Tessivo database; it was not %2.").arg(path, done));
+}
+
+/// The refusal of a repair that found nothing it could save from the file at `path`.
+DataError nothingToSave(const QString &path)
+{
+    return DataError(EngineError::Damaged, QStringLiteral("Repair"),
+                     QStringLiteral("Nothing could be saved from \"%1\": it is damaged beyond "
+                                    "repair. It was left unchanged.")
+                         .arg(path));
+}
+
+/// The tables to salvage of the damaged file open on `db`. A file whose list of tables can be
+/// read whole must be one of the system's (refuseForeignFile()); of a list damaged itself, the
+/// tables that the engine could read are salvaged. Without the list nothing can be saved.
+QStringList tablesToSalvage(Connection &db)
+{
+    try {
+        const QStringList tables = db.tables();
+        refuseForeignFile(tables, db.path(), QStringLiteral("repaired"));
+        return tables;
+    } catch (const DataError &e) {
+        if (e.number() != EngineError::Damaged)
+            throw;
+    }
+    try {
+        return db.readableTables();
+    } catch (const DataError &e) {
+        if (e.number() == EngineError::Damaged)
+            throw nothingToSave(db.path());
+        throw;
+    }
+}
+
 /// True when the file passes the engine's integrity check. A check that stumbles on the
 /// damage itself counts as failed.
 bool isSound(Connection &db)
@@ -291,8 +335,7 @@ void vuvIVUDataBase::ConvertToZAD2(const QString &databasename, const QString &u
         return;
     const auto old = openForMaintenance(databasename);
     replaceFile(
-        *old, convertSuffix,
-        [&](const QString &path) { buildFile(path, username, password, true); },
+        *old, convertSuffix, [&](Connection &db) { buildFile(db, username, password, true); },
         [](Connection &db) {
             Transaction transaction(db, Transaction::Start::Deferred);
             Version1Conversion(db).run();
@@ -303,39 +346,36 @@ void vuvIVUDataBase::ConvertToZAD2(const QString &databasename, const QString &u
 void vuvIVUDataBase::Compact(const QString &cDatabaseName)
 {
     const auto db = openForMaintenance(cDatabaseName);
-    // The engine reads an empty file as an empty database: compacted, it would take the
-    // file's place.
-    const QStringList tables = db->tables();
-    if (!tables.contains(QStringLiteral("ZADConfig"), Qt::CaseInsensitive) &&
-        !tables.contains(QStringLiteral("Configuration"), Qt::CaseInsensitive))
-        throw DataError(EngineError::EngineFailure, QStringLiteral("Compact"),
-                        QStringLiteral("\"%1\" is not a Tessivo database; it was not compacted.")
-                            .arg(cDatabaseName));
+    refuseForeignFile(db->tables(), cDatabaseName, QStringLiteral("compacted"));
     ReplacementFile compacted(cDatabaseName, compactSuffix);
     db->execute(QStringLiteral("VACUUM INTO ?"), {compacted.path()});
     db->execute(QStringLiteral("ATTACH DATABASE ? AS %1").arg(newSchema), {compacted.path()});
     compacted.commit(*db, newSchema);
 }
 
-void vuvIVUDataBase::Repair(QString cDatabaseName)
+QString vuvIVUDataBase::Repair(QString cDatabaseName)
 {
     if (!QFileInfo::exists(cDatabaseName))
-        return;
-    const auto damaged = openForMaintenance(cDatabaseName);
+        return {};
+    const auto damaged = Connection::openForSalvage(cDatabaseName);
+    clearMaintenanceLeftovers(cDatabaseName);
+    const QStringList tables = tablesToSalvage(*damaged);
     if (isSound(*damaged))
-        return;
-    const QStringList tables = damaged->tables();
-    replaceFile(
-        *damaged, repairSuffix, [](const QString &path) { buildFile(path); },
-        [&tables](Connection &db) {
-            // Every salvaged range is stored on its own, so that a range that cannot be read
-            // takes nothing else with it; the file is written to disk before it is used.
-            db.execute(QStringLiteral("PRAGMA %1.synchronous = OFF").arg(newSchema));
-            for (const QString &table : tables) {
-                if (const TableDefinition *definition = SchemaDefinition::table(table))
-                    salvageTable(db, table, *definition);
-            }
-        });
+        return {};
+    const auto salvage = [&](Connection &db) {
+        // Every salvaged range is stored on its own, so that a range that cannot be read takes
+        // nothing else with it; the file is written to disk before it is used.
+        db.execute(QStringLiteral("PRAGMA %1.synchronous = OFF").arg(newSchema));
+        qint64 saved = 0;
+        for (const QString &table : tables) {
+            if (const TableDefinition *definition = SchemaDefinition::table(table))
+                saved += salvageTable(db, table, *definition);
+        }
+        if (saved == 0)
+            throw nothingToSave(cDatabaseName);
+    };
+    return replaceFile(
+        *damaged, repairSuffix, [](Connection &db) { buildFile(db); }, salvage);
 }
 
 bool vuvIVUDataBase::ConvertToNewZADFile(const QString &databasename,
@@ -348,7 +388,7 @@ bool vuvIVUDataBase::ConvertToNewZADFile(const QString &databasename,
     if (rebuilt)
         return true;
     replaceFile(
-        *old, rebuildSuffix, [](const QString &path) { buildFile(path); },
+        *old, rebuildSuffix, [](Connection &db) { buildFile(db); },
         [&showMessage](Connection &db) {
             Transaction transaction(db, Transaction::Start::Deferred);
             CopyTables(db, showMessage);
@@ -380,24 +420,30 @@ QString vuvIVUDataBase::FixQuotes(const QString &text)
     return QString(text).replace(QLatin1Char('\''), QLatin1String("''"));
 }
 
-void vuvIVUDataBase::replaceFile(Connection &original, const QString &suffix,
-                                 const std::function<void(const QString &)> &create,
-                                 const std::function<void(Connection &)> &fill)
+QString vuvIVUDataBase::replaceFile(Connection &original, const QString &suffix,
+                                    const std::function<void(Connection &)> &build,
+                                    const std::function<void(Connection &)> &fill)
 {
     const QString path = original.path();
     ReplacementFile replacement(path, suffix, [&path] { return GetBackupFileName(path); });
-    create(replacement.path());
+    build(*Connection::open(replacement.path()));
     original.execute(QStringLiteral("ATTACH DATABASE ? AS %1").arg(newSchema),
                      {replacement.path()});
     fill(original);
-    replacement.commit(original, newSchema);
+    return replacement.commit(original, newSchema);
 }
 
 std::shared_ptr<Connection> vuvIVUDataBase::openForMaintenance(const QString &databasePath,
                                                                const QString &suffix, bool *done)
 {
     auto db = Connection::open(databasePath, DatabaseLock::Mode::Exclusive);
-    // Holding the file alone, clear what maintenance cut short on it left beside it.
+    clearMaintenanceLeftovers(databasePath, suffix, done);
+    return db;
+}
+
+void vuvIVUDataBase::clearMaintenanceLeftovers(const QString &databasePath, const QString &suffix,
+                                               bool *done)
+{
     const ReplacementFile::BackupName backupName = [&databasePath] {
         return GetBackupFileName(databasePath);
     };
@@ -406,7 +452,26 @@ std::shared_ptr<Connection> vuvIVUDataBase::openForMaintenance(const QString &da
         if (done && each == suffix)
             *done = replaced;
     }
-    return db;
+}
+
+void vuvIVUDataBase::settleInterruptedMaintenance(const QString &databasePath)
+{
+    const bool left = std::any_of(
+        maintenanceSuffixes.begin(), maintenanceSuffixes.end(),
+        [&](const QString &suffix) { return ReplacementFile::hasLeftovers(databasePath, suffix); });
+    if (!left || !QFileInfo(databasePath).isFile())
+        return;
+    std::optional<DatabaseLock> alone;
+    try {
+        alone.emplace(databasePath, DatabaseLock::Mode::Exclusive);
+    } catch (const DataError &e) {
+        // A session that has the file open keeps it: the next opening or maintenance that holds
+        // the file alone clears what is left.
+        if (e.number() == EngineError::FileInUse)
+            return;
+        throw;
+    }
+    clearMaintenanceLeftovers(databasePath);
 }
 
 void vuvIVUDataBase::CopyTables(Connection &database, const MessageCallback &showMessage)
@@ -454,8 +519,8 @@ void vuvIVUDataBase::SetVersionStamps(Connection &database)
         QStringLiteral("UPDATE %1.UserConfig SET Version = '1.003.006'").arg(newSchema));
 }
 
-void vuvIVUDataBase::salvageTable(Connection &database, const QString &oldTable,
-                                  const TableDefinition &newTable)
+qint64 vuvIVUDataBase::salvageTable(Connection &database, const QString &oldTable,
+                                    const TableDefinition &newTable)
 {
     const QString copy = QStringLiteral("INSERT INTO %1.%2 (%3) SELECT %3 FROM main.%2 WHERE %4")
                              .arg(newSchema, quoteIdentifier(newTable.name),
@@ -465,14 +530,13 @@ void vuvIVUDataBase::salvageTable(Connection &database, const QString &oldTable,
     // can only be read on its own.
     const QString copyRow = copy.arg(QStringLiteral("rowid = ?"));
     int failuresLeft = maxFailedReadsPerTable;
+    qint64 saved = 0;
     // A range that cannot be read whole is halved until the rows that can be read are copied
     // and the ones on damaged pages are left behind.
     const std::function<void(qint64, qint64)> salvage = [&](qint64 first, qint64 last) {
         try {
-            if (first == last)
-                database.execute(copyRow, {first});
-            else
-                database.execute(copyRange, {first, last});
+            saved += first == last ? database.execute(copyRow, {first})
+                                   : database.execute(copyRange, {first, last});
             return;
         } catch (const DataError &) {
             if (first == last || --failuresLeft <= 0)
@@ -497,4 +561,5 @@ void vuvIVUDataBase::salvageTable(Connection &database, const QString &oldTable,
         // The ends of the table are damaged: search the whole range of row numbers.
     }
     salvage(first, last);
+    return saved;
 }

@@ -21,7 +21,9 @@ struct TableDefinition;
 /// original file as it was. What one of them that was cut short left beside the file, the
 /// next one clears first (ReplacementFile); a backup is kept only by a run that replaced the
 /// original. A full disk, a folder the user may not write and a read-only file system are
-/// reported with their own numbers (fileSystemError()), naming the file.
+/// reported with their own numbers (fileSystemError()), naming the file. The new file and the
+/// backup keep the original's permissions, and its owner and group as far as the process may
+/// set them.
 class vuvIVUDataBase
 {
 public:
@@ -59,10 +61,13 @@ public:
     void Compact(const QString &cDatabaseName);
 
     /// Checks `cDatabaseName` and repairs it when the check fails: every row that can still
-    /// be read is copied, table by table, into a new file with the full current layout, and
-    /// the damaged file is kept under GetBackupFileName(). A sound file is left as it is; a
-    /// path that does not exist is no error. Failures are raised.
-    void Repair(QString cDatabaseName);
+    /// be read, also from a file cut short, is copied, table by table, into a new file with the
+    /// full current layout, and the damaged file is kept under GetBackupFileName(), which is
+    /// returned. A sound file is left as it is and the result is empty; so is it for a path
+    /// that does not exist, which is no error. A file without either version's configuration
+    /// table is refused as Compact() refuses it; a file of which nothing can be read
+    /// (EngineError::Damaged) is left as it is. Failures are raised.
+    QString Repair(QString cDatabaseName);
 
     /// Creates the database file `name` with every table, field and index of the current
     /// layout (SchemaDefinition), all tables empty.
@@ -91,6 +96,13 @@ public:
     /// failure is raised and leaves the file as it was.
     bool ConvertToNewZADFile(const QString &databasename, const MessageCallback &showMessage);
 
+    /// Ends what maintenance of `databasePath` that was cut short left beside it, as the next
+    /// maintenance does: a copy of the original that a run kept after it had replaced the file
+    /// gets its backup name, the rest goes. Nothing is done while a session or maintenance
+    /// has the file open; the next opening or maintenance that holds it alone does it. For the
+    /// opening of a database. Failures are raised.
+    static void settleInterruptedMaintenance(const QString &databasePath);
+
     /// The backup name of a database path: the path less its last three characters followed
     /// by the first number from "000" to "999" under which no file exists; empty when every
     /// one is taken. A path shorter than three characters raises
@@ -101,26 +113,31 @@ public:
     static QString FixQuotes(const QString &text);
 
 private:
-    /// Builds a new file for the file open (exclusively) on `original`: `create` makes it
-    /// under the temporary name `original`'s path + `suffix`, `fill` fills it through
-    /// `original`, on which it is attached as `newdb`. The original is then kept under the
-    /// next backup name and the checked new file takes its place; on failure nothing changes.
-    static void replaceFile(Connection &original, const QString &suffix,
-                            const std::function<void(const QString &)> &create,
-                            const std::function<void(Connection &)> &fill);
+    /// Builds a new file for the file open (exclusively) on `original`: `build` makes it
+    /// under the temporary name `original`'s path + `suffix`, through a connection on it;
+    /// `fill` fills it through `original`, on which it is attached as `newdb`. The original is
+    /// then kept under the next backup name, which is returned, and the checked new file takes
+    /// its place; on failure nothing changes.
+    static QString replaceFile(Connection &original, const QString &suffix,
+                               const std::function<void(Connection &)> &build,
+                               const std::function<void(Connection &)> &fill);
     /// Opens the file for maintenance, holding it exclusively, and clears what maintenance on it
     /// that was cut short left beside it. With `done`, tells there whether an operation of
     /// `suffix` had been cut short only after it replaced the file.
     static std::shared_ptr<Connection> openForMaintenance(const QString &databasePath,
                                                           const QString &suffix = {},
                                                           bool *done = nullptr);
+    /// Clears what maintenance on the file that was cut short left beside it, for a caller
+    /// that holds the file alone; `suffix` and `done` as for openForMaintenance().
+    static void clearMaintenanceLeftovers(const QString &databasePath, const QString &suffix = {},
+                                          bool *done = nullptr);
     /// Removes what creations of the file `name` that were cut short left beside it: files
     /// named after it with a random part and ".new", with their journals and lock files. Those
     /// of a creation still running (its lock is held) stay.
     static void clearUnfinishedCreations(const QString &name);
-    /// Builds a new file at `path` with every table of the current layout, and with
+    /// Builds, in the new file open on `db`, every table of the current layout, and with
     /// `defaultRows` the default rows and first user (see NewDatabase).
-    static void buildFile(const QString &path, const QString &username = {},
+    static void buildFile(Connection &db, const QString &username = {},
                           const QString &password = {}, bool defaultRows = false);
     /// Copies the system's tables of the old file (`main`) into the new one (`newdb`); a
     /// table the current layout lacks is reported through `showMessage` and skipped.
@@ -132,9 +149,9 @@ private:
     /// Writes the current version stamps into the new file (`newdb`).
     static void SetVersionStamps(Connection &database);
     /// Copies every row of `oldTable` that can still be read from the damaged file (`main`)
-    /// into the new one (`newdb`).
-    static void salvageTable(Connection &database, const QString &oldTable,
-                             const TableDefinition &newTable);
+    /// into the new one (`newdb`); returns how many.
+    static qint64 salvageTable(Connection &database, const QString &oldTable,
+                               const TableDefinition &newTable);
 
     static void createTables(Connection &db);
     static void writeDefaultRows(Connection &db, const QString &username, const QString &password);

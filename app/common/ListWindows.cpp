@@ -27,11 +27,11 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QScreen>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QSignalBlocker>
 #include <QTreeWidget>
 #include <utility>
@@ -67,7 +67,8 @@ const QHash<QString, Command> &listCommands()
     static const QHash<QString, Command> table = {
         {"New Database", databaseCommand(DatabaseCommands::New)},
         {"Compact Database", databaseCommand(DatabaseCommands::Compact, "Compaction Completed")},
-        {"Repair Database", databaseCommand(DatabaseCommands::Repair, "Repair Completed")},
+        // The repair tells its own result: where it kept the damaged original.
+        {"Repair Database", databaseCommand(DatabaseCommands::Repair)},
         {"Open Database", databaseCommand(DatabaseCommands::Open)},
         {"Close Database", databaseCommand(DatabaseCommands::Close)},
         {"Login as new User",
@@ -229,9 +230,9 @@ void PlaceListWindow(Program &program, QMainWindow &window, CommandBar &bar,
                      const QString &toolBand, const QSize &least)
 {
     const int screenWidth = window.screen()->availableGeometry().width();
-    window.resize(std::min(std::max(least.width(), bar.band(toolBand)->sizeHint().width() + 16),
-                           screenWidth),
-                  least.height());
+    window.resize(
+        std::min(std::max(least.width(), bar.band(toolBand)->sizeHint().width() + 16), screenWidth),
+        least.height());
     Utilities::CenterForm(&window, 0, 0, 0, 0);
     LoadFormPosition(program, &window);
 }

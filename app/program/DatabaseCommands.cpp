@@ -167,6 +167,14 @@ void OpenDatabaseFile(Program &program, QString &path)
             return;
     }
 
+    // What maintenance of the file that was cut short left beside it is ended first; a failure
+    // to do so is told, and the file, sound either way, is opened all the same.
+    try {
+        vuvIVUDataBase::settleInterruptedMaintenance(path);
+    } catch (const std::exception &e) {
+        program.messages().inform(ErrorDescription(e), MsgIcon::Information);
+    }
+
     switch (RecognizeDatabase(program, path)) {
     case DatabaseKind::Version2:
         break;

@@ -131,11 +131,11 @@ bool runShown(Program &program, const QString &text, const std::function<void()>
     return false;
 }
 
-/// Compaction and repair of a file the user chooses: `work` of Vantry, with `text` shown. With
-/// `recognized`, only a file that the opening would recognise as a database is worked on; a
-/// damaged file, which repair is for, may fail the version tests.
+/// Compaction and repair of a file the user chooses: `work` of Vantry on its path, with `text`
+/// shown. With `recognized`, only a file that the opening would recognise as a database is
+/// worked on; a damaged file, which repair is for, may fail the version tests.
 bool maintainFile(Program &program, const QString &text,
-                  void (*work)(vuvIVUDataBase &, const QString &), bool recognized)
+                  const std::function<void(const QString &)> &work, bool recognized)
 {
     if (program.fileWorkBusy) {
         program.messages().beep();
@@ -150,10 +150,7 @@ bool maintainFile(Program &program, const QString &text,
     const bool ownFile = program.oZAD && files::isSameFile(path, program.cDatabasePath);
     if (ownFile)
         CloseDatabase(program);
-    const bool done = runShown(program, text, [&] {
-        vuvIVUDataBase database;
-        work(database, path);
-    });
+    const bool done = runShown(program, text, [&] { work(path); });
     if (ownFile) {
         QString reopen = path;
         OpenDatabaseFile(program, reopen);
@@ -246,12 +243,29 @@ bool CompactDatabase(Program &program)
 {
     return maintainFile(
         program, QStringLiteral("Compacting Database . . ."),
-        [](vuvIVUDataBase &database, const QString &path) { database.Compact(path); }, true);
+        [](const QString &path) { vuvIVUDataBase().Compact(path); }, true);
 }
 
 bool RepairDatabase(Program &program)
 {
-    return maintainFile(
+    QString repaired;
+    QString backup;
+    const bool done = maintainFile(
         program, QStringLiteral("Repairing Database . . ."),
-        [](vuvIVUDataBase &database, const QString &path) { database.Repair(path); }, false);
+        [&](const QString &path) {
+            repaired = path;
+            backup = vuvIVUDataBase().Repair(path);
+        },
+        false);
+    if (done) {
+        program.messages().inform(
+            backup.isEmpty()
+                ? QStringLiteral("Repair Completed\n\n\"%1\" has no damage; it was left unchanged.")
+                      .arg(repaired)
+                : QStringLiteral("Repair Completed\n\nThe damaged original of \"%1\" was kept "
+                                 "as \"%2\".")
+                      .arg(repaired, backup),
+            MsgIcon::Information);
+    }
+    return done;
 }

@@ -33,5 +33,7 @@ bool UpdateDatabaseFile(Program &program, QString &path);
 bool CompactDatabase(Program &program);
 
 /// Repairs a database file the user chooses, as CompactDatabase compacts one. A sound file is
-/// left as it is. True when the file was checked and, if damaged, repaired.
+/// left as it is. True when the file was checked and, if damaged, repaired; the user is then
+/// told "Repair Completed" with where the damaged original was kept, or that the file has no
+/// damage.
 bool RepairDatabase(Program &program);

@@ -696,8 +696,8 @@ const QList<frmPersonal::Command> &frmPersonal::commands()
         {"New Database", "Creating New Database", anytime, file(DatabaseCommands::New, {})},
         {"Compact Database", "Compacting Database", anytime,
          file(DatabaseCommands::Compact, "Compaction Completed")},
-        {"Repair Database", "Repairing Database", anytime,
-         file(DatabaseCommands::Repair, "Repair Completed")},
+        // The repair tells its own result: where it kept the damaged original.
+        {"Repair Database", "Repairing Database", anytime, file(DatabaseCommands::Repair, {})},
         {"Open Database", "Opening Database", anytime, file(DatabaseCommands::Open, {})},
         {"Close Database", {}, database,
          [](W &w, QAction &) {

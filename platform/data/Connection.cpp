@@ -33,11 +33,12 @@ Connection::~Connection()
     sqlite3_close_v2(m_db);
 }
 
-std::shared_ptr<Connection> Connection::openFile(const QString &path, DatabaseLock lock, int flags)
+std::shared_ptr<Connection> Connection::openFile(const QString &path, DatabaseLock lock,
+                                                 bool salvage)
 {
     sqlite3 *db = nullptr;
     const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db,
-                                   flags | SQLITE_OPEN_NOMUTEX, nullptr);
+                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
     // The handle is owned from here on, also when opening failed.
     std::shared_ptr<Connection> connection(new Connection(path, std::move(lock), db));
     if (rc != SQLITE_OK)
@@ -46,6 +47,9 @@ std::shared_ptr<Connection> Connection::openFile(const QString &path, DatabaseLo
     sqlite3_busy_handler(db, LockWait::busyHandler, nullptr);
     if (const int installed = CaseFolding::install(db); installed != SQLITE_OK)
         Statement::fail(db, installed, source);
+    // The engine refuses a file shorter than its header says, unless its schema is writable.
+    if (salvage)
+        connection->execute(QStringLiteral("PRAGMA writable_schema = ON"));
     // Reading the journal mode also proves that the file is a database.
     connection->execute(QStringLiteral("PRAGMA journal_mode = DELETE"));
     // Recordsets look rows up by rowid in their sort order, which visits the
@@ -56,13 +60,24 @@ std::shared_ptr<Connection> Connection::openFile(const QString &path, DatabaseLo
     return connection;
 }
 
-std::shared_ptr<Connection> Connection::open(const QString &path, DatabaseLock::Mode lockMode)
+void Connection::requireFile(const QString &path)
 {
     if (!QFileInfo(path).isFile()) {
         throw DataError(EngineError::FileNotFound, source,
                         QStringLiteral("Could not find file '%1'.").arg(path));
     }
-    return openFile(path, DatabaseLock(path, lockMode), SQLITE_OPEN_READWRITE);
+}
+
+std::shared_ptr<Connection> Connection::open(const QString &path, DatabaseLock::Mode lockMode)
+{
+    requireFile(path);
+    return openFile(path, DatabaseLock(path, lockMode));
+}
+
+std::shared_ptr<Connection> Connection::openForSalvage(const QString &path)
+{
+    requireFile(path);
+    return openFile(path, DatabaseLock(path, DatabaseLock::Mode::Exclusive), true);
 }
 
 std::shared_ptr<Connection> Connection::create(const QString &path)
@@ -76,7 +91,7 @@ std::shared_ptr<Connection> Connection::create(const QString &path)
     if (fd < 0)
         throw fileSystemError(errno, source, QStringLiteral("Cannot create"), path);
     ::close(fd);
-    return openFile(path, DatabaseLock(path, DatabaseLock::Mode::Shared), SQLITE_OPEN_READWRITE);
+    return openFile(path, DatabaseLock(path, DatabaseLock::Mode::Shared));
 }
 
 QString Connection::connectionString(const QString &path)
@@ -188,15 +203,33 @@ qint64 Connection::lastInsertId() const
     return sqlite3_last_insert_rowid(m_db);
 }
 
-QStringList Connection::tables() const
+namespace {
+
+/// The first column of every row of `sql`.
+QStringList names(sqlite3 *db, const QString &sql)
 {
-    Statement statement(m_db, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' "
-                                             "AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' "
-                                             "ORDER BY rowid"));
+    Statement statement(db, sql);
     QStringList names;
     while (statement.step())
         names << statement.column(0).toString();
     return names;
+}
+
+} // namespace
+
+QStringList Connection::tables() const
+{
+    return names(m_db, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' "
+                                      "AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY rowid"));
+}
+
+QStringList Connection::readableTables() const
+{
+    // The engine lists the tables of the schema it read, which with a writable schema it keeps
+    // as far as it could read it.
+    return names(m_db, QStringLiteral("SELECT name FROM pragma_table_list WHERE schema = 'main' "
+                                      "AND type = 'table' AND name NOT LIKE 'sqlite\\_%' "
+                                      "ESCAPE '\\'"));
 }
 
 QString Connection::storedTableName(const QString &name) const

@@ -38,6 +38,10 @@ public:
     /// Opens an existing file (EngineError::FileNotFound when there is none).
     static std::shared_ptr<Connection>
     open(const QString &path, DatabaseLock::Mode lockMode = DatabaseLock::Mode::Shared);
+    /// Opens an existing file that may be damaged, held exclusively, to read what can still be
+    /// read from it: a file cut short is read as far as it goes instead of being refused. Its
+    /// schema is then writable, so nothing may be written to the file through it.
+    static std::shared_ptr<Connection> openForSalvage(const QString &path);
     /// Creates a new, empty file; refuses an existing path (EngineError::DatabaseExists)
     /// and leaves it untouched. A file the folder cannot take fails as fileSystemError().
     static std::shared_ptr<Connection> create(const QString &path);
@@ -70,6 +74,10 @@ public:
 
     /// Table names in the order of creation, without the engine's own tables.
     QStringList tables() const;
+    /// The names of the tables that the engine could read of the schema of a damaged file
+    /// (openForSalvage(): a file cut short may have lost the rest of it), in no particular
+    /// order, without the engine's own tables.
+    QStringList readableTables() const;
     /// Whether a table exists (names without regard to letter case).
     bool hasTable(const QString &name) const;
     /// A table's fields in order (EngineError::TableNotFound when there is no such table).
@@ -107,7 +115,10 @@ public:
 
 private:
     Connection(QString path, DatabaseLock lock, sqlite3 *db);
-    static std::shared_ptr<Connection> openFile(const QString &path, DatabaseLock lock, int flags);
+    static std::shared_ptr<Connection> openFile(const QString &path, DatabaseLock lock,
+                                                bool salvage = false);
+    /// Throws EngineError::FileNotFound unless `path` names a file.
+    static void requireFile(const QString &path);
     /// The table's name as stored, found without regard to letter case (empty when missing).
     QString storedTableName(const QString &name) const;
 

@@ -50,7 +50,12 @@ constexpr qint32 DuplicateKey = 3022;
 /// A database that cannot be written: its file system is mounted read-only.
 constexpr qint32 ReadOnlyDatabase = 3027;
 constexpr qint32 FileNotFound = 3024;
+/// A database that cannot be reached: the file or its folder was moved or deleted, or the disk
+/// or network share that holds it is gone.
+constexpr qint32 Unreachable = 3043;
 constexpr qint32 FileInUse = 3045;
+/// A database file that is damaged or cut short.
+constexpr qint32 Damaged = 3049;
 constexpr qint32 TableNotFound = 3078;
 constexpr qint32 FieldTooSmall = 3163;
 constexpr qint32 FieldNotUpdatable = 3164;

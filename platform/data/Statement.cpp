@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <cerrno>
+#include <cstring>
 #include <limits>
 #include <sqlite3.h>
 #include <unistd.h>
@@ -28,6 +29,40 @@ bool isFileSystemCause(int osError)
 {
     return osError == ENOSPC || osError == EDQUOT || osError == EACCES || osError == EPERM ||
            osError == EROFS;
+}
+
+/// A cause that tells that the file's disk or network share is gone or no longer answers.
+bool isUnreachableCause(int osError)
+{
+    switch (osError) {
+    case EIO:
+    case ESTALE:
+    case ENOTCONN:
+    case EHOSTDOWN:
+    case EHOSTUNREACH:
+    case ENETDOWN:
+    case ENETUNREACH:
+    case ETIMEDOUT:
+    case ENODEV:
+    case ENXIO:
+        return true;
+    default:
+        return false;
+    }
+}
+
+/// The refusal of a database that cannot be reached, with the operating system's reason
+/// (`osError`) when there is one.
+DataError unreachableDatabase(const QString &source, const QString &path, int osError)
+{
+    const QString reason =
+        osError != 0 ? QStringLiteral(" (%1)").arg(QString::fromLocal8Bit(strerror(osError)))
+                     : QString();
+    return DataError(EngineError::Unreachable, source,
+                     QStringLiteral("The database \"%1\" cannot be reached: the file or its "
+                                    "folder was moved or deleted, or the network share that "
+                                    "holds it dropped%2. It was left unchanged.")
+                         .arg(path, reason));
 }
 
 /// Why the operating system refused the file the engine failed on (an errno value). A file it
@@ -90,17 +125,29 @@ void Statement::fail(sqlite3 *db, int rc, const QString &where)
     case SQLITE_CANTOPEN:
     case SQLITE_IOERR:
     case SQLITE_READONLY:
-    case SQLITE_PERM:
+    case SQLITE_PERM: {
         // A file the operating system refused: the cause decides the number, and the error
         // names the database it happened to.
-        if (const int cause = (rc & 0xff) == SQLITE_FULL ? ENOSPC : systemCause(db, rc, text);
-            isFileSystemCause(cause)) {
+        const QString file = QString::fromUtf8(sqlite3_db_filename(db, "main"));
+        const int cause = (rc & 0xff) == SQLITE_FULL ? ENOSPC : systemCause(db, rc, text);
+        if (isFileSystemCause(cause)) {
             throw fileSystemError(cause, src,
                                   (rc & 0xff) == SQLITE_CANTOPEN ? QStringLiteral("Cannot open")
                                                                  : QStringLiteral("Cannot write"),
-                                  QString::fromUtf8(sqlite3_db_filename(db, "main")), text);
+                                  file, text);
         }
+        // The engine finds a file whose name no longer leads to it read-only.
+        if (extended == SQLITE_READONLY_DBMOVED || isUnreachableCause(cause))
+            throw unreachableDatabase(src, file, extended == SQLITE_READONLY_DBMOVED ? 0 : cause);
         break;
+    }
+    case SQLITE_CORRUPT:
+        throw DataError(EngineError::Damaged, src,
+                        QStringLiteral("The database \"%1\" is damaged or cut short (%2). It was "
+                                       "left unchanged. To save what can still be read, close the "
+                                       "database and choose File > Database Maintenance > Repair "
+                                       "Database.")
+                            .arg(QString::fromUtf8(sqlite3_db_filename(db, "main")), text));
     case SQLITE_NOTADB:
         throw DataError(EngineError::EngineFailure, src,
                         QStringLiteral("Cannot read \"%1\": the file is not a database.")

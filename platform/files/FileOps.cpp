@@ -9,6 +9,7 @@
 #include <QStandardPaths>
 #include <cerrno>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace files {
 
@@ -75,6 +76,18 @@ void replaceFileAtomically(const QString &src, const QString &dst)
     FileReplacement replacement(src, dst);
     replacement.putInPlace();
     replacement.finish();
+}
+
+void keepAccess(int fd, const struct stat &like, const QString &path)
+{
+    // The owner and group go first: changing them clears the set-user and set-group bits. A user
+    // who may not give the file its owner may still give it its group.
+    const bool set = ::fchown(fd, like.st_uid, like.st_gid) == 0 ||
+                     (errno == EPERM && ::fchown(fd, uid_t(-1), like.st_gid) == 0);
+    if (!set && errno != EPERM)
+        throw FileError::failed(QStringLiteral("Cannot set the owner of"), path, errno);
+    if (::fchmod(fd, like.st_mode & 07777) != 0)
+        throw FileError::failed(QStringLiteral("Cannot set the permissions of"), path, errno);
 }
 
 void moveToTrash(const QString &path)

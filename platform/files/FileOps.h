@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <sys/stat.h>
 
 /// The file operations the business rules need. Each raises FileError on failure.
 namespace files {
@@ -30,6 +31,12 @@ void copyFile(const QString &src, const QString &dst, bool overwrite);
 /// the temporary file is removed. An existing `dst` keeps its permissions. Refused when
 /// `src` and `dst` are the same file or `dst` is read-only.
 void replaceFileAtomically(const QString &src, const QString &dst);
+
+/// Gives the file open at `fd` (at `path`) the permissions of the file that `like` describes,
+/// and its owner and group as far as the process may set them: only the super user gives a
+/// file another owner, and a user gives it only a group he belongs to. A file shared with a
+/// group thus stays writable by the group, and a private file stays private. Throws FileError.
+void keepAccess(int fd, const struct stat &like, const QString &path);
 
 /// Moves the file at `path` to the user's trash.
 void moveToTrash(const QString &path);

@@ -34,18 +34,18 @@ const char *const temporarySuffix = ".tmp";
 const char *const asideSuffix = ".old";
 
 /// A new file of its own beside `path`, named `path` + `suffix` + `tag`, or, without a tag, +
-/// a random number; its name goes to `name`. The umask applies to its permissions.
+/// a random number; its name goes to `name`. The umask applies to its permissions `mode`.
 int createBeside(const QByteArray &path, const char *suffix, const QByteArray &tag,
-                 QByteArray &name)
+                 QByteArray &name, mode_t mode = 0666)
 {
     const int flags = O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC;
     if (!tag.isEmpty()) {
         name = path + suffix + tag;
-        return ::open(name.constData(), flags, 0666);
+        return ::open(name.constData(), flags, mode);
     }
     for (int attempt = 0; attempt < 100; ++attempt) {
         name = path + suffix + QByteArray::number(QRandomGenerator::global()->generate(), 16);
-        const int fd = ::open(name.constData(), flags, 0666);
+        const int fd = ::open(name.constData(), flags, mode);
         if (fd >= 0 || errno != EEXIST)
             return fd;
     }
@@ -105,9 +105,12 @@ FileReplacement::FileReplacement(const QString &src, const QString &dst, Permiss
     m_targetExisted = ::stat(target.constData(), &m_replaced) == 0;
 
     const Descriptor in(::open(QFile::encodeName(src).constData(), O_RDONLY | O_CLOEXEC));
-    if (!in)
+    struct stat source = {};
+    if (!in || ::fstat(in.fd, &source) != 0)
         fail(QStringLiteral("Cannot read"), src);
-    const Descriptor out(createBeside(target, temporarySuffix, m_tag, m_temporary));
+    const bool sourceAccess = permissions == Permissions::Source;
+    const Descriptor out(
+        createBeside(target, temporarySuffix, m_tag, m_temporary, sourceAccess ? 0600 : 0666));
     if (!out) {
         m_temporary.clear();
         fail(QStringLiteral("Cannot write"), m_dst);
@@ -121,7 +124,11 @@ FileReplacement::FileReplacement(const QString &src, const QString &dst, Permiss
         mode_t mode = m_replaced.st_mode & 07777;
         if (permissions == Permissions::ReplacedWritable)
             mode |= S_IWUSR;
-        if ((m_targetExisted && ::fchmod(out.fd, mode) != 0) || ::fsync(out.fd) != 0)
+        if (sourceAccess)
+            keepAccess(out.fd, source, m_dst);
+        else if (m_targetExisted && ::fchmod(out.fd, mode) != 0)
+            fail(QStringLiteral("Cannot write"), m_dst);
+        if (::fsync(out.fd) != 0)
             fail(QStringLiteral("Cannot write"), m_dst);
     } catch (...) {
         ::unlink(m_temporary.constData());

@@ -39,6 +39,10 @@ public:
         /// Those of the file it replaces, with write permission for the owner (the read-only
         /// attribute cleared).
         ReplacedWritable,
+        /// Those of the source, and its owner and group as far as the process may set them
+        /// (keepAccess()), whether a file is replaced or not: a copy kept of the source. The
+        /// copy is its owner's alone until it is complete.
+        Source,
     };
 
     /// With a `tag`, a file of that name already there is refused (EEXIST).

@@ -77,37 +77,51 @@ TEST_F(CompactRepairTest, CompactionIsRefusedWhileTheFileIsInUseAndFailsForAMiss
     EXPECT_FALSE(QFile::exists(path("missing.tdb")));
 }
 
-TEST_F(CompactRepairTest, AFileThatIsNoDatabaseOfTheSystemIsNotCompacted)
+TEST_F(CompactRepairTest, AFileThatIsNoDatabaseOfTheSystemIsNeitherCompactedNorRepaired)
 {
     // The engine reads an empty file as an empty database, and a file of another program as
-    // one without the system's tables: compacted, either would leave an empty database.
+    // one without the system's tables: compacted or repaired, either would leave an empty
+    // database.
     const QString other = path("other.tdb");
     SqliteFile(other).exec("CREATE TABLE Parts (Name TEXT)");
+    const QByteArray otherContent = contentOf(other);
+    const struct
+    {
+        const char *name;
+        std::function<void(const QString &)> run;
+        const char *done;
+    } operations[] = {
+        {"compaction", [&](const QString &file) { db.Compact(file); }, "compacted"},
+        {"repair", [&](const QString &file) { db.Repair(file); }, "repaired"},
+    };
     const struct
     {
         QString file;
         QByteArray content;
-        const char *refusal;
+        QString refusal;
     } cases[] = {
-        {path("empty.tdb"), "", "is not a Tessivo database; it was not compacted."},
-        {other, contentOf(other), "is not a Tessivo database; it was not compacted."},
+        {path("empty.tdb"), "", "is not a Tessivo database; it was not %1."},
+        {other, otherContent, "is not a Tessivo database; it was not %1."},
         {path("notes.tdb"), QByteArray(4096, 'x'), "the file is not a database."},
     };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.file.toStdString());
-        QFile file(c.file);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(c.content);
-        file.close();
-        try {
-            db.Compact(c.file);
-            ADD_FAILURE() << "no error raised";
-        } catch (const DataError &e) {
-            EXPECT_TRUE(e.description().contains(c.file)) << e.description().toStdString();
-            EXPECT_TRUE(e.description().endsWith(c.refusal)) << e.description().toStdString();
+    for (const auto &operation : operations) {
+        for (const auto &c : cases) {
+            SCOPED_TRACE(operation.name + (" of " + c.file.toStdString()));
+            QFile file(c.file);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(c.content);
+            file.close();
+            try {
+                operation.run(c.file);
+                ADD_FAILURE() << "no error raised";
+            } catch (const DataError &e) {
+                EXPECT_TRUE(e.description().contains(c.file)) << e.description().toStdString();
+                EXPECT_TRUE(e.description().endsWith(c.refusal.arg(operation.done)))
+                    << e.description().toStdString();
+            }
+            EXPECT_EQ(contentOf(c.file), c.content);
+            EXPECT_EQ(filesInDir().filter(".temp."), QStringList());
         }
-        EXPECT_EQ(contentOf(c.file), c.content);
-        EXPECT_FALSE(QFile::exists(c.file + ".temp.compact"));
     }
 }
 
@@ -115,8 +129,8 @@ TEST_F(CompactRepairTest, RepairLeavesASoundFileAndAMissingPathAlone)
 {
     const QString file = currentFile(10);
     const QByteArray before = contentOf(file);
-    db.Repair(file);
-    db.Repair(path("missing.tdb"));
+    EXPECT_EQ(db.Repair(file), QString());
+    EXPECT_EQ(db.Repair(path("missing.tdb")), QString());
     EXPECT_EQ(contentOf(file), before);
     EXPECT_EQ(filesInDir(), QStringList{"Plant.tdb"});
 }
@@ -129,7 +143,7 @@ TEST_F(CompactRepairTest, RepairCopiesEveryRowThatCanStillBeRead)
     ASSERT_NE(integrityOf(file), "ok");
     const QByteArray damaged = contentOf(file);
 
-    db.Repair(file);
+    EXPECT_EQ(db.Repair(file), path("Plant.000"));
 
     EXPECT_EQ(integrityOf(file), "ok");
     EXPECT_EQ(contentOf(path("Plant.000")), damaged);
@@ -141,6 +155,75 @@ TEST_F(CompactRepairTest, RepairCopiesEveryRowThatCanStillBeRead)
     EXPECT_EQ(SqliteFile(file).value("SELECT seq FROM sqlite_sequence WHERE name = 'Documents'"),
               "3000");
     EXPECT_EQ(filesInDir(), (QStringList{"Plant.000", "Plant.tdb"}));
+}
+
+TEST_F(CompactRepairTest, RepairSavesWhatAFileCutShortStillHolds)
+{
+    const QString file = currentFile(3000);
+    const QStringList rows = SqliteFile(file).dump();
+    ASSERT_TRUE(QFile::resize(file, QFileInfo(file).size() * 2 / 3));
+    const QByteArray cut = contentOf(file);
+
+    EXPECT_EQ(db.Repair(file), path("Plant.000"));
+
+    EXPECT_EQ(integrityOf(file), "ok");
+    EXPECT_EQ(contentOf(path("Plant.000")), cut);
+    // The configuration lies at the start of the file, the documents all through it.
+    EXPECT_EQ(SqliteFile(file).value("SELECT count(*) FROM ZADConfig"), "1");
+    const int documents = SqliteFile(file).value("SELECT count(*) FROM Documents").toInt();
+    EXPECT_GT(documents, 0);
+    EXPECT_LT(documents, 3000);
+    const QStringList repaired = SqliteFile(file).dump();
+    for (const QString &row : repaired)
+        EXPECT_TRUE(rows.contains(row)) << row.toStdString();
+}
+
+// A file that the engine refuses as damaged: compaction points to the repair, and a repair that
+// can read nothing of it says so; each names the file and leaves it as it was.
+TEST_F(CompactRepairTest, ADamagedFileIsLeftAsItWasWithItsCause)
+{
+    const struct
+    {
+        const char *what;
+        std::function<void(const QString &)> damage;
+        std::function<void(const QString &)> run;
+        const char *message;
+    } cases[] = {
+        {"compaction of a file with a damaged page",
+         [](const QString &file) { damageMiddlePage(file, "Documents"); },
+         [&](const QString &file) { db.Compact(file); },
+         "is damaged or cut short (database disk image is malformed). It was left unchanged. To "
+         "save what can still be read, close the database and choose File > Database "
+         "Maintenance > Repair Database."},
+        {"repair of a file cut inside its list of tables",
+         [](const QString &file) { QFile::resize(file, 100); },
+         [&](const QString &file) { db.Repair(file); },
+         "\": it is damaged beyond repair. It was left unchanged."},
+        {"repair of a file cut after its list of tables",
+         [](const QString &file) {
+             QFile::resize(file, SqliteFile(file).value("PRAGMA page_size").toInt());
+         },
+         [&](const QString &file) { db.Repair(file); },
+         "\": it is damaged beyond repair. It was left unchanged."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString file = currentFile(3000);
+        c.damage(file);
+        const QByteArray damaged = contentOf(file);
+        try {
+            c.run(file);
+            ADD_FAILURE() << "no error raised";
+        } catch (const DataError &e) {
+            EXPECT_EQ(e.number(), EngineError::Damaged);
+            EXPECT_TRUE(e.description().contains("\"" + file + "\""))
+                << e.description().toStdString();
+            EXPECT_TRUE(e.description().endsWith(c.message)) << e.description().toStdString();
+        }
+        EXPECT_EQ(contentOf(file), damaged);
+        EXPECT_EQ(filesInDir(), QStringList{"Plant.tdb"});
+        QFile::remove(file);
+    }
 }
 
 TEST_F(CompactRepairTest, RepairIsRefusedWhileTheFileIsInUse)

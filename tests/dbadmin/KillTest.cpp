@@ -2,32 +2,20 @@
 #include "platform/data/DataError.h"
 
 #include "KillHarness.h"
-#include "LegacyFixtures.h"
+#include "MaintenanceOperations.h"
 #include "SqliteFile.h"
+#include "SystemCallFilter.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/syscall.h>
 
 namespace {
 
 using namespace std::chrono;
-
-/// One maintenance operation and what the file at its path may look like after it was
-/// killed: untouched, or the complete result.
-struct KilledOperation
-{
-    const char *name;
-    QString suffix; ///< of the file it builds beside the original
-    std::function<void(const QString &path)> writeFixture;
-    std::function<void(const QString &path)> run;
-    /// True when the file holds the complete result of the operation.
-    std::function<bool(const QString &path)> isComplete;
-    /// The operation keeps the file it replaces as a numbered backup.
-    bool keepsBackup;
-};
 
 QByteArray contentOf(const QString &file)
 {
@@ -36,72 +24,7 @@ QByteArray contentOf(const QString &file)
     return f.readAll();
 }
 
-QString versionOf(const QString &path)
-{
-    try {
-        return SqliteFile(path).value("SELECT DatabaseVersion FROM ZADConfig");
-    } catch (const std::exception &) {
-        return QString();
-    }
-}
-
-/// A file of the current layout with enough rows to take a while to process.
-void writeCurrentFile(const QString &path)
-{
-    vuvIVUDataBase().NewDatabase(path, "Ann", "", true);
-    LegacyFixtures::addDocuments(path, 4000);
-}
-
-LegacyFixtures::Version1Data largeRegister()
-{
-    LegacyFixtures::Version1Data data;
-    for (int i = 0; i < 3000; ++i) {
-        const QString id = QString("D%1").arg(i);
-        data.documents.append(QVariantList{id, id, QString("Title %1").arg(i), "A",
-                                           "2001-03-05 00:00:00", "/docs/" + id, "notes"});
-        data.changeHistory.append(QVariantList{id, "A", "2001-03-05 00:00:00", "issued"});
-    }
-    return data;
-}
-
-const KilledOperation operations[] = {
-    {"compaction", ".temp.compact", writeCurrentFile,
-     [](const QString &path) { vuvIVUDataBase().Compact(path); },
-     // Compaction keeps every row, so the row check below covers the result too.
-     [](const QString &) { return false; }, false},
-    {"repair", ".temp.repair",
-     [](const QString &path) {
-         writeCurrentFile(path);
-         damageMiddlePage(path, "Documents");
-     },
-     [](const QString &path) { vuvIVUDataBase().Repair(path); },
-     [](const QString &path) { return integrityOf(path) == "ok"; }, true},
-    {"rebuild", ".temp.rebuild",
-     [](const QString &path) { LegacyFixtures::writeOldVersion2File(path, 4000); },
-     [](const QString &path) {
-         vuvIVUDataBase().ConvertToNewZADFile(path, [](const QString &) {});
-     },
-     [](const QString &path) {
-         return versionOf(path) == "02.01" &&
-                SqliteFile(path).value("SELECT count(*) FROM Documents") == "4002";
-     },
-     true},
-    {"conversion", ".temp.convert",
-     [](const QString &path) { LegacyFixtures::writeVersion1File(path, largeRegister()); },
-     [](const QString &path) { vuvIVUDataBase().ConvertToZAD2(path, "Ann", "secret"); },
-     [](const QString &path) {
-         return versionOf(path) == "02.01" &&
-                SqliteFile(path).value("SELECT count(*) FROM Revisions") == "3000";
-     },
-     true},
-};
-
-void PrintTo(const KilledOperation &op, std::ostream *os)
-{
-    *os << op.name;
-}
-
-class KillTest : public ::testing::TestWithParam<KilledOperation>
+class KillTest : public ::testing::TestWithParam<MaintenanceOperation>
 {
 };
 
@@ -112,7 +35,7 @@ class KillTest : public ::testing::TestWithParam<KilledOperation>
 // backup of the original that a completed run keeps.
 TEST_P(KillTest, KilledAtAnyMomentLeavesTheFileWholeAndCanBeRunAgain)
 {
-    const KilledOperation &op = GetParam();
+    const MaintenanceOperation &op = GetParam();
     QTemporaryDir pristineDir;
     const QString pristine = pristineDir.filePath("Pristine.tdb");
     op.writeFixture(pristine);
@@ -149,8 +72,9 @@ TEST_P(KillTest, KilledAtAnyMomentLeavesTheFileWholeAndCanBeRunAgain)
                 << op.name << " killed at point " << k << " left a half-made file";
         }
         const QStringList left = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
-        if (untouched || !left.filter(op.suffix).isEmpty())
+        if (untouched || !left.filter(op.suffix).isEmpty()) {
             EXPECT_NO_THROW(op.run(path)) << op.name << " after a kill at point " << k;
+        }
         QStringList expected = {"Plant.tdb", "Plant.tdb.lock"};
         if (op.keepsBackup) {
             expected.insert(0, "Plant.000");
@@ -163,7 +87,7 @@ TEST_P(KillTest, KilledAtAnyMomentLeavesTheFileWholeAndCanBeRunAgain)
     EXPECT_GE(cutShort, points / 2) << op.name << " ended before most kills";
 }
 
-INSTANTIATE_TEST_SUITE_P(Maintenance, KillTest, ::testing::ValuesIn(operations),
+INSTANTIATE_TEST_SUITE_P(Maintenance, KillTest, ::testing::ValuesIn(maintenanceOperations()),
                          [](const auto &info) { return std::string(info.param.name); });
 
 // A run cut short right after it replaced the file leaves the complete result with its copy of
@@ -171,7 +95,7 @@ INSTANTIATE_TEST_SUITE_P(Maintenance, KillTest, ::testing::ValuesIn(operations),
 // and does not run again.
 TEST(KilledAfterTheRename, TheNextRunKeepsOneBackupOfTheOriginal)
 {
-    for (const KilledOperation &op : operations) {
+    for (const MaintenanceOperation &op : maintenanceOperations()) {
         if (!op.keepsBackup)
             continue;
         QTemporaryDir dir;
@@ -193,6 +117,44 @@ TEST(KilledAfterTheRename, TheNextRunKeepsOneBackupOfTheOriginal)
         EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name),
                   QStringList({"Plant.000", "Plant.tdb", "Plant.tdb.lock"}))
             << op.name;
+    }
+}
+
+// A run killed between putting its new file in place and giving the copy it kept of the
+// original its backup name leaves that copy under its temporary name: the next opening of the
+// database, or the next maintenance of any kind, gives it the backup name and clears the rest.
+TEST(KilledBeforeNamingTheBackup, TheNextOpeningOrMaintenanceNamesTheBackup)
+{
+    if (!SystemCallFilter::supported())
+        GTEST_SKIP() << "this system cannot kill a process at a system call";
+    const struct
+    {
+        const char *name;
+        std::function<void(const QString &)> run;
+    } nextSteps[] = {
+        {"opening", vuvIVUDataBase::settleInterruptedMaintenance},
+        {"compaction", [](const QString &path) { vuvIVUDataBase().Compact(path); }},
+    };
+    for (const MaintenanceOperation &op : maintenanceOperations()) {
+        if (!op.keepsBackup)
+            continue;
+        for (const auto &next : nextSteps) {
+            SCOPED_TRACE(std::string(op.name) + " killed, then " + next.name);
+            QTemporaryDir dir;
+            const QString path = dir.filePath("Plant.tdb");
+            op.writeFixture(path);
+            const QByteArray original = contentOf(path);
+            // The backup name is given by the only rename that refuses to replace a file.
+            ASSERT_TRUE(KillHarness::killAtSystemCall([&] { op.run(path); }, {SYS_renameat2}));
+            ASSERT_TRUE(op.isComplete(path));
+            ASSERT_TRUE(QFile::exists(path + op.suffix + ".backup"));
+
+            next.run(path);
+
+            EXPECT_TRUE(contentOf(dir.filePath("Plant.000")) == original);
+            EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+                      QStringList({"Plant.000", "Plant.tdb", "Plant.tdb.lock"}));
+        }
     }
 }
 

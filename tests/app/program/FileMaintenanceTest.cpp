@@ -76,6 +76,7 @@ TEST_F(FileMaintenanceTest, TheOpenDatabaseIsClosedForTheWorkAndOpenedAgain)
     // Its login cancelled, the file stays closed.
     t.files.answer(file);
     t.dialogs.expect("frmLogin", cancel());
+    t.messages.expect("has no damage; it was left unchanged.");
     EXPECT_TRUE(command(DatabaseCommands::Repair));
     EXPECT_FALSE(program().oZAD);
     EXPECT_EQ(statusText(1), "Ready - No Database Loaded");
@@ -89,13 +90,61 @@ TEST_F(FileMaintenanceTest, ADamagedFileIsRepaired)
     ASSERT_NE(integrityOf(file), "ok");
 
     t.files.answer(file);
+    t.messages.expect("Repair Completed\n\nThe damaged original of \"" + file +
+                      "\" was kept as \"" + dataPath("Plant.000") + "\".");
     EXPECT_TRUE(command(DatabaseCommands::Repair));
 
     EXPECT_EQ(integrityOf(file), "ok");
     EXPECT_EQ(databaseFiles(), (QStringList{"Plant.000", "Plant.tdb"}));
+    EXPECT_TRUE(t.messages.done());
+
+    // A sound file is left as it is, and the user is told so.
+    t.files.answer(file);
+    t.messages.expect("Repair Completed\n\n\"" + file + "\" has no damage; it was left unchanged.");
+    EXPECT_TRUE(command(DatabaseCommands::Repair));
+    EXPECT_EQ(databaseFiles(), (QStringList{"Plant.000", "Plant.tdb"}));
     // No file chosen: nothing, and no message.
     t.files.answer("");
     EXPECT_FALSE(command(DatabaseCommands::Compact));
+}
+
+// A file cut short: its opening and its compaction name it, say that it is damaged and was left
+// unchanged, and point to the repair; the repair saves what it still holds. One cut before its
+// rows is left as it was by the repair, which says that it could save nothing.
+TEST_F(FileMaintenanceTest, ADamagedFileIsNamedAndPointedToTheRepair)
+{
+    const QString file = newDatabase("Plant.tdb");
+    LegacyFixtures::addDocuments(file, 2000);
+    ASSERT_TRUE(QFile::resize(file, QFileInfo(file).size() / 2));
+    const QByteArray cut = contentOf(file);
+    const QString damaged = "The database \"" + file + "\" is damaged or cut short";
+    const QString repair = "It was left unchanged. To save what can still be read, close the "
+                           "database and choose File > Database Maintenance > Repair Database.";
+
+    QString path = file;
+    t.messages.expect(damaged);
+    OpenDatabaseFile(program(), path);
+    t.files.answer(file);
+    t.messages.expect(damaged);
+    EXPECT_FALSE(command(DatabaseCommands::Compact));
+    for (const Message &shown : t.messages.shown())
+        EXPECT_TRUE(shown.text.endsWith(repair)) << shown.text.toStdString();
+    EXPECT_FALSE(program().oZAD);
+    EXPECT_EQ(contentOf(file), cut);
+
+    t.files.answer(file);
+    t.messages.expect("was kept as \"" + dataPath("Plant.000") + "\".");
+    EXPECT_TRUE(command(DatabaseCommands::Repair));
+    EXPECT_EQ(integrityOf(file), "ok");
+
+    const QString lost = newDatabase("Lost.tdb");
+    ASSERT_TRUE(QFile::resize(lost, 100));
+    t.files.answer(lost);
+    t.messages.expect("Nothing could be saved from \"" + lost +
+                      "\": it is damaged beyond repair. It was left unchanged.");
+    EXPECT_FALSE(command(DatabaseCommands::Repair));
+    EXPECT_EQ(QFileInfo(lost).size(), 100);
+    EXPECT_TRUE(t.messages.done());
 }
 
 TEST_F(FileMaintenanceTest, FileWorkRunsAwayFromTheWindowsAndCannotBeStartedTwice)

@@ -152,6 +152,28 @@ TEST_F(OpenDatabaseTest, AVersion1FileIsConvertedWithTheBackupNamedAsMade)
     EXPECT_EQ(t.help.calls, QStringList{"context 500"});
 }
 
+// A conversion killed after it put the new file in place, before it named the copy it kept of
+// the original: the opening gives the copy its backup name and clears the rest, and the
+// converted file is opened.
+TEST_F(OpenDatabaseTest, WhatAConversionCutShortLeftIsSettledByTheOpening)
+{
+    const QString file = newDatabase("Plant.tdb");
+    const QByteArray original = "the version-1 file";
+    QFile copy(file + ".temp.convert.backup");
+    ASSERT_TRUE(copy.open(QIODevice::WriteOnly));
+    copy.write(original);
+    copy.close();
+    QFile(file + ".temp.convert.lock").open(QIODevice::WriteOnly);
+    t.dialogs.expect("frmLogin", logIn("Ann"));
+
+    open(file);
+
+    ASSERT_TRUE(program().oZAD);
+    EXPECT_EQ(contentOf(dataPath("Plant.000")), original);
+    EXPECT_EQ(databaseFiles(), (QStringList{"Plant.000", "Plant.tdb"}));
+    EXPECT_FALSE(QFile::exists(file + ".temp.convert.lock"));
+}
+
 TEST_F(OpenDatabaseTest, AVersion1FileIsLeftAsItWasUnlessTheConversionGoesAhead)
 {
     struct Case

@@ -7,7 +7,9 @@
 #include "platform/data/Transaction.h"
 #include "platform/data/Value.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -39,6 +41,41 @@ TEST_F(Connections, OpenRefusesMissingFileAndNonDatabase)
     } catch (const DataError &e) {
         EXPECT_EQ(e.description(),
                   "Cannot read \"" + text.fileName() + "\": the file is not a database.");
+    }
+}
+
+// A file cut short and a file whose folder went away while it was open: each refusal names the
+// file and the cause, says that the file was left unchanged, and, for the damaged file, what
+// saves the rest of it.
+TEST_F(Connections, ADamagedOrUnreachableFileIsNamedWithItsCause)
+{
+    for (int i = 0; i < 500; ++i)
+        addItems({{QString::number(i), QString(40, 'x')}});
+    const QString cut = dir.filePath(QStringLiteral("cut.tdb"));
+    ASSERT_TRUE(QFile::copy(path, cut));
+    ASSERT_TRUE(QFile::resize(cut, QFileInfo(cut).size() / 2));
+    try {
+        Connection::open(cut);
+        ADD_FAILURE() << "a file cut short was opened";
+    } catch (const DataError &e) {
+        EXPECT_EQ(e.number(), EngineError::Damaged);
+        EXPECT_EQ(e.description(),
+                  "The database \"" + cut +
+                      "\" is damaged or cut short (database disk image is malformed). It was left "
+                      "unchanged. To save what can still be read, close the database and choose "
+                      "File > Database Maintenance > Repair Database.");
+    }
+
+    ASSERT_TRUE(QDir(dir.path()).removeRecursively());
+    try {
+        addItems({{"new", "x"}});
+        ADD_FAILURE() << "a file without its folder was written";
+    } catch (const DataError &e) {
+        EXPECT_EQ(e.number(), EngineError::Unreachable);
+        EXPECT_EQ(e.description(),
+                  "The database \"" + path +
+                      "\" cannot be reached: the file or its folder was moved or deleted, or the "
+                      "network share that holds it dropped. It was left unchanged.");
     }
 }
 
