@@ -197,8 +197,16 @@ public:
 
     /// Deletes the user with the profile row, ownerships, approver entries and releases, all
     /// or nothing; the `Users` row goes from the user data set. Needs the right urDeleteUser.
-    /// True when done; a failure undoes what was done and raises its error.
+    /// A user who must still decide on a revision is refused (requireNoPendingApprovals), in
+    /// the transaction of the deletion. True when done; a failure undoes what was done and
+    /// raises its error.
     bool DeleteUser(const QString &id);
+
+    /// Refuses (DataError::appError(2540)) while a revision awaiting approval holds a pending
+    /// row of the user `id` in its approval list: deleted, the user would leave the revision
+    /// waiting for nobody. The refusal names those revisions, so that they are approved,
+    /// rejected or acted for first.
+    void requireNoPendingApprovals(const QString &id);
 
     /// True when `id` owns the document, or when the logged-in user (whoever `id` is) holds
     /// urActAsDocumentOwner or is a super user.
