@@ -287,7 +287,9 @@ std::shared_ptr<Recordset> vuvIVURevision::GetRevRS(qint32 RevID)
 
 std::shared_ptr<Recordset> vuvIVURevision::GetRevApprovalList(qint32 id)
 {
-    return open(QStringLiteral("SELECT * FROM ApprovalRouting WHERE RevID = ? ORDER BY ListOrder"),
+    // Rows of equal order keep the order routing copied them in.
+    return open(QStringLiteral("SELECT * FROM ApprovalRouting WHERE RevID = ? ORDER BY ListOrder, "
+                               "rowid"),
                 {id});
 }
 
@@ -452,13 +454,14 @@ QVariant vuvIVURevision::RouteForApproval(Recordset &rs, bool sendaction)
     Transaction transaction(database());
     requireStateAsRead(rs, QStringLiteral("RouteForApproval"));
     const QVariant revisionId = rs.value(QStringLiteral("RevisionID"));
-    // The list is copied from the document's approvers once; later routings restart it.
+    // The list is copied from the document's approvers once, in the order the document
+    // shows them; later routings restart it.
     if (!database().exists(QStringLiteral("SELECT 1 FROM ApprovalRouting WHERE RevID = ?"),
                            {revisionId}))
         connection().Execute(
             QStringLiteral("INSERT INTO ApprovalRouting (RevID, UserID, ListOrder, "
                            "ApprovalStatus) SELECT ?, UserID, ListOrder, ? FROM "
-                           "Routing WHERE DocumentID = ?"),
+                           "Routing WHERE DocumentID = ? ORDER BY ListOrder, rowid"),
             {revisionId, asPending, rs.value(QStringLiteral("DocumentID"))});
     else
         connection().Execute(

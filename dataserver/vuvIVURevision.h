@@ -77,7 +77,8 @@ public:
 
     /// The revision's row; the caller owns the recordset.
     std::shared_ptr<Recordset> GetRevRS(qint32 RevID);
-    /// The revision's approval list in ascending `ListOrder`; the caller owns the recordset.
+    /// The revision's approval list in ascending `ListOrder`, rows of equal order as routing
+    /// copied them; the caller owns the recordset.
     std::shared_ptr<Recordset> GetRevApprovalList(qint32 id);
     /// The same as GetRevApprovalList.
     std::shared_ptr<Recordset> approvals(qint32 RevisionID);
