@@ -595,27 +595,33 @@ bool vuvIVURevision::CanApprove(const QString &UserID, qint32 RevisionID,
         revision->value(QStringLiteral("RevisionStatus")) == QVariant(rsAwaitingApproval);
     const QString documentId =
         awaiting ? fieldText(revision->value(QStringLiteral("DocumentID"))) : QString();
-    const int routingStatus =
-        awaiting ? revision->value(QStringLiteral("RoutingStatus")).toInt() : 0;
     revision->Close();
     if (!awaiting)
         return false;
     if (oZAD->User()->UserIsOwner(UserID, documentId) && oZAD->OwnerAccess(oroverrideapproval))
         return true;
-    if (!sameUser(UserID, ApprovingForID))
-        return false;
-
     // Only the approver whose turn it is acts for themself.
+    return sameUser(UserID, ApprovingForID) && sameUser(approverInTurn(RevisionID), UserID);
+}
+
+QString vuvIVURevision::approverInTurn(qint32 RevisionID)
+{
+    const auto revision = GetRevRS(RevisionID);
+    if (revision->RecordCount() == 0 ||
+        revision->value(QStringLiteral("RevisionStatus")) != QVariant(rsAwaitingApproval))
+        return {};
+    const int routingStatus = revision->value(QStringLiteral("RoutingStatus")).toInt();
+    revision->Close();
     const auto list = GetRevApprovalList(RevisionID);
-    bool atPosition = false;
+    QString approver;
     if (list->RecordCount() > 0) {
         list->MoveFirst();
         list->Move(routingStatus - 1);
-        atPosition = !list->Eof() && !list->Bof() &&
-                     sameUser(fieldText(list->value(QStringLiteral("UserID"))), UserID);
+        if (!list->Eof() && !list->Bof())
+            approver = fieldText(list->value(QStringLiteral("UserID")));
     }
     list->Close();
-    return atPosition;
+    return approver;
 }
 
 void vuvIVURevision::SaveApprovalNotes(const QString &Notes, const QString &UserID, qint32 RevID)

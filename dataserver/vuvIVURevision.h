@@ -147,6 +147,11 @@ public:
     /// approver at the routing position acting for themself.
     bool CanApprove(const QString &UserID, qint32 RevisionID, const QString &ApprovingForID);
 
+    /// The UserID of the approver whose turn it is on the revision as stored now: the row of
+    /// its approval list at its routing position. Empty when the revision does not await
+    /// approval (status 3) or the position names no row.
+    QString approverInTurn(qint32 RevisionID);
+
     /// Keeps `Notes` (the empty text as Null) in the row of `UserID` in the revision's
     /// approval list; nothing when the user is not on the list. Only the approver's own notes,
     /// or the notes of an approver the logged-in user may approve for now (CanApprove), are
