@@ -16,6 +16,7 @@
 #include "app/reports/ReportTools.h"
 #include "app/reports/ReportWindows.h"
 #include "app/users/UserListTools.h"
+#include "app/users/WorkgroupMembers.h"
 #include "dataserver/vuvIVU.h"
 #include "dataserver/vuvIVUManual.h"
 #include "dataserver/vuvIvuDocument.h"
@@ -500,6 +501,8 @@ void frmUserList::DeleteCurrentUser()
     if (!allowed(urDeleteUser, QStringLiteral("You do not have the right to delete users")))
         return;
     const QString id = currentText("UserID");
+    if (!superUserRemains(session(), m_program.messages(), this, id))
+        return;
     const std::optional<QString> question = deleteQuestion(id);
     if (!question || !ConfirmDelete(m_program, *question))
         return;

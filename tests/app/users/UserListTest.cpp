@@ -429,10 +429,9 @@ TEST_F(UserList, AUserWhoMustStillApproveStaysAndTheQuestionNamesTheHardCopies)
                     program().oZAD->DataServer()->Connection()->ConnectionString());
         const QVariant revision =
             other
-                .GetRecordset(
-                    "SELECT RevisionID FROM Revisions INNER JOIN Documents ON Revisions.DocumentID "
-                    "= "
-                    "Documents.DocumentID WHERE DocumentNumber = 'QP-018' AND RevisionStatus = 5")
+                .GetRecordset("SELECT RevisionID FROM Revisions INNER JOIN Documents ON "
+                              "Revisions.DocumentID = Documents.DocumentID WHERE DocumentNumber "
+                              "= 'QP-018' AND RevisionStatus = 5")
                 ->value(0);
         const auto row = other.Revision()->GetRevRS(revision.toInt());
         other.Revision()->RouteForApproval(*row, false);
@@ -449,6 +448,21 @@ TEST_F(UserList, AUserWhoMustStillApproveStaysAndTheQuestionNamesTheHardCopies)
     EXPECT_EQ(users(), everybody);
     // The list is read again after the refusal.
     EXPECT_EQ(grid(list)->recordset()->RecordCount(), everybody.size());
+}
+
+TEST_F(UserList, TheOnlySuperUserIsNotDeleted)
+{
+    login("Pat Sample", "0000100");
+    auto *list = open();
+    const auto &rs = grid(list)->recordset();
+    rs->MoveFirst();
+    rs->Find(Criterion::equals("UserName", "Pat Sample"));
+    ASSERT_EQ(rs->value("UserID"), "User1");
+    t().messages.expect("Pat Sample is the only super user");
+    tool(list, "Standard", "DeleteUser")->trigger();
+    EXPECT_TRUE(t().messages.done());
+    EXPECT_EQ(values("SELECT COUNT(*) FROM Users WHERE UserID = 'User1'").first().toInt(), 1);
+    EXPECT_EQ(rs->value("UserName"), "Pat Sample");
 }
 
 TEST_F(UserList, AFailedDeleteIsShownAndTheListReloaded)
