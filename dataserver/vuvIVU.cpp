@@ -469,17 +469,24 @@ const ReleaseRule ManualReleaseRules[2][2] = {
 struct DocumentUserTable
 {
     const char *table;
+    /// Adds the row for the document ?1 and the user ?2.
+    const char *insert;
     Refusal present;
     Refusal missing;
 };
 
 const DocumentUserTable OwnersTable = {
     "Owners",
+    "INSERT INTO Owners (DocumentID, UserID) VALUES (?1, ?2)",
     {2508, "OwnsReleation", "This user is already an owner of this document"},
     {2509, "OwnsRelation", "This user is not an owner of this document"}};
 
+// A new approver comes last in the order of approval, where the document window shows it: the
+// next whole number above the highest order (a whole number, so that it is a single's value).
 const DocumentUserTable ApproversTable = {
     "Routing",
+    "INSERT INTO Routing (DocumentID, UserID, ListOrder) SELECT ?1, ?2, "
+    "IFNULL(CAST(MAX(ListOrder) AS INTEGER), 0) + 1 FROM Routing WHERE DocumentID = ?1",
     {2510, "ApprovesRelation", "This user is already in the approval list for this document"},
     {2512, "ApprovesRelation", "This user is not in the approval list for this document"}};
 
@@ -546,7 +553,7 @@ void changeDocumentUserRow(::Connection &db, const DocumentUserTable &relation,
     } else {
         if (present)
             raise(relation.present);
-        db.execute("INSERT INTO " + table + " (DocumentID, UserID) VALUES (?, ?)", key);
+        db.execute(QLatin1String(relation.insert), key);
     }
     transaction.commit();
 }

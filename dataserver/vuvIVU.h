@@ -150,8 +150,8 @@ public:
     /// with the owner right to add and remove owners (2530).
     bool OwnsRelation(const QString &DocumentID, const QString &UserID, bool Remove = false);
 
-    /// Puts the user on the document's approval list with no place in its order yet, or takes
-    /// the user off with `Remove` (2510 already on it, 2512 not on it). Only controlled
+    /// Puts the user last on the document's approval list (a `ListOrder` above every other),
+    /// or takes the user off with `Remove` (2510 already on it, 2512 not on it). Only controlled
     /// documents have approval lists (2511). Needs the right to assign approvers, or ownership
     /// of the document with the owner right to add and remove approvers (2532).
     bool ApprovesRelation(const QString &DocumentID, const QString &UserID, bool Remove = false);

@@ -302,7 +302,9 @@ std::shared_ptr<Recordset> vuvIVURevision::GetRevRS(qint32 RevID)
 
 std::shared_ptr<Recordset> vuvIVURevision::GetRevApprovalList(qint32 id)
 {
-    return open(QStringLiteral("SELECT * FROM ApprovalRouting WHERE RevID = ? ORDER BY ListOrder"),
+    // Rows of equal order keep the order routing copied them in.
+    return open(QStringLiteral("SELECT * FROM ApprovalRouting WHERE RevID = ? ORDER BY ListOrder, "
+                               "rowid"),
                 {id});
 }
 
@@ -500,13 +502,14 @@ QVariant vuvIVURevision::RouteForApproval(Recordset &rs, bool sendaction)
     Transaction transaction(database());
     requireStateAsRead(rs, QStringLiteral("RouteForApproval"));
     const QVariant revisionId = rs.value(QStringLiteral("RevisionID"));
-    // The list is copied from the document's approvers once; later routings restart it.
+    // The list is copied from the document's approvers once, in the order the document
+    // shows them; later routings restart it.
     if (!database().exists(QStringLiteral("SELECT 1 FROM ApprovalRouting WHERE RevID = ?"),
                            {revisionId}))
         connection().Execute(
             QStringLiteral("INSERT INTO ApprovalRouting (RevID, UserID, ListOrder, "
                            "ApprovalStatus) SELECT ?, UserID, ListOrder, ? FROM "
-                           "Routing WHERE DocumentID = ?"),
+                           "Routing WHERE DocumentID = ? ORDER BY ListOrder, rowid"),
             {revisionId, asPending, rs.value(QStringLiteral("DocumentID"))});
     else
         connection().Execute(
@@ -640,27 +643,33 @@ bool vuvIVURevision::CanApprove(const QString &UserID, qint32 RevisionID,
         revision->value(QStringLiteral("RevisionStatus")) == QVariant(rsAwaitingApproval);
     const QString documentId =
         awaiting ? fieldText(revision->value(QStringLiteral("DocumentID"))) : QString();
-    const int routingStatus =
-        awaiting ? revision->value(QStringLiteral("RoutingStatus")).toInt() : 0;
     revision->Close();
     if (!awaiting)
         return false;
     if (oZAD->User()->UserIsOwner(UserID, documentId) && oZAD->OwnerAccess(oroverrideapproval))
         return true;
-    if (!sameUser(UserID, ApprovingForID))
-        return false;
-
     // Only the approver whose turn it is acts for themself.
+    return sameUser(UserID, ApprovingForID) && sameUser(approverInTurn(RevisionID), UserID);
+}
+
+QString vuvIVURevision::approverInTurn(qint32 RevisionID)
+{
+    const auto revision = GetRevRS(RevisionID);
+    if (revision->RecordCount() == 0 ||
+        revision->value(QStringLiteral("RevisionStatus")) != QVariant(rsAwaitingApproval))
+        return {};
+    const int routingStatus = revision->value(QStringLiteral("RoutingStatus")).toInt();
+    revision->Close();
     const auto list = GetRevApprovalList(RevisionID);
-    bool atPosition = false;
+    QString approver;
     if (list->RecordCount() > 0) {
         list->MoveFirst();
         list->Move(routingStatus - 1);
-        atPosition = !list->Eof() && !list->Bof() &&
-                     sameUser(fieldText(list->value(QStringLiteral("UserID"))), UserID);
+        if (!list->Eof() && !list->Bof())
+            approver = fieldText(list->value(QStringLiteral("UserID")));
     }
     list->Close();
-    return atPosition;
+    return approver;
 }
 
 void vuvIVURevision::SaveApprovalNotes(const QString &Notes, const QString &UserID, qint32 RevID)

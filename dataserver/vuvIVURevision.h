@@ -77,7 +77,8 @@ public:
 
     /// The revision's row; the caller owns the recordset.
     std::shared_ptr<Recordset> GetRevRS(qint32 RevID);
-    /// The revision's approval list in ascending `ListOrder`; the caller owns the recordset.
+    /// The revision's approval list in ascending `ListOrder`, rows of equal order as routing
+    /// copied them; the caller owns the recordset.
     std::shared_ptr<Recordset> GetRevApprovalList(qint32 id);
     /// The same as GetRevApprovalList.
     std::shared_ptr<Recordset> approvals(qint32 RevisionID);
@@ -157,6 +158,11 @@ public:
     /// owner of its document when the owner right oroverrideapproval is on, or for the
     /// approver at the routing position acting for themself.
     bool CanApprove(const QString &UserID, qint32 RevisionID, const QString &ApprovingForID);
+
+    /// The UserID of the approver whose turn it is on the revision as stored now: the row of
+    /// its approval list at its routing position. Empty when the revision does not await
+    /// approval (status 3) or the position names no row.
+    QString approverInTurn(qint32 RevisionID);
 
     /// Keeps `Notes` (the empty text as Null) in the row of `UserID` in the revision's
     /// approval list; nothing when the user is not on the list. Only the approver's own notes,

@@ -21,6 +21,7 @@
 
 #include <QRegularExpression>
 #include <algorithm>
+#include <numeric>
 
 namespace {
 
@@ -411,8 +412,10 @@ std::shared_ptr<Recordset> vuvIvuDocument::Approvers(const QString &docid, bool 
         return usersOf(QStringLiteral("SELECT UserID FROM Routing WHERE Routing.DocumentID = ? "
                                       "ORDER BY Routing.ListOrder"),
                        docid);
+    // Approvers of equal order (or none) keep the order they were added in, as routing
+    // copies them.
     return open(QStringLiteral("SELECT Routing.* FROM Routing WHERE Routing.DocumentID = ? ORDER "
-                               "BY Routing.ListOrder"),
+                               "BY Routing.ListOrder, Routing.rowid"),
                 {docid});
 }
 
@@ -542,10 +545,9 @@ bool vuvIvuDocument::RemoveOwner(const QString &docid, const QString &UserID)
 bool vuvIvuDocument::ChangeListOrder(const QString &docid, const QString &OldPosition,
                                      const QString &NewPosition)
 {
-    const QString userId = QStringLiteral("UserID");
+    const QString source = QStringLiteral("ChangeListOrder");
     const QString listOrder = QStringLiteral("ListOrder");
-    const auto orderOf = [&](Recordset &rs) { return rs.value(listOrder).toFloat(); };
-    requireRight(urassigndocumentapprovers, QStringLiteral("ChangeListOrder"),
+    requireRight(urassigndocumentapprovers, source,
                  QStringLiteral("You do not have the right to change the order of the "
                                 "document's approval list"),
                  OwnerPath{orChangeRoutingListOrder, docid});
@@ -553,35 +555,50 @@ bool vuvIvuDocument::ChangeListOrder(const QString &docid, const QString &OldPos
     Transaction transaction(database());
     WorkingScope scope(m_working, nullptr);
     m_working = Approvers(docid, false);
-    m_working->Find(Criterion::equals(userId, NewPosition));
-    const float target = orderOf(*m_working);
-    m_working->MovePrevious();
-    const float previous = m_working->Bof() ? 0.0f : orderOf(*m_working);
+    const auto placeOf = [&](const QString &UserID) {
+        m_working->MoveFirst();
+        m_working->Find(Criterion::equals(QStringLiteral("UserID"), UserID));
+        if (m_working->Eof())
+            throw DataError(
+                EngineError::NoCurrentRecord, source,
+                QStringLiteral("'%1' is not in the approval list of this document.").arg(UserID));
+        return m_working->position();
+    };
+    const auto orderAt = [&](int place) { return m_working->valueAt(place, listOrder).toFloat(); };
+    const int to = placeOf(NewPosition);
+    const int from = placeOf(OldPosition);
+    const float target = orderAt(to);
+    const float previous = to == 0 ? 0.0f : orderAt(to - 1);
     const float moved = (target + previous) / 2.0f;
-
-    m_working->MoveFirst();
-    m_working->Find(Criterion::equals(userId, OldPosition));
-    m_working->setValue(listOrder, moved);
-    m_working->Update();
-
-    if (double(target) - double(moved) < 0.00001) {
-        // The gap is used up: number the list afresh in its new order. The step is a whole
-        // number spreading the list over 100, and at least 1 so that long lists keep their
-        // order too.
-        m_working->Close();
-        m_working = Approvers(docid, false);
-        const int count = m_working->RecordCount();
-        if (count > 0) {
-            const int step = std::max(1, rt::CLng(100.0 / count));
-            int place = 0;
-            for (m_working->MoveFirst(); !m_working->Eof(); m_working->MoveNext()) {
-                m_working->setValue(listOrder, float(++place * step));
-                m_working->Update();
-            }
-        }
+    if (moved > previous && double(target) - double(moved) >= 0.00001) {
+        m_working->setValue(listOrder, moved);
+        m_working->Update();
+    } else {
+        renumberApprovers(from, to);
     }
     transaction.commit();
     return false;
+}
+
+void vuvIvuDocument::renumberApprovers(int from, int to)
+{
+    // The places of the rows of the working recordset in their new order: the row at `from`
+    // just before the one at `to`, so that a move through a used-up gap moves too.
+    QList<int> places(m_working->RecordCount());
+    std::iota(places.begin(), places.end(), 0);
+    if (from != to) {
+        places.removeAt(from);
+        places.insert(places.indexOf(to), from);
+    }
+    // The step is a whole number spreading the list over 100, and at least 1 so that long
+    // lists keep their order too.
+    const int step = std::max(1, rt::CLng(100.0 / double(places.size())));
+    for (int rank = 0; rank < places.size(); ++rank) {
+        m_working->MoveFirst();
+        m_working->Move(places.at(rank));
+        m_working->setValue(QStringLiteral("ListOrder"), float((rank + 1) * step));
+        m_working->Update();
+    }
 }
 
 std::unique_ptr<clsDocumentQuery> vuvIvuDocument::GetQuery(qint32 QueryID)

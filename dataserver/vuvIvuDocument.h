@@ -143,8 +143,9 @@ public:
     /// `IncludeDocID` is not read.
     std::shared_ptr<Recordset> Owners(const QString &docid, bool AllFields = false,
                                       bool IncludeDocID = false);
-    /// The document's approvers in ascending `ListOrder` (its `Routing` rows, or with
-    /// `AllFields` their user records).
+    /// The document's approvers in their order of approval, ascending `ListOrder` and those
+    /// of equal order as they were added (its `Routing` rows; with `AllFields` their user
+    /// records).
     std::shared_ptr<Recordset> Approvers(const QString &docid, bool AllFields = false);
     /// The users who hold the document on their personal lists, or with `AllFields` their
     /// user records.
@@ -184,11 +185,13 @@ public:
     bool RemoveOwner(const QString &docid, const QString &UserID);
 
     /// Moves the approver `OldPosition` to the place just before the approver `NewPosition` in
-    /// the document's order of approval, renumbering the list when the gap between two
-    /// neighbours is used up; the order of the other approvers is kept. The result is always
-    /// false. An `OldPosition` or `NewPosition` that is no approver of the document fails with
-    /// the data layer's error and changes nothing. Needs the user right to assign approvers, or
-    /// for owners the owner right to change the order of the approval list.
+    /// the document's order of approval (Approvers()): it takes the order halfway between the
+    /// target's and that of the approver before it (0 for none; an empty order counts 0). When
+    /// that gap is used up (equal or empty orders) the list is numbered afresh in its new
+    /// order, so the approver moves all the same; the order of the other approvers is kept.
+    /// The result is always false. An `OldPosition` or `NewPosition` that is no approver of the
+    /// document is refused with no current row (3021) and changes nothing. Needs the user right to
+    /// assign approvers, or for owners the owner right to change the order of the approval list.
     bool ChangeListOrder(const QString &docid, const QString &OldPosition,
                          const QString &NewPosition);
 
@@ -245,6 +248,9 @@ private:
     void executeForDocument(const QStringList &statements, const QString &docid);
     /// The field `FieldName` of the first row that `sql` selects with `key`; Empty for none.
     QVariant fieldOf(const QString &sql, const QVariant &key, const QString &FieldName);
+    /// Numbers the approvers of the working recordset (Approvers()) afresh, with the row at
+    /// `from` moved just before the row at `to`.
+    void renumberApprovers(int from, int to);
     /// The user records of the UserIDs that `sql` selects for the document.
     std::shared_ptr<Recordset> usersOf(const QString &sql, const QString &docid);
     /// The document column that lists of a user's copies are sorted by, as a sort term.

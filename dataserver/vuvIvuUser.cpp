@@ -1,5 +1,6 @@
 #include "dataserver/vuvIvuUser.h"
 
+#include "dataserver/Enumerations.h"
 #include "dataserver/Module1.h"
 #include "dataserver/Rights.h"
 #include "dataserver/UserAndSessionTransaction.h"
@@ -7,6 +8,8 @@
 #include "dataserver/clsUserQuery.h"
 #include "dataserver/vuvIVU.h"
 #include "dataserver/vuvIVUManual.h"
+#include "dataserver/vuvIVURevision.h"
+#include "outside/redoda/DataConfig.h"
 #include "outside/redoda/DataConnection.h"
 #include "outside/redoda/KeywordList.h"
 #include "outside/redoda/LoginProfile.h"
@@ -180,6 +183,7 @@ const QString vuvIvuUser::PasswordUnchanged =
     QStringLiteral("\u2063\u2063\u2063\u2063\u2063\u2063");
 
 const qint32 vuvIvuUser::NoSuperUserLeft = DataError::appError(2540);
+const qint32 vuvIvuUser::ApprovalPending = DataError::appError(2541);
 
 std::shared_ptr<Connection> vuvIvuUser::sessionDatabase() const
 {
@@ -699,12 +703,45 @@ bool vuvIvuUser::DeleteUser(const QString &id)
     const std::shared_ptr<Connection> session = sessionDatabase();
     UserAndSessionTransaction transaction(users, session);
     requireOtherSuperUser(*session, QStringLiteral("ZADProfiles"), id, "DeleteUser");
+    requireNoPendingApprovals(id);
     for (const char *table : {"ZADProfiles", "Routing", "Owners", "Personals"})
         session->execute(
             QStringLiteral("DELETE FROM %1 WHERE UserID = ?").arg(QLatin1String(table)), {id});
     users->execute(QStringLiteral("DELETE FROM Users WHERE UserID = ?"), {id});
     transaction.commit();
     return true;
+}
+
+void vuvIvuUser::requireNoPendingApprovals(const QString &id)
+{
+    const auto pending = sessionDatabase()->openRecordset(
+        QStringLiteral("SELECT Documents.DocumentNumber, Documents.DocumentTitle, "
+                       "Revisions.RevisionLevel FROM (ApprovalRouting INNER JOIN Revisions ON "
+                       "ApprovalRouting.RevID = Revisions.RevisionID) LEFT JOIN Documents ON "
+                       "Revisions.DocumentID = Documents.DocumentID WHERE ApprovalRouting.UserID "
+                       "= ? AND ApprovalRouting.ApprovalStatus = ? AND Revisions.RevisionStatus = "
+                       "? ORDER BY %1, %2")
+            .arg(CaseFolding::collated("DocumentTitle"),
+                 CaseFolding::collated("Revisions.RevisionLevel")),
+        {id, asPending, rsAwaitingApproval});
+    if (pending->RecordCount() == 0)
+        return;
+    const QString revision =
+        oZAD->Revision()->DataServer()->Config()->Label(QStringLiteral("Revision"));
+    QStringList revisions;
+    for (pending->MoveFirst(); !pending->Eof(); pending->MoveNext())
+        revisions << QStringLiteral("%1 %2, %3 %4")
+                         .arg(fieldText(pending->value(QStringLiteral("DocumentNumber"))),
+                              fieldText(pending->value(QStringLiteral("DocumentTitle"))), revision,
+                              fieldText(pending->value(QStringLiteral("RevisionLevel"))))
+                         .trimmed();
+    const QString name = getUserName(id);
+    throw DataError(
+        ApprovalPending, QStringLiteral("DeleteUser"),
+        QStringLiteral("%1 cannot be deleted: %1 must still approve or reject\n\n%2\n\nHave "
+                       "each of these approved or rejected first, by %1 or by someone who may "
+                       "act for %1.")
+            .arg(name, revisions.join(QLatin1Char('\n'))));
 }
 
 bool vuvIvuUser::UserIsOwner(const QString &id, const QString &DocumentID)

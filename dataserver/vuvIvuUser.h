@@ -62,6 +62,9 @@ public:
     /// The refusal of a change that would leave the database without a super user (see
     /// lastSuperUserRefusal()).
     static const qint32 NoSuperUserLeft;
+    /// The refusal to delete a user who must still approve or reject a revision (see
+    /// requireNoPendingApprovals()).
+    static const qint32 ApprovalPending;
 
     /// The users of the user data set.
     /// A `cSQL` of more than blanks is opened as it stands (trusted SQL text of the program).
@@ -211,8 +214,9 @@ public:
 
     /// Deletes the user with the profile row, ownerships, approver entries and releases, all
     /// or nothing; the `Users` row goes from the user data set. Needs the right urDeleteUser;
-    /// the only super user is not deleted (NoSuperUserLeft). True when done; a failure undoes
-    /// what was done and raises its error.
+    /// the only super user is not deleted (NoSuperUserLeft), nor a user who must still decide
+    /// on a revision (requireNoPendingApprovals), both refused in the transaction of the
+    /// deletion. True when done; a failure undoes what was done and raises its error.
     bool DeleteUser(const QString &id);
 
     /// Why the user `UserID` may neither leave the super users' workgroup nor be deleted: the
@@ -221,6 +225,12 @@ public:
     /// none. The windows ask it before they offer such a change; the members that make one
     /// refuse it again, in their transaction, with NoSuperUserLeft and this text.
     QString lastSuperUserRefusal(const QString &UserID) const;
+
+    /// Refuses (ApprovalPending) while a revision awaiting approval holds a pending row of the
+    /// user `id` in its approval list: deleted, the user would leave the revision waiting for
+    /// nobody. The refusal names those revisions, so that they are approved, rejected or acted
+    /// for first.
+    void requireNoPendingApprovals(const QString &id);
 
     /// True when `id` owns the document, or when the logged-in user (whoever `id` is) holds
     /// urActAsDocumentOwner or is a super user.

@@ -289,15 +289,8 @@ void DemoDatabaseBuilder::addDocument(const QJsonObject &document)
 
     for (const QString &owner : owners)
         m_session->OwnsRelation(id, userId(owner));
-    const QStringList approvers = names(document["approvers"]);
-    for (const QString &approver : approvers)
+    for (const QString &approver : names(document["approvers"]))
         m_session->ApprovesRelation(id, userId(approver));
-    if (approvers.size() > 1) {
-        // New approvers have no place in the order yet; moving the last one onto itself
-        // numbers the list in the order they were added.
-        const QString last = userId(approvers.last());
-        m_session->Document()->ChangeListOrder(id, last, last);
-    }
     if (controlled) {
         addRevisions(id, document);
         addDraft(id, document);

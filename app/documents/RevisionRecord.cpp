@@ -13,6 +13,7 @@
 #include "outside/redoda/DataConnection.h"
 #include "outside/redoda/LoginProfile.h"
 #include "outside/redoda/riRozaVaroze.h"
+#include "outside/vavuvi/UserServer.h"
 #include "platform/data/Criterion.h"
 #include "platform/data/DataError.h"
 #include "platform/data/Recordset.h"
@@ -387,28 +388,67 @@ void RevisionRecord::route()
     changeRoad([&] { session().Revision()->RouteForApproval(*m_rs, send); });
 }
 
+bool RevisionRecord::inTurn(const QString &approverId, const QString &command) const
+{
+    if (!session().AppOption(aoApproveInOrder))
+        return true;
+    // The turn as stored is the one the row read, or the command is refused as changed.
+    session().Revision()->requireStateAsRead(*m_rs, command);
+    const QString turn = session().Revision()->approverInTurn(m_revisionId);
+    if (turn.compare(approverId, Qt::CaseInsensitive) == 0)
+        return true;
+    tellTurn(approverId);
+    return false;
+}
+
+void RevisionRecord::tellTurn(const QString &approverId) const
+{
+    UserServer &users = *session().MainUser();
+    const auto name = [&users](const QString &UserID) {
+        return users.UserField(UserID, QStringLiteral("UserName"));
+    };
+    m_program.messages().inform(
+        QStringLiteral("Approval goes in list order: it is %1's turn, not %2's. Nothing was "
+                       "recorded.")
+            .arg(name(session().Revision()->approverInTurn(m_revisionId)), name(approverId)),
+        MsgIcon::Exclamation, m_window);
+}
+
 void RevisionRecord::approve(const QString &approverId)
 {
+    const QString command = QStringLiteral("ApproveRevision");
     if (!canApproveFor(approverId)) {
-        refuse(QStringLiteral("ApproveRevision"));
+        refuse(command);
         return;
     }
+    if (!inTurn(approverId, command))
+        return;
     const bool send =
         notification(approveNotification(options()),
                      QStringLiteral("Would you like to send a notification to the next approver?"));
+    bool recorded = false;
     changeRoad([&] {
-        session().Revision()->ApproveRevision(*m_rs, loggedInUser(), approverId, *m_approvals,
-                                              send);
+        recorded = session().Revision()->ApproveRevision(*m_rs, loggedInUser(), approverId,
+                                                         *m_approvals, send);
     });
+    if (!recorded)
+        tellTurn(approverId);
 }
 
 void RevisionRecord::reject(const QString &approverId)
 {
+    const QString command = QStringLiteral("RejectRevision");
     if (!canApproveFor(approverId)) {
-        refuse(QStringLiteral("RejectRevision"));
+        refuse(command);
         return;
     }
+    if (!inTurn(approverId, command))
+        return;
+    bool recorded = false;
     changeRoad([&] {
-        session().Revision()->RejectRevision(*m_rs, loggedInUser(), approverId, *m_approvals, true);
+        recorded = session().Revision()->RejectRevision(*m_rs, loggedInUser(), approverId,
+                                                        *m_approvals, true);
     });
+    if (!recorded)
+        tellTurn(approverId);
 }

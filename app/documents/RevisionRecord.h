@@ -105,6 +105,8 @@ public:
     /// Approves for `approverId` (asking whether to notify the next approver).
     void approve(const QString &approverId);
     /// Rejects for `approverId`, notifying the revision's responsible user.
+    /// With approval in list order, both tell whose turn it is, before any question, and
+    /// record nothing when it is not `approverId`'s.
     void reject(const QString &approverId);
 
     /// Refuses the command `command` of the revision road, whose condition does not hold: when
@@ -118,6 +120,12 @@ private:
     /// revision is gone, whose commands the data server then refuses.
     int storedStatus() const;
     QString loggedInUser() const;
+    /// True when approval is not in list order or it is `approverId`'s turn; otherwise tells
+    /// whose turn it is (tellTurn). A turn that another user moved since the row was read
+    /// refuses `command` (vuvIVURevision::requireStateAsRead).
+    bool inTurn(const QString &approverId, const QString &command) const;
+    /// Tells that it is not `approverId`'s turn, naming the approver whose turn it is.
+    void tellTurn(const QString &approverId) const;
     /// Yes or No to `text` (question icon) when `choice` asks, else its choice.
     bool notification(const NotificationChoice &choice, const QString &text) const;
     NotificationOptions options() const;

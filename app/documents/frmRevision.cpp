@@ -82,11 +82,17 @@ QList<BandSpec> bands()
     };
 }
 
+/// An approval status that is a decision: approved or rejected.
+bool decided(const QVariant &status)
+{
+    const int value = status.toInt();
+    return value == asApproved || value == asRejected;
+}
+
 /// The list row's picture for an approval status: 1 approved, 2 rejected, none for pending.
 int approvalImage(const QVariant &status)
 {
-    const int value = status.toInt();
-    return value == 1 || value == 2 ? value : 0;
+    return decided(status) ? status.toInt() : 0;
 }
 
 } // namespace
@@ -302,7 +308,10 @@ void frmRevision::showApprovals()
                 userId, users.UserField(userId, QStringLiteral("UserName")),
                 approvalImage(list.value(QStringLiteral("ApprovalStatus"))));
             ListViewAdapter::setTag(row, userId);
-            row->setText(1, fieldText(list.value(QStringLiteral("DateApproved"))));
+            // A row that waits for a decision keeps the date of an earlier round of routing:
+            // it is not this round's.
+            if (decided(list.value(QStringLiteral("ApprovalStatus"))))
+                row->setText(1, fieldText(list.value(QStringLiteral("DateApproved"))));
             row->setText(2, fieldText(list.value(QStringLiteral("Notes"))));
         }
         list.MoveFirst();

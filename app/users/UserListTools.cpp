@@ -1,5 +1,8 @@
 #include "app/users/UserListTools.h"
 
+#include "platform/data/Recordset.h"
+#include "platform/data/Value.h"
+
 QHash<QString, bool> userToolStates(const UserListState &state,
                                     const std::function<bool(eUserRight)> &hasRight)
 {
@@ -53,4 +56,43 @@ userListColumns(const QStringList &fields, const std::function<QString(const QSt
             columns.append({field, caption});
     }
     return columns;
+}
+
+QString deleteUserQuestion(const QString &UserName, Recordset &hardCopies)
+{
+    // Enough to tell what goes, few enough for a message box on a small screen.
+    constexpr int namedCopies = 10;
+    const QString question =
+        QStringLiteral("Are you sure you want to delete ") + UserName + QStringLiteral("?");
+    QStringList copies;
+    if (hardCopies.RecordCount() > 0) {
+        // The rows of one copy of a manual follow each other, one for each of its documents.
+        QString manualCopy;
+        for (hardCopies.MoveFirst(); !hardCopies.Eof(); hardCopies.MoveNext()) {
+            const auto text = [&](const char *field) {
+                return fieldText(hardCopies.value(QLatin1String(field)));
+            };
+            const QString manual = text("ManualName");
+            if (manual.isEmpty()) {
+                copies << (text("DocumentNumber") + QLatin1Char(' ') + text("DocumentTitle"))
+                              .trimmed();
+                manualCopy.clear();
+            } else {
+                const QString copy = manual + QStringLiteral(", copy ") + text("CopyNumber");
+                if (copy != manualCopy)
+                    copies << copy;
+                manualCopy = copy;
+            }
+        }
+    }
+    if (copies.isEmpty())
+        return question;
+    const qsizetype others = copies.size() - namedCopies;
+    if (others > 0) {
+        copies.resize(namedCopies);
+        copies << QStringLiteral("and %1 more").arg(others);
+    }
+    return question + QStringLiteral("\n\n") + UserName +
+           QStringLiteral(" holds these hard copies, whose records go with the user:\n") +
+           copies.join(QLatin1Char('\n'));
 }

@@ -9,6 +9,8 @@
 #include <functional>
 #include <utility>
 
+class Recordset;
+
 /// What the user list's tool states depend on.
 struct UserListState
 {
@@ -35,3 +37,10 @@ QHash<QString, bool> userToolStates(const UserListState &state,
 /// are never shown. `label` gives a field's label in the user data set.
 QList<std::pair<QString, QString>>
 userListColumns(const QStringList &fields, const std::function<QString(const QString &)> &label);
+
+/// The question asked before the user `UserName` is deleted: "Are you sure you want to delete ",
+/// the name and "?", followed, when the user holds hard copies (`hardCopies`, the rows of
+/// vuvIvuUser::HardCopies), by those copies, whose records go with the user: a manual's copy
+/// once, by the manual's name and its copy number, a document's copy by the document's number
+/// and title. A long list names its first copies and counts the others.
+QString deleteUserQuestion(const QString &UserName, Recordset &hardCopies);

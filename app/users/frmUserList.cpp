@@ -481,6 +481,19 @@ void frmUserList::editUser()
         ShowUserMaintenance(m_program, currentText("UserID"), m_list.rows());
 }
 
+std::optional<QString> frmUserList::deleteQuestion(const QString &UserID)
+{
+    vuvIvuUser &users = *session().User();
+    try {
+        // Told before the question; the deletion checks it again.
+        users.requireNoPendingApprovals(UserID);
+        return deleteUserQuestion(currentText("UserName"), *users.HardCopies(UserID));
+    } catch (const std::exception &error) {
+        m_program.messages().inform(ErrorDescription(error), MsgIcon::Exclamation, this);
+        return std::nullopt;
+    }
+}
+
 void frmUserList::DeleteCurrentUser()
 {
     if (!m_list.onRow())
@@ -490,8 +503,8 @@ void frmUserList::DeleteCurrentUser()
     const QString id = currentText("UserID");
     if (!superUserRemains(session(), m_program.messages(), this, id))
         return;
-    if (!ConfirmDelete(m_program, QStringLiteral("Are you sure you want to delete ") +
-                                      currentText("UserName") + QStringLiteral("?")))
+    const std::optional<QString> question = deleteQuestion(id);
+    if (!question || !ConfirmDelete(m_program, *question))
         return;
     bool remain = false;
     try {

@@ -6,6 +6,7 @@
 
 #include <QMainWindow>
 #include <functional>
+#include <optional>
 
 class CommandBar;
 class Program;
@@ -74,6 +75,9 @@ private:
     void captionTools();
     void QuerySelect_Change(int index);
     void DeleteCurrentUser();
+    /// The question asked before the user `UserID` (the current row) is deleted; none, after
+    /// telling why, when the deletion is refused beforehand.
+    std::optional<QString> deleteQuestion(const QString &UserID);
 
     void barMain_ToolClick(const QString &band, const QString &tool, QAction *action);
     static const QHash<QString, Handler> &commands();

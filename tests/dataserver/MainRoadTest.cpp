@@ -108,9 +108,7 @@ TEST_F(MainRoad, DocumentFromCreationToDeletion)
     author->OwnsRelation(docid, alice);
     author->ApprovesRelation(docid, bob);
     author->ApprovesRelation(docid, carol);
-    // New approvers have no place yet: moving Carol onto herself numbers the list as added,
-    // then she moves before Bob.
-    documents.ChangeListOrder(docid, carol, carol);
+    // Each new approver comes last; then Carol moves before Bob.
     EXPECT_EQ(column("SELECT UserID FROM Routing WHERE DocumentID = ? ORDER BY ListOrder", {docid}),
               QStringList({bob, carol}));
     documents.ChangeListOrder(docid, carol, bob);

@@ -371,12 +371,38 @@ TEST_F(RelationsTest, OwnersAndApproversComeAndGo)
     EXPECT_TRUE(admin->OwnsRelation("D1", user));
     EXPECT_TRUE(admin->ApprovesRelation("D1", user));
     EXPECT_EQ(count("Owners", "DocumentID = 'D1' AND UserID = ?", {user}), 1);
-    EXPECT_TRUE(isNull(db.scalar("SELECT ListOrder FROM Routing WHERE DocumentID = 'D1'")));
+    EXPECT_EQ(db.scalar("SELECT ListOrder FROM Routing WHERE DocumentID = 'D1'"), 1.0);
     // Identifiers compare without regard to letter case, as everywhere in the database.
     EXPECT_TRUE(admin->OwnsRelation("D1", user.toLower(), true));
     EXPECT_TRUE(admin->ApprovesRelation("D1", user, true));
     EXPECT_EQ(count("Owners"), 0);
     EXPECT_EQ(count("Routing"), 0);
+}
+
+TEST_F(RelationsTest, ANewApproverComesLastInTheOrderOfApproval)
+{
+    addDocument("D1");
+    const QString first = addUser("First");
+    const QString late = addUser("Late");
+    const QString later = addUser("Later");
+    // Orders as a move leaves them (halves), or none at all, as lists of older files hold.
+    const struct
+    {
+        QVariant first, late;
+    } cases[] = {{16.5, 33}, {2.25, 2.25}, {QVariant(), QVariant()}};
+    const auto admin = loginAdmin();
+    for (const auto &c : cases) {
+        db.execute("DELETE FROM Routing");
+        db.execute("INSERT INTO Routing (DocumentID, UserID, ListOrder) VALUES ('D1', ?, ?), "
+                   "('D1', ?, ?)",
+                   {first, c.first, late, c.late});
+        ASSERT_TRUE(admin->ApprovesRelation("D1", later));
+        QStringList order;
+        const auto approvers = admin->Document()->Approvers("D1");
+        for (; !approvers->Eof(); approvers->MoveNext())
+            order << fieldText(approvers->value("UserID"));
+        EXPECT_EQ(order, QStringList({first, late, later})) << c.late.toString().toStdString();
+    }
 }
 
 TEST_F(RelationsTest, ContentsAndCopiesChangeTogetherOrNotAtAll)

@@ -477,20 +477,31 @@ TEST_F(DocumentTest, ChangeListOrderMovesIntoTheMiddleOfTheGap)
     EXPECT_EQ(approvalOrder("D").first(), (QPair<QString, float>{"A3", 16.5f}));
 }
 
-TEST_F(DocumentTest, ChangeListOrderRenumbersAUsedUpGap)
+TEST_F(DocumentTest, ChangeListOrderRenumbersAUsedUpGapAndTheApproverStillMoves)
 {
-    addApprovers("Equal", {10, 20, 20, 30});
-    document().ChangeListOrder("Equal", "A4", "A3");
-    QList<float> orders;
-    for (const auto &approver : approvalOrder("Equal"))
-        orders << approver.second;
-    EXPECT_EQ(orders, QList<float>({25, 50, 75, 100}));
-
-    // An empty order comes first and counts as 0.
-    addApprovers("Empty", {QVariant(), 10, 20});
-    document().ChangeListOrder("Empty", "A3", "A1");
-    EXPECT_EQ(approvalOrder("Empty"),
-              (QList<QPair<QString, float>>{{"A1", 33}, {"A3", 66}, {"A2", 99}}));
+    using Order = QList<QPair<QString, float>>;
+    const struct
+    {
+        QList<QVariant> orders;
+        const char *moved, *before;
+        Order result;
+    } cases[] = {
+        {{10, 20, 20, 30}, "A4", "A3", {{"A1", 25}, {"A2", 50}, {"A4", 75}, {"A3", 100}}},
+        // An empty order comes first and counts as 0.
+        {{QVariant(), 10, 20}, "A3", "A1", {{"A3", 33}, {"A1", 66}, {"A2", 99}}},
+        // Lists of older files, whose approvers were all added without an order.
+        {{QVariant(), QVariant(), QVariant()}, "A3", "A2", {{"A1", 33}, {"A3", 66}, {"A2", 99}}},
+        {{QVariant(), QVariant(), QVariant()}, "A1", "A3", {{"A2", 33}, {"A1", 66}, {"A3", 99}}},
+        // Onto itself: the order stays, numbered afresh.
+        {{5, 5}, "A2", "A2", {{"A1", 50}, {"A2", 100}}},
+    };
+    int n = 0;
+    for (const auto &c : cases) {
+        const QString docid = QStringLiteral("D%1").arg(++n);
+        addApprovers(docid, c.orders);
+        document().ChangeListOrder(docid, c.moved, c.before);
+        EXPECT_EQ(approvalOrder(docid), c.result) << c.moved << " before " << c.before;
+    }
 }
 
 TEST_F(DocumentTest, ChangeListOrderKeepsTheOrderOfLongLists)
@@ -503,8 +514,8 @@ TEST_F(DocumentTest, ChangeListOrderKeepsTheOrderOfLongLists)
 
     const auto order = approvalOrder("Long");
     ASSERT_EQ(order.size(), 250);
-    EXPECT_EQ(order[0].first, "A1");
-    EXPECT_EQ(order[1].first, "A250");
+    EXPECT_EQ(order[0].first, "A250");
+    EXPECT_EQ(order[1].first, "A1");
     EXPECT_EQ(order[2].first, "A2");
     for (int i = 1; i < order.size(); ++i)
         EXPECT_LT(order[i - 1].second, order[i].second) << i;

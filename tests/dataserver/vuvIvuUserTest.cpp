@@ -762,6 +762,43 @@ TEST_F(DeleteUserTest, AFailureLeavesEverythingAndIsReported)
     EXPECT_EQ(rowsOf(owner), before);
 }
 
+TEST_F(DeleteUserTest, AUserWhoMustStillDecideOnARevisionStaysAndTheRevisionsAreNamed)
+{
+    // Revisions awaiting approval (3) with the user's row pending (0) keep the user; a decided
+    // row, or a revision that awaits nothing (5 rejected, 2 being revised), does not.
+    db->execute("INSERT INTO Revisions (RevisionID, DocumentID, RevisionLevel, RevisionStatus, "
+                "RoutingStatus) VALUES (10, 'D3', 'C', 3, 2), (11, 'D1', 'B', 3, 1), "
+                "(12, 'D1', 'D', 3, 1), (13, 'D1', 'E', 5, 1), (14, 'D3', 'F', 2, 0)");
+    const QString row = QStringLiteral("INSERT INTO ApprovalRouting (RevID, UserID, ListOrder, "
+                                       "ApprovalStatus) VALUES (?, ?, ?, ?)");
+    for (const auto &[revision, status] :
+         {std::pair{10, 0}, std::pair{11, 0}, std::pair{12, 1}, std::pair{13, 0}, {14, 0}})
+        db->execute(row, {revision, owner, 2, status});
+    db->execute(row, {10, clerk, 1, 1});
+
+    const int before = rowsOf(owner);
+    try {
+        user->DeleteUser(owner);
+        ADD_FAILURE() << "deleted";
+    } catch (const DataError &e) {
+        EXPECT_EQ(e.number(), vuvIvuUser::ApprovalPending);
+        EXPECT_EQ(e.description(),
+                  "O'Neil cannot be deleted: O'Neil must still approve or reject\n\n"
+                  "200 Beta, Revision B\n100 Gamma, Revision C\n\n"
+                  "Have each of these approved or rejected first, by O'Neil or by someone who "
+                  "may act for O'Neil.");
+    }
+    EXPECT_EQ(rowsOf(owner), before);
+    EXPECT_NO_THROW(user->requireNoPendingApprovals(clerk));
+
+    // Once another session has both decided, the user goes.
+    vuvIVU other;
+    other.Login("Admin", "", data.connectionString());
+    other.Execute("UPDATE ApprovalRouting SET ApprovalStatus = 2 WHERE RevID IN (10, 11)");
+    EXPECT_TRUE(user->DeleteUser(owner));
+    EXPECT_EQ(rowsOf(owner), 0);
+}
+
 TEST_F(DeleteUserTest, NeedsTheRightAndBindsTheId)
 {
     login("Clerk", "");

@@ -5,11 +5,13 @@
 #include "app/common/Openers.h"
 #include "app/common/Program.h"
 #include "dataserver/vuvIVU.h"
+#include "dataserver/vuvIVURevision.h"
 #include "dataserver/vuvIvuDocument.h"
 #include "outside/redoda/DataConfig.h"
 #include "outside/redoda/DataConnection.h"
 #include "outside/redoda/LoginProfile.h"
 #include "outside/redoda/riRozaVaroze.h"
+#include "outside/vavuvi/UserServer.h"
 #include "platform/data/Connection.h"
 #include "platform/data/Recordset.h"
 #include "platform/data/Value.h"
@@ -251,6 +253,51 @@ TEST_F(DocumentWindow, ApproversTakeTheOrderTheyAreDroppedInAndTheListShowsTheSt
         EXPECT_EQ(texts(approvers), c.order) << c.source << " to " << c.target;
         program().windows().unload(window);
     }
+}
+
+TEST_F(DocumentWindow, ANewApproverStaysWhereTheListShowsItAndRoutingAsksInThatOrder)
+{
+    const QString id = documentId("QP-001");
+    frmDocument *window = open("QP-001");
+    showTab(window, 4);
+    window->nAddMode = AddApproverMode;
+    window->AddToUsers(userId("Rita Jansen"), "Rita Jansen");
+    const QStringList shown = {"Pat Sample", "Dana Whitfield", "Rita Jansen"};
+    EXPECT_EQ(texts(list(window, "listViewApprovers")), shown);
+    program().windows().unload(window);
+    window = open("QP-001");
+    showTab(window, 4);
+    EXPECT_EQ(texts(list(window, "listViewApprovers")), shown);
+    EXPECT_EQ(storedApprovers(id), shown);
+
+    // A new revision routed asks them in that order.
+    vuvIVURevision &revisions = *session().Revision();
+    const qint32 revision = revisions.Add(id, "Z", {}, {}, {}, {}, false, userId("Pat Sample"));
+    const auto row = revisions.GetRevRS(revision);
+    revisions.RouteForApproval(*row, false);
+    row->Update();
+    QStringList asked;
+    const auto list = revisions.GetRevApprovalList(revision);
+    for (; !list->Eof(); list->MoveNext())
+        asked << session().MainUser()->UserField(fieldText(list->value("UserID")), "UserName");
+    EXPECT_EQ(asked, shown);
+}
+
+TEST_F(DocumentWindow, EveryDragMovesTheApproverAlsoInAListWithoutOrders)
+{
+    // Approvers stored without a place, as older files hold them.
+    const QString id = documentId("QM-001");
+    session().Execute("UPDATE Routing SET ListOrder = NULL WHERE DocumentID = ?", {id});
+    frmDocument *window = open("QM-001");
+    showTab(window, 4);
+    ListViewAdapter *approvers = list(window, "listViewApprovers");
+    ASSERT_EQ(texts(approvers), QStringList({"Pat Sample", "Dana Whitfield", "Marcus Lee"}));
+    window->ListView_DragDrop(approvers, DragState{DragState::Approver, "2", {}}, 0);
+    const QStringList moved = {"Marcus Lee", "Pat Sample", "Dana Whitfield"};
+    EXPECT_EQ(texts(approvers), moved);
+    EXPECT_EQ(storedApprovers(id), moved);
+    window->ListView_DragDrop(approvers, DragState{DragState::Approver, "0", {}}, 2);
+    EXPECT_EQ(texts(approvers), QStringList({"Pat Sample", "Marcus Lee", "Dana Whitfield"}));
 }
 
 TEST_F(DocumentWindow, AUserDroppedOnAListIsRelatedOnceAndRefusalsLeaveTheListsAsTheyWere)

@@ -556,6 +556,73 @@ TEST_F(RevisionWindow, FreeOrderAndARejection)
     EXPECT_TRUE(enabled(open(), "bndRevision", "Route Revision for Approval"));
 }
 
+// A super user acts for an approver whose turn has not come, with approval in list order:
+// the window says whose turn it is before it asks anything, and records nothing.
+TEST_F(RevisionWindow, ActingForAnApproverOutOfTurnTellsWhoseTurnItIs)
+{
+    configure("00010111110"); // the user decides about notices
+    login("Olga");
+    t.messages.expect("Would you like to send a notification to the first approver?",
+                      MsgAnswer::No);
+    click(open(), "bndRevision", "Route Revision for Approval");
+    const auto approvals = [this] {
+        return db.scalar("SELECT group_concat(ApprovalStatus || '/' || ifnull(ApprovedBy, '-')) "
+                         "FROM (SELECT * FROM ApprovalRouting ORDER BY ListOrder)");
+    };
+    const QVariant before = approvals();
+
+    login("Admin");
+    frmRevision *w = open();
+    for (const char *command : {"Approve", "Reject"}) {
+        selectApprover(w, users["Bob"]);
+        ASSERT_TRUE(enabled(w, "bndApproval", command)) << command;
+        t.messages.expect("it is Ann's turn, not Bob's. Nothing was recorded.");
+        click(w, "bndApproval", command);
+        EXPECT_TRUE(t.messages.done()) << command;
+        EXPECT_EQ(t.messages.shown().last().icon, MsgIcon::Exclamation);
+        EXPECT_EQ(state(), "3/1");
+        EXPECT_EQ(approvals(), before);
+    }
+    EXPECT_EQ(noticesTo(), QStringList());
+
+    // Ann's turn: the question comes, and the approval is recorded.
+    selectApprover(w, users["Ann"]);
+    t.messages.expect("Would you like to send a notification to the next approver?", MsgAnswer::No);
+    click(w, "bndApproval", "Approve");
+    EXPECT_TRUE(t.messages.done());
+    EXPECT_EQ(state(), "3/2");
+}
+
+// A revision routed again waits for every approver; the decisions of the earlier round stay
+// stored, but a waiting row shows no date of it.
+TEST_F(RevisionWindow, ARowWaitingForADecisionShowsNoDateOfAnEarlierRound)
+{
+    login("Olga");
+    click(open(), "bndRevision", "Route Revision for Approval");
+    for (const char *approver : {"Ann", "Bob"}) {
+        login(approver);
+        frmRevision *w = open();
+        selectApprover(w, users[approver]);
+        click(w, "bndApproval", approver == QLatin1String("Ann") ? "Approve" : "Reject");
+    }
+    ASSERT_EQ(state(), "5/2");
+    const auto dates = [](frmRevision *w) {
+        QStringList shown;
+        auto *list = w->findChild<ListViewAdapter *>("lstViewApprovals");
+        for (int i = 0; i < list->topLevelItemCount(); ++i)
+            shown << list->topLevelItem(i)->text(1);
+        return shown;
+    };
+    login("Olga");
+    frmRevision *w = open();
+    EXPECT_EQ(dates(w), QStringList({"01/15/2000", "01/15/2000"}));
+
+    click(w, "bndRevision", "Route Revision for Approval");
+    EXPECT_EQ(state(), "3/1");
+    EXPECT_EQ(dates(w), QStringList({"", ""}));
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM ApprovalRouting WHERE DateApproved IS NOT NULL"), 2);
+}
+
 TEST_F(RevisionWindow, NotesStayWithTheirApprover)
 {
     login("Olga");

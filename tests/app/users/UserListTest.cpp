@@ -4,12 +4,14 @@
 #include "app/common/PickCallbacks.h"
 #include "app/common/Program.h"
 #include "dataserver/vuvIVU.h"
+#include "dataserver/vuvIVURevision.h"
 #include "outside/redoda/DataConfig.h"
 #include "outside/redoda/DataConnection.h"
 #include "outside/redoda/LoginProfile.h"
 #include "outside/redoda/riRozaVaroze.h"
 #include "outside/vavuvi/UserServer.h"
 #include "platform/data/Connection.h"
+#include "platform/data/Criterion.h"
 #include "platform/data/Recordset.h"
 #include "platform/report/ReportPreview.h"
 #include "platform/ui/CommandBar.h"
@@ -377,6 +379,75 @@ TEST_F(UserList, DeletingRemovesTheUserWithWhatIsTheirsAndMovesOn)
     t().messages.expect("Are you sure you want to delete", MsgAnswer::Yes);
     tool(list, "Standard", "DeleteUser")->trigger();
     EXPECT_EQ(rs->value("UserID"), beforeLast);
+}
+
+TEST_F(UserList, AUserWhoMustStillApproveStaysAndTheQuestionNamesTheHardCopies)
+{
+    login("Pat Sample", "0000100");
+    auto *list = open();
+    Recordset &rs = *grid(list)->recordset();
+    const auto select = [&](const QString &name) {
+        rs.MoveFirst();
+        rs.Find(Criterion::equals("UserName", name));
+        ASSERT_FALSE(rs.Eof()) << name.toStdString();
+    };
+    const auto users = [&] { return values("SELECT UserName FROM Users ORDER BY UserName"); };
+    const QVariantList everybody = users();
+
+    // Marcus Lee must still approve: told before any question, and nobody goes.
+    select("Marcus Lee");
+    t().messages.expect("Marcus Lee cannot be deleted: Marcus Lee must still approve or reject");
+    tool(list, "Standard", "DeleteUser")->trigger();
+    ASSERT_TRUE(t().messages.done());
+    const Message refusal = t().messages.shown().last();
+    EXPECT_EQ(refusal.icon, MsgIcon::Exclamation);
+    EXPECT_TRUE(refusal.text.contains(
+        "\n\nWI-102 CNC Program Transfer, Revision C\nQP-014 Product Identification and "
+        "Traceability, Revision B\nQM-001 Quality Manual, Revision D\nWI-114 Spill Response, "
+        "Revision C\n\n"))
+        << refusal.text.toStdString();
+
+    // Ben Abbott holds two copies of documents and a copy of a manual, named once.
+    select("Ben Abbott");
+    t().messages.expect("Are you sure you want to delete Ben Abbott?\n\nBen Abbott holds these "
+                        "hard copies, whose records go with the user:\n",
+                        MsgAnswer::No);
+    tool(list, "Standard", "DeleteUser")->trigger();
+    ASSERT_TRUE(t().messages.done());
+    const QString question = t().messages.shown().last().text;
+    EXPECT_EQ(question.count("Employee Safety Handbook, copy 0002"), 1) << question.toStdString();
+    EXPECT_TRUE(question.contains("\nWI-109 Packing Precision Shafts"));
+    EXPECT_TRUE(question.contains("\nWI-110 Labelling Outgoing Shipments"));
+    EXPECT_EQ(users(), everybody);
+
+    // Elena Novak must approve nothing when asked; another program routes her revision again
+    // while the question is open: the deletion then refuses.
+    select("Elena Novak");
+    const auto routeAgain = [this] {
+        vuvIVU other;
+        other.Login("Dana Whitfield", "",
+                    program().oZAD->DataServer()->Connection()->ConnectionString());
+        const QVariant revision =
+            other
+                .GetRecordset("SELECT RevisionID FROM Revisions INNER JOIN Documents ON "
+                              "Revisions.DocumentID = Documents.DocumentID WHERE DocumentNumber "
+                              "= 'QP-018' AND RevisionStatus = 5")
+                ->value(0);
+        const auto row = other.Revision()->GetRevRS(revision.toInt());
+        other.Revision()->RouteForApproval(*row, false);
+        row->Update();
+    };
+    t().messages.expect("Are you sure you want to delete Elena Novak?\n\nElena Novak holds these "
+                        "hard copies, whose records go with the user:\nQP-018 Training and "
+                        "Competence",
+                        MsgAnswer::Yes, routeAgain);
+    t().messages.expect("Elena Novak cannot be deleted: Elena Novak must still approve or "
+                        "reject\n\nQP-018 Training and Competence, Revision C\n");
+    tool(list, "Standard", "DeleteUser")->trigger();
+    EXPECT_TRUE(t().messages.done());
+    EXPECT_EQ(users(), everybody);
+    // The list is read again after the refusal.
+    EXPECT_EQ(grid(list)->recordset()->RecordCount(), everybody.size());
 }
 
 TEST_F(UserList, TheOnlySuperUserIsNotDeleted)
