@@ -71,12 +71,15 @@ void WindowsWithinScreen::placeWithinScreen(QWidget &window)
         return;
     const QMargins known = frameOf(window);
     const QMargins frame = known.isNull() ? m_frame : known;
-    const QRect area = screen->availableGeometry();
     const QSize frameSize(frame.left() + frame.right(), frame.top() + frame.bottom());
+    const QRect now = window.geometry().marginsAdded(frame);
     const QRect within =
-        frameWithin(window.geometry().marginsAdded(frame),
-                    window.minimumSize().expandedTo(window.minimumSizeHint()) + frameSize, area);
-    if (within.size() != window.geometry().marginsAdded(frame).size())
+        frameWithin(now, window.minimumSize().expandedTo(window.minimumSizeHint()) + frameSize,
+                    screen->availableGeometry());
+    if (within.size() != now.size())
         window.resize(within.size() - frameSize);
-    window.move(within.topLeft());
+    // A window the program did not place is placed within the screen by Qt (a dialog, centred
+    // over its window) or by the desktop; moving it here would keep a dialog from centring.
+    if (window.testAttribute(Qt::WA_Moved) && within.topLeft() != now.topLeft())
+        window.move(within.topLeft());
 }

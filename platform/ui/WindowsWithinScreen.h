@@ -16,8 +16,9 @@ QRect frameWithin(const QRect &frame, const QSize &least, const QRect &area);
 /// Keeps every window of the application within the available area of its screen (the screen
 /// less the desktop's panels) when it is shown, as small screens (1024 by 768, or 1366 by 768
 /// at 125% scale) need: a window larger than the area, by its own size or by the placement
-/// stored for it, is made as small as the area, and one that lies partly outside is moved in.
-/// Its content must allow that: a window whose content cannot shrink scrolls it.
+/// stored for it, is made as small as the area, and one the program placed partly outside is
+/// moved in (Qt places a dialog it centres within the screen, and the desktop the windows it
+/// places). Its content must allow that: a window whose content cannot shrink scrolls it.
 ///
 /// The desktop's frame around a window (its title bar) counts; before a window is first shown
 /// the desktop has not told it, so the frame of the last window shown stands in for it.

@@ -12,6 +12,7 @@
 #include <QCalendarWidget>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QLabel>
@@ -445,4 +446,19 @@ TEST(WindowsWithinScreen, AFrameIsShrunkAndMovedIntoTheArea)
         SCOPED_TRACE(c.name);
         EXPECT_EQ(frameWithin(c.frame, c.least, area), c.within);
     }
+}
+
+// A dialog the program does not place is centred over its window as Qt does, also with the
+// windows kept within the screen.
+TEST(WindowsWithinScreen, ADialogIsStillCentredOverItsWindow)
+{
+    WindowsWithinScreen rule(*qApp);
+    QWidget window;
+    window.setGeometry(100, 100, 600, 400);
+    window.show();
+    QDialog dialog(&window);
+    dialog.resize(200, 100);
+    dialog.show();
+    QCoreApplication::processEvents();
+    EXPECT_LE((dialog.geometry().center() - window.geometry().center()).manhattanLength(), 4);
 }
