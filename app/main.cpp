@@ -8,6 +8,7 @@
 #include "platform/ui/FocusMarks.h"
 #include "platform/ui/KeyboardRules.h"
 #include "platform/ui/ReadableColours.h"
+#include "platform/ui/WindowsWithinScreen.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -37,6 +38,7 @@ int main(int argc, char **argv)
     DesktopServices desktop(programFolder, *settings);
     Program program(desktop.services(), programFolder, std::move(settings));
     KeyboardRules keys(app, program.messages());
+    WindowsWithinScreen withinScreen(app);
     Main(program);
     if (program.exiting)
         return 0;

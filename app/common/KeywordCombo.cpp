@@ -63,13 +63,21 @@ bool LeavesField(const QFocusEvent &event)
     }
 }
 
-QComboBox *NewKeywordCombo(Program &program, const QString &name,
-                           const std::function<void()> &focusOut)
+QComboBox *KeywordBox(const QString &name)
 {
     auto *combo = new QComboBox;
     combo->setObjectName(name);
     combo->setEditable(true);
     combo->setInsertPolicy(QComboBox::NoInsert);
+    combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    combo->setMinimumContentsLength(16);
+    return combo;
+}
+
+QComboBox *NewKeywordCombo(Program &program, const QString &name,
+                           const std::function<void()> &focusOut)
+{
+    QComboBox *combo = KeywordBox(name);
     combo->completer()->setCaseSensitivity(Qt::CaseSensitive);
     QObject::connect(combo, &QComboBox::editTextChanged, combo,
                      [&program, combo] { LimitComboText(*combo, 50, program.messages()); });

@@ -11,7 +11,12 @@ class QFocusEvent;
 // The keyword fields of the record windows and wizards: editable combo boxes offering a
 // validated field's keyword list, whose new values the user may add to the list.
 
-/// A new editable keyword combo box named `name`: it inserts nothing by itself, compares
+/// A new editable combo box named `name` for a keyword list: it inserts nothing by itself, and
+/// takes the width its layout gives it rather than that of its longest keyword, which may be as
+/// long as its field takes, so that no window grows past the screen from the keywords it offers.
+QComboBox *KeywordBox(const QString &name);
+
+/// A new editable keyword combo box named `name` (KeywordBox) that compares
 /// keywords in their letter case (another case is another keyword), and keeps its text at
 /// most 50 characters (LimitComboText). `focusOut` runs when the user leaves it (LeavesField).
 QComboBox *NewKeywordCombo(Program &program, const QString &name,

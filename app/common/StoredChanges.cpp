@@ -57,6 +57,15 @@ QString storedValueText(const QVariant &value)
     }
 }
 
+QString storedValuesText(const QStringList &conflicts, const QVariantMap &stored,
+                         const ColumnCaption &caption)
+{
+    QStringList lines;
+    for (const QString &column : conflicts)
+        lines << caption(column) + QStringLiteral(": ") + storedValueText(stored.value(column));
+    return lines.join(crlf);
+}
+
 DataError storedChangesRefusal(const DataError &refusal, const QStringList &conflicts,
                                const QVariantMap &stored, const ColumnCaption &caption)
 {
@@ -64,10 +73,7 @@ DataError storedChangesRefusal(const DataError &refusal, const QStringList &conf
         return refusal;
     QString text = QStringLiteral("Another user changed this record since you opened it, so "
                                   "your changes were not saved. Stored now:") +
-                   crlf;
-    for (const QString &column : conflicts)
-        text +=
-            crlf + caption(column) + QStringLiteral(": ") + storedValueText(stored.value(column));
+                   crlf + crlf + storedValuesText(conflicts, stored, caption);
     text += crlf + crlf +
             QStringLiteral("Your changes are still in the window: saving again stores them in "
                            "place of these values.");

@@ -31,6 +31,10 @@ using ColumnCaption = std::function<QString(const QString &column)>;
 QStringList takeStoredValues(QVariantMap &loaded, QVariantMap &shown, const QVariantMap &stored,
                              const QStringList &columns);
 
+/// The fields `conflicts` by their captions, each with its value in `stored`, a line each.
+QString storedValuesText(const QStringList &conflicts, const QVariantMap &stored,
+                         const ColumnCaption &caption);
+
 /// The refusal `refusal` (3197) told again with the fields `conflicts` by their captions and
 /// their values in `stored`, and that the user's changes are still in the window.
 DataError storedChangesRefusal(const DataError &refusal, const QStringList &conflicts,

@@ -18,7 +18,8 @@ class StatusPanels;
 /// Moves and sizes `window` to the placement stored for its class: the section named after
 /// the window ("frmDocument_Settings") with "left", "top", "width" and "height" in twips. A
 /// value not stored, or not a whole number, keeps the window's own. Stored values are applied
-/// as they are, also when they lie off the present screen.
+/// as they are, also when they lie off the present screen; the window is brought within the
+/// screen when it is shown (WindowsWithinScreen).
 void LoadFormPosition(Program &program, QWidget *window);
 
 /// Stores the placement of `window` for its class, only when it is in its normal state:

@@ -1,5 +1,6 @@
 #include "app/queries/frmDocumentQuery.h"
 
+#include "app/common/KeywordCombo.h"
 #include "app/common/ListControls.h"
 #include "app/common/Program.h"
 #include "app/common/WindowHelpers.h"
@@ -52,15 +53,6 @@ const FieldRow documentRows[] = {
     {"DocUser3", "txtfield_2", "Field5", "Combo1_5"},
     {"DocUser4", "txtfield_3", "Field6", "Combo1_6"},
 };
-
-QComboBox *keywordBox(const QString &name)
-{
-    auto *box = new QComboBox;
-    box->setObjectName(name);
-    box->setEditable(true);
-    box->setInsertPolicy(QComboBox::NoInsert);
-    return box;
-}
 
 } // namespace
 
@@ -124,7 +116,7 @@ void frmDocumentQuery::buildControls()
         const QString name = QLatin1String(row.control);
         const int size = ColumnSize(queryTable, QLatin1String(row.value));
         if (name.startsWith(QLatin1String("cmb"))) {
-            auto *box = keywordBox(name);
+            QComboBox *box = KeywordBox(name);
             box->lineEdit()->setMaxLength(size);
             (name == QLatin1String("cmbDepartment") ? cmbDepartment : cmbCategory) = box;
             value = box;

@@ -1,5 +1,6 @@
 #include "app/queries/frmManualQuery.h"
 
+#include "app/common/KeywordCombo.h"
 #include "app/common/ListControls.h"
 #include "app/common/Program.h"
 #include "app/common/WindowHelpers.h"
@@ -85,10 +86,7 @@ void frmManualQuery::buildControls()
         const int size = ColumnSize(queryTable, valueName);
         QWidget *value = nullptr;
         if (name.startsWith(QLatin1String("cmb"))) {
-            auto *box = new QComboBox;
-            box->setObjectName(name);
-            box->setEditable(true);
-            box->setInsertPolicy(QComboBox::NoInsert);
+            QComboBox *box = KeywordBox(name);
             box->lineEdit()->setMaxLength(size);
             (row.value == 2 ? cmbManUser1 : cmbManUser2) = box;
             value = box;

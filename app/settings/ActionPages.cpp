@@ -3,6 +3,7 @@
 #include "app/common/FileChoosers.h"
 #include "app/common/ListControls.h"
 #include "app/common/Program.h"
+#include "app/common/WindowHelpers.h"
 #include "dataserver/vuvIVU.h"
 #include "dataserver/vuvIvuUser.h"
 #include "outside/redoda/DataConnection.h"
@@ -10,6 +11,7 @@
 #include "outside/vavuvi/UserServer.h"
 #include "platform/data/Connection.h"
 #include "platform/data/Recordset.h"
+#include "platform/data/Value.h"
 #include "platform/ui/MessageService.h"
 
 #include <QButtonGroup>
@@ -39,6 +41,58 @@ public:
         QComboBox::showPopup();
     }
 };
+
+// The keys of the settings of the two pages.
+const QString sendingKey = QStringLiteral("Sending");
+const QString externalKey = QStringLiteral("External");
+const QString locationKey = QStringLiteral("Location");
+const QString originatorKey = QStringLiteral("Originator");
+const QString originatorUserKey = QStringLiteral("OriginatorUser");
+
+/// The name of the user `userId` of the user data set; empty for none.
+QString userName(const DatabaseSettings &settings, const QString &userId)
+{
+    if (userId.isEmpty())
+        return {};
+    const std::shared_ptr<Recordset> users = settings.session().MainUser()->GetRecordset(
+        QStringLiteral("SELECT UserName, UserID FROM Users"));
+    QString name;
+    if (users->RecordCount() > 0) {
+        users->MoveFirst();
+        users->Find(Criterion::equals(QStringLiteral("UserID"), userId));
+        if (!users->Eof())
+            name = fieldText(users->value(QStringLiteral("UserName")));
+    }
+    users->Close();
+    return name;
+}
+
+/// The index of the option of `options` whose caption (SettingsPage::captionText) is
+/// `caption`; -1 for none.
+int optionCaptioned(const QList<QRadioButton *> &options, const QString &caption)
+{
+    for (int i = 0; i < options.size(); ++i) {
+        if (SettingsPage::captionText(options[i]->text()) == caption)
+            return i;
+    }
+    return -1;
+}
+
+/// The index of the option of `options` that is chosen; -1 for none.
+int chosenOption(const QList<QRadioButton *> &options)
+{
+    for (int i = 0; i < options.size(); ++i) {
+        if (options[i]->isChecked())
+            return i;
+    }
+    return -1;
+}
+
+/// The caption of option `index` of `options`; empty for none (-1).
+QString optionCaption(const QList<QRadioButton *> &options, int index)
+{
+    return index < 0 ? QString() : SettingsPage::captionText(options[index]->text());
+}
 
 QString ownDatabasePath(const DatabaseSettings &settings)
 {
@@ -81,13 +135,13 @@ void UserActionPage::buildControls()
     Command3->setObjectName(QStringLiteral("Command3"));
     Command3->setAccessibleName(tr("Browse"));
     connect(Command3, &QPushButton::clicked, this, [this] { command([this] { browse(); }); });
-    auto *location = new QGroupBox(tr("System Location"));
+    auto *location = Frame3 = new QGroupBox(tr("System Location"));
     location->setObjectName(QStringLiteral("Frame3"));
     auto *locationRow = new QHBoxLayout(location);
     locationRow->addWidget(txtActionDBName, 1);
     locationRow->addWidget(Command3);
 
-    auto *originator = new QGroupBox(tr("Action Originator Should Be . . ."));
+    auto *originator = Frame4 = new QGroupBox(tr("Action Originator Should Be . . ."));
     originator->setObjectName(QStringLiteral("Frame4"));
     auto *originatorRows = new QGridLayout(originator);
     auto *originators = m_originators = new QButtonGroup(this);
@@ -127,26 +181,71 @@ void UserActionPage::buildControls()
 void UserActionPage::loadPage()
 {
     m_switch.reset();
-    const UserActionSettings stored = m_settings.userActionSettings();
-    (stored.external ? optExternalActions : optInternalActions)->setChecked(true);
-    txtActionDBName->setText(stored.external ? stored.location : QString());
-    // A stored value that is none of the three leaves every option off.
-    m_originators->setExclusive(false);
-    for (int i = 0; i < optOriginator.size(); ++i)
-        optOriginator[i]->setChecked(stored.originator && i == int(*stored.originator));
-    m_originators->setExclusive(true);
-
     const std::shared_ptr<Recordset> rsOriginators = m_settings.session().MainUser()->GetRecordset(
         QStringLiteral("SELECT UserName, UserID, ID FROM Users"));
     LoadCombo(*combo2, rsOriginators.get(), QStringLiteral("UserName"), QStringLiteral("ID"));
-    originatorChosen();
-    if (stored.originator == Originator::ThisUser && rsOriginators->RecordCount() > 0) {
-        rsOriginators->MoveFirst();
-        rsOriginators->Find(Criterion::equals(QStringLiteral("UserID"), stored.originatorID));
-        if (!rsOriginators->Eof())
-            combo2->setCurrentIndex(combo2->findData(rsOriginators->value(QStringLiteral("ID"))));
-    }
     rsOriginators->Close();
+    SettingsPage::loadPage();
+}
+
+SettingValues UserActionPage::storedValues() const
+{
+    const UserActionSettings stored = m_settings.userActionSettings();
+    const bool thisUser = stored.originator == Originator::ThisUser;
+    return {{externalKey, stored.external},
+            {locationKey, stored.external ? stored.location : QString()},
+            {originatorKey,
+             optionCaption(optOriginator, stored.originator ? int(*stored.originator) : -1)},
+            {originatorUserKey, thisUser ? userName(m_settings, stored.originatorID) : QString()}};
+}
+
+SettingValues UserActionPage::shownValues() const
+{
+    return {{externalKey, optExternalActions->isChecked()},
+            {locationKey, txtActionDBName->text()},
+            {originatorKey, optionCaption(optOriginator, chosenOption(optOriginator))},
+            {originatorUserKey, combo2->currentText()}};
+}
+
+void UserActionPage::showValues(const SettingValues &values)
+{
+    (values.value(externalKey).toBool() ? optExternalActions : optInternalActions)
+        ->setChecked(true);
+    ShowFieldText(txtActionDBName, values.value(locationKey).toString());
+    // A stored value that is none of the three leaves every option off.
+    const int originator = optionCaptioned(optOriginator, values.value(originatorKey).toString());
+    m_originators->setExclusive(false);
+    for (int i = 0; i < optOriginator.size(); ++i)
+        optOriginator[i]->setChecked(i == originator);
+    m_originators->setExclusive(true);
+    originatorChosen();
+    if (combo2->isEnabled())
+        combo2->setCurrentIndex(combo2->findText(values.value(originatorUserKey).toString()));
+}
+
+void UserActionPage::storeValues(const SettingValues &values)
+{
+    UserActionSettings settings;
+    settings.location = values.value(locationKey).toString();
+    const int originator = optionCaptioned(optOriginator, values.value(originatorKey).toString());
+    if (originator >= 0)
+        settings.originator = Originator(originator);
+    const int user = combo2->findText(values.value(originatorUserKey).toString());
+    const QVariant id = user >= 0 ? combo2->itemData(user) : QVariant();
+    if (settings.originator == Originator::ThisUser && id.isValid())
+        settings.originatorID = m_settings.session().User()->UserIDFromID(id.toInt());
+    m_settings.setUserActionSettings(settings);
+}
+
+QString UserActionPage::settingCaption(const QString &key) const
+{
+    if (key == externalKey)
+        return captionText(optExternalActions->text());
+    if (key == locationKey)
+        return captionText(Frame3->title());
+    if (key == originatorKey)
+        return captionText(Frame4->title());
+    return combo2->accessibleName();
 }
 
 void UserActionPage::originatorChosen()
@@ -175,11 +274,8 @@ void UserActionPage::browse()
 
 std::optional<Originator> UserActionPage::chosenOriginator() const
 {
-    for (int i = 0; i < optOriginator.size(); ++i) {
-        if (optOriginator[i]->isChecked())
-            return Originator(i);
-    }
-    return std::nullopt;
+    const int chosen = chosenOption(optOriginator);
+    return chosen < 0 ? std::nullopt : std::optional(Originator(chosen));
 }
 
 bool UserActionPage::askSwitch(bool external, const QString &path)
@@ -222,19 +318,9 @@ bool UserActionPage::checkPage()
     return true;
 }
 
-void UserActionPage::storePage()
-{
-    UserActionSettings settings;
-    settings.location = txtActionDBName->text();
-    settings.originator = chosenOriginator();
-    const QVariant user = combo2->currentIndex() >= 0 ? combo2->currentData() : QVariant();
-    if (settings.originator == Originator::ThisUser && user.isValid())
-        settings.originatorID = m_settings.session().User()->UserIDFromID(user.toInt());
-    m_settings.setUserActionSettings(settings);
-}
-
 void UserActionPage::pageApplied()
 {
+    SettingsPage::pageApplied();
     if (m_switch)
         m_program.messages().inform(
             tr("You will need to restart Tessivo for the Change to take effect"));
@@ -269,7 +355,7 @@ void ActionOptionsPage::buildControls()
     optNeverSend = new QRadioButton(tr("&Never send out actions."));
     optNeverSend->setObjectName(QStringLiteral("optNeverSend"));
     auto *sending = new QButtonGroup(this);
-    for (QRadioButton *option : {optAutoSend, optDecSend, optNeverSend})
+    for (QRadioButton *option : sendingOptions())
         sending->addButton(option);
     connect(sending, &QButtonGroup::buttonClicked, this, [this] {
         sendingChosen();
@@ -294,46 +380,86 @@ void ActionOptionsPage::buildControls()
         tr("Actions can be sent to users whenever new revisions of documents are released and "
            "when a users approval is required for a new revision.  Use the options listed below "
            "to setup your system for handling actions.")));
-    for (QRadioButton *option : {optAutoSend, optDecSend, optNeverSend})
+    for (QRadioButton *option : sendingOptions())
         layout->addWidget(option);
     layout->addSpacing(layout->spacing() * 2);
-    for (QCheckBox *box : {chkActionHCUsers, chkActionVirtualUsers, chkActionApprovalReq}) {
+    for (QCheckBox *box : eventBoxes()) {
         connect(box, &QCheckBox::clicked, this, &SettingsPage::edited);
         layout->addWidget(box);
     }
     layout->addStretch();
 }
 
+QList<QRadioButton *> ActionOptionsPage::sendingOptions() const
+{
+    return {optAutoSend, optDecSend, optNeverSend};
+}
+
+QList<QCheckBox *> ActionOptionsPage::eventBoxes() const
+{
+    return {chkActionHCUsers, chkActionVirtualUsers, chkActionApprovalReq};
+}
+
 void ActionOptionsPage::sendingChosen()
 {
     const bool sending = !optNeverSend->isChecked();
-    for (QCheckBox *box : {chkActionHCUsers, chkActionVirtualUsers, chkActionApprovalReq}) {
+    for (QCheckBox *box : eventBoxes()) {
         box->setEnabled(sending);
         if (!sending)
             box->setChecked(false);
     }
 }
 
-void ActionOptionsPage::loadPage()
+SettingValues ActionOptionsPage::storedValues() const
 {
     const ActionOptions options = m_settings.actionOptions();
-    QRadioButton *chosen[] = {optAutoSend, optDecSend, optNeverSend};
-    chosen[int(options.sending)]->setChecked(true);
-    sendingChosen();
-    // Under "never" the boxes show the stored options, disabled.
-    chkActionHCUsers->setChecked(options.notifyHardCopyHolders);
-    chkActionVirtualUsers->setChecked(options.notifyPersonalListUsers);
-    chkActionApprovalReq->setChecked(options.notifyApprovers);
+    const bool notify[] = {options.notifyHardCopyHolders, options.notifyPersonalListUsers,
+                           options.notifyApprovers};
+    SettingValues values{{sendingKey, optionCaption(sendingOptions(), int(options.sending))}};
+    for (int i = 0; i < eventBoxes().size(); ++i)
+        values.insert(eventBoxes().at(i)->objectName(), notify[i]);
+    return values;
 }
 
-void ActionOptionsPage::storePage()
+SettingValues ActionOptionsPage::shownValues() const
+{
+    const QList<QRadioButton *> sending = sendingOptions();
+    SettingValues values{{sendingKey, optionCaption(sending, chosenOption(sending))}};
+    for (QCheckBox *box : eventBoxes())
+        values.insert(box->objectName(), box->isChecked());
+    return values;
+}
+
+void ActionOptionsPage::showValues(const SettingValues &values)
+{
+    const int sending = optionCaptioned(sendingOptions(), values.value(sendingKey).toString());
+    if (sending >= 0)
+        sendingOptions().at(sending)->setChecked(true);
+    sendingChosen();
+    // Under "never" the boxes show the stored options, disabled.
+    for (QCheckBox *box : eventBoxes())
+        box->setChecked(values.value(box->objectName()).toBool());
+}
+
+void ActionOptionsPage::storeValues(const SettingValues &values)
 {
     ActionOptions options;
-    options.sending = optAutoSend->isChecked()  ? ActionSending::Always
-                      : optDecSend->isChecked() ? ActionSending::UserDecides
-                                                : ActionSending::Never;
-    options.notifyHardCopyHolders = chkActionHCUsers->isChecked();
-    options.notifyPersonalListUsers = chkActionVirtualUsers->isChecked();
-    options.notifyApprovers = chkActionApprovalReq->isChecked();
+    const int sending = optionCaptioned(sendingOptions(), values.value(sendingKey).toString());
+    if (sending >= 0)
+        options.sending = ActionSending(sending);
+    options.notifyHardCopyHolders = values.value(chkActionHCUsers->objectName()).toBool();
+    options.notifyPersonalListUsers = values.value(chkActionVirtualUsers->objectName()).toBool();
+    options.notifyApprovers = values.value(chkActionApprovalReq->objectName()).toBool();
     m_settings.setActionOptions(options);
+}
+
+QString ActionOptionsPage::settingCaption(const QString &key) const
+{
+    if (key == sendingKey)
+        return tr("Sending actions");
+    for (QCheckBox *box : eventBoxes()) {
+        if (box->objectName() == key)
+            return captionText(box->text());
+    }
+    return key;
 }

@@ -8,6 +8,7 @@
 class QButtonGroup;
 class QCheckBox;
 class QComboBox;
+class QGroupBox;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
@@ -37,13 +38,22 @@ public:
 
     void loadPage() override;
     bool checkPage() override;
-    void storePage() override;
     std::optional<UserDataSetSwitch> pendingSwitch() const override { return m_switch; }
     void pageApplied() override;
 
     /// The `UserID` of the login name the user chooses from the users of the user and action
     /// data set in the database file at `path`; empty when none is chosen.
     QString SelectExternalLogin(const QString &path);
+
+protected:
+    /// Whether the data set is external, its location, the originator as the text of the
+    /// option chosen, and the name of the originator's user.
+    SettingValues storedValues() const override;
+    SettingValues shownValues() const override;
+    void showValues(const SettingValues &values) override;
+    /// The data set itself changes only by the switch.
+    void storeValues(const SettingValues &values) override;
+    QString settingCaption(const QString &key) const override;
 
 private:
     void buildControls();
@@ -65,6 +75,8 @@ private:
     QRadioButton *optExternalActions = nullptr;
     QLineEdit *txtActionDBName = nullptr;
     QPushButton *Command3 = nullptr;
+    QGroupBox *Frame3 = nullptr;
+    QGroupBox *Frame4 = nullptr;
     QList<QRadioButton *> optOriginator;
     QButtonGroup *m_originators = nullptr;
     QComboBox *combo2 = nullptr;
@@ -78,13 +90,21 @@ class ActionOptionsPage : public SettingsPage
 public:
     ActionOptionsPage(Program &program, DatabaseSettings &settings, QWidget *parent = nullptr);
 
-    void loadPage() override;
-    void storePage() override;
+protected:
+    /// When actions are sent, as the text of the option chosen, and each event box.
+    SettingValues storedValues() const override;
+    SettingValues shownValues() const override;
+    void showValues(const SettingValues &values) override;
+    void storeValues(const SettingValues &values) override;
+    QString settingCaption(const QString &key) const override;
 
 private:
     void buildControls();
     /// The event boxes are usable unless actions are never sent; then they are cleared.
     void sendingChosen();
+    /// The three options in the order of ActionSending.
+    QList<QRadioButton *> sendingOptions() const;
+    QList<QCheckBox *> eventBoxes() const;
 
     QRadioButton *optAutoSend = nullptr;
     QRadioButton *optDecSend = nullptr;

@@ -9,6 +9,7 @@
 #include "outside/redoda/LoginProfile.h"
 #include "outside/redoda/riRozaVaroze.h"
 #include "outside/vavuvi/UserServer.h"
+#include "platform/data/DataError.h"
 #include "platform/data/Transaction.h"
 #include "platform/data/Value.h"
 
@@ -18,6 +19,18 @@ bool MayChangeSettings(const vuvIVU *session)
         return false;
     const std::shared_ptr<LoginProfile> profile = session->DataServer()->Profile();
     return profile && (profile->SuperUser() || profile->Administrator());
+}
+
+DataError changedSettingsRefusal(const QStringList &conflicts, const QVariantMap &stored,
+                                 const ColumnCaption &caption)
+{
+    return DataError(EngineError::WriteConflict, QStringLiteral("DatabaseSettings.apply"),
+                     QStringLiteral("Another user changed these settings since this page "
+                                    "showed them, so your changes were not applied. Stored "
+                                    "now:\r\n\r\n") +
+                         storedValuesText(conflicts, stored, caption) +
+                         QStringLiteral("\r\n\r\nYour changes are still on the page: applying "
+                                        "again stores them in place of these values."));
 }
 
 DatabaseSettings::DatabaseSettings(vuvIVU &session) : m_session(session) {}
@@ -169,6 +182,7 @@ void DatabaseSettings::apply(const std::function<void()> &store,
 {
     try {
         Transaction transaction(*m_session.DataServer()->Connection()->database());
+        refresh();
         store();
         for (DataConfig *row : heldRows())
             row->Update();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/common/FieldLabels.h"
+#include "app/common/StoredChanges.h"
 
 #include <QList>
 #include <QString>
@@ -9,11 +10,18 @@
 #include <optional>
 
 class DataConfig;
+class DataError;
 class vuvIVU;
 
 /// True when `session` is open with a logged-in super user or administrator: the only users
 /// who may see and change the database's settings.
 bool MayChangeSettings(const vuvIVU *session);
+
+/// The refusal (3197) of an apply that would store the settings `conflicts`, which another
+/// session stored since with other values: names them by `caption`, with their values in
+/// `stored`, and tells that the user's values are still on the page.
+DataError changedSettingsRefusal(const QStringList &conflicts, const QVariantMap &stored,
+                                 const ColumnCaption &caption);
 
 /// One owner right: what the owners of a document may do on it.
 struct OwnerRight
@@ -116,16 +124,17 @@ public:
     void setUserActionSettings(const UserActionSettings &settings);
 
     /// Reads the five held rows again as stored, so that a page shows what is stored now and
-    /// not what the session read before; a page's store writes only what changed against it
-    /// (DataConfig::Update). Changes held and not stored stay.
+    /// not what the session read before. Changes held and not stored stay.
     void refresh();
 
-    /// Runs `store` (setters of this class), then stores the five held rows (in the order
-    /// `ZADConfig`, `DocumentConfig`, `ManualConfig`, `RevisionConfig`, `UserConfig`) and makes
-    /// `change` when one is given, all in one transaction of the database: everything is
-    /// stored, or, on any failure (thrown), nothing, and the held rows are the stored ones
-    /// again. (An external data set's `UserConfig` is another file: it holds no changes, since
-    /// the pages of the users' labels are not offered then.)
+    /// Reads the five held rows again, then runs `store` (readers and setters of this class),
+    /// then stores the five held rows (in the order `ZADConfig`, `DocumentConfig`,
+    /// `ManualConfig`, `RevisionConfig`, `UserConfig`) and makes `change` when one is given, all
+    /// in one transaction of the database: `store` sees what is stored now, and what other
+    /// sessions stored stays unless `store` sets another value. Everything is stored, or, on
+    /// any failure (thrown), nothing, and the held rows are the stored ones again. (An external
+    /// data set's `UserConfig` is another file: it holds no changes, since the pages of the users'
+    /// labels are not offered then.)
     void apply(const std::function<void()> &store,
                const std::optional<UserDataSetSwitch> &change = std::nullopt);
 

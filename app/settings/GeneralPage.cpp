@@ -2,6 +2,7 @@
 
 #include "app/common/FileChoosers.h"
 #include "app/common/Program.h"
+#include "app/common/WindowHelpers.h"
 #include "app/reports/ReportFiles.h"
 #include "platform/files/FileOps.h"
 #include "platform/ui/FormRows.h"
@@ -18,6 +19,7 @@ namespace {
 /// The box the logo is shown in, in pixels: the logo is shown as it is, not scaled.
 constexpr QSize logoBox(180, 90);
 constexpr int companyNameLength = 50;
+const QString companyName = QStringLiteral("CompanyName");
 
 } // namespace
 
@@ -48,7 +50,7 @@ void GeneralPage::buildControls()
             [this] { command([this] { changeLogo(); }); });
 
     auto *rows = new FormRows(this);
-    rows->addRow(QStringLiteral("Label2"), tr("Your &company name is:"), txtCompanyName);
+    Label2 = rows->addRow(QStringLiteral("Label2"), tr("Your &company name is:"), txtCompanyName);
     rows->addRow(QStringLiteral("Label3"), tr("Use this logo on reports:"), Picture2);
     rows->addRow(QStringLiteral("Label4"), {}, cmdChangeLogo);
     rows->itemAtPosition(2, 1)->setAlignment(Qt::AlignLeft);
@@ -60,13 +62,33 @@ void GeneralPage::buildControls()
 
 void GeneralPage::loadPage()
 {
-    txtCompanyName->setText(m_settings.companyName());
+    SettingsPage::loadPage();
     showLogo();
 }
 
-void GeneralPage::storePage()
+SettingValues GeneralPage::storedValues() const
 {
-    m_settings.setCompanyName(txtCompanyName->text());
+    return {{companyName, m_settings.companyName()}};
+}
+
+SettingValues GeneralPage::shownValues() const
+{
+    return {{companyName, txtCompanyName->text()}};
+}
+
+void GeneralPage::showValues(const SettingValues &values)
+{
+    ShowFieldText(txtCompanyName, values.value(companyName).toString());
+}
+
+void GeneralPage::storeValues(const SettingValues &values)
+{
+    m_settings.setCompanyName(values.value(companyName).toString());
+}
+
+QString GeneralPage::settingCaption(const QString &) const
+{
+    return captionText(Label2->text());
 }
 
 void GeneralPage::showLogo()

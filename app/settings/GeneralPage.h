@@ -15,7 +15,13 @@ public:
     GeneralPage(Program &program, DatabaseSettings &settings, QWidget *parent = nullptr);
 
     void loadPage() override;
-    void storePage() override;
+
+protected:
+    SettingValues storedValues() const override;
+    SettingValues shownValues() const override;
+    void showValues(const SettingValues &values) override;
+    void storeValues(const SettingValues &values) override;
+    QString settingCaption(const QString &key) const override;
 
 private:
     void buildControls();
@@ -23,6 +29,7 @@ private:
     void changeLogo();
 
     QLineEdit *txtCompanyName = nullptr;
+    QLabel *Label2 = nullptr;
     QLabel *Picture2 = nullptr;
     QPushButton *cmdChangeLogo = nullptr;
 };

@@ -2,6 +2,7 @@
 
 #include "app/common/FieldLabels.h"
 #include "app/common/Program.h"
+#include "app/common/WindowHelpers.h"
 #include "platform/ui/MessageService.h"
 #include "platform/ui/Twips.h"
 
@@ -23,6 +24,33 @@ QLabel *groupHeading(const QString &text)
     font.setBold(true);
     label->setFont(font);
     return label;
+}
+
+/// The key of the setting of a caption box: its table and column.
+QString captionKey(const FieldLabel &label)
+{
+    return QStringLiteral("%1.%2").arg(int(label.table)).arg(label.column);
+}
+
+/// The key of the setting of the type of the user's own field n.
+QString typeKey(int n)
+{
+    return captionKey({LabelTable::User, n, {}, userFieldColumn(n, QStringLiteral("TypeUser"))});
+}
+
+/// The name of the group of rows of `table` on the Labels page.
+QString groupName(LabelTable table)
+{
+    switch (table) {
+    case LabelTable::Document:
+        return QObject::tr("Documents");
+    case LabelTable::Manual:
+        return QObject::tr("Manuals");
+    case LabelTable::Revision:
+    case LabelTable::User:
+        break;
+    }
+    return QObject::tr("Revisions");
 }
 
 /// Tab goes through `controls` in their order.
@@ -73,7 +101,53 @@ QLineEdit *ScrolledLabelsPage::captionBox(const QString &name, const FieldLabel 
     box->setAccessibleName(label.builtInName);
     box->installEventFilter(this);
     connect(box, &QLineEdit::textEdited, this, &SettingsPage::edited);
+    m_captionBoxes.append({label, box});
     return box;
+}
+
+SettingValues ScrolledLabelsPage::storedValues() const
+{
+    SettingValues values;
+    for (const CaptionBox &caption : m_captionBoxes)
+        values.insert(captionKey(caption.label),
+                      m_settings.caption(caption.label.table, caption.label.column));
+    return values;
+}
+
+SettingValues ScrolledLabelsPage::shownValues() const
+{
+    SettingValues values;
+    for (const CaptionBox &caption : m_captionBoxes)
+        values.insert(captionKey(caption.label), caption.box->text());
+    return values;
+}
+
+void ScrolledLabelsPage::showValues(const SettingValues &values)
+{
+    for (const CaptionBox &caption : std::as_const(m_captionBoxes))
+        ShowFieldText(caption.box, values.value(captionKey(caption.label)).toString());
+}
+
+void ScrolledLabelsPage::storeValues(const SettingValues &values)
+{
+    for (const CaptionBox &caption : std::as_const(m_captionBoxes))
+        m_settings.setCaption(caption.label.table, caption.label.column,
+                              values.value(captionKey(caption.label)).toString());
+}
+
+QString ScrolledLabelsPage::settingCaption(const QString &key) const
+{
+    const CaptionBox *caption = captionBoxOf(key);
+    return caption ? caption->label.builtInName : key;
+}
+
+const ScrolledLabelsPage::CaptionBox *ScrolledLabelsPage::captionBoxOf(const QString &key) const
+{
+    for (const CaptionBox &caption : m_captionBoxes) {
+        if (captionKey(caption.label) == key)
+            return &caption;
+    }
+    return nullptr;
 }
 
 bool ScrolledLabelsPage::eventFilter(QObject *watched, QEvent *event)
@@ -111,15 +185,13 @@ void LabelsPage::buildControls()
         QLineEdit *box = captionBox(names[table].arg(field.index), field);
         box->setVisible(field.shown);
         arrays[table]->append(box);
-        m_boxes.append(box);
     }
 
     // On screen the rows go by group: documents, manuals, revisions.
-    const QString groups[] = {tr("Documents"), tr("Manuals"), tr("Revisions")};
     int row = 0;
     QList<QWidget *> tabOrder;
     for (int table = 0; table < 3; ++table) {
-        m_rows->addWidget(groupHeading(groups[table]), row++, 0, 1, 2);
+        m_rows->addWidget(groupHeading(groupName(LabelTable(table))), row++, 0, 1, 2);
         for (const FieldLabel &field : fields) {
             if (int(field.table) != table || !field.shown)
                 continue;
@@ -140,18 +212,11 @@ void LabelsPage::buildControls()
     layout->addWidget(m_viewport);
 }
 
-void LabelsPage::loadPage()
-{
-    const QList<FieldLabel> &fields = labelsPageFields();
-    for (int i = 0; i < fields.size(); ++i)
-        m_boxes[i]->setText(m_settings.caption(fields[i].table, fields[i].column));
-}
-
 bool LabelsPage::checkPage()
 {
     QStringList texts;
-    for (const QLineEdit *box : std::as_const(m_boxes))
-        texts << box->text();
+    for (const CaptionBox &caption : std::as_const(m_captionBoxes))
+        texts << caption.box->text();
     if (firstMissingLabel(texts) < 0)
         return true;
     m_program.messages().inform(tr("You must specify a field label for each field"),
@@ -159,11 +224,12 @@ bool LabelsPage::checkPage()
     return false;
 }
 
-void LabelsPage::storePage()
+QString LabelsPage::settingCaption(const QString &key) const
 {
-    const QList<FieldLabel> &fields = labelsPageFields();
-    for (int i = 0; i < fields.size(); ++i)
-        m_settings.setCaption(fields[i].table, fields[i].column, m_boxes[i]->text());
+    const CaptionBox *caption = captionBoxOf(key);
+    return caption ? QStringLiteral("%1 (%2)").arg(caption->label.builtInName,
+                                                   groupName(caption->label.table))
+                   : key;
 }
 
 void LabelsPage::ScrollToLabel(int top, int bottom)
@@ -242,22 +308,51 @@ void UserLabelsPage::loadPage()
         for (const UserFieldTypeName &entry : userFieldTypes())
             type->addItem(entry.text, int(entry.type));
     }
-    const QList<FieldLabel> &fields = userLabelsPageFields();
-    for (int i = 0; i < fields.size(); ++i)
-        txtUserLabel[i]->setText(m_settings.caption(LabelTable::User, fields[i].column));
-    for (int n = 0; n < Combo1.size(); ++n)
-        Combo1[n]->setCurrentIndex(userFieldTypeIndex(m_settings.userFieldType(n)));
+    ScrolledLabelsPage::loadPage();
 }
 
-void UserLabelsPage::storePage()
+SettingValues UserLabelsPage::storedValues() const
 {
-    const QList<FieldLabel> &fields = userLabelsPageFields();
-    for (int i = 0; i < fields.size(); ++i)
-        m_settings.setCaption(LabelTable::User, fields[i].column, txtUserLabel[i]->text());
+    SettingValues values = ScrolledLabelsPage::storedValues();
     for (int n = 0; n < Combo1.size(); ++n) {
-        if (Combo1[n]->currentIndex() >= 0)
-            m_settings.setUserFieldType(n, Combo1[n]->currentData().toInt());
+        const int index = userFieldTypeIndex(m_settings.userFieldType(n));
+        values.insert(typeKey(n), index < 0 ? QString() : userFieldTypes().at(index).text);
     }
+    return values;
+}
+
+SettingValues UserLabelsPage::shownValues() const
+{
+    SettingValues values = ScrolledLabelsPage::shownValues();
+    for (int n = 0; n < Combo1.size(); ++n)
+        values.insert(typeKey(n), Combo1[n]->currentText());
+    return values;
+}
+
+void UserLabelsPage::showValues(const SettingValues &values)
+{
+    ScrolledLabelsPage::showValues(values);
+    for (int n = 0; n < Combo1.size(); ++n)
+        Combo1[n]->setCurrentIndex(Combo1[n]->findText(values.value(typeKey(n)).toString()));
+}
+
+void UserLabelsPage::storeValues(const SettingValues &values)
+{
+    ScrolledLabelsPage::storeValues(values);
+    for (int n = 0; n < Combo1.size(); ++n) {
+        const int index = Combo1[n]->findText(values.value(typeKey(n)).toString());
+        if (index >= 0)
+            m_settings.setUserFieldType(n, Combo1[n]->itemData(index).toInt());
+    }
+}
+
+QString UserLabelsPage::settingCaption(const QString &key) const
+{
+    for (int n = 0; n < Combo1.size(); ++n) {
+        if (typeKey(n) == key)
+            return Combo1[n]->accessibleName();
+    }
+    return ScrolledLabelsPage::settingCaption(key);
 }
 
 void UserLabelsPage::ScrollToUserLabel(int top, int bottom)

@@ -17,6 +17,7 @@
 #include "outside/utilities/Utilities.h"
 #include "platform/ui/CommandScope.h"
 #include "platform/ui/MessageService.h"
+#include "platform/ui/ScrollingPanel.h"
 #include "platform/ui/StandardPictures.h"
 #include "platform/ui/StatusPanels.h"
 #include "platform/ui/TreeViewAdapter.h"
@@ -60,7 +61,9 @@ frmAdministrator::frmAdministrator(Program &program, QWidget *parent)
     : QDialog(parent), m_program(program), m_settings(*program.oZAD)
 {
     buildControls();
-    resize(Twips::toPixels(windowWidth), Twips::toPixels(windowHeight));
+    // At least as large as every page needs; a smaller screen scrolls the pages.
+    resize(
+        QSize(Twips::toPixels(windowWidth), Twips::toPixels(windowHeight)).expandedTo(sizeHint()));
     Utilities::CenterForm(this, 0, 0, 0, 0);
     LoadFormPosition(program, this);
     ShowPage();
@@ -123,7 +126,7 @@ void frmAdministrator::buildControls()
 
     auto *pages = new QHBoxLayout;
     pages->addWidget(TreeView1);
-    pages->addWidget(m_panels, 1);
+    pages->addWidget(new ScrollingPanel(m_panels), 1);
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(Command2);
     buttons->addStretch();

@@ -61,6 +61,17 @@ QString controlText(const QString &caption)
     return QString(caption).replace(QLatin1Char('&'), QStringLiteral("&&"));
 }
 
+QString captionOf(const QString &text)
+{
+    QString caption;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text.at(i) == QLatin1Char('&') && ++i == text.size())
+            break;
+        caption += text.at(i);
+    }
+    return caption;
+}
+
 QString withAccessKey(const QString &text, const QSet<QChar> &taken)
 {
     if (!accessKeyOf(text).isNull())

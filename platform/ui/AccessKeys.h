@@ -16,6 +16,10 @@ QChar accessKeyOf(const QString &text);
 /// The text of a control that reads `caption`: each ampersand doubled, so that it shows as one.
 QString controlText(const QString &caption);
 
+/// The caption that the control text `text` shows: its access key's ampersand left out, "&&"
+/// as one ampersand. The opposite of controlText().
+QString captionOf(const QString &text);
+
 /// The text of a control `text` (where "&&" shows an ampersand) with an access key: its own,
 /// or else one that `taken` does not hold: the first letter of its last word, else of an
 /// earlier word, else its first letter or digit that is free. Without a free one it gets none.

@@ -1,13 +1,19 @@
-// No window of the window gallery grows past the screen from what it shows: on a copy of the
-// demonstration database whose stored texts are as long as their fields take and hold no space
-// (a code, a path, a run of letters), every window keeps within the smallest screen the program
-// is used on, 1024 by 768.
+// Every window of the window gallery opens within the screen's available area, with every
+// button in reach, on the small screens the program is used on: the test runs once for each
+// (1024 by 768 and 1366 by 768, at 100% and at 125% scale), with the screen its registration
+// sets (tests/tools/CMakeLists.txt). The windows show a copy of the demonstration database whose
+// stored texts are as long as their fields take and hold no space (a code, a path, a run of
+// letters), so that no window grows past the screen from what it shows.
 
 #include "platform/data/Connection.h"
 #include "platform/schema/SchemaDefinition.h"
 #include "tests/tools/GalleryProgram.h"
 
+#include <QAbstractButton>
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QScrollArea>
 #include <gtest/gtest.h>
 
 namespace {
@@ -50,16 +56,41 @@ void storeLongTexts(Connection &db)
                {unbroken(keyword)});
 }
 
-TEST(WindowsFit, EveryWindowKeepsWithinTheScreenWhateverItsTextsHold)
+/// True when `button` lies within its window, or within a scroll area that brings it into view.
+bool inReach(const QAbstractButton &button)
 {
+    for (const QWidget *parent = button.parentWidget(); parent && !parent->isWindow();
+         parent = parent->parentWidget()) {
+        if (qobject_cast<const QScrollArea *>(parent))
+            return true;
+    }
+    const QWidget &window = *button.window();
+    return window.rect().contains(QRect(button.mapTo(&window, QPoint(0, 0)), button.size()));
+}
+
+TEST(WindowsFit, EveryWindowOpensWithinTheScreenWhateverItsTextsHold)
+{
+    const QScreen &screen = *QGuiApplication::primaryScreen();
+    const QRect area = screen.availableGeometry();
+    SCOPED_TRACE(QStringLiteral("screen %1x%2 at %3%")
+                     .arg(screen.geometry().width())
+                     .arg(screen.geometry().height())
+                     .arg(qRound(screen.devicePixelRatio() * 100))
+                     .toStdString());
+    // The registration sets a small screen: 768 pixels high, 614 at 125%.
+    ASSERT_LE(area.height() * screen.devicePixelRatio(), 768);
+
     GalleryProgram gallery("Pat Sample", storeLongTexts);
-    gallery.forEachWindow([](QWidget &window) {
+    gallery.forEachWindow([&](QWidget &window) {
         QCoreApplication::processEvents();
-        const QSize room(1024, 768);
-        const QSize least = window.minimumSizeHint().expandedTo(window.minimumSize());
-        EXPECT_LE(least.width(), room.width());
-        EXPECT_LE(least.height(), room.height());
-        EXPECT_LE(window.frameGeometry().width(), room.width());
+        EXPECT_TRUE(area.contains(window.frameGeometry()))
+            << "frame " << window.frameGeometry().x() << "," << window.frameGeometry().y() << " "
+            << window.frameGeometry().width() << "x" << window.frameGeometry().height();
+        for (const QAbstractButton *button : window.findChildren<QAbstractButton *>()) {
+            if (button->isVisible()) {
+                EXPECT_TRUE(inReach(*button)) << button->objectName().toStdString();
+            }
+        }
     });
 }
 

@@ -10,6 +10,7 @@
 #include "platform/data/Connection.h"
 #include "platform/ui/FocusMarks.h"
 #include "platform/ui/ReadableColours.h"
+#include "platform/ui/WindowsWithinScreen.h"
 #include "tools/window_gallery/GalleryWindows.h"
 
 #include <QApplication>
@@ -44,6 +45,7 @@ int main(int argc, char **argv)
     useFocusMarks();
     useReadablePalette();
     QApplication::setFont(QFont("DejaVu Sans", 9));
+    WindowsWithinScreen withinScreen(app);
     const QStringList args = QApplication::arguments();
     if (args.size() < 2 || args.size() > 3) {
         std::fprintf(stderr, "Usage: window_gallery <folder> [<database>]\n");

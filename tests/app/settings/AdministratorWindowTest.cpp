@@ -1,6 +1,7 @@
 #include "app/common/Openers.h"
 #include "app/common/Program.h"
 #include "app/settings/ActionPages.h"
+#include "app/settings/DatabaseSettings.h"
 #include "app/settings/frmAdministrator.h"
 #include "dataserver/Rights.h"
 #include "dataserver/vuvIVU.h"
@@ -25,6 +26,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QTreeWidget>
 #include <gtest/gtest.h>
 
 namespace {
@@ -75,6 +77,37 @@ protected:
     bool storedOption(eApplicationOption option)
     {
         return stored("SELECT ProgramOptions FROM ZADConfig").toString().mid(option - 1, 1) == "1";
+    }
+    /// Whether the owners hold the right `right` as stored.
+    bool storedOwnerRight(eOwnerRight right)
+    {
+        return stored("SELECT OwnerRights FROM ZADConfig").toString().mid(right - 1, 1) == "1";
+    }
+
+    /// Another administrator applies `change` in a program of their own on the same file.
+    void theyApply(const std::function<void(DatabaseSettings &)> &change)
+    {
+        vuvIVU other;
+        other.Login("Pat Sample", {}, Connection::connectionString(program().cDatabasePath));
+        DatabaseSettings theirs(other);
+        theirs.apply([&] { change(theirs); });
+    }
+
+    /// Types `text` over the whole text of the box `name`, as the user does.
+    void retype(const QString &name, const QString &text)
+    {
+        auto *box = child<QLineEdit>(name);
+        box->selectAll();
+        QTest::keyClicks(box, text);
+    }
+    QString text(const QString &name) { return child<QLineEdit>(name)->text(); }
+
+    /// Chooses the entry `text` of the combo box `name`, as the user does.
+    void pick(const QString &name, const QString &text)
+    {
+        auto *combo = child<QComboBox>(name);
+        combo->setCurrentIndex(combo->findText(text));
+        emit combo->activated(combo->currentIndex());
     }
 
     DemoProgram demo;
@@ -328,6 +361,136 @@ TEST_F(AdministratorWindow, TextsWithoutSpacesKeepTheWindowWithinTheScreen)
     EXPECT_LE(window->minimumSizeHint().width(), screen.width());
     EXPECT_LE(window->frameGeometry().width(), screen.width());
     EXPECT_LE(window->frameGeometry().height(), screen.height());
+}
+
+// Another administrator applies the same page meanwhile. On every page that collects edits a
+// setting both changed refuses the apply, named by its caption with the value stored now; the
+// page keeps its user's values and shows the other's where its user changed nothing, and the
+// next Apply stores the user's changes and nothing else. Settings that share a stored row or
+// flag string but were changed apart are stored at the first Apply.
+TEST_F(AdministratorWindow, EveryPageKeepsItsUsersChangesBesideAnotherAdministrators)
+{
+    const QString notes = stored("SELECT DocumentNotes FROM DocumentConfig").toString();
+    const struct
+    {
+        const char *page;
+        std::function<void(DatabaseSettings &)> theirs;
+        std::function<void()> mine;
+        /// What the refusal names; empty when the first Apply stores.
+        QString refusal;
+        /// What the page shows after the first Apply, and what is stored after the last.
+        std::function<void()> shown, storedAtLast;
+    } cases[] = {
+        {"P1", [](DatabaseSettings &s) { s.setCompanyName("Their Company"); },
+         [&] { retype("txtCompanyName", "My Company"); }, "Your company name is: Their Company",
+         [&] { EXPECT_EQ(text("txtCompanyName"), "My Company"); },
+         [&] { EXPECT_EQ(stored("SELECT CompanyName FROM ZADConfig"), "My Company"); }},
+        {"P2",
+         [](DatabaseSettings &s) {
+             s.setCaption(LabelTable::Document, "DocUser2", "Cat A");
+             s.setCaption(LabelTable::Document, "DocUser4", "Tags A");
+         },
+         [&] {
+             retype("txtDocumentLabel_5", "Cat B");
+             retype("txtDocumentLabel_3", "Remarks B");
+         },
+         "Category (Documents): Cat A",
+         [&] {
+             EXPECT_EQ(text("txtDocumentLabel_5"), "Cat B");
+             EXPECT_EQ(text("txtDocumentLabel_3"), "Remarks B");
+             EXPECT_EQ(text("txtDocumentLabel_7"), "Tags A");
+             EXPECT_EQ(stored("SELECT DocumentNotes FROM DocumentConfig"), notes);
+         },
+         [&] {
+             EXPECT_EQ(stored("SELECT DocUser2 || '/' || DocUser4 || '/' || DocumentNotes "
+                              "FROM DocumentConfig"),
+                       "Cat B/Tags A/Remarks B");
+         }},
+        {"P5",
+         [](DatabaseSettings &s) {
+             DocumentOptions options = s.documentOptions();
+             options.sortByNumber = true;
+             options.ownerRights[orChangeSecurityLevel - 1].granted = false;
+             s.setDocumentOptions(options);
+         },
+         [&] {
+             child<QCheckBox>("chkAllowUncontrolled")->click();
+             child<QTreeWidget>("treeviewOwnerRights")
+                 ->topLevelItem(orEditDocumentTitle - 1)
+                 ->setCheckState(0, Qt::Unchecked);
+         },
+         {},
+         [&] {
+             EXPECT_EQ(child<QComboBox>("Combo3")->currentText(), "Document Number");
+             EXPECT_EQ(child<QTreeWidget>("treeviewOwnerRights")
+                           ->topLevelItem(orChangeSecurityLevel - 1)
+                           ->checkState(0),
+                       Qt::Unchecked);
+         },
+         [&] {
+             EXPECT_FALSE(storedOption(aoAllowUncontolledDocuments));
+             EXPECT_TRUE(storedOption(aoDocSortByNum));
+             EXPECT_FALSE(storedOwnerRight(orEditDocumentTitle));
+             EXPECT_FALSE(storedOwnerRight(orChangeSecurityLevel));
+             EXPECT_TRUE(storedOwnerRight(orEditDocumentNumber));
+         }},
+        {"P6",
+         [](DatabaseSettings &s) {
+             s.setUserActionSettings({false, {}, Originator::None, {}});
+         },
+         [&] { child<QRadioButton>("optOriginator_0")->click(); },
+         "Action Originator Should Be: None",
+         [&] { EXPECT_TRUE(child<QRadioButton>("optOriginator_0")->isChecked()); },
+         [&] { EXPECT_EQ(stored("SELECT Originator FROM ZADConfig").toInt(), 0); }},
+        {"P7",
+         [](DatabaseSettings &s) {
+             s.setCaption(LabelTable::User, "User03", "Shift");
+             s.setUserFieldType(3, uftNumber);
+         },
+         [&] { retype("txtUserLabel_3", "Crew"); }, "User Field 4: Shift",
+         [&] {
+             EXPECT_EQ(text("txtUserLabel_3"), "Crew");
+             EXPECT_EQ(child<QComboBox>("Combo1_3")->currentText(), "Number");
+         },
+         [&] {
+             EXPECT_EQ(stored("SELECT User03 || '/' || TypeUser03 FROM UserConfig"), "Crew/3");
+         }},
+        {"P9",
+         [](DatabaseSettings &s) {
+             s.setActionOptions({ActionSending::Always, false, true, true});
+         },
+         [&] { child<QRadioButton>("optNeverSend")->click(); },
+         "Sending actions: Automatically send actions",
+         [&] {
+             EXPECT_TRUE(child<QRadioButton>("optNeverSend")->isChecked());
+             EXPECT_FALSE(child<QCheckBox>("chkActionHCUsers")->isChecked());
+         },
+         [&] {
+             EXPECT_FALSE(storedOption(aoSendActions));
+             EXPECT_FALSE(storedOption(aoNotifyHCUsers));
+         }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.page);
+        open();
+        choose(c.page);
+        theyApply(c.theirs);
+        c.mine();
+        if (!c.refusal.isEmpty())
+            demo.t.messages.expect(c.refusal);
+        click("cmdApply");
+        ASSERT_TRUE(demo.t.messages.done());
+        c.shown();
+        if (!c.refusal.isEmpty()) {
+            // Only the setting both changed is named.
+            EXPECT_EQ(demo.t.messages.shown().last().text.section("\r\n\r\n", 1, 1), c.refusal);
+            EXPECT_TRUE(apply()->isEnabled());
+            click("cmdApply");
+        }
+        EXPECT_FALSE(apply()->isEnabled());
+        c.storedAtLast();
+        window.reset();
+    }
 }
 
 TEST_F(AdministratorWindow, UserAndActionSettings)

@@ -231,31 +231,25 @@ TEST_F(DatabaseSettingsTest, AFailedApplyStoresNothing)
     EXPECT_EQ(changed(before, stored()), QStringList());
 }
 
-// Another administrator's session changes captions while this one shows a page: storing the
-// page keeps their change of another caption and refuses to replace one they changed unseen,
-// until it is applied again knowingly.
-TEST_F(DatabaseSettingsTest, ApplyKeepsWhatAnotherSessionStoredAndRefusesWhatItChangedToo)
+// Another administrator's session stores settings while this one shows a page: the apply's
+// store reads what is stored now, so that what it sets keeps their change of another caption
+// of the row and of another option of the same option string.
+TEST_F(DatabaseSettingsTest, TheStoreOfAnApplyKeepsWhatAnotherSessionStoredMeanwhile)
 {
     settings->refresh(); // the page is shown
-    const QString first = settings->caption(LabelTable::Document, "DocUser1");
-    const QString second = settings->caption(LabelTable::Document, "DocUser2");
     db.execute("UPDATE DocumentConfig SET DocUser1 = 'Their department'");
+    db.execute("UPDATE ZADConfig SET ProgramOptions = '11110' || substr(ProgramOptions, 6)");
     settings->apply([&] {
-        settings->setCaption(LabelTable::Document, "DocUser1", first);
         settings->setCaption(LabelTable::Document, "DocUser2", "My category");
+        DocumentOptions options = settings->documentOptions();
+        options.sortByNumber = true;
+        settings->setDocumentOptions(options);
     });
     EXPECT_EQ(db.scalar("SELECT DocUser1 || '/' || DocUser2 FROM DocumentConfig"),
               "Their department/My category");
-    EXPECT_NE(second, "My category");
-
-    db.execute("UPDATE DocumentConfig SET DocUser2 = 'Their category'");
-    const auto store = [&] {
-        settings->setCaption(LabelTable::Document, "DocUser2", "My category, again");
-    };
-    EXPECT_EQ(errorNumber([&] { settings->apply(store); }), EngineError::WriteConflict);
-    EXPECT_EQ(db.scalar("SELECT DocUser2 FROM DocumentConfig"), "Their category");
-    settings->apply(store);
-    EXPECT_EQ(db.scalar("SELECT DocUser2 FROM DocumentConfig"), "My category, again");
+    EXPECT_EQ(db.scalar("SELECT substr(ProgramOptions, 5, 1) || substr(ProgramOptions, 11, 1) "
+                        "FROM ZADConfig"),
+              "01");
 }
 
 TEST_F(DatabaseSettingsTest, OnlyASuperUserChangesTheSettings)

@@ -6,11 +6,13 @@
 #include "platform/ui/NullableDateEdit.h"
 #include "platform/ui/StatusPanels.h"
 #include "platform/ui/TreeViewAdapter.h"
+#include "platform/ui/WindowsWithinScreen.h"
 
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QLabel>
@@ -383,9 +385,10 @@ TEST(FittingLabel, ATextGivenTheWidthItAsksForIsShownWhole)
             EXPECT_EQ(
                 label.fontMetrics().elidedText(text, Qt::ElideRight, room.width()).toStdString(),
                 text.toStdString());
-            if (wrap) // on one line
+            if (wrap) { // on one line
                 EXPECT_EQ(label.heightForWidth(label.width()), label.sizeHint().height())
                     << text.toStdString();
+            }
         }
     }
 }
@@ -417,4 +420,45 @@ TEST(FittingLabel, ATextWithoutSpacesNeitherWidensItsWindowNorHides)
     EXPECT_GT(QToolTip::text().count('\n'), 2); // a tip does not break a text itself
     line.resize(2 * room, line.height());
     EXPECT_FALSE(line.isElided());
+}
+
+// A window's frame is kept within the screen's available area (here below a panel 30 high).
+TEST(WindowsWithinScreen, AFrameIsShrunkAndMovedIntoTheArea)
+{
+    const QRect area(0, 30, 1024, 738);
+    const struct
+    {
+        const char *name;
+        QRect frame;
+        QSize least;
+        QRect within;
+    } cases[] = {
+        {"inside stays", {100, 100, 600, 400}, {200, 100}, {100, 100, 600, 400}},
+        {"too large shrinks", {50, 0, 900, 1000}, {200, 100}, {50, 30, 900, 738}},
+        {"off the right and below moves in", {800, 600, 400, 300}, {}, {624, 468, 400, 300}},
+        {"off the left and above moves in", {-50, 10, 400, 300}, {}, {0, 30, 400, 300}},
+        {"what cannot shrink keeps its title bar in",
+         {300, 200, 600, 900},
+         {600, 800},
+         {300, 30, 600, 800}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(frameWithin(c.frame, c.least, area), c.within);
+    }
+}
+
+// A dialog the program does not place is centred over its window as Qt does, also with the
+// windows kept within the screen.
+TEST(WindowsWithinScreen, ADialogIsStillCentredOverItsWindow)
+{
+    WindowsWithinScreen rule(*qApp);
+    QWidget window;
+    window.setGeometry(100, 100, 600, 400);
+    window.show();
+    QDialog dialog(&window);
+    dialog.resize(200, 100);
+    dialog.show();
+    QCoreApplication::processEvents();
+    EXPECT_LE((dialog.geometry().center() - window.geometry().center()).manhattanLength(), 4);
 }

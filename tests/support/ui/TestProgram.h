@@ -5,6 +5,7 @@
 #include "platform/files/DesktopShellOpener.h"
 #include "platform/files/DesktopTrash.h"
 #include "platform/ui/KeyboardRules.h"
+#include "platform/ui/WindowsWithinScreen.h"
 #include "tests/support/ui/RecordingServices.h"
 #include "tests/support/ui/ScriptedDialogs.h"
 #include "tests/support/ui/ScriptedFileDialogs.h"
@@ -22,7 +23,7 @@
 /// program's report windows on the scripted services (the print dialog is the scripted
 /// dialog "PrintDialog"), a settings file of its own in a temporary folder, and the keys that
 /// act alike in every window, as the program has them (KeyboardRules, beeping through
-/// `messages`).
+/// `messages`), and the windows kept within the screen (WindowsWithinScreen).
 class TestProgram
 {
 public:
@@ -50,6 +51,7 @@ public:
     DesktopShellOpener shell;
     StandardReportWindows reports;
     KeyboardRules keys{*qApp, messages};
+    WindowsWithinScreen withinScreen{*qApp};
 
 private:
     QTemporaryDir m_dir;

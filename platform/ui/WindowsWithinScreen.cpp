@@ -1,0 +1,85 @@
+#include "platform/ui/WindowsWithinScreen.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QScreen>
+#include <QWidget>
+
+namespace {
+
+/// True for the windows the user moves and sizes, not the menus, lists and tips that drop
+/// down from a control (Qt keeps those on the screen itself).
+bool isMainOrDialog(const QWidget &widget)
+{
+    return widget.isWindow() &&
+           (widget.windowType() == Qt::Window || widget.windowType() == Qt::Dialog);
+}
+
+/// The frame the desktop draws around `window`; none when it has not told it yet.
+QMargins frameOf(const QWidget &window)
+{
+    const QRect frame = window.frameGeometry();
+    const QRect inner = window.geometry();
+    return {inner.left() - frame.left(), inner.top() - frame.top(), frame.right() - inner.right(),
+            frame.bottom() - inner.bottom()};
+}
+
+} // namespace
+
+QRect frameWithin(const QRect &frame, const QSize &least, const QRect &area)
+{
+    QRect within(frame.topLeft(), frame.size().boundedTo(area.size()).expandedTo(least));
+    if (within.right() > area.right())
+        within.moveRight(area.right());
+    if (within.bottom() > area.bottom())
+        within.moveBottom(area.bottom());
+    if (within.left() < area.left())
+        within.moveLeft(area.left());
+    if (within.top() < area.top())
+        within.moveTop(area.top());
+    return within;
+}
+
+WindowsWithinScreen::WindowsWithinScreen(QApplication &application)
+{
+    application.installEventFilter(this);
+}
+
+bool WindowsWithinScreen::eventFilter(QObject *receiver, QEvent *event)
+{
+    if (event->type() != QEvent::Show && event->type() != QEvent::Move)
+        return false;
+    auto *window = qobject_cast<QWidget *>(receiver);
+    if (!window || !isMainOrDialog(*window))
+        return false;
+    if (event->type() == QEvent::Move) {
+        // The desktop tells a window's frame once it has put the window on the screen.
+        const QMargins frame = frameOf(*window);
+        if (!frame.isNull())
+            m_frame = frame;
+    } else if (!event->spontaneous()) {
+        placeWithinScreen(*window);
+    }
+    return false;
+}
+
+void WindowsWithinScreen::placeWithinScreen(QWidget &window)
+{
+    const QScreen *screen = window.screen();
+    // A maximised or full-screen window is the desktop's to place.
+    if (!screen || (window.windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
+        return;
+    const QMargins known = frameOf(window);
+    const QMargins frame = known.isNull() ? m_frame : known;
+    const QSize frameSize(frame.left() + frame.right(), frame.top() + frame.bottom());
+    const QRect now = window.geometry().marginsAdded(frame);
+    const QRect within =
+        frameWithin(now, window.minimumSize().expandedTo(window.minimumSizeHint()) + frameSize,
+                    screen->availableGeometry());
+    if (within.size() != now.size())
+        window.resize(within.size() - frameSize);
+    // A window the program did not place is placed within the screen by Qt (a dialog, centred
+    // over its window) or by the desktop; moving it here would keep a dialog from centring.
+    if (window.testAttribute(Qt::WA_Moved) && within.topLeft() != now.topLeft())
+        window.move(within.topLeft());
+}

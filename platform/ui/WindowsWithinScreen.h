@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QMargins>
+#include <QObject>
+#include <QRect>
+
+class QApplication;
+class QWidget;
+
+/// The place of a window's frame `frame` within the screen's available area `area`: as large
+/// as before but no larger than the area, moved in as far as it lies outside. A frame that
+/// cannot shrink to the area (`least`, its smallest size, is larger) keeps its top left corner,
+/// with the title bar, within the area.
+QRect frameWithin(const QRect &frame, const QSize &least, const QRect &area);
+
+/// Keeps every window of the application within the available area of its screen (the screen
+/// less the desktop's panels) when it is shown, as small screens (1024 by 768, or 1366 by 768
+/// at 125% scale) need: a window larger than the area, by its own size or by the placement
+/// stored for it, is made as small as the area, and one the program placed partly outside is
+/// moved in (Qt places a dialog it centres within the screen, and the desktop the windows it
+/// places). Its content must allow that: a window whose content cannot shrink scrolls it.
+///
+/// The desktop's frame around a window (its title bar) counts; before a window is first shown
+/// the desktop has not told it, so the frame of the last window shown stands in for it.
+class WindowsWithinScreen : public QObject
+{
+    Q_OBJECT
+public:
+    /// Watches the windows of `application` until the object is deleted.
+    explicit WindowsWithinScreen(QApplication &application);
+
+protected:
+    bool eventFilter(QObject *receiver, QEvent *event) override;
+
+private:
+    void placeWithinScreen(QWidget &window);
+
+    /// The frame the desktop gave the last window whose frame it told.
+    QMargins m_frame;
+};
