@@ -566,7 +566,7 @@ void frmUserQuery::cmdEditClearClick()
     if (!m_editing) {
         SetEditMode(true);
         // Not left on this button, which now clears every criterion.
-        txt.constFirst()->setFocus(Qt::OtherFocusReason);
+        SelectAllText(txt.constFirst());
         return;
     }
     OptionAvailableTo[0]->setChecked(true);
