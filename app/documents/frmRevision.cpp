@@ -77,7 +77,7 @@ QList<BandSpec> bands()
         {"bndRevision",
          BandKind::Popup,
          {tool("Set as Current Revision"), tool("Route Revision for Approval")}},
-        {"bndApproval", BandKind::Popup, {tool("Approve"), tool("Reject")}},
+        {"bndApproval", BandKind::Popup, {tool("Approve", "&Approve"), tool("Reject", "&Reject")}},
         {"bndReports", BandKind::Popup, {}},
     };
 }

@@ -19,6 +19,7 @@
 
 #include <QCloseEvent>
 #include <QHeaderView>
+#include <QKeyEvent>
 
 namespace {
 
@@ -122,11 +123,19 @@ void frmNotification::Acknowledge()
     }
 }
 
+void frmNotification::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier)
+        close();
+    else
+        QMainWindow::keyPressEvent(event);
+}
+
 void frmNotification::closeEvent(QCloseEvent *event)
 {
     if (!data1 || data1->RecordCount() == 0) {
         if (frmPersonal *main = frmPersonal::loaded(m_program))
-            main->statusPanels()->setPicture(3, {});
+            main->showNoticesWaiting(false);
     }
     // A closed window keeps no rows: they would keep the database file open.
     gridactions->setRecordset(nullptr);

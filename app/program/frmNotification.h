@@ -14,6 +14,8 @@ class StatusPanels;
 /// line each, to be acknowledged one at a time. Acknowledging completes and closes the notice;
 /// when none is left the window closes, and so does the main window's notices picture.
 ///
+/// Ctrl+Return acknowledges the notice of the current row; Escape closes the window.
+///
 /// There is one at a time, opened by ShowNotification. When the action system cannot list or
 /// complete the notices, the error is shown and the window is not opened, or not kept.
 class frmNotification : public QMainWindow
@@ -28,6 +30,8 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    /// Escape closes the window.
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void buildControls();

@@ -163,6 +163,9 @@ void frmPersonal::buildControls()
 
     barMain = new CommandBar(*this, personalBands());
     barMain->setObjectName(QStringLiteral("barMain"));
+    // The notices have no key of the desktop's.
+    barMain->setToolKeys(QStringLiteral("Notifications"),
+                         {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N)});
     connect(barMain, &CommandBar::toolClicked, this, &frmPersonal::runTool);
     connect(barMain, &CommandBar::comboChanged, this,
             [this](const QString &, const QString &, int index) { viewChosen(index); });
@@ -276,12 +279,11 @@ void frmPersonal::setupForDatabase()
         }
     }
 
-    StatusBar->setPicture(3, {});
+    showNoticesWaiting(false);
     try {
-        if (zad.HasActions(profile->UserID()))
-            StatusBar->setPicture(3, Picture1);
+        showNoticesWaiting(zad.HasActions(profile->UserID()));
     } catch (const DataError &error) {
-        StatusBar->setPicture(3, Picture1);
+        showNoticesWaiting(true);
         m_program.messages().inform(error.description(), MsgIcon::Critical, this);
     }
 
@@ -314,7 +316,7 @@ void frmPersonal::setupWithoutDatabase()
     // Nothing of the closed database stays: not its user, notices, title or rows (a recordset
     // would keep the file open).
     StatusBar->setText(2, {});
-    StatusBar->setPicture(3, {});
+    showNoticesWaiting(false);
     setWindowTitle(Program::title());
     TreeViewPersonal->clear();
     rsVirtualCopies = rsHardCopies = rsOwns = rsApproves = nullptr;
@@ -675,6 +677,7 @@ const QList<frmPersonal::Command> &frmPersonal::commands()
         {"Virtual Copies", {}, database, view(1)},
         {"Documents I Own", {}, database, view(3)},
         {"Documents I Approve", {}, database, view(4)},
+        {"Notifications", {}, database, [](W &w, QAction &) { w.openNotices(); }},
         {"Database Settings", "Opening Database Options", administrator,
          [](W &w, QAction &) { ShowAdministrator(w.m_program); }},
         {"Workgroup Maintenance", "Opening Workgroup Maintenance", administrator,
@@ -869,9 +872,21 @@ void frmPersonal::RemoveFromPersonalList()
 
 void frmPersonal::panelClicked(int panel)
 {
+    if (panel == 3)
+        openNotices();
+}
+
+void frmPersonal::openNotices()
+{
     // Notices belong to the open database: none without one.
-    if (panel == 3 && StatusBar->hasPicture(3) && m_program.oZAD)
+    if (StatusBar->hasPicture(3) && m_program.oZAD)
         ShowNotification(m_program);
+}
+
+void frmPersonal::showNoticesWaiting(bool waiting)
+{
+    StatusBar->setPicture(3, waiting ? Picture1 : QIcon());
+    barMain->tool(QStringLiteral("bndView"), QStringLiteral("Notifications"))->setEnabled(waiting);
 }
 
 void frmPersonal::keyPressEvent(QKeyEvent *event)

@@ -42,6 +42,10 @@ public:
     static frmPersonal *loaded(const Program &program);
 
     StatusPanels *statusPanels() const { return StatusBar; }
+    /// Shows the picture of notices waiting for the user in the status bar, or takes it away;
+    /// the entry "Notifications" of the View menu, which opens them as a click on the picture
+    /// does, is enabled while they wait.
+    void showNoticesWaiting(bool waiting);
 
     /// Brings the window into the state of the program's session and shows it: for the open
     /// database the logged-in user's tree in view 1, the tools the user's rights allow, the
@@ -92,6 +96,8 @@ private:
     bool allowed(const Command &command, const QAction &action);
     void viewChosen(int index);
     void panelClicked(int panel);
+    /// Opens the notices while the picture shows that they wait.
+    void openNotices();
 
     void ShowView(int view);
     std::shared_ptr<Recordset> *viewRecordset(int view);

@@ -75,8 +75,12 @@ void QueryWriter::buildControls()
     cmdDelete = commandButton(QStringLiteral("cmdDelete"), tr("&Delete"));
     cmdReset = commandButton(QStringLiteral("cmdReset"), tr("&Reset"));
     cmdNew = commandButton(QStringLiteral("cmdNew"), tr("&New"));
-    connect(cmdEdit, &QPushButton::clicked, this,
-            [this] { command([this] { SetEditMode(true); }); });
+    connect(cmdEdit, &QPushButton::clicked, this, [this] {
+        command([this] {
+            SetEditMode(true);
+            showControl(firstCriterion());
+        });
+    });
     connect(cmdClearFilter, &QPushButton::clicked, this, [this] {
         command([this] {
             clearCriteria();
@@ -277,16 +281,20 @@ bool QueryWriter::criteriaRefused()
     if (refusal.message.isEmpty())
         return false;
     m_program.messages().inform(refusal.message, MsgIcon::Exclamation, this);
-    if (!refusal.control)
-        return true;
-    for (QWidget *page = refusal.control; page; page = page->parentWidget()) {
+    if (refusal.control)
+        showControl(refusal.control);
+    return true;
+}
+
+void QueryWriter::showControl(QWidget *control)
+{
+    for (QWidget *page = control; page; page = page->parentWidget()) {
         if (SSTab1->indexOf(page) >= 0) {
             SSTab1->setCurrentWidget(page);
             break;
         }
     }
-    SelectAllText(refusal.control);
-    return true;
+    SelectAllText(control);
 }
 
 QComboBox *QueryWriter::operatorList(const QString &name, const QString &field)

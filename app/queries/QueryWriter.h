@@ -110,6 +110,9 @@ protected:
     virtual void clearCriteria() = 0;
     /// Enables the criteria (and the workgroup list) in edit state.
     virtual void enableCriteria(bool editing) = 0;
+    /// The value of the first criterion, which Edit gives the focus (rather than leave it on
+    /// the button in Edit's place, Clear).
+    virtual QWidget *firstCriterion() const = 0;
     /// Sets what a new query holds besides its name and "AvailableTo" 0.
     virtual void prepareNewQuery(clsQuery &query);
 
@@ -187,6 +190,8 @@ private:
     /// When the criteria cannot be stored as they stand: tells the user why, shows the control
     /// to mend and returns true. Nothing is stored.
     bool criteriaRefused();
+    /// Shows the page of the tab control that holds `control`, and its text selected.
+    void showControl(QWidget *control);
     void SetEditMode(bool editing);
     /// Hands the query shown to the list window, unless the window is a picker.
     void handOver();

@@ -56,9 +56,9 @@ UserQueryControls userQueryControls(const UserQueryFacts &facts)
 {
     UserQueryControls c;
     const bool editing = facts.hasQuery && facts.editing;
-    c.editClearCaption = editing ? QStringLiteral("Clear") : QStringLiteral("Edit");
-    c.saveCaption = editing ? QStringLiteral("Save") : QStringLiteral("Save As");
-    c.deleteResetCaption = editing ? QStringLiteral("Reset") : QStringLiteral("Delete");
+    c.editClearCaption = editing ? QStringLiteral("C&lear") : QStringLiteral("&Edit");
+    c.saveCaption = editing ? QStringLiteral("&Save") : QStringLiteral("Save &As");
+    c.deleteResetCaption = editing ? QStringLiteral("&Reset") : QStringLiteral("&Delete");
     c.newEnabled = !editing && facts.mayCreate;
     c.editClearEnabled = facts.hasQuery && facts.mayEdit;
     c.saveEnabled = facts.hasQuery && (editing || facts.mayCreate);

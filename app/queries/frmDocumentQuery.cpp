@@ -194,6 +194,11 @@ void frmDocumentQuery::buildControls()
     resize(560, 420);
 }
 
+QWidget *frmDocumentQuery::firstCriterion() const
+{
+    return values.constFirst();
+}
+
 void frmDocumentQuery::LoadOperators()
 {
     for (QComboBox *list : operators)

@@ -31,6 +31,7 @@ protected:
     Refusal criteriaProblem() const override;
     void clearCriteria() override;
     void enableCriteria(bool editing) override;
+    QWidget *firstCriterion() const override;
     void prepareNewQuery(clsQuery &query) override;
 
 private:

@@ -118,6 +118,11 @@ void frmManualQuery::buildControls()
     resize(520, 380);
 }
 
+QWidget *frmManualQuery::firstCriterion() const
+{
+    return values.constFirst();
+}
+
 void frmManualQuery::LoadOperators()
 {
     for (QComboBox *list : Combos)

@@ -27,6 +27,7 @@ protected:
     void writeCriteria(clsQuery &query) override;
     void clearCriteria() override;
     void enableCriteria(bool editing) override;
+    QWidget *firstCriterion() const override;
 
 private:
     void buildControls();

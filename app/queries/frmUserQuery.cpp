@@ -109,10 +109,11 @@ void frmUserQuery::buildControls()
     comboQueries->setObjectName(QStringLiteral("comboQueries"));
     connect(comboQueries, &QComboBox::currentIndexChanged, this,
             [this] { command([this] { loadSelected(); }); });
-    cmdNew = commandButton(QStringLiteral("cmdNew"), tr("New"));
-    cmdEditClear = commandButton(QStringLiteral("cmdEditClear"), tr("Edit"));
-    cmdSave = commandButton(QStringLiteral("cmdSave"), tr("Save As"));
-    cmdDeleteReset = commandButton(QStringLiteral("cmdDeleteReset"), tr("Delete"));
+    cmdNew = commandButton(QStringLiteral("cmdNew"), tr("&New"));
+    // Their captions follow the state (refreshControls).
+    cmdEditClear = commandButton(QStringLiteral("cmdEditClear"), {});
+    cmdSave = commandButton(QStringLiteral("cmdSave"), {});
+    cmdDeleteReset = commandButton(QStringLiteral("cmdDeleteReset"), {});
     connect(cmdNew, &QPushButton::clicked, this, [this] { command([this] { cmdNewClick(); }); });
     connect(cmdEditClear, &QPushButton::clicked, this,
             [this] { command([this] { cmdEditClearClick(); }); });
@@ -564,6 +565,8 @@ void frmUserQuery::cmdEditClearClick()
 {
     if (!m_editing) {
         SetEditMode(true);
+        // Not left on this button, which now clears every criterion.
+        SelectAllText(txt.constFirst());
         return;
     }
     OptionAvailableTo[0]->setChecked(true);

@@ -348,7 +348,7 @@ ActionOptionsPage::ActionOptionsPage(Program &program, DatabaseSettings &setting
 
 void ActionOptionsPage::buildControls()
 {
-    optAutoSend = new QRadioButton(tr("&Automatically send actions."));
+    optAutoSend = new QRadioButton(tr("A&utomatically send actions."));
     optAutoSend->setObjectName(QStringLiteral("optAutoSend"));
     optDecSend = new QRadioButton(tr("&Let users decide if actions should be sent."));
     optDecSend->setObjectName(QStringLiteral("optDecSend"));

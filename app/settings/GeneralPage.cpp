@@ -50,7 +50,7 @@ void GeneralPage::buildControls()
             [this] { command([this] { changeLogo(); }); });
 
     auto *rows = new FormRows(this);
-    Label2 = rows->addRow(QStringLiteral("Label2"), tr("Your &company name is:"), txtCompanyName);
+    Label2 = rows->addRow(QStringLiteral("Label2"), tr("Your company &name is:"), txtCompanyName);
     rows->addRow(QStringLiteral("Label3"), tr("Use this logo on reports:"), Picture2);
     rows->addRow(QStringLiteral("Label4"), {}, cmdChangeLogo);
     rows->itemAtPosition(2, 1)->setAlignment(Qt::AlignLeft);

@@ -40,7 +40,7 @@ void ReportsPage::buildControls()
             command([this] { listReports_Click(); });
     });
 
-    const QString captions[] = {tr("&Add"), tr("Edi&t"), tr("&Delete")};
+    const QString captions[] = {tr("&Add"), tr("&Edit"), tr("&Delete")};
     const QString names[] = {QStringLiteral("cmdAddReport"), QStringLiteral("cmdEditReport"),
                              QStringLiteral("cmdDeleteReport")};
     const std::function<void()> actions[] = {[this] { addReport(); }, [this] { editReport(); },

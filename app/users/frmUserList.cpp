@@ -44,6 +44,7 @@
 #include <QDrag>
 #include <QGridLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QScopeGuard>
@@ -84,21 +85,22 @@ QList<BandSpec> bands()
         {"mnuFile",
          BandKind::Popup,
          {tool("Open Database", "&Open Database"), tool("Close Database"),
-          tool("Login as new User"),
+          tool("Login as new User", "&Login as new User"),
           opener("Administrative Tools", "Administrative Tools", "bndAdmin", true),
           group(tool("PrintSetup", "Print Setup...")), tool("Print", "Print"),
-          tool("Preview", "Print Preview"), group(tool("Close", "Close Window")),
+          tool("Preview", "Print Preview"), group(tool("Close", "&Close Window")),
           tool("Exit", "Exit")}},
         {"mnuEdit",
          BandKind::Popup,
          {tool("AddUser", "New User"), tool("Edit", "Edit User Record"),
-          tool("DeleteUser", "Delete User"), opener("Reports", "Reports", "bndReports", true),
+          tool("DeleteUser", "Delete User"), group(tool("Add To", "&Add To")),
+          opener("Reports", "Reports", "bndReports", true),
           group(tool("SortAscending", "Sort Ascending")), tool("SortDescending", "Sort Descending"),
-          group(tool("Find", "Find"))}},
+          group(tool("Find", "Find")), group(tool("Query", "&Query"))}},
         {"mnuView",
          BandKind::Popup,
          {tool("Master Document List", "&Document List"), tool("Manual List", "&Manual List"),
-          tool("Personal List")}},
+          tool("Personal List", "&Personal List")}},
         {"mnuHelp",
          BandKind::Popup,
          {tool("HelpContents", "Help Contents"), tool("Search for a Help Topic"),
@@ -191,6 +193,7 @@ void frmUserList::buildControls()
                          return {DragState::User, currentText("UserID"), currentText("UserName")};
                      }},
                     Label1);
+    gridUsers->installEventFilter(this);
     connect(gridUsers, &QTableView::doubleClicked, this, [this] {
         command([this] {
             if (m_list.onRow() && session().UserAccess(urviewuserdetail))
@@ -401,7 +404,10 @@ void frmUserList::SetFrmCalled(QWidget *caller, const QString &caption)
 {
     const bool picking = caller && !caption.trimmed().isEmpty();
     m_list.setCaller(picking ? caller : nullptr, caption);
-    barMain->setToolCaption(toolBand, "Add To", picking ? caption : QStringLiteral("Add To"));
+    // The caller's text is often a long sentence: as a caption it would push the band's other
+    // tools out of sight, so the tools keep their short caption and tell it as their tip.
+    for (QAction *addTo : addToTools())
+        addTo->setToolTip(picking ? caption : QString());
     EnableCommands(m_list.hasRows());
 }
 
@@ -411,8 +417,16 @@ void frmUserList::addTo()
         m_program.messages().beep();
         return;
     }
-    if (auto *caller = m_list.pickTarget<UserPickCallback>())
-        caller->AddToUsers(currentText("UserID"), currentText("UserName"));
+    auto *caller = m_list.pickTarget<UserPickCallback>();
+    if (!caller)
+        return;
+    caller->AddToUsers(currentText("UserID"), currentText("UserName"));
+    // The list stays up for the next user, and keeps the keyboard: a refusal the caller told
+    // over its own window brought that window to the front.
+    if (isVisible()) {
+        raise();
+        activateWindow();
+    }
 }
 
 void frmUserList::ShowUserQuery()
@@ -560,15 +574,33 @@ void frmUserList::command(const std::function<void()> &command)
     CommandScope::runOrJoin(*this, bInCommand, m_program.messages(), StatusBar1, command);
 }
 
+QList<QAction *> frmUserList::addToTools() const
+{
+    return {barMain->tool(toolBand, "Add To"), barMain->tool("mnuEdit", "Add To")};
+}
+
 bool frmUserList::event(QEvent *event)
 {
-    if (event->type() == QEvent::WindowActivate && !m_list.frmCalled())
-        barMain->tool(toolBand, "Add To")->setEnabled(false);
+    if (event->type() == QEvent::WindowActivate && !m_list.frmCalled()) {
+        for (QAction *addTo : addToTools())
+            addTo->setEnabled(false);
+    }
     return QMainWindow::event(event);
 }
 
 bool frmUserList::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == gridUsers && event->type() == QEvent::KeyPress && m_list.frmCalled()) {
+        // Picking, Enter on a row hands its user to the caller as "Add To" does (a double
+        // click still opens the user).
+        const auto &key = *static_cast<QKeyEvent *>(event);
+        if ((key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter) &&
+            (key.modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+            addToTools().constFirst()->trigger();
+            return true;
+        }
+        return false;
+    }
     if (watched != lblNoQuerysCreate || !ActivatesLink(*event))
         return false;
     command([this] { ShowUserQuery(); });

@@ -20,7 +20,8 @@ class vuvIVU;
 /// The user list: the users that one stored user query selects, in a grid over the user data
 /// set's recordset, which the user window and the new-user wizard browse and add to. One
 /// instance serves the program; ShowUserList opens it for browsing or, with a caller and a
-/// caption, for picking users (the caller's AddToUsers, through the tool "Add To").
+/// caption, for picking users (the caller's AddToUsers, through the tool "Add To", which tells
+/// the caption as its tip, or Enter on a row).
 ///
 /// The query is chosen in the toolbar's list "QuerySelect"; the query, the column layout and
 /// the sort order are kept in the user's profile ("UserQueryID", "UserSettings"). The list
@@ -46,7 +47,7 @@ public:
     /// the rows only when the list has none yet, so that opening it again keeps them.
     void Setup();
     /// Browse mode without a caller; pick mode with the window that receives the users picked
-    /// (through its AddToUsers) and the caption of the tool "Add To".
+    /// (through its AddToUsers) and the text that tells what "Add To" does (its tip).
     void SetFrmCalled(QWidget *caller, const QString &caption);
     /// Reads the stored user queries into the query list again (after the query writer has
     /// added or deleted one). The rows are read again only when the query shown is gone.
@@ -55,7 +56,7 @@ public:
 protected:
     void closeEvent(QCloseEvent *event) override;
     bool event(QEvent *event) override;
-    /// The query writer's label.
+    /// The query writer's label; Enter on the grid while picking.
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -93,6 +94,8 @@ private:
     void addUser();
     void editUser();
     void addTo();
+    /// The copies of "Add To": the tool band's and the Tools menu's.
+    QList<QAction *> addToTools() const;
     void showState(QLabel *label);
 
     vuvIVU &session() const;

@@ -65,6 +65,9 @@ CommandBar::CommandBar(QMainWindow &window, const QList<BandSpec> &bands)
     : QObject(&window), m_window(window)
 {
     window.installEventFilter(this);
+    // The window's own context menu would only offer to hide its tool bars, for good: nothing
+    // shows them again.
+    window.setContextMenuPolicy(Qt::NoContextMenu);
     // Every band exists before any tool, so a tool may open a band listed after it.
     for (const BandSpec &spec : bands) {
         QWidget *band = nullptr;

@@ -124,7 +124,9 @@ public:
     /// Builds the bands of `bands` for `window`: the menu bar band becomes the window's menu
     /// bar, tool bar bands are added to the window in order, popup bands are menus of it.
     /// When the window first shows without a focus of its own, its first control that Tab
-    /// reaches in its central widget takes it, not a text or combo tool of the bar.
+    /// reaches in its central widget takes it, not a text or combo tool of the bar. The window
+    /// offers no menu of its tool bars (a right click or the context menu key on the window or
+    /// a band), whose only choice would be to hide them.
     CommandBar(QMainWindow &window, const QList<BandSpec> &bands);
 
     /// The band's QMenuBar, QToolBar or QMenu.

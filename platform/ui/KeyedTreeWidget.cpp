@@ -1,5 +1,8 @@
 #include "platform/ui/KeyedTreeWidget.h"
 
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QMetaMethod>
 #include <QTreeWidgetItemIterator>
 
 namespace {
@@ -150,4 +153,22 @@ void KeyedTreeWidget::setImageNumber(QTreeWidgetItem *item, int number) const
 {
     item->setData(0, ImageRole, number);
     item->setIcon(0, image(number));
+}
+
+void KeyedTreeWidget::keyPressEvent(QKeyEvent *event)
+{
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && currentItem() &&
+        isSignalConnected(QMetaMethod::fromSignal(&QTreeWidget::itemDoubleClicked))) {
+        emit itemDoubleClicked(currentItem(), currentColumn());
+        return;
+    }
+    QTreeWidget::keyPressEvent(event);
+}
+
+void KeyedTreeWidget::focusInEvent(QFocusEvent *event)
+{
+    QTreeWidget::focusInEvent(event); // makes the first item current when none is
+    if (event->reason() != Qt::MouseFocusReason && currentItem() && selectedItems().isEmpty())
+        currentItem()->setSelected(true);
 }

@@ -8,6 +8,11 @@
 /// (any value, usually the record's identifier) and an image number: the number of the item's
 /// picture in the widget's image list, counted from 1 (0 for none). Base of ListViewAdapter
 /// and TreeViewAdapter.
+///
+/// The item that shows the focus is the selected one: the keyboard's focus selects the current
+/// item, so that the commands act on it. Enter on the current item answers as a double click
+/// on it does (itemDoubleClicked) where the window answers a double click; elsewhere Enter goes
+/// on to the window (a dialog's default button).
 class KeyedTreeWidget : public QTreeWidget
 {
     Q_OBJECT
@@ -40,6 +45,10 @@ public:
     static int imageNumber(const QTreeWidgetItem *item);
     /// Gives an item the picture `number` of the image list.
     void setImageNumber(QTreeWidgetItem *item, int number) const;
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
 
 private:
     QList<QIcon> m_images;

@@ -7,6 +7,7 @@
 #include "app/common/Program.h"
 #include "app/common/WindowRegistry.h"
 #include "app/documents/frmDocument.h"
+#include "app/program/frmNotification.h"
 #include "app/program/frmPersonal.h"
 #include "app/users/frmWorkGroupMaintenance.h"
 #include "dataserver/vuvIVU.h"
@@ -15,13 +16,16 @@
 #include "dataserver/vuvIvuUser.h"
 #include "platform/data/Recordset.h"
 #include "platform/data/Value.h"
+#include "platform/ui/AccessKeys.h"
 #include "platform/ui/CommandBar.h"
 #include "platform/ui/ListViewAdapter.h"
 #include "platform/ui/RecordsetGrid.h"
+#include "platform/ui/RecordsetTableModel.h"
 #include "platform/ui/TreeViewAdapter.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/ui/DemoWindowTest.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -29,13 +33,16 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMap>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QStackedWidget>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QToolBar>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -112,6 +119,73 @@ protected:
     {
         QWidget *focus = QApplication::focusWidget();
         return focus ? focus->objectName() : QStringLiteral("nothing");
+    }
+    /// Presses `keys` one after the other, each in the menu that is open, else in the window
+    /// that is active.
+    static void pressKeys(const QList<QKeyCombination> &keys)
+    {
+        for (const QKeyCombination key : keys) {
+            QWidget *target = QApplication::activePopupWidget();
+            if (!target)
+                target = QApplication::activeWindow();
+            if (!target)
+                throw std::runtime_error("no window is active for the keys");
+            if (key.keyboardModifiers() == Qt::AltModifier)
+                pressAccessKey(*target, key.key()); // a button it presses acts a moment later
+            else
+                pressKey(*target, key.key(), key.keyboardModifiers());
+            QCoreApplication::processEvents();
+        }
+    }
+    /// The window `name`, when the program has it shown.
+    QWidget *shownWindow(const QString &name)
+    {
+        auto *window = qobject_cast<QWidget *>(program().windows().find(name));
+        return window && window->isVisible() ? window : nullptr;
+    }
+    /// Closes every window of the program but the one that keeps it running.
+    static void closeWindows()
+    {
+        for (QWidget *window : QApplication::topLevelWidgets()) {
+            if (window->objectName().startsWith(QLatin1String("frm")))
+                window->close();
+        }
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    /// How many notices of the logged-in user are open.
+    int openNotices()
+    {
+        return scalar("SELECT COUNT(*) FROM Actions WHERE AssigneeID = ? AND DateClosed IS NULL",
+                      {profile().UserID()})
+            .toInt();
+    }
+    /// The approvers of the document numbered `number`.
+    int approvers(const QString &number)
+    {
+        return scalar("SELECT COUNT(*) FROM Routing WHERE DocumentID = ?", {documentId(number)})
+            .toInt();
+    }
+    /// The user list opened by the document window of `number` to pick its approvers, its
+    /// grid on the row of `user`.
+    RecordsetGrid *approverPicker(const QString &number, const QString &user)
+    {
+        QWidget *document = documentWindow(number);
+        tool(document, "bndApproverPopup", "Add Approvers")->trigger();
+        auto *grid = child<RecordsetGrid>(shown("frmUserList"), "gridUsers");
+        grid->setFocus();
+        moveToUser(*grid, user);
+        return grid;
+    }
+    /// Makes the row of `user` current in the user list's grid.
+    static void moveToUser(RecordsetGrid &grid, const QString &user)
+    {
+        RecordsetTableModel *rows = grid.recordsetModel();
+        const int name = grid.column(QStringLiteral("UserName"));
+        for (int row = 0; row < rows->rowCount(); ++row) {
+            if (rows->index(row, name).data().toString() == user)
+                grid.setCurrentIndex(rows->index(row, name));
+        }
     }
     /// The access key of the label `label` of `window`, as a key.
     static Qt::Key accessKey(QWidget &window, const char *label)
@@ -356,6 +430,291 @@ TEST_F(Keyboard, TheKeysGoBackToTheListWhenAWindowOpenedFromItCloses)
     pressKey(*list, Qt::Key_F, Qt::ControlModifier);
     EXPECT_TRUE(demo.t.dialogs.done());
     keysBackOnTheRows("the find dialog");
+}
+
+TEST_F(Keyboard, EveryCommandOfTheApprovalRoadHasItsKeys)
+{
+    // Pat Sample waits for two notices; QM-001 has Dana and Marcus as approvers.
+    const int notices = openNotices();
+    ASSERT_GT(notices, 1);
+    const auto opened = [this](const char *name) {
+        return [this, name] { EXPECT_TRUE(shownWindow(name)) << name << " is not shown"; };
+    };
+    const auto focusOn = [](const char *control) {
+        return [control] { EXPECT_EQ(focusName(), control); };
+    };
+    const auto menuOpen = [](const char *band) {
+        return [band] {
+            QWidget *popup = QApplication::activePopupWidget();
+            EXPECT_EQ(popup ? popup->objectName() : QString(), band);
+        };
+    };
+    const auto main = [this] {
+        ShowPersonal(program());
+        return shown("frmPersonal");
+    };
+    const auto notifications = [this] {
+        ShowNotification(program());
+        return shown("frmNotification");
+    };
+    const auto list = [this](const std::function<void()> &open, const char *name) {
+        return [this, open, name] {
+            open();
+            return shown(name);
+        };
+    };
+    const auto documentList =
+        list([this] { ShowMasterList(program(), nullptr, {}); }, "frmMasterList");
+    const auto manualList =
+        list([this] { ShowManualList(program(), nullptr, {}); }, "frmManualList");
+    const auto userList = list([this] { ShowUserList(program(), nullptr, {}); }, "frmUserList");
+    /// A query writer opened from its list, showing the list's query.
+    const auto writer = [this](const std::function<QWidget *()> &list, const char *name) {
+        return [this, list, name] {
+            list();
+            pressKeys({Qt::CTRL | Qt::SHIFT | Qt::Key_F});
+            return shown(name);
+        };
+    };
+    const auto document = [this] { return documentWindow("QM-001"); };
+    /// The document window on its revisions, the focus on its tabs, one Tab before the rows.
+    const auto revisions = [this] {
+        QWidget *window = documentWindow("QM-001");
+        showTab(window, 1);
+        child<QTabWidget>(window, "SSTab1")->tabBar()->setFocus();
+        return window;
+    };
+    // The revisions of QM-001 and QP-003 that wait for their second approver.
+    const auto waiting = [this](const QString &number) {
+        return fieldText(
+            scalar("SELECT RevisionID FROM Revisions WHERE DocumentID = ? AND RevisionStatus = 3",
+                   {documentId(number)}));
+    };
+    const auto secondApprover = [this, waiting](const QString &number) {
+        return [this, waiting, number] {
+            ShowRevision(program(), documentWindow(number), waiting(number));
+            QWidget *window = shown("frmRevision");
+            auto *approvals = DemoWindowTest::list(window, "lstViewApprovals");
+            approvals->setCurrentItem(approvals->topLevelItem(1));
+            return window;
+        };
+    };
+    const auto decided = [this](const QString &revision, int status) {
+        return [this, revision, status] {
+            EXPECT_EQ(scalar("SELECT ApprovalStatus FROM ApprovalRouting WHERE RevID = ? "
+                             "ORDER BY ListOrder LIMIT 1 OFFSET 1",
+                             {revision})
+                          .toInt(),
+                      status);
+        };
+    };
+    const struct
+    {
+        const char *what;
+        std::function<QWidget *()> open;
+        QList<QKeyCombination> keys;
+        std::function<void()> check;
+        /// The dialog the keys open, cancelled by the script.
+        const char *dialog = nullptr;
+        /// A question the keys lead to, answered No.
+        const char *question = nullptr;
+    } cases[] = {
+        {"the notices key of the main window",
+         main,
+         {Qt::CTRL | Qt::SHIFT | Qt::Key_N},
+         opened("frmNotification")},
+        {"the notices entry of the main window's View menu",
+         main,
+         {Qt::ALT | Qt::Key_V, Qt::Key_N},
+         opened("frmNotification")},
+        {"Acknowledge",
+         notifications,
+         {Qt::CTRL | Qt::Key_Return},
+         [&] { EXPECT_EQ(openNotices(), notices - 1); }},
+        {"Escape closes the notices",
+         notifications,
+         {Qt::Key_Escape},
+         [&] { EXPECT_FALSE(shownWindow("frmNotification")); }},
+        {"the query writer in the document list's Tools menu",
+         documentList,
+         {Qt::ALT | Qt::Key_T, Qt::Key_Q},
+         opened("frmDocumentQuery")},
+        {"the query writer in the manual list's Tools menu",
+         manualList,
+         {Qt::ALT | Qt::Key_T, Qt::Key_Q},
+         opened("frmManualQuery")},
+        {"the query writer in the user list's Tools menu",
+         userList,
+         {Qt::ALT | Qt::Key_T, Qt::Key_Q},
+         opened("frmUserQuery")},
+        {"Edit in the document query writer",
+         writer(documentList, "frmDocumentQuery"),
+         {Qt::ALT | Qt::Key_E},
+         focusOn("txtfield_0")},
+        {"Edit in the manual query writer",
+         writer(manualList, "frmManualQuery"),
+         {Qt::ALT | Qt::Key_E},
+         focusOn("txtManualName")},
+        {"Edit in the user query writer",
+         writer(userList, "frmUserQuery"),
+         {Qt::ALT | Qt::Key_E},
+         focusOn("txt_0")},
+        {"New in the user query writer",
+         writer(userList, "frmUserQuery"),
+         {Qt::ALT | Qt::Key_N},
+         [] {},
+         "frmSaveAs"},
+        {"Login as new User in the main window's File menu",
+         main,
+         {Qt::ALT | Qt::Key_F, Qt::Key_L},
+         [] {},
+         "frmLogin"},
+        {"Close Window in the user list's File menu",
+         userList,
+         {Qt::ALT | Qt::Key_F, Qt::Key_C},
+         [&] { EXPECT_FALSE(shownWindow("frmUserList")); }},
+        {"Owners in the document window's Tools menu",
+         document,
+         {Qt::ALT | Qt::Key_T, Qt::Key_O},
+         menuOpen("bndOwnerPopup")},
+        {"Approvers in the document window's Tools menu",
+         document,
+         {Qt::ALT | Qt::Key_T, Qt::Key_A},
+         menuOpen("bndApproverPopup")},
+        {"Users in the document window's Tools menu",
+         document,
+         {Qt::ALT | Qt::Key_T, Qt::Key_U},
+         menuOpen("bndVirtualPopup")},
+        {"Releases in the document window's Tools menu",
+         document,
+         {Qt::ALT | Qt::Key_T, Qt::Key_L},
+         menuOpen("bndUserPopup")},
+        {"Security in the document window's Tools menu",
+         document,
+         {Qt::ALT | Qt::Key_T, Qt::Key_S},
+         menuOpen("bndSecured")},
+        {"Controlled in the document window's Tools menu",
+         document,
+         {Qt::ALT | Qt::Key_T, Qt::Key_C},
+         menuOpen("bndControlled")},
+        {"User List in the document window's View menu",
+         document,
+         {Qt::ALT | Qt::Key_V, Qt::Key_U},
+         opened("frmUserList")},
+        {"Personal List in the document window's View menu",
+         document,
+         {Qt::ALT | Qt::Key_V, Qt::Key_P},
+         opened("frmPersonal")},
+        {"Released Copies in the main window's View menu",
+         main,
+         {Qt::ALT | Qt::Key_V, Qt::Key_R},
+         [&] {
+             EXPECT_EQ(child<QComboBox>(shownWindow("frmPersonal"), "SelectView")->currentIndex(),
+                       1);
+         }},
+        {"Enter on a revision of the document window",
+         revisions,
+         {Qt::Key_Tab, Qt::Key_Return},
+         opened("frmRevision")},
+        {"Approve in the revision window's Approval menu",
+         secondApprover("QM-001"),
+         {Qt::ALT | Qt::Key_A, Qt::Key_A},
+         decided(waiting("QM-001"), 1),
+         nullptr,
+         "send a notification to the next approver"},
+        {"Reject in the revision window's Approval menu",
+         secondApprover("QP-003"),
+         {Qt::ALT | Qt::Key_A, Qt::Key_R},
+         decided(waiting("QP-003"), 2)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.dialog)
+            demo.t.dialogs.expect(c.dialog, QDialog::Rejected);
+        if (c.question)
+            messages().expect(c.question, MsgAnswer::No);
+        c.open();
+        pressKeys(c.keys);
+        c.check();
+        EXPECT_TRUE(demo.t.dialogs.done()) << "the dialog did not open";
+        EXPECT_TRUE(messages().done()) << "the question was not asked";
+        if (QWidget *popup = QApplication::activePopupWidget())
+            popup->close();
+        closeWindows();
+    }
+}
+
+TEST_F(Keyboard, ThePickingUserListAddsByEnterAndItsMenuAndKeepsTheKeys)
+{
+    const int before = approvers("QM-001");
+    RecordsetGrid *grid = approverPicker("QM-001", "Sam Castillo");
+    QWidget *list = grid->window();
+    const auto keysOnTheRows = [&](const char *after) {
+        SCOPED_TRACE(after);
+        EXPECT_EQ(QApplication::activeWindow(), list);
+        EXPECT_EQ(QApplication::focusWidget(), grid);
+    };
+
+    pressKeys({Qt::Key_Return});
+    EXPECT_EQ(approvers("QM-001"), before + 1);
+    keysOnTheRows("Enter");
+    // The next row is the next user added, not the last one again.
+    pressKeys({Qt::Key_Down, Qt::ALT | Qt::Key_T, Qt::Key_A});
+    EXPECT_EQ(approvers("QM-001"), before + 2);
+    keysOnTheRows("the Tools menu's entry");
+
+    // A user the document refuses is told over the document window, which that brings to the
+    // front; the keys come back to the list all the same.
+    QWidget *document = shownWindow("frmDocument");
+    messages().expect("already in the approval list", MsgAnswer::OK,
+                      [document] { activateForKeys(*document); });
+    moveToUser(*grid, "Dana Whitfield");
+    pressKeys({Qt::Key_Return});
+    EXPECT_TRUE(messages().done());
+    keysOnTheRows("a refusal");
+
+    // The tool band's Add tool names what it does in its tip, and leaves room for the others.
+    QAction *add = tool(list, "Standard", "Add To");
+    EXPECT_EQ(add->text(), "Add To");
+    EXPECT_TRUE(
+        add->toolTip().startsWith("Add the selected users to the Approval Routing List for"))
+        << add->toolTip().toStdString();
+
+    // The context key on no row offers no menu of the tool bands, which could hide them.
+    grid->clearFocus();
+    pressKeys({Qt::SHIFT | Qt::Key_F10});
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    EXPECT_TRUE(child<QToolBar>(list, "Standard")->isVisible());
+}
+
+TEST_F(Keyboard, NoTwoControlsOfASettingsPageShareAnAccessKey)
+{
+    whenShown("frmAdministrator", [&](QDialog &settings) {
+        auto *pages = child<TreeViewAdapter>(&settings, "TreeView1");
+        for (QTreeWidgetItemIterator node(pages); *node; ++node) {
+            pages->setCurrentItem(*node);
+            QMap<QChar, QStringList> controls;
+            for (QWidget *control : settings.findChildren<QWidget *>()) {
+                const auto *label = qobject_cast<QLabel *>(control);
+                const auto *button = qobject_cast<QAbstractButton *>(control);
+                if (!control->isVisible() || !(button || (label && label->buddy())))
+                    continue;
+                const QChar key = accessKeyOf(button ? button->text() : label->text());
+                if (!key.isNull())
+                    controls[key] << control->objectName();
+            }
+            for (auto shared = controls.cbegin(); shared != controls.cend(); ++shared)
+                EXPECT_EQ(shared.value().size(), 1) << (*node)->text(0).toStdString() << ": Alt+"
+                                                    << QString(shared.key()).toStdString() << " "
+                                                    << shared.value().join(", ").toStdString();
+        }
+        // Alt+C closes the window from the first page that holds fields.
+        pages->setCurrentItem(pages->findKey("P1"));
+        pressAccessKey(settings, Qt::Key_C);
+        EXPECT_FALSE(settings.isVisible()) << "Alt+C did not close";
+    });
+    ShowAdministrator(program());
+    EXPECT_TRUE(demo.t.dialogs.done());
 }
 
 /// The tools of the Edit menu of `window` that are enabled when it is opened by its letter.

@@ -8,6 +8,7 @@
 #include "app/program/frmPersonal.h"
 #include "dataserver/vuvIVU.h"
 #include "platform/data/Connection.h"
+#include "platform/ui/AccessKeys.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/ui/TestProgram.h"
 #include "tools/window_gallery/GalleryWindows.h"
@@ -88,6 +89,19 @@ bool besideAnOptionTabReaches(const QAbstractButton &button)
     });
 }
 
+/// The name of a control in a fault: its objectName, else its class and text.
+QString nameOf(const QWidget *control)
+{
+    if (!control)
+        return QStringLiteral("nothing");
+    if (!control->objectName().isEmpty())
+        return control->objectName();
+    QString name = QString::fromLatin1(control->metaObject()->className());
+    if (const auto *button = qobject_cast<const QAbstractButton *>(control))
+        name += " \"" + plain(button->text()) + "\"";
+    return name;
+}
+
 /// What is wrong with the keyboard access of `window`, one line a fault.
 QStringList keyboardFaults(QWidget &window)
 {
@@ -136,6 +150,29 @@ QStringList keyboardFaults(QWidget &window)
                               " is out of the keyboard's reach";
         }
     }
+    // Alt and a letter that two controls shown together claim only moves the focus between
+    // them: it never presses the button. The menu bar's letters count as well.
+    QMap<QChar, QStringList> letters;
+    for (QWidget *control : window.findChildren<QWidget *>()) {
+        const auto *label = qobject_cast<QLabel *>(control);
+        const auto *button = qobject_cast<QAbstractButton *>(control);
+        if (!control->isVisibleTo(&window) || !(button || (label && label->buddy())))
+            continue;
+        const QChar key = accessKeyOf(button ? button->text() : label->text());
+        if (!key.isNull())
+            letters[key] << nameOf(control);
+    }
+    for (QMenuBar *bar : window.findChildren<QMenuBar *>()) {
+        for (const QAction *menu : bar->actions()) {
+            const QChar key = accessKeyOf(menu->text());
+            if (bar->isVisibleTo(&window) && menu->isVisible() && !key.isNull())
+                letters[key] << "menu " + plain(menu->text());
+        }
+    }
+    for (auto shared = letters.cbegin(); shared != letters.cend(); ++shared) {
+        if (shared.value().size() > 1)
+            faults << "Alt+" + QString(shared.key()) + " is shared by " + shared.value().join(", ");
+    }
     // Qt runs neither of two claims on one key in a window.
     QMap<QKeySequence, int> claims;
     for (const QAction *action : window.findChildren<QAction *>()) {
@@ -176,19 +213,6 @@ QStringList keyboardFaults(QWidget &window)
                           ") takes no focus";
     }
     return faults;
-}
-
-/// The name of a control in a fault: its objectName, else its class and text.
-QString nameOf(const QWidget *control)
-{
-    if (!control)
-        return QStringLiteral("nothing");
-    if (!control->objectName().isEmpty())
-        return control->objectName();
-    QString name = QString::fromLatin1(control->metaObject()->className());
-    if (const auto *button = qobject_cast<const QAbstractButton *>(control))
-        name += " \"" + plain(button->text()) + "\"";
-    return name;
 }
 
 /// The control that shows that `focus` has the focus: `focus`, or the control whose focus

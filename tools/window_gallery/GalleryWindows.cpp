@@ -89,7 +89,7 @@ public:
                                    "how it is kept, then press Next.");
         heading->setWordWrap(true);
         rows->addWide(heading);
-        rows->addRow("Label1", "&Name:", new QLineEdit);
+        rows->addRow("Label1", "N&ame:", new QLineEdit);
         rows->addRow("Label2", "N&umber:", new QLineEdit);
         rows->addWide(new QCheckBox("&Controlled"));
         rows->finish();

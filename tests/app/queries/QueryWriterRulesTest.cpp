@@ -87,13 +87,13 @@ TEST(UserQueryControls, CaptionsFollowTheModeAndRightsWhatMayBePressed)
         const char *enabled; // New, Edit/Clear, Save, Delete/Reset, criteria, author, everyone
     } cases[] = {
         // hasQuery, editing, mayEdit, mayCreate, mayAssign
-        {{false, false, false, true, true}, "Edit Save As Delete", "1000000"},
-        {{true, false, true, true, true}, "Edit Save As Delete", "1111000"},
-        {{true, true, true, true, true}, "Clear Save Reset", "0111111"},
-        {{true, true, true, true, false}, "Clear Save Reset", "0111110"},
-        {{true, false, false, true, true}, "Edit Save As Delete", "1010000"},
-        {{true, false, true, false, false}, "Edit Save As Delete", "0100000"},
-        {{true, true, true, false, false}, "Clear Save Reset", "0111110"},
+        {{false, false, false, true, true}, "&Edit Save &As &Delete", "1000000"},
+        {{true, false, true, true, true}, "&Edit Save &As &Delete", "1111000"},
+        {{true, true, true, true, true}, "C&lear &Save &Reset", "0111111"},
+        {{true, true, true, true, false}, "C&lear &Save &Reset", "0111110"},
+        {{true, false, false, true, true}, "&Edit Save &As &Delete", "1010000"},
+        {{true, false, true, false, false}, "&Edit Save &As &Delete", "0100000"},
+        {{true, true, true, false, false}, "C&lear &Save &Reset", "0111110"},
     };
     for (const auto &c : cases) {
         const UserQueryControls u = userQueryControls(c.facts);

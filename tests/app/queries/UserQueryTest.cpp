@@ -233,7 +233,7 @@ TEST_F(UserQueryWriter, ARangeThatCannotBeReadIsRefusedByNameAndNothingOfTheQuer
             EXPECT_TRUE(t.messages.done());
             EXPECT_TRUE(w.isVisible());
             EXPECT_EQ(shown(w), id);
-            EXPECT_EQ(control<QPushButton>(w, "cmdSave")->text(), "Save"); // still editing
+            EXPECT_EQ(control<QPushButton>(w, "cmdSave")->text(), "&Save"); // still editing
             EXPECT_EQ(w.focusWidget(), box);
         }
         EXPECT_EQ(criteria(w), shownBefore);
@@ -270,7 +270,7 @@ TEST_F(UserQueryWriter, EditsAreStoredIntoTheQueryShownWhenTheUserLeavesIt)
     EXPECT_EQ(stored(second, "Title").toString(), "Boss");
     EXPECT_TRUE(isNull(stored(first, "Title")));
     EXPECT_EQ(control<QLineEdit>(w, "txt_2")->text(), "");
-    EXPECT_EQ(control<QPushButton>(w, "cmdEditClear")->text(), "Edit"); // shown to view
+    EXPECT_EQ(control<QPushButton>(w, "cmdEditClear")->text(), "&Edit"); // shown to view
 
     click(w, "cmdEditClear");
     type(w, "txt_1", "Dropped");

@@ -317,7 +317,8 @@ TEST_F(UserList, PickModeHandsTheCurrentUserToTheCallerEachTime)
     EXPECT_EQ(open(&caller, "Add Owner"), list);
     EXPECT_EQ(grid(list)->recordset(), rows); // not read again
     EXPECT_TRUE(pick->isEnabled());
-    EXPECT_EQ(pick->text(), "Add Owner");
+    EXPECT_EQ(pick->text(), "Add To");
+    EXPECT_EQ(pick->toolTip(), "Add Owner");
     rows->Move(2);
     const QString third =
         rows->value("UserID").toString() + " " + rows->value("UserName").toString();
