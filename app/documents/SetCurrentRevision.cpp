@@ -171,11 +171,10 @@ void SetCurrentRevision::reportFileError(const QString &title, const QString &fr
                            errorNumber(error)));
 }
 
-QString SetCurrentRevision::browseSaveFile() const
+QString SetCurrentRevision::browseSaveFile(const QString &folder) const
 {
     // The chooser asks before it replaces a file.
-    return m_program.services().files.saveFileName(m_window, QString(),
-                                                   ChooserFolder(m_program.programFolder()),
+    return m_program.services().files.saveFileName(m_window, QString(), folder,
                                                    QStringLiteral("All Files (*)"));
 }
 
@@ -262,7 +261,8 @@ void SetCurrentRevision::keepReplacedFile(qint32 replacedId, const QString &docu
             QStringLiteral("Would you like to save a copy of the old revision"), MsgButtons::YesNo,
             MsgIcon::Question, m_window) != MsgAnswer::Yes)
         return;
-    const QString path = browseSaveFile();
+    // The copy of the old revision is kept beside the document's file.
+    const QString path = browseSaveFile(QFileInfo(documentLocation).absolutePath());
     if (path.isEmpty())
         return;
     // The copy is journaled like the file step: a process killed before the row names it
@@ -297,7 +297,7 @@ void SetCurrentRevision::chooseDocumentLocation(const QString &revisionLocation)
                                                 "Would you like to specify one now?"),
                                  MsgButtons::YesNo, MsgIcon::None, m_window) != MsgAnswer::Yes)
         return;
-    const QString path = browseSaveFile();
+    const QString path = browseSaveFile(DocumentsFolder());
     if (path.isEmpty())
         return;
     try {

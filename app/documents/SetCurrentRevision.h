@@ -93,8 +93,8 @@ private:
     /// Tells the database error `error` (the database-error report) and returns how the
     /// command ended with it: Refused for a refusal of the data server, else Stopped.
     Outcome refused(const std::exception &error) const;
-    /// A path the user chooses in the save file chooser; empty on Cancel.
-    QString browseSaveFile() const;
+    /// A path the user chooses in the save file chooser opened in `folder`; empty on Cancel.
+    QString browseSaveFile(const QString &folder) const;
     void report(const QString &text) const;
     void reportFileError(const QString &title, const QString &from, const QString &to,
                          const std::exception &error) const;
