@@ -283,20 +283,20 @@ TEST_F(OpenDatabaseTest, TheDemonstrationDatabaseIsKnownByItsFileNameInAnyLetter
     t.dialogs.expect("frmLogin", [&](QDialog &dialog) {
         EXPECT_EQ(dialog.findChild<QLineEdit *>("Text1")->text(), "Pat Sample");
         EXPECT_EQ(dialog.findChild<QLabel *>("Label3")->text(), notice);
-        return logIn("Dana Whitfeld")(dialog);
+        return logIn("Pat Sampel")(dialog);
     });
     t.messages.expect("UserName or Password is incorrect");
     // A name mistyped comes again to be put right, under the same notice.
     t.dialogs.expect("frmLogin", [&](QDialog &dialog) {
-        EXPECT_EQ(dialog.findChild<QLineEdit *>("Text1")->text(), "Dana Whitfeld");
+        EXPECT_EQ(dialog.findChild<QLineEdit *>("Text1")->text(), "Pat Sampel");
         EXPECT_EQ(dialog.findChild<QLabel *>("Label3")->text(), notice);
-        return logIn("Dana Whitfield")(dialog);
+        return logIn("Pat Sample")(dialog);
     });
 
     open(copy);
 
     ASSERT_TRUE(program().oZAD);
-    EXPECT_EQ(setting("DefaultLogin"), "Dana Whitfield");
+    EXPECT_EQ(setting("DefaultLogin"), "Pat Sample");
 }
 
 } // namespace

@@ -165,14 +165,14 @@ TEST_F(Grids, CutColumnsGrowIntoTheEmptySpaceBesideThem)
     EXPECT_EQ(widthOf(code), codeWidth); // its texts fitted
 
     // A row added or changed while the rows are shown widens the column its text is cut in.
-    const QString longer = "A title much longer than any other of the items";
+    const QString longer = "A title longer than the others of the list";
     ASSERT_GT(grid.fontMetrics().horizontalAdvance(longer), widthOf(title));
     rs->MoveFirst();
     rs->setValue("Title", longer);
     rs->Update();
     QCoreApplication::processEvents();
     EXPECT_GT(widthOf(title), grid.fontMetrics().horizontalAdvance(longer));
-    const QString longest = longer + " and the one added after it";
+    const QString longest = "The longest title of all the items of the list";
     rs->AddNew();
     rs->setValue("Code", "a000");
     rs->setValue("Title", longest);
