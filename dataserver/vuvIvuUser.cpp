@@ -21,6 +21,7 @@
 #include "platform/data/Transaction.h"
 #include "platform/data/Value.h"
 
+#include <QCryptographicHash>
 #include <QRegularExpression>
 #include <QStringList>
 
@@ -178,6 +179,8 @@ DataConnection &connectionOf(riRozaVaroze *server, const QString &source)
 const QString vuvIvuUser::PasswordUnchanged =
     QStringLiteral("\u2063\u2063\u2063\u2063\u2063\u2063");
 
+const qint32 vuvIvuUser::NoSuperUserLeft = DataError::appError(2540);
+
 std::shared_ptr<Connection> vuvIvuUser::sessionDatabase() const
 {
     return connectionOf(oZAD->DataServer(), "vuvIvuUser").database();
@@ -327,10 +330,27 @@ QString vuvIvuUser::UserID(const QString &UserName)
                                   {UserName}));
 }
 
-void vuvIvuUser::storePassword(const QString &UserID, const QString &Password)
+QString vuvIvuUser::passwordStamp(const QString &UserID)
+{
+    const QVariant stored = userDatabase()->scalar(
+        QStringLiteral("SELECT Password FROM Users WHERE UserID = ?"), {UserID});
+    if (isNull(stored) || isEmpty(stored))
+        return {};
+    // Each stored hash has a salt of its own, so that even the same password stored again
+    // gives another stamp; the digest of the hash does not reveal it.
+    return QString::fromLatin1(
+        QCryptographicHash::hash(stored.toString().toUtf8(), QCryptographicHash::Sha256).toHex());
+}
+
+bool vuvIvuUser::changesPassword(const QString &UserID, const QString &Password) const
 {
     // The empty text handed back for a user without a password changes nothing either.
-    if (Password != PasswordUnchanged && !(Password.isEmpty() && !hasPassword(UserID)))
+    return Password != PasswordUnchanged && !(Password.isEmpty() && !hasPassword(UserID));
+}
+
+void vuvIvuUser::storePassword(const QString &UserID, const QString &Password)
+{
+    if (changesPassword(UserID, Password))
         oZAD->MainUser()->SetPassword(UserID, Password);
 }
 
@@ -366,7 +386,7 @@ bool vuvIvuUser::SaveUserFields(Recordset &rs, const QString &UserID,
 
 bool vuvIvuUser::SaveUserRecord(Recordset &rs, const QString &UserID,
                                 const UserRecordValues &values,
-                                const std::optional<UserRecordValues> &read)
+                                const std::optional<UserRecordValues> &read, QString *stampAfter)
 {
     const QString source = QStringLiteral("SaveUserRecord");
     const auto textsOf = [&source](const UserRecordValues &record) {
@@ -384,9 +404,11 @@ bool vuvIvuUser::SaveUserRecord(Recordset &rs, const QString &UserID,
     const QVariant group = profileGroup(UserID);
     const qint32 groupRead = read && read->WorkgroupID ? *read->WorkgroupID : groupNumber(group);
     const bool moves = values.WorkgroupID && *values.WorkgroupID != groupRead;
+    const QString profiles = transaction.sessionTable("ZADProfiles");
     if (moves) {
         requireRight(urChangeUsersWorkGroup, source, WorkgroupRefusal);
-        requireSuperUsersRule(group, *values.WorkgroupID, source);
+        requireSuperUsersRule(transaction.connection(), profiles, UserID, group,
+                              *values.WorkgroupID, source);
         if (groupNumber(group) != groupRead && groupNumber(group) != *values.WorkgroupID)
             throw DataError(EngineError::WriteConflict, source,
                             QStringLiteral("Another user changed this user's workgroup since it "
@@ -394,13 +416,25 @@ bool vuvIvuUser::SaveUserRecord(Recordset &rs, const QString &UserID,
         requireMembership(transaction.connection(), transaction.sessionTable("ZADGroups"), UserID,
                           *values.WorkgroupID, source);
     }
+    // A password is changed against the one read: the box left as it was loaded keeps what
+    // another session stored since.
+    const bool newPassword =
+        read ? values.Password != PasswordUnchanged && values.Password != read->Password
+             : changesPassword(UserID, values.Password);
+    const QString storedStamp = passwordStamp(UserID);
+    if (newPassword && read && storedStamp != read->passwordStamp)
+        throw DataError(EngineError::WriteConflict, source,
+                        QStringLiteral("Another user changed this user's password since it was "
+                                       "read: the change was not saved."));
     // The password checks its own right before it is the first thing written. The row of
     // `rs` is stored last, so that a failure before it leaves no edit in the caller's rows.
-    storePassword(UserID, values.Password);
+    if (newPassword)
+        oZAD->MainUser()->SetPassword(UserID, values.Password);
     if (moves)
-        writeWorkgroup(transaction.connection(), transaction.sessionTable("ZADProfiles"), UserID,
-                       group, *values.WorkgroupID);
+        writeWorkgroup(transaction.connection(), profiles, UserID, group, *values.WorkgroupID);
     storeTexts(rs, texts, textsRead);
+    if (stampAfter)
+        *stampAfter = newPassword ? passwordStamp(UserID) : storedStamp;
     transaction.commit();
     return true;
 }
@@ -568,17 +602,52 @@ QVariant vuvIvuUser::profileGroup(const QString &UserID) const
         QStringLiteral("SELECT GroupID FROM ZADProfiles WHERE UserID = ?"), {UserID});
 }
 
-void vuvIvuUser::requireSuperUsersRule(const QVariant &current, qint32 group,
+void vuvIvuUser::requireSuperUsersRule(Connection &writer, const QString &profiles,
+                                       const QString &UserID, const QVariant &current, qint32 group,
                                        const QString &source) const
 {
     // The right to change workgroups shares its number with a right to edit manuals, so it
     // never reaches the super users' workgroup, which holds every right.
     const qint32 before = groupNumber(current);
-    if (before != group && (before == SuperUsersGroup || group == SuperUsersGroup))
-        LoginProfile::requireAdministrator(
-            profile().get(), source,
-            "Only a super user can put a user into the super users' workgroup or take one out "
-            "of it.");
+    if (before == group || (before != SuperUsersGroup && group != SuperUsersGroup))
+        return;
+    LoginProfile::requireAdministrator(
+        profile().get(), source,
+        "Only a super user can put a user into the super users' workgroup or take one out of it.");
+    if (before == SuperUsersGroup)
+        requireOtherSuperUser(writer, profiles, UserID, source);
+}
+
+bool vuvIvuUser::onlySuperUser(Connection &reader, const QString &profiles,
+                               const QString &UserID) const
+{
+    const QString superUsers =
+        QStringLiteral("SELECT 1 FROM %1 WHERE GroupID = ? AND ").arg(profiles);
+    return reader.exists(superUsers + QLatin1String("UserID = ?"), {SuperUsersGroup, UserID}) &&
+           !reader.exists(superUsers + QLatin1String("UserID <> ?"), {SuperUsersGroup, UserID});
+}
+
+QString vuvIvuUser::lastSuperUserText(const QString &UserID) const
+{
+    return QStringLiteral("%1 is the only super user of this database: without a super user "
+                          "nobody could open the administrative tools again. Put another user "
+                          "into the SuperUser workgroup first; then %1 may leave it or be "
+                          "deleted.")
+        .arg(getUserName(UserID));
+}
+
+QString vuvIvuUser::lastSuperUserRefusal(const QString &UserID) const
+{
+    return onlySuperUser(*sessionDatabase(), QStringLiteral("ZADProfiles"), UserID)
+               ? lastSuperUserText(UserID)
+               : QString();
+}
+
+void vuvIvuUser::requireOtherSuperUser(Connection &writer, const QString &profiles,
+                                       const QString &UserID, const QString &source) const
+{
+    if (onlySuperUser(writer, profiles, UserID))
+        throw DataError(NoSuperUserLeft, source, lastSuperUserText(UserID));
 }
 
 void vuvIvuUser::requireMembership(Connection &writer, const QString &groups, const QString &UserID,
@@ -614,10 +683,11 @@ QVariant vuvIvuUser::ChangeWorkGroup(const QString &UserID, const QString &Workg
                         QStringLiteral("'%1' is not a workgroup number.").arg(WorkgroupID));
     const std::shared_ptr<Connection> session = sessionDatabase();
     Transaction transaction(session);
+    const QString profiles = QStringLiteral("ZADProfiles");
     const QVariant current = profileGroup(UserID);
-    requireSuperUsersRule(current, group, source);
+    requireSuperUsersRule(*session, profiles, UserID, current, group, source);
     requireMembership(*session, QStringLiteral("ZADGroups"), UserID, group, source);
-    writeWorkgroup(*session, QStringLiteral("ZADProfiles"), UserID, current, group);
+    writeWorkgroup(*session, profiles, UserID, current, group);
     transaction.commit();
     return {};
 }
@@ -628,6 +698,7 @@ bool vuvIvuUser::DeleteUser(const QString &id)
     const std::shared_ptr<Connection> users = userDatabase();
     const std::shared_ptr<Connection> session = sessionDatabase();
     UserAndSessionTransaction transaction(users, session);
+    requireOtherSuperUser(*session, QStringLiteral("ZADProfiles"), id, "DeleteUser");
     for (const char *table : {"ZADProfiles", "Routing", "Owners", "Personals"})
         session->execute(
             QStringLiteral("DELETE FROM %1 WHERE UserID = ?").arg(QLatin1String(table)), {id});
@@ -683,7 +754,7 @@ std::shared_ptr<Recordset> vuvIvuUser::Workgroups()
     return sessionDatabase()->openRecordset(QStringLiteral("SELECT * FROM ZADGroups"));
 }
 
-QString vuvIvuUser::getUserName(const QString &id)
+QString vuvIvuUser::getUserName(const QString &id) const
 {
     return oZAD->MainUser()->UserField(id, QStringLiteral("UserName"));
 }

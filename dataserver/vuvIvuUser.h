@@ -24,6 +24,8 @@ struct UserRecordValues
     QMap<QString, QString> fields;
     /// The workgroup to put the user into; none leaves it as it is.
     std::optional<qint32> WorkgroupID;
+    /// Of a record read: vuvIvuUser::passwordStamp() of the user as it was read.
+    QString passwordStamp = {};
 };
 
 /// The session's user object (`vuvIVU::User`): lists and finds users, reads, writes and
@@ -56,6 +58,10 @@ public:
     /// The text LoadUser() gives in place of a stored password. SaveUser() takes it as "leave
     /// the password unchanged"; it holds characters that nobody types into a password box.
     static const QString PasswordUnchanged;
+
+    /// The refusal of a change that would leave the database without a super user (see
+    /// lastSuperUserRefusal()).
+    static const qint32 NoSuperUserLeft;
 
     /// The users of the user data set.
     /// A `cSQL` of more than blanks is opened as it stands (trusted SQL text of the program).
@@ -98,6 +104,11 @@ public:
     /// The `UserID` of the profile row whose `UserName` is `UserName`; empty when none.
     QString UserID(const QString &UserName);
 
+    /// A text that tells whether the user's stored password changed between two reads: empty
+    /// while the user has none, and another text each time a password is stored. It tells
+    /// nothing of the password itself.
+    QString passwordStamp(const QString &UserID);
+
     /// Searches `rs` as LoadUser() does and writes the texts into the row (an empty text as
     /// Null), then stores it; false when the user is not found. `Password` PasswordUnchanged
     /// leaves the password as it is, and so does "" for a user who has none; any other text
@@ -117,17 +128,20 @@ public:
 
     /// Saves what SaveUser(), SaveUserFields() and ChangeWorkGroup() save, all or nothing:
     /// every right and rule of the three is checked before anything is written, and the
-    /// writes run in one transaction. `read` is the record as the caller read it (LoadUser()
-    /// and the row's user fields): a text or workgroup is changed when it differs from the one
-    /// read (without `read`, from the stored one), only changed ones are written and need
-    /// their rights and rules, and one that another session changed since it was read refuses
-    /// the save with 3197 (see Recordset::Update); other sessions' changes to other fields
-    /// stay. With the user data set in a file of its own, both files commit in one step
-    /// (UserSaveTransaction). False, with nothing written,
-    /// when the user is not found (searched in `rs` as LoadUser() does). A refusal or failure
-    /// leaves the database and the row of `rs` as they were.
+    /// writes run in one transaction. `read` is the record as the caller read it (LoadUser(),
+    /// the row's user fields and passwordStamp()): a text, the password or the workgroup is
+    /// changed when it differs from the one read (without `read`, from the stored one), only
+    /// changed ones are written and need their rights and rules, and one that another session
+    /// changed since it was read refuses the save with 3197 (see Recordset::Update; the
+    /// password by its stamp); other sessions' changes to other fields stay. With the user
+    /// data set in a file of its own, both files commit in one step (UserSaveTransaction).
+    /// `stampAfter`, when given, receives the password's stamp as the save leaves it.
+    /// False, with nothing written, when the user is not found (searched in `rs` as
+    /// LoadUser() does). A refusal or failure leaves the database and the row of `rs` as they
+    /// were.
     bool SaveUserRecord(Recordset &rs, const QString &UserID, const UserRecordValues &values,
-                        const std::optional<UserRecordValues> &read = std::nullopt);
+                        const std::optional<UserRecordValues> &read = std::nullopt,
+                        QString *stampAfter = nullptr);
 
     /// Adds a user to `rs` (a selection of `Users`) and a profile row with only its `UserID`
     /// and returns the new `UserID`, "User" followed by the new row's counter. Needs the right
@@ -191,14 +205,22 @@ public:
     /// profile row (with its `UserName`) when it has none. A user or workgroup that no longer
     /// exists (another session deleted it) is refused with 3167 (recordGone). Needs the right
     /// urChangeUsersWorkGroup, and a super user or administrator to put a user into the super
-    /// users' workgroup -1 or take one out of it.
-    /// The result is always Empty.
+    /// users' workgroup -1 or take one out of it; the only super user stays in it
+    /// (NoSuperUserLeft). The result is always Empty.
     QVariant ChangeWorkGroup(const QString &UserID, const QString &WorkgroupID);
 
     /// Deletes the user with the profile row, ownerships, approver entries and releases, all
-    /// or nothing; the `Users` row goes from the user data set. Needs the right urDeleteUser.
-    /// True when done; a failure undoes what was done and raises its error.
+    /// or nothing; the `Users` row goes from the user data set. Needs the right urDeleteUser;
+    /// the only super user is not deleted (NoSuperUserLeft). True when done; a failure undoes
+    /// what was done and raises its error.
     bool DeleteUser(const QString &id);
+
+    /// Why the user `UserID` may neither leave the super users' workgroup nor be deleted: the
+    /// user is the database's only super user, without whom nobody could maintain users,
+    /// workgroups or settings again. Empty when another super user remains, or the user is
+    /// none. The windows ask it before they offer such a change; the members that make one
+    /// refuse it again, in their transaction, with NoSuperUserLeft and this text.
+    QString lastSuperUserRefusal(const QString &UserID) const;
 
     /// True when `id` owns the document, or when the logged-in user (whoever `id` is) holds
     /// urActAsDocumentOwner or is a super user.
@@ -220,7 +242,7 @@ public:
     std::shared_ptr<Recordset> Workgroups();
 
     /// The user's `UserName` from the user data set; empty when unknown or Null.
-    QString getUserName(const QString &id);
+    QString getUserName(const QString &id) const;
 
     /// Does nothing.
     void NewAction(const QString &Subject, const QVariant &Description, const QString &Orig,
@@ -263,15 +285,27 @@ private:
     /// Refuses the operation `source` unless the logged-in user holds `right`.
     void requireRight(int right, const QString &source, const QString &description) const;
 
+    /// Whether SaveUser() given `Password` replaces the stored password (see there).
+    bool changesPassword(const QString &UserID, const QString &Password) const;
     /// Stores `Password` as SaveUser() takes it.
     void storePassword(const QString &UserID, const QString &Password);
 
     /// The `ZADProfiles.GroupID` of `UserID`; Empty without a profile row.
     QVariant profileGroup(const QString &UserID) const;
-    /// Refuses `source` unless the logged-in user may move a user whose stored workgroup is
-    /// `current` into `group`: into or out of the super users' workgroup only a super user
-    /// or administrator may.
-    void requireSuperUsersRule(const QVariant &current, qint32 group, const QString &source) const;
+    /// Refuses `source` unless the logged-in user may move `UserID`, whose stored workgroup is
+    /// `current`, into `group`: into or out of the super users' workgroup only a super user
+    /// or administrator may, and the only super user stays in it. `profiles` (a table of
+    /// `writer`) holds the workgroups.
+    void requireSuperUsersRule(Connection &writer, const QString &profiles, const QString &UserID,
+                               const QVariant &current, qint32 group, const QString &source) const;
+    /// Whether `UserID` is the only super user in `profiles`, a table of `reader`.
+    bool onlySuperUser(Connection &reader, const QString &profiles, const QString &UserID) const;
+    /// The text of the refusal NoSuperUserLeft for the only super user `UserID`.
+    QString lastSuperUserText(const QString &UserID) const;
+    /// Refuses `source` with NoSuperUserLeft when `UserID` is the only super user in
+    /// `profiles`, a table of `writer`.
+    void requireOtherSuperUser(Connection &writer, const QString &profiles, const QString &UserID,
+                               const QString &source) const;
     /// Refuses `source` with 3167 (recordGone) when the user data set no longer holds the user
     /// `UserID`, or `groups` (a table of `writer`) the workgroup `group`: nobody is put into
     /// a workgroup, or given one, that another session deleted. The built-in workgroups

@@ -60,6 +60,9 @@ QList<ListRow> copyTree(Recordset &rs, bool hardCopies)
 }
 
 const QString workgroupColumn = QStringLiteral("GroupID");
+const QString passwordColumn = QStringLiteral("Password");
+/// The workgroup of the super users.
+constexpr int superUsers = -1;
 
 /// The fields a save writes, by column, and their columns in the window's order.
 QVariantMap byColumn(const UserFields &f)
@@ -95,7 +98,23 @@ void setColumns(UserFields &f, const QVariantMap &values)
 /// The record as the data server takes it; `group` none leaves the workgroup as it is.
 UserRecordValues recordValues(const UserFields &f, std::optional<qint32> group)
 {
-    return {f.UserName, f.Alias, f.Password, f.title, f.email, f.userValues, group};
+    return {f.UserName, f.Alias,      f.Password, f.title,
+            f.email,    f.userValues, group,      f.passwordStamp};
+}
+
+/// Takes the password as stored now (`now`) into the fields loaded when another user stored
+/// one since they were loaded; the fields shown take it too unless their user typed a new one.
+/// True when both changed it.
+bool takeStoredPassword(UserFields &loaded, UserFields &shown, const UserFields &now)
+{
+    if (now.passwordStamp == loaded.passwordStamp)
+        return false;
+    const bool typed = shown.Password != loaded.Password;
+    if (!typed)
+        shown.Password = now.Password;
+    loaded.Password = now.Password;
+    loaded.passwordStamp = now.passwordStamp;
+    return typed;
 }
 
 QList<ListRow> documentRows(const std::shared_ptr<Recordset> &rs)
@@ -107,6 +126,12 @@ QList<ListRow> documentRows(const std::shared_ptr<Recordset> &rs)
 }
 
 } // namespace
+
+QString typedPassword(const QString &boxText)
+{
+    // The marker is one character nobody types, repeated.
+    return QString(boxText).remove(vuvIvuUser::PasswordUnchanged.front());
+}
 
 bool numberKeyAccepted(const QString &text, const QString &typed)
 {
@@ -145,6 +170,7 @@ bool UserRecord::load(const QString &UserID, const std::shared_ptr<Recordset> &r
         for (const UserFieldRow &field :
              userFieldRows(*m_session.MainUser()->DataServer()->Config()))
             f.userValues.insert(field.field, fieldText(rsUsers->value(field.field)));
+        f.passwordStamp = m_session.User()->passwordStamp(UserID);
     }
     m_id = UserID;
     m_fields = f;
@@ -165,6 +191,7 @@ UserFields UserRecord::readStored() const
         throw recordGone(QStringLiteral("user"), QStringLiteral("SaveUserRecord"));
     for (auto value = f.userValues.begin(); value != f.userValues.end(); ++value)
         *value = fieldText(row->value(value.key()));
+    f.passwordStamp = m_session.User()->passwordStamp(m_id);
     return f;
 }
 
@@ -178,6 +205,11 @@ QString UserRecord::caption(const QString &column) const
 bool UserRecord::isLoggedInUser() const
 {
     return m_id.compare(m_session.DataServer()->Profile()->UserID(), Qt::CaseInsensitive) == 0;
+}
+
+bool UserRecord::leavesSuperUsers(int GroupID) const
+{
+    return m_loaded.WorkgroupID.toInt() == superUsers && GroupID != superUsers;
 }
 
 void UserRecord::save(const UserFields &edited, std::optional<int> GroupID,
@@ -198,10 +230,11 @@ void UserRecord::save(const UserFields &edited, std::optional<int> GroupID,
     // Without a workgroup chosen the one loaded stays.
     const std::optional<qint32> group = GroupID ? std::optional<qint32>(*GroupID) : std::nullopt;
     bool found = false;
+    QString stampAfter;
     try {
-        found =
-            m_session.User()->SaveUserRecord(*rsUsers, m_id, recordValues(edited, group),
-                                             recordValues(m_loaded, m_loaded.WorkgroupID.toInt()));
+        found = m_session.User()->SaveUserRecord(
+            *rsUsers, m_id, recordValues(edited, group),
+            recordValues(m_loaded, m_loaded.WorkgroupID.toInt()), &stampAfter);
     } catch (const DataError &error) {
         if (error.number() == EngineError::RecordDeleted)
             readStored(); // tells that another user deleted the user
@@ -214,12 +247,17 @@ void UserRecord::save(const UserFields &edited, std::optional<int> GroupID,
         QVariantMap stored = byColumn(now);
         QVariantMap loaded = byColumn(m_loaded);
         QVariantMap shown = byColumn(shownFields);
-        const QStringList conflicts = takeStoredValues(loaded, shown, stored, columnsOf(now));
+        QStringList conflicts = takeStoredValues(loaded, shown, stored, columnsOf(now));
+        if (takeStoredPassword(m_loaded, shownFields, now))
+            conflicts.prepend(passwordColumn);
         setColumns(m_loaded, loaded);
         m_fields = shownFields;
         setColumns(m_fields, shown);
         stored.insert(workgroupColumn,
                       m_session.DataServer()->Groups()->GroupName(now.WorkgroupID.toInt()));
+        // Neither the password nor its stamp is shown: only whether there is one.
+        stored.insert(passwordColumn,
+                      now.Password.isEmpty() ? QString() : QStringLiteral("(a new password)"));
         throw storedChangesRefusal(error, conflicts, stored,
                                    [this](const QString &column) { return caption(column); });
     }
@@ -234,6 +272,10 @@ void UserRecord::save(const UserFields &edited, std::optional<int> GroupID,
     m_fields = edited;
     if (GroupID)
         m_fields.WorkgroupID = QString::number(*GroupID);
+    // A password another user stored meanwhile, which this save left alone, stays unseen, so
+    // that a password typed later is refused over it.
+    m_fields.passwordStamp =
+        edited.Password != m_loaded.Password ? stampAfter : m_loaded.passwordStamp;
     m_loaded = m_fields;
     bChanged = false;
 }

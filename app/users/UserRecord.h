@@ -47,7 +47,13 @@ struct UserFields
     QString UserName, Alias, Password, title, email, WorkgroupID;
     /// The user fields in use (userFieldRows) by column, as text.
     QMap<QString, QString> userValues;
+    /// The stored password's stamp (vuvIvuUser::passwordStamp) as the fields were read.
+    QString passwordStamp;
 };
+
+/// What the user typed into a password box that showed vuvIvuUser::PasswordUnchanged: the
+/// box's text without the marker's characters, wherever the caret or the selection stood.
+QString typedPassword(const QString &boxText);
 
 /// The user shown in the user window, without widgets: the record and what the user holds,
 /// read and changed through the data server, which checks the rights and rules of every
@@ -74,6 +80,9 @@ public:
     const UserFields &fields() const { return m_fields; }
     /// Whether the logged-in user is the user shown.
     bool isLoggedInUser() const;
+    /// Whether putting the user into workgroup `GroupID` takes the user out of the super
+    /// users' workgroup that the user was loaded in.
+    bool leavesSuperUsers(int GroupID) const;
 
     /// Writes the fields of `edited` that differ from the values loaded into the user's row of
     /// `rsUsers` (left on the row it was on) and, when `GroupID` names a workgroup other than
@@ -83,7 +92,8 @@ public:
     /// stored and the changed flag stays set then. When another user changed a field the user
     /// changed too (3197), the record as stored now becomes the values loaded, fields() holds
     /// the user's changes with the other user's values in the fields the user left alone, and
-    /// the refusal names the fields both changed with their stored values.
+    /// the refusal names the fields both changed with their stored values; another user's new
+    /// password (one stored since the user was loaded) is named without a value.
     void save(const UserFields &edited, std::optional<int> GroupID,
               const std::shared_ptr<Recordset> &rsUsers);
 

@@ -1,8 +1,10 @@
 #include "app/users/WorkgroupMembers.h"
 
 #include "dataserver/vuvIVU.h"
+#include "dataserver/vuvIvuUser.h"
 #include "platform/data/Recordset.h"
 #include "platform/data/Value.h"
+#include "platform/ui/MessageService.h"
 
 MemberChange memberChange(const QVariant &profileGroup, qint32 shownGroup,
                           const std::function<QString(qint32)> &groupName)
@@ -23,4 +25,14 @@ QVariant profileGroup(vuvIVU &session, const QString &UserID)
     const QVariant group = rs->Eof() ? QVariant() : rs->value("GroupID");
     rs->Close();
     return group;
+}
+
+bool superUserRemains(vuvIVU &session, MessageService &messages, QWidget *window,
+                      const QString &UserID)
+{
+    const QString refusal = session.User()->lastSuperUserRefusal(UserID);
+    if (refusal.isEmpty())
+        return true;
+    messages.inform(refusal, MsgIcon::Exclamation, window);
+    return false;
 }

@@ -4,6 +4,8 @@
 #include <QVariant>
 #include <functional>
 
+class MessageService;
+class QWidget;
 class vuvIVU;
 
 // How the workgroup window puts users into workgroups. A user's workgroup is the `GroupID` of
@@ -28,3 +30,10 @@ MemberChange memberChange(const QVariant &profileGroup, qint32 shownGroup,
 
 /// The `GroupID` of the profile row of `UserID`: Empty when there is none.
 QVariant profileGroup(vuvIVU &session, const QString &UserID);
+
+/// Whether the database keeps a super user when `UserID` leaves the super users' workgroup or
+/// is deleted. When the user is its only super user, tells why such a change is refused, over
+/// `window`, and returns false; the data server refuses the change itself as well
+/// (vuvIvuUser::lastSuperUserRefusal).
+bool superUserRemains(vuvIVU &session, MessageService &messages, QWidget *window,
+                      const QString &UserID);

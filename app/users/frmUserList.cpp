@@ -16,6 +16,7 @@
 #include "app/reports/ReportTools.h"
 #include "app/reports/ReportWindows.h"
 #include "app/users/UserListTools.h"
+#include "app/users/WorkgroupMembers.h"
 #include "dataserver/vuvIVU.h"
 #include "dataserver/vuvIVUManual.h"
 #include "dataserver/vuvIvuDocument.h"
@@ -487,6 +488,8 @@ void frmUserList::DeleteCurrentUser()
     if (!allowed(urDeleteUser, QStringLiteral("You do not have the right to delete users")))
         return;
     const QString id = currentText("UserID");
+    if (!superUserRemains(session(), m_program.messages(), this, id))
+        return;
     if (!ConfirmDelete(m_program, QStringLiteral("Are you sure you want to delete ") +
                                       currentText("UserName") + QStringLiteral("?")))
         return;

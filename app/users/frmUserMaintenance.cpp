@@ -21,6 +21,7 @@
 #include "app/reports/PrintReport.h"
 #include "app/reports/ReportTools.h"
 #include "app/users/UserTools.h"
+#include "app/users/WorkgroupMembers.h"
 #include "dataserver/vuvIVU.h"
 #include "dataserver/vuvIVUManual.h"
 #include "dataserver/vuvIVURevision.h"
@@ -69,6 +70,8 @@ using namespace ToolTable;
 constexpr int helpContextId = 26;
 /// The longest text of a user field.
 constexpr int userFieldLength = 40;
+/// The longest password the user window takes.
+constexpr int passwordLength = 10;
 
 /// The tabs of SSTab1.
 enum Tab { GeneralTab = 0, CopiesTab, VirtualTab, OwnsTab, ApprovesTab };
@@ -306,7 +309,7 @@ QWidget *frmUserMaintenance::buildGeneralPage()
     auto *Picture1 = new QWidget;
     Picture1->setObjectName(QStringLiteral("Picture1"));
     auto *grid = new QGridLayout(Picture1);
-    txtPassword = lineEdit("txtPassword", 10);
+    txtPassword = lineEdit("txtPassword", passwordLength);
     txtPassword->setEchoMode(QLineEdit::Password);
     txtAlias = lineEdit("txtAlias", 50);
     txtTitle = lineEdit("txtTitle", 50);
@@ -409,7 +412,15 @@ void frmUserMaintenance::connectFieldChanges()
     const auto changed = [this] { m_record.bChanged = true; };
     for (QLineEdit *edit : {txtUserName, txtAlias, txtPassword, txtTitle, txtEmail})
         connect(edit, &QLineEdit::textChanged, this, changed);
-    connect(ComboWorkgroups, &QComboBox::activated, this, changed);
+    // The marker of a stored password is none of the user's text: the first edit of the box
+    // leaves only what the user typed, wherever the caret stood.
+    connect(txtPassword, &QLineEdit::textEdited, this, [this](const QString &text) {
+        const QString typed = typedPassword(text);
+        if (typed != text)
+            showPassword(typed);
+    });
+    connect(ComboWorkgroups, &QComboBox::activated, this,
+            [this] { command([this] { workgroupChosen(); }); });
     for (const auto &[control, column] : std::as_const(m_userControls)) {
         if (auto *combo = qobject_cast<QComboBox *>(control)) {
             connect(combo, &QComboBox::editTextChanged, this, [this, combo] {
@@ -510,13 +521,10 @@ void frmUserMaintenance::showFields()
     const UserFields &fields = m_record.fields();
     ShowFieldText(txtUserName, fields.UserName);
     ShowFieldText(txtAlias, fields.Alias);
-    ShowFieldText(txtPassword, fields.Password);
+    showPassword(fields.Password);
     ShowFieldText(txtTitle, fields.title);
     ShowFieldText(txtEmail, fields.email);
-    // A workgroup the list does not hold shows no selection, and a save leaves it unchanged.
-    const int group = ComboWorkgroups->findData(fields.WorkgroupID.toInt());
-    if (ComboWorkgroups->currentIndex() != group)
-        ComboWorkgroups->setCurrentIndex(group);
+    showWorkgroup(fields.WorkgroupID);
     for (const auto &[control, column] : std::as_const(m_userControls)) {
         const QString value = fields.userValues.value(column);
         if (auto *combo = qobject_cast<QComboBox *>(control))
@@ -524,6 +532,33 @@ void frmUserMaintenance::showFields()
         else
             ShowFieldText(static_cast<QLineEdit *>(control), value);
     }
+}
+
+void frmUserMaintenance::showPassword(const QString &password)
+{
+    // The marker does not count against the length of a password typed beside it.
+    const bool marker = password == vuvIvuUser::PasswordUnchanged;
+    txtPassword->setMaxLength(passwordLength + (marker ? password.size() : 0));
+    ShowFieldText(txtPassword, password);
+}
+
+void frmUserMaintenance::showWorkgroup(const QString &WorkgroupID)
+{
+    // A workgroup the list does not hold shows no selection, and a save leaves it unchanged.
+    const int group = ComboWorkgroups->findData(WorkgroupID.toInt());
+    if (ComboWorkgroups->currentIndex() != group)
+        ComboWorkgroups->setCurrentIndex(group);
+}
+
+void frmUserMaintenance::workgroupChosen()
+{
+    // The database's only super user stays one: the choice goes back at once, with the reason.
+    if (m_record.leavesSuperUsers(*selectedGroup()) &&
+        !superUserRemains(session(), m_program.messages(), this, m_record.UserID())) {
+        showWorkgroup(m_record.fields().WorkgroupID);
+        return;
+    }
+    m_record.bChanged = true;
 }
 
 UserFields frmUserMaintenance::shownFields() const

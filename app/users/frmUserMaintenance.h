@@ -125,6 +125,13 @@ private:
     std::optional<int> selectedGroup() const;
     /// Puts the record's fields into the controls.
     void showFields();
+    /// Shows `password` (a text typed, or the marker of the stored one) in txtPassword.
+    void showPassword(const QString &password);
+    /// Selects the workgroup `WorkgroupID` in ComboWorkgroups.
+    void showWorkgroup(const QString &WorkgroupID);
+    /// A workgroup chosen in ComboWorkgroups: an edit, unless it would take the only super user
+    /// out of the super users, which is told and undone.
+    void workgroupChosen();
     /// SaveUserRecord without telling a refusal: false with the refusal's text in `refusal`.
     bool saveEdits(QString &refusal);
     void SSTab1_Click();

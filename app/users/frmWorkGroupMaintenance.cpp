@@ -340,6 +340,9 @@ void frmWorkGroupMaintenance::AddUserToGroup()
     vuvIVU &session = *m_program.oZAD;
     const QString UserID = fieldText(session.MainUser()->UserFieldByID(itemId(user), "UserID"));
     const QVariant current = profileGroup(session, UserID);
+    if (current.toInt() == superUsers && m_shownGroup != superUsers &&
+        !superUserRemains(session, m_program.messages(), this, UserID))
+        return;
     WorkgroupList &list = groups();
     const auto name = [&list](qint32 group) { return list.GroupName(group); };
     switch (memberChange(current, m_shownGroup, name)) {
@@ -378,6 +381,9 @@ void frmWorkGroupMaintenance::RemoveUserFromGroup()
         return;
     vuvIVU &session = *m_program.oZAD;
     const QString UserID = fieldText(session.MainUser()->UserFieldByID(itemId(member), "UserID"));
+    if (m_shownGroup == superUsers &&
+        !superUserRemains(session, m_program.messages(), this, UserID))
+        return;
     session.User()->ChangeWorkGroup(UserID, QString::number(viewOnly));
     delete member;
 }

@@ -366,6 +366,49 @@ TEST_F(UserTest, SaveUserRecordKeepsWhatAnotherSessionChangedSinceTheRead)
     EXPECT_EQ(mine->value("Title"), "Head");
 }
 
+// Two sessions on one file: a password that another session set since the user was read is
+// neither removed by a save that leaves the password alone nor replaced unseen by a new one.
+TEST_F(UserTest, SaveUserRecordKeepsAPasswordAnotherSessionSetSinceTheRead)
+{
+    vuvIVU other;
+    other.Login("Admin", "", data.connectionString());
+    const auto mine = allUsers();
+    const auto theirs = other.User()->Records(-1);
+    const auto record = [](const QString &password, const QString &title,
+                           const QString &stamp = {}) {
+        return UserRecordValues{"Clerk", "", password, title, "", {}, {}, stamp};
+    };
+    const auto storedPassword = [&] {
+        return db->scalar("SELECT Password FROM Users WHERE UserID = ?", {clerk}).toString();
+    };
+    // Read without a password, which the other session then sets.
+    const UserRecordValues read = record("", "");
+    ASSERT_EQ(user->passwordStamp(clerk), read.passwordStamp);
+    ASSERT_TRUE(other.User()->SaveUserRecord(*theirs, clerk, record("theirs", "")));
+
+    EXPECT_TRUE(user->SaveUserRecord(*mine, clerk, record("", "Lead"), read));
+    EXPECT_TRUE(PasswordHash::verifyPassword(storedPassword(), "theirs"));
+    mine->MoveFirst();
+    try {
+        user->SaveUserRecord(*mine, clerk, record("mine", ""), read);
+        ADD_FAILURE() << "not refused";
+    } catch (const DataError &e) {
+        EXPECT_EQ(e.number(), EngineError::WriteConflict);
+    }
+    EXPECT_TRUE(PasswordHash::verifyPassword(storedPassword(), "theirs"));
+    EXPECT_EQ(db->scalar("SELECT Title FROM Users WHERE UserID = ?", {clerk}), "Lead");
+
+    // Read again, the new password is stored, and the save tells the stamp it leaves.
+    const UserRecordValues readAgain =
+        record(vuvIvuUser::PasswordUnchanged, "Lead", user->passwordStamp(clerk));
+    QString stampAfter;
+    mine->MoveFirst();
+    ASSERT_TRUE(user->SaveUserRecord(*mine, clerk, record("mine", "Lead"), readAgain, &stampAfter));
+    EXPECT_TRUE(PasswordHash::verifyPassword(storedPassword(), "mine"));
+    EXPECT_EQ(stampAfter, user->passwordStamp(clerk));
+    EXPECT_NE(stampAfter, readAgain.passwordStamp);
+}
+
 // A save refused or failing in any of its parts leaves every part as it was, in the database
 // and in the caller's rows.
 TEST_F(UserTest, SaveUserRecordIsAllOrNothing)
@@ -804,6 +847,58 @@ TEST_F(UserTest, ChangeWorkGroupGivesAUserWithoutAProfileOne)
     ASSERT_EQ(row->RecordCount(), 1);
     EXPECT_EQ(row->value("UserName").toString(), "Guest O'Hara");
     EXPECT_EQ(row->value("GroupID").toInt(), owners);
+}
+
+// The database keeps a super user: its only one neither leaves the super users' workgroup, by
+// a move or by a save of the record, nor is deleted; each refusal says why and changes nothing.
+TEST_F(UserTest, TheOnlySuperUserStaysOne)
+{
+    const QString admin = "User1";
+    const auto rs = allUsers();
+    const UserRecordValues moved{"Admin", "", "", "", "", {}, clerks};
+    const struct
+    {
+        const char *what;
+        std::function<void()> change;
+    } changes[] = {
+        {"moved into a workgroup", [&] { user->ChangeWorkGroup(admin, QString::number(clerks)); }},
+        {"moved to view only", [&] { user->ChangeWorkGroup(admin, "0"); }},
+        {"saved in a workgroup",
+         [&] {
+             rs->MoveFirst();
+             user->SaveUserRecord(*rs, admin, moved);
+         }},
+        {"deleted", [&] { user->DeleteUser(admin); }},
+    };
+    const QStringList before = storedUser(*db, *db, admin);
+    EXPECT_TRUE(user->lastSuperUserRefusal(admin).contains("Admin is the only super user"));
+    EXPECT_EQ(user->lastSuperUserRefusal(clerk), "");
+    for (const auto &c : changes) {
+        try {
+            c.change();
+            ADD_FAILURE() << c.what << ": not refused";
+        } catch (const DataError &e) {
+            EXPECT_EQ(e.number(), vuvIvuUser::NoSuperUserLeft) << c.what;
+            EXPECT_EQ(e.description(), user->lastSuperUserRefusal(admin)) << c.what;
+        }
+        EXPECT_EQ(storedUser(*db, *db, admin), before) << c.what;
+    }
+
+    // Two super users who leave at once, each in a session of their own, each having seen the
+    // other still a super user: the second to leave stays.
+    user->ChangeWorkGroup(clerk, "-1");
+    vuvIVU other;
+    other.Login("Clerk", "", data.connectionString());
+    ASSERT_EQ(user->lastSuperUserRefusal(admin), "");
+    ASSERT_EQ(other.User()->lastSuperUserRefusal(clerk), "");
+    other.User()->ChangeWorkGroup(clerk, "0");
+    try {
+        user->ChangeWorkGroup(admin, "0");
+        ADD_FAILURE() << "the last super user left";
+    } catch (const DataError &e) {
+        EXPECT_EQ(e.number(), vuvIvuUser::NoSuperUserLeft);
+    }
+    EXPECT_EQ(db->scalar("SELECT GroupID FROM ZADProfiles WHERE UserID = ?", {admin}).toInt(), -1);
 }
 
 // Labels and keywords

@@ -379,6 +379,21 @@ TEST_F(UserList, DeletingRemovesTheUserWithWhatIsTheirsAndMovesOn)
     EXPECT_EQ(rs->value("UserID"), beforeLast);
 }
 
+TEST_F(UserList, TheOnlySuperUserIsNotDeleted)
+{
+    login("Pat Sample", "0000100");
+    auto *list = open();
+    const auto &rs = grid(list)->recordset();
+    rs->MoveFirst();
+    rs->Find(Criterion::equals("UserName", "Pat Sample"));
+    ASSERT_EQ(rs->value("UserID"), "User1");
+    t().messages.expect("Pat Sample is the only super user");
+    tool(list, "Standard", "DeleteUser")->trigger();
+    EXPECT_TRUE(t().messages.done());
+    EXPECT_EQ(values("SELECT COUNT(*) FROM Users WHERE UserID = 'User1'").first().toInt(), 1);
+    EXPECT_EQ(rs->value("UserName"), "Pat Sample");
+}
+
 TEST_F(UserList, AFailedDeleteIsShownAndTheListReloaded)
 {
     login();

@@ -7,14 +7,18 @@
 #include "dataserver/vuvIvuUser.h"
 #include "outside/redoda/LoginProfile.h"
 #include "outside/redoda/riRozaVaroze.h"
+#include "outside/vavuvi/UserServer.h"
 #include "platform/data/DataError.h"
 #include "platform/data/Recordset.h"
+#include "platform/data/Value.h"
+#include "platform/security/PasswordHash.h"
 #include "platform/ui/CommandBar.h"
 #include "platform/ui/TreeViewAdapter.h"
 #include "tests/app/users/UsersFixture.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDropEvent>
 #include <QFocusEvent>
@@ -386,6 +390,75 @@ TEST_F(UserWindow, ClosingSavesTheEditsAndAPasswordLeftAloneStaysUnchanged)
     EXPECT_EQ(stored("Password", bob), "stored-hash");
 }
 
+// What is typed into the password box is the whole new password, wherever the caret stood in
+// the marker of the stored password and however long the new one is.
+TEST_F(UserWindow, ThePasswordTypedIsTheWholeNewPassword)
+{
+    const struct
+    {
+        const char *what;
+        std::function<void(QLineEdit &)> edit;
+        QString password;
+    } cases[] = {
+        {"typed after the marker", [](QLineEdit &box) { QTest::keyClicks(&box, "x1"); }, "x1"},
+        {"typed inside it",
+         [](QLineEdit &box) {
+             box.setCursorPosition(2);
+             QTest::keyClicks(&box, "x1");
+         },
+         "x1"},
+        {"ten characters", [](QLineEdit &box) { QTest::keyClicks(&box, "Ab3$efgh9!"); },
+         "Ab3$efgh9!"},
+        {"pasted",
+         [](QLineEdit &box) {
+             QApplication::clipboard()->setText("pasted-pw");
+             box.paste();
+         },
+         "pasted-pw"},
+        {"erased", [](QLineEdit &box) { QTest::keyClick(&box, Qt::Key_Backspace); }, ""},
+    };
+    open(bob);
+    for (const auto &c : cases) {
+        db.execute("UPDATE Users SET Password = 'stored-hash' WHERE UserID = ?", {bob});
+        window->LoadData(bob);
+        auto *box = field<QLineEdit>("txtPassword");
+        box->setFocus();
+        c.edit(*box);
+        EXPECT_EQ(box->text(), c.password) << c.what;
+        ASSERT_TRUE(window->SaveUserRecord()) << c.what;
+        const QVariant password = stored("Password", bob);
+        if (c.password.isEmpty())
+            EXPECT_TRUE(isNull(password)) << c.what;
+        else
+            EXPECT_TRUE(PasswordHash::verifyPassword(password.toString(), c.password)) << c.what;
+    }
+}
+
+// The database's only super user keeps the workgroup: choosing another one is taken back at once
+// with the reason, and a save that would leave the database without a super user is refused.
+TEST_F(UserWindow, TheOnlySuperUserKeepsTheWorkgroup)
+{
+    const QString admin = "User1";
+    open(admin);
+    auto *groups = field<QComboBox>("ComboWorkgroups");
+    groups->setFocus();
+    t.messages.expect("Admin is the only super user");
+    QTest::keyClick(groups, Qt::Key_Down);
+    EXPECT_EQ(groups->currentData(), -1);
+    EXPECT_FALSE(window->hasChanges());
+
+    // Chosen while Bob was a super user too, who is no longer one when the choice is saved.
+    db.execute("UPDATE ZADProfiles SET GroupID = -1 WHERE UserID = ?", {bob});
+    QTest::keyClick(groups, Qt::Key_Down);
+    ASSERT_NE(groups->currentData(), -1);
+    EXPECT_TRUE(window->hasChanges());
+    db.execute("UPDATE ZADProfiles SET GroupID = 0 WHERE UserID = ?", {bob});
+    t.messages.expect("Admin is the only super user");
+    EXPECT_FALSE(window->SaveUserRecord());
+    EXPECT_EQ(groupOf(admin), -1);
+    window->LoadData(admin);
+}
+
 } // namespace
 
 namespace {
@@ -467,6 +540,27 @@ TEST_F(UserWindowBesideAnother, AWorkgroupAnotherUserChoseIsNamedBeforeItIsRepla
     EXPECT_EQ(groups->currentData(), reviewers);
     ASSERT_TRUE(window->SaveUserRecord());
     EXPECT_EQ(groupOf(bob), reviewers);
+}
+
+// Two administrators set one user's password: a password another user set since the window
+// showed the user is kept by a save that leaves the box alone, and a new one typed over it is
+// refused, named by its caption, until the user saves again.
+TEST_F(UserWindowBesideAnother, APasswordAnotherUserSetIsNamedBeforeItIsReplaced)
+{
+    const auto password = [this] { return stored("Password", bob).toString(); };
+    open(bob);
+    theirs->MainUser()->SetPassword(bob, "theirs");
+    type(*window, "txtTitle", "Lead");
+    ASSERT_TRUE(window->SaveUserRecord());
+    EXPECT_TRUE(PasswordHash::verifyPassword(password(), "theirs"));
+
+    type(*window, "txtPassword", "mine");
+    t.messages.expect("Password: (a new password)");
+    EXPECT_FALSE(window->SaveUserRecord());
+    EXPECT_EQ(field<QLineEdit>("txtPassword")->text(), "mine");
+    EXPECT_TRUE(PasswordHash::verifyPassword(password(), "theirs"));
+    ASSERT_TRUE(window->SaveUserRecord());
+    EXPECT_TRUE(PasswordHash::verifyPassword(password(), "mine"));
 }
 
 // Opened from a list read before another user saved, the window shows the user as stored.

@@ -232,6 +232,37 @@ TEST_F(WorkgroupWindow, MembersComeAndGo)
     });
 }
 
+// The only member of the super users neither moves into another workgroup nor is taken out:
+// the window says why, without the question, and changes nothing until there is another one.
+TEST_F(WorkgroupWindow, TheOnlySuperUserStaysInTheSuperUsers)
+{
+    loginAs("Admin");
+    open([this](frmWorkGroupMaintenance &w) {
+        const QString admin = "User1";
+        pick(w, "List2", "Admin");
+        t.messages.expect("Admin is the only super user");
+        click(w, "Command1_1");
+        EXPECT_EQ(names(w, "List2"), QStringList{"Admin"});
+        choose(w, "Editors");
+        pick(w, "List1", "Admin");
+        t.messages.expect("Admin is the only super user");
+        click(w, "Command1_0");
+        EXPECT_EQ(names(w, "List2"), QStringList{"Ed"});
+        EXPECT_EQ(groupOf(admin), -1);
+
+        choose(w, "SuperUser (All permissions)");
+        pick(w, "List1", "Ed");
+        t.messages.expect("Are you sure you want to move Ed from Editors into SuperUser",
+                          MsgAnswer::Yes);
+        click(w, "Command1_0");
+        pick(w, "List2", "Admin");
+        click(w, "Command1_1");
+        EXPECT_EQ(groupOf(admin), 0);
+        EXPECT_EQ(names(w, "List2"), QStringList{"Ed"});
+    });
+    EXPECT_TRUE(t.messages.done());
+}
+
 // Two programs on one file: workgroups and a user that the other program deletes while the
 // window is open. The rights of a workgroup that is gone and a member added to it are refused
 // once, in plain words, and the workgroup leaves the list; a user who is gone joins nothing.
