@@ -72,9 +72,9 @@ void ProgramPreviewServices::pageSetup()
 bool ProgramPreviewServices::choosePrinter(QPrinter &printer, QWidget *parent)
 {
     applyChoice(printer);
-    // The file the dialog offers for a print to a file. Naming a PDF file turns the printer
-    // into a PDF one, so the printer chosen stays the one offered; choosing a printer in the
-    // dialog drops the file.
+    // The file the dialog offers for a print to a file. Naming a PDF file makes the printer a
+    // PDF one, so its format is set back: the printer chosen stays the one offered, and
+    // choosing a printer in the dialog drops the file.
     const QPrinter::OutputFormat format = printer.outputFormat();
     printer.setOutputFileName(QDir(DocumentsFolder()).filePath(printer.docName() + ".pdf"));
     printer.setOutputFormat(format);
