@@ -1,7 +1,8 @@
 # `cmake --install` lays out the program folder <prefix>/lib/tessivo as the build stages app/:
 # the program Tessivo, the shared libraries it loads (found beside it through RUNPATH $ORIGIN,
-# so the folder works wherever it lands), Demo/, Reporting/ and help/. A desktop entry and the
-# icon under <prefix>/share put Tessivo in the desktop's menu.
+# so the folder works wherever it lands), Demo/, Reporting/ and help/. The launcher
+# <prefix>/bin/tessivo starts it from the command line; a desktop entry and the icon under
+# <prefix>/share put Tessivo in the desktop's menu.
 set(program_dir lib/tessivo)
 
 set(program_libraries
@@ -18,6 +19,13 @@ install(FILES "${CMAKE_BINARY_DIR}/tools/Tessivo Demo.tdb" DESTINATION ${program
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/resources/reporting/ DESTINATION ${program_dir}/Reporting
     FILES_MATCHING PATTERN "*.rpt")
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/resources/help/ DESTINATION ${program_dir}/help)
+
+# The launcher is a relative link to the program: the program finds its folder through the
+# link's target, and the link holds wherever the prefix is copied.
+set(launcher ${CMAKE_BINARY_DIR}/launcher/tessivo)
+file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/launcher)
+file(CREATE_LINK ../${program_dir}/Tessivo ${launcher} SYMBOLIC)
+install(PROGRAMS ${launcher} DESTINATION bin)
 
 # The entry's Exec names the installed program, so it is written at install time, when the
 # prefix (also one given to `cmake --install --prefix`) is known.

@@ -13,3 +13,9 @@ QString ChooserFolder(const QString &programFolder)
     QDir().mkpath(own); // a chooser over a missing folder would open elsewhere
     return own;
 }
+
+QString DocumentsFolder()
+{
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return QFileInfo(documents).isDir() ? documents : QDir::homePath();
+}

@@ -2,7 +2,13 @@
 
 #include <QString>
 
-/// The folder the program's file choosers open in: the program's folder `programFolder`, or,
-/// where the user may not write in it (an install), the user's own data folder, made when it
-/// is missing, since what is chosen in a chooser is often written there.
+/// The folder the program's open file choosers open in: the program's folder `programFolder`,
+/// or, where the user may not write in it (an install), the user's own data folder, made when
+/// it is missing.
 QString ChooserFolder(const QString &programFolder);
+
+/// The folder the file choosers for what the user makes (an export, a new database, a file
+/// printed to) open in: the user's documents folder (XDG_DOCUMENTS_DIR, ~/Documents unless the
+/// user chose another), where the user and others find what was made; the home folder when
+/// the documents folder does not exist.
+QString DocumentsFolder();

@@ -30,7 +30,7 @@ QString BrowseOpenFile(Program &program, const QString &filter)
 QString BrowseSaveFile(Program &program, const QString &filter)
 {
     // CreateNewDatabase asks itself before it moves an existing file to the trash.
-    return program.services().files.saveFileName(mainWindow(program), QString(),
-                                                 ChooserFolder(program.programFolder()), filter,
-                                                 nullptr, FileDialogs::Replacing::CallerAsks);
+    return program.services().files.saveFileName(mainWindow(program), QString(), DocumentsFolder(),
+                                                 filter, nullptr,
+                                                 FileDialogs::Replacing::CallerAsks);
 }

@@ -171,11 +171,10 @@ void SetCurrentRevision::reportFileError(const QString &title, const QString &fr
                            errorNumber(error)));
 }
 
-QString SetCurrentRevision::browseSaveFile() const
+QString SetCurrentRevision::browseSaveFile(const QString &folder) const
 {
     // The chooser asks before it replaces a file.
-    return m_program.services().files.saveFileName(m_window, QString(),
-                                                   ChooserFolder(m_program.programFolder()),
+    return m_program.services().files.saveFileName(m_window, QString(), folder,
                                                    QStringLiteral("All Files (*)"));
 }
 
@@ -267,7 +266,7 @@ void SetCurrentRevision::keepReplacedFile(qint32 replacedId, const QString &docu
     QString path;
     std::unique_ptr<files::JournaledReplacement> copy;
     try {
-        path = chooseKeptCopy();
+        path = chooseKeptCopy(QFileInfo(documentLocation).absolutePath());
         if (path.isEmpty())
             return;
         files::refuseReadOnly(path);
@@ -292,10 +291,10 @@ void SetCurrentRevision::keepReplacedFile(qint32 replacedId, const QString &docu
     copy->finish();
 }
 
-QString SetCurrentRevision::chooseKeptCopy() const
+QString SetCurrentRevision::chooseKeptCopy(const QString &folder) const
 {
     for (;;) {
-        const QString path = browseSaveFile();
+        const QString path = browseSaveFile(folder);
         if (path.isEmpty())
             return {};
         const QString owner = session().Revision()->FileOwner(path);
@@ -315,7 +314,7 @@ void SetCurrentRevision::chooseDocumentLocation(const QString &revisionLocation)
                                                 "Would you like to specify one now?"),
                                  MsgButtons::YesNo, MsgIcon::None, m_window) != MsgAnswer::Yes)
         return;
-    const QString path = browseSaveFile();
+    const QString path = browseSaveFile(DocumentsFolder());
     if (path.isEmpty())
         return;
     try {

@@ -79,9 +79,10 @@ private:
     /// Offers to keep the file of the replaced revision `replacedId` under a name the user
     /// chooses, before the new revision's file takes the document's place.
     void keepReplacedFile(qint32 replacedId, const QString &documentLocation);
-    /// A path the user chooses for the copy of the replaced revision's file; empty on Cancel.
-    /// A file that a document or revision names is refused, and the user chooses again.
-    QString chooseKeptCopy() const;
+    /// A path the user chooses, in `folder`, for the copy of the replaced revision's file;
+    /// empty on Cancel. A file that a document or revision names is refused, and the user
+    /// chooses again.
+    QString chooseKeptCopy(const QString &folder) const;
     /// Offers a location for a document without a file and prepares the copy there; a copy
     /// that fails is told, and the document stays without a file.
     void chooseDocumentLocation(const QString &revisionLocation);
@@ -97,8 +98,8 @@ private:
     /// Tells the database error `error` (the database-error report) and returns how the
     /// command ended with it: Refused for a refusal of the data server, else Stopped.
     Outcome refused(const std::exception &error) const;
-    /// A path the user chooses in the save file chooser; empty on Cancel.
-    QString browseSaveFile() const;
+    /// A path the user chooses in the save file chooser opened in `folder`; empty on Cancel.
+    QString browseSaveFile(const QString &folder) const;
     void report(const QString &text) const;
     void reportFileError(const QString &title, const QString &from, const QString &to,
                          const std::exception &error) const;

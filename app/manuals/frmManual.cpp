@@ -657,9 +657,14 @@ void frmManual::RemoveSelectedUser()
         return;
     const QString UserID = ListViewAdapter::tag(row).toString();
     if (copies) {
+        // A user who holds several copies is asked about the one chosen by its number.
+        int held = 0;
+        for (int i = 0; i < listviewUsers->topLevelItemCount(); ++i)
+            held += ListViewAdapter::tag(listviewUsers->topLevelItem(i)).toString() == UserID;
+        const QString copy = held > 1 ? row->text(1) + QLatin1Char(' ') : QString();
         if (ConfirmDelete(m_program,
-                          QStringLiteral("Are you sure you want to collect the manual copy from ") +
-                              row->text(0) + QLatin1Char('?')) &&
+                          QStringLiteral("Are you sure you want to collect the manual copy ") +
+                              copy + QStringLiteral("from ") + row->text(0) + QLatin1Char('?')) &&
             m_record.collectCopy(UserID, row->text(1)))
             delete row;
         return;

@@ -61,17 +61,20 @@ enum class LoginResult { LoggedIn, Canceled, Updated };
 LoginResult logIn(Program &program, QString &path, std::unique_ptr<vuvIVU> &session)
 {
     frmLogin &login = LoginWindow(program);
+    const bool demo = IsDemoDatabase(path);
+    const QString notice = demo ? QStringLiteral("* * * Demo Database:  Please log in as Pat "
+                                                 "Sample with no password * * *")
+                                : QString();
+    // After a refused try the window offers the name typed, for the password to be typed again.
+    QString offered =
+        demo ? demoUser : program.getSetting(settings, QStringLiteral("DefaultLogin"));
     for (;;) {
         login.Canceled = false;
-        if (IsDemoDatabase(path)) {
-            login.prepare(demoUser, QStringLiteral("* * * Demo Database:  Please log in as Pat "
-                                                   "Sample with no password * * *"));
-        } else {
-            login.prepare(program.getSetting(settings, QStringLiteral("DefaultLogin")), QString());
-        }
+        login.prepare(offered, notice);
         if (program.services().dialogs.exec(login) != QDialog::Accepted || login.Canceled)
             return LoginResult::Canceled;
         const QString name = login.userName();
+        offered = name;
         const QString password = login.takePassword();
         // A session whose version check failed cannot be used again, so each try has its own.
         session = std::make_unique<vuvIVU>();

@@ -1,6 +1,5 @@
 #include "app/program/DesktopServices.h"
 
-#include "app/common/ChooserFolder.h"
 #include "app/reports/StandardReportWindows.h"
 #include "platform/files/DesktopShellOpener.h"
 #include "platform/files/DesktopTrash.h"
@@ -19,7 +18,7 @@ struct DesktopServices::Parts
           help(programFolder + QStringLiteral("/help"), Program::title() + QStringLiteral(" Help")),
           mail(mailCommand,
                [this](const QString &text) { messages.inform(text, MsgIcon::Exclamation); }),
-          reports(messages, dialogs, files, ChooserFolder(programFolder))
+          reports(messages, dialogs, files)
     {
     }
 

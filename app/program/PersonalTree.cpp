@@ -42,6 +42,10 @@ QString text(const Recordset &rs, int column)
     return column < 0 ? QString() : rs.value(column).toString();
 }
 
+/// What joins a document's number and title in the personal list and in the lists of
+/// documents owned and approved; the copies' lists join them with a bare "-".
+const QString personalListSeparator = QStringLiteral(" - ");
+
 QString documentText(const Recordset &rs, const Columns &c, const QString &separator)
 {
     return text(rs, c.DocumentNumber) % separator % text(rs, c.DocumentTitle);
@@ -62,7 +66,7 @@ PersonalNode copyDocument(const Recordset &rs, const Columns &c, int view)
 {
     const bool personalList = view == 1;
     return {QLatin1Char('R') % text(rs, c.ReleaseID),
-            documentText(rs, c, personalList ? QStringLiteral(" - ") : QStringLiteral("-")),
+            documentText(rs, c, personalList ? personalListSeparator : QStringLiteral("-")),
             personalList ? DocumentImage : hardCopyImage(rs, c), text(rs, c.DocumentID)};
 }
 
@@ -83,7 +87,7 @@ QList<PersonalNode> nodes(Recordset &rs, int view)
         try {
             if (!copies) {
                 const QString id = text(rs, c.DocumentID);
-                nodes.append({QLatin1Char('D') % id, documentText(rs, c, QStringLiteral(" - ")),
+                nodes.append({QLatin1Char('D') % id, documentText(rs, c, personalListSeparator),
                               DocumentImage, id});
                 continue;
             }
@@ -145,7 +149,8 @@ QString copyNumber(const QString &key, const QString &ManualID)
 PersonalNode addedDocument(const QString &DocumentID, qint32 ReleaseID, const QString &number,
                            const QString &name)
 {
-    return {QStringLiteral("K") + QString::number(ReleaseID), number + QStringLiteral("-") + name,
+    // Written as the personal list writes the document once read again.
+    return {QStringLiteral("K") + QString::number(ReleaseID), number + personalListSeparator + name,
             ElectronicCopyImage, DocumentID};
 }
 

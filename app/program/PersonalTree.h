@@ -59,7 +59,7 @@ QList<PersonalNode> manualCopyDocuments(Recordset &rs, const QString &ManualID,
 QString copyNumber(const QString &key, const QString &ManualID);
 
 /// The node of a document just put on the personal list: keyed "K" + ReleaseID,
-/// "number-name", ElectronicCopyImage.
+/// "number - name" (as the list shows it when read again), ElectronicCopyImage.
 PersonalNode addedDocument(const QString &DocumentID, qint32 ReleaseID, const QString &number,
                            const QString &name);
 /// The node of a manual just put on the personal list: keyed ManualID + "C-1", its name,

@@ -837,7 +837,15 @@ void frmPersonal::RemoveFromPersonalList()
     // document of the list itself. A hard copy is collected, not removed.
     const bool onList = document ? nView == 1 && PersonalTree::releaseId(key).has_value()
                                  : PersonalTree::copyNumber(key, tag) == QLatin1String("-1");
-    if (!onList && !(document && node->parent())) {
+    // A document of a manual is refused before anything is asked.
+    if (document && node->parent()) {
+        m_program.messages().beep();
+        m_program.messages().inform(
+            QStringLiteral("To remove this document you will need to remove the entire manual."),
+            MsgIcon::Information, this);
+        return;
+    }
+    if (!onList) {
         m_program.messages().inform(QStringLiteral("Only the documents and manuals of your "
                                                    "personal list can be removed from it."),
                                     MsgIcon::Information, this);
@@ -846,13 +854,6 @@ void frmPersonal::RemoveFromPersonalList()
     if (!ConfirmDelete(m_program, "Remove " + node->text(0) +
                                       " from your personal list of documents and manuals?"))
         return;
-    if (document && node->parent()) {
-        m_program.messages().beep();
-        m_program.messages().inform(
-            QStringLiteral("To remove this document you will need to remove the entire manual."),
-            MsgIcon::Information, this);
-        return;
-    }
     vuvIVU &zad = *m_program.oZAD;
     bool removed = false;
     try {

@@ -1,5 +1,6 @@
 #include "app/reports/StandardReportWindows.h"
 
+#include "app/common/ChooserFolder.h"
 #include "platform/report/ExportFormat.h"
 #include "platform/report/Report.h"
 #include "platform/ui/DialogRunner.h"
@@ -42,9 +43,8 @@ void applyOptions(ReportPreview &window, const PreviewOptions &options)
 } // namespace
 
 ProgramPreviewServices::ProgramPreviewServices(MessageService &messages, DialogRunner &dialogs,
-                                               FileDialogs &files, QString exportFolder)
-    : m_messages(messages), m_dialogs(dialogs), m_files(files),
-      m_exportFolder(std::move(exportFolder))
+                                               FileDialogs &files)
+    : m_messages(messages), m_dialogs(dialogs), m_files(files)
 {
 }
 
@@ -72,9 +72,22 @@ void ProgramPreviewServices::pageSetup()
 bool ProgramPreviewServices::choosePrinter(QPrinter &printer, QWidget *parent)
 {
     applyChoice(printer);
+    // The file the dialog offers for a print to a file. Naming a PDF file makes the printer a
+    // PDF one, so its format is set back: the printer chosen stays the one offered, and
+    // choosing a printer in the dialog drops the file.
+    const QPrinter::OutputFormat format = printer.outputFormat();
+    printer.setOutputFileName(QDir(DocumentsFolder()).filePath(printer.docName() + ".pdf"));
+    printer.setOutputFormat(format);
     QPrintDialog dialog(&printer, parent);
     dialog.setObjectName(QStringLiteral("PrintDialog"));
     return m_dialogs.exec(dialog) == QDialog::Accepted;
+}
+
+void ProgramPreviewServices::showPrinted(const QPrinter &printer, QWidget *parent)
+{
+    const QString text = PrintedToText(printer);
+    if (!text.isEmpty())
+        m_messages.inform(text, MsgIcon::Information, parent);
 }
 
 std::optional<ExportChoice> ProgramPreviewServices::chooseExport(const QString &title,
@@ -85,7 +98,7 @@ std::optional<ExportChoice> ProgramPreviewServices::chooseExport(const QString &
         filters << filterOf(format);
     QString chosen;
     const QString path = m_files.saveFileName(parent, QStringLiteral("Export Report"),
-                                              QDir(m_exportFolder).filePath(title),
+                                              QDir(DocumentsFolder()).filePath(title),
                                               filters.join(QStringLiteral(";;")), &chosen);
     if (path.isEmpty())
         return std::nullopt;
@@ -99,8 +112,8 @@ void ProgramPreviewServices::showError(const DataError &error, QWidget *parent)
 }
 
 StandardReportWindows::StandardReportWindows(MessageService &messages, DialogRunner &dialogs,
-                                             FileDialogs &files, const QString &exportFolder)
-    : m_services(messages, dialogs, files, exportFolder)
+                                             FileDialogs &files)
+    : m_services(messages, dialogs, files)
 {
 }
 
@@ -111,6 +124,7 @@ bool StandardReportWindows::print(const Report &report)
     if (!m_services.choosePrinter(printer, nullptr))
         return false;
     report.print(printer, progress(QStringLiteral("Printing the report...")));
+    m_services.showPrinted(printer, nullptr);
     return true;
 }
 

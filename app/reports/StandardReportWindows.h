@@ -12,19 +12,19 @@ class MessageService;
 
 /// The dialogs of a report's preview window asked through the program's services: the print
 /// dialog (objectName "PrintDialog") through the dialog runner, opened on the printer and page
-/// last chosen in the page set-up (objectName "PrinterSetup"), the export file and format
-/// through the file choosers (one filter for each export format, over the folder given), and
-/// failures as messages.
+/// last chosen in the page set-up (objectName "PrinterSetup") and offering a print to a PDF
+/// file named after the report in DocumentsFolder(), the export file and format through the
+/// file choosers (one filter for each export format, over DocumentsFolder()), where a print to
+/// a file went and failures as messages.
 /// The progress of a run is a progress dialog with a Cancel button that appears when a run
 /// takes a while.
 class ProgramPreviewServices : public StandardPreviewServices
 {
 public:
-    /// The export chooser opens in `exportFolder` (ChooserFolder()).
-    ProgramPreviewServices(MessageService &messages, DialogRunner &dialogs, FileDialogs &files,
-                           QString exportFolder);
+    ProgramPreviewServices(MessageService &messages, DialogRunner &dialogs, FileDialogs &files);
 
     bool choosePrinter(QPrinter &printer, QWidget *parent) override;
+    void showPrinted(const QPrinter &printer, QWidget *parent) override;
     std::optional<ExportChoice> chooseExport(const QString &title, QWidget *parent) override;
     void showError(const DataError &error, QWidget *parent) override;
 
@@ -38,7 +38,6 @@ private:
     MessageService &m_messages;
     DialogRunner &m_dialogs;
     FileDialogs &m_files;
-    QString m_exportFolder;
     QString m_printerName;
     std::optional<QPageLayout> m_page;
 };
@@ -48,9 +47,7 @@ private:
 class StandardReportWindows : public ReportWindows
 {
 public:
-    /// The export chooser of the preview opens in `exportFolder`.
-    StandardReportWindows(MessageService &messages, DialogRunner &dialogs, FileDialogs &files,
-                          const QString &exportFolder);
+    StandardReportWindows(MessageService &messages, DialogRunner &dialogs, FileDialogs &files);
 
     bool print(const Report &report) override;
     QObject *preview(std::shared_ptr<Report> report, const PreviewOptions &options) override;

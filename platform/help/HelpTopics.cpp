@@ -53,13 +53,20 @@ const HelpTopics::Topic *HelpTopics::find(int context) const
 
 QList<const HelpTopics::Topic *> HelpTopics::search(const QString &words) const
 {
-    const QStringList wanted = words.simplified().split(u' ', Qt::SkipEmptyParts);
+    QList<QRegularExpression> wanted;
+    for (const QString &word : words.simplified().split(u' ', Qt::SkipEmptyParts)) {
+        // Not preceded by a letter or digit: the word starts where a word of the text starts.
+        wanted.append(
+            QRegularExpression(QStringLiteral("(?<!\\w)") + QRegularExpression::escape(word),
+                               QRegularExpression::CaseInsensitiveOption |
+                                   QRegularExpression::UseUnicodePropertiesOption));
+    }
     QList<const Topic *> found;
     if (wanted.isEmpty())
         return found;
     for (const Topic &topic : m_topics) {
-        if (std::all_of(wanted.begin(), wanted.end(), [&](const QString &word) {
-                return topic.text.contains(word, Qt::CaseInsensitive);
+        if (std::all_of(wanted.begin(), wanted.end(), [&](const QRegularExpression &word) {
+                return word.match(topic.text).hasMatch();
             }))
             found.append(&topic);
     }

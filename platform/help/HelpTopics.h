@@ -27,7 +27,9 @@ public:
     /// The topic of `context`; null when there is none.
     const Topic *find(int context) const;
     /// The topics whose title or text holds every word of `words`, without regard to case, in
-    /// the order of their titles; none for blank words.
+    /// the order of their titles; none for blank words. A word is found as a whole word or as
+    /// the beginning of one ("rev" finds "Revision"), never inside one ("view" does not find
+    /// "Preview").
     QList<const Topic *> search(const QString &words) const;
 
 private:

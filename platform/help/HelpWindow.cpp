@@ -21,13 +21,16 @@ void addTopic(QListWidget *list, const HelpTopics::Topic &topic)
     item->setData(Qt::UserRole, topic.context);
 }
 
-/// A list of topic titles, wrapped rather than cut when the list is narrow.
+/// A list of topic titles, wrapped rather than cut when the list is narrow; every other title
+/// on a shaded line, so that the two lines of a wrapped title read as one. (Spacing between
+/// the titles would not do: the list wraps its items for its whole width, so a title just too
+/// wide for the width left beside the spacing would be cut, with an empty line below.)
 QListWidget *topicList(const char *name)
 {
     auto *list = new QListWidget;
     list->setObjectName(QLatin1String(name));
     list->setWordWrap(true);
-    list->setSpacing(2);
+    list->setAlternatingRowColors(true);
     list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     return list;
 }

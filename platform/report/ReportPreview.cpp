@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QLabel>
 #include <QMessageBox>
@@ -15,10 +16,25 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+QString PrintedToText(const QPrinter &printer)
+{
+    if (printer.outputFormat() != QPrinter::PdfFormat || printer.outputFileName().isEmpty())
+        return {};
+    return QStringLiteral("The report was printed to the file \"%1\".")
+        .arg(QDir::toNativeSeparators(printer.outputFileName()));
+}
+
 bool StandardPreviewServices::choosePrinter(QPrinter &printer, QWidget *parent)
 {
     QPrintDialog dialog(&printer, parent);
     return dialog.exec() == QDialog::Accepted;
+}
+
+void StandardPreviewServices::showPrinted(const QPrinter &printer, QWidget *parent)
+{
+    const QString text = PrintedToText(printer);
+    if (!text.isEmpty())
+        QMessageBox::information(parent, QApplication::applicationName(), text);
 }
 
 std::optional<ExportChoice> StandardPreviewServices::chooseExport(const QString &title,
@@ -148,14 +164,16 @@ void ReportPreview::paintPages(QPrinter *printer)
     }
 }
 
-void ReportPreview::runWithProgress(const QString &label,
+bool ReportPreview::runWithProgress(const QString &label,
                                     const std::function<void(const ReportProgress &)> &work)
 {
     try {
         work(m_services.progress(label, this));
+        return true;
     } catch (const DataError &error) {
         if (error.number() != ReportError::Cancelled)
             m_services.showError(error, this);
+        return false;
     }
 }
 
@@ -165,8 +183,10 @@ void ReportPreview::printReport()
     m_report->preparePrinter(printer);
     if (!m_services.choosePrinter(printer, this))
         return;
-    runWithProgress(QStringLiteral("Printing the report..."),
-                    [&](const ReportProgress &progress) { m_report->print(printer, progress); });
+    if (runWithProgress(
+            QStringLiteral("Printing the report..."),
+            [&](const ReportProgress &progress) { m_report->print(printer, progress); }))
+        m_services.showPrinted(printer, this);
 }
 
 void ReportPreview::exportReport()

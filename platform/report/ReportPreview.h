@@ -22,6 +22,10 @@ struct ExportChoice
     QString path;
 };
 
+/// What the user is told of a report printed on `printer`: the file it went to, for a print
+/// to a file; empty for a printer.
+QString PrintedToText(const QPrinter &printer);
+
 /// The dialogs and messages the preview needs, so that tests answer them.
 class PreviewServices
 {
@@ -29,6 +33,9 @@ public:
     virtual ~PreviewServices() = default;
     /// Shows a print dialog for `printer`; false when the user cancels.
     virtual bool choosePrinter(QPrinter &printer, QWidget *parent) = 0;
+    /// Tells the user where a report printed on `printer` went when it went to a file;
+    /// nothing for a printer.
+    virtual void showPrinted(const QPrinter &printer, QWidget *parent) = 0;
     /// Asks for an export format and a file; nullopt when the user cancels.
     virtual std::optional<ExportChoice> chooseExport(const QString &title, QWidget *parent) = 0;
     /// Tells the user of a failed run.
@@ -43,6 +50,7 @@ class StandardPreviewServices : public PreviewServices
 {
 public:
     bool choosePrinter(QPrinter &printer, QWidget *parent) override;
+    void showPrinted(const QPrinter &printer, QWidget *parent) override;
     std::optional<ExportChoice> chooseExport(const QString &title, QWidget *parent) override;
     void showError(const DataError &error, QWidget *parent) override;
     ReportProgress progress(const QString &label, QWidget *parent) override;
@@ -88,8 +96,9 @@ private:
     void lastPage();
     void showPage(int page);
     void updatePageState();
-    /// Runs `work` with progress; tells of an error other than a cancel.
-    void runWithProgress(const QString &label,
+    /// Runs `work` with progress; tells of an error other than a cancel. False when it failed
+    /// or was cancelled.
+    bool runWithProgress(const QString &label,
                          const std::function<void(const ReportProgress &)> &work);
 
     std::shared_ptr<Report> m_report;

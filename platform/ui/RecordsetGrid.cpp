@@ -48,6 +48,10 @@ RecordsetGrid::RecordsetGrid(QWidget *parent)
     horizontalHeader()->setDefaultSectionSize(Twips::toPixels(1500));
     connect(m_model, &RecordsetTableModel::currentRowChanged, this,
             &RecordsetGrid::followRecordset);
+    // A row added or changed while the rows are shown (a record window saving into them) may
+    // hold longer texts than those the columns were made for.
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, &RecordsetGrid::widenCutColumnsLater);
+    connect(m_model, &QAbstractItemModel::dataChanged, this, &RecordsetGrid::widenCutColumnsLater);
 }
 
 void RecordsetGrid::setRecordset(std::shared_ptr<Recordset> recordset)

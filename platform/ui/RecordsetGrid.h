@@ -11,9 +11,10 @@ class RecordsetTableModel;
 /// The current row is drawn highlighted. Columns are found, hidden and removed by field
 /// name; they can be moved and resized by the user, and all rows share one height.
 ///
-/// After each recordset is shown (and a layout applied to it by its list), and when the grid
-/// is first shown, a column whose texts are cut grows into the empty space beside the last
-/// column, in display order, as far as that space goes; no column narrows.
+/// After each recordset is shown (and a layout applied to it by its list), when the grid is
+/// first shown, and when a row is added or changed, a column whose texts are cut grows into
+/// the empty space beside the last column, in display order, as far as that space goes; no
+/// column narrows.
 /// Tab leaves the grid for the window's next control, as in any other control. From the
 /// keyboard, Ctrl+Space selects the current cell's column (as a click on its heading does) and
 /// Ctrl+Shift+Space adds it to the columns already selected. Enter on a cell that cannot be

@@ -27,6 +27,17 @@ foreach(file applications/tessivo.desktop icons/hicolor/scalable/apps/tessivo.sv
     endif()
 endforeach()
 
+# The launcher on the PATH starts the installed program.
+set(launcher "${PREFIX}/bin/tessivo")
+if(NOT IS_SYMLINK "${launcher}")
+    message(FATAL_ERROR "no launcher ${launcher}")
+endif()
+file(REAL_PATH "${launcher}" launched)
+file(REAL_PATH "${program}" installed)
+if(NOT launched STREQUAL installed)
+    message(FATAL_ERROR "the launcher starts ${launched}, not the installed program")
+endif()
+
 file(STRINGS "${PREFIX}/share/applications/tessivo.desktop" exec REGEX "^Exec=")
 if(NOT exec STREQUAL "Exec=\"${program}\"")
     message(FATAL_ERROR "the desktop entry starts ${exec}, not the installed program")

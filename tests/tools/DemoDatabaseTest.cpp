@@ -1,12 +1,15 @@
 // The demonstration database as its users meet it: every user can list documents and manuals,
-// owners may look after their documents, every user has the options a new user starts with,
-// approvals come before their revisions take effect, and the values shown in validated
-// fields are in their keyword lists.
+// the office staff may change their own passwords, the workgroups' rights show as the workgroup
+// window keeps them, owners may look after their documents, every user has the options a new
+// user starts with, approvals come before their revisions take effect, and the values shown in
+// validated fields are in their keyword lists.
 
+#include "app/users/RightsTree.h"
 #include "dataserver/vuvIVU.h"
 #include "dataserver/vuvIVUManual.h"
 #include "dataserver/vuvIvuDocument.h"
 #include "outside/redoda/QueryStore.h"
+#include "outside/redoda/WorkgroupList.h"
 #include "outside/redoda/riRozaVaroze.h"
 #include "platform/data/Recordset.h"
 #include "platform/data/Value.h"
@@ -54,6 +57,42 @@ TEST(DemoDatabase, EveryUserCanListDocumentsAndManuals)
         EXPECT_TRUE(queryNames(*session.Manual()->DataServer()->Query())
                         .contains(QStringLiteral("All Manuals")));
     }
+}
+
+TEST(DemoDatabase, StaffAndManagersMayChangeTheirOwnPassword)
+{
+    for (const QString &user : workgroupMembers) {
+        SCOPED_TRACE(user.toStdString());
+        DemoProgram demo(user);
+        EXPECT_EQ(demo.program().oZAD->UserAccess(urEditOwnUserPassword),
+                  user != QStringLiteral("Sam Castillo")); // the shop floor's password is kept
+    }
+}
+
+TEST(DemoDatabase, EveryWorkgroupHoldsTheGroupLineOfEachRightItHolds)
+{
+    DemoProgram demo;
+    vuvIVU &session = *demo.program().oZAD;
+    const QList<RightsNode> tree =
+        BuildRightsTree([&session](int n) { return session.urDescription(qint16(n)); });
+    WorkgroupList &groups = *session.DataServer()->Groups();
+    int checked = 0;
+    for (const KeyValueItem &group : groups.Items()) {
+        if (group.cKey.toInt() <= 0)
+            continue; // the built-in workgroups hold every right or none
+        const QString access = groups.Access(group.cKey.toInt());
+        for (const RightsNode &line : tree) {
+            for (const RightsNode &right : line.children) {
+                if (access.at(right.right - 1) == u'1') {
+                    EXPECT_TRUE(access.at(line.right - 1) == u'1')
+                        << group.vValue.toString().toStdString() << ": " << line.text.toStdString()
+                        << " / " << right.text.toStdString();
+                }
+            }
+        }
+        ++checked;
+    }
+    EXPECT_EQ(checked, 4);
 }
 
 TEST(DemoDatabase, UsersHaveTheOptionsOfANewUser)

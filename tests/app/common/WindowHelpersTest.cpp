@@ -1,4 +1,5 @@
 #include "app/common/WindowHelpers.h"
+#include "app/common/ChooserFolder.h"
 #include "app/common/EditCommands.h"
 #include "app/common/FileChoosers.h"
 #include "platform/ui/StatusPanels.h"
@@ -237,11 +238,26 @@ TEST(FileChoosers, OpenInTheProgramsFolderOnlyWhereTheUserMayWriteThere)
         TestProgram t(c.programFolder);
         t.files.answer("").answer("");
         BrowseOpenFile(t.program(), "Report Files (*.rpt)");
+        // What the user makes, the user finds among his or her documents.
         BrowseSaveFile(t.program(), "All Files (*)");
-        for (const auto &call : t.files.calls())
-            EXPECT_EQ(call.folder, c.opensIn);
+        ASSERT_EQ(t.files.calls().size(), 2);
+        EXPECT_EQ(t.files.calls()[0].folder, c.opensIn);
+        EXPECT_EQ(t.files.calls()[1].folder, DocumentsFolder());
     }
     QFile::setPermissions(readOnly, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+TEST(FileChoosers, WhatTheUserMakesGoesToTheDocumentsFolderOrElseHome)
+{
+    QTemporaryDir home;
+    const QByteArray realHome = qgetenv("HOME");
+    qputenv("HOME", home.path().toUtf8());
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    EXPECT_TRUE(documents.startsWith(home.path())) << documents.toStdString();
+    EXPECT_EQ(DocumentsFolder(), home.path()); // not made in the user's home unasked
+    ASSERT_TRUE(QDir().mkpath(documents));
+    EXPECT_EQ(DocumentsFolder(), documents);
+    qputenv("HOME", realHome);
 }
 
 } // namespace

@@ -247,8 +247,10 @@ TEST_F(MasterList, PrintsAndPreviewsTheGridAsShown)
         printer.setOutputFileName(pdf);
         return int(QDialog::Accepted);
     });
+    t.messages.expect("The report was printed to the file \"" + pdf + "\".");
     tool(list, "Band2", "Print")->trigger();
     EXPECT_GT(QFileInfo(pdf).size(), 0);
+    EXPECT_TRUE(t.messages.done());
 
     tool(list, "Band2", "Preview")->trigger();
     QList<ReportPreview *> previews;

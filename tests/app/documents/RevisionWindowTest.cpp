@@ -709,6 +709,19 @@ TEST_F(SetCurrent, AReadOnlyDocumentFileIsReplacedAndLeftWritable)
     EXPECT_EQ(QDir(db.folder()).entryList({"doc.txt.*"}, QDir::Files), QStringList());
 }
 
+TEST_F(SetCurrent, TheCopyOfTheOldFileIsChosenBesideTheDocumentsFile)
+{
+    db.execute("UPDATE Revisions SET Location = ? WHERE RevisionID = ?", {docFile, revA});
+    t.messages.expect("Would you like to save a copy of the old revision", MsgAnswer::Yes);
+    t.files.answer(file("kept.txt"));
+    setCurrent();
+    ASSERT_EQ(t.files.calls().size(), 1);
+    EXPECT_TRUE(t.files.calls().first().save);
+    EXPECT_EQ(t.files.calls().first().folder, QFileInfo(docFile).absolutePath());
+    EXPECT_EQ(read(docFile), "B");
+    EXPECT_TRUE(t.messages.done());
+}
+
 TEST_F(SetCurrent, AMissingRevisionFileChangesNothing)
 {
     QFile::remove(revFile);

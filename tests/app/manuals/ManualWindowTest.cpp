@@ -208,6 +208,29 @@ TEST_F(ManualWindow, AManualIsBuiltReleasedToThreeUsersAndOneCopyCollected)
     EXPECT_TRUE(messages().done());
 }
 
+TEST_F(ManualWindow, ACopyIsAskedForByItsNumberWhenItsHolderHasSeveral)
+{
+    profile().setSetting("UserOptions", "0000100"); // questions before deleting
+    frmManual *window = openNew();
+    dropDocument(window, "QP-011", "Purchasing and Supplier Approval");
+    showTab(window, 2);
+    for (const char *user : {"Tom Okafor", "Elena Novak", "Tom Okafor"})
+        dropUser(window, "listviewUsers", user);
+    ListViewAdapter *copies = list(window, "listviewUsers");
+    EXPECT_EQ(texts(copies, 1), QStringList({"0001", "0002", "0003"}));
+
+    select(copies, 2);
+    messages().expect("Are you sure you want to collect the manual copy 0003 from Tom Okafor?",
+                      MsgAnswer::Yes);
+    tool(window, "bndPopupUsers", "Remove User")->trigger();
+    select(copies, 1);
+    messages().expect("Are you sure you want to collect the manual copy from Elena Novak?",
+                      MsgAnswer::No);
+    tool(window, "bndPopupUsers", "Remove User")->trigger();
+    EXPECT_EQ(texts(copies, 1), QStringList({"0001", "0002"}));
+    EXPECT_TRUE(messages().done());
+}
+
 TEST_F(ManualWindow, CopyNumbersAreEditedAndTheNextOneFollowsTheirLettersAndZeros)
 {
     frmManual *window = openNew();

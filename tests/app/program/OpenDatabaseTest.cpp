@@ -37,15 +37,16 @@ public:
 TEST_F(OpenDatabaseTest, AWrongPasswordIsRefusedAndTheLoginWindowComesBack)
 {
     const QString database = newDatabase("Plant.tdb", "Ann", "s3cret pass");
-    program().saveSetting("Settings", "DefaultLogin", "Ann");
+    program().saveSetting("Settings", "DefaultLogin", "Bert");
     t.dialogs.expect("frmLogin", [](QDialog &dialog) {
+        EXPECT_EQ(dialog.findChild<QLineEdit *>("Text1")->text(), "Bert");
         const auto *password = dialog.findChild<QLineEdit *>("Text2");
         EXPECT_EQ(password->echoMode(), QLineEdit::Password);
         return logIn("Ann", "wrong")(dialog);
     });
     t.messages.expect("UserName or Password is incorrect");
     t.dialogs.expect("frmLogin", [](QDialog &dialog) {
-        // The name comes again from the setting, the password box is empty.
+        // The name typed comes again, the password box is empty.
         EXPECT_EQ(dialog.findChild<QLineEdit *>("Text1")->text(), "Ann");
         EXPECT_EQ(dialog.findChild<QLineEdit *>("Text2")->text(), "");
         return logIn("Ann", "s3cret pass")(dialog);
@@ -299,11 +300,19 @@ TEST_F(OpenDatabaseTest, TheDemonstrationDatabaseIsKnownByItsFileNameInAnyLetter
     const QString copy = dataPath("tessivo demo.TDB");
     ASSERT_TRUE(QFile::copy(programDir.filePath("Demo/Tessivo Demo.tdb"), copy));
     program().saveSetting("Settings", "DefaultLogin", "Ann");
-    t.dialogs.expect("frmLogin", [](QDialog &dialog) {
+    const QString notice =
+        "* * * Demo Database:  Please log in as Pat Sample with no password * * *";
+    t.dialogs.expect("frmLogin", [&](QDialog &dialog) {
         EXPECT_EQ(dialog.findChild<QLineEdit *>("Text1")->text(), "Pat Sample");
-        EXPECT_EQ(dialog.findChild<QLabel *>("Label3")->text(),
-                  "* * * Demo Database:  Please log in as Pat Sample with no password * * *");
-        return logInAsFilled()(dialog);
+        EXPECT_EQ(dialog.findChild<QLabel *>("Label3")->text(), notice);
+        return logIn("Pat Sampel")(dialog);
+    });
+    t.messages.expect("UserName or Password is incorrect");
+    // A name mistyped comes again to be put right, under the same notice.
+    t.dialogs.expect("frmLogin", [&](QDialog &dialog) {
+        EXPECT_EQ(dialog.findChild<QLineEdit *>("Text1")->text(), "Pat Sampel");
+        EXPECT_EQ(dialog.findChild<QLabel *>("Label3")->text(), notice);
+        return logIn("Pat Sample")(dialog);
     });
 
     open(copy);

@@ -132,7 +132,7 @@ TEST(PersonalTree, OwnedAndApprovedDocumentsByDocumentKey)
 TEST(PersonalTree, KeysAndPictures)
 {
     EXPECT_EQ(PersonalTree::addedDocument("D9", 77, "F-9", "Form"),
-              (PersonalNode{"K77", "F-9-Form", ElectronicCopyImage, "D9"}));
+              (PersonalNode{"K77", "F-9 - Form", ElectronicCopyImage, "D9"}));
     EXPECT_EQ(PersonalTree::addedManual("M9", "Binder"),
               (PersonalNode{"M9C-1", "Binder", ManualImage, "M9"}));
     EXPECT_EQ(PersonalTree::copyNumber("M9C-1", "M9"), "-1");

@@ -251,8 +251,8 @@ TEST_F(PatSample, ItemCommandsWorkOnTheSelectedNode)
     select(manual.key);
     const QString inManual = TreeViewAdapter::key(tree().findKey(manual.key)->child(0));
     select(inManual);
-    t.messages.expect("Remove ", MsgAnswer::Yes)
-        .expect("To remove this document you will need to remove the entire manual.");
+    // Refused at once, not after asking whether to remove it.
+    t.messages.expect("To remove this document you will need to remove the entire manual.");
     tool("bndAddTo", "Remove from Personal List")->trigger();
     EXPECT_EQ(t.messages.beeps(), 1);
     EXPECT_NE(tree().findKey(inManual), nullptr);
@@ -272,6 +272,7 @@ TEST_F(PatSample, ItemCommandsWorkOnTheSelectedNode)
     window->AddToDocuments(document.tag, "Again");
     const Node added = topLevel().value(0);
     EXPECT_TRUE(added.key.startsWith("K"));
+    EXPECT_EQ(added.text, document.text.section(" - ", 0, 0) + " - Again"); // as read again
     EXPECT_EQ(added.image, 4);
     EXPECT_EQ(added.tag, document.tag);
     EXPECT_EQ(this->file

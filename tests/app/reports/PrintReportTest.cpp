@@ -257,7 +257,7 @@ TEST_F(PrintingReports, WithoutAReadableLogoTheReportPrintsWithoutOne)
     demo.printTo(pdf);
     print(demo.program(), id, {.userQuery = 1});
     EXPECT_EQ(pdfImages(pdf), QStringList());
-    EXPECT_TRUE(demo.t.messages.shown().isEmpty());
+    EXPECT_EQ(demo.t.messages.shown().size(), 1); // where the file went, nothing else
 
     QFile broken(demo.databaseFolder() + "/Logo.BMP");
     ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
@@ -267,7 +267,7 @@ TEST_F(PrintingReports, WithoutAReadableLogoTheReportPrintsWithoutOne)
     demo.printTo(pdf);
     print(demo.program(), id, {.userQuery = 1});
     ASSERT_TRUE(demo.t.messages.done());
-    EXPECT_TRUE(demo.t.messages.shown().last().text.endsWith("The report is printed without it."));
+    EXPECT_TRUE(demo.t.messages.shown().at(1).text.endsWith("The report is printed without it."));
     EXPECT_EQ(pdfImages(pdf), QStringList());
     EXPECT_TRUE(printedText().contains("Users listed: "));
 }

@@ -2,6 +2,7 @@
 // the program's services.
 #include "app/reports/PrintReport.h"
 
+#include "app/common/ChooserFolder.h"
 #include "app/common/Openers.h"
 #include "app/program/DatabaseCommands.h"
 #include "app/reports/clsCrystalReport.h"
@@ -13,6 +14,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QPageSetupDialog>
@@ -84,9 +86,19 @@ TEST_F(PreviewWindow, MovesBetweenPagesAndZooms)
 
 TEST_F(PreviewWindow, PrintsThroughThePrintDialog)
 {
+    // A print to a file is offered in the user's documents folder, named after the report.
+    QString offered;
+    demo.t.dialogs.expect("PrintDialog", [&offered](QDialog &dialog) {
+        offered = static_cast<QPrintDialog &>(dialog).printer()->outputFileName();
+        return int(QDialog::Rejected);
+    });
+    trigger("Print");
+    EXPECT_EQ(offered, QDir(DocumentsFolder()).filePath("Document List.pdf"));
+
     const QString pdf = demo.folder() + "/printed.pdf";
     demo.printTo(pdf);
     trigger("Print");
+    EXPECT_TRUE(demo.t.messages.done());
     const QStringList pages = pdfPages(pdf);
     EXPECT_EQ(pages.size(), view->pageCount());
     EXPECT_TRUE(pages.join("\f").contains("Documents listed: 60"));
@@ -95,7 +107,7 @@ TEST_F(PreviewWindow, PrintsThroughThePrintDialog)
     demo.t.dialogs.expect("PrintDialog", QDialog::Rejected);
     trigger("Print");
     EXPECT_TRUE(demo.t.dialogs.done());
-    EXPECT_TRUE(demo.t.messages.shown().isEmpty());
+    EXPECT_EQ(demo.t.messages.shown().size(), 1);
 }
 
 TEST_F(PreviewWindow, PrintsOnThePageChosenInPrintSetup)
@@ -140,6 +152,7 @@ TEST_F(PreviewWindow, ExportsInTheFormatChosen)
     const ScriptedFileDialogs::Call &call = demo.t.files.calls().last();
     EXPECT_TRUE(call.save);
     EXPECT_EQ(call.caption, "Export Report");
+    EXPECT_EQ(call.folder, QDir(DocumentsFolder()).filePath("Document List"));
     EXPECT_EQ(call.filter.split(";;"),
               (QStringList{"HTML (*.htm)", "HTML IE4 (*.htm)", "HTML Netscape (*.htm)",
                            "Text (*.txt)", "Crystal (*.rpt)", "Rich Text (*.rtf)"}));

@@ -23,7 +23,7 @@ protected:
               "<p>Tessivo keeps the <b>register</b> of documents.</p><a "
               "href=\"46.html\">Support</a>");
         topic(46, "How to Contact Support", "<p>Call the help desk about your register.</p>");
-        topic(17, "Find &amp; Search", "<p>Search a list for a text.</p>");
+        topic(17, "Find &amp; Search", "<p>Search a list for a text, or preview it.</p>");
         QFile notATopic(dir.filePath("style.html"));
         EXPECT_TRUE(notATopic.open(QIODevice::WriteOnly));
     }
@@ -114,6 +114,11 @@ TEST_F(Help, SearchFindsTheTopicsHoldingEveryWord)
         {"register  desk", {"How to Contact Support"}},
         {"search", {"Find & Search"}}, // titles count
         {"register nowhere", {"No topic holds these words."}},
+        // Words are found whole or by their beginnings, never inside another word.
+        {"regis", {"General Help", "How to Contact Support"}},
+        {"prev SEARCH", {"Find & Search"}},
+        {"view", {"No topic holds these words."}},
+        {"gister", {"No topic holds these words."}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.words);
@@ -123,6 +128,30 @@ TEST_F(Help, SearchFindsTheTopicsHoldingEveryWord)
     }
     found->itemClicked(found->item(0)); // the "no topic" line opens nothing
     EXPECT_EQ(window->currentContext(), 0);
+}
+
+TEST_F(Help, EveryTitleOfTheListsLiesWithinTheirWidth)
+{
+    // A title a little wider than the list would be cut short over an empty second line.
+    help.showSearch(nullptr);
+    HelpWindow *window = help.window();
+    auto *words = window->findChild<QLineEdit *>("txtSearch");
+    words->setText("register");
+    QTest::keyClick(words, Qt::Key_Return);
+    auto *tabs = window->findChild<QTabWidget *>("tabs");
+    for (const char *name : {"listContents", "listFound"}) {
+        auto *list = window->findChild<QListWidget *>(name);
+        tabs->setCurrentIndex(name == std::string("listContents") ? 0 : 1);
+        for (int width = 60; width <= 260; ++width) {
+            list->resize(width, 300);
+            list->doItemsLayout();
+            for (int row = 0; row < list->count(); ++row) {
+                const QRect shown = list->visualItemRect(list->item(row));
+                ASSERT_LE(shown.right(), list->viewport()->width() - 1)
+                    << name << " " << width << "px: " << list->item(row)->text().toStdString();
+            }
+        }
+    }
 }
 
 TEST_F(Help, EscapeClosesTheWindowWhereverTheFocusIs)

@@ -26,6 +26,10 @@ public:
         printer.setOutputFileName(printTo);
         return !printTo.isEmpty();
     }
+    void showPrinted(const QPrinter &printer, QWidget *) override
+    {
+        printed << PrintedToText(printer);
+    }
     std::optional<ExportChoice> chooseExport(const QString &, QWidget *) override
     {
         return exportTo;
@@ -39,6 +43,7 @@ public:
     QString printTo;
     std::optional<ExportChoice> exportTo;
     QStringList errors;
+    QStringList printed;
     int printDialogs = 0;
     int progressCalls = 0;
     int cancelAt = 0;
@@ -108,9 +113,15 @@ TEST_F(Preview, PrintsAndExportsFromItsTools)
     services.printTo = dir.filePath("printed.pdf");
     preview.tool("Print")->trigger();
     EXPECT_EQ(services.printDialogs, 1);
-    const QStringList printed = pdfPages(services.printTo);
-    ASSERT_EQ(printed.size(), 3);
-    EXPECT_TRUE(printed[2].contains("Page 3 of 3"));
+    const QStringList pages = pdfPages(services.printTo);
+    ASSERT_EQ(pages.size(), 3);
+    EXPECT_TRUE(pages[2].contains("Page 3 of 3"));
+    // A print to a file that cannot be written is told as a failure, not as printed.
+    services.printTo = dir.filePath("no/such/folder/printed.pdf");
+    preview.tool("Print")->trigger();
+    EXPECT_EQ(services.errors.size(), 1);
+    EXPECT_EQ(services.printed.size(), 1);
+    services.errors.clear();
 
     services.exportTo = ExportChoice{ExportKind::Text, dir.filePath("exported.txt")};
     preview.tool("Export")->trigger();
@@ -176,6 +187,9 @@ TEST_F(Preview, APrintToAPdfFileNamedWithoutExtensionGetsPdf)
         preview.tool("Print")->trigger();
         EXPECT_EQ(pdfPages(dir.filePath(c.written)).size(), 3);
         EXPECT_FALSE(QFile::exists(dir.filePath(c.typed)) && QString(c.typed) != c.written);
+        // The user is told where the file went.
+        EXPECT_EQ(services.printed.value(services.printed.size() - 1),
+                  "The report was printed to the file \"" + dir.filePath(c.written) + "\".");
     }
     EXPECT_TRUE(services.errors.isEmpty());
 }

@@ -164,6 +164,23 @@ TEST_F(Grids, CutColumnsGrowIntoTheEmptySpaceBesideThem)
     EXPECT_GT(widthOf(title), needed);
     EXPECT_EQ(widthOf(code), codeWidth); // its texts fitted
 
+    // A row added or changed while the rows are shown widens the column its text is cut in.
+    const QString longer = "A title longer than the others of the list";
+    ASSERT_GT(grid.fontMetrics().horizontalAdvance(longer), widthOf(title));
+    rs->MoveFirst();
+    rs->setValue("Title", longer);
+    rs->Update();
+    QCoreApplication::processEvents();
+    EXPECT_GT(widthOf(title), grid.fontMetrics().horizontalAdvance(longer));
+    const QString longest = "The longest title of all the items of the list";
+    rs->AddNew();
+    rs->setValue("Code", "a000");
+    rs->setValue("Title", longest);
+    rs->Update();
+    grid.scrollToBottom();
+    QCoreApplication::processEvents();
+    EXPECT_GT(widthOf(title), grid.fontMetrics().horizontalAdvance(longest));
+
     // Without empty space beside the columns nothing grows.
     grid.horizontalHeader()->resizeSection(code, 800);
     grid.horizontalHeader()->resizeSection(title, cut);

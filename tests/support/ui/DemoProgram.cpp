@@ -61,10 +61,11 @@ qint32 DemoProgram::addShippedReport(int code, const QString &formNumber)
 
 void DemoProgram::printTo(const QString &path)
 {
-    t.dialogs.expect(QStringLiteral("PrintDialog"), [path](QDialog &dialog) {
+    t.dialogs.expect(QStringLiteral("PrintDialog"), [this, path](QDialog &dialog) {
         QPrinter *printer = static_cast<QPrintDialog &>(dialog).printer();
         printer->setOutputFormat(QPrinter::PdfFormat);
         printer->setOutputFileName(path);
+        t.messages.expect(QStringLiteral("The report was printed to the file \"") + path);
         return int(QDialog::Accepted);
     });
 }

@@ -23,7 +23,8 @@ public:
     /// ReportID.
     qint32 addShippedReport(int code, const QString &formNumber = {});
 
-    /// The next print dialog prints to the PDF file `path`.
+    /// The next print dialog prints to the PDF file `path`; the message that tells where the
+    /// report went is expected from then on.
     void printTo(const QString &path);
 
     Program &program() { return t.program(); }

@@ -1,6 +1,5 @@
 #include "tests/support/ui/TestProgram.h"
 
-#include "app/common/ChooserFolder.h"
 #include "dataserver/vuvIVU.h"
 
 #include <QSettings>
@@ -10,7 +9,7 @@ TestProgram::TestProgram(const QString &programFolder)
           launched.append(url);
           return desktopOpens;
       }),
-      reports(messages, dialogs, files, ChooserFolder(programFolder))
+      reports(messages, dialogs, files)
 {
     m_program = std::make_unique<Program>(
         ProgramServices{messages, dialogs, files, help, shell, mail, trash, reports}, programFolder,
