@@ -333,8 +333,9 @@ void expectLaidOutAsThePreview(const QList<ExportedLine> &lines, const LaidOut &
                     EXPECT_NEAR(cell.left + cell.width, (item.rect.right() - margin) * scale,
                                 tolerance);
                     for (const auto &[top, line] : tops) {
-                        if (top < item.rect.top() - 0.5)
+                        if (top < item.rect.top() - 0.5) {
                             EXPECT_LT(line, l) << "a lower item stands in a later line";
+                        }
                     }
                     tops.append({item.rect.top(), l});
                 }
@@ -467,11 +468,12 @@ TEST_F(Export, APictureIsScaledIntoItsBoxInEveryOutputThatHoldsOne)
         const auto image =
             QRegularExpression("<img [^>]*src=\"data:image/png;base64,([^\"]*)\"").match(html);
         ASSERT_TRUE(image.hasMatch());
-        if (kind == ExportKind::HtmlIE4)
+        if (kind == ExportKind::HtmlIE4) {
             EXPECT_TRUE(QRegularExpression("<img [^>]*position:absolute;left:155.00mm;top:15.00mm")
                             .match(html)
                             .hasMatch())
                 << "placed where it stands on the page";
+        }
         EXPECT_EQ(QImage::fromData(QByteArray::fromBase64(image.captured(1).toLatin1())).size(),
                   logo.size());
     }

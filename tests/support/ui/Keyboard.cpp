@@ -7,6 +7,7 @@
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
+#include <gtest/gtest.h>
 
 bool activateForKeys(QWidget &window)
 {
@@ -29,10 +30,12 @@ void pressAccessKey(QWidget &window, Qt::Key letter)
     const auto pressed =
         std::find_if(buttons.begin(), buttons.end(),
                      [](const QAbstractButton *button) { return button->isDown(); });
-    if (pressed != buttons.end())
-        QTest::qWaitFor([button = QPointer<QAbstractButton>(*pressed)] {
+    if (pressed != buttons.end()) {
+        const bool released = QTest::qWaitFor([button = QPointer<QAbstractButton>(*pressed)] {
             return !button || !button->isDown();
         });
+        EXPECT_TRUE(released) << "the button of the access key stays pressed";
+    }
 }
 
 void typeText(QWidget &window, const QString &text)
