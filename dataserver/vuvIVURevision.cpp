@@ -36,11 +36,16 @@ qint32 wholeNumber(const QString &text, const QString &source)
     return number;
 }
 
-/// The condition that the location in `column` is one of the file names `names` alone, or
-/// ends in a folder and one of them, without regard to case (a file system may ignore it); its
-/// values are added to `params`.
-QString locationEndsIn(const QString &column, const QStringList &names, QVariantList &params)
+/// The condition on the location in `column` of the rows that may name `file`, a file that
+/// `names` name; its values are added to `params`. A file that exists may be named by a link of
+/// any name, so every location is looked at. Of one that does not, only a location that is one
+/// of `names` alone, or ends in a folder and one of them, without regard to case (a file system
+/// may ignore it).
+QString mayNameFile(const QString &column, const QString &file, const QStringList &names,
+                    QVariantList &params)
 {
+    if (QFileInfo::exists(file))
+        return column + QStringLiteral(" <> ''");
     QStringList terms;
     for (const QString &name : names) {
         terms << column + QStringLiteral(" = ?")
@@ -334,7 +339,7 @@ QString vuvIVURevision::FileOwner(const QString &path, const QString &exceptDocu
     const auto documents =
         open(QStringLiteral("SELECT DocumentNumber, DocumentTitle, Location FROM Documents WHERE "
                             "DocumentID <> ? AND (") +
-                 locationEndsIn(QStringLiteral("Location"), names, params) + QLatin1Char(')'),
+                 mayNameFile(QStringLiteral("Location"), file, names, params) + QLatin1Char(')'),
              params);
     for (; !documents->Eof(); documents->MoveNext()) {
         if (files::isSameFile(file, fieldText(documents->value(QStringLiteral("Location")))))
@@ -345,7 +350,7 @@ QString vuvIVURevision::FileOwner(const QString &path, const QString &exceptDocu
         QStringLiteral("SELECT Revisions.RevisionLevel, Revisions.Location, "
                        "Documents.DocumentNumber, Documents.DocumentTitle FROM Revisions LEFT "
                        "JOIN Documents ON Revisions.DocumentID = Documents.DocumentID WHERE ") +
-            locationEndsIn(QStringLiteral("Revisions.Location"), names, params),
+            mayNameFile(QStringLiteral("Revisions.Location"), file, names, params),
         params);
     for (; !revisions->Eof(); revisions->MoveNext()) {
         if (!files::isSameFile(file, fieldText(revisions->value(QStringLiteral("Location")))))

@@ -94,9 +94,7 @@ public:
     /// revision names the file. Documents come first; the document `exceptDocumentID` is not
     /// looked at (its revisions are). A location names the file when it is the same file
     /// (files::isSameFile) as the one `path` leads to (files::followLinks), whatever the
-    /// spelling; only locations that end in the name of `path` or of that file are compared,
-    /// so a name of its own that another link gives the file is not seen. FileError when
-    /// `path` is a loop of links.
+    /// spelling and through links of any name. FileError when `path` is a loop of links.
     QString FileOwner(const QString &path, const QString &exceptDocumentID = {});
 
     /// Deletes the revision with its approval list, in one transaction. Returns false, deleting

@@ -983,6 +983,14 @@ TEST_F(SetCurrent, TheKeptCopyNeverReplacesAFileADocumentOrRevisionNames)
                {weldingRevision});
     const QString link = file("latest.txt");
     ASSERT_TRUE(QFile::link("welding_2.txt", link));
+    // A third document names its file by a link of another name than the file's.
+    QDir(db.folder()).mkdir("store");
+    const QString stored = file("store/p3.bin");
+    write(stored, "P");
+    ASSERT_TRUE(QFile::link("store/p3.bin", file("painting.txt")));
+    db.execute("INSERT INTO Documents (DocumentID, DocumentNumber, DocumentTitle, Controlled, "
+               "Location) VALUES ('DOC3', 'WP-3', 'Painting', -1, ?)",
+               {file("painting.txt")});
     const QString kept = file("kept.txt");
     login("Olga");
     window = open();
@@ -993,11 +1001,13 @@ TEST_F(SetCurrent, TheKeptCopyNeverReplacesAFileADocumentOrRevisionNames)
         .expect('"' + revFile + refused.arg("Revision B of Document QP-006 \"Safety Manual\""))
         .expect('"' + docFile + refused.arg("Document QP-006 \"Safety Manual\""))
         .expect(refused.arg("Document WP-1 \"Welding\""))
-        .expect('"' + link + refused.arg("Revision 2 of Document WP-1 \"Welding\""));
+        .expect('"' + link + refused.arg("Revision 2 of Document WP-1 \"Welding\""))
+        .expect('"' + stored + refused.arg("Document WP-3 \"Painting\""));
     t.files.answer(revFile)
         .answer(docFile)
         .answer(QDir(db.folder()).filePath("gone/../welding.txt"))
         .answer(link)
+        .answer(stored)
         .answer(kept);
     setCurrent();
     EXPECT_TRUE(t.messages.done());
@@ -1008,6 +1018,7 @@ TEST_F(SetCurrent, TheKeptCopyNeverReplacesAFileADocumentOrRevisionNames)
     EXPECT_EQ(read(welding), "W");
     EXPECT_EQ(read(weldingRevision), "W2");
     EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(read(stored), "P");
     EXPECT_EQ(documentState(), "12/B");
 }
 
