@@ -19,3 +19,8 @@ QString DocumentsFolder()
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     return QFileInfo(documents).isDir() ? documents : QDir::homePath();
 }
+
+QString DocumentsFile(const QString &name)
+{
+    return QDir(DocumentsFolder()).filePath(QString(name).replace(u'/', u'-'));
+}

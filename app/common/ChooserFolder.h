@@ -12,3 +12,8 @@ QString ChooserFolder(const QString &programFolder);
 /// user chose another), where the user and others find what was made; the home folder when
 /// the documents folder does not exist.
 QString DocumentsFolder();
+
+/// The file `name` in DocumentsFolder(), offered to a chooser or a print to a file. A name taken
+/// from a title (a report's, say "Owners/Approvers") may hold the folder separator: it is
+/// replaced by "-", so that the name stays a file in that folder.
+QString DocumentsFile(const QString &name);

@@ -8,7 +8,6 @@
 #include "platform/ui/MessageService.h"
 
 #include <QAction>
-#include <QDir>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -76,7 +75,7 @@ bool ProgramPreviewServices::choosePrinter(QPrinter &printer, QWidget *parent)
     // PDF one, so its format is set back: the printer chosen stays the one offered, and
     // choosing a printer in the dialog drops the file.
     const QPrinter::OutputFormat format = printer.outputFormat();
-    printer.setOutputFileName(QDir(DocumentsFolder()).filePath(printer.docName() + ".pdf"));
+    printer.setOutputFileName(DocumentsFile(printer.docName() + ".pdf"));
     printer.setOutputFormat(format);
     QPrintDialog dialog(&printer, parent);
     dialog.setObjectName(QStringLiteral("PrintDialog"));
@@ -97,9 +96,9 @@ std::optional<ExportChoice> ProgramPreviewServices::chooseExport(const QString &
     for (const ExportFormat &format : exportFormats())
         filters << filterOf(format);
     QString chosen;
-    const QString path = m_files.saveFileName(parent, QStringLiteral("Export Report"),
-                                              QDir(DocumentsFolder()).filePath(title),
-                                              filters.join(QStringLiteral(";;")), &chosen);
+    const QString path =
+        m_files.saveFileName(parent, QStringLiteral("Export Report"), DocumentsFile(title),
+                             filters.join(QStringLiteral(";;")), &chosen);
     if (path.isEmpty())
         return std::nullopt;
     const qsizetype index = filters.indexOf(chosen);

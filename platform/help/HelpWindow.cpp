@@ -87,6 +87,11 @@ void HelpWindow::buildControls(const QString &title)
     connect(listContents, &QListWidget::itemClicked, this, &HelpWindow::openItem);
     connect(listFound, &QListWidget::itemActivated, this, &HelpWindow::openItem);
     connect(listFound, &QListWidget::itemClicked, this, &HelpWindow::openItem);
+    // The search page is chosen to type words: its box takes the keys whatever had the focus.
+    connect(tabs, &QTabWidget::currentChanged, this, [this, searchPage](int index) {
+        if (tabs->widget(index) == searchPage)
+            txtSearch->setFocus();
+    });
     connect(txtSearch, &QLineEdit::returnPressed, this, &HelpWindow::runSearch);
     connect(cmdSearch, &QPushButton::clicked, this, &HelpWindow::runSearch);
     connect(browser, &QTextBrowser::sourceChanged, this, &HelpWindow::followPage);

@@ -171,6 +171,35 @@ TEST_F(PreviewWindow, ExportsInTheFormatChosen)
     EXPECT_EQ(demo.t.messages.shown().last().icon, MsgIcon::Exclamation);
 }
 
+// A report whose name holds a folder separator is offered under a file name, in the documents
+// folder, not in a folder of that name that does not exist.
+TEST(ReportFileOffered, IsNamedAfterTheReportWithoutItsFolderSeparators)
+{
+    DemoProgram demo;
+    const qint32 id = demo.addReport("Owners/Approvers", "Document List.rpt", 1);
+    QString first, last;
+    PrintReport(demo.program(), id, "DocumentNumber", {}, 0, {}, 1, {}, 0, 0, first, last, {},
+                false);
+    QWidget *window = nullptr;
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (w->objectName() == "ReportPreview" && w->isVisible())
+            window = w;
+    }
+    ASSERT_TRUE(window);
+    QString offered;
+    demo.t.dialogs.expect("PrintDialog", [&offered](QDialog &dialog) {
+        offered = static_cast<QPrintDialog &>(dialog).printer()->outputFileName();
+        return int(QDialog::Rejected);
+    });
+    window->findChild<QAction *>("Print")->trigger();
+    EXPECT_EQ(offered, QDir(DocumentsFolder()).filePath("Owners-Approvers.pdf"));
+
+    demo.t.files.answer({});
+    window->findChild<QAction *>("Export")->trigger();
+    EXPECT_EQ(demo.t.files.calls().last().folder,
+              QDir(DocumentsFolder()).filePath("Owners-Approvers"));
+}
+
 TEST_F(PreviewWindow, ClosesAndIsGone)
 {
     trigger("Close");

@@ -2,13 +2,16 @@
 #include "platform/help/HelpWindow.h"
 #include "tests/support/QtPrinters.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBrowser>
+#include <functional>
 #include <gtest/gtest.h>
 #include <stdexcept>
 
@@ -151,6 +154,37 @@ TEST_F(Help, EveryTitleOfTheListsLiesWithinTheirWidth)
                     << name << " " << width << "px: " << list->item(row)->text().toStdString();
             }
         }
+    }
+}
+
+// Choosing the search page, by its tab or its access key, leads the keyboard to the box of the
+// words, so that what is typed next is searched for.
+TEST_F(Help, TheSearchPageTakesTheWordsTypedNext)
+{
+    const std::function<void(HelpWindow *, QTabWidget *)> choices[] = {
+        [](HelpWindow *, QTabWidget *tabs) {
+            QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {},
+                              tabs->tabBar()->tabRect(1).center());
+        },
+        [](HelpWindow *window, QTabWidget *) {
+            QTest::keyClick(window->windowHandle(), Qt::Key_H, Qt::AltModifier);
+        },
+    };
+    for (const auto &choose : choices) {
+        help.showContext(24, nullptr);
+        HelpWindow *window = help.window();
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+        auto *tabs = window->findChild<QTabWidget *>("tabs");
+        tabs->setCurrentIndex(0);
+        window->findChild<QWidget *>("browser")->setFocus(); // where a topic opened leaves it
+        choose(window, tabs);
+        ASSERT_EQ(tabs->currentIndex(), 1);
+        QTest::keyClicks(QApplication::focusWidget(), "register");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        EXPECT_EQ(titles(window->findChild<QListWidget *>("listFound")),
+                  QStringList({"General Help", "How to Contact Support"}));
+        window->findChild<QLineEdit *>("txtSearch")->clear();
     }
 }
 
