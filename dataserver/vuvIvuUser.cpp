@@ -524,9 +524,7 @@ qint32 vuvIvuUser::ReleaseDoc(const QString &UserID, const QString &DocumentID, 
 
 QString vuvIvuUser::ReleaseMan(const QString &UserID, const QString &ManualID, bool HardCopy)
 {
-    const QString copyNumber = oZAD->Manual()->NextCopyNumber(ManualID);
-    oZAD->ManualUserRelation(ManualID, UserID, HardCopy, copyNumber, false);
-    return copyNumber;
+    return oZAD->Manual()->ReleaseNextCopy(ManualID, UserID, HardCopy);
 }
 
 bool vuvIvuUser::ReturnDoc(const QString &ReleaseID)
