@@ -8,6 +8,7 @@
 #include "dataserver/vuvIvuDocument.h"
 #include "outside/redoda/DataConfig.h"
 #include "outside/redoda/DataConnection.h"
+#include "outside/redoda/KeywordList.h"
 #include "outside/redoda/LoginProfile.h"
 #include "outside/redoda/riRozaVaroze.h"
 #include "platform/data/Connection.h"
@@ -349,20 +350,35 @@ TEST_F(DocumentWindow, ANewKeywordIsOfferedAndAddedOnlyWhenTheUserAgrees)
         QFocusEvent out(QEvent::FocusOut);
         QApplication::sendEvent(combo, &out);
     };
-    combo->setEditText("quality"); // differs from "Quality" only in letter case
-    messages().expect("Would you like to add quality to the ", MsgAnswer::No);
+    const auto stored = [this](const QString &keyword) {
+        return scalar("SELECT count(*) FROM ZADKeywords WHERE FieldName = 'DocUser1' AND "
+                      "Keyword = ? COLLATE NOCASE",
+                      {keyword})
+            .toInt();
+    };
+    combo->setEditText("quality"); // the list holds it as "Quality": nothing is asked
+    leave();
+    EXPECT_EQ(stored("quality"), 1);
+    combo->setEditText("Tooling");
+    messages().expect("Would you like to add Tooling", MsgAnswer::No);
     leave();
     EXPECT_EQ(combo->count(), listed);
-    EXPECT_EQ(combo->currentText(), "quality");
-    combo->setEditText("Tooling");
+    EXPECT_EQ(combo->currentText(), "Tooling");
     messages().expect("Would you like to add Tooling", MsgAnswer::Yes);
     leave();
     EXPECT_EQ(combo->count(), listed + 1);
-    EXPECT_EQ(scalar("SELECT count(*) FROM ZADKeywords WHERE Keyword = 'Tooling' AND "
-                     "FieldName = 'DocUser1'")
-                  .toInt(),
-              1);
+    EXPECT_EQ(stored("Tooling"), 1);
     leave(); // listed now: nothing is asked
+
+    // Another program adds the keyword while the question is up: the list keeps one.
+    combo->setEditText("Logistics");
+    messages().expect("Would you like to add Logistics", MsgAnswer::Yes, [this] {
+        otherSession()->DataServer()->Keyword()->AddKeyword("DocUser1", "LOGISTICS");
+    });
+    leave();
+    EXPECT_EQ(stored("Logistics"), 1);
+    EXPECT_EQ(combo->count(), listed + 1);
+
     combo->setEditText("   ");
     leave(); // blanks offer nothing
     const int beeps = messages().beeps();
