@@ -103,7 +103,7 @@ void requireAccess(const LoginProfile *profile, int right, const QString &source
                    const QString &description)
 {
     if (!profile || !profile->HasAccess(right))
-        throw DataError(LoginProfile::AccessDenied, source, description);
+        throw LoginProfile::refusal(profile, source, description);
 }
 
 /// Refuses the operation `source` unless `profile` holds the right of each text that differs

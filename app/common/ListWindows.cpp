@@ -27,11 +27,11 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QScreen>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QSignalBlocker>
 #include <QTreeWidget>
 #include <utility>
@@ -129,11 +129,18 @@ const QHash<QString, Command> &listCommands()
 
 } // namespace
 
+QString RefusalText(Program &program, const QString &refusal)
+{
+    const riRozaVaroze *dataServer = program.oZAD ? program.oZAD->DataServer() : nullptr;
+    const LoginProfile *profile = dataServer ? dataServer->Profile().get() : nullptr;
+    return LoginProfile::refusal(profile, {}, refusal).description();
+}
+
 bool CheckRight(Program &program, QWidget *window, eUserRight right, const QString &refusal)
 {
     if (program.oZAD->UserAccess(right))
         return true;
-    program.messages().inform(refusal, MsgIcon::Exclamation, window);
+    program.messages().inform(RefusalText(program, refusal), MsgIcon::Exclamation, window);
     return false;
 }
 
@@ -143,7 +150,8 @@ bool CheckAdministrator(Program &program, QWidget *window)
     if (profile.SuperUser() || profile.Administrator())
         return true;
     program.messages().inform(
-        QStringLiteral("Only a super user or an administrator may change the database's settings"),
+        RefusalText(program, QStringLiteral("Only a super user or an administrator may change "
+                                            "the database's settings")),
         MsgIcon::Exclamation, window);
     return false;
 }
@@ -229,9 +237,9 @@ void PlaceListWindow(Program &program, QMainWindow &window, CommandBar &bar,
                      const QString &toolBand, const QSize &least)
 {
     const int screenWidth = window.screen()->availableGeometry().width();
-    window.resize(std::min(std::max(least.width(), bar.band(toolBand)->sizeHint().width() + 16),
-                           screenWidth),
-                  least.height());
+    window.resize(
+        std::min(std::max(least.width(), bar.band(toolBand)->sizeHint().width() + 16), screenWidth),
+        least.height());
     Utilities::CenterForm(&window, 0, 0, 0, 0);
     LoadFormPosition(program, &window);
 }

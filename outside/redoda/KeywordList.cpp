@@ -41,8 +41,8 @@ bool KeywordList::AddKeyword(const QString &fieldName, const QString &keyword)
 {
     const std::shared_ptr<LoginProfile> profile = m_profile();
     if (!profile || !profile->HasAccess(AddKeywordsRight))
-        throw DataError(LoginProfile::AccessDenied, QStringLiteral("AddKeyword"),
-                        QStringLiteral("You do not have the right to add keywords."));
+        throw LoginProfile::refusal(profile.get(), QStringLiteral("AddKeyword"),
+                                    QStringLiteral("You do not have the right to add keywords."));
     Transaction transaction(*m_database);
     if (Contains(fieldName, keyword))
         return false;

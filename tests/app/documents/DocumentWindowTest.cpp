@@ -6,6 +6,7 @@
 #include "app/common/Program.h"
 #include "dataserver/vuvIVU.h"
 #include "dataserver/vuvIvuDocument.h"
+#include "dataserver/vuvIvuUser.h"
 #include "outside/redoda/DataConfig.h"
 #include "outside/redoda/DataConnection.h"
 #include "outside/redoda/KeywordList.h"
@@ -581,6 +582,39 @@ TEST_F(DocumentWindowBesideAnother, SavesOnADeletedDocumentAndItsStaleRowSayItWa
     for (QObject *each : program().windows().windows())
         EXPECT_FALSE(qobject_cast<frmDocument *>(each) &&
                      static_cast<QWidget *>(each)->isVisible());
+}
+
+/// The document window of a user whom another program deletes while it is open.
+class DeletedUserDocumentWindow : public DocumentWindow
+{
+protected:
+    DeletedUserDocumentWindow() : DocumentWindow(QStringLiteral("Rita Jansen")) {}
+};
+
+// The window's commands and saves tell that the user was deleted, and store nothing.
+TEST_F(DeletedUserDocumentWindow, CommandsAndSavesTellTheDeletionAndStoreNothing)
+{
+    keepProgramRunning();
+    frmDocument *window = open("QM-001");
+    const auto stored = [&] {
+        return scalar("SELECT quote(Controlled) || ' ' || quote(DocumentNotes) FROM Documents "
+                      "WHERE DocumentID = ?",
+                      {documentId("QM-001")});
+    };
+    const QVariant before = stored();
+    otherSession()->User()->DeleteUser(userId("Rita Jansen"));
+    const QString deleted =
+        "The user Rita Jansen was deleted: nothing can be stored for this user any more.";
+    messages().expect(deleted);
+    window->SetControlled(false); // a command that the window checks first
+    type(window, "txtDocNotes", "Mine");
+    messages().expect(deleted);
+    EXPECT_FALSE(window->SaveDocument());
+    EXPECT_TRUE(messages().done());
+    EXPECT_EQ(stored(), before);
+    messages().expect(deleted + "\r\n\r\nClose the window and lose your changes?", MsgAnswer::Yes);
+    EXPECT_TRUE(window->close());
+    EXPECT_EQ(soundness(), "ok");
 }
 
 TEST_F(DocumentWindow, TheFieldsGrowWithTheWindowAndTheColumnsShareItsWidth)
