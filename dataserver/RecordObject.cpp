@@ -51,7 +51,7 @@ void RecordObject::requireRight(eUserRight right, const QString &source, const Q
     if (owners && (owners->right == OwnershipAlone || oZAD->OwnerAccess(owners->right)) &&
         oZAD->User()->UserIsOwner(oZAD->DataServer()->Profile()->UserID(), owners->DocumentID))
         return;
-    throw DataError(LoginProfile::AccessDenied, source, text);
+    throw LoginProfile::refusal(oZAD->DataServer()->Profile().get(), source, text);
 }
 
 RecordObject::WorkingScope::~WorkingScope()

@@ -39,6 +39,15 @@ constexpr int AppOptionsLength = 11;
     throw DataError(DataError::appError(n), source, description);
 }
 
+// Refuses `source` to the logged-in user for want of a right: error n, or the refusal that
+// tells a user that another session deleted (LoginProfile::refusal).
+[[noreturn]] void refuseRight(const vuvIVU &session, int n, const QString &source,
+                              const QString &description)
+{
+    throw LoginProfile::refusal(session.DataServer()->Profile().get(), source, description,
+                                DataError::appError(n));
+}
+
 // The flag's number: the second argument unless it is 0.
 int position(int first, int second)
 {
@@ -198,6 +207,7 @@ QVariant vuvIVU::Login(const QString &UserName, const QString &Password,
     logIn(*m_document);
     logIn(*m_manual);
     logIn(*m_revision);
+    LoginProfile::guardWrites(userProfile);
     return {};
 }
 
@@ -522,9 +532,9 @@ void requireReleaseRights(vuvIVU &session, const QString &loginUser, const Relea
     // The user's own personal list (the identifiers equal, letter case included) needs only
     // the own-list right.
     if (rule.ownListRight == NoUserRight || loginUser != holder)
-        raise(2531, source, rule.refusal);
+        refuseRight(session, 2531, source, rule.refusal);
     if (!session.UserAccess(rule.ownListRight))
-        raise(2531, source, rule.ownListRefusal);
+        refuseRight(session, 2531, source, rule.ownListRefusal);
 }
 
 void requireReleasable(vuvIvuDocument &documents, const QString &DocumentID)
@@ -643,8 +653,8 @@ bool vuvIVU::OwnsRelation(const QString &DocumentID, const QString &UserID, bool
     requireUser(UserID, source);
     if (!mayChangeDocument(*this, loginUser(source), urAssigndocumentowners, orAddRemoveOwners,
                            DocumentID))
-        raise(2530, source,
-              "Unable to add user to documents owner list due to user access restrictions");
+        refuseRight(*this, 2530, source,
+                    "Unable to add user to documents owner list due to user access restrictions");
     changeDocumentUserRow(database(source), OwnersTable, DocumentID, UserID, Remove);
     transaction.commit();
     return true;
@@ -659,8 +669,8 @@ bool vuvIVU::ApprovesRelation(const QString &DocumentID, const QString &UserID, 
     requireUser(UserID, source);
     if (!mayChangeDocument(*this, loginUser(source), urassigndocumentapprovers,
                            oraddremoveapprovers, DocumentID))
-        raise(2532, source,
-              "You do not have the right to assign or remove approvers for this document");
+        refuseRight(*this, 2532, source,
+                    "You do not have the right to assign or remove approvers for this document");
     if (!isControlled(*m_document, DocumentID))
         raise(2511, source,
               "This document is uncontrolled.  Only controlled documents have approval "

@@ -65,7 +65,9 @@ public:
     /// Logs `UserName` in with `Password`, opening the database first when the session is not
     /// connected (2505 without a connection string or profile). A wrong name or password
     /// gives 2506; the session then keeps its objects and may try again. On success every
-    /// data server of the session has the user's profile. Always Empty.
+    /// data server of the session has the user's profile, and every change of the session
+    /// is refused (LoginProfile::UserDeleted) once another session deleted the user
+    /// (LoginProfile::guardWrites). Always Empty.
     QVariant Login(const QString &UserName, const QString &Password,
                    const QString &ConnectionString = {},
                    const std::shared_ptr<LoginProfile> &oProfile = nullptr);

@@ -364,7 +364,7 @@ CreatedRecord vuvIVUManual::AddWithContents(const QString &ManualName, const QSt
     for (const QString &document : documents)
         tryRelation([&] { AddDocument(made.id, document); }, made.refusals);
     for (const QString &user : holders)
-        tryRelation([&] { ReleaseCopy(made.id, user, NextCopyNumber(made.id)); }, made.refusals);
+        tryRelation([&] { ReleaseNextCopy(made.id, user); }, made.refusals);
     transaction.commit();
     return made;
 }
@@ -458,6 +458,17 @@ bool vuvIVUManual::ReleaseCopy(const QString &Manid, const QString &UserID,
                                const QString &CopyNumber)
 {
     return oZAD->ManualUserRelation(Manid, UserID, true, CopyNumber, false);
+}
+
+QString vuvIVUManual::ReleaseNextCopy(const QString &Manid, const QString &UserID, bool HardCopy)
+{
+    // The write lock is taken before the number is read, so that no other session releases a
+    // copy under the same number in between.
+    Transaction transaction(database());
+    const QString number = NextCopyNumber(Manid);
+    oZAD->ManualUserRelation(Manid, UserID, HardCopy, number, false);
+    transaction.commit();
+    return number;
 }
 
 bool vuvIVUManual::AddUser(const QString &Manid, const QString &UserID)

@@ -114,8 +114,8 @@ public:
                 const std::shared_ptr<Recordset> &rs = nullptr);
 
     /// Creates a manual as Add does and, in the same transaction, puts the documents
-    /// `documents` into it (AddDocument) and releases a hard copy to each of `holders` in turn,
-    /// numbered by NextCopyNumber (ReleaseCopy). A relation that its rules refuse is left out
+    /// `documents` into it (AddDocument) and releases a hard copy to each of `holders` in turn
+    /// (ReleaseNextCopy). A relation that its rules refuse is left out
     /// and its description listed in the result (RecordObject::tryRelation); any other error
     /// undoes the whole creation.
     CreatedRecord AddWithContents(const QString &ManualName, const QString &user1,
@@ -157,6 +157,11 @@ public:
     bool AddDocument(const QString &Manid, const QString &docid);
     /// Releases hard copy `CopyNumber` of the manual to the user.
     bool ReleaseCopy(const QString &Manid, const QString &UserID, const QString &CopyNumber);
+    /// Releases a copy of the manual to the user (a hard copy, or with `HardCopy` false an
+    /// entry of the personal list) under the number NextCopyNumber gives, and returns that
+    /// number. The number is taken and the copy stored in one write transaction, so two
+    /// releases never share a number, however many sessions release at once.
+    QString ReleaseNextCopy(const QString &Manid, const QString &UserID, bool HardCopy = true);
     /// Puts the manual on the user's personal list, as copy "-1".
     bool AddUser(const QString &Manid, const QString &UserID);
     /// Takes the manual's copy "-1" off the user's personal list.
@@ -198,7 +203,8 @@ public:
     bool DuplicateCopyNumber(const QString &ManualID, const QString &CopyNum);
     /// A copy number that no hard copy of the manual carries: "0001" for the first copy,
     /// otherwise the one following the number of the copy released last (IncrementString),
-    /// counted on past numbers that are taken. Nothing is reserved.
+    /// counted on past numbers that are taken. Nothing is reserved: ReleaseNextCopy takes a
+    /// number and stores its copy in one transaction.
     QString NextCopyNumber(const QString &Manid);
     /// Gives every row of the manual with copy number `OldNumber` the number `NewNumber`. The
     /// number is not tested (DuplicateCopyNumber serves for that). Needs the right

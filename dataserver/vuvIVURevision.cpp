@@ -437,11 +437,6 @@ int approvalStatus(Recordset &list)
     return isNull(value) ? -1 : value.toInt();
 }
 
-[[noreturn]] void refuse(const QString &source, const QString &description)
-{
-    throw DataError(LoginProfile::AccessDenied, source, description);
-}
-
 // The texts of the notices. `revision` and `document` are the users' words for them.
 
 QString firstApproverDescription(const QString &revision, const QString &level,
@@ -562,6 +557,11 @@ bool vuvIVURevision::RejectRevision(Recordset &rsrevisions, const QString &Curre
         fieldText(database().scalar(QStringLiteral("SELECT ProgramOptions FROM ZADConfig")));
     return recordDecision(rsrevisions, CurrentUserID, UserRejectforID, rsApprovals, sendaction,
                           asRejected, Rights::flag(options, aoApproveInOrder, source));
+}
+
+void vuvIVURevision::refuse(const QString &source, const QString &description) const
+{
+    throw LoginProfile::refusal(DataServer()->Profile().get(), source, description);
 }
 
 void vuvIVURevision::requireDecisionRight(Recordset &rsrevisions, const QString &CurrentUserID,

@@ -217,6 +217,8 @@ private:
     bool recordDecision(Recordset &rsrevisions, const QString &CurrentUserID,
                         const QString &approverId, Recordset &rsApprovals, bool sendaction,
                         int decision, bool approveInOrder);
+    /// Refuses `source` with LoginProfile::refusal.
+    [[noreturn]] void refuse(const QString &source, const QString &description) const;
     void requireDecisionRight(Recordset &rsrevisions, const QString &CurrentUserID,
                               const QString &approverId, const QString &source);
     void requireSetCurrentRight(const QString &documentId);

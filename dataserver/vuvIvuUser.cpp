@@ -107,7 +107,7 @@ void requireAccess(const LoginProfile *profile, int right, const QString &source
                    const QString &description)
 {
     if (!profile || !profile->HasAccess(right))
-        throw DataError(LoginProfile::AccessDenied, source, description);
+        throw LoginProfile::refusal(profile, source, description);
 }
 
 /// Refuses the operation `source` unless `profile` holds the right of each text that differs
@@ -562,9 +562,7 @@ qint32 vuvIvuUser::ReleaseDoc(const QString &UserID, const QString &DocumentID, 
 
 QString vuvIvuUser::ReleaseMan(const QString &UserID, const QString &ManualID, bool HardCopy)
 {
-    const QString copyNumber = oZAD->Manual()->NextCopyNumber(ManualID);
-    oZAD->ManualUserRelation(ManualID, UserID, HardCopy, copyNumber, false);
-    return copyNumber;
+    return oZAD->Manual()->ReleaseNextCopy(ManualID, UserID, HardCopy);
 }
 
 bool vuvIvuUser::ReturnDoc(const QString &ReleaseID)

@@ -188,8 +188,8 @@ public:
     /// Releases the document to the user (a hard copy, or an entry of the personal list);
     /// returns the new `ReleaseID`.
     qint32 ReleaseDoc(const QString &UserID, const QString &DocumentID, bool HardCopy);
-    /// Releases a copy of the manual to the user under the manual's next copy number
-    /// (vuvIVUManual::NextCopyNumber), for either kind; returns that number.
+    /// Releases a copy of the manual to the user under the manual's next copy number, for
+    /// either kind (vuvIVUManual::ReleaseNextCopy); returns that number.
     QString ReleaseMan(const QString &UserID, const QString &ManualID, bool HardCopy);
     /// Takes back the release whose number `ReleaseID` begins with (leadingWholeNumber).
     bool ReturnDoc(const QString &ReleaseID);

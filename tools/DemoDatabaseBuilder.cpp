@@ -414,11 +414,12 @@ void DemoDatabaseBuilder::addManuals()
             manuals.RepositionContents(id, document, qint16(place + 1));
         }
         for (const QJsonValue &copy : manual["copies"].toArray()) {
-            const bool hardCopy = copy["hardCopy"].toBool();
+            const QString holder = userId(copy["holder"].toString());
             // Hard copies are numbered; an entry on a personal list has the number "-1".
-            m_session->ManualUserRelation(
-                id, userId(copy["holder"].toString()), hardCopy,
-                hardCopy ? manuals.NextCopyNumber(id) : QStringLiteral("-1"), false);
+            if (copy["hardCopy"].toBool())
+                manuals.ReleaseNextCopy(id, holder);
+            else
+                m_session->ManualUserRelation(id, holder, false, QStringLiteral("-1"), false);
         }
     }
 }

@@ -3,11 +3,9 @@
 #include "app/common/ListControls.h"
 #include "app/common/Openers.h"
 #include "app/common/Program.h"
-#include "app/common/RecordLists.h"
 #include "dataserver/vuvIVU.h"
 #include "outside/redoda/KeywordList.h"
 #include "outside/redoda/riRozaVaroze.h"
-#include "platform/data/Recordset.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -91,15 +89,12 @@ void OfferNewKeyword(Program &program, KeywordList &keywords, QComboBox &combo,
     const QString text = combo.currentText();
     if (text.trimmed().isEmpty() || questionUp(combo.window()))
         return;
-    const std::shared_ptr<Recordset> list = keywords.Recordset(field);
-    const bool listed = ExistsInList(text, *list, QStringLiteral("Keyword"));
-    list->Close();
-    if (listed)
+    if (keywords.Contains(field, text))
         return;
     const QScopedValueRollback asking(keywordQuestionUp, true);
-    if (!AskAddToList(program, text, listName))
+    // Another session may add the keyword while the question is up: then the list keeps one.
+    if (!AskAddToList(program, text, listName) || !keywords.AddKeyword(field, text))
         return;
-    keywords.AddKeyword(field, text);
     const QSignalBlocker block(&combo);
     combo.addItem(text);
     combo.setEditText(text);

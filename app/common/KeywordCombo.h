@@ -16,9 +16,9 @@ class QFocusEvent;
 /// long as its field takes, so that no window grows past the screen from the keywords it offers.
 QComboBox *KeywordBox(const QString &name);
 
-/// A new editable keyword combo box named `name` (KeywordBox) that compares
-/// keywords in their letter case (another case is another keyword), and keeps its text at
-/// most 50 characters (LimitComboText). `focusOut` runs when the user leaves it (LeavesField).
+/// A new editable keyword combo box named `name` (KeywordBox) that completes a typed text only
+/// with keywords in the same letter case, and keeps its text at most 50 characters
+/// (LimitComboText). `focusOut` runs when the user leaves it (LeavesField).
 QComboBox *NewKeywordCombo(Program &program, const QString &name,
                            const std::function<void()> &focusOut);
 
@@ -28,10 +28,10 @@ QComboBox *NewKeywordCombo(Program &program, const QString &name,
 bool LeavesField(const QFocusEvent &event);
 
 /// When `combo` holds a text that is not blank and not in the keyword list `field` of
-/// `keywords`, AskAddToList decides whether to add it (`listName` names the list in the
-/// question); an accepted text is added to the list and to the combo box's items. A refused
-/// one stays in the field. Nothing is asked while another question is up (a keyword question
-/// or any other modal box over the combo box's window).
+/// `keywords` in any letter case (KeywordList::Contains), AskAddToList decides whether to add
+/// it (`listName` names the list in the question); an accepted text that the list takes is
+/// added to the combo box's items too. A refused one stays in the field. Nothing is asked while
+/// another question is up (a keyword question or any other modal box over the combo box's window).
 void OfferNewKeyword(Program &program, KeywordList &keywords, QComboBox &combo,
                      const QString &field, const QString &listName);
 /// The same for the keyword lists of the session's data server.

@@ -130,11 +130,18 @@ const QHash<QString, Command> &listCommands()
 
 } // namespace
 
+QString RefusalText(Program &program, const QString &refusal)
+{
+    const riRozaVaroze *dataServer = program.oZAD ? program.oZAD->DataServer() : nullptr;
+    const LoginProfile *profile = dataServer ? dataServer->Profile().get() : nullptr;
+    return LoginProfile::refusal(profile, {}, refusal).description();
+}
+
 bool CheckRight(Program &program, QWidget *window, eUserRight right, const QString &refusal)
 {
     if (program.oZAD->UserAccess(right))
         return true;
-    program.messages().inform(refusal, MsgIcon::Exclamation, window);
+    program.messages().inform(RefusalText(program, refusal), MsgIcon::Exclamation, window);
     return false;
 }
 
@@ -144,7 +151,8 @@ bool CheckAdministrator(Program &program, QWidget *window)
     if (profile.SuperUser() || profile.Administrator())
         return true;
     program.messages().inform(
-        QStringLiteral("Only a super user or an administrator may change the database's settings"),
+        RefusalText(program, QStringLiteral("Only a super user or an administrator may change "
+                                            "the database's settings")),
         MsgIcon::Exclamation, window);
     return false;
 }

@@ -30,12 +30,15 @@ class riRozaVaroze;
 // have in common, their state labels and query list, the column selection of their grids, finding
 // in the grid and dragging records out of it.
 
-/// True when the logged-in user holds `right`; otherwise tells `refusal` (exclamation icon,
-/// over `window`) and returns false. Commands check their rights again with it, whatever the
-/// states of their tools.
+/// `refusal`, the text that refuses the logged-in user (if any) a command for want of a right;
+/// or, when another session deleted the user, the text that says so (LoginProfile::refusal).
+QString RefusalText(Program &program, const QString &refusal);
+/// True when the logged-in user holds `right`; otherwise tells RefusalText(`refusal`)
+/// (exclamation icon, over `window`) and returns false. Commands check their rights again with
+/// it, whatever the states of their tools.
 bool CheckRight(Program &program, QWidget *window, eUserRight right, const QString &refusal);
 /// True for a super user or an administrator; otherwise tells that only they may change the
-/// database's settings and returns false.
+/// database's settings (RefusalText) and returns false.
 bool CheckAdministrator(Program &program, QWidget *window);
 
 /// Runs the command of a list window's tool `tool` when it is one the lists share: the

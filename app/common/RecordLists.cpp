@@ -1,6 +1,5 @@
 #include "app/common/RecordLists.h"
 
-#include "platform/data/Recordset.h"
 #include "platform/data/Value.h"
 
 #include <array>
@@ -9,18 +8,6 @@ QString GetKeyPart(const QString &text)
 {
     const qsizetype separator = text.indexOf(QLatin1String("||"));
     return separator < 0 ? QString() : text.mid(separator + 2);
-}
-
-bool ExistsInList(const QVariant &value, Recordset &rs, const QString &FieldName)
-{
-    if (rs.RecordCount() <= 0)
-        return false;
-    for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext()) {
-        const QVariant field = rs.value(FieldName);
-        if (!isNull(field) && field == value)
-            return true;
-    }
-    return false;
 }
 
 QString revisionStatusText(const QVariant &status)

@@ -1174,8 +1174,10 @@ bool frmDocument::allowed(const QString &band, const QString &name)
         if (state.band == band && state.name == name && state.enabled == false) {
             QString caption = barMain->tool(band, name)->text();
             m_program.messages().inform(
-                QStringLiteral("You do not have the right to use \"%1\" on this document.")
-                    .arg(caption.remove(QLatin1Char('&'))),
+                RefusalText(m_program,
+                            QStringLiteral("You do not have the right to use \"%1\" on this "
+                                           "document.")
+                                .arg(caption.remove(QLatin1Char('&')))),
                 MsgIcon::Exclamation, this);
             return false;
         }

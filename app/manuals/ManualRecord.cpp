@@ -185,10 +185,7 @@ std::optional<ListRow> ManualRecord::addUser(ManualAddMode mode, const QString &
     vuvIVUManual &manual = *m_session.Manual();
     ListRow row{QStringLiteral("U") + UserID, UserName, UserID, ManualImages::User};
     if (mode == ManualAddMode::ReleaseCopy) {
-        const QString CopyNumber = manual.NextCopyNumber(m_id);
-        if (!manual.ReleaseCopy(m_id, UserID, CopyNumber))
-            return std::nullopt;
-        row.columns = {CopyNumber};
+        row.columns = {manual.ReleaseNextCopy(m_id, UserID)};
         return row;
     }
     if (!manual.AddUser(m_id, UserID))

@@ -590,7 +590,9 @@ bool frmManual::allowed(const QString &band, const QString &name)
         return true;
     QString caption = barMain->tool(band, name)->text();
     m_program.messages().inform(
-        QStringLiteral("You do not have the right to use \"%1\".").arg(caption.remove('&')),
+        RefusalText(
+            m_program,
+            QStringLiteral("You do not have the right to use \"%1\".").arg(caption.remove('&'))),
         MsgIcon::Exclamation, this);
     return false;
 }

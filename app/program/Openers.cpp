@@ -1,4 +1,5 @@
 #include "app/common/Openers.h"
+#include "app/common/ListWindows.h"
 #include "app/reports/ReportWindows.h"
 
 #include "app/common/OpenerFocus.h"
@@ -56,11 +57,11 @@ QString loggedInUserID(Program &program)
     return session(program).DataServer()->Profile()->UserID();
 }
 
-/// Refuses `source` with LoginProfile::AccessDenied unless the logged-in user holds `right`.
+/// Refuses `source` (LoginProfile::refusal) unless the logged-in user holds `right`.
 void requireRight(vuvIVU &zad, eUserRight right, const QString &source, const QString &refusal)
 {
     if (!zad.UserAccess(right))
-        throw DataError(LoginProfile::AccessDenied, source, refusal);
+        throw LoginProfile::refusal(zad.DataServer()->Profile().get(), source, refusal);
 }
 
 /// True when the logged-in user may change the database's settings; anyone else is told.
@@ -68,8 +69,9 @@ bool settingsAllowed(Program &program)
 {
     if (MayChangeSettings(program.oZAD.get()))
         return true;
-    program.messages().inform(QStringLiteral("Only a super user or an administrator may change "
-                                             "the database's settings."),
+    program.messages().inform(RefusalText(program, QStringLiteral("Only a super user or an "
+                                                                  "administrator may change the "
+                                                                  "database's settings.")),
                               MsgIcon::Exclamation);
     return false;
 }

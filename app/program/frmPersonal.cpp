@@ -761,9 +761,10 @@ bool frmPersonal::allowed(const Command &command, const QAction &action)
     const bool granted = (!needs.administrator || rights.administrator) &&
                          std::all_of(needs.rights.begin(), needs.rights.end(), rights.access);
     if (!granted) {
-        m_program.messages().inform(QStringLiteral("You do not have the right to use \"%1\".")
-                                        .arg(QString(action.text()).remove(QLatin1Char('&'))),
-                                    MsgIcon::Exclamation, this);
+        m_program.messages().inform(
+            RefusalText(m_program, QStringLiteral("You do not have the right to use \"%1\".")
+                                       .arg(QString(action.text()).remove(QLatin1Char('&')))),
+            MsgIcon::Exclamation, this);
     }
     return granted;
 }

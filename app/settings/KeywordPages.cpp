@@ -67,10 +67,11 @@ void KeywordsPageBase::showKeywords(const QString &field)
     LoadCombo(*m_keywords, rs.get(), QStringLiteral("Keyword"), {});
 }
 
-void KeywordsPageBase::change(const std::function<void()> &change)
+bool KeywordsPageBase::change(const std::function<void()> &change)
 {
-    command(change);
+    const bool changed = command(change);
     command([this] { reload(); });
+    return changed;
 }
 
 void KeywordsPageBase::addKeyword()
@@ -85,16 +86,18 @@ void KeywordsPageBase::addKeyword()
                  keywordLength()) ||
         keyword.isEmpty())
         return;
-    if (!m_keywords->findItems(keyword, Qt::MatchExactly | Qt::MatchCaseSensitive).isEmpty()) {
+    // The stored lists decide, not the one shown: another session may have added the keyword
+    // since it was read.
+    bool added = false;
+    const bool stored = change([&] {
+        for (const QString &field : fields)
+            added = keywords().AddKeyword(field, keyword) || added;
+    });
+    if (stored && !added) {
         m_program.messages().beep();
         m_program.messages().inform(keyword + tr(" is already in this list"), MsgIcon::Exclamation,
                                     this);
-        return;
     }
-    change([&] {
-        for (const QString &field : fields)
-            keywords().AddKeyword(field, keyword);
-    });
 }
 
 void KeywordsPageBase::deleteKeyword()

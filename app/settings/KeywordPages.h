@@ -38,14 +38,16 @@ protected:
     QListWidget *m_keywords = nullptr;
 
 private:
-    /// Asks for a new keyword and adds it to every chosen field, unless the list shows it.
+    /// Asks for a new keyword and adds it to every chosen field whose stored list does not hold
+    /// it yet in any letter case; tells the user when none took it.
     void addKeyword();
     /// Removes the selected keyword from every chosen field.
     void deleteKeyword();
     /// Removes every keyword of the chosen fields.
     void deleteAllKeywords();
-    /// Runs `change` as a command, then shows the list again from what is stored.
-    void change(const std::function<void()> &change);
+    /// Runs `change` as a command, then shows the list again from what is stored; false when
+    /// `change` threw or did not run.
+    bool change(const std::function<void()> &change);
 };
 
 /// The Keywords page (page 3): the keyword lists of the validated fields of documents and

@@ -123,8 +123,8 @@ void ActionServer::CompleteAction(qint32 actionNumber)
                         QStringLiteral("There is no action number %1.").arg(actionNumber));
     if (assignee.toString().compare(profile.UserID(), Qt::CaseInsensitive) != 0 &&
         !profile.SuperUser())
-        throw DataError(LoginProfile::AccessDenied, source,
-                        "Only the assignee may complete this action.");
+        throw LoginProfile::refusal(&profile, source,
+                                    "Only the assignee may complete this action.");
     const QDateTime now = rt::now();
     db.execute("UPDATE Actions SET DateCompleted = ?, DateClosed = ? WHERE ActionNumber = ?",
                {now, now, actionNumber});

@@ -6,6 +6,7 @@
 #include "platform/data/Connection.h"
 #include "platform/data/DataError.h"
 #include "platform/data/Recordset.h"
+#include "platform/data/Transaction.h"
 
 namespace {
 
@@ -29,15 +30,27 @@ std::shared_ptr<::Recordset> KeywordList::Recordset(const QString &fieldName)
         {fieldName});
 }
 
-void KeywordList::AddKeyword(const QString &fieldName, const QString &keyword)
+bool KeywordList::Contains(const QString &fieldName, const QString &keyword)
+{
+    return m_database->exists(QStringLiteral("SELECT 1 FROM %1 WHERE FieldName = ? AND %2 = ?")
+                                  .arg(m_table, CaseFolding::collated("Keyword")),
+                              {fieldName, keyword});
+}
+
+bool KeywordList::AddKeyword(const QString &fieldName, const QString &keyword)
 {
     const std::shared_ptr<LoginProfile> profile = m_profile();
     if (!profile || !profile->HasAccess(AddKeywordsRight))
-        throw DataError(LoginProfile::AccessDenied, QStringLiteral("AddKeyword"),
-                        QStringLiteral("You do not have the right to add keywords."));
+        throw LoginProfile::refusal(profile.get(), QStringLiteral("AddKeyword"),
+                                    QStringLiteral("You do not have the right to add keywords."));
+    Transaction transaction(*m_database);
+    if (Contains(fieldName, keyword))
+        return false;
     m_database->execute(
         QStringLiteral("INSERT INTO %1 (FieldName, Keyword) VALUES (?, ?)").arg(m_table),
         {fieldName, keyword});
+    transaction.commit();
+    return true;
 }
 
 void KeywordList::DeleteKeyword(const QString &fieldName, const QString &keyword, bool allKeywords)

@@ -3,6 +3,7 @@
 #include "outside/redoda/SqlName.h"
 #include "platform/data/Connection.h"
 #include "platform/data/DataError.h"
+#include "platform/data/Transaction.h"
 #include "platform/data/Value.h"
 
 #include <QFileInfo>
@@ -16,6 +17,7 @@ const QString DemoFileName = QStringLiteral("Tessivo Demo.tdb");
 } // namespace
 
 const qint32 LoginProfile::AccessDenied = DataError::appError(2533);
+const qint32 LoginProfile::UserDeleted = DataError::appError(2534);
 
 LoginProfile::LoginProfile(std::shared_ptr<Connection> database) : m_home(std::move(database)) {}
 
@@ -56,6 +58,7 @@ void LoginProfile::setSetting(const QString &name, const QVariant &value)
     }
     const QString column = SqlName::quoted(found);
     const QString table = SqlName::quoted(m_profilesTable);
+    Transaction transaction(*m_settings);
     const auto stored = m_settings->execute(
         QStringLiteral("UPDATE %1 SET %2 = ? WHERE UserID = ?").arg(table, column),
         {value, m_userId});
@@ -65,6 +68,7 @@ void LoginProfile::setSetting(const QString &name, const QVariant &value)
                 .arg(table, column),
             {m_userId, m_userName.isEmpty() ? nullValue() : QVariant(m_userName), value});
     }
+    transaction.commit();
 }
 
 void LoginProfile::Logout()
@@ -127,11 +131,47 @@ void LoginProfile::requireAdministrator(const LoginProfile *profile, const QStri
                                         const QString &description)
 {
     if (!profile || (!profile->SuperUser() && !profile->Administrator()))
-        throw DataError(AccessDenied, source,
-                        description.isEmpty()
-                            ? QStringLiteral("Only a super user or an administrator may change "
-                                             "the database's settings or workgroups.")
-                            : description);
+        throw refusal(profile, source,
+                      description.isEmpty()
+                          ? QStringLiteral("Only a super user or an administrator may change "
+                                           "the database's settings or workgroups.")
+                          : description);
+}
+
+bool LoginProfile::isDeleted() const
+{
+    return !m_userId.isEmpty() &&
+           !m_home->exists(QStringLiteral("SELECT 1 FROM Users WHERE UserID = ?"), {m_userId});
+}
+
+DataError LoginProfile::deletion(const QString &source) const
+{
+    return DataError(UserDeleted, source,
+                     QStringLiteral("The user %1 was deleted: nothing can be stored for this "
+                                    "user any more.")
+                         .arg(m_userName.isEmpty() ? m_userId : m_userName));
+}
+
+DataError LoginProfile::refusal(const LoginProfile *profile, const QString &source,
+                                const QString &description, qint32 number)
+{
+    if (profile && profile->isDeleted())
+        return profile->deletion(source);
+    return DataError(number, source, description);
+}
+
+void LoginProfile::guardWrites(const std::shared_ptr<LoginProfile> &profile)
+{
+    // The profile holds its connections, so their check holds the profile weakly.
+    const std::weak_ptr<LoginProfile> guarded = profile;
+    const auto check = [guarded] {
+        const std::shared_ptr<LoginProfile> user = guarded.lock();
+        if (user && user->isDeleted())
+            throw user->deletion(QStringLiteral("LoginProfile"));
+    };
+    profile->m_home->setWriteCheck(check);
+    if (profile->m_settings && profile->m_settings != profile->m_home)
+        profile->m_settings->setWriteCheck(check);
 }
 
 std::shared_ptr<LoginProfile> LoginProfile::forUser(const QString &userId,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/data/Connection.h"
+#include "platform/data/DataError.h"
 
 #include <QString>
 #include <QVariant>
@@ -67,12 +68,32 @@ public:
 
     /// Throws the refusal AccessDenied from `source` unless `profile` (may be null) is that of
     /// a logged-in super user or administrator. `description` says what was refused; by
-    /// default a change of the database's settings or workgroups.
+    /// default a change of the database's settings or workgroups. See refusal.
     static void requireAdministrator(const LoginProfile *profile, const QString &source,
                                      const QString &description = {});
 
+    /// True when the logged-in user no longer exists: another session deleted the user from
+    /// the home database's `Users`. False while nobody is logged in.
+    bool isDeleted() const;
+
+    /// The error that refuses `source` to `profile` (may be null) for want of a right:
+    /// `number` with `description`, or, when the profile's user was deleted, UserDeleted
+    /// saying so, since no right is left to such a user and no change is stored for one.
+    static DataError refusal(const LoginProfile *profile, const QString &source,
+                             const QString &description, qint32 number = AccessDenied);
+
+    /// From now on every change made through the profile's databases (its home and the
+    /// database of its settings, by whichever component shares their connections) first
+    /// checks, in the transaction of the change, that the profile's user still exists, and is
+    /// refused with UserDeleted when another session deleted the user
+    /// (Connection::setWriteCheck). The session calls it for the profile of each login.
+    static void guardWrites(const std::shared_ptr<LoginProfile> &profile);
+
     /// The error number of a refused operation: the system's own error 2533.
     static const qint32 AccessDenied;
+    /// The error number of a change refused because the logged-in user was deleted (in
+    /// another session): the system's own error 2534.
+    static const qint32 UserDeleted;
 
     // For the outside components.
 
@@ -98,6 +119,8 @@ private:
     };
 
     QVariant profileValue(const QString &column) const;
+    /// The refusal UserDeleted from `source`, naming the user.
+    DataError deletion(const QString &source) const;
     bool attachedAndLoggedIn() const;
     /// The user's rights as the file holds them now: read again when it changed since the
     /// last read. Only for a logged-in user of an attached profile.

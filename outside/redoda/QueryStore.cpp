@@ -96,9 +96,9 @@ std::shared_ptr<LoginProfile> QueryStore::requireCreateRight(const QString &sour
 {
     std::shared_ptr<LoginProfile> profile = m_profile();
     if (!profile || !holds(*profile, rightsOf(m_table).create))
-        throw DataError(LoginProfile::AccessDenied, source,
-                        QStringLiteral("You do not have the right to create, rename or delete "
-                                       "stored queries."));
+        throw LoginProfile::refusal(profile.get(), source,
+                                    QStringLiteral("You do not have the right to create, rename "
+                                                   "or delete stored queries."));
     return profile;
 }
 
@@ -110,7 +110,7 @@ void QueryStore::requireOwner(const LoginProfile &profile, const QVariant &owner
     // A query that does not exist is nobody's: there is nothing to change either way.
     if (!isEmpty(owner) &&
         (isNull(owner) || owner.toString().compare(profile.UserID(), Qt::CaseInsensitive) != 0))
-        throw DataError(LoginProfile::AccessDenied, source, description);
+        throw LoginProfile::refusal(&profile, source, description);
 }
 
 void QueryStore::requireOwnQuery(qint32 queryId, const QString &source) const
@@ -145,9 +145,9 @@ void QueryStore::requireSave(qint32 queryId, const QVariant &availableTo, const 
         shared == availability(stored->value(QStringLiteral("AvailableTo"))) &&
         (shared == 1 || workgroup(groupId) == workgroup(stored->value(QStringLiteral("GroupID"))));
     if (!keptAsItIs && !holds(*profile, rightsOf(m_table).assign))
-        throw DataError(LoginProfile::AccessDenied, source,
-                        QStringLiteral("You do not have the right to make a stored query "
-                                       "available to others."));
+        throw LoginProfile::refusal(profile.get(), source,
+                                    QStringLiteral("You do not have the right to make a stored "
+                                                   "query available to others."));
 }
 
 qint32 QueryStore::NewQuery(const QString &name)

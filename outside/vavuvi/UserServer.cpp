@@ -163,8 +163,8 @@ QString UserServer::NewUser(Recordset &users, const QString &password, const QVa
     const QString source = QStringLiteral("NewUser");
     const std::shared_ptr<LoginProfile> profile = m_dataServer.Profile();
     if (!profile || !profile->HasAccess(CreateUserRight))
-        throw DataError(LoginProfile::AccessDenied, source,
-                        "You do not have the right to create new users.");
+        throw LoginProfile::refusal(profile.get(), source,
+                                    "You do not have the right to create new users.");
     Transaction transaction(database(source));
     users.AddNew();
     QString userId;
@@ -203,7 +203,7 @@ void UserServer::SetPassword(const QString &userId, const QString &password)
     const bool allowed = profile && (profile->HasAccess(EditUserPasswordRight) ||
                                      (own && profile->HasAccess(EditOwnPasswordRight)));
     if (!allowed)
-        throw DataError(LoginProfile::AccessDenied, source,
-                        "You do not have the right to change this password.");
+        throw LoginProfile::refusal(profile.get(), source,
+                                    "You do not have the right to change this password.");
     storePassword(userId, password, source);
 }

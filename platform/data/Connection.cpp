@@ -6,6 +6,7 @@
 #include "platform/data/Recordset.h"
 #include "platform/data/Statement.h"
 #include "platform/data/StatementCache.h"
+#include "platform/data/Transaction.h"
 #include "platform/data/Value.h"
 
 #include <QFile>
@@ -14,6 +15,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
+#include <optional>
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -156,6 +158,14 @@ qint64 Connection::execute(const QString &sql, const QVariantList &params)
     const auto run = [&](Statement &statement) {
         if (!statement.isValid())
             return;
+        // A change made outside any transaction gets one of its own around the check, so
+        // that what the check read still holds when the change is stored.
+        std::optional<Transaction> checked;
+        if (m_writeCheck && statement.changesFile()) {
+            if (!inTransaction())
+                checked.emplace(*this);
+            m_writeCheck();
+        }
         if (!params.isEmpty()) {
             if (bound) {
                 throw DataError(EngineError::InvalidArgument, source,
@@ -166,6 +176,8 @@ qint64 Connection::execute(const QString &sql, const QVariantList &params)
         }
         while (statement.step()) {
         }
+        if (checked)
+            checked->commit();
     };
     const CachedStatement first(*m_statements, utf8);
     run(*first);
@@ -270,6 +282,11 @@ QList<FieldInfo> Connection::fields(const QString &table) const
                                               autoIncrement != 0);
     }
     return result;
+}
+
+void Connection::setWriteCheck(std::function<void()> check)
+{
+    m_writeCheck = std::move(check);
 }
 
 bool Connection::inTransaction() const

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -86,6 +87,16 @@ public:
     /// True while a transaction is open on this connection.
     bool inTransaction() const;
 
+    /// Runs `check` before each statement that may change the file (execute), in the
+    /// statement's transaction: a statement run outside any transaction gets one of its own
+    /// (a write transaction, as for any change), so that no other connection commits between
+    /// the check and the change. A check that throws refuses the statement, which then changes
+    /// nothing, and a transaction it was to run in is rolled back by its owner as after any
+    /// failure. Statements that begin or end a transaction or a savepoint, ATTACH and DETACH
+    /// are not checked, and neither are reads. An empty function checks nothing. The session
+    /// uses it to refuse every change for a user who was deleted.
+    void setWriteCheck(std::function<void()> check);
+
     /// Where the file's contents stand as this connection sees them: a stamp differs from an
     /// earlier one when anything may have changed since. Other connections' commits show in
     /// `others` (the engine's data version, read without reading any table); this
@@ -128,4 +139,5 @@ private:
     std::unique_ptr<StatementCache> m_statements;
     qint64 m_rollbacks = 0;
     std::vector<Recordset *> m_transactionWatchers;
+    std::function<void()> m_writeCheck;
 };

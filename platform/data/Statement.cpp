@@ -180,6 +180,16 @@ bool Statement::isWholeText() const
     return m_offset == 0 && QByteArrayView(m_sql).sliced(m_nextOffset).trimmed().isEmpty();
 }
 
+bool Statement::changesFile() const
+{
+    if (sqlite3_stmt_readonly(m_stmt) != 0)
+        return false;
+    // The engine counts BEGIN IMMEDIATE and BEGIN EXCLUSIVE as writes: they take the write
+    // lock, yet change nothing.
+    const QByteArray text = QByteArray(sqlite3_sql(m_stmt)).trimmed();
+    return qstrnicmp(text.constData(), "BEGIN", 5) != 0;
+}
+
 Statement::~Statement()
 {
     sqlite3_finalize(m_stmt);

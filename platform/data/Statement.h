@@ -30,6 +30,9 @@ public:
     /// True when the statement is all of its text (nothing but white space follows).
     bool isWholeText() const;
     sqlite3_stmt *handle() const { return m_stmt; }
+    /// True when running the statement may change the file: not for a selection, nor for the
+    /// statements that begin or end a transaction or a savepoint.
+    bool changesFile() const;
 
     /// Binds values to the parameters 1..n; the count must match.
     void bind(const QVariantList &params);

@@ -1,6 +1,15 @@
 #include "tests/dataserver/RelationSession.h"
 
+#include "dataserver/vuvIVUManual.h"
+#include "dataserver/vuvIvuUser.h"
+#include "platform/data/LockWait.h"
+#include "platform/data/Transaction.h"
+
+#include <QScopeGuard>
 #include <functional>
+#include <future>
+#include <latch>
+#include <mutex>
 
 using ReleasesTest = RelationSession;
 
@@ -396,6 +405,49 @@ TEST_F(ReleasesTest, HostileCopyNumbersAreValuesOnly)
     EXPECT_TRUE(admin->ManualUserRelation("M1", holder, true, "1' OR '1'='1", true));
     EXPECT_EQ(count("Personals", "CopyNumber = '0002'"), 1);
     EXPECT_EQ(count("Personals"), 1);
+}
+
+// Two sessions release copies of one manual while a third connection holds the file's write
+// lock, as a long save elsewhere does: each copy gets a number of its own, whatever the timing.
+TEST_F(ReleasesTest, ReleasesWaitingForTheLockNeverShareACopyNumber)
+{
+    addDocument("D1");
+    addManual("M1", "Manual", {"D1"});
+    addCopy("User1", "D1", "M1", true, "0016");
+    const QString first = addUser("First");
+    const QString second = addUser("Second");
+    const auto sessionA = loginAdmin();
+    const auto sessionB = loginAdmin();
+    const auto otherProgram = Connection::open(db.path());
+    Transaction held(*otherProgram);
+
+    // Each release runs on a thread of its own; the lock is let go once both wait for it.
+    std::latch bothWait(2);
+    const auto release = [&](const std::function<QString()> &call) {
+        return std::async(std::launch::async, [&bothWait, call] {
+            std::once_flag counted;
+            const auto countDown = [&] { std::call_once(counted, [&] { bothWait.count_down(); }); };
+            const LockWait::Scope scope(std::chrono::milliseconds(Connection::busyTimeoutMs),
+                                        countDown);
+            // A release that ends without waiting must not keep the lock held for ever.
+            const auto ended = qScopeGuard(countDown);
+            return call();
+        });
+    };
+    auto fromUserWindow = release([&] { return sessionA->User()->ReleaseMan(first, "M1", true); });
+    auto fromManualWindow =
+        release([&] { return sessionB->Manual()->ReleaseNextCopy("M1", second); });
+    bothWait.wait();
+    held.commit();
+
+    const QString numberA = fromUserWindow.get();
+    const QString numberB = fromManualWindow.get();
+    QStringList numbers{numberA, numberB};
+    numbers.sort();
+    EXPECT_EQ(numbers.join(' ').toStdString(), "0017 0018");
+    EXPECT_EQ(count("Personals", "UserID = ? AND CopyNumber = ?", {first, numberA}), 1);
+    EXPECT_EQ(count("Personals", "UserID = ? AND CopyNumber = ?", {second, numberB}), 1);
+    EXPECT_EQ(count("Personals"), 3);
 }
 
 // --- The list of releases -------------------------------------------------------------------

@@ -1,6 +1,5 @@
 #include "app/common/RecordLists.h"
 
-#include "platform/data/Recordset.h"
 #include "platform/data/Value.h"
 
 #include <gtest/gtest.h>
@@ -28,20 +27,4 @@ TEST(RevisionStatusText, NamesTheSixStatuses)
                                                   {QVariant(), ""}};
     for (const auto &[status, text] : cases)
         EXPECT_EQ(revisionStatusText(status), text) << status.toString().toStdString();
-}
-
-TEST(ExistsInList, FindsAnExactValueAndStaysOnItsRow)
-{
-    auto keywords = Recordset::inMemory({FieldInfo::make("Keyword", FieldType::Text, 50)});
-    EXPECT_FALSE(ExistsInList("Quality", *keywords, "Keyword"));
-    for (const QVariant &keyword : {QVariant("Engineering"), nullValue(), QVariant("Quality")}) {
-        keywords->AddNew();
-        keywords->setValue("Keyword", keyword);
-        keywords->Update();
-    }
-    EXPECT_TRUE(ExistsInList("Quality", *keywords, "Keyword"));
-    EXPECT_EQ(keywords->position(), 2);
-    EXPECT_FALSE(ExistsInList("quality", *keywords, "Keyword")); // letter case counts
-    EXPECT_FALSE(ExistsInList("Quality ", *keywords, "Keyword"));
-    EXPECT_TRUE(keywords->Eof());
 }

@@ -7,8 +7,10 @@
 #include "dataserver/vuvIVU.h"
 #include "dataserver/vuvIVURevision.h"
 #include "dataserver/vuvIvuDocument.h"
+#include "dataserver/vuvIvuUser.h"
 #include "outside/redoda/DataConfig.h"
 #include "outside/redoda/DataConnection.h"
+#include "outside/redoda/KeywordList.h"
 #include "outside/redoda/LoginProfile.h"
 #include "outside/redoda/riRozaVaroze.h"
 #include "outside/vavuvi/UserServer.h"
@@ -396,20 +398,35 @@ TEST_F(DocumentWindow, ANewKeywordIsOfferedAndAddedOnlyWhenTheUserAgrees)
         QFocusEvent out(QEvent::FocusOut);
         QApplication::sendEvent(combo, &out);
     };
-    combo->setEditText("quality"); // differs from "Quality" only in letter case
-    messages().expect("Would you like to add quality to the ", MsgAnswer::No);
+    const auto stored = [this](const QString &keyword) {
+        return scalar("SELECT count(*) FROM ZADKeywords WHERE FieldName = 'DocUser1' AND "
+                      "Keyword = ? COLLATE NOCASE",
+                      {keyword})
+            .toInt();
+    };
+    combo->setEditText("quality"); // the list holds it as "Quality": nothing is asked
+    leave();
+    EXPECT_EQ(stored("quality"), 1);
+    combo->setEditText("Tooling");
+    messages().expect("Would you like to add Tooling", MsgAnswer::No);
     leave();
     EXPECT_EQ(combo->count(), listed);
-    EXPECT_EQ(combo->currentText(), "quality");
-    combo->setEditText("Tooling");
+    EXPECT_EQ(combo->currentText(), "Tooling");
     messages().expect("Would you like to add Tooling", MsgAnswer::Yes);
     leave();
     EXPECT_EQ(combo->count(), listed + 1);
-    EXPECT_EQ(scalar("SELECT count(*) FROM ZADKeywords WHERE Keyword = 'Tooling' AND "
-                     "FieldName = 'DocUser1'")
-                  .toInt(),
-              1);
+    EXPECT_EQ(stored("Tooling"), 1);
     leave(); // listed now: nothing is asked
+
+    // Another program adds the keyword while the question is up: the list keeps one.
+    combo->setEditText("Logistics");
+    messages().expect("Would you like to add Logistics", MsgAnswer::Yes, [this] {
+        otherSession()->DataServer()->Keyword()->AddKeyword("DocUser1", "LOGISTICS");
+    });
+    leave();
+    EXPECT_EQ(stored("Logistics"), 1);
+    EXPECT_EQ(combo->count(), listed + 1);
+
     combo->setEditText("   ");
     leave(); // blanks offer nothing
     const int beeps = messages().beeps();
@@ -612,6 +629,39 @@ TEST_F(DocumentWindowBesideAnother, SavesOnADeletedDocumentAndItsStaleRowSayItWa
     for (QObject *each : program().windows().windows())
         EXPECT_FALSE(qobject_cast<frmDocument *>(each) &&
                      static_cast<QWidget *>(each)->isVisible());
+}
+
+/// The document window of a user whom another program deletes while it is open.
+class DeletedUserDocumentWindow : public DocumentWindow
+{
+protected:
+    DeletedUserDocumentWindow() : DocumentWindow(QStringLiteral("Rita Jansen")) {}
+};
+
+// The window's commands and saves tell that the user was deleted, and store nothing.
+TEST_F(DeletedUserDocumentWindow, CommandsAndSavesTellTheDeletionAndStoreNothing)
+{
+    keepProgramRunning();
+    frmDocument *window = open("QM-001");
+    const auto stored = [&] {
+        return scalar("SELECT quote(Controlled) || ' ' || quote(DocumentNotes) FROM Documents "
+                      "WHERE DocumentID = ?",
+                      {documentId("QM-001")});
+    };
+    const QVariant before = stored();
+    otherSession()->User()->DeleteUser(userId("Rita Jansen"));
+    const QString deleted =
+        "The user Rita Jansen was deleted: nothing can be stored for this user any more.";
+    messages().expect(deleted);
+    window->SetControlled(false); // a command that the window checks first
+    type(window, "txtDocNotes", "Mine");
+    messages().expect(deleted);
+    EXPECT_FALSE(window->SaveDocument());
+    EXPECT_TRUE(messages().done());
+    EXPECT_EQ(stored(), before);
+    messages().expect(deleted + "\r\n\r\nClose the window and lose your changes?", MsgAnswer::Yes);
+    EXPECT_TRUE(window->close());
+    EXPECT_EQ(soundness(), "ok");
 }
 
 TEST_F(DocumentWindow, TheFieldsGrowWithTheWindowAndTheColumnsShareItsWidth)

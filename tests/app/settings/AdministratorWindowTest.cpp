@@ -261,6 +261,16 @@ TEST_F(AdministratorWindow, KeywordsActAtOnce)
     click("cmdAddKeyword");
     EXPECT_EQ(keywords(), before + 1);
 
+    // The stored list decides, in any letter case: another program added "Day Shift" after
+    // the page showed its list.
+    Connection::open(program().cDatabasePath)
+        ->execute("INSERT INTO ZADKeywords (FieldName, Keyword) VALUES ('DocUser1', 'Day Shift')");
+    demo.t.dialogs.expect("frmGetInfo", answer("day shift"));
+    demo.t.messages.expect("day shift is already in this list");
+    click("cmdAddKeyword");
+    EXPECT_EQ(keywords(), before + 2);
+    EXPECT_EQ(list->findItems("Day Shift", Qt::MatchExactly).size(), 1);
+
     click("cmdDeleteAllKeywords");
     EXPECT_EQ(keywords(), 0);
     EXPECT_EQ(list->count(), 0);

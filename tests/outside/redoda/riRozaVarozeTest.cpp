@@ -293,10 +293,9 @@ TEST_F(RedodaTest, KeywordListsAndReports)
     KeywordList *keywords = admin.server.Keyword();
     keywords->AddKeyword("DocUser1", "Sales");
     keywords->AddKeyword("DocUser1", "Finance");
-    keywords->AddKeyword("DocUser1", "Sales"); // a list may hold a keyword twice
     keywords->AddKeyword("DocUser2", "Forms");
     EXPECT_EQ(column(keywords->Recordset("docuser1"), "Keyword"),
-              QStringList({"Finance", "Sales", "Sales"}));
+              QStringList({"Finance", "Sales"}));
     keywords->AddKeyword("DocUser1", "Müller");
     // A keyword is found as the lists compare keywords: without regard to any letter's case.
     keywords->DeleteKeyword("DocUser1", "sales", false);
@@ -310,6 +309,29 @@ TEST_F(RedodaTest, KeywordListsAndReports)
     ReportList *reports = admin.server.Reporting();
     EXPECT_EQ(column(reports->Recordset(), "ReportName"), QStringList({"One", "Two"}));
     EXPECT_EQ(reports->Report(2)->value("ReportName").toString(), "Two");
+}
+
+// Two administrators add one keyword, each from a list read before the other's addition: the
+// list holds it once, whatever the case of its letters.
+TEST_F(RedodaTest, AKeywordIsStoredOnceInItsList)
+{
+    Server first(db, "Admin", "");
+    Server second(db, "Admin", "");
+    KeywordList &fromDocumentBox = *first.server.Keyword();
+    KeywordList &fromSettingsPage = *second.server.Keyword();
+    EXPECT_TRUE(fromDocumentBox.AddKeyword("DocUser1", "Logistics"));
+    for (const char *again : {"Logistics", "logistics", "LOGISTICS"}) {
+        EXPECT_TRUE(fromSettingsPage.Contains("docuser1", again)) << again;
+        EXPECT_FALSE(fromSettingsPage.AddKeyword("docuser1", again)) << again;
+    }
+    EXPECT_TRUE(fromDocumentBox.AddKeyword("DocUser1", "Müller"));
+    EXPECT_FALSE(fromSettingsPage.AddKeyword("DocUser1", "MÜLLER"));
+    EXPECT_FALSE(fromSettingsPage.Contains("DocUser1", "Logistic"));
+    EXPECT_TRUE(fromSettingsPage.AddKeyword("DocUser2", "logistics")); // another field's list
+    EXPECT_EQ(column(fromSettingsPage.Recordset("DocUser1"), "Keyword"),
+              QStringList({"Logistics", "Müller"}));
+    EXPECT_EQ(column(fromSettingsPage.Recordset("DocUser2"), "Keyword"),
+              QStringList({"logistics"}));
 }
 
 // The definitions are the database's settings: anyone reads them, only a super user or

@@ -298,6 +298,49 @@ TEST_F(Connections, TheStatementsOfOneScopeWaitTheBusyTimeoutInAll)
     EXPECT_EQ(db->scalar("SELECT Title FROM Items"), "x");
 }
 
+// A write check runs before each statement that changes the file, and only then, holding the
+// file's write lock: no other connection commits between the check and the change. A check
+// that throws refuses the change and leaves no transaction open.
+TEST_F(Connections, AWriteCheckRunsBeforeEachChangeUnderItsWriteLock)
+{
+    addItems({{"a", "x"}});
+    const auto other = Connection::open(path);
+    int checks = 0;
+    db->setWriteCheck([&] {
+        ++checks;
+        const LockWait::Scope brief(std::chrono::milliseconds(20));
+        EXPECT_DATA_ERROR(other->execute("UPDATE Items SET Title = 'other'"), EngineError::Locked);
+    });
+    const struct
+    {
+        const char *sql;
+        int checks;
+    } cases[] = {
+        {"SELECT count(*) FROM Items", 0},
+        {"UPDATE Items SET Title = 'y'", 1},
+        {"INSERT INTO Items (Code) VALUES ('b'); DELETE FROM Items WHERE Code = 'b'", 2},
+    };
+    for (const auto &c : cases) {
+        checks = 0;
+        db->execute(c.sql);
+        EXPECT_EQ(checks, c.checks) << c.sql;
+        EXPECT_FALSE(db->inTransaction()) << c.sql;
+    }
+    checks = 0;
+    {
+        Transaction transaction(db);
+        db->execute("UPDATE Items SET Title = 'z'");
+        transaction.commit();
+    }
+    EXPECT_EQ(checks, 1) << "the change is checked, not the start or the end of its transaction";
+    db->setWriteCheck([] { throw DataError(EngineError::Locked, "check", "refused"); });
+    EXPECT_DATA_ERROR(db->execute("UPDATE Items SET Title = 'refused'"), EngineError::Locked);
+    EXPECT_FALSE(db->inTransaction());
+    db->setWriteCheck({});
+    EXPECT_EQ(db->scalar("SELECT group_concat(Title) FROM Items").toString(), "z");
+    EXPECT_EQ(db->execute("UPDATE Items SET Title = 'free'"), 1);
+}
+
 TEST_F(Connections, MaintenanceLockIsRefusedWhileConnectionsAreOpen)
 {
     EXPECT_DATA_ERROR(DatabaseLock(path, DatabaseLock::Mode::Exclusive), EngineError::FileInUse);
