@@ -339,6 +339,23 @@ TEST_F(Keyboard, TheFindKeyLeadsToTheFindBoxOfARecordWindowWhereEnterFinds)
     }
 }
 
+TEST_F(Keyboard, TheFindKeyReachesAFindBoxBehindTheBandsExtensionButton)
+{
+    // A small screen leaves the document window narrower than its tool band.
+    QWidget *window = documentWindow("QM-001");
+    window->resize(600, window->height());
+    auto *box = child<QLineEdit>(window, "Find Text");
+    ASSERT_FALSE(box->isVisible());
+
+    pressKey(*window, Qt::Key_F, Qt::ControlModifier);
+    EXPECT_EQ(focusName(), "Find Text");
+    typeText(*window, "lathe chuck");
+    pressKey(*window, Qt::Key_Return);
+    EXPECT_EQ(child<QLineEdit>(window, "txtDocNum")->text(), "WI-101");
+    // Done with the box, the band folds it away again, over nothing of the window.
+    EXPECT_FALSE(box->isVisible());
+}
+
 TEST_F(Keyboard, CtrlTabShowsTheNextTabFromAnyField)
 {
     QWidget *document = documentWindow("QM-001");
