@@ -297,6 +297,8 @@ void frmRevision::SetupRevForm(qint32 RevisionID)
 
 void frmRevision::showApprovals()
 {
+    // The row the keys were on stays theirs after a decision loads the list again.
+    const QString current = selectedApprover();
     m_fillingApprovals = true;
     lstViewApprovals->clear();
     Recordset &list = *m_record.approvals();
@@ -317,6 +319,8 @@ void frmRevision::showApprovals()
         list.MoveFirst();
     }
     m_fillingApprovals = false;
+    if (QTreeWidgetItem *row = current.isEmpty() ? nullptr : lstViewApprovals->findKey(current))
+        lstViewApprovals->setCurrentItem(row);
 }
 
 void frmRevision::HandleSecurity()

@@ -59,6 +59,24 @@ int keyRank(BandKind kind)
     return 2;
 }
 
+/// Opens or closes the extension of the tool bar `band`, where a window too narrow for all of
+/// its tools keeps the last ones, at once rather than animated, so that a tool shown there can
+/// take the focus.
+void showExtension(QWidget &band, bool open)
+{
+    auto *more = band.findChild<QToolButton *>(QStringLiteral("qt_toolbar_ext_button"),
+                                               Qt::FindDirectChildrenOnly);
+    if (!more || !more->isVisible() || more->isChecked() == open)
+        return;
+    auto *window = qobject_cast<QMainWindow *>(band.parentWidget());
+    const bool animated = window && window->isAnimated();
+    if (window)
+        window->setAnimated(false);
+    more->click();
+    if (window)
+        window->setAnimated(animated);
+}
+
 } // namespace
 
 CommandBar::CommandBar(QMainWindow &window, const QList<BandSpec> &bands)
@@ -265,10 +283,14 @@ QAction *CommandBar::makeTool(QWidget *band, const QString &bandName, const Tool
         // A text tool is not clicked: its key puts the focus into it, ready to be typed over.
         auto *edit =
             static_cast<QLineEdit *>(static_cast<QWidgetAction *>(action)->defaultWidget());
-        connect(action, &QAction::triggered, edit, [edit] {
+        connect(action, &QAction::triggered, edit, [edit, band] {
+            if (!edit->isVisible())
+                showExtension(*band, true);
             edit->setFocus(Qt::ShortcutFocusReason);
             edit->selectAll();
         });
+        // The box shown from the extension goes back there once the user is done with it.
+        connect(edit, &QLineEdit::editingFinished, band, [band] { showExtension(*band, false); });
     } else {
         connect(action, &QAction::triggered, this, [this, bandName, action] {
             emit toolClicked(bandName, action->objectName(), action);

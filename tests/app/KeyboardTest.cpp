@@ -339,6 +339,23 @@ TEST_F(Keyboard, TheFindKeyLeadsToTheFindBoxOfARecordWindowWhereEnterFinds)
     }
 }
 
+TEST_F(Keyboard, TheFindKeyReachesAFindBoxBehindTheBandsExtensionButton)
+{
+    // A small screen leaves the document window narrower than its tool band.
+    QWidget *window = documentWindow("QM-001");
+    window->resize(600, window->height());
+    auto *box = child<QLineEdit>(window, "Find Text");
+    ASSERT_FALSE(box->isVisible());
+
+    pressKey(*window, Qt::Key_F, Qt::ControlModifier);
+    EXPECT_EQ(focusName(), "Find Text");
+    typeText(*window, "lathe chuck");
+    pressKey(*window, Qt::Key_Return);
+    EXPECT_EQ(child<QLineEdit>(window, "txtDocNum")->text(), "WI-101");
+    // Done with the box, the band folds it away again, over nothing of the window.
+    EXPECT_FALSE(box->isVisible());
+}
+
 TEST_F(Keyboard, CtrlTabShowsTheNextTabFromAnyField)
 {
     QWidget *document = documentWindow("QM-001");
@@ -640,6 +657,49 @@ TEST_F(Keyboard, EveryCommandOfTheApprovalRoadHasItsKeys)
         EXPECT_TRUE(messages().done()) << "the question was not asked";
         if (QWidget *popup = QApplication::activePopupWidget())
             popup->close();
+        closeWindows();
+    }
+}
+
+TEST_F(Keyboard, TheApproverJustDecidedForStaysTheRowOfTheKeys)
+{
+    // QM-001 and QP-003 each have a revision waiting for its second approver.
+    const struct
+    {
+        const char *what;
+        const char *number;
+        Qt::Key entry;
+        const char *question;
+    } cases[] = {
+        {"Approve", "QM-001", Qt::Key_A, "send a notification to the next approver"},
+        {"Reject", "QP-003", Qt::Key_R, nullptr},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString revision = fieldText(
+            scalar("SELECT RevisionID FROM Revisions WHERE DocumentID = ? AND RevisionStatus = 3",
+                   {documentId(c.number)}));
+        ShowRevision(program(), documentWindow(c.number), revision);
+        QWidget *window = shown("frmRevision");
+        auto *approvals = list(window, "lstViewApprovals");
+        approvals->setFocus();
+        approvals->setCurrentItem(approvals->topLevelItem(1));
+        const QString approver = ListViewAdapter::tag(approvals->topLevelItem(1)).toString();
+        if (c.question)
+            messages().expect(c.question, MsgAnswer::No);
+
+        pressKeys({Qt::ALT | Qt::Key_A, c.entry});
+
+        EXPECT_TRUE(messages().done());
+        EXPECT_EQ(scalar("SELECT ApprovalStatus FROM ApprovalRouting WHERE RevID = ? AND "
+                         "UserID = ?",
+                         {revision, approver})
+                      .toInt(),
+                  c.entry == Qt::Key_A ? 1 : 2);
+        // The list shows the decision, and the keys go on from the row they were on.
+        const QTreeWidgetItem *current = approvals->currentItem();
+        EXPECT_EQ(current ? ListViewAdapter::tag(current).toString() : QString(), approver);
+        EXPECT_TRUE(current && current->isSelected());
         closeWindows();
     }
 }
