@@ -37,6 +37,7 @@
 #include "platform/data/Recordset.h"
 #include "platform/data/Value.h"
 #include "platform/files/FileOps.h"
+#include "platform/ui/AccessKeys.h"
 #include "platform/ui/CommandBar.h"
 #include "platform/ui/CommandScope.h"
 #include "platform/ui/ListViewAdapter.h"
@@ -124,11 +125,11 @@ QList<BandSpec> bands()
           tool("Delete", "&Delete")}},
         {"bndTools",
          BandKind::Popup,
-         {tool("Open Document"), opener("Reports", "Reports", "bndReports"),
-          opener("Check Spelling", "Check Spelling", "bndSpellCheck"),
+         {tool("Open Document"), opener("Reports", "&Reports", "bndReports"),
+          opener("Check Spelling", "C&heck Spelling", "bndSpellCheck"),
           group(opener("Revisions", "Revisions", "bndRev")),
           opener("Manuals", "Manuals", "bndManualPopup"),
-          opener("Releases", "Re&leases", "bndUserPopup"), tool("Revisors"),
+          opener("Releases", "Re&leases", "bndUserPopup"), tool("Revisors", "Re&visors"),
           opener("Owners", "&Owners", "bndOwnerPopup"),
           opener("Approvers", "&Approvers", "bndApproverPopup"),
           opener("Users", "&Users", "bndVirtualPopup"),
@@ -149,18 +150,23 @@ QList<BandSpec> bands()
           tool("Open Revision")}},
         {"bndUserPopup",
          BandKind::Popup,
-         {opener("Set Revision", "Set Revision", "bndSetRevision"), tool("Release to Users"),
-          tool("Remove From User", "Collect From User"), tool("View User Info", "View User")}},
+         {opener("Set Revision", "Set Revision", "bndSetRevision"),
+          tool("Release to Users", "&Release to Users"),
+          tool("Remove From User", "&Collect From User"), tool("View User Info", "&View User")}},
         {"bndManualPopup",
          BandKind::Popup,
          {tool("Add to Manuals"), tool("Remove From Manual", "Remove From Manuals"),
           tool("View Manual Info", "View Manual")}},
-        {"bndOwnerPopup", BandKind::Popup, {tool("Add Owners"), tool("Remove Owner")}},
-        {"bndApproverPopup", BandKind::Popup, {tool("Add Approvers"), tool("Remove Approver")}},
+        {"bndOwnerPopup",
+         BandKind::Popup,
+         {tool("Add Owners", "&Add Owners"), tool("Remove Owner", "&Remove Owner")}},
+        {"bndApproverPopup",
+         BandKind::Popup,
+         {tool("Add Approvers", "&Add Approvers"), tool("Remove Approver", "&Remove Approver")}},
         {"bndVirtualPopup",
          BandKind::Popup,
-         {tool("Add to Users"), tool("Delete From User", "Remove From User"),
-          tool("View User Info", "View User")}},
+         {tool("Add to Users", "&Add to Users"), tool("Delete From User", "&Remove From User"),
+          tool("View User Info", "&View User")}},
         {"bndSetRevision", BandKind::Popup, {}},
         {"bndReports", BandKind::Popup, {}},
         {"bndFind",
@@ -168,9 +174,16 @@ QList<BandSpec> bands()
          {check("By Title", "By Title"), check("By Number", "By Number")}},
         {"bndSpellCheck",
          BandKind::Popup,
-         {tool("Check Spelling"), group(tool("Spell Checking Options")), tool("Reset Defaults")}},
-        {"bndControlled", BandKind::Popup, {tool("Make Controlled"), tool("Make Uncontrolled")}},
-        {"bndSecured", BandKind::Popup, {tool("Make Secured"), tool("Make Unsecured")}},
+         {tool("Check Spelling", "&Check Spelling"),
+          group(tool("Spell Checking Options", "Spell Checking &Options")),
+          tool("Reset Defaults", "&Reset Defaults")}},
+        {"bndControlled",
+         BandKind::Popup,
+         {tool("Make Controlled", "Make &Controlled"),
+          tool("Make Uncontrolled", "Make &Uncontrolled")}},
+        {"bndSecured",
+         BandKind::Popup,
+         {tool("Make Secured", "Make &Secured"), tool("Make Unsecured", "Make &Unsecured")}},
         {"bndSupport",
          BandKind::Popup,
          {tool("How to contact support"), tool("Web Intranet Support"),
@@ -831,7 +844,7 @@ void frmDocument::barMain_BandOpen(const QString &band)
     command([&] {
         int n = 0;
         for (const ListRow &revision : m_record.revisions()) {
-            ToolSpec setTo{QStringLiteral("SetRevTo"), revision.text};
+            ToolSpec setTo{QStringLiteral("SetRevTo"), controlText(revision.text)};
             setTo.helpContext = revision.tag.toInt();
             barMain->addTool(band, setTo, 300 + ++n);
         }
@@ -928,7 +941,8 @@ const QHash<QString, frmDocument::Handler> &frmDocument::commands()
         {"Remove Approver", [](W &w, QAction *) { w.RemoveSelectedApprover(); }},
         {"SetRevTo",
          [](W &w, QAction *action) {
-             w.SetReleaseRevision(QString::number(CommandBar::helpContext(action)), action->text());
+             w.SetReleaseRevision(QString::number(CommandBar::helpContext(action)),
+                                  captionOf(action->text()));
          }},
         {"Previous", [](W &w, QAction *) { w.MoveToPreviousDocument(); }},
         {"Next", [](W &w, QAction *) { w.MoveToNextDocument(); }},

@@ -11,7 +11,7 @@ QList<BandSpec> personalBands()
     const ToolSpec addDocuments = tool("DocList", "Add Documents");
     const ToolSpec addManuals = tool("ManList", "Add Manuals");
     const ToolSpec remove =
-        tool("Remove from Personal List", "Remove", "Delete the currently selected document");
+        tool("Remove from Personal List", "&Remove", "Delete the currently selected document");
     return {
         {"MnuBand1",
          BandKind::MenuBar,
@@ -33,16 +33,16 @@ QList<BandSpec> personalBands()
           tool("Refresh", {}, "Refresh the Personal lists"), group(tool("Help"))}},
         {"bndFile",
          BandKind::Popup,
-         {opener("Database Maintenance", "Database Maintenance", "bndDatabase"),
-          tool("Open Database", "&Open Database"), tool("Close Database"),
+         {opener("Database Maintenance", "Database &Maintenance", "bndDatabase"),
+          tool("Open Database", "&Open Database"), tool("Close Database", "Close &Database"),
           tool("Login as new User", "&Login as new User"),
-          group(opener("Administrative Tools", "Administrative Tools", "bndAdmin")),
+          group(opener("Administrative Tools", "&Administrative Tools", "bndAdmin")),
           group(tool("Close", "&Close Window")), tool("Exit", "E&xit")}},
         {"bndTools",
          BandKind::Popup,
          {openItem, viewDocument, viewManual,
-          opener("Add to Personal", "Manage Personal List", "bndAddTo"),
-          opener("Reports", "Reports", "bndReports", true),
+          opener("Add to Personal", "&Manage Personal List", "bndAddTo"),
+          opener("Reports", "R&eports", "bndReports", true),
           tool("Change My Password", "&Change My Password"), group(tool("Refresh", "&Refresh")),
           properties}},
         {"bndHelp",
@@ -65,8 +65,8 @@ QList<BandSpec> personalBands()
          {tool("FDocuments", "Documents"), tool("FManuals", "Manuals")}},
         {"bndDatabase",
          BandKind::Popup,
-         {tool("New Database", "&New Database"), tool("Repair Database"),
-          tool("Compact Database")}},
+         {tool("New Database", "&New Database"), tool("Repair Database", "&Repair Database"),
+          tool("Compact Database", "&Compact Database")}},
         {"bndSupport",
          BandKind::Popup,
          {tool("How to contact support"), tool("Web Intranet Support"),
@@ -82,7 +82,8 @@ QList<BandSpec> personalBands()
           howDoI("Know when new revisions have been released?", 19)}},
         {"bndAdmin",
          BandKind::Popup,
-         {tool("Database Settings", "Database Configuration"), tool("Workgroup Maintenance")}},
+         {tool("Database Settings", "&Database Configuration"),
+          tool("Workgroup Maintenance", "&Workgroup Maintenance")}},
         {"bndReports", BandKind::Popup, {}},
         {"bndVirtualPopup",
          BandKind::Popup,

@@ -44,7 +44,7 @@ void GeneralPage::buildControls()
     Picture2->setBackgroundRole(QPalette::Base);
     Picture2->setAutoFillBackground(true);
 
-    cmdChangeLogo = new QPushButton(tr("Change Logo"));
+    cmdChangeLogo = new QPushButton(tr("Change &Logo"));
     cmdChangeLogo->setObjectName(QStringLiteral("cmdChangeLogo"));
     connect(cmdChangeLogo, &QPushButton::clicked, this,
             [this] { command([this] { changeLogo(); }); });

@@ -37,6 +37,7 @@
 #include "platform/data/LockWait.h"
 #include "platform/data/Recordset.h"
 #include "platform/data/Value.h"
+#include "platform/ui/AccessKeys.h"
 #include "platform/ui/CommandBar.h"
 #include "platform/ui/CommandScope.h"
 #include "platform/ui/ListViewAdapter.h"
@@ -750,7 +751,7 @@ void frmUserMaintenance::LoadRevisionBand()
         const QString level = fieldText(revisions->value(QStringLiteral("RevisionLevel")));
         if (level.isEmpty())
             continue;
-        ToolSpec setTo{QStringLiteral("SetRevTo"), level};
+        ToolSpec setTo{QStringLiteral("SetRevTo"), controlText(level)};
         setTo.helpContext = revisions->value(QStringLiteral("RevisionID")).toInt();
         barMain->addTool("bndRev", setTo, 300 + n++);
     }

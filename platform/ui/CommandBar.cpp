@@ -302,23 +302,29 @@ QAction *CommandBar::makeTool(QWidget *band, const QString &bandName, const Tool
 void CommandBar::setToolCaption(const QString &band, const QString &name, const QString &text)
 {
     QAction *action = tool(band, name);
-    if (qobject_cast<QToolBar *>(this->band(band))) {
-        action->setText(text);
-        return;
-    }
-    QSet<QChar> taken;
-    for (const QAction *other : this->band(band)->actions()) {
-        if (other != action)
-            taken.insert(accessKeyOf(other->text()));
-    }
-    action->setText(withAccessKey(text, taken));
+    action->setText(text);
+    giveAccessKey(*this->band(band), *action);
 }
 
 QAction *CommandBar::addTool(const QString &band, const ToolSpec &tool, int id)
 {
-    QAction *action = makeTool(this->band(band), band, tool);
+    QWidget *widget = this->band(band);
+    QAction *action = makeTool(widget, band, tool);
     action->setProperty(toolIdProperty, id);
+    giveAccessKey(*widget, *action);
     return action;
+}
+
+void CommandBar::giveAccessKey(const QWidget &band, QAction &action)
+{
+    if (qobject_cast<const QToolBar *>(&band))
+        return;
+    QSet<QChar> taken;
+    for (const QAction *other : band.actions()) {
+        if (other != &action)
+            taken.insert(accessKeyOf(other->text()));
+    }
+    action.setText(withAccessKey(action.text(), taken));
 }
 
 void CommandBar::clearBand(const QString &band)

@@ -144,7 +144,9 @@ public:
     /// from the keyboard like the others.
     void setToolCaption(const QString &band, const QString &name, const QString &text);
 
-    /// Adds a tool at the end of `band` at run time, with the identifier `id`.
+    /// Adds a tool at the end of `band` at run time, with the identifier `id`. In a menu, a
+    /// caption without a letter of its own gets one, as in setToolCaption: the entries a menu
+    /// is filled with (reports, revisions) are chosen by their letters like the others.
     QAction *addTool(const QString &band, const ToolSpec &tool, int id);
     /// Removes every tool of `band`.
     void clearBand(const QString &band);
@@ -196,6 +198,9 @@ protected:
 
 private:
     QAction *makeTool(QWidget *band, const QString &bandName, const ToolSpec &spec);
+    /// Gives `action` of a menu or the menu bar `band` a letter that no other entry of the band
+    /// uses, unless its caption has one (withAccessKey).
+    static void giveAccessKey(const QWidget &band, QAction &action);
     void focusFirstControl();
     void assignKeys(const QList<BandSpec> &bands);
     /// The first tool named `name`, in the order in which the bands' copies hold keys; none

@@ -78,6 +78,26 @@ protected:
             throw std::runtime_error("no active window " + name.toStdString());
         return window;
     }
+    QWidget *mainWindow()
+    {
+        ShowPersonal(program());
+        return shown("frmPersonal");
+    }
+    QWidget *documentList()
+    {
+        ShowMasterList(program(), nullptr, {});
+        return shown("frmMasterList");
+    }
+    QWidget *manualList()
+    {
+        ShowManualList(program(), nullptr, {});
+        return shown("frmManualList");
+    }
+    QWidget *userList()
+    {
+        ShowUserList(program(), nullptr, {});
+        return shown("frmUserList");
+    }
     QWidget *documentWindow(const QString &number)
     {
         ShowDocument(
@@ -387,8 +407,7 @@ TEST_F(Keyboard, EscapeClosesTheUserWindow)
 
 TEST_F(Keyboard, TheMainWindowsToolsViewAndEnterOnAnEntryOpenIt)
 {
-    ShowPersonal(program());
-    QWidget *main = shown("frmPersonal");
+    QWidget *main = mainWindow();
     auto *tree = child<TreeViewAdapter>(main, "TreeViewPersonal");
     // The entry the focus shows opens, as soon as the window is up.
     messages().expect("are not real documents");
@@ -419,8 +438,7 @@ TEST_F(Keyboard, TheMainWindowsToolsViewAndEnterOnAnEntryOpenIt)
 
 TEST_F(Keyboard, TheKeysGoBackToTheListWhenAWindowOpenedFromItCloses)
 {
-    ShowMasterList(program(), nullptr, {});
-    QWidget *list = shown("frmMasterList");
+    QWidget *list = documentList();
     auto *grid = child<RecordsetGrid>(list, "TDBGrid1");
     ASSERT_EQ(QApplication::focusWidget(), grid);
     const auto keysBackOnTheRows = [&](const char *after) {
@@ -466,25 +484,14 @@ TEST_F(Keyboard, EveryCommandOfTheApprovalRoadHasItsKeys)
             EXPECT_EQ(popup ? popup->objectName() : QString(), band);
         };
     };
-    const auto main = [this] {
-        ShowPersonal(program());
-        return shown("frmPersonal");
-    };
+    const auto main = [this] { return mainWindow(); };
     const auto notifications = [this] {
         ShowNotification(program());
         return shown("frmNotification");
     };
-    const auto list = [this](const std::function<void()> &open, const char *name) {
-        return [this, open, name] {
-            open();
-            return shown(name);
-        };
-    };
-    const auto documentList =
-        list([this] { ShowMasterList(program(), nullptr, {}); }, "frmMasterList");
-    const auto manualList =
-        list([this] { ShowManualList(program(), nullptr, {}); }, "frmManualList");
-    const auto userList = list([this] { ShowUserList(program(), nullptr, {}); }, "frmUserList");
+    const auto documentList = [this] { return this->documentList(); };
+    const auto manualList = [this] { return this->manualList(); };
+    const auto userList = [this] { return this->userList(); };
     /// A query writer opened from its list, showing the list's query.
     const auto writer = [this](const std::function<QWidget *()> &list, const char *name) {
         return [this, list, name] {
@@ -661,6 +668,62 @@ TEST_F(Keyboard, EveryCommandOfTheApprovalRoadHasItsKeys)
     }
 }
 
+/// What keeps the entries of `menu` and of the menus it opens from being chosen by their
+/// letters, one line a fault: an entry without a letter, or a letter two entries of one menu
+/// share (which only moves between them). Each menu is opened, so that the entries it is
+/// filled with as it opens count.
+QStringList letterFaults(QMenu &menu)
+{
+    menu.popup({});
+    QCoreApplication::processEvents();
+    QStringList faults;
+    QMap<QChar, QStringList> entries;
+    QList<QMenu *> submenus;
+    for (QAction *entry : menu.actions()) {
+        if (entry->isSeparator() || !entry->isVisible())
+            continue;
+        const QChar key = accessKeyOf(entry->text());
+        if (key.isNull())
+            faults << menu.objectName() + ": \"" + entry->text() + "\" has no letter";
+        else
+            entries[key] << entry->text();
+        if (entry->menu())
+            submenus << entry->menu();
+    }
+    menu.close();
+    for (auto shared = entries.cbegin(); shared != entries.cend(); ++shared) {
+        if (shared.value().size() > 1)
+            faults << menu.objectName() + ": " + shared.key() + " is shared by " +
+                          shared.value().join(", ");
+    }
+    for (QMenu *submenu : std::as_const(submenus))
+        faults << letterFaults(*submenu);
+    return faults;
+}
+
+TEST_F(Keyboard, EachEntryOfTheMenusIsChosenByALetterOfItsOwn)
+{
+    const struct
+    {
+        const char *what;
+        std::function<QWidget *()> open;
+        QList<const char *> menus;
+    } cases[] = {
+        {"the main window", [this] { return mainWindow(); }, {"bndFile", "bndTools"}},
+        {"the document list", [this] { return documentList(); }, {"bndFile", "bndTools"}},
+        {"the manual list", [this] { return manualList(); }, {"bndFile", "bndTools"}},
+        {"the user list", [this] { return userList(); }, {"mnuFile", "mnuEdit", "bndPopup"}},
+        {"the document window", [this] { return documentWindow("QM-001"); }, {"bndTools"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        QWidget *window = c.open();
+        for (const char *menu : c.menus)
+            EXPECT_EQ(letterFaults(*child<QMenu>(window, menu)), QStringList());
+        closeWindows();
+    }
+}
+
 TEST_F(Keyboard, TheApproverJustDecidedForStaysTheRowOfTheKeys)
 {
     // QM-001 and QP-003 each have a revision waiting for its second approver.
@@ -768,8 +831,12 @@ TEST_F(Keyboard, NoTwoControlsOfASettingsPageShareAnAccessKey)
                                                     << QString(shared.key()).toStdString() << " "
                                                     << shared.value().join(", ").toStdString();
         }
-        // Alt+C closes the window from the first page that holds fields.
+        // On the first page that holds fields, Alt+L changes the logo and Alt+C closes the
+        // window.
         pages->setCurrentItem(pages->findKey("P1"));
+        demo.t.files.answer({});
+        pressAccessKey(settings, Qt::Key_L);
+        EXPECT_EQ(demo.t.files.calls().size(), 1) << "Alt+L did not ask for a logo";
         pressAccessKey(settings, Qt::Key_C);
         EXPECT_FALSE(settings.isVisible()) << "Alt+C did not close";
     });

@@ -30,6 +30,7 @@
 #include "platform/data/Connection.h"
 #include "platform/data/Recordset.h"
 #include "platform/data/Value.h"
+#include "platform/ui/AccessKeys.h"
 #include "platform/ui/CommandBar.h"
 #include "platform/ui/ListViewAdapter.h"
 #include "platform/ui/RecordsetGrid.h"
@@ -105,7 +106,7 @@ void tool(const QWidget &window, const QString &band, const QString &name)
 void reportTool(const QWidget &window, const QString &report)
 {
     for (QAction *action : commandBar(window).tools("bndReports")) {
-        if (action->objectName() == "AutoReport" && action->text() == report) {
+        if (action->objectName() == "AutoReport" && captionOf(action->text()) == report) {
             action->trigger();
             return;
         }

@@ -19,6 +19,7 @@
 #include "platform/data/Value.h"
 #include "platform/ui/ListViewAdapter.h"
 #include "platform/ui/StatusPanels.h"
+#include "tests/support/QtPrinters.h"
 #include "tests/support/ui/DemoWindowTest.h"
 
 #include <QAction>
@@ -726,6 +727,10 @@ TEST_F(DocumentWindow, ADocumentTheBrowseRecordsetDoesNotHoldClosesItsWindowSile
 
 TEST_F(DocumentWindow, PopupsOpenTheirTabAndTheRevisionsBandRebuildsItsSetRevisionTools)
 {
+    // A level with an ampersand shows it as it stands.
+    session().Execute("UPDATE Revisions SET RevisionLevel = 'A&1' WHERE DocumentID = ? AND "
+                      "RevisionLevel = 'A'",
+                      {documentId("QM-001")});
     frmDocument *window = open("QM-001");
     auto *setRevision = child<QMenu>(window, "bndSetRevision");
     for (int twice = 0; twice < 2; ++twice) {
@@ -733,8 +738,15 @@ TEST_F(DocumentWindow, PopupsOpenTheirTabAndTheRevisionsBandRebuildsItsSetRevisi
         QStringList captions;
         for (QAction *action : setRevision->actions())
             captions << action->text();
-        EXPECT_EQ(captions, QStringList({"D", "A", "B", "C"}));
+        EXPECT_EQ(captions, QStringList({"&D", "A&&&1", "&B", "&C"}));
     }
+    // A revision chosen for a copy shows its level in the copy's row, not the entry's letter.
+    showTab(window, 3);
+    ListViewAdapter *copies = list(window, "listviewUsers");
+    ASSERT_GT(copies->topLevelItemCount(), 0);
+    copies->setCurrentItem(copies->topLevelItem(0));
+    setRevision->actions().at(1)->trigger();
+    EXPECT_EQ(copies->topLevelItem(0)->text(1), "A&1");
     emit child<QMenu>(window, "bndApproverPopup")->aboutToShow();
     EXPECT_EQ(child<QTabWidget>(window, "SSTab1")->currentIndex(), 4);
     // The current revision is never deleted from the popup.

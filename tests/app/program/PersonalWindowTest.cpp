@@ -543,15 +543,15 @@ TEST_F(Rights, TheReportsBandHoldsTheMainWindowsReports)
     const QList<QAction *> tools = bar().tools("bndReports");
     ASSERT_EQ(tools.size(), 3);
     EXPECT_EQ(tools[0]->objectName(), "ReportWizard");
-    EXPECT_EQ(tools[0]->text(), "Report Wizard");
+    EXPECT_EQ(tools[0]->text(), "Report &Wizard");
     EXPECT_EQ(CommandBar::toolId(tools[0]), 100);
     const struct
     {
         QAction *tool;
         int id;
         QString caption;
-    } expected[] = {{tools[1], everywhere, "Document Register"},
-                    {tools[2], personal, "R&&D Copies"}};
+    } expected[] = {{tools[1], everywhere, "Document &Register"},
+                    {tools[2], personal, "R&&D &Copies"}};
     for (const auto &e : expected) {
         EXPECT_EQ(e.tool->objectName(), "AutoReport");
         EXPECT_EQ(e.tool->text(), e.caption);

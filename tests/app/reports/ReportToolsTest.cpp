@@ -47,29 +47,31 @@ TEST(ReportTools, TheBandOffersTheReportsMeantForTheWindow)
     const auto tool = [](const char *name, const QString &caption, int report) {
         return QString("%1|%2|%3|%4").arg(name, caption).arg(100 + report).arg(report);
     };
-    // Built twice, as a window that reloads: the band holds each tool once.
+    // Built twice, as a window that reloads: the band holds each tool once, each with a letter of
+    // its own; an ampersand of a report's name shows as it stands.
     for (int pass = 0; pass < 2; ++pass) {
         LoadReportTools(bar, session, ReportWindow::Document);
         EXPECT_EQ(bandTools(*bar.menu("bndReports")),
-                  (QStringList{"Report Wizard|Report Wizard|500|0", "-",
-                               tool("AutoReport", "Everywhere", all),
-                               tool("AutoReport", "Health && Safety", document)}));
+                  (QStringList{"Report Wizard|Report &Wizard|500|0", "-",
+                               tool("AutoReport", "&Everywhere", all),
+                               tool("AutoReport", "Health && &Safety", document)}));
     }
     LoadReportTools(bar, session, ReportWindow::Personal);
     EXPECT_EQ(
         bandTools(*bar.menu("bndReports")),
-        (QStringList{"ReportWizard|Report Wizard|100|0", "-", tool("AutoReport", "Everywhere", all),
-                     tool("AutoReport", "Mine", main)}));
+        (QStringList{"ReportWizard|Report &Wizard|100|0", "-",
+                     tool("AutoReport", "&Everywhere", all), tool("AutoReport", "&Mine", main)}));
     // The user window leaves out the reports meant for all windows.
     LoadReportTools(bar, session, ReportWindow::User);
     EXPECT_EQ(bandTools(*bar.menu("bndReports")),
-              (QStringList{"Report Wizard|Report Wizard|500|0", "-",
-                           tool("AutoReport", "Copies", user)}));
+              (QStringList{"Report Wizard|Report &Wizard|500|0", "-",
+                           tool("AutoReport", "&Copies", user)}));
 
     // No report for the window: the wizard alone.
     session.Execute("UPDATE ZADReporting SET AutoAll = 0");
     LoadReportTools(bar, session, ReportWindow::UserList);
-    EXPECT_EQ(bandTools(*bar.menu("bndReports")), QStringList{"Report Wizard|Report Wizard|500|0"});
+    EXPECT_EQ(bandTools(*bar.menu("bndReports")),
+              QStringList{"Report Wizard|Report &Wizard|500|0"});
 }
 
 TEST(ReportTools, NoReportSharesTheWizardsId)

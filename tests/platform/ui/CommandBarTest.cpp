@@ -1,4 +1,5 @@
 #include "platform/ui/CommandBar.h"
+#include "tests/support/QtPrinters.h"
 
 #include <QAction>
 #include <QApplication>
@@ -191,6 +192,31 @@ TEST_F(CommandBars, AMenuCaptionGetsALetterNoOtherEntryUsesItsLastWordsFirst)
         SCOPED_TRACE(test.text.toStdString());
         bar.setToolCaption(test.band, "View", test.text);
         EXPECT_EQ(bar.tool(test.band, "View")->text(), test.shown);
+    }
+}
+
+TEST_F(CommandBars, ToolsAddedToAMenuGetLettersNoOtherEntryUses)
+{
+    bar.clearBand("bndAddTo");
+    const struct
+    {
+        const char *band;
+        QString caption;
+        QString shown;
+    } cases[] = {
+        {"bndAddTo", "Report Wizard", "Report &Wizard"},
+        {"bndAddTo", "Released Copies", "Released &Copies"},
+        {"bndAddTo", "Released Copies", "&Released Copies"},
+        {"bndAddTo", "R&&D Copies", "R&&&D Copies"},
+        {"bndAddTo", "&Own", "&Own"},                // a letter of its own stays
+        {"Band2", "Report Wizard", "Report Wizard"}, // a tool bar shows no letters
+    };
+    int id = 100;
+    for (const auto &test : cases) {
+        SCOPED_TRACE(test.caption.toStdString());
+        EXPECT_EQ(
+            bar.addTool(test.band, {.name = "AutoReport", .caption = test.caption}, ++id)->text(),
+            test.shown);
     }
 }
 
