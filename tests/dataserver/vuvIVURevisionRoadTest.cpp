@@ -401,8 +401,8 @@ TEST_F(RevisionRoadTest, DecisionsAreRefusedUnlessTheLoggedInUserMayMakeThem)
 }
 
 // Out of list order a super user may act for any approver, but each approver decides once in
-// a round of routing: a second decision for the same approver is refused and tells nobody, up
-// to and after the revision becoming current.
+// a round of routing: a second decision for the same approver, also from a list read before the
+// first, is refused and tells nobody, up to and after the revision becoming current.
 TEST_F(RevisionRoadTest, AnApproversDecisionIsRecordedOnceInARound)
 {
     configure("1111111110");
@@ -419,8 +419,17 @@ TEST_F(RevisionRoadTest, AnApproversDecisionIsRecordedOnceInARound)
             EXPECT_EQ(notices().size(), told);
         }
     };
+    // Another session read the list while Bob's row still waited.
+    const auto other = login("Admin");
+    vuvIVURevision &stale = *other->Revision();
+    const auto staleRow = stale.GetRevRS(rev);
+    const auto staleList = stale.GetRevApprovalList(rev);
     ASSERT_TRUE(decide(*admin, bob, true));
     decideAgain(bob);
+    EXPECT_EQ(errorOf([&] { stale.ApproveRevision(*staleRow, "User1", bob, *staleList, true); }),
+              LoginProfile::AccessDenied);
+    EXPECT_EQ(notices(), QStringList({ann + ": Your Approval is required."}));
+
     ASSERT_TRUE(decide(*admin, ann, true));
     ASSERT_TRUE(decide(*admin, cleo, true));
     ASSERT_EQ(state(), "4/3");
