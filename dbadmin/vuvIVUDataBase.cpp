@@ -300,6 +300,26 @@ bool isSound(Connection &db)
     }
 }
 
+/// What the new file (`newdb`) of a repair holds of the records that matter to its users. The
+/// users count only where the file keeps its own: its configuration may point to another file
+/// for them. A configuration row that was lost counts as the file's own users, the default.
+vuvIVUDataBase::RepairResult savedRecords(Connection &db)
+{
+    const auto rows = [&db](const QString &table) {
+        return db.scalar(QStringLiteral("SELECT count(*) FROM %1.%2").arg(newSchema, table))
+            .toLongLong();
+    };
+    vuvIVUDataBase::RepairResult saved;
+    saved.documents = rows(QStringLiteral("Documents"));
+    saved.revisions = rows(QStringLiteral("Revisions"));
+    saved.manuals = rows(QStringLiteral("Manuals"));
+    const QVariant externalUsers = db.scalar(
+        QStringLiteral("SELECT ExternalActionSystem FROM %1.ZADConfig LIMIT 1").arg(newSchema));
+    if (!externalUsers.toBool())
+        saved.users = rows(QStringLiteral("Users"));
+    return saved;
+}
+
 } // namespace
 
 bool vuvIVUDataBase::IsVersion1ZAD(const QString &databasename)
@@ -353,7 +373,7 @@ void vuvIVUDataBase::Compact(const QString &cDatabaseName)
     compacted.commit(*db, newSchema);
 }
 
-QString vuvIVUDataBase::Repair(QString cDatabaseName)
+vuvIVUDataBase::RepairResult vuvIVUDataBase::Repair(QString cDatabaseName)
 {
     if (!QFileInfo::exists(cDatabaseName))
         return {};
@@ -362,6 +382,7 @@ QString vuvIVUDataBase::Repair(QString cDatabaseName)
     const QStringList tables = tablesToSalvage(*damaged);
     if (isSound(*damaged))
         return {};
+    RepairResult result;
     const auto salvage = [&](Connection &db) {
         // Every salvaged range is stored on its own, so that a range that cannot be read takes
         // nothing else with it; the file is written to disk before it is used.
@@ -373,9 +394,11 @@ QString vuvIVUDataBase::Repair(QString cDatabaseName)
         }
         if (saved == 0)
             throw nothingToSave(cDatabaseName);
+        result = savedRecords(db);
     };
-    return replaceFile(
+    result.backup = replaceFile(
         *damaged, repairSuffix, [](Connection &db) { buildFile(db); }, salvage);
+    return result;
 }
 
 bool vuvIVUDataBase::ConvertToNewZADFile(const QString &databasename,

@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class Connection;
 struct TableDefinition;
@@ -60,14 +61,29 @@ public:
     /// (EngineError::EngineFailure, naming the file), left as it is. Failures are raised.
     void Compact(const QString &cDatabaseName);
 
+    /// What a repair did: where it kept the damaged original, and how many of the records that
+    /// matter to the users the repaired file holds, so that they can be told what was lost.
+    struct RepairResult
+    {
+        /// The damaged original's backup name; empty when the file was left as it was.
+        QString backup;
+        qint64 documents = 0;
+        qint64 revisions = 0;
+        qint64 manuals = 0;
+        /// The users who can log in to the repaired file; none when its users are kept in
+        /// another file (the external user data set), which the repair does not touch.
+        std::optional<qint64> users;
+    };
+
     /// Checks `cDatabaseName` and repairs it when the check fails: every row that can still
     /// be read, also from a file cut short, is copied, table by table, into a new file with the
-    /// full current layout, and the damaged file is kept under GetBackupFileName(), which is
-    /// returned. A sound file is left as it is and the result is empty; so is it for a path
-    /// that does not exist, which is no error. A file without either version's configuration
-    /// table is refused as Compact() refuses it; a file of which nothing can be read
-    /// (EngineError::Damaged) is left as it is. Failures are raised.
-    QString Repair(QString cDatabaseName);
+    /// full current layout, and the damaged file is kept under GetBackupFileName(). The result
+    /// names the backup and counts what the repaired file holds. A sound file is left as it is
+    /// and the result is empty; so is it for a path that does not exist, which is no error. A
+    /// file without either version's configuration table is refused as Compact() refuses it; a
+    /// file of which nothing can be read (EngineError::Damaged) is left as it is. Failures are
+    /// raised.
+    RepairResult Repair(QString cDatabaseName);
 
     /// Creates the database file `name` with every table, field and index of the current
     /// layout (SchemaDefinition), all tables empty.

@@ -158,6 +158,37 @@ bool maintainFile(Program &program, const QString &text,
     return done;
 }
 
+/// `count` followed by `word`, with an "s" unless the count is one.
+QString counted(qint64 count, const QString &word)
+{
+    return QString::number(count) + QLatin1Char(' ') + word +
+           (count == 1 ? QString() : QStringLiteral("s"));
+}
+
+/// What the user is told when the repair of `path` is done: that a sound file was left alone,
+/// or what the repaired file holds of the records that matter and where the damaged original
+/// was kept. A file left with no user nobody can log in to, and the user is told so.
+QString repairReport(const QString &path, const vuvIVUDataBase::RepairResult &result)
+{
+    if (result.backup.isEmpty())
+        return QStringLiteral("Repair Completed\n\n\"%1\" has no damage; it was left unchanged.")
+            .arg(path);
+    QStringList saved = {counted(result.documents, QStringLiteral("document")),
+                         counted(result.revisions, QStringLiteral("revision")),
+                         counted(result.manuals, QStringLiteral("manual"))};
+    if (result.users)
+        saved << counted(*result.users, QStringLiteral("user"));
+    const QString last = saved.takeLast();
+    const QString elsewhere =
+        result.users ? QString() : QStringLiteral(" (its users are kept in another file)");
+    const QString nobody = result.users == 0
+                               ? QStringLiteral("Nobody can log in to it: no user could be saved. ")
+                               : QString();
+    return QStringLiteral("Repair Completed\n\n\"%1\" now holds what could be saved: %2 and "
+                          "%3%4.\n\n%5The damaged original was kept as \"%6\".")
+        .arg(path, saved.join(QStringLiteral(", ")), last, elsewhere, nobody, result.backup);
+}
+
 } // namespace
 
 QString CreateNewDatabase(Program &program)
@@ -249,23 +280,17 @@ bool CompactDatabase(Program &program)
 bool RepairDatabase(Program &program)
 {
     QString repaired;
-    QString backup;
+    vuvIVUDataBase::RepairResult result;
     const bool done = maintainFile(
         program, QStringLiteral("Repairing Database . . ."),
         [&](const QString &path) {
             repaired = path;
-            backup = vuvIVUDataBase().Repair(path);
+            result = vuvIVUDataBase().Repair(path);
         },
         false);
     if (done) {
-        program.messages().inform(
-            backup.isEmpty()
-                ? QStringLiteral("Repair Completed\n\n\"%1\" has no damage; it was left unchanged.")
-                      .arg(repaired)
-                : QStringLiteral("Repair Completed\n\nThe damaged original of \"%1\" was kept "
-                                 "as \"%2\".")
-                      .arg(repaired, backup),
-            MsgIcon::Information);
+        program.messages().inform(repairReport(repaired, result),
+                                  result.users == 0 ? MsgIcon::Exclamation : MsgIcon::Information);
     }
     return done;
 }

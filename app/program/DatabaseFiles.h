@@ -34,6 +34,7 @@ bool CompactDatabase(Program &program);
 
 /// Repairs a database file the user chooses, as CompactDatabase compacts one. A sound file is
 /// left as it is. True when the file was checked and, if damaged, repaired; the user is then
-/// told "Repair Completed" with where the damaged original was kept, or that the file has no
-/// damage.
+/// told "Repair Completed" with how many documents, revisions, manuals and users the repaired
+/// file holds and where the damaged original was kept, or that the file has no damage. A
+/// repaired file left with no user, which nobody can log in to, is told with a warning.
 bool RepairDatabase(Program &program);

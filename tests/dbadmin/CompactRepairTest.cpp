@@ -129,8 +129,8 @@ TEST_F(CompactRepairTest, RepairLeavesASoundFileAndAMissingPathAlone)
 {
     const QString file = currentFile(10);
     const QByteArray before = contentOf(file);
-    EXPECT_EQ(db.Repair(file), QString());
-    EXPECT_EQ(db.Repair(path("missing.tdb")), QString());
+    EXPECT_EQ(db.Repair(file).backup, QString());
+    EXPECT_EQ(db.Repair(path("missing.tdb")).backup, QString());
     EXPECT_EQ(contentOf(file), before);
     EXPECT_EQ(filesInDir(), QStringList{"Plant.tdb"});
 }
@@ -143,7 +143,7 @@ TEST_F(CompactRepairTest, RepairCopiesEveryRowThatCanStillBeRead)
     ASSERT_NE(integrityOf(file), "ok");
     const QByteArray damaged = contentOf(file);
 
-    EXPECT_EQ(db.Repair(file), path("Plant.000"));
+    EXPECT_EQ(db.Repair(file).backup, path("Plant.000"));
 
     EXPECT_EQ(integrityOf(file), "ok");
     EXPECT_EQ(contentOf(path("Plant.000")), damaged);
@@ -164,7 +164,7 @@ TEST_F(CompactRepairTest, RepairSavesWhatAFileCutShortStillHolds)
     ASSERT_TRUE(QFile::resize(file, QFileInfo(file).size() * 2 / 3));
     const QByteArray cut = contentOf(file);
 
-    EXPECT_EQ(db.Repair(file), path("Plant.000"));
+    EXPECT_EQ(db.Repair(file).backup, path("Plant.000"));
 
     EXPECT_EQ(integrityOf(file), "ok");
     EXPECT_EQ(contentOf(path("Plant.000")), cut);
@@ -176,6 +176,61 @@ TEST_F(CompactRepairTest, RepairSavesWhatAFileCutShortStillHolds)
     const QStringList repaired = SqliteFile(file).dump();
     for (const QString &row : repaired)
         EXPECT_TRUE(rows.contains(row)) << row.toStdString();
+}
+
+// The repair counts what the repaired file holds, so that the user learns what was lost. A file
+// cut before its users keeps none, and nobody could log in to it, unless its users are kept in
+// another file.
+TEST_F(CompactRepairTest, RepairCountsTheRecordsTheRepairedFileKeeps)
+{
+    const struct
+    {
+        const char *what;
+        bool externalUsers;
+        // Damages the file; returns how many documents it keeps.
+        std::function<qint64(const QString &)> damage;
+        std::optional<qint64> users;
+    } cases[] = {
+        {"a damaged page of documents", false,
+         [](const QString &file) { return 3000 - damageMiddlePage(file, "Documents"); }, 1},
+        {"cut before its users", false,
+         [](const QString &file) {
+             cutBeforeTable(file, "Users");
+             return 0;
+         },
+         0},
+        {"cut before its users, which are kept in another file", true,
+         [](const QString &file) {
+             cutBeforeTable(file, "Users");
+             return 0;
+         },
+         std::nullopt},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString file = currentFile(3000);
+        {
+            SqliteFile f(file);
+            f.exec("INSERT INTO Manuals (ManualID, ManualName) VALUES ('M1', 'Quality manual')");
+            f.exec("INSERT INTO Revisions (DocumentID, RevisionLevel) VALUES ('D1', 'A'), "
+                   "('D1', 'B')");
+            if (c.externalUsers)
+                f.exec("UPDATE ZADConfig SET ExternalActionSystem = -1, UserDBLocation = ?",
+                       {path("Users.tdb")});
+        }
+        const qint64 documents = c.damage(file);
+
+        const vuvIVUDataBase::RepairResult result = db.Repair(file);
+
+        EXPECT_EQ(result.backup, path("Plant.000"));
+        EXPECT_EQ(result.documents, documents);
+        EXPECT_EQ(result.revisions, 2);
+        EXPECT_EQ(result.manuals, 1);
+        EXPECT_EQ(result.users, c.users);
+        EXPECT_EQ(SqliteFile(file).value("SELECT count(*) FROM Documents").toLongLong(), documents);
+        QFile::remove(file);
+        QFile::remove(result.backup);
+    }
 }
 
 // A file that the engine refuses as damaged: compaction points to the repair, and a repair that

@@ -137,3 +137,17 @@ int damageMiddlePage(const QString &path, const QString &table)
         throw std::runtime_error("cannot write the damaged page");
     return page[1].toInt();
 }
+
+void cutBeforeTable(const QString &path, const QString &table)
+{
+    qint64 end = 0;
+    {
+        SqliteFile file(path);
+        end =
+            (file.value("SELECT rootpage FROM sqlite_master WHERE name = ?", {table}).toLongLong() -
+             1) *
+            file.value("PRAGMA page_size").toLongLong();
+    }
+    if (end <= 0 || !QFile::resize(path, end))
+        throw std::runtime_error("cannot cut the file before the table");
+}

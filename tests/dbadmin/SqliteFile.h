@@ -38,5 +38,9 @@ private:
 /// Returns how many rows that page held, which can no longer be read.
 int damageMiddlePage(const QString &path, const QString &table);
 
+/// Cuts the file short just before the first page of `table`, as a copy broken off would be:
+/// that table and every page after it are lost.
+void cutBeforeTable(const QString &path, const QString &table);
+
 /// The result of `PRAGMA integrity_check` on the file ("ok" when sound), or the open error.
 QString integrityOf(const QString &path);

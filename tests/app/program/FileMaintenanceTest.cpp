@@ -86,13 +86,17 @@ TEST_F(FileMaintenanceTest, ADamagedFileIsRepaired)
 {
     const QString file = newDatabase("Plant.tdb");
     LegacyFixtures::addDocuments(file, 3000);
-    damageMiddlePage(file, "Documents");
+    const int lost = damageMiddlePage(file, "Documents");
     ASSERT_NE(integrityOf(file), "ok");
 
     t.files.answer(file);
-    t.messages.expect("Repair Completed\n\nThe damaged original of \"" + file +
-                      "\" was kept as \"" + dataPath("Plant.000") + "\".");
+    t.messages.expect("Repair Completed\n\n\"" + file +
+                      "\" now holds what could be saved: " + QString::number(3000 - lost) +
+                      " documents, 0 revisions, 0 manuals and 1 user.\n\nThe damaged original "
+                      "was kept as \"" +
+                      dataPath("Plant.000") + "\".");
     EXPECT_TRUE(command(DatabaseCommands::Repair));
+    EXPECT_EQ(t.messages.shown().last().icon, MsgIcon::Information);
 
     EXPECT_EQ(integrityOf(file), "ok");
     EXPECT_EQ(databaseFiles(), (QStringList{"Plant.000", "Plant.tdb"}));
@@ -145,6 +149,48 @@ TEST_F(FileMaintenanceTest, ADamagedFileIsNamedAndPointedToTheRepair)
     EXPECT_FALSE(command(DatabaseCommands::Repair));
     EXPECT_EQ(QFileInfo(lost).size(), 100);
     EXPECT_TRUE(t.messages.done());
+}
+
+// A repair that saved no user warns that nobody can log in to the repaired file, and tells where
+// the original is; unless the file's users are kept in another file, which the repair leaves.
+TEST_F(FileMaintenanceTest, ARepairThatSavesNoUserSaysThatNobodyCanLogIn)
+{
+    const struct
+    {
+        const char *what;
+        bool externalUsers;
+        const char *saved;
+        MsgIcon icon;
+    } cases[] = {
+        {"the file's own users", false,
+         "0 documents, 0 revisions, 0 manuals and 0 users.\n\nNobody can log in to it: no user "
+         "could be saved. ",
+         MsgIcon::Exclamation},
+        {"users kept in another file", true,
+         "0 documents, 0 revisions and 0 manuals (its users are kept in another file).\n\n",
+         MsgIcon::Information},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString file = newDatabase("Plant.tdb");
+        LegacyFixtures::addDocuments(file, 2000);
+        if (c.externalUsers)
+            SqliteFile(file).exec("UPDATE ZADConfig SET ExternalActionSystem = -1, "
+                                  "UserDBLocation = ?",
+                                  {dataPath("Users.tdb")});
+        cutBeforeTable(file, "Users");
+
+        t.files.answer(file);
+        t.messages.expect("Repair Completed\n\n\"" + file +
+                          "\" now holds what could be saved: " + c.saved +
+                          "The damaged original was kept as \"" + dataPath("Plant.000") + "\".");
+        EXPECT_TRUE(command(DatabaseCommands::Repair));
+        EXPECT_EQ(t.messages.shown().last().icon, c.icon);
+        EXPECT_EQ(SqliteFile(file).value("SELECT count(*) FROM Users"), "0");
+        EXPECT_EQ(databaseFiles(), (QStringList{"Plant.000", "Plant.tdb"}));
+        QFile::remove(file);
+        QFile::remove(dataPath("Plant.000"));
+    }
 }
 
 TEST_F(FileMaintenanceTest, FileWorkRunsAwayFromTheWindowsAndCannotBeStartedTwice)
