@@ -543,7 +543,7 @@ bool vuvIVURevision::ApproveRevision(Recordset &rsrevisions, const QString &Curr
     const QString source = QStringLiteral("ApproveRevision");
     requireDecisionRight(rsrevisions, CurrentUserID, UserApproveForID, source);
     return recordDecision(rsrevisions, CurrentUserID, UserApproveForID, rsApprovals, sendaction,
-                          asApproved, oZAD->AppOption(aoApproveInOrder));
+                          asApproved, oZAD->AppOption(aoApproveInOrder), source);
 }
 
 bool vuvIVURevision::RejectRevision(Recordset &rsrevisions, const QString &CurrentUserID,
@@ -556,7 +556,7 @@ bool vuvIVURevision::RejectRevision(Recordset &rsrevisions, const QString &Curre
     const QString options =
         fieldText(database().scalar(QStringLiteral("SELECT ProgramOptions FROM ZADConfig")));
     return recordDecision(rsrevisions, CurrentUserID, UserRejectforID, rsApprovals, sendaction,
-                          asRejected, Rights::flag(options, aoApproveInOrder, source));
+                          asRejected, Rights::flag(options, aoApproveInOrder, source), source);
 }
 
 void vuvIVURevision::refuse(const QString &source, const QString &description) const
@@ -581,9 +581,25 @@ void vuvIVURevision::requireDecisionRight(Recordset &rsrevisions, const QString 
                                       "approver now."));
 }
 
+void vuvIVURevision::requireUndecided(qint32 RevisionID, const QString &approverId,
+                                      const QString &source)
+{
+    const int status = database()
+                           .scalar(QStringLiteral("SELECT ApprovalStatus FROM ApprovalRouting "
+                                                  "WHERE RevID = ? AND UserID = ?"),
+                                   {RevisionID, approverId})
+                           .toInt();
+    if (status == asApproved || status == asRejected)
+        refuse(source,
+               QStringLiteral("%1 has already %2 this revision. Nothing was recorded.")
+                   .arg(userName(approverId), status == asApproved ? QStringLiteral("approved")
+                                                                   : QStringLiteral("rejected")));
+}
+
 bool vuvIVURevision::recordDecision(Recordset &rsrevisions, const QString &CurrentUserID,
                                     const QString &approverId, Recordset &rsApprovals,
-                                    bool sendaction, int decision, bool approveInOrder)
+                                    bool sendaction, int decision, bool approveInOrder,
+                                    const QString &source)
 {
     if (approveInOrder) {
         // Only the approver whose turn it is.
@@ -591,12 +607,14 @@ bool vuvIVURevision::recordDecision(Recordset &rsrevisions, const QString &Curre
         rsApprovals.Move(rsrevisions.value(QStringLiteral("RoutingStatus")).toInt() - 1);
         if (!sameUser(fieldText(rsApprovals.value(QStringLiteral("UserID"))), approverId))
             return false;
-        rsApprovals.setValue(QStringLiteral("ApprovalStatus"), decision);
-        SetFieldValue(rsApprovals, QStringLiteral("ApprovedBy"), CurrentUserID);
-        rsApprovals.setValue(QStringLiteral("DateApproved"), rt::now().date());
     } else {
         rsApprovals.Find(Criterion::equals(QStringLiteral("UserID"), approverId));
-        rsApprovals.setValue(QStringLiteral("ApprovalStatus"), decision);
+    }
+    requireUndecided(rsrevisions.value(QStringLiteral("RevisionID")).toInt(), approverId, source);
+    rsApprovals.setValue(QStringLiteral("ApprovalStatus"), decision);
+    if (approveInOrder) {
+        SetFieldValue(rsApprovals, QStringLiteral("ApprovedBy"), CurrentUserID);
+        rsApprovals.setValue(QStringLiteral("DateApproved"), rt::now().date());
     }
     NotifyNextapprover(rsrevisions, rsApprovals, sendaction);
     return true;

@@ -132,7 +132,8 @@ public:
     /// be approved (false otherwise, nothing changed), and the row also records who acted and
     /// when; with it off only the row's status is written. Refused with
     /// LoginProfile::AccessDenied, before anything changes, unless `CurrentUserID` is the
-    /// logged-in user, the row awaits approval (status 3) and CanApprove allows it, and with
+    /// logged-in user, the row awaits approval (status 3), CanApprove allows it and the
+    /// approver has not decided yet in this round (requireUndecided), and with
     /// EngineError::WriteConflict when the stored state is no longer the one the row read.
     bool ApproveRevision(Recordset &rsrevisions, const QString &CurrentUserID,
                          const QString &UserApproveForID, Recordset &rsApprovals,
@@ -167,6 +168,11 @@ public:
     /// or the notes of an approver the logged-in user may approve for now (CanApprove), are
     /// kept; others are refused with LoginProfile::AccessDenied.
     void SaveApprovalNotes(const QString &Notes, const QString &UserID, qint32 RevID);
+
+    /// Refuses `source` (LoginProfile::AccessDenied) when the approver `approverId` has
+    /// approved or rejected the revision `RevisionID` already in this round of routing, as
+    /// stored now: an approver decides once in each round.
+    void requireUndecided(qint32 RevisionID, const QString &approverId, const QString &source);
 
     /// Refuses a command of the revision road on `rs` (EngineError::WriteConflict) when the
     /// stored revision's status or routing position is no longer the one `rs` read: another
@@ -216,7 +222,7 @@ private:
     };
     bool recordDecision(Recordset &rsrevisions, const QString &CurrentUserID,
                         const QString &approverId, Recordset &rsApprovals, bool sendaction,
-                        int decision, bool approveInOrder);
+                        int decision, bool approveInOrder, const QString &source);
     /// Refuses `source` with LoginProfile::refusal.
     [[noreturn]] void refuse(const QString &source, const QString &description) const;
     void requireDecisionRight(Recordset &rsrevisions, const QString &CurrentUserID,

@@ -414,14 +414,22 @@ void RevisionRecord::tellTurn(const QString &approverId) const
         MsgIcon::Exclamation, m_window);
 }
 
+bool RevisionRecord::mayDecide(const QString &approverId, const QString &command) const
+{
+    if (!canApproveFor(approverId)) {
+        refuse(command);
+        return false;
+    }
+    if (!inTurn(approverId, command))
+        return false;
+    session().Revision()->requireUndecided(m_revisionId, approverId, command);
+    return true;
+}
+
 void RevisionRecord::approve(const QString &approverId)
 {
     const QString command = QStringLiteral("ApproveRevision");
-    if (!canApproveFor(approverId)) {
-        refuse(command);
-        return;
-    }
-    if (!inTurn(approverId, command))
+    if (!mayDecide(approverId, command))
         return;
     const bool send =
         notification(approveNotification(options()),
@@ -438,11 +446,7 @@ void RevisionRecord::approve(const QString &approverId)
 void RevisionRecord::reject(const QString &approverId)
 {
     const QString command = QStringLiteral("RejectRevision");
-    if (!canApproveFor(approverId)) {
-        refuse(command);
-        return;
-    }
-    if (!inTurn(approverId, command))
+    if (!mayDecide(approverId, command))
         return;
     bool recorded = false;
     changeRoad([&] {

@@ -106,7 +106,8 @@ public:
     void approve(const QString &approverId);
     /// Rejects for `approverId`, notifying the revision's responsible user.
     /// With approval in list order, both tell whose turn it is, before any question, and
-    /// record nothing when it is not `approverId`'s.
+    /// record nothing when it is not `approverId`'s; both refuse, before any question, an
+    /// approver who has decided already in this round.
     void reject(const QString &approverId);
 
     /// Refuses the command `command` of the revision road, whose condition does not hold: when
@@ -124,6 +125,11 @@ private:
     /// whose turn it is (tellTurn). A turn that another user moved since the row was read
     /// refuses `command` (vuvIVURevision::requireStateAsRead).
     bool inTurn(const QString &approverId, const QString &command) const;
+    /// True when the user may approve or reject for `approverId` now. Otherwise refuses
+    /// `command` (refuse()) or tells whose turn it is (inTurn()) and returns false, or throws
+    /// the data server's refusal when the approver has decided already in this round
+    /// (vuvIVURevision::requireUndecided); all before any question.
+    bool mayDecide(const QString &approverId, const QString &command) const;
     /// Tells that it is not `approverId`'s turn, naming the approver whose turn it is.
     void tellTurn(const QString &approverId) const;
     /// Yes or No to `text` (question icon) when `choice` asks, else its choice.

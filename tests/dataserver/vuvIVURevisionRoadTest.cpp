@@ -400,6 +400,45 @@ TEST_F(RevisionRoadTest, DecisionsAreRefusedUnlessTheLoggedInUserMayMakeThem)
     EXPECT_EQ(db.scalar("SELECT ApprovedBy FROM ApprovalRouting WHERE UserID = ?", {ann}), rita);
 }
 
+// Out of list order a super user may act for any approver, but each approver decides once in
+// a round of routing: a second decision for the same approver, also from a list read before the
+// first, is refused and tells nobody, up to and after the revision becoming current.
+TEST_F(RevisionRoadTest, AnApproversDecisionIsRecordedOnceInARound)
+{
+    configure("1111111110");
+    const auto admin = login("Admin");
+    route(*admin, false);
+    const auto decideAgain = [&](const QString &approver) {
+        for (const bool approve : {true, false}) {
+            SCOPED_TRACE(approve ? "approve" : "reject");
+            const QString before = state() + ' ' + approvals();
+            const qsizetype told = notices().size();
+            EXPECT_EQ(errorOf([&] { decide(*admin, approver, approve); }),
+                      LoginProfile::AccessDenied);
+            EXPECT_EQ(state() + ' ' + approvals(), before);
+            EXPECT_EQ(notices().size(), told);
+        }
+    };
+    // Another session read the list while Bob's row still waited.
+    const auto other = login("Admin");
+    vuvIVURevision &stale = *other->Revision();
+    const auto staleRow = stale.GetRevRS(rev);
+    const auto staleList = stale.GetRevApprovalList(rev);
+    ASSERT_TRUE(decide(*admin, bob, true));
+    decideAgain(bob);
+    EXPECT_EQ(errorOf([&] { stale.ApproveRevision(*staleRow, "User1", bob, *staleList, true); }),
+              LoginProfile::AccessDenied);
+    EXPECT_EQ(notices(), QStringList({ann + ": Your Approval is required."}));
+
+    ASSERT_TRUE(decide(*admin, ann, true));
+    ASSERT_TRUE(decide(*admin, cleo, true));
+    ASSERT_EQ(state(), "4/3");
+    std::shared_ptr<Recordset> docs;
+    admin->Revision()->SetAsCurrentRevision(*admin->Revision()->GetRevRS(rev), docs, false);
+    ASSERT_EQ(state(), "1/3");
+    decideAgain(cleo);
+}
+
 TEST_F(RevisionRoadTest, SaveApprovalNotes)
 {
     const auto admin = login("Admin");

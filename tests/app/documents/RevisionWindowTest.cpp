@@ -556,6 +556,38 @@ TEST_F(RevisionWindow, FreeOrderAndARejection)
     EXPECT_TRUE(enabled(open(), "bndRevision", "Route Revision for Approval"));
 }
 
+// Out of list order, a super user who acts for an approver who has decided already is told so
+// before any question, and nothing is recorded.
+TEST_F(RevisionWindow, AnApproverWhoHasDecidedIsNotDecidedForAgain)
+{
+    configure("00010111100"); // the user decides about notices; free order
+    login("Olga");
+    t.messages.expect("Would you like to send a notification to the first approver?",
+                      MsgAnswer::No);
+    click(open(), "bndRevision", "Route Revision for Approval");
+    login("Admin");
+    frmRevision *w = open();
+    selectApprover(w, users["Bob"]);
+    t.messages.expect("Would you like to send a notification to the next approver?", MsgAnswer::No);
+    click(w, "bndApproval", "Approve");
+    ASSERT_TRUE(t.messages.done());
+    const auto approvals = [this] {
+        return db.scalar("SELECT group_concat(ApprovalStatus) FROM (SELECT ApprovalStatus FROM "
+                         "ApprovalRouting ORDER BY ListOrder)");
+    };
+    ASSERT_EQ(approvals(), "0,1");
+
+    for (const char *command : {"Approve", "Reject"}) {
+        selectApprover(w, users["Bob"]);
+        t.messages.expect("Bob has already approved this revision. Nothing was recorded.");
+        click(w, "bndApproval", command);
+        EXPECT_TRUE(t.messages.done()) << command;
+        EXPECT_EQ(state(), "3/1") << command;
+        EXPECT_EQ(approvals(), "0,1") << command;
+    }
+    EXPECT_EQ(noticesTo(), QStringList());
+}
+
 // A super user acts for an approver whose turn has not come, with approval in list order:
 // the window says whose turn it is before it asks anything, and records nothing.
 TEST_F(RevisionWindow, ActingForAnApproverOutOfTurnTellsWhoseTurnItIs)
