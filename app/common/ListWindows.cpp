@@ -145,6 +145,28 @@ bool CheckRight(Program &program, QWidget *window, eUserRight right, const QStri
     return false;
 }
 
+BandSpec AdministrativeToolsBand()
+{
+    using namespace ToolTable;
+    return {"bndAdmin",
+            BandKind::Popup,
+            {tool("Database Settings", "&Database Configuration"),
+             tool("Workgroup Maintenance", "&Workgroup Maintenance")}};
+}
+
+BandSpec ListFileBand()
+{
+    using namespace ToolTable;
+    return {"bndFile",
+            BandKind::Popup,
+            {tool("Open Database", "&Open Database"), tool("Close Database", "Close &Database"),
+             tool("Login as new User", "&Login as new User"),
+             opener("Administrative Tools", "&Administrative Tools", "bndAdmin", true),
+             group(tool("Print Setup", "Print &Setup")), tool("Print", "&Print"),
+             tool("Preview", "P&review"), group(tool("Close", "&Close Window")),
+             tool("Exit", "E&xit")}};
+}
+
 bool CheckAdministrator(Program &program, QWidget *window)
 {
     const LoginProfile &profile = *program.oZAD->DataServer()->Profile();

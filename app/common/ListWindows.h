@@ -41,6 +41,12 @@ bool CheckRight(Program &program, QWidget *window, eUserRight right, const QStri
 /// database's settings (RefusalText) and returns false.
 bool CheckAdministrator(Program &program, QWidget *window);
 
+/// The Administrative Tools submenu (band "bndAdmin") of the main window and the lists: the
+/// database's settings and the workgroups.
+BandSpec AdministrativeToolsBand();
+/// The File menu (band "bndFile") of the document and manual lists.
+BandSpec ListFileBand();
+
 /// Runs the command of a list window's tool `tool` when it is one the lists share: the
 /// database commands ("Open Database", "Close Database", "Login as new User", "New Database",
 /// "Compact Database", "Repair Database", "Exit"), the settings and workgroup windows (a super

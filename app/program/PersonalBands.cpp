@@ -1,5 +1,7 @@
 #include "app/program/PersonalBands.h"
 
+#include "app/common/ListWindows.h"
+
 using namespace ToolTable;
 
 QList<BandSpec> personalBands()
@@ -80,10 +82,7 @@ QList<BandSpec> personalBands()
           howDoI("Add / Remove manuals to my personal list?", 119),
           howDoI("View the properties of a released copy?", 21),
           howDoI("Know when new revisions have been released?", 19)}},
-        {"bndAdmin",
-         BandKind::Popup,
-         {tool("Database Settings", "&Database Configuration"),
-          tool("Workgroup Maintenance", "&Workgroup Maintenance")}},
+        AdministrativeToolsBand(),
         {"bndReports", BandKind::Popup, {}},
         {"bndVirtualPopup",
          BandKind::Popup,

@@ -119,10 +119,7 @@ QList<BandSpec> bands()
          {tool("How to contact support", {}, "Find out about all your Technical Support Options"),
           tool("Web Intranet Support", {}, "Get support on our dedicated Intranet"),
           tool("Technical Support Request", {}, "Technical support request form")}},
-        {"bndAdmin",
-         BandKind::Popup,
-         {tool("Database Settings", "&Database Configuration"),
-          tool("Workgroup Maintenance", "&Workgroup Maintenance")}},
+        AdministrativeToolsBand(),
         // No menu opens this band in the user list.
         {"bndDatabase",
          BandKind::Popup,
