@@ -2,7 +2,6 @@
 
 #include "app/common/Program.h"
 #include "outside/utilities/Utilities.h"
-#include "platform/data/Criterion.h"
 #include "platform/data/Recordset.h"
 #include "platform/data/Value.h"
 #include "platform/ui/DialogRunner.h"
@@ -56,18 +55,19 @@ QString frmSelectLoginName::Go(Recordset &rs)
     if (rs.RecordCount() == 0)
         return {};
     List1->clear();
+    // Each entry keeps its user's id: two names may differ only in letter case, so the name
+    // chosen is never looked up again.
     for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext()) {
         const QString name = fieldText(rs.value("UserName"));
-        if (!name.isEmpty())
-            List1->addItem(name);
+        if (name.isEmpty())
+            continue;
+        auto *entry = new QListWidgetItem(name, List1);
+        entry->setData(Qt::UserRole, fieldText(rs.value("UserID")));
     }
     Utilities::CenterForm(this, 0, 0, 0, 0);
     if (m_program.services().dialogs.exec(*this) != QDialog::Accepted || !List1->currentItem())
         return {};
-    // The first user of that name: the name is a value to compare with, never criterion text.
-    rs.MoveFirst();
-    rs.Find(Criterion::equals(QStringLiteral("UserName"), List1->currentItem()->text()));
-    return rs.Eof() ? QString() : fieldText(rs.value("UserID"));
+    return List1->currentItem()->data(Qt::UserRole).toString();
 }
 
 void frmSelectLoginName::accept()

@@ -17,8 +17,8 @@ public:
     explicit frmSelectLoginName(Program &program, QWidget *parent = nullptr);
 
     /// Lists the names of the users of `rs` (columns `UserName` and `UserID`) in its order and
-    /// shows the dialog modally; returns the `UserID` of the first user with the name chosen,
-    /// or "" when `rs` has no rows (nothing is shown) or no name was chosen (the close box).
+    /// shows the dialog modally; returns the `UserID` of the user chosen, or "" when `rs` has
+    /// no rows (nothing is shown) or no name was chosen (the close box).
     /// A user without a name, who cannot log in, is not listed. `rs` is moved.
     QString Go(Recordset &rs);
 

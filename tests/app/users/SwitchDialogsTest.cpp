@@ -83,7 +83,8 @@ TEST_F(SwitchDialogs, TheLoginNameIsChosenFromTheUsers)
         .expect("frmSelectLoginName", choose(2));
     EXPECT_EQ(choice.Go(*users), "");
     EXPECT_EQ(choice.Go(*users), "User9");
-    EXPECT_EQ(choice.Go(*users), "User7"); // the first of that name
+    // The row chosen, not the first whose name differs only in letter case.
+    EXPECT_EQ(choice.Go(*users), "User10");
 }
 
 } // namespace
