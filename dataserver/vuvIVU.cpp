@@ -20,11 +20,13 @@
 #include "platform/data/Recordset.h"
 #include "platform/data/Transaction.h"
 #include "platform/data/Value.h"
+#include "platform/files/FileOps.h"
 #include "platform/runtime/Runtime.h"
 #include "platform/schema/SchemaDefinition.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <algorithm>
 #include <stdexcept>
 
 namespace {
@@ -954,8 +956,36 @@ void vuvIVU::SwitchUserDataSet(bool External, const QString &path, const QString
     m_dataServer->Config()->Refresh();
 }
 
+QString vuvIVU::userDataSetRefusal(const QString &path) const
+{
+    const ::Connection &db = database(QStringLiteral("userDataSetRefusal"));
+    if (files::isSameFile(path, db.path()))
+        return QStringLiteral("\"%1\" is this database itself. It cannot be its own external "
+                              "user/action datasource: its users would stay the same, and only "
+                              "every user's workgroup would be lost. Choose the database file "
+                              "that holds the external users and actions.")
+            .arg(path);
+    const QList<FieldInfo> settings = db.fields(QStringLiteral("ZADConfig"));
+    const auto location = std::find_if(settings.begin(), settings.end(), [](const FieldInfo &f) {
+        return f.name.compare(QLatin1String("UserDBLocation"), Qt::CaseInsensitive) == 0;
+    });
+    if (location != settings.end() && location->size > 0 && path.size() > location->size)
+        return QStringLiteral("The path of the external user/action datasource may be at most %1 "
+                              "characters long, and \"%2\" has %3. Move the file to a folder "
+                              "with a shorter path, or give it a shorter name, and choose it "
+                              "again.")
+            .arg(location->size)
+            .arg(path)
+            .arg(path.size());
+    return {};
+}
+
 void vuvIVU::checkUserDataSet(const QString &path, const QString &source) const
 {
+    if (!path.trimmed().isEmpty()) {
+        if (const QString refusal = userDataSetRefusal(path); !refusal.isEmpty())
+            raise(2553, source, refusal);
+    }
     try {
         if (path.trimmed().isEmpty())
             raise(2550, source, "Valid Connection String Required");

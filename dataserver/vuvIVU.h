@@ -210,14 +210,22 @@ public:
     bool SetExternalActionSystem(bool TurnOn, const QString &ConnectionString = {},
                                  std::optional<DataError> *error = nullptr);
 
+    /// Why the database file at `path` cannot be the external user and action data set, told
+    /// before anything is asked or written: it is this database itself (under any spelling), whose
+    /// users would only lose every workgroup, or its path is longer than the setting
+    /// `UserDBLocation` holds. Empty when neither; whether the file holds usable user and action
+    /// tables is checked by the switch.
+    QString userDataSetRefusal(const QString &path) const;
+
     /// Switches the user and action data set, in one transaction: to the external one in the
     /// database file at `path` (a path and nothing else) with `External`, or back to the
     /// database's own users. Every user profile of the database is removed and `SuperUserID`,
     /// a user of the new data set, gets the one profile left, in the super users' workgroup,
     /// so that somebody can still change the settings. Needs a super user or administrator
     /// (LoginProfile::AccessDenied). Refused, with nothing changed: a blank `SuperUserID`
-    /// (2551), one that is no user of the new data set (2552), a file that is not a usable
-    /// data set (as SetExternalActionSystem); any other failure leaves the database as it was
+    /// (2551), one that is no user of the new data set (2552), a file that userDataSetRefusal()
+    /// refuses (2553, with its text), a file that is not a usable data set (as
+    /// SetExternalActionSystem); any other failure leaves the database as it was
     /// too. Inside a caller's transaction it is part of that one. The held `ZADConfig` row
     /// reads the new setting afterwards; the session keeps its users until the database is
     /// opened next.

@@ -308,6 +308,12 @@ bool UserActionPage::checkPage()
                                         MsgIcon::Critical, this);
             return false;
         }
+        // Told before the warning, so that nothing is asked for a switch that cannot be made.
+        if (const QString refusal = m_settings.session().userDataSetRefusal(path);
+            !refusal.isEmpty()) {
+            m_program.messages().inform(refusal, MsgIcon::Critical, this);
+            return false;
+        }
         if (!storedExternal && !askSwitch(true, path))
             return false;
     }

@@ -21,7 +21,9 @@ class Recordset;
 /// A switch between the two replaces the set of users: after a warning, the user chooses the
 /// new data set's super user, and the apply switches, removes every user profile and gives
 /// that user the one profile left, in one transaction (vuvIVU::SwitchUserDataSet). Without a
-/// chosen super user the page refuses to switch, so nobody is locked out.
+/// chosen super user the page refuses to switch, so nobody is locked out. A file that cannot be
+/// the data set (vuvIVU::userDataSetRefusal: the database itself, a path too long for the
+/// setting) is refused before the warning, saying why, with the page left as the user set it.
 class UserActionPage : public SettingsPage
 {
     Q_OBJECT

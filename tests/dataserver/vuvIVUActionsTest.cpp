@@ -8,6 +8,7 @@
 #include "platform/schema/SchemaDefinition.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <functional>
 
@@ -240,7 +241,8 @@ TEST_F(ExternalActionSystemTest, RefusedFilesWriteNothing)
         EXPECT_NE(error->number(), 0);
         EXPECT_TRUE(error->description().startsWith(prefix)) << error->description().toStdString();
     }
-    // A usable file whose path does not fit the configuration is refused by the database.
+    // A usable file whose path does not fit the setting, and the database itself, are refused
+    // saying why.
     const QString longPath = dir.filePath(QString(60, 'x') + ".tdb");
     {
         TestDatabase users("other.tdb", "Admin", {});
@@ -248,7 +250,14 @@ TEST_F(ExternalActionSystemTest, RefusedFilesWriteNothing)
     }
     std::optional<DataError> error;
     EXPECT_FALSE(admin->SetExternalActionSystem(true, longPath, &error));
-    EXPECT_TRUE(error.has_value());
+    ASSERT_TRUE(error.has_value());
+    EXPECT_TRUE(error->description().startsWith("The path of the external user/action datasource "
+                                                "may be at most 50 characters long"))
+        << error->description().toStdString();
+    EXPECT_FALSE(admin->SetExternalActionSystem(true, db.path(), &error));
+    ASSERT_TRUE(error.has_value());
+    EXPECT_TRUE(error->description().contains("is this database itself"))
+        << error->description().toStdString();
     EXPECT_FALSE(admin->SetExternalActionSystem(true, {}, &error));
     ASSERT_TRUE(error.has_value());
     expectError(*error, 2550, "SetExternalActionSystem",
@@ -362,6 +371,12 @@ TEST_F(UserDataSetSwitchTest, RefusedSwitchesChangeNothing)
     EXPECT_EQ(
         errorOf([&] { login("Bob")->SwitchUserDataSet(true, external_.path(), bob); }).number(),
         LoginProfile::AccessDenied);
+    // The database itself, also under another spelling, would only lose every workgroup.
+    const QString itself = db.folder() + "/./" + QFileInfo(db.path()).fileName();
+    EXPECT_EQ(admin->userDataSetRefusal(external_.path()), "");
+    EXPECT_TRUE(admin->userDataSetRefusal(itself).contains("is this database itself"));
+    EXPECT_EQ(errorOf([&] { admin->SwitchUserDataSet(true, itself, "User1"); }).description(),
+              admin->userDataSetRefusal(itself));
     EXPECT_FALSE(external());
     EXPECT_TRUE(isNull(location()));
     EXPECT_EQ(profiles(), before);

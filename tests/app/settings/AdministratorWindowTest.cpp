@@ -25,6 +25,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
@@ -586,6 +587,40 @@ TEST_F(AdministratorWindow, SwitchingToAnExternalUserDataSet)
     demo.t.messages.expect("That Option is unavailable when using an external action sytem");
     choose("P7");
     EXPECT_FALSE(child<QWidget>("Picture4_7")->isVisible());
+}
+
+// A file that cannot be the external data set is refused before the warning, saying why; the
+// page keeps what the user chose, to be mended.
+TEST_F(AdministratorWindow, AnUnusableDataSetIsRefusedBeforeTheWarning)
+{
+    QTemporaryDir dir(QDir::tempPath() + "/a folder whose name makes the path too long-XXXXXX");
+    const QString longPath = dir.filePath("users.tdb");
+    {
+        const TestDatabase external("users.tdb", "Outsider");
+        ASSERT_TRUE(QFile::copy(external.path(), longPath));
+    }
+    const QVariant profiles = stored("SELECT COUNT(*) FROM ZADProfiles");
+    open();
+    choose("P6");
+    auto *page = child<UserActionPage>("Picture4_6");
+    int asked = 0;
+    page->setDialogs([&] { return ++asked, true; }, [&](Recordset &) { return ++asked, "User1"; });
+    for (const auto &[path, why] :
+         {std::pair{program().cDatabasePath, QString("is this database itself")},
+          {longPath, "may be at most 50 characters long"}}) {
+        child<QRadioButton>("optExternalActions")->click();
+        child<QLineEdit>("txtActionDBName")->setText(path);
+        demo.t.messages.expect(why);
+        click("cmdApply");
+        EXPECT_TRUE(demo.t.messages.done());
+        EXPECT_EQ(asked, 0);
+        EXPECT_TRUE(child<QRadioButton>("optExternalActions")->isChecked());
+        EXPECT_EQ(text("txtActionDBName"), path);
+        EXPECT_TRUE(apply()->isEnabled());
+    }
+    EXPECT_EQ(stored("SELECT ExternalActionSystem FROM ZADConfig").toInt(), 0);
+    EXPECT_TRUE(isNull(stored("SELECT UserDBLocation FROM ZADConfig")));
+    EXPECT_EQ(stored("SELECT COUNT(*) FROM ZADProfiles"), profiles);
 }
 
 // The window asks through the program's own dialogs of the switch.
