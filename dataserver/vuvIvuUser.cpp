@@ -358,6 +358,14 @@ void vuvIvuUser::storePassword(const QString &UserID, const QString &Password)
         oZAD->MainUser()->SetPassword(UserID, Password);
 }
 
+void vuvIvuUser::requireFreeName(Recordset &rs, const QString &UserID, const QString &UserName,
+                                 const QVariantMap &valuesRead, const QString &source)
+{
+    const QString column = QStringLiteral("UserName");
+    if (fieldText(valuesRead.value(column, rs.value(column))) != UserName)
+        oZAD->MainUser()->requireFreeUserName(UserName, UserID, source);
+}
+
 bool vuvIvuUser::SaveUser(Recordset &rs, const QString &UserID, const QString &UserName,
                           const QString &Alias, const QString &Password, const QString &title,
                           const QString &email)
@@ -369,6 +377,7 @@ bool vuvIvuUser::SaveUser(Recordset &rs, const QString &UserID, const QString &U
     // Every change is allowed before anything is written, so a refused save changes nothing.
     requireTextRights(profile().get(), rs, texts, "SaveUser");
     Transaction transaction(userDatabase());
+    requireFreeName(rs, UserID, UserName, {}, "SaveUser");
     storePassword(UserID, Password);
     storeTexts(rs, texts);
     transaction.commit();
@@ -405,6 +414,7 @@ bool vuvIvuUser::SaveUserRecord(Recordset &rs, const QString &UserID,
     UserSaveTransaction transaction(userDatabase(), sessionDatabase());
     // Every right and rule is checked before anything is written.
     requireTextRights(profile().get(), rs, texts, source, textsRead);
+    requireFreeName(rs, UserID, values.UserName, textsRead, source);
     const QVariant group = profileGroup(UserID);
     const qint32 groupRead = read && read->WorkgroupID ? *read->WorkgroupID : groupNumber(group);
     const bool moves = values.WorkgroupID && *values.WorkgroupID != groupRead;
@@ -520,13 +530,22 @@ std::shared_ptr<Recordset> vuvIvuUser::VirtualCopiesForViewMan(const QString &Us
                     UserID, " AND HardCopy = 0)", {"ManualName"}, false);
 }
 
+/// The documents of a user's `Owners` rows; the user's id follows.
+constexpr const char *OwnedDocuments =
+    "SELECT Documents.DocumentTitle, Documents.DocumentNumber, Documents.DocumentID FROM Owners "
+    "INNER JOIN Documents ON Owners.DocumentID = Documents.DocumentID WHERE Owners.UserID = ";
+
 std::shared_ptr<Recordset> vuvIvuUser::Owns(const QString &UserID)
 {
-    return holdings("SELECT Documents.DocumentTitle, Documents.DocumentNumber, "
-                    "Documents.DocumentID FROM Owners "
-                    "INNER JOIN Documents ON Owners.DocumentID = Documents.DocumentID "
-                    "WHERE Owners.UserID = ",
-                    UserID, "", {}, true);
+    return holdings(OwnedDocuments, UserID, "", {}, true);
+}
+
+std::shared_ptr<Recordset> vuvIvuUser::OwnedAlone(const QString &UserID)
+{
+    return holdings(OwnedDocuments, UserID,
+                    " AND NOT EXISTS (SELECT 1 FROM Owners AS Others WHERE Others.DocumentID = "
+                    "Owners.DocumentID AND Others.UserID <> Owners.UserID)",
+                    {}, true);
 }
 
 std::shared_ptr<Recordset> vuvIvuUser::OwnsForView(const QString &UserID)

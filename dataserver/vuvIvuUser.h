@@ -118,7 +118,8 @@ public:
     /// replaces it (by its hash; "" removes it) and needs the right urEditUserPassword, or
     /// urEditOwnUserPassword for one's own. Each text that changes needs the right to edit its
     /// field (urEditUserName, urEditUserAlais, urEditUserTitle, uredituseremail); without it
-    /// the save is refused and writes nothing.
+    /// the save is refused and writes nothing, and so is a new name that another user has,
+    /// letter case aside (EngineError::DuplicateKey, UserServer::userNameRefusal).
     bool SaveUser(Recordset &rs, const QString &UserID, const QString &UserName,
                   const QString &Alias, const QString &Password, const QString &title,
                   const QString &email);
@@ -134,7 +135,8 @@ public:
     /// writes run in one transaction. `read` is the record as the caller read it (LoadUser(),
     /// the row's user fields and passwordStamp()): a text, the password or the workgroup is
     /// changed when it differs from the one read (without `read`, from the stored one), only
-    /// changed ones are written and need their rights and rules, and one that another session
+    /// changed ones are written and need their rights and rules (a new name one that no other
+    /// user has, as SaveUser()), and one that another session
     /// changed since it was read refuses the save with 3197 (see Recordset::Update; the
     /// password by its stamp); other sessions' changes to other fields stay. With the user
     /// data set in a file of its own, both files commit in one step (UserSaveTransaction).
@@ -148,8 +150,9 @@ public:
 
     /// Adds a user to `rs` (a selection of `Users`) and a profile row with only its `UserID`
     /// and returns the new `UserID`, "User" followed by the new row's counter. Needs the right
-    /// urCreateNewUser. `Password` is stored by its hash ("" or PasswordUnchanged: none).
-    /// `WorkgroupID` is not used: the caller puts the user into a workgroup afterwards.
+    /// urCreateNewUser and a name that no user has (UserServer::NewUser). `Password` is stored by
+    /// its hash ("" or PasswordUnchanged: none). `WorkgroupID` is not used: the caller puts the
+    /// user into a workgroup afterwards.
     QString NewUser(Recordset &rs, const QString &UserName, const QString &Alias,
                     const QString &Password, const QString &title, const QString &email,
                     const QString &WorkgroupID);
@@ -174,6 +177,9 @@ public:
     std::shared_ptr<Recordset> VirtualCopiesForViewMan(const QString &UserID);
     /// `DocumentTitle`, `DocumentNumber` and `DocumentID` of the documents the user owns.
     std::shared_ptr<Recordset> Owns(const QString &UserID);
+    /// As Owns(), for the documents that the user owns alone: deleted, the user would leave
+    /// them without an owner.
+    std::shared_ptr<Recordset> OwnedAlone(const QString &UserID);
     /// The `Documents` rows of the documents the user owns.
     std::shared_ptr<Recordset> OwnsForView(const QString &UserID);
     /// As Owns(), for the documents on whose approval list the user stands.
@@ -299,6 +305,11 @@ private:
     bool changesPassword(const QString &UserID, const QString &Password) const;
     /// Stores `Password` as SaveUser() takes it.
     void storePassword(const QString &UserID, const QString &Password);
+    /// Refuses `source` (UserServer::requireFreeUserName) when `UserName` renames the user,
+    /// compared with the name read (`valuesRead`, else the current row of `rs`), to a name
+    /// another user has: a user keeps a name stored before.
+    void requireFreeName(Recordset &rs, const QString &UserID, const QString &UserName,
+                         const QVariantMap &valuesRead, const QString &source);
 
     /// The `ZADProfiles.GroupID` of `UserID`; Empty without a profile row.
     QVariant profileGroup(const QString &UserID) const;

@@ -1,7 +1,10 @@
 #include "app/users/UserListTools.h"
 
+#include "dataserver/vuvIvuUser.h"
 #include "platform/data/Recordset.h"
 #include "platform/data/Value.h"
+
+#include <QSet>
 
 QHash<QString, bool> userToolStates(const UserListState &state,
                                     const std::function<bool(eUserRight)> &hasRight)
@@ -58,41 +61,107 @@ userListColumns(const QStringList &fields, const std::function<QString(const QSt
     return columns;
 }
 
-QString deleteUserQuestion(const QString &UserName, Recordset &hardCopies)
+namespace {
+
+/// A document of a list of what a user holds, by number and title.
+QString documentName(Recordset &rows)
 {
-    // Enough to tell what goes, few enough for a message box on a small screen.
-    constexpr int namedCopies = 10;
+    return (fieldText(rows.value(QStringLiteral("DocumentNumber"))) + QLatin1Char(' ') +
+            fieldText(rows.value(QStringLiteral("DocumentTitle"))))
+        .trimmed();
+}
+
+/// The entries of `rows`, a list of the user's copies (vuvIvuUser::HardCopies, VirtualCopies):
+/// a document held by itself by its name, a manual once for the rows of its documents, which
+/// follow each other, with its copy number when `copyNumbers`.
+QStringList copyNames(Recordset &rows, bool copyNumbers)
+{
+    QStringList names;
+    if (rows.RecordCount() == 0)
+        return names;
+    QString manualCopy;
+    for (rows.MoveFirst(); !rows.Eof(); rows.MoveNext()) {
+        const QString manual = fieldText(rows.value(QStringLiteral("ManualName")));
+        if (manual.isEmpty()) {
+            names << documentName(rows);
+            manualCopy.clear();
+            continue;
+        }
+        const QString copy = copyNumbers ? manual + QStringLiteral(", copy ") +
+                                               fieldText(rows.value(QStringLiteral("CopyNumber")))
+                                         : manual;
+        if (copy != manualCopy)
+            names << copy;
+        manualCopy = copy;
+    }
+    return names;
+}
+
+/// The documents of `rows` (vuvIvuUser::Owns and its kin) by name, but those in `left`.
+QStringList documentNames(Recordset &rows, const QSet<QString> &left = {})
+{
+    QStringList names;
+    if (rows.RecordCount() == 0)
+        return names;
+    for (rows.MoveFirst(); !rows.Eof(); rows.MoveNext()) {
+        if (!left.contains(fieldText(rows.value(QStringLiteral("DocumentID")))))
+            names << documentName(rows);
+    }
+    return names;
+}
+
+QSet<QString> documentIds(Recordset &rows)
+{
+    QSet<QString> ids;
+    if (rows.RecordCount() == 0)
+        return ids;
+    for (rows.MoveFirst(); !rows.Eof(); rows.MoveNext())
+        ids.insert(fieldText(rows.value(QStringLiteral("DocumentID"))));
+    return ids;
+}
+
+/// "<heading> (<count>): <first names>; and <n> more." or nothing for no names: one
+/// paragraph of a message box that must fit a small screen.
+QString paragraph(const QString &heading, QStringList names)
+{
+    constexpr int named = 5;
+    const qsizetype all = names.size();
+    if (all == 0)
+        return {};
+    if (all > named) {
+        names.resize(named);
+        names << QStringLiteral("and %1 more").arg(all - named);
+    }
+    return QStringLiteral("%1 (%2): %3.")
+        .arg(heading)
+        .arg(all)
+        .arg(names.join(QStringLiteral("; ")));
+}
+
+} // namespace
+
+QString deleteUserQuestion(vuvIvuUser &users, const QString &UserID, const QString &UserName)
+{
     const QString question =
         QStringLiteral("Are you sure you want to delete ") + UserName + QStringLiteral("?");
-    QStringList copies;
-    if (hardCopies.RecordCount() > 0) {
-        // The rows of one copy of a manual follow each other, one for each of its documents.
-        QString manualCopy;
-        for (hardCopies.MoveFirst(); !hardCopies.Eof(); hardCopies.MoveNext()) {
-            const auto text = [&](const char *field) {
-                return fieldText(hardCopies.value(QLatin1String(field)));
-            };
-            const QString manual = text("ManualName");
-            if (manual.isEmpty()) {
-                copies << (text("DocumentNumber") + QLatin1Char(' ') + text("DocumentTitle"))
-                              .trimmed();
-                manualCopy.clear();
-            } else {
-                const QString copy = manual + QStringLiteral(", copy ") + text("CopyNumber");
-                if (copy != manualCopy)
-                    copies << copy;
-                manualCopy = copy;
-            }
-        }
+    const std::shared_ptr<Recordset> alone = users.OwnedAlone(UserID);
+    const QStringList paragraphs = {
+        paragraph(QStringLiteral("Documents left without an owner"), documentNames(*alone)),
+        paragraph(QStringLiteral("Documents that keep their other owners"),
+                  documentNames(*users.Owns(UserID), documentIds(*alone))),
+        paragraph(QStringLiteral("Approval lists the user leaves"),
+                  documentNames(*users.Approves(UserID))),
+        paragraph(QStringLiteral("Personal list"), copyNames(*users.VirtualCopies(UserID), false)),
+        paragraph(QStringLiteral("Hard copies, whose records go"),
+                  copyNames(*users.HardCopies(UserID), true)),
+    };
+    QStringList told;
+    for (const QString &text : paragraphs) {
+        if (!text.isEmpty())
+            told << text;
     }
-    if (copies.isEmpty())
+    if (told.isEmpty())
         return question;
-    const qsizetype others = copies.size() - namedCopies;
-    if (others > 0) {
-        copies.resize(namedCopies);
-        copies << QStringLiteral("and %1 more").arg(others);
-    }
-    return question + QStringLiteral("\n\n") + UserName +
-           QStringLiteral(" holds these hard copies, whose records go with the user:\n") +
-           copies.join(QLatin1Char('\n'));
+    return question + QStringLiteral("\n\nThese go with ") + UserName + QStringLiteral(":\n\n") +
+           told.join(QStringLiteral("\n\n"));
 }

@@ -9,7 +9,7 @@
 #include <functional>
 #include <utility>
 
-class Recordset;
+class vuvIvuUser;
 
 /// What the user list's tool states depend on.
 struct UserListState
@@ -38,9 +38,11 @@ QHash<QString, bool> userToolStates(const UserListState &state,
 QList<std::pair<QString, QString>>
 userListColumns(const QStringList &fields, const std::function<QString(const QString &)> &label);
 
-/// The question asked before the user `UserName` is deleted: "Are you sure you want to delete ",
-/// the name and "?", followed, when the user holds hard copies (`hardCopies`, the rows of
-/// vuvIvuUser::HardCopies), by those copies, whose records go with the user: a manual's copy
-/// once, by the manual's name and its copy number, a document's copy by the document's number
-/// and title. A long list names its first copies and counts the others.
-QString deleteUserQuestion(const QString &UserName, Recordset &hardCopies);
+/// The question asked before the user `UserID`, called `UserName`, is deleted: "Are you sure
+/// you want to delete ", the name and "?", followed by everything that goes with the user, as
+/// `users` lists it, one paragraph for each kind that the user has: the documents left without
+/// an owner, the documents whose other owners stay, the approval lists the user leaves, the
+/// user's personal list and hard copies. A document is named by its number and title, a manual
+/// once by its name (a hard copy with its copy number). Each paragraph counts its entries and
+/// names the first few.
+QString deleteUserQuestion(vuvIvuUser &users, const QString &UserID, const QString &UserName);

@@ -501,7 +501,7 @@ std::optional<QString> frmUserList::deleteQuestion(const QString &UserID)
     try {
         // Told before the question; the deletion checks it again.
         users.requireNoPendingApprovals(UserID);
-        return deleteUserQuestion(currentText("UserName"), *users.HardCopies(UserID));
+        return deleteUserQuestion(users, UserID, currentText("UserName"));
     } catch (const std::exception &error) {
         m_program.messages().inform(ErrorDescription(error), MsgIcon::Exclamation, this);
         return std::nullopt;

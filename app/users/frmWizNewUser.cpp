@@ -29,6 +29,7 @@
 namespace {
 
 const QString newUserName = QStringLiteral("<<A New User>>");
+constexpr int namePanel = 0;
 constexpr int passwordPanel = 1;
 constexpr int manualImage = 1;
 constexpr int documentImage = 2;
@@ -162,6 +163,16 @@ void frmWizNewUser::buildControls()
 
 bool frmWizNewUser::Validation(int panel)
 {
+    if (panel == namePanel) {
+        // Told here rather than after every other panel; the creation checks it again.
+        const QString refusal = program().oZAD->MainUser()->userNameRefusal(txtUserName->text());
+        if (refusal.isEmpty())
+            return true;
+        program().messages().inform(refusal, MsgIcon::Exclamation, this);
+        txtUserName->setFocus();
+        txtUserName->selectAll();
+        return false;
+    }
     if (panel != passwordPanel || passwords->confirmed(program().messages()))
         return true;
     passwords->password()->setFocus();

@@ -26,8 +26,8 @@ public:
     explicit frmWizNewUser(Program &program, QWidget *parent = nullptr);
     ~frmWizNewUser() override;
 
-    /// Every panel may be left, but the password panel only with the password typed the same
-    /// twice.
+    /// Every panel may be left, but the name panel only with a name that no user has (letter
+    /// case aside), and the password panel only with the password typed the same twice.
     bool Validation(int panel) override;
     /// Fills the lists of copies, template users and workgroups.
     void LoadNecessaryData() override;

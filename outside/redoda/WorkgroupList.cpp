@@ -1,6 +1,7 @@
 #include "outside/redoda/WorkgroupList.h"
 
 #include "outside/redoda/LoginProfile.h"
+#include "outside/redoda/NameRefusal.h"
 #include "outside/redoda/SqlName.h"
 #include "platform/data/CaseFolding.h"
 #include "platform/data/Connection.h"
@@ -83,11 +84,33 @@ qint32 WorkgroupList::AddGroup(const QString &name, const QString &access)
 {
     const QString source = QStringLiteral("WorkgroupList.AddGroup");
     LoginProfile::requireAdministrator(m_profile().get(), source);
+    Transaction transaction(m_database);
+    if (const QString refusal = groupNameRefusal(name); !refusal.isEmpty())
+        throw DataError(EngineError::DuplicateKey, source, refusal);
     m_database->execute(
         QStringLiteral("INSERT INTO %1 (GroupName, Access) VALUES (?, ?)").arg(m_table),
         {name.isEmpty() ? nullValue() : QVariant(name),
          access.isEmpty() ? nullValue() : QVariant(access)});
-    return qint32(m_database->lastInsertId());
+    const auto group = qint32(m_database->lastInsertId());
+    transaction.commit();
+    return group;
+}
+
+QString WorkgroupList::groupNameRefusal(const QString &name)
+{
+    if (name.isEmpty())
+        return {};
+    // Qt's case folding is the collation's.
+    for (const QString &builtIn : {SuperUsersName, ViewOnlyUsersName}) {
+        if (builtIn.compare(name, Qt::CaseInsensitive) == 0)
+            return nameTakenText(QStringLiteral("workgroup"), name, builtIn);
+    }
+    const QVariant holder = m_database->scalar(
+        QStringLiteral("SELECT GroupName FROM %1 WHERE %2 = ? ORDER BY GroupID LIMIT 1")
+            .arg(m_table, CaseFolding::collated("GroupName")),
+        {name});
+    return isEmpty(holder) ? QString()
+                           : nameTakenText(QStringLiteral("workgroup"), name, fieldText(holder));
 }
 
 void WorkgroupList::DeleteGroup(qint32 groupId)

@@ -2,6 +2,7 @@
 
 #include "outside/redoda/DataConnection.h"
 #include "outside/redoda/LoginProfile.h"
+#include "outside/redoda/NameRefusal.h"
 #include "outside/redoda/QueryStore.h"
 #include "outside/redoda/SqlName.h"
 #include "platform/data/CaseFolding.h"
@@ -166,6 +167,7 @@ QString UserServer::NewUser(Recordset &users, const QString &password, const QVa
         throw LoginProfile::refusal(profile.get(), source,
                                     "You do not have the right to create new users.");
     Transaction transaction(database(source));
+    requireFreeUserName(fieldText(fields.value(QStringLiteral("UserName"))), {}, source);
     users.AddNew();
     QString userId;
     try {
@@ -184,6 +186,26 @@ QString UserServer::NewUser(Recordset &users, const QString &password, const QVa
         storePassword(userId, password, source);
     transaction.commit();
     return userId;
+}
+
+QString UserServer::userNameRefusal(const QString &name, const QString &exceptUserId)
+{
+    if (name.isEmpty())
+        return {};
+    const QVariant holder = database(QStringLiteral("userNameRefusal"))
+                                .scalar(QStringLiteral("SELECT UserName FROM Users WHERE %1 = ? "
+                                                       "AND UserID <> ? ORDER BY ID LIMIT 1")
+                                            .arg(CaseFolding::collated("UserName")),
+                                        {name, exceptUserId});
+    return isEmpty(holder) ? QString()
+                           : nameTakenText(QStringLiteral("user"), name, fieldText(holder));
+}
+
+void UserServer::requireFreeUserName(const QString &name, const QString &exceptUserId,
+                                     const QString &source)
+{
+    if (const QString refusal = userNameRefusal(name, exceptUserId); !refusal.isEmpty())
+        throw DataError(EngineError::DuplicateKey, source, refusal);
 }
 
 void UserServer::storePassword(const QString &userId, const QString &password,

@@ -70,10 +70,22 @@ public:
     /// exist selects no one.
     std::shared_ptr<Recordset> QueryUsers(qint32 queryId, const QString &orderBy);
 
+    /// Why `name` cannot be the name of a new user, or of the user `exceptUserId` renamed: the
+    /// text naming the user who has it, compared without regard to the case of any letter (as
+    /// logins compare it); empty when no other user has it, and for the empty name. Names
+    /// stored before that differ only in case stay as they are.
+    QString userNameRefusal(const QString &name, const QString &exceptUserId = {});
+
+    /// Refuses `source` with EngineError::DuplicateKey and the text of userNameRefusal() when
+    /// it gives one. The callers that store a name check it in the transaction of the store.
+    void requireFreeUserName(const QString &name, const QString &exceptUserId,
+                             const QString &source);
+
     /// Adds a user row to `users` (a selection of `Users`) with the values `fields` (by column)
     /// and stores it; returns its `UserID`, "User" followed by its counter `ID`. `password`,
     /// when not empty, is stored hashed. `users` is left on the new row. Needs the right to
-    /// create users (LoginProfile::AccessDenied); a refusal or failure adds nothing.
+    /// create users (LoginProfile::AccessDenied) and a `UserName` that no user has
+    /// (requireFreeUserName); a refusal or failure adds nothing.
     QString NewUser(Recordset &users, const QString &password = {}, const QVariantMap &fields = {});
 
     /// Stores the user's new password as a hash (the empty password as none). The logged-in

@@ -325,6 +325,46 @@ UserRecordValues clerkChanges(std::optional<qint32> group)
     return {"Renamed", "", "n3w", "Lead", "", {{"User00", "B-7"}}, group};
 }
 
+// A rename to a name that another user has, letter case aside, is refused naming that user
+// and writes nothing; a user keeps a name stored before, even one another user has too.
+TEST_F(UserTest, ARenameToATakenNameIsRefused)
+{
+    const QString twin = data.addUser("CLERK", "", clerks); // namesakes stored before
+    const auto rs = allUsers();
+    const auto renamed = [](const QString &name, const QString &title) {
+        return UserRecordValues{name, "", vuvIvuUser::PasswordUnchanged, title, "", {}, {}};
+    };
+    for (const auto &save : std::initializer_list<std::function<void()>>{
+             [&] { user->SaveUserRecord(*rs, clerk, renamed("manager", "Lead")); },
+             [&] {
+                 user->SaveUser(*rs, clerk, "MANAGER", "", vuvIvuUser::PasswordUnchanged, "Lead",
+                                "");
+             }}) {
+        rs->MoveFirst();
+        try {
+            save();
+            ADD_FAILURE() << "renamed";
+        } catch (const DataError &e) {
+            EXPECT_EQ(e.number(), EngineError::DuplicateKey);
+            EXPECT_TRUE(e.description().contains("the user \"Manager\" already has this name"))
+                << e.description().toStdString();
+        }
+    }
+    const auto stored = [&](const QString &id) {
+        return db
+            ->scalar("SELECT UserName || '/' || ifnull(Title, '') FROM Users WHERE UserID = ?",
+                     {id})
+            .toString();
+    };
+    EXPECT_EQ(stored(clerk), "Clerk/");
+    rs->MoveFirst();
+    EXPECT_TRUE(user->SaveUserRecord(*rs, clerk, renamed("Clerk", "Lead")));
+    rs->MoveFirst();
+    EXPECT_TRUE(user->SaveUserRecord(*rs, twin, renamed("CLERK", "Lead")));
+    EXPECT_EQ(stored(clerk), "Clerk/Lead");
+    EXPECT_EQ(stored(twin), "CLERK/Lead");
+}
+
 // Two sessions on one file: a user's row saved as each session's window read it.
 TEST_F(UserTest, SaveUserRecordKeepsWhatAnotherSessionChangedSinceTheRead)
 {
@@ -560,8 +600,9 @@ TEST_F(UserTest, NewUserTakesItsIdFromTheCounterAndAddsABareProfile)
 TEST_F(UserTest, NewUserWithoutPasswordStoresNone)
 {
     const auto rs = allUsers();
-    for (const QString &none : {QString(), vuvIvuUser::PasswordUnchanged}) {
-        const QString id = user->NewUser(*rs, "<<New User>>", "", none, "", "", "0");
+    for (const auto &[name, none] : {std::pair{"<<New User>>", QString()},
+                                     {"<<New User 2>>", vuvIvuUser::PasswordUnchanged}}) {
+        const QString id = user->NewUser(*rs, name, "", none, "", "", "0");
         EXPECT_TRUE(isNull(db->scalar("SELECT Password FROM Users WHERE UserID = ?", {id})));
     }
 }
@@ -655,10 +696,12 @@ TEST_F(HoldingsTest, ListsOfWhatAUserHolds)
          {"D3"}},
         {"VirtualCopiesForViewMan", &vuvIvuUser::VirtualCopiesForViewMan, "ManualID", {}, {}},
         {"Owns", &vuvIvuUser::Owns, "DocumentID", {"D1", "D3"}, {"D3", "D1"}},
+        {"OwnedAlone", &vuvIvuUser::OwnedAlone, "DocumentID", {"D1"}, {"D1"}}, // D3 has two
         {"OwnsForView", &vuvIvuUser::OwnsForView, "DocumentID", {"D1", "D3"}, {"D3", "D1"}},
         {"Approves", &vuvIvuUser::Approves, "DocumentID", {"D1", "D3"}, {"D3", "D1"}},
         {"ApprovesForView", &vuvIvuUser::ApprovesForView, "DocumentID", {"D1", "D3"}, {"D3", "D1"}},
     };
+    db->execute("INSERT INTO Owners (DocumentID, UserID) VALUES ('D3', ?)", {clerk});
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(column(*std::invoke(c.member, user, owner), c.column), c.byTitle);

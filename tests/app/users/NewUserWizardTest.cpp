@@ -181,6 +181,29 @@ TEST_F(NewUserWizard, FinishOnTheFirstPanelCreatesTheUserAsTyped)
     EXPECT_TRUE(isNull(groupOf("User3"))); // no workgroup chosen: view only
 }
 
+// A name that another user has, letter case aside, is refused on the first panel, by Next and
+// by Finish alike, naming that user; nothing is created.
+TEST_F(NewUserWizard, ATakenNameIsRefusedOnTheFirstPanel)
+{
+    loginWithWizard("Admin");
+    const QString refusal = "the user \"Pat Sample\" already has this name";
+    t.messages.expect(refusal).expect(refusal);
+    run([](frmWizNewUser &w) {
+        type(w, "txtUserName", "PAT SAMPLE");
+        press(w, Next);
+        EXPECT_EQ(panel(w), 0);
+        press(w, Finish);
+        EXPECT_TRUE(w.isVisible());
+        EXPECT_EQ(child<QLineEdit>(w, "txtUserName")->selectedText(), "PAT SAMPLE");
+        type(w, "txtUserName", "Pat Sampler");
+        press(w, Next);
+        EXPECT_EQ(panel(w), 1);
+        press(w, Cancel);
+    });
+    EXPECT_TRUE(t.messages.done());
+    expectNothingAdded();
+}
+
 TEST_F(NewUserWizard, AltNOnTheFirstPanelGoesToTheNextPanel)
 {
     loginWithWizard("Admin");

@@ -410,15 +410,15 @@ TEST_F(UserList, AUserWhoMustStillApproveStaysAndTheQuestionNamesTheHardCopies)
 
     // Ben Abbott holds two copies of documents and a copy of a manual, named once.
     select("Ben Abbott");
-    t().messages.expect("Are you sure you want to delete Ben Abbott?\n\nBen Abbott holds these "
-                        "hard copies, whose records go with the user:\n",
+    t().messages.expect("Are you sure you want to delete Ben Abbott?\n\nThese go with Ben "
+                        "Abbott:\n\nHard copies, whose records go (3): ",
                         MsgAnswer::No);
     tool(list, "Standard", "DeleteUser")->trigger();
     ASSERT_TRUE(t().messages.done());
     const QString question = t().messages.shown().last().text;
     EXPECT_EQ(question.count("Employee Safety Handbook, copy 0002"), 1) << question.toStdString();
-    EXPECT_TRUE(question.contains("\nWI-109 Packing Precision Shafts"));
-    EXPECT_TRUE(question.contains("\nWI-110 Labelling Outgoing Shipments"));
+    EXPECT_TRUE(question.contains("WI-109 Packing Precision Shafts"));
+    EXPECT_TRUE(question.contains("WI-110 Labelling Outgoing Shipments"));
     EXPECT_EQ(users(), everybody);
 
     // Elena Novak must approve nothing when asked; another program routes her revision again
@@ -438,9 +438,8 @@ TEST_F(UserList, AUserWhoMustStillApproveStaysAndTheQuestionNamesTheHardCopies)
         other.Revision()->RouteForApproval(*row, false);
         row->Update();
     };
-    t().messages.expect("Are you sure you want to delete Elena Novak?\n\nElena Novak holds these "
-                        "hard copies, whose records go with the user:\nQP-018 Training and "
-                        "Competence",
+    t().messages.expect("Are you sure you want to delete Elena Novak?\n\nThese go with Elena "
+                        "Novak:\n\n",
                         MsgAnswer::Yes, routeAgain);
     t().messages.expect("Elena Novak cannot be deleted: Elena Novak must still approve or "
                         "reject\n\nQP-018 Training and Competence, Revision C\n");
@@ -449,6 +448,50 @@ TEST_F(UserList, AUserWhoMustStillApproveStaysAndTheQuestionNamesTheHardCopies)
     EXPECT_EQ(users(), everybody);
     // The list is read again after the refusal.
     EXPECT_EQ(grid(list)->recordset()->RecordCount(), everybody.size());
+}
+
+// The question names everything that goes with the user, kind by kind; a long list names its
+// first entries and counts them all.
+TEST_F(UserList, TheQuestionNamesEverythingThatGoesWithTheUser)
+{
+    login("Pat Sample", "0000100");
+    // Priya Raman owns two more documents alone.
+    database().execute("UPDATE Owners SET UserID = (SELECT UserID FROM Users WHERE UserName = "
+                       "'Priya Raman') WHERE DocumentID IN (SELECT DocumentID FROM Documents "
+                       "WHERE DocumentNumber IN ('F-207', 'F-208'))");
+    auto *list = open();
+    Recordset &rs = *grid(list)->recordset();
+    const auto asked = [&](const QString &name) {
+        rs.MoveFirst();
+        rs.Find(Criterion::equals("UserName", name));
+        t().messages.expect("Are you sure you want to delete " + name + "?", MsgAnswer::No);
+        tool(list, "Standard", "DeleteUser")->trigger();
+        EXPECT_TRUE(t().messages.done());
+        return t().messages.shown().last().text;
+    };
+
+    const QString priya = asked("Priya Raman");
+    const QStringList paragraphs = priya.split("\n\n");
+    ASSERT_EQ(paragraphs.size(), 6) << priya.toStdString();
+    EXPECT_EQ(paragraphs[1], "These go with Priya Raman:");
+    EXPECT_TRUE(paragraphs[2].startsWith("Documents left without an owner (6): "));
+    EXPECT_TRUE(paragraphs[2].endsWith("; and 1 more."));
+    EXPECT_EQ(paragraphs[2].count("; "), 5);
+    EXPECT_TRUE(paragraphs[3].startsWith("Approval lists the user leaves (2): "));
+    EXPECT_TRUE(paragraphs[3].contains("QP-016 Design and Development"));
+    EXPECT_TRUE(paragraphs[3].contains("QP-017 Engineering Change Control"));
+    EXPECT_TRUE(paragraphs[4].startsWith("Personal list (2): "));
+    EXPECT_TRUE(paragraphs[4].contains("R-301 Customer Drawing Index"));
+    EXPECT_TRUE(paragraphs[5].startsWith("Hard copies, whose records go (2): "));
+    EXPECT_TRUE(paragraphs[5].contains("Quality Manual and Procedures, copy "));
+    EXPECT_TRUE(paragraphs[5].contains("QP-016 Design and Development"));
+
+    // Rita Jansen shares each of her documents with another owner.
+    const QString rita = asked("Rita Jansen");
+    EXPECT_FALSE(rita.contains("without an owner")) << rita.toStdString();
+    EXPECT_TRUE(rita.contains("\n\nDocuments that keep their other owners (5): "));
+    EXPECT_TRUE(rita.contains("QP-018 Training and Competence"));
+    EXPECT_TRUE(rita.contains("\n\nPersonal list (2): "));
 }
 
 TEST_F(UserList, TheOnlySuperUserIsNotDeleted)

@@ -222,6 +222,20 @@ TEST_F(UserWindow, ARefusedSaveStoresNothingAndKeepsTheEdits)
     EXPECT_EQ(groupOf(bob), reviewers);
 }
 
+TEST_F(UserWindow, ARenameToAnotherUsersNameIsRefusedNamingThatUser)
+{
+    open(bob);
+    field<QLineEdit>("txtUserName")->setText("CAROL");
+    t.messages.expect("the user \"Carol\" already has this name");
+    EXPECT_FALSE(window->SaveUserRecord());
+    EXPECT_TRUE(window->hasChanges());
+    EXPECT_EQ(field<QLineEdit>("txtUserName")->text(), "CAROL");
+    EXPECT_EQ(stored("UserName", bob), "Bob");
+    field<QLineEdit>("txtUserName")->setText("BOB");
+    ASSERT_TRUE(window->SaveUserRecord());
+    EXPECT_EQ(stored("UserName", bob), "BOB");
+}
+
 TEST_F(UserWindow, AUserWithoutAProfileRowKeepsItUnlessAWorkgroupIsChosen)
 {
     db.execute("DELETE FROM ZADProfiles WHERE UserID = ?", {carol});

@@ -200,6 +200,27 @@ TEST_F(WorkgroupWindow, NewWorkgroupsAndDeletedOnes)
     EXPECT_EQ(count("ZADGroups", "GroupID = ?", {editors}), 0);
 }
 
+TEST_F(WorkgroupWindow, ANewWorkgroupNamedAsAnotherIsRefused)
+{
+    loginAs("Admin");
+    open([this](frmWorkGroupMaintenance &w) {
+        for (const auto &[name, holder] :
+             {std::pair{"EDITORS", "Editors"},
+              {"superuser (all permissions)", "SuperUser (All permissions)"}}) {
+            t.dialogs.expect("frmGetInfo", [name](QDialog &dialog) {
+                type(dialog, "Text1", name);
+                click(dialog, "cmdOK");
+                return dialog.result();
+            });
+            t.messages.expect(QString("the workgroup \"%1\" already has this name").arg(holder));
+            tool(w, "New Workgroup");
+            EXPECT_TRUE(t.messages.done());
+            EXPECT_EQ(combo(w)->count(), 4);
+        }
+    });
+    EXPECT_EQ(count("ZADGroups"), 2);
+}
+
 TEST_F(WorkgroupWindow, MembersComeAndGo)
 {
     loginAs("Admin");

@@ -230,6 +230,41 @@ TEST_F(RedodaTest, WorkgroupsWithBuiltIns)
     EXPECT_EQ(groups->Items().size(), 2);
 }
 
+// A workgroup's name is its own, letter case aside (every letter, as the collation folds):
+// a new one that another has is refused naming it, and nothing is added.
+TEST_F(RedodaTest, AWorkgroupNameIsTakenOnce)
+{
+    db.addGroup("Managers", {1});
+    db.addGroup("Ärzte", {1});
+    Server admin(db, "Admin", "");
+    WorkgroupList *groups = admin.server.Groups();
+    const struct
+    {
+        const char *name, *holder;
+    } taken[] = {{"MANAGERS", "Managers"},
+                 {"äRZTE", "Ärzte"},
+                 {"superuser (all permissions)", "SuperUser (All permissions)"},
+                 {"View Only (No Permissions)", "View Only (No permissions)"}};
+    for (const auto &c : taken) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(groups->groupNameRefusal(c.name),
+                  QStringLiteral("\"%1\" cannot be used: the workgroup \"%2\" already has this "
+                                 "name (letter case aside). Please choose another name.")
+                      .arg(c.name, c.holder));
+        try {
+            groups->AddGroup(c.name, "1");
+            ADD_FAILURE() << "added";
+        } catch (const DataError &error) {
+            EXPECT_EQ(error.number(), EngineError::DuplicateKey);
+            EXPECT_EQ(error.description(), groups->groupNameRefusal(c.name));
+        }
+    }
+    EXPECT_EQ(groups->Items().size(), 4);
+    EXPECT_EQ(groups->groupNameRefusal("Managers 2"), "");
+    groups->AddGroup("Managers 2", "1");
+    EXPECT_EQ(groups->Items().size(), 5);
+}
+
 TEST_F(RedodaTest, DeletingAWorkgroupMakesItsMembersViewOnly)
 {
     const int editors = db.addGroup("Editors", {1});

@@ -92,6 +92,35 @@ TEST_F(UserServerTest, NewUserAndPasswordsAreStoredHashed)
     EXPECT_NE(errorNumber([&] { users.SetPassword("User99", "x"); }), 0);
 }
 
+// A new user's name is refused when another user has it, letter case aside (every letter);
+// names stored before stay, and a user's own name is no other's.
+TEST_F(UserServerTest, ANewUserNameThatIsTakenIsRefused)
+{
+    db.addUser("Émile Zola", "", 0);
+    db.addUser("EMILE ZOLA", "", 0); // namesakes stored before stay as they are
+    login("Admin", "");
+    const auto rows = users.GetRecordset("SELECT * FROM Users");
+    const int before = rows->RecordCount();
+    for (const char *name : {"ADMIN", "émile zola"}) {
+        SCOPED_TRACE(name);
+        try {
+            users.NewUser(*rows, {}, {{"UserName", name}});
+            ADD_FAILURE() << "added";
+        } catch (const DataError &error) {
+            EXPECT_EQ(error.number(), EngineError::DuplicateKey);
+            EXPECT_EQ(error.description(), users.userNameRefusal(name));
+        }
+    }
+    EXPECT_EQ(users.userNameRefusal("admin"),
+              "\"admin\" cannot be used: the user \"Admin\" already has this name (letter case "
+              "aside). Please choose another name.");
+    EXPECT_TRUE(users.userNameRefusal("emile zola").contains("the user \"EMILE ZOLA\""));
+    EXPECT_EQ(users.userNameRefusal("admin", "User1"), ""); // the user's own name
+    EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM Users").toInt(), before);
+    users.NewUser(*rows, {}, {{"UserName", "Admina"}});
+    EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM Users").toInt(), before + 1);
+}
+
 TEST_F(UserServerTest, SetPasswordNeedsTheRight)
 {
     const int own = db.addGroup("Own password", {133});
