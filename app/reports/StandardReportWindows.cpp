@@ -141,7 +141,7 @@ std::optional<ExportChoice> ProgramPreviewServices::chooseExport(const QString &
         const QString file = withExtension(path, format.extension);
         if (mayWrite(m_messages, file, parent))
             return ExportChoice{format.kind, file};
-        offered = path;
+        offered = file; // with its extension, which the chooser would else take from the name
     }
 }
 

@@ -216,7 +216,7 @@ QByteArray contents(const QString &path)
 }
 
 // Whatever the format, a file already there is replaced only when the user agrees; a No
-// leaves it as it was and offers the chooser again on the name typed.
+// leaves it as it was and offers the chooser again on that file.
 TEST_F(PreviewWindow, AnExportAsksBeforeItReplacesAFile)
 {
     for (const ExportFormat &format : exportFormats()) {
@@ -231,7 +231,7 @@ TEST_F(PreviewWindow, AnExportAsksBeforeItReplacesAFile)
         trigger("Export");
         ASSERT_FALSE(demo.t.messages.shown().isEmpty());
         EXPECT_EQ(demo.t.messages.shown().last().defaultButton, 1); // No
-        EXPECT_EQ(demo.t.files.calls().last().folder, typed);
+        EXPECT_EQ(demo.t.files.calls().last().folder, file);
         EXPECT_EQ(contents(file), "mine");
 
         demo.t.files.answer(typed, filter);
