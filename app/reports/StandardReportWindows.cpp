@@ -8,15 +8,34 @@
 #include "platform/ui/MessageService.h"
 
 #include <QAction>
+#include <QDir>
+#include <QFileInfo>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QPrinter>
 
 namespace {
 
+const QString pdfExtension = QStringLiteral("pdf");
+
 QString filterOf(const ExportFormat &format)
 {
     return QStringLiteral("%1 (*.%2)").arg(format.name, format.extension);
+}
+
+/// Whether a report may be written to `path`: a file there is replaced only when the user
+/// agrees, as the desktop's choosers ask (No is the default).
+bool mayWrite(MessageService &messages, const QString &path, QWidget *parent)
+{
+    if (!QFileInfo::exists(path))
+        return true;
+    const Message question{
+        QStringLiteral("Replace the file %1?").arg(QDir::toNativeSeparators(path)),
+        MsgIcon::Question,
+        MsgButtons::YesNo,
+        1,
+        {}};
+    return messages.show(question, parent) == MsgAnswer::Yes;
 }
 
 /// Shows or hides the tools of a preview window as `options` says.
@@ -75,11 +94,23 @@ bool ProgramPreviewServices::choosePrinter(QPrinter &printer, QWidget *parent)
     // PDF one, so its format is set back: the printer chosen stays the one offered, and
     // choosing a printer in the dialog drops the file.
     const QPrinter::OutputFormat format = printer.outputFormat();
-    printer.setOutputFileName(DocumentsFile(printer.docName() + ".pdf"));
+    printer.setOutputFileName(DocumentsFile(withExtension(printer.docName(), pdfExtension)));
     printer.setOutputFormat(format);
-    QPrintDialog dialog(&printer, parent);
-    dialog.setObjectName(QStringLiteral("PrintDialog"));
-    return m_dialogs.exec(dialog) == QDialog::Accepted;
+    for (;;) {
+        QPrintDialog dialog(&printer, parent);
+        dialog.setObjectName(QStringLiteral("PrintDialog"));
+        if (m_dialogs.exec(dialog) != QDialog::Accepted)
+            return false;
+        if (printer.outputFormat() != QPrinter::PdfFormat || printer.outputFileName().isEmpty())
+            return true;
+        // The dialog asked about the file typed; the one written may have the extension added.
+        const QString typed = printer.outputFileName();
+        const QString file = withExtension(typed, pdfExtension);
+        if (file == typed || mayWrite(m_messages, file, parent)) {
+            printer.setOutputFileName(file);
+            return true;
+        }
+    }
 }
 
 void ProgramPreviewServices::showPrinted(const QPrinter &printer, QWidget *parent)
@@ -95,14 +126,23 @@ std::optional<ExportChoice> ProgramPreviewServices::chooseExport(const QString &
     QStringList filters;
     for (const ExportFormat &format : exportFormats())
         filters << filterOf(format);
-    QString chosen;
-    const QString path =
-        m_files.saveFileName(parent, QStringLiteral("Export Report"), DocumentsFile(title),
-                             filters.join(QStringLiteral(";;")), &chosen);
-    if (path.isEmpty())
-        return std::nullopt;
-    const qsizetype index = filters.indexOf(chosen);
-    return ExportChoice{exportFormats().at(index < 0 ? 0 : index).kind, path};
+    // Offered with the first format's extension, which the chooser swaps for the format
+    // chosen, so that no part of the title is taken for an extension.
+    QString offered = DocumentsFile(withExtension(title, exportFormats().first().extension));
+    QString chosen = filters.first();
+    for (;;) {
+        const QString path = m_files.saveFileName(parent, QStringLiteral("Export Report"), offered,
+                                                  filters.join(QStringLiteral(";;")), &chosen,
+                                                  FileDialogs::Replacing::CallerAsks);
+        if (path.isEmpty())
+            return std::nullopt;
+        const ExportFormat &format =
+            exportFormats().at(std::max<qsizetype>(0, filters.indexOf(chosen)));
+        const QString file = withExtension(path, format.extension);
+        if (mayWrite(m_messages, file, parent))
+            return ExportChoice{format.kind, file};
+        offered = file; // with its extension, which the chooser would else take from the name
+    }
 }
 
 void ProgramPreviewServices::showError(const DataError &error, QWidget *parent)

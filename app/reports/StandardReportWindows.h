@@ -16,6 +16,9 @@ class MessageService;
 /// file named after the report in DocumentsFolder(), the export file and format through the
 /// file choosers (one filter for each export format, over DocumentsFolder()), where a print to
 /// a file went and failures as messages.
+/// A file name keeps every character typed and gets its format's extension unless it ends with
+/// it; a file already there under the name so made is replaced only when the user agrees, else
+/// the dialog is shown again.
 /// The progress of a run is a progress dialog with a Cancel button that appears when a run
 /// takes a while.
 class ProgramPreviewServices : public StandardPreviewServices

@@ -228,6 +228,13 @@ void frmReporting::chooseReportFile()
 
 void frmReporting::accept()
 {
+    // Lists and report bands show a definition by its name: one without cannot be found there.
+    if (txtReportName->text().trimmed().isEmpty()) {
+        m_program.messages().inform(tr("Please enter a name for the report."), MsgIcon::Exclamation,
+                                    this);
+        txtReportName->setFocus();
+        return;
+    }
     if (!isReportFileName(txtReportLocation->text())) {
         m_program.messages().inform(
             tr("The file name \"%1\" names a folder.  A report's file lies in the database's "

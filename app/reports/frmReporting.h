@@ -30,8 +30,9 @@ public:
     /// such definition.
     void prepare(qint32 ReportID, const std::shared_ptr<Recordset> &rs);
 
-    /// OK: stores the definition and closes the editor; a report location that names a folder
-    /// is refused with a message, and a row the database refuses is told and not kept.
+    /// OK: stores the definition and closes the editor; an empty or blank name and a report
+    /// location that names a folder are refused with a message, and a row the database refuses
+    /// is told and not kept.
     void accept() override;
 
 private:

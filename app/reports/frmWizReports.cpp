@@ -88,7 +88,13 @@ void frmWizReports::buildControls()
     Label3->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     // Room for a description of two lines, so that the list does not jump when one is chosen.
     Label3->setMinimumHeight(2 * fontMetrics().lineSpacing());
-    connect(List1, &QListWidget::currentRowChanged, this,
+    // The entry chosen is the one selected. The list makes an entry current without selecting
+    // it when it takes the focus: that entry is selected too, so what looks chosen is chosen.
+    connect(List1, &QListWidget::currentItemChanged, this, [this](QListWidgetItem *item) {
+        if (item && !item->isSelected())
+            List1->setCurrentItem(item, QItemSelectionModel::ClearAndSelect);
+    });
+    connect(List1, &QListWidget::itemSelectionChanged, this,
             [this] { command([this] { List1Click(); }); });
     reportRows->addWidget(Label1);
     reportRows->addWidget(List1, 1);
@@ -179,26 +185,35 @@ void frmWizReports::LoadNecessaryData()
     LoadCombo(*List1, rsReports.get(), QStringLiteral("ReportName"), QStringLiteral("ReportID"));
 }
 
+const QListWidgetItem *frmWizReports::chosenEntry() const
+{
+    const QList<QListWidgetItem *> selected = List1->selectedItems();
+    return selected.isEmpty() ? nullptr : selected.first();
+}
+
 bool frmWizReports::chosen() const
 {
-    return rsReports && rsReports->RecordCount() > 0 && !rsReports->Eof() && !rsReports->Bof();
+    const QListWidgetItem *entry = chosenEntry();
+    return entry && rsReports && rsReports->RecordCount() > 0 && !rsReports->Eof() &&
+           !rsReports->Bof() &&
+           rsReports->value(QStringLiteral("ReportID")) == entry->data(Qt::UserRole);
 }
 
 void frmWizReports::List1Click()
 {
-    const QListWidgetItem *item = List1->currentItem();
-    if (!item || !rsReports || rsReports->RecordCount() == 0)
-        return;
-    // The entry's own definition, by its ReportID: names need not be unique.
-    rsReports->MoveFirst();
-    rsReports->Find(Criterion::equals(QStringLiteral("ReportID"), item->data(Qt::UserRole)));
+    const QListWidgetItem *entry = chosenEntry();
+    if (entry && rsReports && rsReports->RecordCount() > 0) {
+        // The entry's own definition, by its ReportID: names need not be unique.
+        rsReports->MoveFirst();
+        rsReports->Find(Criterion::equals(QStringLiteral("ReportID"), entry->data(Qt::UserRole)));
+    }
     Label3->setText(chosen() ? fieldText(rsReports->value(QStringLiteral("ReportDescription")))
                              : QString());
 }
 
 bool frmWizReports::Validation(int panel)
 {
-    if (panel == 0 && List1->selectedItems().isEmpty()) {
+    if (panel == 0 && !chosen()) {
         program().messages().inform(tr("Please select a report, or press Cancel"),
                                     MsgIcon::Exclamation, this);
         return false;

@@ -11,6 +11,7 @@ class NullableDateEdit;
 class QComboBox;
 class QLabel;
 class QListWidget;
+class QListWidgetItem;
 class QPushButton;
 class QRadioButton;
 class Recordset;
@@ -55,8 +56,8 @@ private:
     void buildControls();
     QWidget *buildDataPage();
 
-    /// Makes the definition of the entry chosen in List1 the chosen one and shows its
-    /// description.
+    /// Makes the definition of the entry selected in List1 the chosen one and shows its
+    /// description; with none selected none is chosen and no description shown.
     void List1Click();
     /// The "..." button of row `index`.
     void Command2Click(int index);
@@ -66,7 +67,9 @@ private:
     /// Chooses in the list of row `index` the entry whose number is `number`; none matching
     /// leaves the choice as it is.
     void SelectComboItem(int index, qint32 number);
-    /// Whether a definition is chosen.
+    /// The entry selected in List1; null when none is.
+    const QListWidgetItem *chosenEntry() const;
+    /// Whether a definition is chosen: the one of the entry selected.
     bool chosen() const;
 
     /// The report definitions, on the chosen one.

@@ -1,7 +1,6 @@
 #include "app/settings/ReportsPage.h"
 
 #include "app/common/FileChoosers.h"
-#include "app/common/ListControls.h"
 #include "app/common/Openers.h"
 #include "app/common/Program.h"
 #include "app/common/SystemUtilities.h"
@@ -23,6 +22,18 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+namespace {
+
+/// The text the list shows for the definition `rs` is on: its name, or "(No name)" for one
+/// stored without a name, which so stays to be named or deleted.
+QString listedName(Recordset &rs)
+{
+    const QString name = fieldText(rs.value(QStringLiteral("ReportName")));
+    return name.trimmed().isEmpty() ? QObject::tr("(No name)") : name;
+}
+
+} // namespace
 
 ReportsPage::ReportsPage(Program &program, DatabaseSettings &settings, QWidget *parent)
     : SettingsPage(program, settings, parent)
@@ -107,8 +118,13 @@ void ReportsPage::readReports()
 void ReportsPage::listReports_Fill()
 {
     const QSignalBlocker blocker(listReports);
-    LoadCombo(*listReports, rsReports.get(), QStringLiteral("ReportName"),
-              QStringLiteral("ReportID"));
+    listReports->clear();
+    if (rsReports && rsReports->RecordCount() > 0) {
+        for (rsReports->MoveFirst(); !rsReports->Eof(); rsReports->MoveNext()) {
+            auto *item = new QListWidgetItem(listedName(*rsReports), listReports);
+            item->setData(Qt::UserRole, rsReports->value(QStringLiteral("ReportID")));
+        }
+    }
     listReports->setCurrentRow(-1);
 }
 
@@ -200,7 +216,7 @@ void ReportsPage::deleteReport()
 {
     if (!chosenReportRead())
         return;
-    const QString name = fieldText(rsReports->value(QStringLiteral("ReportName")));
+    const QString name = listedName(*rsReports);
     if (!ConfirmDelete(m_program, tr("Are you sure you want to delete ") + name + tr("?")))
         return;
     rsReports->Delete();

@@ -25,7 +25,8 @@ private:
     void buildControls();
     /// Reads the definitions anew into `rsReports`, open for update.
     void readReports();
-    /// Lists the definitions of `rsReports` by name; none is chosen.
+    /// Lists the definitions of `rsReports` by name, those without one as "(No name)"; none
+    /// is chosen.
     void listReports_Fill();
     /// Shows the details of the chosen definition.
     void listReports_Click();

@@ -1,6 +1,5 @@
 #include "platform/report/ExportFormat.h"
 
-#include <QFileInfo>
 #include <algorithm>
 
 const QList<ExportFormat> &exportFormats()
@@ -36,7 +35,8 @@ const ExportFormat &exportFormat(ExportKind kind)
 
 QString withExtension(const QString &path, const QString &extension)
 {
-    if (!QFileInfo(path).suffix().isEmpty())
+    const QString ending = QLatin1Char('.') + extension;
+    if (path.endsWith(ending, Qt::CaseInsensitive))
         return path;
-    return path + QLatin1Char('.') + extension;
+    return path + ending;
 }

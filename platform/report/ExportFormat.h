@@ -27,5 +27,6 @@ std::optional<ExportFormat> exportFormatByCode(int code);
 
 const ExportFormat &exportFormat(ExportKind kind);
 
-/// `path` with "." and `extension` added when its file name has no extension.
+/// `path` with "." and `extension` added unless it already ends with them (in any letter case).
+/// Nothing else of the name is taken for an extension: "Docs Rev. 2" keeps every character.
 QString withExtension(const QString &path, const QString &extension);

@@ -7,10 +7,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
-#include <QFileDialog>
 #include <QLabel>
-#include <QMessageBox>
-#include <QPrintDialog>
 #include <QPrintPreviewWidget>
 #include <QProgressDialog>
 #include <QToolBar>
@@ -22,40 +19,6 @@ QString PrintedToText(const QPrinter &printer)
         return {};
     return QStringLiteral("The report was printed to the file \"%1\".")
         .arg(QDir::toNativeSeparators(printer.outputFileName()));
-}
-
-bool StandardPreviewServices::choosePrinter(QPrinter &printer, QWidget *parent)
-{
-    QPrintDialog dialog(&printer, parent);
-    return dialog.exec() == QDialog::Accepted;
-}
-
-void StandardPreviewServices::showPrinted(const QPrinter &printer, QWidget *parent)
-{
-    const QString text = PrintedToText(printer);
-    if (!text.isEmpty())
-        QMessageBox::information(parent, QApplication::applicationName(), text);
-}
-
-std::optional<ExportChoice> StandardPreviewServices::chooseExport(const QString &title,
-                                                                  QWidget *parent)
-{
-    QStringList filters;
-    for (const ExportFormat &format : exportFormats())
-        filters << QStringLiteral("%1 (*.%2)").arg(format.name, format.extension);
-    QString chosen;
-    const QString path =
-        QFileDialog::getSaveFileName(parent, QStringLiteral("Export Report"), title,
-                                     filters.join(QStringLiteral(";;")), &chosen);
-    if (path.isEmpty())
-        return std::nullopt;
-    const auto kind = exportFormats().at(std::max<qsizetype>(0, filters.indexOf(chosen))).kind;
-    return ExportChoice{kind, path};
-}
-
-void StandardPreviewServices::showError(const DataError &error, QWidget *parent)
-{
-    QMessageBox::warning(parent, QApplication::applicationName(), error.description());
 }
 
 ReportProgress StandardPreviewServices::progress(const QString &label, QWidget *parent)

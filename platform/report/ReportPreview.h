@@ -44,15 +44,11 @@ public:
     virtual ReportProgress progress(const QString &label, QWidget *parent) = 0;
 };
 
-/// The desktop's dialogs: QPrintDialog, a file dialog offering the six formats, a message
-/// box, and a progress dialog with a Cancel button that appears when a run takes a while.
+/// The desktop's progress of a run: a progress dialog with a Cancel button that appears when
+/// a run takes a while. The program asks its dialogs and messages through its own services.
 class StandardPreviewServices : public PreviewServices
 {
 public:
-    bool choosePrinter(QPrinter &printer, QWidget *parent) override;
-    void showPrinted(const QPrinter &printer, QWidget *parent) override;
-    std::optional<ExportChoice> chooseExport(const QString &title, QWidget *parent) override;
-    void showError(const DataError &error, QWidget *parent) override;
     ReportProgress progress(const QString &label, QWidget *parent) override;
 };
 

@@ -7,6 +7,7 @@
 #include "app/program/DatabaseCommands.h"
 #include "app/reports/clsCrystalReport.h"
 #include "dbadmin/vuvIVUDataBase.h"
+#include "platform/report/ExportFormat.h"
 
 #include "tests/platform/report/ReportTestSupport.h"
 #include "tests/support/QtPrinters.h"
@@ -152,7 +153,7 @@ TEST_F(PreviewWindow, ExportsInTheFormatChosen)
     const ScriptedFileDialogs::Call &call = demo.t.files.calls().last();
     EXPECT_TRUE(call.save);
     EXPECT_EQ(call.caption, "Export Report");
-    EXPECT_EQ(call.folder, QDir(DocumentsFolder()).filePath("Document List"));
+    EXPECT_EQ(call.folder, QDir(DocumentsFolder()).filePath("Document List.htm"));
     EXPECT_EQ(call.filter.split(";;"),
               (QStringList{"HTML (*.htm)", "HTML IE4 (*.htm)", "HTML Netscape (*.htm)",
                            "Text (*.txt)", "Crystal (*.rpt)", "Rich Text (*.rtf)"}));
@@ -171,33 +172,108 @@ TEST_F(PreviewWindow, ExportsInTheFormatChosen)
     EXPECT_EQ(demo.t.messages.shown().last().icon, MsgIcon::Exclamation);
 }
 
-// A report whose name holds a folder separator is offered under a file name, in the documents
-// folder, not in a folder of that name that does not exist.
-TEST(ReportFileOffered, IsNamedAfterTheReportWithoutItsFolderSeparators)
+// A report is offered under its name as a file in the documents folder, every character
+// kept (a folder separator made "-"), with the extension of the format offered first.
+TEST(ReportFileOffered, IsNamedAfterTheReport)
 {
-    DemoProgram demo;
-    const qint32 id = demo.addReport("Owners/Approvers", "Document List.rpt", 1);
-    QString first, last;
-    PrintReport(demo.program(), id, "DocumentNumber", {}, 0, {}, 1, {}, 0, 0, first, last, {},
-                false);
-    QWidget *window = nullptr;
-    for (QWidget *w : QApplication::topLevelWidgets()) {
-        if (w->objectName() == "ReportPreview" && w->isVisible())
-            window = w;
-    }
-    ASSERT_TRUE(window);
-    QString offered;
-    demo.t.dialogs.expect("PrintDialog", [&offered](QDialog &dialog) {
-        offered = static_cast<QPrintDialog &>(dialog).printer()->outputFileName();
-        return int(QDialog::Rejected);
-    });
-    window->findChild<QAction *>("Print")->trigger();
-    EXPECT_EQ(offered, QDir(DocumentsFolder()).filePath("Owners-Approvers.pdf"));
+    const struct
+    {
+        const char *report, *file;
+    } cases[] = {{"Owners/Approvers", "Owners-Approvers"}, {"Docs Rev. 2", "Docs Rev. 2"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.report);
+        DemoProgram demo;
+        const qint32 id = demo.addReport(c.report, "Document List.rpt", 1);
+        QString first, last;
+        PrintReport(demo.program(), id, "DocumentNumber", {}, 0, {}, 1, {}, 0, 0, first, last, {},
+                    false);
+        QWidget *window = nullptr;
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (w->objectName() == "ReportPreview" && w->isVisible())
+                window = w;
+        }
+        ASSERT_TRUE(window);
+        QString offered;
+        demo.t.dialogs.expect("PrintDialog", [&offered](QDialog &dialog) {
+            offered = static_cast<QPrintDialog &>(dialog).printer()->outputFileName();
+            return int(QDialog::Rejected);
+        });
+        window->findChild<QAction *>("Print")->trigger();
+        EXPECT_EQ(offered, QDir(DocumentsFolder()).filePath(QString(c.file) + ".pdf"));
 
-    demo.t.files.answer({});
-    window->findChild<QAction *>("Export")->trigger();
-    EXPECT_EQ(demo.t.files.calls().last().folder,
-              QDir(DocumentsFolder()).filePath("Owners-Approvers"));
+        demo.t.files.answer({});
+        window->findChild<QAction *>("Export")->trigger();
+        EXPECT_EQ(demo.t.files.calls().last().folder,
+                  QDir(DocumentsFolder()).filePath(QString(c.file) + ".htm"));
+        window->close();
+    }
+}
+
+QByteArray contents(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Whatever the format, a file already there is replaced only when the user agrees; a No
+// leaves it as it was and offers the chooser again on that file.
+TEST_F(PreviewWindow, AnExportAsksBeforeItReplacesAFile)
+{
+    for (const ExportFormat &format : exportFormats()) {
+        SCOPED_TRACE(format.name.toStdString());
+        const QString typed = demo.folder() + "/Docs Rev. 2";
+        const QString file = typed + "." + format.extension;
+        const QString filter = QString("%1 (*.%2)").arg(format.name, format.extension);
+        writeFile(file, "mine");
+
+        demo.t.files.answer(typed, filter).answer({});
+        demo.t.messages.expect("Replace the file " + QDir::toNativeSeparators(file), MsgAnswer::No);
+        trigger("Export");
+        ASSERT_FALSE(demo.t.messages.shown().isEmpty());
+        EXPECT_EQ(demo.t.messages.shown().last().defaultButton, 1); // No
+        EXPECT_EQ(demo.t.files.calls().last().folder, file);
+        EXPECT_EQ(contents(file), "mine");
+
+        demo.t.files.answer(typed, filter);
+        demo.t.messages.expect("Replace the file " + QDir::toNativeSeparators(file),
+                               MsgAnswer::Yes);
+        trigger("Export");
+        EXPECT_TRUE(contents(file).contains("Document List"));
+        EXPECT_FALSE(QFile::exists(typed));
+        EXPECT_TRUE(QFile::remove(file));
+    }
+    EXPECT_TRUE(demo.t.messages.done());
+}
+
+// A PDF file typed without its extension gets it, and one already there under that name is
+// replaced only when the user agrees (the print dialog asks only about the name typed).
+TEST_F(PreviewWindow, APrintToAFileAsksBeforeItReplacesTheFileWithItsExtension)
+{
+    const QString typed = demo.folder() + "/Docs Rev. 2";
+    const QString pdf = typed + ".pdf";
+    writeFile(pdf, "mine");
+    const auto printToTyped = [&] {
+        demo.t.dialogs.expect("PrintDialog", [&](QDialog &dialog) {
+            QPrinter *printer = static_cast<QPrintDialog &>(dialog).printer();
+            printer->setOutputFormat(QPrinter::PdfFormat);
+            printer->setOutputFileName(typed);
+            return int(QDialog::Accepted);
+        });
+    };
+    printToTyped();
+    demo.t.messages.expect("Replace the file " + QDir::toNativeSeparators(pdf), MsgAnswer::No);
+    demo.t.dialogs.expect("PrintDialog", QDialog::Rejected);
+    trigger("Print");
+    EXPECT_EQ(contents(pdf), "mine");
+
+    printToTyped();
+    demo.t.messages.expect("Replace the file " + QDir::toNativeSeparators(pdf), MsgAnswer::Yes);
+    demo.t.messages.expect("The report was printed to the file \"" + pdf + "\".");
+    trigger("Print");
+    EXPECT_EQ(pdfPages(pdf).size(), view->pageCount());
+    EXPECT_FALSE(QFile::exists(typed));
+    EXPECT_TRUE(demo.t.messages.done());
+    EXPECT_TRUE(demo.t.dialogs.done());
 }
 
 TEST_F(PreviewWindow, ClosesAndIsGone)

@@ -108,8 +108,10 @@ TEST_F(ReportWizard, AReportIsChosenWithItsDataAndPreviewedWhileTheWizardStaysOp
         EXPECT_FALSE(control<QWidget>(w, "Command1_1")->isEnabled());
         EXPECT_EQ(control<QListWidget>(w, "List1")->count(), 19);
 
+        control<QListWidget>(w, "List1")->clearSelection();
         t.messages.expect("Please select a report, or press Cancel");
         next(w);
+        ASSERT_FALSE(t.messages.shown().isEmpty());
         EXPECT_EQ(t.messages.shown().last().icon, MsgIcon::Exclamation);
         EXPECT_EQ(page(w), 0);
 
@@ -140,6 +142,36 @@ TEST_F(ReportWizard, AReportIsChosenWithItsDataAndPreviewedWhileTheWizardStaysOp
         EXPECT_EQ(control<QComboBox>(w, "Combo1_1")->currentIndex(), -1);
         click(w, "Command1_3");
         EXPECT_FALSE(w.isVisible());
+    });
+    EXPECT_TRUE(t.messages.done());
+}
+
+// The entry the list shows as chosen, with its description, is the report Next goes on with;
+// an entry the user takes back leaves none chosen and no description.
+TEST_F(ReportWizard, WhatLooksChosenIsChosen)
+{
+    run([this](frmWizReports &w) {
+        auto *list = control<QListWidget>(w, "List1");
+        auto *description = control<QLabel>(w, "Label3");
+        // The list taking the focus makes its first entry the current one, as the arrow keys
+        // make another.
+        list->selectionModel()->setCurrentIndex(list->model()->index(0, 0),
+                                                QItemSelectionModel::NoUpdate);
+        ASSERT_FALSE(description->text().isEmpty());
+        EXPECT_TRUE(list->item(0)->isSelected());
+        next(w);
+        EXPECT_NE(page(w), 0);
+        EXPECT_TRUE(t.messages.done());
+
+        previous(w);
+        if (page(w) != 0)
+            previous(w);
+        list->clearSelection();
+        EXPECT_EQ(description->text(), "");
+        t.messages.expect("Please select a report, or press Cancel");
+        next(w);
+        EXPECT_EQ(page(w), 0);
+        click(w, "Command1_3");
     });
     EXPECT_TRUE(t.messages.done());
 }

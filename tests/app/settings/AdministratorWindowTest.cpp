@@ -354,6 +354,65 @@ TEST_F(AdministratorWindow, ReportDefinitions)
     EXPECT_TRUE(demo.t.dialogs.done());
 }
 
+// The editor refuses a definition without a name; one stored without a name earlier is
+// listed, so that it can be named or deleted.
+TEST_F(AdministratorWindow, ADefinitionWithoutANameIsListedAndCannotBeStored)
+{
+    const auto insertNameless = [this] {
+        program().oZAD->Execute(
+            "INSERT INTO ZADReporting (ReportLocation, Filters) VALUES ('User List.rpt', 5)");
+        return stored("SELECT max(ReportID) FROM ZADReporting").toInt();
+    };
+    const qint32 first = insertNameless();
+    const qint32 second = insertNameless();
+    const int count = stored("SELECT COUNT(*) FROM ZADReporting").toInt();
+    open();
+    choose("P4");
+    auto *list = child<QListWidget>("listReports");
+    ASSERT_EQ(list->count(), count);
+    EXPECT_EQ(list->item(count - 2)->text(), "(No name)");
+
+    list->setCurrentRow(count - 2);
+    EXPECT_EQ(child<QLabel>("lblReportFileName")->text(), "User List.rpt");
+    demo.t.dialogs.expect("frmReporting", [this](QDialog &dialog) {
+        dialog.show();
+        auto *name = dialog.findChild<QLineEdit *>("txtReportName");
+        EXPECT_EQ(name->text(), "");
+        for (const char *blank : {"", "   "}) {
+            name->setText(blank);
+            demo.t.messages.expect("Please enter a name for the report");
+            dialog.findChild<QPushButton *>("Command2")->click();
+            EXPECT_TRUE(dialog.isVisible());
+        }
+        name->setText("Everyone");
+        dialog.findChild<QPushButton *>("Command2")->click();
+        return dialog.result();
+    });
+    click("cmdEditReport");
+    EXPECT_EQ(stored("SELECT ReportName FROM ZADReporting WHERE ReportID = ?", {first}),
+              "Everyone");
+
+    // A definition named empty earlier is refused as well when it is edited and left empty.
+    list->setCurrentRow(count - 1);
+    demo.t.dialogs.expect("frmReporting", [this](QDialog &dialog) {
+        dialog.show();
+        demo.t.messages.expect("Please enter a name for the report");
+        dialog.findChild<QPushButton *>("Command2")->click();
+        dialog.findChild<QPushButton *>("Command3")->click();
+        return dialog.result();
+    });
+    click("cmdEditReport");
+    EXPECT_TRUE(isNull(stored("SELECT ReportName FROM ZADReporting WHERE ReportID = ?", {second})));
+
+    list->setCurrentRow(count - 1);
+    demo.t.messages.expect("Are you sure you want to delete (No name)?", MsgAnswer::Yes);
+    click("cmdDeleteReport");
+    EXPECT_EQ(stored("SELECT COUNT(*) FROM ZADReporting WHERE ReportID = ?", {second}).toInt(), 0);
+    EXPECT_EQ(list->count(), count - 1);
+    EXPECT_TRUE(demo.t.messages.done());
+    EXPECT_TRUE(demo.t.dialogs.done());
+}
+
 TEST_F(AdministratorWindow, TextsWithoutSpacesKeepTheWindowWithinTheScreen)
 {
     // A code or a path of a report definition, and the database's path, as long as they may be.

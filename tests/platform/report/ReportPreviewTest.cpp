@@ -139,6 +139,7 @@ TEST_F(Preview, PrintsAndExportsFromItsTools)
     EXPECT_FALSE(QFile::exists(services.exportTo->path));
 }
 
+// A name keeps every character typed and gets the format's extension unless it ends with it.
 TEST_F(Preview, AnExportFileNamedWithoutExtensionGetsTheFormats)
 {
     ReportPreview preview(report, services);
@@ -153,8 +154,9 @@ TEST_F(Preview, AnExportFileNamedWithoutExtensionGetsTheFormats)
         {"notes", ExportKind::Text, "notes.txt"},
         {"copy", ExportKind::ReportWithData, "copy.rpt"},
         {"in.folder/letter", ExportKind::RichText, "in.folder/letter.rtf"},
-        {"kept.html", ExportKind::HtmlIE4, "kept.html"},
-        {"list.txt", ExportKind::RichText, "list.txt"},
+        {"kept.HTM", ExportKind::HtmlIE4, "kept.HTM"},
+        {"Docs Rev. 2", ExportKind::Text, "Docs Rev. 2.txt"},
+        {"list.txt", ExportKind::RichText, "list.txt.rtf"},
     };
     ASSERT_TRUE(QDir(dir.path()).mkdir("in.folder"));
     for (const auto &c : cases) {
@@ -179,6 +181,7 @@ TEST_F(Preview, APrintToAPdfFileNamedWithoutExtensionGetsPdf)
         {"printed", "printed.pdf"},
         {"in.folder/list", "in.folder/list.pdf"},
         {"kept.PDF", "kept.PDF"},
+        {"Docs Rev. 2", "Docs Rev. 2.pdf"},
     };
     ASSERT_TRUE(QDir(dir.path()).mkdir("in.folder"));
     for (const auto &c : cases) {

@@ -14,6 +14,7 @@
 #include "tests/support/TestDatabase.h"
 
 #include <QDir>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <functional>
 #include <gtest/gtest.h>
@@ -77,8 +78,9 @@ public:
         release(ann, "D1", "M1", true, "1");
         release(ann, "D3", "M1", true, "1");
         release(cy, "D1", "0", false, "");
-        release(bob, "D1", "M1", false, "");
-        release(bob, "D3", "M1", false, "");
+        // A manual on a personal list carries the copy number "-1".
+        release(bob, "D1", "M1", false, "-1");
+        release(bob, "D3", "M1", false, "-1");
         db.execute("INSERT INTO Owners (DocumentID, UserID) VALUES ('D1', ?), ('D1', ?)",
                    {ann, bob});
         db.execute("INSERT INTO Routing (UserID, DocumentID, ListOrder) VALUES (?, 'D1', 1), "
@@ -140,6 +142,8 @@ struct Case
     QString file;
     std::function<RunData(Company &)> data;
     QStringList expected;
+    /// Patterns of what the report never prints.
+    QStringList absent = {};
 };
 
 RunData releasesWithHolders(Company &c, std::shared_ptr<Recordset> releases)
@@ -234,7 +238,8 @@ const QList<Case> &cases()
              run.tables["Documents"] = c.session.Document()->Record("D1");
              return run;
          },
-         {"Users of a Document", "Cy Ng", "Bob Stone", "Holders: 2", "Copies: 2"}},
+         {"Users of a Document", "Cy Ng", "Bob Stone", "Holders: 2", "Copies: 2"},
+         {"Copy No", "(^|\\s)-1(\\s|$)"}},
         {13,
          "Document Owners.rpt",
          [](Company &c) {
@@ -277,7 +282,8 @@ const QList<Case> &cases()
              run.tables["Manuals"] = c.session.Manual()->Record("M1");
              return run;
          },
-         {"Users of a Manual", "Bob Stone", "Holders: 1", "Copies: 2"}},
+         {"Users of a Manual", "Bob Stone", "Holders: 1", "Copies: 2"},
+         {"Copy No", "(^|\\s)-1(\\s|$)"}},
         {18,
          "User Personal List.rpt",
          [](Company &c) {
@@ -387,6 +393,10 @@ TEST_P(ShippedReport, PrintsItsTitleFormulasFieldsCountsAndPageNumbers)
     const QString text = textPages(*report).join("\f");
     for (const QString &value : expected)
         EXPECT_TRUE(text.contains(value)) << value.toStdString() << "\n" << text.toStdString();
+
+    for (const QString &pattern : c.absent)
+        EXPECT_FALSE(text.contains(QRegularExpression(pattern))) << pattern.toStdString() << "\n"
+                                                                 << text.toStdString();
 
     const QString pdf = dir.filePath("report.pdf");
     report->writePdf(pdf);
