@@ -7,6 +7,7 @@
 #include "dataserver/vuvIVUManual.h"
 #include "platform/data/Connection.h"
 #include "platform/data/Recordset.h"
+#include "platform/ui/AccessKeys.h"
 #include "platform/ui/CommandBar.h"
 #include "platform/ui/StatusPanels.h"
 #include "platform/ui/TreeViewAdapter.h"
@@ -367,7 +368,7 @@ TEST_F(PatSample, TheHelpToolsShowTheirTopicsAlsoWithoutADatabase)
     tool("bndHelp", "Help Contents")->trigger();
     tool("bndHelp", "Search for a Help Topic")->trigger();
     for (QAction *question : bar().band("bndHowDoI")->actions()) {
-        if (question->text() == "View manual information?")
+        if (captionOf(question->text()) == "View manual information?")
             question->trigger();
     }
     tool("bndSupport", "How to contact support")->trigger();
