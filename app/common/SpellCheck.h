@@ -32,8 +32,8 @@ bool SpellCheckSelection(SpellChecker &spell, QWidget *field);
 /// first and the user is asked whether to check the other fields too. Then every field of
 /// the window that is shown (on any page of a tab control) and enabled is checked in tab
 /// order, until the user cancels. "Spell Check Operation Complete" ends it, or, when the
-/// check failed (no standard dictionary, a word that could not be added), the reason; the
-/// options are saved either way.
+/// check failed (no standard dictionary), the reason; the options are saved either way. A word
+/// that cannot be added to the custom dictionary is asked about again, with the reason.
 void SpellCheckForm(Program &program, QWidget *window);
 
 /// The program's checker takes the user's stored spelling options; SaveSpellerSettings stores

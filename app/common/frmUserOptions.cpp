@@ -50,11 +50,11 @@ void frmUserOptions::buildControls()
     auto *general = new QWidget;
     auto *rows = new QVBoxLayout(general);
     const QString checks[] = {
-        tr("Use the New Document Wizard when adding new documents."),
-        tr("Use the New Manual Wizard when adding new manuals."),
-        tr("Use the New User Wizard when adding new users."),
-        tr("Use the New Revision Wizard when adding new revisions."),
-        tr("Verify all delete operations."),
+        tr("Use the New &Document Wizard when adding new documents."),
+        tr("Use the New &Manual Wizard when adding new manuals."),
+        tr("Use the New &User Wizard when adding new users."),
+        tr("Use the New &Revision Wizard when adding new revisions."),
+        tr("&Verify all delete operations."),
     };
     for (const QString &caption : checks) {
         auto *box = new QCheckBox(caption);
@@ -64,8 +64,8 @@ void frmUserOptions::buildControls()
     }
     rows->addSpacing(style()->pixelMetric(QStyle::PM_LayoutVerticalSpacing) * 2);
     const QString choices[] = {
-        tr("Prompt me before adding new words to validated text fields"),
-        tr("Automattically add new words to the validated text fields when I enter them."),
+        tr("&Prompt me before adding new words to validated text fields"),
+        tr("&Automattically add new words to the validated text fields when I enter them."),
     };
     for (const QString &caption : choices) {
         auto *option = new QRadioButton(caption); // the two share their parent, so one is on

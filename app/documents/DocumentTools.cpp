@@ -113,6 +113,8 @@ QString documentToolProgress(const QString &tool)
         {"View Manual Info", "Opening Manual Record"},
         {"Remove Owner", "Removing User from Owner List"},
         {"Remove Approver", "Removing User from Approvers List"},
+        {"Move Approver Up", "Changing the Approval Order"},
+        {"Move Approver Down", "Changing the Approval Order"},
         {"SetRevTo", "Changing Released Document Revision Level"},
         {"Previous", "Moving to previous record"},
         {"Next", "Moving to next record"},

@@ -141,9 +141,11 @@ QList<BandSpec> bands()
           tool("User List", "&User List"), tool("Personal List", "&Personal List")}},
         {"bndHelp",
          BandKind::Popup,
-         {tool("Help Contents"), tool("Search for a Help Topic"),
+         {tool("Help Contents", "Help &Contents"),
+          tool("Search for a Help Topic", "&Search for a Help Topic"),
           opener("How Do I", "&How Do I . . .", "bndHowDoI"),
-          opener("Technical Support", "Technical Support", "bndSupport"), group(tool("About"))}},
+          opener("Technical Support", "&Technical Support", "bndSupport"),
+          group(tool("About", "&About"))}},
         {"bndRev",
          BandKind::Popup,
          {tool("Add Revision", "New Revision"), tool("Delete Revision"), tool("Edit Revision Data"),
@@ -162,7 +164,8 @@ QList<BandSpec> bands()
          {tool("Add Owners", "&Add Owners"), tool("Remove Owner", "&Remove Owner")}},
         {"bndApproverPopup",
          BandKind::Popup,
-         {tool("Add Approvers", "&Add Approvers"), tool("Remove Approver", "&Remove Approver")}},
+         {tool("Add Approvers", "&Add Approvers"), tool("Remove Approver", "&Remove Approver"),
+          tool("Move Approver Up", "Move &Up"), tool("Move Approver Down", "Move &Down")}},
         {"bndVirtualPopup",
          BandKind::Popup,
          {tool("Add to Users", "&Add to Users"), tool("Delete From User", "&Remove From User"),
@@ -265,6 +268,14 @@ void frmDocument::buildControls()
     layout->addWidget(Frame1);
     buildTabs();
     layout->addWidget(SSTab1, 1);
+    // The approval order by keyboard, as by dragging.
+    const QString approverBand = QStringLiteral("bndApproverPopup");
+    barMain->setControlKeys(approverBand, QStringLiteral("Remove Approver"),
+                            {QKeySequence(Qt::Key_Delete)}, *listViewApprovers);
+    barMain->setControlKeys(approverBand, QStringLiteral("Move Approver Up"),
+                            {QKeySequence(Qt::CTRL | Qt::Key_Up)}, *listViewApprovers);
+    barMain->setControlKeys(approverBand, QStringLiteral("Move Approver Down"),
+                            {QKeySequence(Qt::CTRL | Qt::Key_Down)}, *listViewApprovers);
     setCentralWidget(centre);
 
     Label2 = new QLabel(this);
@@ -495,12 +506,13 @@ void frmDocument::SetupLabels()
     DataConfig &doc = *session().Document()->DataServer()->Config();
     DataConfig &rev = *session().Revision()->DataServer()->Config();
     DataConfig &man = *session().Manual()->DataServer()->Config();
-    const QString document = doc.Label("Document");
-    const QString revision = rev.Label("Revision");
-    const QString manual = man.Label("Manual");
+    // The captions as configured, ampersands and all, in the controls' texts.
+    const QString document = controlText(doc.Label("Document"));
+    const QString revision = controlText(rev.Label("Revision"));
+    const QString manual = controlText(man.Label("Manual"));
     for (const auto &[element, key] : fieldLabels)
-        Label[element]->setText(doc.Label(QLatin1String(key)));
-    LabelLocation->setText(rev.Label("Location"));
+        Label[element]->setText(controlText(doc.Label(QLatin1String(key))));
+    LabelLocation->setText(controlText(rev.Label("Location")));
     SSTab1->setTabText(RevisionsTab, revision + "s");
     SSTab1->setTabText(ManualsTab, manual + "s");
     const QList<std::tuple<const char *, const char *, QString>> captions = {
@@ -518,8 +530,8 @@ void frmDocument::SetupLabels()
         {"bndRev", "Edit Revision Data", "View " + revision + " && Approval"},
         {"bndRev", "Delete Revision", "Delete " + revision},
         {"bndUserPopup", "Set Revision", "Set " + revision},
-        {"bndFind", "By Title", "By " + doc.Label("DocumentTitle")},
-        {"bndFind", "By Number", "By " + doc.Label("DocumentNumber")},
+        {"bndFind", "By Title", "By " + controlText(doc.Label("DocumentTitle"))},
+        {"bndFind", "By Number", "By " + controlText(doc.Label("DocumentNumber"))},
     };
     for (const auto &[band, name, caption] : captions)
         barMain->setToolCaption(band, name, caption);
@@ -529,8 +541,8 @@ void frmDocument::SetupLabels()
     QTreeWidgetItem *copies = listviewUsers->headerItem();
     copies->setText(0, session().MainUser()->DataServer()->Config()->Label("UserName"));
     copies->setText(1, rev.Label("RevisionLevel"));
-    copies->setText(2, "In " + manual);
-    copies->setText(3, manual + " Copy Number");
+    copies->setText(2, "In " + man.Label("Manual"));
+    copies->setText(3, man.Label("Manual") + " Copy Number");
     StatusBar1->setToolTip(4, "Current " + rev.Label("RevisionLevel"));
     StatusBar1->setToolTip(5, rev.Label("EffectiveDate"));
 }
@@ -871,13 +883,7 @@ void frmDocument::ListView_DragDrop(ListViewAdapter *list, const DragState &drag
         return;
     }
     if (list == listViewApprovers && kind == DragState::Approver) {
-        QStringList order;
-        for (int i = 0; i < list->topLevelItemCount(); ++i)
-            order << KeyedTreeWidget::tag(list->topLevelItem(i)).toString();
-        // Whatever the data server did, the list shows the order it stores.
-        const auto reload =
-            qScopeGuard([this] { showListRows(*listViewApprovers, m_record.approvers()); });
-        m_record.moveApprover(order, drag.cDragID.toInt(), row);
+        moveApprover(drag.cDragID.toInt(), row);
         return;
     }
     static const QHash<QString, AddMode> modes = {
@@ -900,6 +906,37 @@ void frmDocument::startApproverDrag(const QPoint &at)
         m_program.nDragType = DragState::Approver;
         StartRowDrag(*listViewApprovers, row, approverMimeType, Label2);
     }
+}
+
+void frmDocument::moveApprover(int source, int target)
+{
+    QStringList order;
+    for (int i = 0; i < listViewApprovers->topLevelItemCount(); ++i)
+        order << KeyedTreeWidget::tag(listViewApprovers->topLevelItem(i)).toString();
+    // Whatever the data server did, the list shows the order it stores.
+    const auto reload = qScopeGuard([this, moved = order.value(source)] {
+        showListRows(*listViewApprovers, m_record.approvers());
+        for (int i = 0; i < listViewApprovers->topLevelItemCount(); ++i) {
+            QTreeWidgetItem *row = listViewApprovers->topLevelItem(i);
+            if (KeyedTreeWidget::tag(row).toString() == moved)
+                listViewApprovers->setCurrentItem(row);
+        }
+    });
+    m_record.moveApprover(order, source, target);
+}
+
+void frmDocument::moveSelectedApprover(int step)
+{
+    QTreeWidgetItem *row = selectedOrBeep(listViewApprovers);
+    if (!row)
+        return;
+    const int source = listViewApprovers->indexOfTopLevelItem(row);
+    if (source + step < 0 || source + step >= listViewApprovers->topLevelItemCount()) {
+        m_program.messages().beep();
+        return;
+    }
+    // Down: before the row after the next one, or past the last.
+    moveApprover(source, step < 0 ? source - 1 : source + 2);
 }
 
 void frmDocument::pickUsers(AddMode mode, const QString &prompt)
@@ -939,6 +976,8 @@ const QHash<QString, frmDocument::Handler> &frmDocument::commands()
         {"Remove From Manual", [](W &w, QAction *) { w.RemoveFromSelectedManual(); }},
         {"Remove Owner", [](W &w, QAction *) { w.RemoveSelectedOwner(); }},
         {"Remove Approver", [](W &w, QAction *) { w.RemoveSelectedApprover(); }},
+        {"Move Approver Up", [](W &w, QAction *) { w.moveSelectedApprover(-1); }},
+        {"Move Approver Down", [](W &w, QAction *) { w.moveSelectedApprover(1); }},
         {"SetRevTo",
          [](W &w, QAction *action) {
              w.SetReleaseRevision(QString::number(CommandBar::helpContext(action)),

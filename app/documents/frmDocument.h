@@ -190,6 +190,12 @@ private:
     void ListView_DblClick(ListViewAdapter *list);
     void ListView_MouseUp(ListViewAdapter *list, const QPoint &at);
     void startApproverDrag(const QPoint &at);
+    /// Moves the approver at `source` of the approvers list to just before the row at
+    /// `target` (past the last row: to the end); the list shows the stored order after, the
+    /// moved approver selected.
+    void moveApprover(int source, int target);
+    /// Moves the selected approver one place up (`step` -1) or down (1); beeps when it cannot.
+    void moveSelectedApprover(int step);
     /// Whether `list` takes records of `kind`.
     bool accepts(const ListViewAdapter *list, int kind) const;
 

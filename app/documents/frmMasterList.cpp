@@ -27,6 +27,7 @@
 #include "outside/utilities/Utilities.h"
 #include "platform/data/Recordset.h"
 #include "platform/data/Value.h"
+#include "platform/ui/AccessKeys.h"
 #include "platform/ui/CommandBar.h"
 #include "platform/ui/CommandScope.h"
 #include "platform/ui/MessageService.h"
@@ -123,10 +124,11 @@ QList<BandSpec> bands()
           tool("Personal List", "&Personal List")}},
         {"bndHelp",
          BandKind::Popup,
-         {tool("Help Contents"), tool("Search for a Help Topic", "&Search for a Help Topic"),
+         {tool("Help Contents", "Help &Contents"),
+          tool("Search for a Help Topic", "&Search for a Help Topic"),
           opener("How Do I", "&How Do I . . .", "bndHowDoI"),
-          opener("Technical Support", "Technical Support", "bndSupport"),
-          group(tool("About", "About Tessivo"))}},
+          opener("Technical Support", "&Technical Support", "bndSupport"),
+          group(tool("About", "&About Tessivo"))}},
         {"bndHowDoI",
          BandKind::Popup,
          {howDoI("Create a query?", 72), howDoI("Find a document?", 44),
@@ -232,7 +234,9 @@ void frmMasterList::Handlerights() {}
 
 void frmMasterList::captionTools()
 {
-    const QString document = session().Document()->DataServer()->Config()->Label("Document");
+    // The captions as configured, ampersands and all, in the menus' texts.
+    const QString document =
+        controlText(session().Document()->DataServer()->Config()->Label("Document"));
     const QStringList verbs = {QStringLiteral("Open Document"), QStringLiteral("New"),
                                QStringLiteral("View"), QStringLiteral("Delete")};
     const QStringList words = {QStringLiteral("Open "), QStringLiteral("New "),
@@ -241,8 +245,9 @@ void frmMasterList::captionTools()
         for (int i = 0; i < verbs.size(); ++i)
             barMain->setToolCaption(band, verbs.at(i), words.at(i) + document);
     }
-    barMain->setToolCaption("bndView", "Manual List",
-                            session().Manual()->DataServer()->Config()->Label("Manual") + " List");
+    barMain->setToolCaption(
+        "bndView", "Manual List",
+        controlText(session().Manual()->DataServer()->Config()->Label("Manual")) + " List");
 }
 
 void frmMasterList::LoadQueryCombo()

@@ -25,6 +25,7 @@
 #include "platform/data/Recordset.h"
 #include "platform/data/Value.h"
 #include "platform/files/PathParts.h"
+#include "platform/ui/AccessKeys.h"
 #include "platform/ui/CommandBar.h"
 #include "platform/ui/CommandScope.h"
 #include "platform/ui/FileDialogs.h"
@@ -245,9 +246,10 @@ void frmRevision::SetupLabels()
 {
     const DataConfig &config = *m_program.oZAD->Revision()->DataServer()->Config();
     for (QLabel *each : label)
-        each->setText(config.Label(each->property("Tag").toString()));
-    LabelLocation->setText(config.Label(QStringLiteral("Location")));
-    const QString revision = config.Label(QStringLiteral("Revision"));
+        each->setText(controlText(config.Label(each->property("Tag").toString())));
+    LabelLocation->setText(controlText(config.Label(QStringLiteral("Location"))));
+    // The caption as configured, ampersands and all, in the controls' texts.
+    const QString revision = controlText(config.Label(QStringLiteral("Revision")));
     SSTab1->setTabText(0, revision);
     barMain->setToolCaption(QStringLiteral("MnuBand1"), QStringLiteral("Revision"), revision);
     barMain->setToolCaption(QStringLiteral("bndRevision"),

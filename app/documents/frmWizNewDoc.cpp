@@ -152,11 +152,14 @@ void frmWizNewDoc::buildControls()
     Label12 = WizardText(QStringLiteral("Label12"), {});
     fieldRows->addWide(Label12);
     cmbDepartment = NewKeywordCombo(program(), QStringLiteral("cmbDepartment"), [this] {
-        command(
-            [this] { OfferNewKeyword(program(), *cmbDepartment, "DocUser1", label[2]->text()); });
+        command([this] {
+            OfferNewKeyword(program(), *cmbDepartment, "DocUser1", captionOf(label[2]->text()));
+        });
     });
     cmbCategory = NewKeywordCombo(program(), QStringLiteral("cmbCategory"), [this] {
-        command([this] { OfferNewKeyword(program(), *cmbCategory, "DocUser2", label[3]->text()); });
+        command([this] {
+            OfferNewKeyword(program(), *cmbCategory, "DocUser2", captionOf(label[3]->text()));
+        });
     });
     txtReference = WizardLineEdit(QStringLiteral("txtReference"), 50);
     txtKeyword = WizardLineEdit(QStringLiteral("txtKeyword"), 50);

@@ -31,6 +31,7 @@
 #include "outside/vavuvi/UserServer.h"
 #include "platform/data/Recordset.h"
 #include "platform/data/Value.h"
+#include "platform/ui/AccessKeys.h"
 #include "platform/ui/CommandBar.h"
 #include "platform/ui/CommandScope.h"
 #include "platform/ui/ListViewAdapter.h"
@@ -115,8 +116,8 @@ QList<BandSpec> bands()
          {tool("Help Contents", "Help &Contents"),
           tool("Search for a Help Topic", "&Search for a Help Topic"),
           opener("How Do I", "&How Do I . . .", "bndHowDoI"),
-          opener("Technical Support", "Technical Support", "bndSupport"),
-          group(tool("About", "About Tessivo"))}},
+          opener("Technical Support", "&Technical Support", "bndSupport"),
+          group(tool("About", "&About Tessivo"))}},
         {"bndPopupDocs",
          BandKind::Popup,
          {tool("Open Document"), tool("Add Documents"), tool("View Document"),
@@ -344,10 +345,11 @@ void frmManual::SetupLabels()
     DataConfig &man = *session().Manual()->DataServer()->Config();
     DataConfig &doc = *session().Document()->DataServer()->Config();
     for (const auto &[element, field] : fieldLabels)
-        label[element]->setText(man.Label(QLatin1String(field)));
-    const QString manual = man.Label("Manual");
-    const QString document = doc.Label("Document");
-    setWindowTitle(manual + QStringLiteral(" Details"));
+        label[element]->setText(controlText(man.Label(QLatin1String(field))));
+    // The captions as configured, ampersands and all, in the controls' texts.
+    const QString manual = controlText(man.Label("Manual"));
+    const QString document = controlText(doc.Label("Document"));
+    setWindowTitle(man.Label("Manual") + QStringLiteral(" Details"));
     const QList<std::tuple<const char *, const char *, QString>> captions = {
         {"bndView", "Manual List", manual + " List"},
         {"bndView", "Master Document List", document + " List"},

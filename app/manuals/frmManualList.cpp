@@ -23,6 +23,7 @@
 #include "platform/data/Criterion.h"
 #include "platform/data/Recordset.h"
 #include "platform/data/Value.h"
+#include "platform/ui/AccessKeys.h"
 #include "platform/ui/CommandBar.h"
 #include "platform/ui/CommandScope.h"
 #include "platform/ui/MessageService.h"
@@ -104,10 +105,11 @@ QList<BandSpec> bands()
           tool("Personal List", "&Personal List")}},
         {"bndHelp",
          BandKind::Popup,
-         {tool("Help Contents"), tool("Search for a Help Topic", "&Search for a Help Topic"),
+         {tool("Help Contents", "Help &Contents"),
+          tool("Search for a Help Topic", "&Search for a Help Topic"),
           opener("How Do I", "&How Do I . . .", "bndHowDoI"),
-          opener("Technical Support", "Technical Support", "bndSupport"),
-          group(tool("About", "About Tessivo"))}},
+          opener("Technical Support", "&Technical Support", "bndSupport"),
+          group(tool("About", "&About Tessivo"))}},
         {"bndHowDoI",
          BandKind::Popup,
          {howDoI("Create a query?", 73), howDoI("Find a manual?", 45),
@@ -266,8 +268,10 @@ bool frmManualList::IsDocumentNode(const QTreeWidgetItem *node)
 
 void frmManualList::captionTools()
 {
-    const QString manual = session().Manual()->DataServer()->Config()->Label("Manual");
-    const QString document = session().Document()->DataServer()->Config()->Label("Document");
+    // The captions as configured, ampersands and all, in the menus' texts.
+    const QString manual = controlText(session().Manual()->DataServer()->Config()->Label("Manual"));
+    const QString document =
+        controlText(session().Document()->DataServer()->Config()->Label("Document"));
     barMain->setToolCaption("bndView", "Tree View", manual + QStringLiteral(" Contents"));
     barMain->setToolCaption("bndView", "List View", manual + QStringLiteral(" Details"));
     barMain->setToolCaption("bndView", "Master Document List", document + QStringLiteral(" List"));

@@ -14,6 +14,7 @@
 #include "outside/redoda/DataConfig.h"
 #include "outside/redoda/riRozaVaroze.h"
 #include "platform/data/Value.h"
+#include "platform/ui/AccessKeys.h"
 #include "platform/ui/NullableDateEdit.h"
 
 #include <QButtonGroup>
@@ -210,15 +211,17 @@ void frmDocumentQuery::SetupLabels()
     vuvIVU &session = *program().oZAD;
     const DataConfig &documents = *session.Document()->DataServer()->Config();
     const DataConfig &revisions = *session.Revision()->DataServer()->Config();
+    // The captions as configured, ampersands and all, in the controls' texts.
     for (QLabel *label : lbldoc)
-        label->setText(documents.Label(dataField(label)));
+        label->setText(controlText(documents.Label(dataField(label))));
     for (QLabel *label : lblRev)
-        label->setText(revisions.Label(dataField(label)));
-    SSTab1->setTabText(2, revisions.Label(QStringLiteral("Revision")) + QStringLiteral("s"));
+        label->setText(controlText(revisions.Label(dataField(label))));
+    SSTab1->setTabText(2, controlText(revisions.Label(QStringLiteral("Revision"))) +
+                              QStringLiteral("s"));
     const QString document = documents.Label(QStringLiteral("Document"));
     setWindowTitle(document + QStringLiteral(" List Query Writer"));
-    OptionDocType[0]->setText(QStringLiteral("Controlled ") + document);
-    OptionDocType[1]->setText(QStringLiteral("UnControlled ") + document);
+    OptionDocType[0]->setText(QStringLiteral("Controlled ") + controlText(document));
+    OptionDocType[1]->setText(QStringLiteral("UnControlled ") + controlText(document));
     OptionDocType[2]->setText(QStringLiteral("Both Controlled && UnControlled"));
 }
 
@@ -276,7 +279,7 @@ QueryWriter::Refusal frmDocumentQuery::criteriaProblem() const
     const Refusal refusal = QueryWriter::criteriaProblem();
     if (!refusal.message.isEmpty())
         return refusal;
-    const QString field = lblRev[1]->text();
+    const QString field = captionOf(lblRev[1]->text());
     if (holdsUnreadableDate(dateBefore))
         return {notADate(field, dateBefore->text().trimmed()), dateBefore};
     // The second date is stored also while it is hidden; the operator list leads to it.

@@ -12,6 +12,7 @@
 #include "outside/redoda/DataConfig.h"
 #include "outside/redoda/LoginProfile.h"
 #include "outside/redoda/riRozaVaroze.h"
+#include "platform/ui/AccessKeys.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -133,7 +134,7 @@ void frmManualQuery::SetupLabels()
 {
     const DataConfig &manuals = *program().oZAD->Manual()->DataServer()->Config();
     for (QLabel *label : Labels)
-        label->setText(manuals.Label(dataField(label)));
+        label->setText(controlText(manuals.Label(dataField(label))));
     setWindowTitle(manuals.Label(QStringLiteral("Manual")) + QStringLiteral(" Queries"));
 }
 

@@ -18,11 +18,13 @@
 #include "outside/vavuvi/UserServer.h"
 #include "platform/data/Recordset.h"
 #include "platform/data/Value.h"
+#include "platform/ui/AccessKeys.h"
 #include "platform/ui/CommandScope.h"
 #include "platform/ui/MessageService.h"
 #include "platform/ui/NullableDateEdit.h"
 #include "platform/ui/StandardPictures.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -255,7 +257,7 @@ void frmUserQuery::User(UserServer &user)
     riRozaVaroze &dataServer = *user.DataServer();
     const DataConfig &config = *dataServer.Config();
     for (int i = 0; i < lblUser.size(); ++i)
-        lblUser[i]->setText(config.Label(QLatin1String(textCriteria[i].field)) +
+        lblUser[i]->setText(controlText(config.Label(QLatin1String(textCriteria[i].field))) +
                             QLatin1String(textCriteria[i].after));
     // Made after the window's buttons, the rows are put back after the text criteria on Tab.
     QWidget *previous = txt.last();
@@ -279,7 +281,7 @@ QList<QWidget *> frmUserQuery::addFieldRow(const UserFieldRow &row)
     auto *rows = static_cast<QGridLayout *>(picInner->layout());
     const int r = rows->rowCount();
     const int n = row.number;
-    auto *label = new QLabel(row.caption + QStringLiteral(" is:"));
+    auto *label = new QLabel(controlText(row.caption) + QStringLiteral(" is:"));
     label->setObjectName(numbered("lblCategory", n));
     lblCategory.insert(n, label);
     rows->addWidget(label, r, 0);
@@ -453,30 +455,56 @@ bool frmUserQuery::tryStep(const QString &place, const std::function<void()> &st
     }
 }
 
-bool frmUserQuery::rangesRefused()
+frmUserQuery::RangeProblem frmUserQuery::rangeProblem() const
 {
     for (const Range &range : m_ranges) {
-        QLineEdit *box = range.first;
-        QString problem = boxProblem(range.first, range.caption);
-        if (problem.isEmpty()) {
-            box = range.last;
-            problem = boxProblem(range.last, range.caption + QStringLiteral(" (last value)"));
-        }
+        if (QString problem = boxProblem(range.first, range.caption); !problem.isEmpty())
+            return {problem, range.first};
+        if (QString problem =
+                boxProblem(range.last, range.caption + QStringLiteral(" (last value)"));
+            !problem.isEmpty())
+            return {problem, range.last};
         // The query reads a range from its first value: a last one alone would be dropped.
-        if (problem.isEmpty() && range.first->text().trimmed().isEmpty() &&
-            !range.last->text().trimmed().isEmpty()) {
-            box = range.first;
-            problem = lastWithoutFirst(range.caption);
-        }
-        if (problem.isEmpty())
-            continue;
-        m_program.messages().inform(problem, MsgIcon::Exclamation, this);
-        pic->ensureWidgetVisible(box);
-        // The box left for this one is not checked again: the user was just told.
-        const QScopedValueRollback checking(m_checking, true);
-        SelectAllText(box);
-        return true;
+        if (range.first->text().trimmed().isEmpty() && !range.last->text().trimmed().isEmpty())
+            return {lastWithoutFirst(range.caption), range.first};
     }
+    return {};
+}
+
+void frmUserQuery::showBox(QLineEdit *box)
+{
+    pic->ensureWidgetVisible(box);
+    // The box left for this one is not checked again: the user was just told.
+    const QScopedValueRollback checking(m_checking, true);
+    SelectAllText(box);
+}
+
+bool frmUserQuery::rangesRefused()
+{
+    const RangeProblem problem = rangeProblem();
+    if (!problem.box)
+        return false;
+    m_program.messages().inform(problem.message, MsgIcon::Exclamation, this);
+    showBox(problem.box);
+    return true;
+}
+
+bool frmUserQuery::leaveShown()
+{
+    const RangeProblem problem = m_changed && m_shownId > 0 ? rangeProblem() : RangeProblem{};
+    if (!problem.box)
+        return storeShown();
+    const MsgAnswer answer = m_program.messages().show(
+        {problem.message +
+             QStringLiteral("\n\nClose the window without storing the changes to this query?"),
+         MsgIcon::Exclamation,
+         MsgButtons::YesNo,
+         1,
+         {}},
+        this);
+    if (answer == MsgAnswer::Yes)
+        return true;
+    showBox(problem.box);
     return false;
 }
 
@@ -698,7 +726,7 @@ void frmUserQuery::reject()
 void frmUserQuery::closeEvent(QCloseEvent *event)
 {
     bool stored = false;
-    command([this, &stored] { stored = storeShown(); });
+    command([this, &stored] { stored = leaveShown(); });
     if (!stored) {
         event->ignore();
         return;
@@ -711,8 +739,11 @@ bool frmUserQuery::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::FocusOut) {
         const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
-        // A message box or menu taking the focus is no leaving of the box.
-        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+        // A message box or menu taking the focus is no leaving of the box, and Cancel and Reset
+        // leave or drop the edits: closing asks when they cannot be stored.
+        const QWidget *to = QApplication::focusWidget();
+        const bool dropping = to == cmdCancel || (to == cmdDeleteReset && m_editing);
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason && !dropping)
             checkNumberBox(static_cast<QLineEdit *>(watched));
     }
     return QDialog::eventFilter(watched, event);

@@ -80,10 +80,22 @@ private:
     /// stored as typed (rangesRefused), or when the store failed and the user did not try
     /// again.
     bool SaveControls(qint32 id);
-    /// When a range of numbers or dates cannot be stored as typed (a box holding no number or
-    /// date, a last value without a first): tells the user why, shows the box and returns
+    /// Why a range of numbers or dates cannot be stored as typed (a box holding no number or
+    /// date, a last value without a first), and the box to show; no box when all can.
+    struct RangeProblem
+    {
+        QString message;
+        QLineEdit *box = nullptr;
+    };
+    RangeProblem rangeProblem() const;
+    /// When a range cannot be stored as typed: tells the user why, shows the box and returns
     /// true.
     bool rangesRefused();
+    /// Brings `box` into view with its text selected.
+    void showBox(QLineEdit *box);
+    /// Stores the query shown when the window closes. When its criteria cannot be stored, the
+    /// user is told why and may close without storing them (true) or stay at the box (false).
+    bool leaveShown();
     void SetEditMode(bool editing);
     void refreshControls();
     /// Fills the list again, shows query `id` and has the user list read its list again.

@@ -30,6 +30,7 @@
 #include "platform/data/DataError.h"
 #include "platform/data/Recordset.h"
 #include "platform/data/Value.h"
+#include "platform/ui/AccessKeys.h"
 #include "platform/ui/CommandBar.h"
 #include "platform/ui/CommandScope.h"
 #include "platform/ui/MessageService.h"
@@ -104,11 +105,12 @@ QList<BandSpec> bands()
           tool("Personal List", "&Personal List")}},
         {"mnuHelp",
          BandKind::Popup,
-         {tool("HelpContents", "Help Contents"), tool("Search for a Help Topic"),
-          opener("HowTo", "How Do I...", "mnuHowTo"),
-          ToolSpec{"Technical Support", "Technical Support", "How to get technical support",
+         {tool("HelpContents", "Help &Contents"),
+          tool("Search for a Help Topic", "&Search for a Help Topic"),
+          opener("HowTo", "&How Do I...", "mnuHowTo"),
+          ToolSpec{"Technical Support", "&Technical Support", "How to get technical support",
                    "mnuSupport"},
-          group(tool("About", "About Tessivo"))}},
+          group(tool("About", "&About Tessivo"))}},
         {"mnuHowTo",
          BandKind::Popup,
          {howDoI("Create a query?", 72), howDoI("Change workgroup users?", 52),
@@ -218,9 +220,11 @@ void frmUserList::buildControls()
 void frmUserList::captionTools()
 {
     barMain->tool("mnuView", "Master Document List")
-        ->setText(session().Document()->DataServer()->Config()->Label("Document") + " List");
+        ->setText(controlText(session().Document()->DataServer()->Config()->Label("Document")) +
+                  " List");
     barMain->tool("mnuView", "Manual List")
-        ->setText(session().Manual()->DataServer()->Config()->Label("Manual") + " List");
+        ->setText(controlText(session().Manual()->DataServer()->Config()->Label("Manual")) +
+                  " List");
 }
 
 void frmUserList::Setup()

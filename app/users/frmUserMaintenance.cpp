@@ -126,9 +126,10 @@ QList<BandSpec> bands()
           tool("User List", "&User List"), tool("Personal List", "&Personal List")}},
         {"bndHelp",
          BandKind::Popup,
-         {tool("HelpContents", "Help Contents"), tool("HelpSearch", "Search for a Help Topic"),
+         {tool("HelpContents", "Help &Contents"), tool("HelpSearch", "&Search for a Help Topic"),
           opener("How Do I", "&How Do I . . .", "bndHowTo"),
-          opener("Technical Support", "Technical Support", "bndSupport"), group(tool("About"))}},
+          opener("Technical Support", "&Technical Support", "bndSupport"),
+          group(tool("About", "&About"))}},
         {"bndHowTo",
          BandKind::Popup,
          {ToolSpec{"HowToContext",
@@ -398,7 +399,7 @@ void frmUserMaintenance::BuildUserFields(QGridLayout *grid)
         }
         control->setProperty("column", field.field);
         control->installEventFilter(this);
-        auto *label = new QLabel(field.caption);
+        auto *label = new QLabel(controlText(field.caption));
         label->setObjectName(QStringLiteral("userLabel"));
         label->setBuddy(control);
         grid->addWidget(label, row, 0);
@@ -451,9 +452,12 @@ void frmUserMaintenance::LoadReportBand()
 
 void frmUserMaintenance::setCaptions()
 {
-    const QString Doc = session().Document()->DataServer()->Config()->Label("Document");
-    const QString Man = session().Manual()->DataServer()->Config()->Label("Manual");
-    const QString Rev = session().Revision()->DataServer()->Config()->Label("Revision");
+    // The captions as configured, ampersands and all, in the controls' texts.
+    const QString Doc =
+        controlText(session().Document()->DataServer()->Config()->Label("Document"));
+    const QString Man = controlText(session().Manual()->DataServer()->Config()->Label("Manual"));
+    const QString Rev =
+        controlText(session().Revision()->DataServer()->Config()->Label("Revision"));
     // A menu's and a tab's "&&" shows one ampersand.
     const QString virtualCaption = Doc + "s && " + Man + "s";
     SSTab1->setTabText(VirtualTab, virtualCaption);
@@ -479,7 +483,7 @@ void frmUserMaintenance::setCaptions()
     barMain->tool("bndCopies", "Set Revision")->setText("Set " + Rev);
     const DataConfig &users = *session().MainUser()->DataServer()->Config();
     for (int element = 0; element < Label1.size(); ++element)
-        Label1[element]->setText(users.Label(QLatin1String(standardLabels[element])));
+        Label1[element]->setText(controlText(users.Label(QLatin1String(standardLabels[element]))));
 }
 
 void frmUserMaintenance::applyRights()

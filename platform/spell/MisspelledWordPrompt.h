@@ -17,8 +17,12 @@ struct MisspelledWordQuestion
     bool suggested = false;
     /// Suggestions for any word, on the user's request.
     std::function<QStringList(const QString &)> suggest;
-    /// False when no custom dictionary is chosen, so that the word cannot be added.
+    /// False when no custom dictionary is chosen, so that the word cannot be added, or when
+    /// adding it has just failed; Add is then no answer.
     bool canAdd = false;
+    /// Why the user's last answer about the word could not be carried out (the word could not
+    /// be added); empty at the first question about a word.
+    QString notice;
 };
 
 /// What the user decided about the word.

@@ -127,7 +127,14 @@ void SpellChecker::PopupWordMisspelled()
     question.suggested = m_autoSuggest;
     question.suggest = [this](const QString &word) { return Suggestions(word); };
     question.canAdd = !m_customName.isEmpty();
-    const WordAnswer answer = m_prompt->ask(question);
+    WordAnswer answer = m_prompt->ask(question);
+    // A word that cannot be added is asked about again, with the reason and without Add, so
+    // that the check goes on with the user's other answer.
+    while (answer.action == WordAction::Add && !m_userWords.add(m_word)) {
+        question.notice = m_userWords.errorText();
+        question.canAdd = false;
+        answer = m_prompt->ask(question);
+    }
 
     switch (answer.action) {
     case WordAction::Ignore:
@@ -147,12 +154,7 @@ void SpellChecker::PopupWordMisspelled()
         m_result = ChangedAll;
         break;
     case WordAction::Add:
-        if (m_userWords.add(m_word)) {
-            m_result = Added;
-        } else {
-            m_errorText = m_userWords.errorText();
-            m_result = AddFailed;
-        }
+        m_result = Added;
         break;
     case WordAction::Cancel:
         m_result = Cancelled;

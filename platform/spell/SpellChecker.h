@@ -42,7 +42,6 @@ public:
         ChangedAll = -7,
         Added = -8,
         DictionaryFailed = 1, ///< the standard dictionary is not open
-        AddFailed = 2,        ///< the word could not be written to the custom dictionary
     };
 
     /// Flags of SpellOptions().
@@ -65,7 +64,9 @@ public:
     int ResumeCheck();
     /// Asks the user about MisspelledWord() and acts on the answer: Ignore goes on, Ignore All
     /// adds the word to the ignore list, Change replaces it, Change All replaces it and adds
-    /// the pair to the change-all list, Add appends it to the custom dictionary. Throws
+    /// the pair to the change-all list, Add appends it to the custom dictionary; when that
+    /// fails, the word is asked about again with the reason as the question's notice and
+    /// without Add, and the other answer is acted on. Throws
     /// std::logic_error when the check is not stopped at a misspelled word or no prompt is set.
     void PopupWordMisspelled();
     int ResultCode() const { return m_result; }

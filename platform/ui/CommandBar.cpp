@@ -115,6 +115,15 @@ CommandBar::CommandBar(QMainWindow &window, const QList<BandSpec> &bands)
         if (auto *toolBar = qobject_cast<QToolBar *>(m_bands.value(spec.name)))
             showKeysInToolTips(*toolBar);
     }
+    // Once a menu holds all its entries, those the table gives no letter take free ones.
+    for (QWidget *band : std::as_const(m_bands)) {
+        if (qobject_cast<QMenu *>(band)) {
+            for (QAction *action : band->actions()) {
+                if (!action->isSeparator())
+                    giveAccessKey(*band, *action);
+            }
+        }
+    }
     assignKeys(bands);
 }
 
@@ -407,12 +416,23 @@ void CommandBar::popup(const QString &band, const QPoint &position)
     menu(band)->popup(position);
 }
 
+void CommandBar::setControlKeys(const QString &band, const QString &name,
+                                const QList<QKeySequence> &keys, QWidget &control)
+{
+    QAction *action = tool(band, name);
+    action->setShortcuts(keys);
+    action->setShortcutContext(Qt::WidgetShortcut);
+    control.addAction(action);
+}
+
 bool CommandBar::keyDown(const QKeyEvent &event)
 {
     const QKeySequence pressed(event.keyCombination());
     for (QWidget *band : std::as_const(m_bands)) {
         for (QAction *action : band->actions()) {
+            // A key bound to a control or a band runs only there.
             if (action->isEnabled() && action->isVisible() &&
+                action->shortcutContext() != Qt::WidgetShortcut &&
                 action->shortcuts().contains(pressed)) {
                 action->trigger();
                 return true;

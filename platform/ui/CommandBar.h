@@ -122,7 +122,9 @@ class CommandBar : public QObject
     Q_OBJECT
 public:
     /// Builds the bands of `bands` for `window`: the menu bar band becomes the window's menu
-    /// bar, tool bar bands are added to the window in order, popup bands are menus of it.
+    /// bar, tool bar bands are added to the window in order, popup bands are menus of it. An
+    /// entry of a popup band whose caption has no letter gets one that no other entry of the
+    /// band uses (withAccessKey).
     /// When the window first shows without a focus of its own, its first control that Tab
     /// reaches in its central widget takes it, not a text or combo tool of the bar. The window
     /// offers no menu of its tool bars (a right click or the context menu key on the window or
@@ -179,8 +181,13 @@ public:
     /// runs them in the whole window, the other copies show them.
     void setToolKeys(const QString &name, const QList<QKeySequence> &keys);
 
+    /// Gives the tool `name` of `band` the keys `keys`, which run it while `control` has the
+    /// focus (a list's Delete removes its row); its menu shows them.
+    void setControlKeys(const QString &band, const QString &name, const QList<QKeySequence> &keys,
+                        QWidget &control);
+
     /// Hands a key press of the window to the bar: triggers the enabled, visible tool whose
-    /// shortcut it is. True when a tool took it.
+    /// shortcut it is, unless the key is bound to a control. True when a tool took it.
     bool keyDown(const QKeyEvent &event);
 
 signals:

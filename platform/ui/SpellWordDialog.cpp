@@ -76,6 +76,13 @@ void SpellWordDialog::buildControls()
         return shown;
     };
     auto *fields = new QVBoxLayout;
+    if (!m_question.notice.isEmpty()) {
+        auto *notice = new QLabel(m_question.notice);
+        notice->setObjectName(QStringLiteral("notice"));
+        notice->setTextFormat(Qt::PlainText);
+        notice->setWordWrap(true);
+        fields->addWidget(notice);
+    }
     fields->addWidget(new QLabel(tr("Not in dictionary:")));
     fields->addWidget(m_context);
     fields->addWidget(label(tr("C&hange to:"), m_changeTo));
@@ -98,7 +105,7 @@ void SpellWordDialog::buildControls()
     m_suggest = button(QStringLiteral("suggest"), tr("&Suggest"));
     buttons->addStretch(1);
     m_cancel = button(QStringLiteral("cancel"), tr("Cancel"));
-    if (!m_question.canAdd)
+    if (!m_question.canAdd && m_question.notice.isEmpty())
         m_add->setToolTip(tr("No custom dictionary is chosen in the spelling options."));
 
     auto *layout = new QGridLayout(this);

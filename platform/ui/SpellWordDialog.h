@@ -9,9 +9,10 @@ class QLineEdit;
 class QListWidget;
 class QPushButton;
 
-/// The word dialog of the spelling check: the misspelled word in its context, the text to
-/// put in its place, the suggestions, and the buttons Ignore, Ignore All, Change,
-/// Change All, Add, Suggest and Cancel. Every button but Suggest ends the dialog.
+/// The word dialog of the spelling check: the question's notice when it has one, the
+/// misspelled word in its context, the text to put in its place, the suggestions, and the
+/// buttons Ignore, Ignore All, Change, Change All, Add, Suggest and Cancel. Every button but
+/// Suggest ends the dialog.
 class SpellWordDialog : public QDialog
 {
     Q_OBJECT

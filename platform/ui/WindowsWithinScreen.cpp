@@ -63,6 +63,15 @@ bool WindowsWithinScreen::eventFilter(QObject *receiver, QEvent *event)
     return false;
 }
 
+QRect innerWithin(const QRect &placed, bool frameTold, const QMargins &frame,
+                  const QSize &leastInner, const QRect &area)
+{
+    const QRect now = frameTold ? placed.marginsAdded(frame)
+                                : QRect(placed.topLeft(), placed.marginsAdded(frame).size());
+    const QSize frameSize = now.size() - placed.size();
+    return frameWithin(now, leastInner + frameSize, area).marginsRemoved(frame);
+}
+
 void WindowsWithinScreen::placeWithinScreen(QWidget &window)
 {
     const QScreen *screen = window.screen();
@@ -70,16 +79,21 @@ void WindowsWithinScreen::placeWithinScreen(QWidget &window)
     if (!screen || (window.windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
         return;
     const QMargins known = frameOf(window);
-    const QMargins frame = known.isNull() ? m_frame : known;
-    const QSize frameSize(frame.left() + frame.right(), frame.top() + frame.bottom());
-    const QRect now = window.geometry().marginsAdded(frame);
+    const bool told = !known.isNull();
+    const QMargins frame = told ? known : m_frame;
+    const QRect placed = window.geometry();
     const QRect within =
-        frameWithin(now, window.minimumSize().expandedTo(window.minimumSizeHint()) + frameSize,
+        innerWithin(placed, told, frame, window.minimumSize().expandedTo(window.minimumSizeHint()),
                     screen->availableGeometry());
-    if (within.size() != now.size())
-        window.resize(within.size() - frameSize);
+    const QRect meant = told ? placed : placed.translated(frame.left(), frame.top());
+    if (within == meant)
+        return;
     // A window the program did not place is placed within the screen by Qt (a dialog, centred
     // over its window) or by the desktop; moving it here would keep a dialog from centring.
-    if (window.testAttribute(Qt::WA_Moved) && within.topLeft() != now.topLeft())
-        window.move(within.topLeft());
+    // The inner rectangle is set, so that the frame lands where it is meant to whether or not
+    // the desktop has told it yet.
+    if (window.testAttribute(Qt::WA_Moved))
+        window.setGeometry(within);
+    else
+        window.resize(within.size());
 }

@@ -13,6 +13,13 @@ class QWidget;
 /// with the title bar, within the area.
 QRect frameWithin(const QRect &frame, const QSize &least, const QRect &area);
 
+/// The inner rectangle (without the frame `frame`) that puts a window's frame within `area`
+/// (frameWithin; `leastInner` its smallest inner size). `placed` is its inner rectangle once
+/// the desktop has told the window its frame (`frameTold`); before that, where the program
+/// moved a window is where its frame goes, so `placed` then has the frame's top left corner.
+QRect innerWithin(const QRect &placed, bool frameTold, const QMargins &frame,
+                  const QSize &leastInner, const QRect &area);
+
 /// Keeps every window of the application within the available area of its screen (the screen
 /// less the desktop's panels) when it is shown, as small screens (1024 by 768, or 1366 by 768
 /// at 125% scale) need: a window larger than the area, by its own size or by the placement

@@ -709,11 +709,23 @@ TEST_F(Keyboard, EachEntryOfTheMenusIsChosenByALetterOfItsOwn)
         std::function<QWidget *()> open;
         QList<const char *> menus;
     } cases[] = {
-        {"the main window", [this] { return mainWindow(); }, {"bndFile", "bndTools"}},
-        {"the document list", [this] { return documentList(); }, {"bndFile", "bndTools"}},
-        {"the manual list", [this] { return manualList(); }, {"bndFile", "bndTools"}},
-        {"the user list", [this] { return userList(); }, {"mnuFile", "mnuEdit", "bndPopup"}},
-        {"the document window", [this] { return documentWindow("QM-001"); }, {"bndTools"}},
+        {"the main window",
+         [this] { return mainWindow(); },
+         {"bndFile", "bndTools", "bndView", "bndHelp"}},
+        {"the document list",
+         [this] { return documentList(); },
+         {"bndFile", "bndTools", "bndHelp"}},
+        {"the manual list", [this] { return manualList(); }, {"bndFile", "bndTools", "bndHelp"}},
+        {"the user list",
+         [this] { return userList(); },
+         {"mnuFile", "mnuEdit", "bndPopup", "mnuHelp"}},
+        {"the document window",
+         [this] { return documentWindow("QM-001"); },
+         {"bndTools", "bndHelp"}},
+        {"the manual window",
+         [this] { return manualWindow("Quality Manual and Procedures"); },
+         {"bndHelp"}},
+        {"the user window", [this] { return userWindow("Dana Whitfield"); }, {"bndHelp"}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);

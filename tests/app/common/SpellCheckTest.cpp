@@ -5,6 +5,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -12,6 +13,7 @@
 #include <QRegularExpression>
 #include <QSettings>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
@@ -160,6 +162,36 @@ TEST_F(SpellCheckTest, AMissingDictionaryIsToldOnce)
     EXPECT_TRUE(t.messages.shown().last().text.contains("xx_XX"));
     EXPECT_EQ(t.messages.shown().last().icon, MsgIcon::Exclamation);
     EXPECT_EQ(window.txtTitle->text(), "Teh recieve title");
+}
+
+TEST_F(SpellCheckTest, AWordThatCannotBeAddedIsToldAndTheCheckGoesOn)
+{
+    // The custom dictionary would lie inside a file, so that no word can be written to it.
+    QTemporaryDir folder;
+    QFile blocker(folder.filePath("blocker"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    t.program().saveSetting("Spelling", "CustomDictionary", blocker.fileName() + "/Tessivo.dic");
+    word("add");
+    t.dialogs.expect("SpellWordDialog", [this](QDialog &dialog) {
+        const auto *notice = dialog.findChild<QLabel *>("notice");
+        EXPECT_TRUE(notice && notice->isVisibleTo(&dialog) &&
+                    notice->text().contains("\"Teh\" could not be added"));
+        EXPECT_FALSE(dialog.findChild<QPushButton *>("add")->isEnabled());
+        dialog.findChild<QLineEdit *>("changeTo")->setText("The");
+        dialog.findChild<QPushButton *>("change")->click();
+        return dialog.result();
+    });
+    word("ignore");
+    word("ignore");
+    word("ignore");
+    word("ignore");
+    t.messages.expect("Spell Check Operation Complete");
+
+    SpellCheckForm(t.program(), &window);
+
+    EXPECT_EQ(words, QStringList({"Teh", "recieve", "untill", "wierd", "goverment"}));
+    EXPECT_EQ(window.txtTitle->text(), "The recieve title");
 }
 
 TEST_F(SpellCheckTest, OptionsAreStoredWhenTheDialogCloses)

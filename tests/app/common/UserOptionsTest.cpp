@@ -1,14 +1,17 @@
 #include "app/common/frmUserOptions.h"
 #include "dataserver/vuvIVU.h"
 #include "platform/data/DataError.h"
+#include "platform/ui/AccessKeys.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/TestDatabase.h"
+#include "tests/support/ui/Keyboard.h"
 #include "tests/support/ui/TestProgram.h"
 
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSet>
 #include <QTabWidget>
 #include <gtest/gtest.h>
 
@@ -124,7 +127,7 @@ TEST_F(UserOptionsDialog, HasOneGeneralTabAndHelp)
         auto *tabs = dialog.findChild<QTabWidget *>("SSTab1");
         EXPECT_EQ(tabs->count(), 1);
         EXPECT_EQ(tabs->tabText(0), "General");
-        EXPECT_EQ(option(dialog, 1)->text(), "Automattically add new words to the validated "
+        EXPECT_EQ(option(dialog, 1)->text(), "&Automattically add new words to the validated "
                                              "text fields when I enter them.");
         EXPECT_TRUE(dialog.findChild<QPushButton *>("cmdTips")->text().isEmpty());
         click(dialog, "cmdTips");
@@ -133,6 +136,33 @@ TEST_F(UserOptionsDialog, HasOneGeneralTabAndHelp)
     });
     ShowUserOptions(t.program());
     EXPECT_EQ(t.help.calls, QStringList({"context 76"}));
+}
+
+TEST_F(UserOptionsDialog, EachChoiceIsReachedByALetterOfItsOwn)
+{
+    t.dialogs.expect("frmUserOptions", [](QDialog &dialog) {
+        EXPECT_TRUE(activateForKeys(dialog));
+        QList<QAbstractButton *> choices;
+        for (int i = 0; i < 5; ++i)
+            choices << box(dialog, i);
+        choices << option(dialog, 0) << option(dialog, 1);
+        QSet<QChar> letters;
+        for (QAbstractButton *choice : choices) {
+            const QChar letter = accessKeyOf(choice->text());
+            EXPECT_FALSE(letter.isNull()) << choice->text().toStdString();
+            EXPECT_FALSE(letters.contains(letter)) << choice->text().toStdString();
+            letters << letter;
+        }
+        const QString before = shown(dialog);
+        for (QAbstractButton *choice : {choices[4], choices[6]})
+            pressAccessKey(dialog, Qt::Key(accessKeyOf(choice->text()).unicode()));
+        QString expected = before;
+        expected[4] = before[4] == u'1' ? u'0' : u'1';
+        expected[6] = u'1'; // words added at once
+        EXPECT_EQ(shown(dialog), expected);
+        return click(dialog, "cmdCancel");
+    });
+    ShowUserOptions(t.program());
 }
 
 TEST_F(UserOptionsDialog, NeedsAnOpenDatabase)

@@ -5,6 +5,7 @@
 #include "app/common/Openers.h"
 #include "app/common/Program.h"
 #include "dataserver/vuvIVU.h"
+#include "dataserver/vuvIVUManual.h"
 #include "dataserver/vuvIVURevision.h"
 #include "dataserver/vuvIvuDocument.h"
 #include "dataserver/vuvIvuUser.h"
@@ -17,10 +18,12 @@
 #include "platform/data/Connection.h"
 #include "platform/data/Recordset.h"
 #include "platform/data/Value.h"
+#include "platform/ui/AccessKeys.h"
 #include "platform/ui/ListViewAdapter.h"
 #include "platform/ui/StatusPanels.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/ui/DemoWindowTest.h"
+#include "tests/support/ui/ShownTexts.h"
 
 #include <QAction>
 #include <QApplication>
@@ -256,6 +259,76 @@ TEST_F(DocumentWindow, ApproversTakeTheOrderTheyAreDroppedInAndTheListShowsTheSt
         EXPECT_EQ(texts(approvers), c.order) << c.source << " to " << c.target;
         program().windows().unload(window);
     }
+}
+
+TEST_F(DocumentWindow, ConfiguredCaptionsShowTheirAmpersandsAsTheyStand)
+{
+    session().Document()->DataServer()->Config()->setValue("Document", "R&D Doc");
+    session().Document()->DataServer()->Config()->setValue("DocUser1", "R&D Dept");
+    session().Revision()->DataServer()->Config()->setValue("Revision", "R&D Rev");
+    session().Revision()->DataServer()->Config()->setValue("Location", "R&D Site");
+    session().Manual()->DataServer()->Config()->setValue("Manual", "R&D Binder");
+    frmDocument *window = open("QM-001");
+
+    const QStringList texts = shownTexts(*window);
+    for (const char *shown :
+         {"R&D Dept", "R&D Site", "R&D Revs", "Open R&D Doc", "Add To R&D Binder"})
+        EXPECT_TRUE(texts.contains(shown)) << shown;
+    EXPECT_EQ(texts.filter("RD"), QStringList()); // no ampersand taken for an access key
+}
+
+TEST_F(DocumentWindow, ApproversMoveAndGoByTheKeysTheirMenuShows)
+{
+    const QString id = documentId("QM-001");
+    const QStringList start = {"Pat Sample", "Dana Whitfield", "Marcus Lee"};
+    for (int i = 0; i < start.size(); ++i)
+        session().Execute("UPDATE Routing SET ListOrder = ? WHERE DocumentID = ? AND UserID = ?",
+                          {i + 1, id, userId(start.at(i))});
+    frmDocument *window = open("QM-001");
+    showTab(window, 4);
+    QApplication::setActiveWindow(window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+
+    QStringList entries;
+    for (const QAction *entry : child<QMenu>(window, "bndApproverPopup")->actions()) {
+        if (!entry->isSeparator())
+            entries << entry->text() + " " + entry->shortcut().toString();
+    }
+    EXPECT_EQ(entries, QStringList({"&Add Approvers ", "&Remove Approver Del", "Move &Up Ctrl+Up",
+                                    "Move &Down Ctrl+Down"}));
+
+    ListViewAdapter *approvers = list(window, "listViewApprovers");
+    approvers->setFocus();
+    approvers->setCurrentItem(approvers->topLevelItem(0));
+    const int beeps = messages().beeps();
+    const struct
+    {
+        Qt::Key key;
+        QStringList order;
+    } moves[] = {
+        {Qt::Key_Down, {"Dana Whitfield", "Pat Sample", "Marcus Lee"}},
+        {Qt::Key_Down, {"Dana Whitfield", "Marcus Lee", "Pat Sample"}},
+        {Qt::Key_Down, {"Dana Whitfield", "Marcus Lee", "Pat Sample"}}, // the last stays
+        {Qt::Key_Up, {"Dana Whitfield", "Pat Sample", "Marcus Lee"}},
+    };
+    for (const auto &move : moves) {
+        QTest::keyClick(approvers, move.key, Qt::ControlModifier);
+        EXPECT_EQ(storedApprovers(id), move.order);
+        EXPECT_EQ(texts(approvers), move.order);
+        ASSERT_TRUE(approvers->selectedItem());
+        EXPECT_EQ(approvers->selectedItem()->text(0), "Pat Sample"); // the moved one, to go on
+    }
+    EXPECT_EQ(messages().beeps(), beeps + 1);
+
+    // Delete elsewhere leaves the approvers alone; on their list it removes the one selected.
+    list(window, "listviewOwners")->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete);
+    EXPECT_EQ(storedApprovers(id), moves[3].order);
+    approvers->setFocus();
+    QTest::keyClick(approvers, Qt::Key_Delete);
+    EXPECT_EQ(storedApprovers(id), QStringList({"Dana Whitfield", "Marcus Lee"}));
+    EXPECT_EQ(texts(approvers), QStringList({"Dana Whitfield", "Marcus Lee"}));
+    EXPECT_TRUE(messages().done());
 }
 
 TEST_F(DocumentWindow, ANewApproverStaysWhereTheListShowsItAndRoutingAsksInThatOrder)
@@ -995,7 +1068,7 @@ TEST_F(DocumentWindow, TheCommandsItSharesWithTheListsKeepItsProgressTextsAndHel
     demo.t.help.hasTopics = true;
     tool(window, "Band2", "Help")->trigger();
     for (QAction *question : child<QMenu>(window, "bndHowDoI")->actions()) {
-        if (question->text() == "Find a document?")
+        if (captionOf(question->text()) == "Find a document?")
             question->trigger();
     }
     EXPECT_EQ(demo.t.help.calls, QStringList({"context 22", "context 44"}));

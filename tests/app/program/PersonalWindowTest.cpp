@@ -7,6 +7,7 @@
 #include "dataserver/vuvIVUManual.h"
 #include "platform/data/Connection.h"
 #include "platform/data/Recordset.h"
+#include "platform/ui/AccessKeys.h"
 #include "platform/ui/CommandBar.h"
 #include "platform/ui/StatusPanels.h"
 #include "platform/ui/TreeViewAdapter.h"
@@ -367,7 +368,7 @@ TEST_F(PatSample, TheHelpToolsShowTheirTopicsAlsoWithoutADatabase)
     tool("bndHelp", "Help Contents")->trigger();
     tool("bndHelp", "Search for a Help Topic")->trigger();
     for (QAction *question : bar().band("bndHowDoI")->actions()) {
-        if (question->text() == "View manual information?")
+        if (captionOf(question->text()) == "View manual information?")
             question->trigger();
     }
     tool("bndSupport", "How to contact support")->trigger();
@@ -571,7 +572,8 @@ TEST_F(Rights, TheDatabasesWordsNameTheWindowAndItsTools)
 
     EXPECT_EQ(window->windowTitle(), "Tessivo - Personal Policy");
     EXPECT_EQ(tool("bndView", "Master Document List")->text(), "Policy &List");
-    EXPECT_EQ(tool("bndView", "Virtual Copies")->text(), "&Policys && Binders");
+    // P, B, L and O are taken by User Preferences, Binder List, Policy List and Documents I Own.
+    EXPECT_EQ(tool("bndView", "Virtual Copies")->text(), "Pol&icys && Binders");
     EXPECT_EQ(tool("bndVirtualPopup", "ManList")->text(), "Add &Binder");
     EXPECT_EQ(tool("Band2", "Open Document")->toolTip(), "Open the Policy");
     EXPECT_EQ(bar().comboItems("Band2", "SelectView").value(0), "Policys & Binders");

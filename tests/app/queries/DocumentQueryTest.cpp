@@ -3,7 +3,9 @@
 #include "app/common/Openers.h"
 #include "app/queries/frmDocumentQuery.h"
 #include "dataserver/vuvIVU.h"
+#include "dataserver/vuvIVURevision.h"
 #include "dataserver/vuvIvuDocument.h"
+#include "outside/redoda/DataConfig.h"
 #include "outside/redoda/LoginProfile.h"
 #include "outside/redoda/riRozaVaroze.h"
 #include "platform/data/Recordset.h"
@@ -11,6 +13,7 @@
 #include "platform/ui/NullableDateEdit.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/TestDatabase.h"
+#include "tests/support/ui/ShownTexts.h"
 #include "tests/support/ui/TestProgram.h"
 
 #include <QRadioButton>
@@ -202,6 +205,21 @@ TEST_F(DocumentQueryWriter, EachCriterionIsStoredLoadedBackAndSelectsItsDocument
         EXPECT_EQ(criteria(again), shownBefore);
         EXPECT_EQ(selected(id), c.expected);
     }
+}
+
+TEST_F(DocumentQueryWriter, ConfiguredCaptionsShowTheirAmpersandsAsTheyStand)
+{
+    login();
+    DataConfig &documents = *t.program().oZAD->Document()->DataServer()->Config();
+    documents.setValue("Document", "R&D Doc");
+    documents.setValue("DocUser1", "R&D Dept");
+    t.program().oZAD->Revision()->DataServer()->Config()->setValue("Revision", "R&D Rev");
+    frmDocumentQuery &w = writer();
+
+    const QStringList texts = shownTexts(w);
+    for (const char *shown : {"R&D Dept", "R&D Revs", "Controlled R&D Doc"})
+        EXPECT_TRUE(texts.contains(shown)) << shown;
+    EXPECT_EQ(texts.filter("RD"), QStringList()); // no ampersand taken for an access key
 }
 
 TEST_F(DocumentQueryWriter, AValueTypedWithoutAnOperatorTakesTheOperatorOfClear)

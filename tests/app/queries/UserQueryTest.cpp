@@ -222,10 +222,10 @@ TEST_F(UserQueryWriter, ARangeThatCannotBeReadIsRefusedByNameAndNothingOfTheQuer
         box->setText(c.text); // not left, as when Enter presses OK
         const QStringList shownBefore = criteria(w);
         // Save, Apply, OK, another query chosen and Cancel each store the query, and so each
-        // refuse it and keep the edits.
+        // refuse it and keep the edits (Cancel when the user does not leave without them).
         for (const char *how : {"cmdSave", "cmdApply", "cmdOK", "comboQueries", "cmdCancel"}) {
             SCOPED_TRACE(how);
-            t.messages.expect(c.message);
+            t.messages.expect(c.message, MsgAnswer::No);
             if (how == QString("comboQueries"))
                 choose(w, how, 0);
             else
@@ -241,6 +241,48 @@ TEST_F(UserQueryWriter, ARangeThatCannotBeReadIsRefusedByNameAndNothingOfTheQuer
         EXPECT_EQ(selected(id), users);
         EXPECT_TRUE(opener->handed.isEmpty());
         click(w, "cmdDeleteReset"); // Reset
+    }
+}
+
+TEST_F(UserQueryWriter, CancelEscapeAndTheCloseBoxLeaveWithoutStoringWhenTheQueryCannotBe)
+{
+    login();
+    const QString question = "Grade: \"abc\" is not a number.\n\nClose the window without "
+                             "storing the changes to this query?";
+    const std::pair<const char *, std::function<void(frmUserQuery &)>> ways[] = {
+        {"cmdCancel",
+         [](frmUserQuery &w) {
+             // A click gives the button the focus first, as a user's does.
+             QTest::mouseClick(control<QPushButton>(w, "cmdCancel"), Qt::LeftButton);
+         }},
+        {"Escape", [](frmUserQuery &w) { QTest::keyClick(w.focusWidget(), Qt::Key_Escape); }},
+        {"close box", [](frmUserQuery &w) { w.close(); }},
+    };
+    for (const auto &[how, leave] : ways) {
+        SCOPED_TRACE(how);
+        frmUserQuery &w = writer();
+        w.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+        const qint32 id = newQuery(w, how);
+        type(w, "txt_2", "Boss");
+        auto *grade = control<QLineEdit>(w, "numtxtCategory_2");
+        grade->setFocus();
+        type(w, "numtxtCategory_2", "abc");
+
+        t.messages.expect(question, MsgAnswer::No);
+        leave(w);
+        EXPECT_TRUE(t.messages.done());
+        EXPECT_TRUE(w.isVisible());
+        EXPECT_EQ(w.focusWidget(), grade);
+        EXPECT_EQ(grade->selectedText(), "abc");
+
+        t.messages.expect(question, MsgAnswer::Yes);
+        leave(w);
+        EXPECT_TRUE(t.messages.done());
+        dropUnloaded();
+        EXPECT_EQ(t.program().windows().find("frmUserQuery"), nullptr);
+        EXPECT_TRUE(isNull(stored(id, "Title")));
+        EXPECT_TRUE(opener->handed.isEmpty());
     }
 }
 

@@ -4,7 +4,9 @@
 #include "app/users/frmUserMaintenance.h"
 #include "dataserver/Rights.h"
 #include "dataserver/vuvIVU.h"
+#include "dataserver/vuvIvuDocument.h"
 #include "dataserver/vuvIvuUser.h"
+#include "outside/redoda/DataConfig.h"
 #include "outside/redoda/LoginProfile.h"
 #include "outside/redoda/riRozaVaroze.h"
 #include "outside/vavuvi/UserServer.h"
@@ -15,6 +17,7 @@
 #include "platform/ui/CommandBar.h"
 #include "platform/ui/TreeViewAdapter.h"
 #include "tests/app/users/UsersFixture.h"
+#include "tests/support/ui/ShownTexts.h"
 
 #include <QAction>
 #include <QApplication>
@@ -79,6 +82,20 @@ protected:
     std::shared_ptr<Recordset> rows;
     QPointer<frmUserMaintenance> window;
 };
+
+TEST_F(UserWindow, ConfiguredCaptionsShowTheirAmpersandsAsTheyStand)
+{
+    DataConfig &users = *program().oZAD->MainUser()->DataServer()->Config();
+    users.setValue("User00", "R&D Dept");
+    users.setValue("Title", "R&D Title");
+    program().oZAD->Document()->DataServer()->Config()->setValue("Document", "R&D Doc");
+    open(bob);
+
+    const QStringList texts = shownTexts(*window);
+    for (const char *shown : {"R&D Dept", "R&D Title", "R&D Docs & Manuals"})
+        EXPECT_TRUE(texts.contains(shown)) << shown;
+    EXPECT_EQ(texts.filter("RD"), QStringList()); // no ampersand taken for an access key
+}
 
 TEST_F(UserWindow, UserFieldsOfEachKindAreSavedAndReadBack)
 {

@@ -188,12 +188,22 @@ TEST_F(SpellCheckerTest, CustomDictionaryThatCannotBeWrittenOrReadIsReported)
     EXPECT_TRUE(blocked.ErrorText().contains("cannot be created"))
         << blocked.ErrorText().toStdString();
 
-    prompt.answer(WordAction::Change, "the").answer(WordAction::Add);
-    const SpellCheckRun run(blocked, "teh Zorblax");
-    EXPECT_EQ(run.codes.last(), SpellChecker::AddFailed);
-    EXPECT_EQ(run.field, "the Zorblax");
-    EXPECT_TRUE(blocked.ErrorText().contains("\"Zorblax\" could not be added"))
-        << blocked.ErrorText().toStdString();
+    // A word that cannot be added is asked about again, with the reason and without Add,
+    // and the check goes on with the other answer.
+    prompt.answer(WordAction::Change, "the")
+        .answer(WordAction::Add)
+        .answer(WordAction::Ignore)
+        .answer(WordAction::Ignore);
+    const SpellCheckRun run(blocked, "teh Zorblax and Qwixl");
+    EXPECT_TRUE(run.finished);
+    EXPECT_EQ(run.field, "the Zorblax and Qwixl");
+    ASSERT_EQ(prompt.words(), QStringList({"teh", "Zorblax", "Zorblax", "Qwixl"}));
+    const MisspelledWordQuestion &again = prompt.questions[2];
+    EXPECT_TRUE(again.notice.contains("\"Zorblax\" could not be added"))
+        << again.notice.toStdString();
+    EXPECT_FALSE(again.canAdd);
+    EXPECT_TRUE(prompt.questions[3].notice.isEmpty());
+    EXPECT_TRUE(prompt.questions[3].canAdd);
 
     ASSERT_TRUE(QDir(folder.path()).mkdir("Folder.dic"));
     spell.setCustomDictionary("Folder.dic");

@@ -1,5 +1,6 @@
 #include "platform/ui/CommandBar.h"
 #include "tests/support/QtPrinters.h"
+#include "tests/support/ui/Keyboard.h"
 
 #include <QAction>
 #include <QApplication>
@@ -7,6 +8,7 @@
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -167,6 +169,18 @@ TEST_F(CommandBars, KeysReachTheToolWithThatShortcut)
     bar.tool("bndAddTo", "DocList")->setEnabled(false);
     EXPECT_FALSE(bar.keyDown(ctrlL));
     EXPECT_EQ(clicks, QStringList({"bndAddTo/DocList/0"}));
+
+    // A key bound to a control runs its tool only there, and the menu shows it.
+    auto *list = new QListWidget(&window);
+    bar.tool("bndAddTo", "DocList")->setEnabled(true);
+    bar.setControlKeys("bndAddTo", "DocList", {QKeySequence(Qt::Key_Delete)}, *list);
+    const QKeyEvent del(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+    EXPECT_FALSE(bar.keyDown(del));
+    EXPECT_EQ(bar.tool("bndAddTo", "DocList")->shortcut(), QKeySequence(Qt::Key_Delete));
+    ASSERT_TRUE(activateForKeys(window));
+    list->setFocus();
+    pressKey(window, Qt::Key_Delete);
+    EXPECT_EQ(clicks, QStringList({"bndAddTo/DocList/0", "bndAddTo/DocList/0"}));
 }
 
 TEST_F(CommandBars, AMenuCaptionGetsALetterNoOtherEntryUsesItsLastWordsFirst)
@@ -193,6 +207,20 @@ TEST_F(CommandBars, AMenuCaptionGetsALetterNoOtherEntryUsesItsLastWordsFirst)
         bar.setToolCaption(test.band, "View", test.text);
         EXPECT_EQ(bar.tool(test.band, "View")->text(), test.shown);
     }
+}
+
+TEST_F(CommandBars, MenuEntriesTheTableGivesNoLetterTakeFreeOnes)
+{
+    const auto texts = [this](const char *band) {
+        QStringList shown;
+        for (const QAction *tool : bar.tools(band))
+            shown << tool->text();
+        return shown;
+    };
+    EXPECT_EQ(texts("bndFile"), QStringList({"&Close", "&Exit"}));
+    EXPECT_EQ(texts("bndView"), QStringList({"&Details", "By &Title"})); // its own letter stays
+    EXPECT_EQ(texts("bndHowDoI"), QStringList({"&Open?", "&Find?"}));
+    EXPECT_EQ(bar.tool("Band2", "View")->text(), "View"); // a tool bar shows no letters
 }
 
 TEST_F(CommandBars, ToolsAddedToAMenuGetLettersNoOtherEntryUses)

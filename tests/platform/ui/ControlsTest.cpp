@@ -462,3 +462,29 @@ TEST(WindowsWithinScreen, ADialogIsStillCentredOverItsWindow)
     QCoreApplication::processEvents();
     EXPECT_LE((dialog.geometry().center() - window.geometry().center()).manhattanLength(), 4);
 }
+
+// The inner rectangle that puts the frame within the area: before the desktop has told a
+// window its frame (a window the program moved before it first showed), the place it was
+// moved to is that of its frame, title bar included.
+TEST(WindowsWithinScreen, TheFrameOfAPlacedWindowComesWithinTheArea)
+{
+    const QRect area(0, 0, 819, 614); // 1024 by 768 at 125%
+    const QMargins frame(1, 20, 1, 1);
+    const struct
+    {
+        const char *name;
+        QRect placed;
+        bool told;
+        QRect inner;
+    } cases[] = {
+        {"stored on a larger screen, first shown", {300, 20, 1000, 700}, false, {1, 20, 817, 593}},
+        {"at the top left, first shown", {0, 0, 400, 300}, false, {1, 20, 400, 300}},
+        {"inside, first shown", {100, 100, 400, 300}, false, {101, 120, 400, 300}},
+        {"shown before, too large", {300, 40, 1000, 700}, true, {1, 20, 817, 593}},
+        {"shown before, inside", {100, 100, 400, 300}, true, {100, 100, 400, 300}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(innerWithin(c.placed, c.told, frame, {200, 100}, area), c.inner);
+    }
+}
