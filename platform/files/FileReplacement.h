@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <optional>
 #include <sys/stat.h>
 
 namespace files {
@@ -32,22 +33,22 @@ namespace files {
 class FileReplacement
 {
 public:
-    /// The permissions the new file takes when it replaces one.
+    /// The access (permissions, and owner and group as far as the process may set them:
+    /// keepAccess()) the new file takes. The copy is its owner's alone until it is complete.
     enum class Permissions {
-        /// Those of the file it replaces.
+        /// That of the file it replaces; a new file takes that of the file `newLike` names, or,
+        /// without one, the access the umask gives.
         Replaced,
-        /// Those of the file it replaces, with write permission for the owner (the read-only
-        /// attribute cleared).
+        /// The same, with the read-only attribute cleared (withoutReadOnly()).
         ReplacedWritable,
-        /// Those of the source, and its owner and group as far as the process may set them
-        /// (keepAccess()), whether a file is replaced or not: a copy kept of the source. The
-        /// copy is its owner's alone until it is complete.
+        /// That of the source, whether a file is replaced or not: a copy kept of the source.
         Source,
     };
 
     /// With a `tag`, a file of that name already there is refused (EEXIST).
     FileReplacement(const QString &src, const QString &dst,
-                    Permissions permissions = Permissions::Replaced, const QByteArray &tag = {});
+                    Permissions permissions = Permissions::Replaced, const QString &newLike = {},
+                    const QByteArray &tag = {});
     ~FileReplacement();
     FileReplacement(const FileReplacement &) = delete;
     FileReplacement &operator=(const FileReplacement &) = delete;
@@ -73,6 +74,9 @@ public:
 
 private:
     [[noreturn]] void fail(const QString &action, const QString &path) const;
+    /// The status whose access the new file takes (see Permissions); none for the umask's.
+    std::optional<struct stat> accessTaken(Permissions permissions, const struct stat &source,
+                                           const QString &newLike) const;
     void keepReplacedAside();
 
     QString m_dst;

@@ -38,6 +38,7 @@
 #include <csignal>
 #include <gtest/gtest.h>
 #include <stdexcept>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -929,14 +930,128 @@ TEST_F(SetCurrent, ARaceLostDoesNotCountAsMade)
     EXPECT_EQ(QDir(db.folder()).entryList({"doc.txt.*"}, QDir::Files), QStringList());
 }
 
-TEST_F(SetCurrent, AMissingDocumentFileIsCopiedAndReportedWithoutTheChange)
+// A file step that cannot be made is told before anything is asked, copied or stored: the
+// folder, the old revision's row and the statuses stay as they were. The old revision's file
+// is the document's, so the command would offer to keep a copy of it.
+TEST_F(SetCurrent, ARefusedFileStepLeavesTheFilesAndTheRegisterAsTheyWere)
 {
-    QFile::remove(docFile);
-    t.messages.expect("From:        " + revFile + "\r\n\r\nTo:          " + docFile);
-    setCurrent();
-    EXPECT_EQ(read(docFile), "B");
-    expectApproved();
+    const struct
+    {
+        const char *name;
+        std::function<void()> arrange;
+        QString to;
+    } refusals[] = {
+        {"the document's file is missing", [&] { QFile::remove(docFile); }, docFile},
+        // A folder opens but cannot be read as a file.
+        {"the revision's file cannot be read",
+         [&] {
+             QFile::remove(revFile);
+             QDir(db.folder()).mkdir("rev_B.txt");
+         },
+         docFile},
+    };
+    for (const auto &refusal : refusals) {
+        SCOPED_TRACE(refusal.name);
+        write(docFile, "A");
+        QDir(db.folder()).rmdir("rev_B.txt");
+        write(revFile, "B");
+        db.execute("UPDATE Revisions SET Location = NULL WHERE RevisionID = ?", {revA});
+        refusal.arrange();
+        const QStringList before = QDir(db.folder()).entryList(QDir::AllEntries | QDir::Hidden);
+        login("Olga");
+        window = open();
+        t.messages.expect("ZAD Error Occured : Copying New Revision to Document Location\r\n\r\n"
+                          "From:        " +
+                          revFile + "\r\n\r\nTo:          " + refusal.to);
+        setCurrent();
+        EXPECT_TRUE(t.messages.done());
+        EXPECT_TRUE(t.files.calls().isEmpty());
+        EXPECT_EQ(QDir(db.folder()).entryList(QDir::AllEntries | QDir::Hidden), before);
+        EXPECT_TRUE(
+            isNull(db.scalar("SELECT Location FROM Revisions WHERE RevisionID = ?", {revA})));
+        expectApproved();
+        window->close();
+    }
+    EXPECT_EQ(read(docFile), "A");
 }
+
+/// Set as Current under the umask of the parameter.
+class SetCurrentShared : public SetCurrent, public ::testing::WithParamInterface<mode_t>
+{
+protected:
+    void SetUp() override
+    {
+        SetCurrent::SetUp();
+        m_umask = ::umask(GetParam());
+        for (const QString &path : {docFile, revFile})
+            share(path, 0660);
+    }
+
+    void TearDown() override
+    {
+        ::umask(m_umask);
+        SetCurrent::TearDown();
+    }
+
+    /// Gives `path` the company's group and `mode`.
+    static void share(const QString &path, mode_t mode)
+    {
+        ASSERT_EQ(::chown(QFile::encodeName(path).constData(), uid_t(-1), company), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), mode), 0);
+    }
+
+    static void expectShared(const QString &path, mode_t mode)
+    {
+        SCOPED_TRACE(path.toStdString());
+        struct stat status = {};
+        ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &status), 0);
+        EXPECT_EQ(status.st_mode & 07777, mode);
+        EXPECT_EQ(status.st_gid, company);
+    }
+
+    static constexpr gid_t company = 61000;
+
+private:
+    mode_t m_umask = 022;
+};
+
+// The document's new file and the copy kept of the old one are shared as the files they
+// replace or copy, whatever the setter's umask.
+TEST_P(SetCurrentShared, TheFilesItWritesAreSharedAsTheFilesTheyReplaceOrCopy)
+{
+    share(docFile, 0640);
+    db.execute("UPDATE Revisions SET Location = NULL WHERE RevisionID = ?", {revA});
+    login("Olga");
+    window = open();
+    t.messages.expect("Would you like to save a copy of the old revision", MsgAnswer::Yes);
+    t.files.answer(file("kept.txt"));
+    setCurrent();
+    EXPECT_TRUE(t.messages.done());
+    EXPECT_EQ(read(docFile), "B");
+    expectShared(docFile, 0640);
+    EXPECT_EQ(read(file("kept.txt")), "A");
+    expectShared(file("kept.txt"), 0640);
+}
+
+TEST_P(SetCurrentShared, ANewDocumentFileIsSharedAsTheRevisionsFile)
+{
+    db.execute("UPDATE Documents SET Location = NULL");
+    // Only those who may edit the document's location may give it one.
+    login("Admin");
+    window = open();
+    t.messages.expect("No location for the document has been specified.", MsgAnswer::Yes);
+    t.files.answer(file("new.txt"));
+    setCurrent();
+    EXPECT_TRUE(t.messages.done());
+    EXPECT_EQ(read(file("new.txt")), "B");
+    expectShared(file("new.txt"), 0660);
+    EXPECT_EQ(documentState(), "12/B");
+}
+
+INSTANTIATE_TEST_SUITE_P(Umask, SetCurrentShared, ::testing::Values(022, 077),
+                         [](const auto &info) {
+                             return info.param == 022 ? "Umask022" : "Umask077";
+                         });
 
 TEST_F(SetCurrent, WithoutItsDocumentWindowNothingIsTouched)
 {
