@@ -1009,6 +1009,17 @@ protected:
         EXPECT_EQ(status.st_gid, company);
     }
 
+    /// Set as Current as `user`, who answers Yes to `question` and chooses the file `chosen`.
+    void setCurrentChoosing(const QString &user, const QString &question, const QString &chosen)
+    {
+        login(user);
+        window = open();
+        t.messages.expect(question, MsgAnswer::Yes);
+        t.files.answer(chosen);
+        setCurrent();
+        EXPECT_TRUE(t.messages.done());
+    }
+
     static constexpr gid_t company = 61000;
 
 private:
@@ -1021,12 +1032,8 @@ TEST_P(SetCurrentShared, TheFilesItWritesAreSharedAsTheFilesTheyReplaceOrCopy)
 {
     share(docFile, 0640);
     db.execute("UPDATE Revisions SET Location = NULL WHERE RevisionID = ?", {revA});
-    login("Olga");
-    window = open();
-    t.messages.expect("Would you like to save a copy of the old revision", MsgAnswer::Yes);
-    t.files.answer(file("kept.txt"));
-    setCurrent();
-    EXPECT_TRUE(t.messages.done());
+    setCurrentChoosing("Olga", "Would you like to save a copy of the old revision",
+                       file("kept.txt"));
     EXPECT_EQ(read(docFile), "B");
     expectShared(docFile, 0640);
     EXPECT_EQ(read(file("kept.txt")), "A");
@@ -1037,12 +1044,8 @@ TEST_P(SetCurrentShared, ANewDocumentFileIsSharedAsTheRevisionsFile)
 {
     db.execute("UPDATE Documents SET Location = NULL");
     // Only those who may edit the document's location may give it one.
-    login("Admin");
-    window = open();
-    t.messages.expect("No location for the document has been specified.", MsgAnswer::Yes);
-    t.files.answer(file("new.txt"));
-    setCurrent();
-    EXPECT_TRUE(t.messages.done());
+    setCurrentChoosing("Admin", "No location for the document has been specified.",
+                       file("new.txt"));
     EXPECT_EQ(read(file("new.txt")), "B");
     expectShared(file("new.txt"), 0660);
     EXPECT_EQ(documentState(), "12/B");
