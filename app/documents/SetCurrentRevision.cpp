@@ -299,7 +299,13 @@ QString SetCurrentRevision::chooseKeptCopy(const QString &folder) const
         const QString path = browseSaveFile(folder);
         if (path.isEmpty())
             return {};
-        const QString owner = session().Revision()->FileOwner(path);
+        // The copy of the revision's file waits beside the document's file under a name of
+        // its own until it takes the document's place.
+        const QString waiting = m_placement ? m_placement->temporary() : QString();
+        const QString owner = !waiting.isEmpty() && files::isSameFile(path, waiting)
+                                  ? QStringLiteral("the new revision until it takes the "
+                                                   "document's place")
+                                  : session().Revision()->FileOwner(path);
         if (owner.isEmpty())
             return path;
         m_program.messages().inform(

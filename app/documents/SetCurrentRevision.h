@@ -84,8 +84,8 @@ private:
     /// chooses, before the new revision's file takes the document's place.
     void keepReplacedFile(qint32 replacedId, const QString &documentLocation);
     /// A path the user chooses, in `folder`, for the copy of the replaced revision's file;
-    /// empty on Cancel. A file that a document or revision names is refused, and the user
-    /// chooses again.
+    /// empty on Cancel. A file that a document or revision names, or the copy of the new
+    /// revision's file waiting beside the document's, is refused, and the user chooses again.
     QString chooseKeptCopy(const QString &folder) const;
     /// Offers a location for a document without a file and prepares the copy there; a copy
     /// that fails is told, and the document stays without a file.

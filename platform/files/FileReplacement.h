@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QFile>
 #include <QString>
 #include <optional>
 #include <sys/stat.h>
@@ -62,6 +63,8 @@ public:
     void finish();
 
     const QString &target() const { return m_dst; }
+    /// The copy waiting beside the target until putInPlace(); empty once it is in place.
+    QString temporary() const { return QFile::decodeName(m_temporary); }
 
     /// Ends a replacement of `dst` with `tag` that its process left part way: with `keep`, the
     /// new file stays where it is; without, the file it replaced is put back, or, when

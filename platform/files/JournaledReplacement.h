@@ -51,6 +51,8 @@ public:
 
     /// The target as the caller named it.
     const QString &target() const { return m_target; }
+    /// See FileReplacement; empty once the replacement has ended.
+    QString temporary() const { return m_replacement ? m_replacement->temporary() : QString(); }
 
     /// Ends the replacements journaled beside `journalBeside` whose processes ended before
     /// they did, as `committed` tells for each, and removes their journals. Journals that a

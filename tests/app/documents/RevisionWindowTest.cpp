@@ -1172,6 +1172,34 @@ TEST_F(SetCurrent, TheKeptCopyNeverReplacesAFileADocumentOrRevisionNames)
     EXPECT_EQ(documentState(), "12/B");
 }
 
+// The copy of the new revision's file waits beside the document's while the command asks: the
+// copy of the old one may not take its name.
+TEST_F(SetCurrent, TheKeptCopyNeverReplacesTheNewRevisionsCopyWaitingBesideTheDocument)
+{
+    db.execute("UPDATE Revisions SET Location = NULL WHERE RevisionID = ?", {revA});
+    login("Olga");
+    window = open();
+    const QString kept = file("kept.txt");
+    QString waiting;
+    t.messages
+        .expect("Would you like to save a copy of the old revision", MsgAnswer::Yes,
+                [&] {
+                    const QStringList copies =
+                        QDir(db.folder()).entryList({"doc.txt.tmp*"}, QDir::Files);
+                    ASSERT_EQ(copies.size(), 1);
+                    waiting = file(copies.first());
+                    t.files.answer(waiting).answer(kept);
+                })
+        .expect("\" is the file of the new revision until it takes the document's place.  The "
+                "copy of the old revision may not replace it: choose another file.");
+    setCurrent();
+    EXPECT_TRUE(t.messages.done());
+    EXPECT_EQ(read(docFile), "B");
+    EXPECT_EQ(read(kept), "A");
+    EXPECT_FALSE(QFile::exists(waiting));
+    EXPECT_EQ(db.scalar("SELECT Location FROM Revisions WHERE RevisionID = ?", {revA}), kept);
+}
+
 // A document whose file is a symbolic link keeps the link: the revision's file goes into the
 // file the link leads to, and nothing of the step is left beside either.
 TEST_F(SetCurrent, ADocumentFileThatIsALinkStaysALink)
