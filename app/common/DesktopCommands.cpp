@@ -107,8 +107,15 @@ void ShellOpenFile(Program &program, QWidget *window, const QString &path, bool 
         openAddress(program, window, web, path);
         return;
     }
+    // A file that is not opened keeps its marks.
+    const QUrl file = QUrl::fromLocalFile(path);
+    const QString refused = refusal(program.services().shell.check(file), path);
+    if (!refused.isEmpty()) {
+        program.messages().inform(refused, MsgIcon::Exclamation, window);
+        return;
+    }
     markReadOnly(path, readOnly);
-    openAddress(program, window, QUrl::fromLocalFile(path), path);
+    openAddress(program, window, file, path);
 }
 
 void CallHelp(Program &program, QWidget *window, HelpCommand command, int data)

@@ -260,8 +260,9 @@ bool RevisionRecord::saveFile(const QString &storedLocation, const QString &loca
         return false;
     if (answer == MsgAnswer::Yes) {
         try {
-            // A complete copy replaces the file there; a copy onto itself is refused.
-            files::copyFile(storedLocation, location, true);
+            // A complete copy replaces the file there; a copy onto itself is refused. A new
+            // copy is shared as the file it copies is.
+            files::copyFile(storedLocation, location, true, storedLocation);
         } catch (const std::exception &error) {
             messages.inform(QStringLiteral("Unable to copy file:") + crlf + crlf +
                                 ErrorDescription(error),

@@ -147,7 +147,8 @@ void SetCurrentRevision::prepareReplacement(const QString &src, const QString &d
         databasePath(session()),
         QStringList{m_revision.DocumentID(), QString::number(m_revision.RevisionID())}, src, dst,
         writable ? files::FileReplacement::Permissions::ReplacedWritable
-                 : files::FileReplacement::Permissions::Replaced);
+                 : files::FileReplacement::Permissions::Replaced,
+        src);
     reached(0);
 }
 
@@ -210,17 +211,17 @@ SetCurrentRevision::Outcome SetCurrentRevision::run()
     m_documentLocation = fieldText(document->value(QStringLiteral("Location")));
     const QVariant currentRevId = document->value(QStringLiteral("CurrentRevID"));
     document->Close();
+    // The copy of the revision's file is prepared before the old file is kept: a copy that
+    // cannot be made ends the command with nothing done.
+    const bool copied = !revisionLocation.isEmpty() && !m_documentLocation.isEmpty() &&
+                        !files::isSameFile(m_documentLocation, revisionLocation);
+    if (copied && !prepareCopy(revisionLocation, m_documentLocation))
+        return Outcome::Stopped;
     // A revision that is current already replaces nothing.
     if (!isNull(currentRevId) && currentRevId.toInt() != m_revision.RevisionID())
         keepReplacedFile(currentRevId.toInt(), m_documentLocation);
-
-    if (!revisionLocation.isEmpty()) {
-        if (m_documentLocation.isEmpty())
-            chooseDocumentLocation(revisionLocation);
-        else if (!files::isSameFile(m_documentLocation, revisionLocation) &&
-                 !prepareCopy(revisionLocation, m_documentLocation))
-            return Outcome::Stopped;
-    }
+    if (!revisionLocation.isEmpty() && m_documentLocation.isEmpty())
+        chooseDocumentLocation(revisionLocation);
 
     const vuvIVU &zad = session();
     const NotificationChoice choice =
@@ -272,7 +273,8 @@ void SetCurrentRevision::keepReplacedFile(qint32 replacedId, const QString &docu
         files::refuseReadOnly(path);
         copy = std::make_unique<files::JournaledReplacement>(
             databasePath(session()), QStringList{keptCopyKey, QString::number(replacedId), path},
-            documentLocation, path);
+            documentLocation, path, files::FileReplacement::Permissions::Replaced,
+            documentLocation);
         copy->putInPlace();
     } catch (const std::exception &error) {
         reportFileError(
@@ -297,7 +299,13 @@ QString SetCurrentRevision::chooseKeptCopy(const QString &folder) const
         const QString path = browseSaveFile(folder);
         if (path.isEmpty())
             return {};
-        const QString owner = session().Revision()->FileOwner(path);
+        // The copy of the revision's file waits beside the document's file under a name of
+        // its own until it takes the document's place.
+        const QString waiting = m_placement ? m_placement->temporary() : QString();
+        const QString owner = !waiting.isEmpty() && files::isSameFile(path, waiting)
+                                  ? QStringLiteral("the new revision until it takes the "
+                                                   "document's place")
+                                  : session().Revision()->FileOwner(path);
         if (owner.isEmpty())
             return path;
         m_program.messages().inform(
@@ -333,12 +341,11 @@ bool SetCurrentRevision::prepareCopy(const QString &revisionLocation,
         QStringLiteral("ZAD Error Occured : Copying New Revision to Document Location");
     try {
         if (!QFileInfo::exists(documentLocation)) {
-            // The document's file cannot be opened: the copy is made all the same, the failure
-            // reported, and the revision not made current.
-            const FileError missing =
-                FileError::failed(QStringLiteral("Cannot open"), documentLocation, ENOENT);
-            files::copyFile(revisionLocation, documentLocation, true);
-            reportFileError(title, revisionLocation, documentLocation, missing);
+            // The document's file cannot be opened: the failure is reported before anything is
+            // copied, and the revision is not made current.
+            reportFileError(
+                title, revisionLocation, documentLocation,
+                FileError::failed(QStringLiteral("Cannot open"), documentLocation, ENOENT));
             return false;
         }
         // The new file is written with the read-only attribute cleared.

@@ -35,10 +35,14 @@ class JournaledReplacement;
 /// database, puts back the old file or keeps the new one as the database has it, and removes
 /// what the step left. The copy kept of the replaced revision's file is journaled the same
 /// way: it stays when the replaced revision names it, and is removed (or the file it replaced
-/// put back) when not; it never replaces a file that a document or revision names. A document
-/// file that is missing is the one exception kept from the
-/// program's rules: the revision's file is copied there, the failure to open the document's
-/// file is reported and the revision is not made current.
+/// put back) when not; it never replaces a file that a document or revision names. The copy
+/// of the revision's file is made before the old one is kept, so that a revision's file that
+/// cannot be read ends the command with nothing done. A document whose file is missing is
+/// told so before anything is copied, and its revision is not made current.
+///
+/// The new document file and the kept copy take the access of the file they replace, or, when
+/// new, of the file they copy (files::FileReplacement), so that the others of the group who
+/// shared the document's file share its new one.
 ///
 /// Questions and reports go through the program's MessageService and its save file chooser.
 class SetCurrentRevision
@@ -80,8 +84,8 @@ private:
     /// chooses, before the new revision's file takes the document's place.
     void keepReplacedFile(qint32 replacedId, const QString &documentLocation);
     /// A path the user chooses, in `folder`, for the copy of the replaced revision's file;
-    /// empty on Cancel. A file that a document or revision names is refused, and the user
-    /// chooses again.
+    /// empty on Cancel. A file that a document or revision names, or the copy of the new
+    /// revision's file waiting beside the document's, is refused, and the user chooses again.
     QString chooseKeptCopy(const QString &folder) const;
     /// Offers a location for a document without a file and prepares the copy there; a copy
     /// that fails is told, and the document stays without a file.

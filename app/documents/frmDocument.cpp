@@ -1182,8 +1182,8 @@ bool frmDocument::saveEdits(QString &refusal)
                 break;
             try {
                 // A complete copy replaces the file there, or nothing does; a copy of the file onto
-                // itself is refused.
-                files::copyFile(old, edited.location, true);
+                // itself is refused. A new copy is shared as the file it copies is.
+                files::copyFile(old, edited.location, true, old);
             } catch (const std::exception &error) {
                 messages.inform(QStringLiteral("Unable to copy file:\r\n\r\n") +
                                     ErrorDescription(error),

@@ -201,8 +201,9 @@ void frmWizNewRev::CreateRevision()
         const QString document = documentLocation();
         if (!document.isEmpty() && !Text1->text().isEmpty()) {
             try {
-                // A complete copy replaces a file there; a copy onto itself is refused.
-                files::copyFile(document, Text1->text(), true);
+                // A complete copy replaces a file there; a copy onto itself is refused. A new
+                // copy is shared as the document's file is.
+                files::copyFile(document, Text1->text(), true, document);
             } catch (const std::exception &error) {
                 program().messages().inform(QStringLiteral("Unable to copy file:") + crlf + crlf +
                                                 ErrorDescription(error),

@@ -259,11 +259,12 @@ QString UserDemoDatabase(const QString &demoPath, const QString &userDataFolder)
         return copy;
     if (!QDir().mkpath(folder))
         throw FileError(folder, QStringLiteral("Cannot create the folder \"%1\"").arg(folder));
-    // The database goes last: once it is there, the copy is complete.
+    // The database goes last: once it is there, the copy is complete. The copy is the user's
+    // own, with the access the umask gives.
     const QString logo = ReportLogoIn(GetPathPart(demoPath));
     if (QFileInfo::exists(logo))
-        files::copyFile(logo, ReportLogoIn(folder), true);
-    files::copyFile(demoPath, copy, false);
+        files::copyFile(logo, ReportLogoIn(folder), true, {});
+    files::copyFile(demoPath, copy, false, {});
     return copy;
 }
 

@@ -102,7 +102,7 @@ bool askFirstUser(Program &program, QString &name, QString &password)
 void copyReportFilesBeside(Program &program, const QString &path)
 {
     try {
-        CopyReportFiles(program, GetPathPart(path));
+        CopyReportFiles(program, path);
     } catch (const std::exception &e) {
         program.messages().inform(ErrorDescription(e), MsgIcon::Information);
     }

@@ -170,7 +170,7 @@ ReportFilePlace placeOfReportFile(const QString &source, const QString &folder)
                                              : ReportFilePlace::NameTaken;
 }
 
-void copyReportFile(const QString &source, const QString &folder)
+void copyReportFile(const QString &source, const QString &database)
 {
-    files::copyFile(source, folder + GetFileNamePart(source), false);
+    files::copyFile(source, GetPathPart(database) + GetFileNamePart(source), false, database);
 }

@@ -119,6 +119,7 @@ enum class ReportFilePlace {
 /// Where the file `source` stands against `folder` (with its trailing separator).
 ReportFilePlace placeOfReportFile(const QString &source, const QString &folder);
 
-/// Copies the file `source` into `folder` under its own name, never over another file.
-/// Throws FileError when the copy fails or the name is taken.
-void copyReportFile(const QString &source, const QString &folder);
+/// Copies the file `source` under its own name into the folder of the database at `database`,
+/// with the database's access (files::copyFile()), never over another file. Throws FileError
+/// when the copy fails or the name is taken.
+void copyReportFile(const QString &source, const QString &database);

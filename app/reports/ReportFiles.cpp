@@ -42,13 +42,14 @@ std::optional<ReportSummary> summaryOf(const QString &path)
 
 } // namespace
 
-void CopyReportFiles(const Program &program, const QString &folder)
+void CopyReportFiles(const Program &program, const QString &database)
 {
     const QString reporting = program.programFolder() + QStringLiteral("/Reporting/");
+    const QString folder = GetPathPart(database);
     for (const QString &name : reportFilesIn(reporting)) {
         // A database made in the program's own report folder already has them.
         if (!files::isSameFile(reporting + name, folder + name))
-            files::copyFile(reporting + name, folder + name, true);
+            files::copyFile(reporting + name, folder + name, true, database);
     }
 }
 

@@ -9,10 +9,11 @@ class Recordset;
 // database it creates or converts, and at the first login into that database each report file
 // of its folder is recorded in the report table (`ZADReporting`) from the file's summary.
 
-/// Copies every report file ("*.rpt") of the program's "Reporting" folder into `folder` (with
-/// its trailing separator), replacing files of the same name. Throws FileError at the first
-/// file that cannot be copied; the files after it are not copied.
-void CopyReportFiles(const Program &program, const QString &folder);
+/// Copies every report file ("*.rpt") of the program's "Reporting" folder beside the database
+/// at `database`, replacing files of the same name; new ones take the database's access
+/// (files::copyFile()), so whoever may use the database may print its reports. Throws
+/// FileError at the first file that cannot be copied; the files after it are not copied.
+void CopyReportFiles(const Program &program, const QString &database);
 
 /// Records every report file of the folder of `path`, the database the program has just
 /// logged into, in its report table, in the order of their names. The rows go in together, in

@@ -218,7 +218,7 @@ void frmReporting::chooseReportFile()
             MsgIcon::Critical, this);
         return;
     case ReportFilePlace::NameFree:
-        copyReportFile(path, m_program.cDatabaseFolder);
+        copyReportFile(path, m_program.cDatabasePath);
         break;
     case ReportFilePlace::InFolder:
         break;

@@ -103,7 +103,8 @@ void GeneralPage::changeLogo()
     if (chosen.isEmpty())
         return;
     const QString logo = ReportLogoPath(m_program);
+    // The logo beside the database is shared as the database is.
     if (!files::isSameFile(chosen, logo))
-        files::copyFile(chosen, logo, true);
+        files::copyFile(chosen, logo, true, m_program.cDatabasePath);
     showLogo();
 }

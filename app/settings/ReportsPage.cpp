@@ -178,7 +178,7 @@ void ReportsPage::addReport()
             return;
     }
     if (place != ReportFilePlace::InFolder)
-        copyReportFile(path, folder);
+        copyReportFile(path, m_program.cDatabasePath);
     readReports();
     ReadReportInfo(rsReports.get(), folder, GetFileNamePart(path));
     readReports();

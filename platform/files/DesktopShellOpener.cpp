@@ -66,15 +66,20 @@ DesktopShellOpener::DesktopShellOpener(Launcher launcher) : m_launcher(std::move
 
 ShellOpener::Result DesktopShellOpener::open(const QUrl &url)
 {
-    if (url.isLocalFile()) {
-        const Result checked = check(url.toLocalFile());
-        if (checked != Result::Opened)
-            return checked;
-    } else if (!url.isValid() ||
-               (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https"))) {
-        return Result::NotSupported;
-    }
+    const Result checked = check(url);
+    if (checked != Result::Opened)
+        return checked;
     return m_launcher(url) ? Result::Opened : Result::NoAssociation;
+}
+
+ShellOpener::Result DesktopShellOpener::check(const QUrl &url) const
+{
+    if (url.isLocalFile())
+        return check(url.toLocalFile());
+    if (!url.isValid() ||
+        (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https")))
+        return Result::NotSupported;
+    return Result::Opened;
 }
 
 ShellOpener::Result DesktopShellOpener::check(const QString &path)

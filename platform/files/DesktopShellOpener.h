@@ -25,6 +25,7 @@ public:
     explicit DesktopShellOpener(Launcher launcher);
 
     Result open(const QUrl &url) override;
+    Result check(const QUrl &url) const override;
 
     /// Whether the local file `path` may be handed to the desktop: Opened when it may,
     /// otherwise the reason it may not.

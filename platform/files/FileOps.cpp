@@ -9,11 +9,16 @@
 #include <QStandardPaths>
 #include <cerrno>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace files {
 
 namespace {
+
+/// The extended attribute in which setReadOnly() records the write permissions it took, in
+/// octal.
+const char *const writeTakenAttribute = "user.tessivo.write-taken";
 
 void requireExisting(const QString &action, const QString &path)
 {
@@ -61,19 +66,19 @@ bool isSameFile(const QString &a, const QString &b)
            QDir::cleanPath(QFileInfo(b).absoluteFilePath());
 }
 
-void copyFile(const QString &src, const QString &dst, bool overwrite)
+void copyFile(const QString &src, const QString &dst, bool overwrite, const QString &newLike)
 {
     refuseSameFile(src, dst);
     if (!overwrite && QFileInfo::exists(dst))
         throw FileError::failed(QStringLiteral("Cannot copy onto"), dst, EEXIST);
-    replaceFileAtomically(src, dst);
+    replaceFileAtomically(src, dst, newLike);
 }
 
-void replaceFileAtomically(const QString &src, const QString &dst)
+void replaceFileAtomically(const QString &src, const QString &dst, const QString &newLike)
 {
     refuseSameFile(src, dst);
     refuseReadOnly(dst);
-    FileReplacement replacement(src, dst);
+    FileReplacement replacement(src, dst, FileReplacement::Permissions::Replaced, newLike);
     replacement.putInPlace();
     replacement.finish();
 }
@@ -116,12 +121,44 @@ void setReadOnly(const QString &path, bool readOnly)
 {
     const QString action = QStringLiteral("Cannot change the attributes of");
     requireExisting(action, path);
-    QFile file(path);
-    const QFile::Permissions writable =
-        QFile::WriteOwner | QFile::WriteUser | QFile::WriteGroup | QFile::WriteOther;
-    const QFile::Permissions current = file.permissions();
-    if (!file.setPermissions(readOnly ? current & ~writable : current | QFile::WriteOwner))
-        throw FileError::failed(action, path, file.errorString());
+    const QByteArray name = QFile::encodeName(path);
+    struct stat status = {};
+    if (::stat(name.constData(), &status) != 0)
+        throw FileError::failed(action, path, errno);
+    const mode_t mode = status.st_mode & 07777;
+    if (!readOnly) {
+        if (::chmod(name.constData(), withoutReadOnly(path, mode)) != 0)
+            throw FileError::failed(action, path, errno);
+        ::removexattr(name.constData(), writeTakenAttribute);
+        return;
+    }
+    mode_t taken = mode & (S_IWUSR | S_IWGRP | S_IWOTH);
+    if (taken == 0)
+        return;
+    const QByteArray record = QByteArray::number(taken, 8);
+    if (::setxattr(name.constData(), writeTakenAttribute, record.constData(), size_t(record.size()),
+                   0) != 0) {
+        if (errno != ENOTSUP)
+            throw FileError::failed(action, path, errno);
+        taken &= S_IWUSR;
+    }
+    if (::chmod(name.constData(), mode & ~taken) != 0) {
+        const int error = errno;
+        ::removexattr(name.constData(), writeTakenAttribute);
+        throw FileError::failed(action, path, error);
+    }
+}
+
+mode_t withoutReadOnly(const QString &path, mode_t mode)
+{
+    char record[16];
+    const ssize_t size =
+        ::getxattr(QFile::encodeName(path).constData(), writeTakenAttribute, record, sizeof record);
+    bool recorded = false;
+    const mode_t taken =
+        size > 0 ? QByteArray(record, size).toUInt(&recorded, 8) & (S_IWUSR | S_IWGRP | S_IWOTH)
+                 : 0;
+    return mode | (recorded ? taken : S_IWUSR);
 }
 
 } // namespace files

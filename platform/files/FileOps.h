@@ -24,13 +24,19 @@ void refuseReadOnly(const QString &dst);
 
 /// Copies `src` to `dst`. An existing `dst` is replaced only when `overwrite` is true, and
 /// then as replaceFileAtomically() does. A copy of a file onto itself is refused.
-void copyFile(const QString &src, const QString &dst, bool overwrite);
+void copyFile(const QString &src, const QString &dst, bool overwrite, const QString &newLike);
 
 /// Replaces `dst` by a complete copy of `src`: the copy is written to a temporary file beside
 /// `dst`, synced to disk, and renamed over `dst`. On any failure `dst` is left as it was and
-/// the temporary file is removed. An existing `dst` keeps its permissions. Refused when
-/// `src` and `dst` are the same file or `dst` is read-only.
-void replaceFileAtomically(const QString &src, const QString &dst);
+/// the temporary file is removed. Refused when `src` and `dst` are the same file or `dst` is
+/// read-only.
+///
+/// Whoever shares the files keeps sharing them, whatever the umask: an existing `dst` keeps
+/// its access (keepAccess()), and a new one takes that of the file `newLike` names. Files of
+/// a company take the access of the company's file they copy (`newLike` is `src`) or, when
+/// they come from elsewhere, of the database they belong to. An empty `newLike` leaves a new
+/// file the access the umask gives: for the user's own files.
+void replaceFileAtomically(const QString &src, const QString &dst, const QString &newLike);
 
 /// Gives the file open at `fd` (at `path`) the permissions of the file that `like` describes,
 /// and its owner and group as far as the process may set them: only the super user gives a
@@ -44,8 +50,15 @@ void moveToTrash(const QString &path);
 /// True when the file's owner may not write it (the file's read-only attribute).
 bool isReadOnly(const QString &path);
 
-/// Sets the read-only attribute (removes every write permission) or clears it (gives the
-/// owner write permission).
+/// Sets the read-only attribute or clears it, giving back exactly the write permissions that
+/// setting it took: a file shared with its group (0660) becomes 0440, then 0660 again. The
+/// permissions taken are recorded with the file (an extended attribute); where the file system
+/// keeps no such record, only the owner's write permission is taken, which clearing gives
+/// back. A file marked read-only without a record gets its owner's write permission back.
 void setReadOnly(const QString &path, bool readOnly);
+
+/// `mode`, the permissions of the file at `path`, with the read-only attribute cleared as
+/// setReadOnly() clears it.
+mode_t withoutReadOnly(const QString &path, mode_t mode);
 
 } // namespace files

@@ -8,6 +8,7 @@
 #include <QRandomGenerator>
 #include <cerrno>
 #include <fcntl.h>
+#include <optional>
 #include <unistd.h>
 
 namespace files {
@@ -97,7 +98,7 @@ void syncFolderOf(const QString &path)
 } // namespace
 
 FileReplacement::FileReplacement(const QString &src, const QString &dst, Permissions permissions,
-                                 const QByteArray &tag)
+                                 const QString &newLike, const QByteArray &tag)
     : m_dst(followLinks(dst)), m_tag(tag)
 {
     refuseSameFile(src, m_dst);
@@ -108,9 +109,9 @@ FileReplacement::FileReplacement(const QString &src, const QString &dst, Permiss
     struct stat source = {};
     if (!in || ::fstat(in.fd, &source) != 0)
         fail(QStringLiteral("Cannot read"), src);
-    const bool sourceAccess = permissions == Permissions::Source;
+    const std::optional<struct stat> access = accessTaken(permissions, source, newLike);
     const Descriptor out(
-        createBeside(target, temporarySuffix, m_tag, m_temporary, sourceAccess ? 0600 : 0666));
+        createBeside(target, temporarySuffix, m_tag, m_temporary, access ? 0600 : 0666));
     if (!out) {
         m_temporary.clear();
         fail(QStringLiteral("Cannot write"), m_dst);
@@ -121,19 +122,33 @@ FileReplacement::FileReplacement(const QString &src, const QString &dst, Permiss
         if (!copyData(in.fd, out.fd, readFailed))
             fail(readFailed ? QStringLiteral("Cannot read") : QStringLiteral("Cannot write"),
                  readFailed ? src : m_dst);
-        mode_t mode = m_replaced.st_mode & 07777;
-        if (permissions == Permissions::ReplacedWritable)
-            mode |= S_IWUSR;
-        if (sourceAccess)
-            keepAccess(out.fd, source, m_dst);
-        else if (m_targetExisted && ::fchmod(out.fd, mode) != 0)
-            fail(QStringLiteral("Cannot write"), m_dst);
+        if (access)
+            keepAccess(out.fd, *access, m_dst);
         if (::fsync(out.fd) != 0)
             fail(QStringLiteral("Cannot write"), m_dst);
     } catch (...) {
         ::unlink(m_temporary.constData());
         throw;
     }
+}
+
+std::optional<struct stat> FileReplacement::accessTaken(Permissions permissions,
+                                                        const struct stat &source,
+                                                        const QString &newLike) const
+{
+    if (permissions == Permissions::Source)
+        return source;
+    const QString like = m_targetExisted ? m_dst : newLike;
+    struct stat access = m_replaced;
+    if (!m_targetExisted) {
+        if (newLike.isEmpty())
+            return std::nullopt;
+        if (::stat(QFile::encodeName(newLike).constData(), &access) != 0)
+            fail(QStringLiteral("Cannot read the attributes of"), newLike);
+    }
+    if (permissions == Permissions::ReplacedWritable)
+        access.st_mode = withoutReadOnly(like, access.st_mode);
+    return access;
 }
 
 FileReplacement::~FileReplacement()
@@ -176,6 +191,14 @@ void FileReplacement::keepReplacedAside()
         m_aside.clear();
         errno = error;
         fail(QStringLiteral("Cannot keep a copy of"), m_dst);
+    }
+    // The copy may be put back in the file's place.
+    try {
+        keepAccess(copy.fd, m_replaced, m_dst);
+    } catch (const FileError &) {
+        ::unlink(m_aside.constData());
+        m_aside.clear();
+        throw;
     }
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QByteArray>
+#include <QFile>
 #include <QString>
+#include <optional>
 #include <sys/stat.h>
 
 namespace files {
@@ -32,22 +34,22 @@ namespace files {
 class FileReplacement
 {
 public:
-    /// The permissions the new file takes when it replaces one.
+    /// The access (permissions, and owner and group as far as the process may set them:
+    /// keepAccess()) the new file takes. The copy is its owner's alone until it is complete.
     enum class Permissions {
-        /// Those of the file it replaces.
+        /// That of the file it replaces; a new file takes that of the file `newLike` names, or,
+        /// without one, the access the umask gives.
         Replaced,
-        /// Those of the file it replaces, with write permission for the owner (the read-only
-        /// attribute cleared).
+        /// The same, with the read-only attribute cleared (withoutReadOnly()).
         ReplacedWritable,
-        /// Those of the source, and its owner and group as far as the process may set them
-        /// (keepAccess()), whether a file is replaced or not: a copy kept of the source. The
-        /// copy is its owner's alone until it is complete.
+        /// That of the source, whether a file is replaced or not: a copy kept of the source.
         Source,
     };
 
     /// With a `tag`, a file of that name already there is refused (EEXIST).
     FileReplacement(const QString &src, const QString &dst,
-                    Permissions permissions = Permissions::Replaced, const QByteArray &tag = {});
+                    Permissions permissions = Permissions::Replaced, const QString &newLike = {},
+                    const QByteArray &tag = {});
     ~FileReplacement();
     FileReplacement(const FileReplacement &) = delete;
     FileReplacement &operator=(const FileReplacement &) = delete;
@@ -61,6 +63,8 @@ public:
     void finish();
 
     const QString &target() const { return m_dst; }
+    /// The copy waiting beside the target until putInPlace(); empty once it is in place.
+    QString temporary() const { return QFile::decodeName(m_temporary); }
 
     /// Ends a replacement of `dst` with `tag` that its process left part way: with `keep`, the
     /// new file stays where it is; without, the file it replaced is put back, or, when
@@ -73,6 +77,9 @@ public:
 
 private:
     [[noreturn]] void fail(const QString &action, const QString &path) const;
+    /// The status whose access the new file takes (see Permissions); none for the umask's.
+    std::optional<struct stat> accessTaken(Permissions permissions, const struct stat &source,
+                                           const QString &newLike) const;
     void keepReplacedAside();
 
     QString m_dst;

@@ -70,6 +70,15 @@ QByteArray readAll(int fd)
     }
 }
 
+/// True when `error` refuses a step for want of a permission to a file of another user that
+/// `journal` names: the step is left to those who may take it.
+bool leftToOthers(const FileError &error, const QByteArray &journal)
+{
+    struct stat status = {};
+    const bool refused = error.osError() == EACCES || error.osError() == EPERM;
+    return refused && ::stat(journal.constData(), &status) == 0 && status.st_uid != ::geteuid();
+}
+
 /// One journal of settleInterrupted(): settles its replacement unless a living process holds
 /// it or it is gone, then removes it. A journal cut short before it was complete was written
 /// before any other file of its replacement: removing it is all there is to do.
@@ -109,7 +118,8 @@ void settleJournal(const QString &path, const JournaledReplacement::Committed &c
 
 JournaledReplacement::JournaledReplacement(const QString &journalBeside, const QStringList &key,
                                            const QString &src, const QString &dst,
-                                           FileReplacement::Permissions permissions)
+                                           FileReplacement::Permissions permissions,
+                                           const QString &newLike)
     : m_target(dst)
 {
     // The journal names the file that is replaced, which a link at `dst` leads to.
@@ -118,13 +128,19 @@ JournaledReplacement::JournaledReplacement(const QString &journalBeside, const Q
     for (int attempt = 0; attempt < 100 && m_fd < 0; ++attempt) {
         tag = QByteArray::number(QRandomGenerator::global()->generate(), 16);
         m_journal = QFile::encodeName(journalBeside + journalSuffix) + tag;
-        m_fd = ::open(m_journal.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        m_fd = ::open(m_journal.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (m_fd < 0 && errno != EEXIST)
             break;
     }
     if (m_fd < 0)
         throw FileError::failed(QStringLiteral("Cannot write"), QFile::decodeName(m_journal),
                                 errno);
+    try {
+        giveAccessOf(journalBeside);
+    } catch (...) {
+        removeJournal();
+        throw;
+    }
     QJsonObject journal;
     journal.insert("target", replaced);
     journal.insert("tag", QString::fromLatin1(tag));
@@ -139,7 +155,7 @@ JournaledReplacement::JournaledReplacement(const QString &journalBeside, const Q
     }
     syncFolderOf(m_journal);
     try {
-        m_replacement = std::make_unique<FileReplacement>(src, replaced, permissions, tag);
+        m_replacement = std::make_unique<FileReplacement>(src, replaced, permissions, newLike, tag);
     } catch (...) {
         removeJournal();
         throw;
@@ -179,6 +195,15 @@ void JournaledReplacement::undo()
     removeJournal();
 }
 
+void JournaledReplacement::giveAccessOf(const QString &file) const
+{
+    struct stat access = {};
+    if (::stat(QFile::encodeName(file).constData(), &access) != 0)
+        throw FileError::failed(QStringLiteral("Cannot read the attributes of"), file, errno);
+    access.st_mode &= 0666;
+    keepAccess(m_fd, access, QFile::decodeName(m_journal));
+}
+
 void JournaledReplacement::removeJournal()
 {
     // A journal left over settles nothing more: its replacement has ended either way.
@@ -194,8 +219,15 @@ void JournaledReplacement::settleInterrupted(const QString &journalBeside,
     const QString prefix = beside.fileName() + journalSuffix;
     const QDir folder = beside.absoluteDir();
     for (const QString &name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
-        if (name.startsWith(prefix))
-            settleJournal(folder.filePath(name), committed);
+        if (!name.startsWith(prefix))
+            continue;
+        const QString journal = folder.filePath(name);
+        try {
+            settleJournal(journal, committed);
+        } catch (const FileError &error) {
+            if (!leftToOthers(error, QFile::encodeName(journal)))
+                throw;
+        }
     }
 }
 

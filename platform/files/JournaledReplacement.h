@@ -23,8 +23,9 @@ namespace files {
 /// records the target (the file that a link at `dst` leads to: that file is replaced), the
 /// tag, whether the target existed, and `key`: what the caller needs to tell later whether its
 /// transaction committed. It is written and synced before any other file is made, locked while
-/// this object lives, and removed once the replacement is finished or undone. Failures throw
-/// FileError.
+/// this object lives, and removed once the replacement is finished or undone. It has the access
+/// of `journalBeside` (keepAccess(), without execute permissions), so that everybody who may
+/// write that file may settle it. Failures throw FileError.
 class JournaledReplacement
 {
 public:
@@ -34,7 +35,8 @@ public:
     JournaledReplacement(
         const QString &journalBeside, const QStringList &key, const QString &src,
         const QString &dst,
-        FileReplacement::Permissions permissions = FileReplacement::Permissions::Replaced);
+        FileReplacement::Permissions permissions = FileReplacement::Permissions::Replaced,
+        const QString &newLike = {});
     /// Undoes the replacement unless it was finished; the journal stays when that fails.
     ~JournaledReplacement();
     JournaledReplacement(const JournaledReplacement &) = delete;
@@ -49,14 +51,21 @@ public:
 
     /// The target as the caller named it.
     const QString &target() const { return m_target; }
+    /// See FileReplacement; empty once the replacement has ended.
+    QString temporary() const { return m_replacement ? m_replacement->temporary() : QString(); }
 
     /// Ends the replacements journaled beside `journalBeside` whose processes ended before
     /// they did, as `committed` tells for each, and removes their journals. Journals that a
-    /// running process holds are left alone. The first failure throws; the journal of that
-    /// replacement stays for the next call.
+    /// running process holds are left alone, and so are those of other users that this user
+    /// may not open or settle (a permission refused): they wait for somebody who may, and
+    /// concern this user no more than files he may not change. The first other failure, or
+    /// one on the user's own journal, throws; the journal of that replacement stays for the
+    /// next call.
     static void settleInterrupted(const QString &journalBeside, const Committed &committed);
 
 private:
+    /// Gives the journal the access of `file`, without execute permissions.
+    void giveAccessOf(const QString &file) const;
     void removeJournal();
 
     QString m_target;

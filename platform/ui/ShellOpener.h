@@ -30,4 +30,8 @@ public:
     virtual ~ShellOpener() = default;
 
     virtual Result open(const QUrl &url) = 0;
+
+    /// What open() would make of `url` before it hands it to the desktop: the refusal, or
+    /// Opened when it would hand it on. Lets a caller refuse before it touches the file.
+    virtual Result check(const QUrl &url) const = 0;
 };

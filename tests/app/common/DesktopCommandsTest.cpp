@@ -8,6 +8,7 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -21,6 +22,14 @@ protected:
         EXPECT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(content);
         return file.fileName();
+    }
+
+    /// The permissions of `path`; 0 when it is not there.
+    static mode_t modeOf(const QString &path)
+    {
+        struct stat status = {};
+        return ::stat(QFile::encodeName(path).constData(), &status) == 0 ? status.st_mode & 07777
+                                                                         : 0;
     }
 
     QTemporaryDir dir;
@@ -46,9 +55,13 @@ TEST_F(OpeningFiles, RefusalsAreToldAndNothingIsOpened)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.path.toStdString());
+        // A file that is not opened keeps its access.
+        const mode_t before = c.path.isEmpty() ? 0 : modeOf(c.path);
         t.messages.expect(c.message);
-        ShellOpenFile(t.program(), nullptr, c.path, false);
+        ShellOpenFile(t.program(), nullptr, c.path, true);
         EXPECT_EQ(t.messages.shown().last().icon, c.icon);
+        if (before)
+            EXPECT_EQ(modeOf(c.path), before);
     }
     EXPECT_TRUE(t.launched.isEmpty());
 
@@ -86,15 +99,17 @@ TEST_F(OpeningFiles, AnEmptyPathInTheDemoDatabase)
     ShellOpenFile(other.program(), nullptr, "", true);
 }
 
+// The mark gives the group back what it took: a file shared with the group stays shared.
 TEST_F(OpeningFiles, TheFileKeepsTheReadOnlyMarkOfItsLastOpening)
 {
     const QString file = write("Safety Manual.pdf", "%PDF-1.4\n");
+    ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), 0660), 0);
     ShellOpenFile(t.program(), nullptr, file, true);
-    EXPECT_TRUE(files::isReadOnly(file));
+    EXPECT_EQ(modeOf(file), 0440u);
     ShellOpenFile(t.program(), nullptr, file, true);
-    EXPECT_TRUE(files::isReadOnly(file));
+    EXPECT_EQ(modeOf(file), 0440u);
     ShellOpenFile(t.program(), nullptr, file, false);
-    EXPECT_FALSE(files::isReadOnly(file));
+    EXPECT_EQ(modeOf(file), 0660u);
     EXPECT_EQ(t.launched, QList<QUrl>(3, QUrl::fromLocalFile(file)));
 
     const QString web = "https://intranet.example.com/docs?id=7&rev=B";

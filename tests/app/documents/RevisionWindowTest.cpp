@@ -38,6 +38,7 @@
 #include <csignal>
 #include <gtest/gtest.h>
 #include <stdexcept>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -929,14 +930,131 @@ TEST_F(SetCurrent, ARaceLostDoesNotCountAsMade)
     EXPECT_EQ(QDir(db.folder()).entryList({"doc.txt.*"}, QDir::Files), QStringList());
 }
 
-TEST_F(SetCurrent, AMissingDocumentFileIsCopiedAndReportedWithoutTheChange)
+// A file step that cannot be made is told before anything is asked, copied or stored: the
+// folder, the old revision's row and the statuses stay as they were. The old revision's file
+// is the document's, so the command would offer to keep a copy of it.
+TEST_F(SetCurrent, ARefusedFileStepLeavesTheFilesAndTheRegisterAsTheyWere)
 {
-    QFile::remove(docFile);
-    t.messages.expect("From:        " + revFile + "\r\n\r\nTo:          " + docFile);
-    setCurrent();
-    EXPECT_EQ(read(docFile), "B");
-    expectApproved();
+    const struct
+    {
+        const char *name;
+        std::function<void()> arrange;
+        QString to;
+    } refusals[] = {
+        {"the document's file is missing", [&] { QFile::remove(docFile); }, docFile},
+        // A folder opens but cannot be read as a file.
+        {"the revision's file cannot be read",
+         [&] {
+             QFile::remove(revFile);
+             QDir(db.folder()).mkdir("rev_B.txt");
+         },
+         docFile},
+    };
+    for (const auto &refusal : refusals) {
+        SCOPED_TRACE(refusal.name);
+        write(docFile, "A");
+        QDir(db.folder()).rmdir("rev_B.txt");
+        write(revFile, "B");
+        db.execute("UPDATE Revisions SET Location = NULL WHERE RevisionID = ?", {revA});
+        refusal.arrange();
+        const QStringList before = QDir(db.folder()).entryList(QDir::AllEntries | QDir::Hidden);
+        login("Olga");
+        window = open();
+        t.messages.expect("ZAD Error Occured : Copying New Revision to Document Location\r\n\r\n"
+                          "From:        " +
+                          revFile + "\r\n\r\nTo:          " + refusal.to);
+        setCurrent();
+        EXPECT_TRUE(t.messages.done());
+        EXPECT_TRUE(t.files.calls().isEmpty());
+        EXPECT_EQ(QDir(db.folder()).entryList(QDir::AllEntries | QDir::Hidden), before);
+        EXPECT_TRUE(
+            isNull(db.scalar("SELECT Location FROM Revisions WHERE RevisionID = ?", {revA})));
+        expectApproved();
+        window->close();
+    }
+    EXPECT_EQ(read(docFile), "A");
 }
+
+/// Set as Current under the umask of the parameter.
+class SetCurrentShared : public SetCurrent, public ::testing::WithParamInterface<mode_t>
+{
+protected:
+    void SetUp() override
+    {
+        SetCurrent::SetUp();
+        m_umask = ::umask(GetParam());
+        for (const QString &path : {docFile, revFile})
+            share(path, 0660);
+    }
+
+    void TearDown() override
+    {
+        ::umask(m_umask);
+        SetCurrent::TearDown();
+    }
+
+    /// Gives `path` the company's group and `mode`.
+    static void share(const QString &path, mode_t mode)
+    {
+        ASSERT_EQ(::chown(QFile::encodeName(path).constData(), uid_t(-1), company), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), mode), 0);
+    }
+
+    static void expectShared(const QString &path, mode_t mode)
+    {
+        SCOPED_TRACE(path.toStdString());
+        struct stat status = {};
+        ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &status), 0);
+        EXPECT_EQ(status.st_mode & 07777, mode);
+        EXPECT_EQ(status.st_gid, company);
+    }
+
+    /// Set as Current as `user`, who answers Yes to `question` and chooses the file `chosen`.
+    void setCurrentChoosing(const QString &user, const QString &question, const QString &chosen)
+    {
+        login(user);
+        window = open();
+        t.messages.expect(question, MsgAnswer::Yes);
+        t.files.answer(chosen);
+        setCurrent();
+        EXPECT_TRUE(t.messages.done());
+    }
+
+    static constexpr gid_t company = 61000;
+
+private:
+    mode_t m_umask = 022;
+};
+
+// The document's new file and the copy kept of the old one are shared as the files they
+// replace or copy, whatever the setter's umask.
+TEST_P(SetCurrentShared, TheFilesItWritesAreSharedAsTheFilesTheyReplaceOrCopy)
+{
+    share(docFile, 0640);
+    db.execute("UPDATE Revisions SET Location = NULL WHERE RevisionID = ?", {revA});
+    setCurrentChoosing("Olga", "Would you like to save a copy of the old revision",
+                       file("kept.txt"));
+    EXPECT_EQ(read(docFile), "B");
+    expectShared(docFile, 0640);
+    EXPECT_EQ(read(file("kept.txt")), "A");
+    expectShared(file("kept.txt"), 0640);
+}
+
+TEST_P(SetCurrentShared, ANewDocumentFileIsSharedAsTheRevisionsFile)
+{
+    db.execute("UPDATE Documents SET Location = NULL");
+    // Only those who may edit the document's location may give it one.
+    setCurrentChoosing("Admin", "No location for the document has been specified.",
+                       file("new.txt"));
+    EXPECT_EQ(read(file("new.txt")), "B");
+    expectShared(file("new.txt"), 0660);
+    EXPECT_EQ(documentState(), "12/B");
+}
+
+INSTANTIATE_TEST_SUITE_P(Umask, SetCurrentShared, ::testing::Values(022, 077),
+                         [](const auto &info) {
+                             return info.param == 022 ? "Umask022" : "Umask077";
+                         });
 
 TEST_F(SetCurrent, WithoutItsDocumentWindowNothingIsTouched)
 {
@@ -1052,6 +1170,34 @@ TEST_F(SetCurrent, TheKeptCopyNeverReplacesAFileADocumentOrRevisionNames)
     EXPECT_TRUE(QFileInfo(link).isSymLink());
     EXPECT_EQ(read(stored), "P");
     EXPECT_EQ(documentState(), "12/B");
+}
+
+// The copy of the new revision's file waits beside the document's while the command asks: the
+// copy of the old one may not take its name.
+TEST_F(SetCurrent, TheKeptCopyNeverReplacesTheNewRevisionsCopyWaitingBesideTheDocument)
+{
+    db.execute("UPDATE Revisions SET Location = NULL WHERE RevisionID = ?", {revA});
+    login("Olga");
+    window = open();
+    const QString kept = file("kept.txt");
+    QString waiting;
+    t.messages
+        .expect("Would you like to save a copy of the old revision", MsgAnswer::Yes,
+                [&] {
+                    const QStringList copies =
+                        QDir(db.folder()).entryList({"doc.txt.tmp*"}, QDir::Files);
+                    ASSERT_EQ(copies.size(), 1);
+                    waiting = file(copies.first());
+                    t.files.answer(waiting).answer(kept);
+                })
+        .expect("\" is the file of the new revision until it takes the document's place.  The "
+                "copy of the old revision may not replace it: choose another file.");
+    setCurrent();
+    EXPECT_TRUE(t.messages.done());
+    EXPECT_EQ(read(docFile), "B");
+    EXPECT_EQ(read(kept), "A");
+    EXPECT_FALSE(QFile::exists(waiting));
+    EXPECT_EQ(db.scalar("SELECT Location FROM Revisions WHERE RevisionID = ?", {revA}), kept);
 }
 
 // A document whose file is a symbolic link keeps the link: the revision's file goes into the

@@ -4,6 +4,8 @@
 
 #include "tests/app/program/ShellFixture.h"
 
+#include <sys/stat.h>
+
 namespace {
 
 class ReportFilesTest : public ShellFixture
@@ -69,20 +71,34 @@ TEST_F(ReportFilesTest, AFailingReportKeepsNoneOfTheRows)
     EXPECT_EQ(reportRows(database), 0);
 }
 
-TEST_F(ReportFilesTest, CopyReportFilesReplacesFilesOfTheSameName)
+// The report files beside a database are the company's: new ones take the database's access
+// whatever the umask, and those replaced keep theirs.
+TEST_F(ReportFilesTest, CopyReportFilesReplacesFilesOfTheSameNameAndSharesThemAsTheDatabase)
 {
     QFile old(dataPath("Document List.rpt"));
     ASSERT_TRUE(old.open(QIODevice::WriteOnly));
     old.write("old");
     old.close();
+    ASSERT_EQ(::chmod(QFile::encodeName(old.fileName()).constData(), 0640), 0);
+    const QString database = dataPath("Plant.tdb");
+    QFile(database).open(QIODevice::WriteOnly);
+    ASSERT_EQ(::chmod(QFile::encodeName(database).constData(), 0660), 0);
 
-    CopyReportFiles(program(), dataDir.path() + "/");
+    const mode_t umask = ::umask(077);
+    CopyReportFiles(program(), database);
+    ::umask(umask);
 
     const QDir reporting(programDir.filePath("Reporting"));
-    for (const QString &name : reporting.entryList({"*.rpt"}, QDir::Files))
-        EXPECT_EQ(contentOf(dataPath(name)), contentOf(reporting.filePath(name)))
-            << name.toStdString();
-    EXPECT_THROW(CopyReportFiles(program(), dataPath("missing/")), FileError);
+    const QStringList names = reporting.entryList({"*.rpt"}, QDir::Files);
+    ASSERT_TRUE(names.contains("Document List.rpt"));
+    for (const QString &name : names) {
+        SCOPED_TRACE(name.toStdString());
+        EXPECT_EQ(contentOf(dataPath(name)), contentOf(reporting.filePath(name)));
+        struct stat copied = {};
+        ASSERT_EQ(::stat(QFile::encodeName(dataPath(name)).constData(), &copied), 0);
+        EXPECT_EQ(copied.st_mode & 07777, name == "Document List.rpt" ? 0640u : 0660u);
+    }
+    EXPECT_THROW(CopyReportFiles(program(), dataPath("missing/Plant.tdb")), FileError);
 }
 
 } // namespace

@@ -120,6 +120,7 @@ TEST(ReportDefinitions, KindsAndTheWindowsTheyOffer)
     EXPECT_EQ(reportWindowFlags()[6].column, "AutoUser");
 }
 
+// The copy is the company's: it takes the database's access, not the chosen file's.
 TEST(ReportDefinitions, AReportFileIsCopiedIntoTheFolderButNeverOverAnother)
 {
     QTemporaryDir chosen, database;
@@ -129,15 +130,21 @@ TEST(ReportDefinitions, AReportFileIsCopiedIntoTheFolderButNeverOverAnother)
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(content);
     };
+    const QString databaseFile = folder + "Plant.tdb";
+    write(databaseFile, "database");
+    ASSERT_TRUE(QFile::setPermissions(databaseFile, QFile::ReadOwner | QFile::WriteOwner |
+                                                        QFile::ReadGroup | QFile::WriteGroup));
     const QString source = chosen.filePath("List.rpt");
     write(source, "new");
+    ASSERT_TRUE(QFile::setPermissions(source, QFile::ReadOwner | QFile::WriteOwner));
     EXPECT_EQ(placeOfReportFile(source, folder), ReportFilePlace::NameFree);
-    copyReportFile(source, folder);
+    copyReportFile(source, databaseFile);
     EXPECT_EQ(placeOfReportFile(folder + "List.rpt", folder), ReportFilePlace::InFolder);
+    EXPECT_EQ(QFile::permissions(folder + "List.rpt"), QFile::permissions(databaseFile));
 
     write(source, "newer");
     EXPECT_EQ(placeOfReportFile(source, folder), ReportFilePlace::NameTaken);
-    EXPECT_THROW(copyReportFile(source, folder), FileError);
+    EXPECT_THROW(copyReportFile(source, databaseFile), FileError);
     QFile kept(folder + "List.rpt");
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     EXPECT_EQ(kept.readAll(), "new");

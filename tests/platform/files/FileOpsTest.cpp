@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -22,6 +23,13 @@ protected:
         EXPECT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(content);
         return file.fileName();
+    }
+
+    static mode_t modeOf(const QString &file)
+    {
+        struct stat status = {};
+        EXPECT_EQ(::stat(QFile::encodeName(file).constData(), &status), 0) << file.toStdString();
+        return status.st_mode & 07777;
     }
 
     static QByteArray read(const QString &file)
@@ -76,15 +84,15 @@ TEST_F(FileOps, IsSameFileSeesThroughSpellingsAndLinks)
 TEST_F(FileOps, CopyFileCopiesAndOverwritesOnlyWhenAsked)
 {
     const QString src = write("src.txt", "new");
-    files::copyFile(src, path("fresh.txt"), false);
+    files::copyFile(src, path("fresh.txt"), false, {});
     EXPECT_EQ(read(path("fresh.txt")), "new");
 
     const QString dst = write("dst.txt", "old");
-    const QString message = errorOf([&] { files::copyFile(src, dst, false); }, dst);
+    const QString message = errorOf([&] { files::copyFile(src, dst, false, {}); }, dst);
     EXPECT_TRUE(message.contains("File exists")) << message.toStdString();
     EXPECT_EQ(read(dst), "old");
 
-    files::copyFile(src, dst, true);
+    files::copyFile(src, dst, true, {});
     EXPECT_EQ(read(dst), "new");
     EXPECT_EQ(read(src), "new");
 }
@@ -97,9 +105,9 @@ TEST_F(FileOps, CopyOntoItselfIsRefusedUnderEverySpelling)
 
     for (const QString &other : {a, path("./a.txt"), path("sym.txt"), path("hard.txt")}) {
         SCOPED_TRACE(other.toStdString());
-        const QString message = errorOf([&] { files::copyFile(a, other, true); }, other);
+        const QString message = errorOf([&] { files::copyFile(a, other, true, {}); }, other);
         EXPECT_TRUE(message.contains("same file")) << message.toStdString();
-        errorOf([&] { files::replaceFileAtomically(other, a); }, a);
+        errorOf([&] { files::replaceFileAtomically(other, a, {}); }, a);
         EXPECT_EQ(read(a), "keep me");
     }
 }
@@ -111,7 +119,7 @@ TEST_F(FileOps, ReplaceKeepsTheDestinationsPermissions)
     const auto permissions = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup;
     ASSERT_TRUE(QFile::setPermissions(dst, permissions));
 
-    files::replaceFileAtomically(src, dst);
+    files::replaceFileAtomically(src, dst, {});
     EXPECT_EQ(read(dst), QByteArray(200 * 1024, 'x'));
     EXPECT_EQ(QFile::permissions(dst) & 0x7077, permissions);
     EXPECT_EQ(entries(), QStringList({"dst.txt", "src.txt"}));
@@ -124,17 +132,17 @@ TEST_F(FileOps, FailedReplaceLeavesTheDestinationIntact)
     // Opens, then fails on the first read: the temporary copy already exists at that point.
     const QString unreadable = QStringLiteral("/proc/self/mem");
     const QString message =
-        errorOf([&] { files::replaceFileAtomically(unreadable, dst); }, unreadable);
+        errorOf([&] { files::replaceFileAtomically(unreadable, dst, {}); }, unreadable);
     EXPECT_TRUE(message.contains("Input/output error")) << message.toStdString();
 
     const QString missing = path("missing.txt");
-    errorOf([&] { files::replaceFileAtomically(missing, dst); }, missing);
-    errorOf([&] { files::copyFile(missing, dst, true); }, missing);
-    errorOf([&] { files::replaceFileAtomically(dir.path(), dst); }, dir.path());
+    errorOf([&] { files::replaceFileAtomically(missing, dst, {}); }, missing);
+    errorOf([&] { files::copyFile(missing, dst, true, {}); }, missing);
+    errorOf([&] { files::replaceFileAtomically(dir.path(), dst, {}); }, dir.path());
 
     files::setReadOnly(dst, true);
     const QString src = write("src.txt", "new");
-    errorOf([&] { files::replaceFileAtomically(src, dst); }, dst);
+    errorOf([&] { files::replaceFileAtomically(src, dst, {}); }, dst);
 
     EXPECT_EQ(read(dst), "old");
     EXPECT_EQ(entries(), QStringList({"dst.txt", "src.txt"}));
@@ -144,29 +152,85 @@ TEST_F(FileOps, ReplaceIntoAMissingFolderFails)
 {
     const QString src = write("src.txt", "new");
     const QString dst = path("no/such/folder/dst.txt");
-    errorOf([&] { files::replaceFileAtomically(src, dst); }, dst);
+    errorOf([&] { files::replaceFileAtomically(src, dst, {}); }, dst);
     EXPECT_FALSE(QFile::exists(dst));
 }
 
+// Setting and clearing the attribute gives back exactly the write permissions it took, so a
+// file shared with its group stays shared; a file marked before the permissions taken were
+// recorded gets its owner's back.
 TEST_F(FileOps, ReadOnlyAttribute)
 {
+    const struct
+    {
+        mode_t before, readOnly;
+    } cases[] = {{0660, 0440}, {0644, 0444}, {0600, 0400}, {0666, 0444}, {0640, 0440}};
     const QString file = write("a.txt", "x");
-    EXPECT_FALSE(files::isReadOnly(file));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.before);
+        ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), c.before), 0);
+        EXPECT_FALSE(files::isReadOnly(file));
+        files::setReadOnly(file, true);
+        EXPECT_TRUE(files::isReadOnly(file));
+        EXPECT_EQ(modeOf(file), c.readOnly);
+        files::setReadOnly(file, true);
+        EXPECT_EQ(modeOf(file), c.readOnly);
+        files::setReadOnly(file, false);
+        EXPECT_FALSE(files::isReadOnly(file));
+        EXPECT_EQ(modeOf(file), c.before);
+        EXPECT_EQ(read(file), "x");
+    }
 
-    files::setReadOnly(file, true);
-    EXPECT_TRUE(files::isReadOnly(file));
-    EXPECT_FALSE(QFile::permissions(file) &
-                 (QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther));
-    files::setReadOnly(file, true);
-    EXPECT_TRUE(files::isReadOnly(file));
-
+    ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), 0440), 0);
     files::setReadOnly(file, false);
-    EXPECT_FALSE(files::isReadOnly(file));
-    EXPECT_EQ(read(file), "x");
+    EXPECT_EQ(modeOf(file), 0640u);
 
     const QString missing = path("missing.txt");
     errorOf([&] { files::isReadOnly(missing); }, missing);
     errorOf([&] { files::setReadOnly(missing, true); }, missing);
+}
+
+// Files written for others take the access of the file they replace, or, when new, of the
+// file named for it, whatever the umask; with none named, the umask's.
+TEST_F(FileOps, ACopyTakesTheAccessOfTheFileItReplacesOrOfTheOneNamed)
+{
+    const QString src = write("src.txt", "new");
+    const QString like = write("like.tdb", "database");
+    ASSERT_EQ(::chmod(QFile::encodeName(src).constData(), 0604), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(like).constData(), 0660), 0);
+    const struct
+    {
+        const char *name;
+        mode_t umask;
+        mode_t replaced; // 0: no file to replace
+        QString newLike;
+        mode_t expected;
+    } cases[] = {
+        {"new, like the database, umask 077", 077, 0, like, 0660},
+        {"new, like the database, umask 022", 022, 0, like, 0660},
+        {"new, like the source", 077, 0, src, 0604},
+        {"new, the user's own, umask 077", 077, 0, {}, 0600},
+        {"new, the user's own, umask 022", 022, 0, {}, 0644},
+        {"replaced, umask 077", 077, 0664, like, 0664},
+        {"replaced, umask 022", 022, 0660, {}, 0660},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString dst = path("dst.txt");
+        QFile::remove(dst);
+        if (c.replaced) {
+            write("dst.txt", "old");
+            ASSERT_EQ(::chmod(QFile::encodeName(dst).constData(), c.replaced), 0);
+        }
+        const mode_t umask = ::umask(c.umask);
+        files::copyFile(src, dst, true, c.newLike);
+        ::umask(umask);
+        EXPECT_EQ(read(dst), "new");
+        EXPECT_EQ(modeOf(dst), c.expected);
+    }
+    const QString missing = path("missing.tdb");
+    errorOf([&] { files::copyFile(src, path("other.txt"), false, missing); }, missing);
+    EXPECT_FALSE(QFile::exists(path("other.txt")));
 }
 
 TEST_F(FileOps, MoveToTrash)
@@ -232,19 +296,21 @@ TEST_F(FileOps, AReplacementOfNoFileUndoesByRemovingIt)
     EXPECT_FALSE(QFile::exists(dst));
 }
 
+// Cleared, the attribute gives back what it took: a document shared with its group stays so.
 TEST_F(FileOps, AReplacementKeepsOrClearsTheReadOnlyAttribute)
 {
     const QString src = write("new.txt", "new");
     for (const auto permissions : {files::FileReplacement::Permissions::Replaced,
                                    files::FileReplacement::Permissions::ReplacedWritable}) {
         const QString dst = write("doc.txt", "old");
+        ASSERT_EQ(::chmod(QFile::encodeName(dst).constData(), 0660), 0);
         files::setReadOnly(dst, true);
         files::FileReplacement replacement(src, dst, permissions);
         replacement.putInPlace();
         replacement.finish();
         EXPECT_EQ(read(dst), "new");
-        EXPECT_EQ(files::isReadOnly(dst),
-                  permissions == files::FileReplacement::Permissions::Replaced);
+        EXPECT_EQ(modeOf(dst),
+                  permissions == files::FileReplacement::Permissions::Replaced ? 0440u : 0660u);
         files::setReadOnly(dst, false);
     }
 }
@@ -286,7 +352,7 @@ TEST_F(FileOps, AReplacementThroughALinkReplacesTheFileItLeadsTo)
         }
         EXPECT_EQ(QFile::exists(leadsTo) ? read(leadsTo) : QByteArray("<missing>"),
                   leadsTo == doc ? "old" : "<missing>");
-        files::copyFile(src, path(link), true);
+        files::copyFile(src, path(link), true, {});
         EXPECT_EQ(read(leadsTo), "new");
         EXPECT_TRUE(QFileInfo(path(link)).isSymLink());
         EXPECT_EQ(entries(), links);
@@ -297,6 +363,6 @@ TEST_F(FileOps, AReplacementThroughALinkReplacesTheFileItLeadsTo)
     ASSERT_TRUE(QFile::link("loop2.lnk", path("loop1.lnk")));
     ASSERT_TRUE(QFile::link("loop1.lnk", path("loop2.lnk")));
     const QString message =
-        errorOf([&] { files::copyFile(src, path("loop1.lnk"), true); }, path("loop1.lnk"));
+        errorOf([&] { files::copyFile(src, path("loop1.lnk"), true, {}); }, path("loop1.lnk"));
     EXPECT_TRUE(message.contains("symbolic links")) << message.toStdString();
 }
