@@ -43,7 +43,8 @@ DataError readOnlyDatabase(const QString &path, const QString &source)
 {
     return DataError(EngineError::ReadOnlyDatabase, source,
                      QStringLiteral("You may only read \"%1\": your account may not write the "
-                                    "file, so nothing can be changed in it. To make changes, ask "
+                                    "file, so you can look at everything in it but change "
+                                    "nothing. To make changes, ask "
                                     "the administrator to give you write access to the file, "
                                     "then open the database again.")
                          .arg(path));

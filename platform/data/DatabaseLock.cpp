@@ -89,14 +89,17 @@ LockFile openLockFile(const QByteArray &lock, const std::optional<struct stat> &
 }
 
 /// Puts a new lock file with the database's access in place of the one at `lock`; false when
-/// the account may not write the folder.
+/// the account may not write the folder or cannot give the new file that access (a group it is
+/// not in), so that the next opening does not replace it again.
 bool replaceLockFile(const QByteArray &lock, const struct stat &database)
 {
     QByteArray temporary = lock + ".XXXXXX";
     const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0)
         return false;
-    const bool replaced = SharedAccess::shareAsFile(fd, database) == 0 &&
+    struct stat made = {};
+    const bool replaced = SharedAccess::shareAsFile(fd, database) == 0 && ::fstat(fd, &made) == 0 &&
+                          SharedAccess::coversAccess(made, database) &&
                           ::rename(temporary.constData(), lock.constData()) == 0;
     ::close(fd);
     if (!replaced)
@@ -104,11 +107,11 @@ bool replaceLockFile(const QByteArray &lock, const struct stat &database)
     return replaced;
 }
 
-/// True when another lock is held on the file of `fd`, which this one does not hold.
-bool heldByOthers(int fd)
+/// True when another lock that conflicts with one in `mode` is held on the file of `fd`.
+bool heldByOthers(int fd, DatabaseLock::Mode mode)
 {
     struct flock probe = {};
-    probe.l_type = F_WRLCK;
+    probe.l_type = mode == DatabaseLock::Mode::Exclusive ? F_WRLCK : F_RDLCK;
     probe.l_whence = SEEK_SET;
     return ::fcntl(fd, F_OFD_GETLK, &probe) == 0 && probe.l_type != F_UNLCK;
 }
@@ -140,20 +143,25 @@ DatabaseLock::DatabaseLock(const QString &databasePath, Mode mode) : m_mode(mode
                 shutOut(databasePath);
             continue;
         }
+        // A lock file narrower than the database that nobody holds is replaced by one with the
+        // database's access, by anyone who may write the folder.
+        struct stat info = {};
+        const bool narrow = database && ::fstat(file.fd, &info) == 0 &&
+                            !SharedAccess::coversAccess(info, *database);
+        if (narrow && !heldByOthers(file.fd, Mode::Exclusive) && replaceLockFile(lock, *database)) {
+            // A session that locked the old file just before it was replaced shows now.
+            const bool heldMeanwhile = heldByOthers(file.fd, mode);
+            ::close(file.fd);
+            if (heldMeanwhile)
+                refuse(databasePath, mode);
+            continue;
+        }
         if (mode == Mode::Exclusive && !file.writable) {
             // A read-only descriptor can tell whether others hold the file, not lock it alone.
-            struct stat info = {};
-            const bool narrow = database && ::fstat(file.fd, &info) == 0 &&
-                                !SharedAccess::coversAccess(info, *database);
-            const bool held = heldByOthers(file.fd);
-            const bool replaced = !held && narrow && replaceLockFile(lock, *database);
-            // A session that locked the old file just before it was replaced shows now.
-            const bool heldMeanwhile = replaced && heldByOthers(file.fd);
+            const bool held = heldByOthers(file.fd, mode);
             ::close(file.fd);
-            if (held || heldMeanwhile)
+            if (held)
                 refuse(databasePath, mode);
-            if (replaced)
-                continue;
             if (file.error != EACCES)
                 throw fileSystemError(file.error, source,
                                       QStringLiteral("Cannot open the lock file of"), databasePath);

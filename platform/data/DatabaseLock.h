@@ -17,8 +17,9 @@
 /// database file's group and read and write access (SharedAccess::shareAsFile), whatever the
 /// maker's umask, so whoever may read the database may hold it shared (which needs reading
 /// only) and whoever may write it may hold it exclusively. A lock file that an earlier run left
-/// with narrower access is given the database's access by its owner, or replaced by a new one
-/// by anyone else who may write the folder, unless someone holds it; each lock checks after it
+/// with narrower access (or before the administrator widened the database's) is given the
+/// database's access by its owner, or replaced by a new one by anyone else who may write the
+/// folder, unless someone holds it; each lock checks after it
 /// is taken that its file is still the one in place, so a replacement never lets two holders
 /// miss each other. A lock file that cannot be opened nor replaced is refused with
 /// EngineError::PermissionDenied naming the lock file and the remedy; exclusive maintenance by
