@@ -139,9 +139,15 @@ DatabaseLock::DatabaseLock(const QString &databasePath, Mode mode) : m_mode(mode
             if (!file.existed || file.error != EACCES)
                 throw fileSystemError(file.error, source,
                                       QStringLiteral("Cannot open the lock file of"), databasePath);
-            if (!database || !replaceLockFile(lock, *database))
-                shutOut(databasePath);
-            continue;
+            if (database && replaceLockFile(lock, *database))
+                continue;
+            // Maintenance never changes a file in place: an account that may only read the
+            // database reads it without the lock rather than be shut out, and sees the file as
+            // it was until it opens the database again.
+            if (mode == Mode::Shared && database &&
+                ::access(QFile::encodeName(databasePath).constData(), W_OK) != 0)
+                return;
+            shutOut(databasePath);
         }
         // A lock file narrower than the database that nobody holds is replaced by one with the
         // database's access, by anyone who may write the folder.

@@ -21,7 +21,10 @@
 /// database's access by its owner, or replaced by a new one by anyone else who may write the
 /// folder, unless someone holds it; each lock checks after it
 /// is taken that its file is still the one in place, so a replacement never lets two holders
-/// miss each other. A lock file that cannot be opened nor replaced is refused with
+/// miss each other. An account that may only read the database and can neither open nor replace
+/// its lock file reads without the lock (maintenance never changes a file in place, so it keeps
+/// reading the file as it was). Otherwise a lock file that cannot be opened nor replaced is
+/// refused with
 /// EngineError::PermissionDenied naming the lock file and the remedy; exclusive maintenance by
 /// an account that may only read the database with readOnlyDatabase(). A lock file that cannot
 /// be made (a read-only folder or file system) is refused as fileSystemError() names its cause.

@@ -171,6 +171,16 @@ TEST_F(SharedDatabaseInUseTest, AnAccountThatMayOnlyReadIsToldSoInPlainWords)
     const QString write = QString::fromStdString(attempt(reader, [&] { logInAndWrite(path); }));
     EXPECT_FALSE(write.contains("attempt to write")) << write.toStdString();
     EXPECT_TRUE(write.contains(path) && write.contains("administrator")) << write.toStdString();
+
+    // The administrator lets others read the file after its lock file was made for the group:
+    // someone outside the group still logs in to read.
+    OtherAccount::shareFolder(dir.path(), company, 02771);
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0644), 0);
+    const OtherAccount outsider(5103, 5103, {}, 022);
+    EXPECT_EQ(
+        attempt(outsider, [&] { Connection::open(path)->scalar("SELECT count(*) FROM Users"); }),
+        ok);
+    EXPECT_EQ(accessOf(DatabaseLock::lockPath(path)), "660 5100");
 }
 
 } // namespace
