@@ -140,6 +140,22 @@ QString ownerRightDescription(int n)
     return ownerRightTexts().value(n);
 }
 
+bool viewsOnly(int n)
+{
+    switch (n) {
+    case urViewDocumentList:
+    case urViewManualList:
+    case urVIEWUSERLIST:
+    case urviewdocumentdetail:
+    case urViewManualdetail:
+    case urviewuserdetail:
+    case urViewRevisionDetail:
+        return true;
+    default:
+        return false;
+    }
+}
+
 bool flag(const QString &digits, int n, const QString &source)
 {
     if (n < 1)

@@ -144,6 +144,10 @@ QString userRightDescription(int n);
 /// The text listed for owner right n; empty for a number that names no owner right.
 QString ownerRightDescription(int n);
 
+/// True when user right n only lets the user look at something (a list or a record's
+/// details), never change anything.
+bool viewsOnly(int n);
+
 /// True when character n (1-based) of `digits` is "1". A position past the end is off.
 /// Position 0 or below is refused with an invalid-argument DataError from `source`.
 bool flag(const QString &digits, int n, const QString &source);

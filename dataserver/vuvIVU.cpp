@@ -243,9 +243,15 @@ QString vuvIVU::orDescription(qint16 UserRight) const
     return Rights::ownerRightDescription(UserRight);
 }
 
+bool vuvIVU::ReadOnly() const
+{
+    return m_dataServer && m_dataServer->Profile() && m_dataServer->Profile()->ReadOnly();
+}
+
 bool vuvIVU::UserAccess(eUserRight Access, qint16 naccess) const
 {
-    return profile("UserAccess")->HasAccess(position(Access, naccess));
+    const int right = position(Access, naccess);
+    return profile("UserAccess")->HasAccess(right) && (Rights::viewsOnly(right) || !ReadOnly());
 }
 
 bool vuvIVU::OwnerAccess(eOwnerRight Access, qint16 naccess) const
@@ -263,7 +269,9 @@ bool vuvIVU::OwnerAccess(eOwnerRight Access, qint16 naccess) const
         m_ownerRightsRead = user->rightsRead();
     }
     const bool configured = Rights::flag(config->Label("OwnerRights"), n, source);
-    return (!asConfigured && superUser) || configured;
+    if (asConfigured)
+        return configured;
+    return (superUser || configured) && !ReadOnly();
 }
 
 bool vuvIVU::UserOption(eUserOption opt, qint16 nOpt) const

@@ -93,12 +93,19 @@ public:
     /// The text listed for owner right n; empty for no owner right.
     QString orDescription(qint16 UserRight) const;
 
-    /// True when the logged-in user's workgroup grants the user right.
+    /// True when the database was opened for reading only, because this account may not write
+    /// its file: every change is refused (EngineError::ReadOnlyDatabase), and UserAccess and
+    /// OwnerAccess grant only the rights to look. False while not connected.
+    bool ReadOnly() const;
+
+    /// True when the logged-in user's workgroup grants the user right; in a session that may
+    /// only read the database, only a right to look (Rights::viewsOnly).
     bool UserAccess(eUserRight Access = eUserRight(0), qint16 naccess = 0) const;
 
     /// True when the owner right is on in `OwnerRights`; always true for a super user unless
-    /// `naccess` is ConfiguredOwnerRight, which asks for the setting as configured. The stored
-    /// setting is read again when the database has changed since it was last read, so an
+    /// `naccess` is ConfiguredOwnerRight, which asks for the setting as configured. Otherwise
+    /// false in a session that may only read the database (every owner right changes it). The
+    /// stored setting is read again when the database has changed since it was last read, so an
     /// administrator's change holds at once; changes held and not stored yet count.
     bool OwnerAccess(eOwnerRight Access = eOwnerRight(0), qint16 naccess = 0) const;
     static constexpr qint16 ConfiguredOwnerRight = 2000;

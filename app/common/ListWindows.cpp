@@ -10,6 +10,7 @@
 #include "outside/redoda/LoginProfile.h"
 #include "outside/redoda/riRozaVaroze.h"
 #include "outside/utilities/Utilities.h"
+#include "platform/data/DataError.h"
 #include "platform/data/Recordset.h"
 #include "platform/ui/CommandScope.h"
 #include "platform/ui/MessageService.h"
@@ -137,10 +138,21 @@ QString RefusalText(Program &program, const QString &refusal)
     return LoginProfile::refusal(profile, {}, refusal).description();
 }
 
+bool RefuseReadOnlySession(Program &program, QWidget *window)
+{
+    if (!program.oZAD->ReadOnly())
+        return false;
+    program.messages().inform(readOnlyDatabase(program.cDatabasePath, {}).description(),
+                              MsgIcon::Exclamation, window);
+    return true;
+}
+
 bool CheckRight(Program &program, QWidget *window, eUserRight right, const QString &refusal)
 {
     if (program.oZAD->UserAccess(right))
         return true;
+    if (!Rights::viewsOnly(right) && RefuseReadOnlySession(program, window))
+        return false;
     program.messages().inform(RefusalText(program, refusal), MsgIcon::Exclamation, window);
     return false;
 }
@@ -170,6 +182,8 @@ BandSpec ListFileBand()
 bool CheckAdministrator(Program &program, QWidget *window)
 {
     const LoginProfile &profile = *program.oZAD->DataServer()->Profile();
+    if (RefuseReadOnlySession(program, window))
+        return false;
     if (profile.SuperUser() || profile.Administrator())
         return true;
     program.messages().inform(

@@ -33,12 +33,18 @@ class riRozaVaroze;
 /// `refusal`, the text that refuses the logged-in user (if any) a command for want of a right;
 /// or, when another session deleted the user, the text that says so (LoginProfile::refusal).
 QString RefusalText(Program &program, const QString &refusal);
-/// True when the logged-in user holds `right`; otherwise tells RefusalText(`refusal`)
-/// (exclamation icon, over `window`) and returns false. Commands check their rights again with
-/// it, whatever the states of their tools.
+/// True when the session may only read the database (vuvIVU::ReadOnly), after telling the user
+/// so in plain words with the remedy (exclamation icon, over `window`): for commands that would
+/// change it, before they ask anything or copy any file.
+bool RefuseReadOnlySession(Program &program, QWidget *window);
+/// True when the logged-in user holds `right`; otherwise tells RefusalText(`refusal`), or for
+/// a right that changes the database in a session that may only read it what
+/// RefuseReadOnlySession tells (exclamation icon, over `window`), and returns false. Commands
+/// check their rights again with it, whatever the states of their tools.
 bool CheckRight(Program &program, QWidget *window, eUserRight right, const QString &refusal);
-/// True for a super user or an administrator; otherwise tells that only they may change the
-/// database's settings (RefusalText) and returns false.
+/// True for a super user or an administrator of a session that may write the database;
+/// otherwise tells that only they may change the database's settings (RefusalText), or what
+/// RefuseReadOnlySession tells, and returns false.
 bool CheckAdministrator(Program &program, QWidget *window);
 
 /// The Administrative Tools submenu (band "bndAdmin") of the main window and the lists: the

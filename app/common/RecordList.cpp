@@ -60,17 +60,24 @@ QString RecordList::storedLayout() const
 
 void RecordList::storeLayout(const QString &layout) const
 {
-    m_profile->setSetting(m_setup.layoutSetting, layout);
+    remember(m_setup.layoutSetting, layout);
 }
 
 void RecordList::storeLayoutAndSort(const QString &layout) const
 {
-    m_profile->setSetting(m_setup.layoutSetting, layout + QStringLiteral("||") + cSortOrder);
+    remember(m_setup.layoutSetting, layout + QStringLiteral("||") + cSortOrder);
 }
 
 void RecordList::storeQuery() const
 {
-    m_profile->setSetting(m_setup.queryIdSetting, nQueryID);
+    remember(m_setup.queryIdSetting, nQueryID);
+}
+
+void RecordList::remember(const QString &setting, const QVariant &value) const
+{
+    // A session that may only read the database keeps what the list shows for its own life.
+    if (!m_profile->ReadOnly())
+        m_profile->setSetting(setting, value);
 }
 
 bool RecordList::hasRows() const

@@ -74,7 +74,8 @@ public:
     void storeLayout(const QString &layout) const;
     /// Stores `layout`, "||" and the sort order as the layout value, as closing does.
     void storeLayoutAndSort(const QString &layout) const;
-    /// Stores the query shown.
+    /// Stores the query shown. The store members store nothing in a session that may only read
+    /// the database (LoginProfile::ReadOnly), so closing a list never fails on them.
     void storeQuery() const;
 
     // The rows.
@@ -120,6 +121,9 @@ public:
     }
 
 private:
+    /// Stores `value` as the user's `setting`, unless the session may only read.
+    void remember(const QString &setting, const QVariant &value) const;
+
     Setup m_setup;
     std::shared_ptr<LoginProfile> m_profile;
     std::shared_ptr<Connection> m_database;

@@ -73,7 +73,7 @@ bool enabled(const Rule &rule, const DocumentRights &rights)
     case By::Rights:
         return rights.owner ? rights.ownerAccess(rule.owner) : rights.userAccess(rule.user);
     case By::Owners:
-        return rights.owner;
+        return rights.owner && rights.mayWrite;
     case By::Viewers:
         return rights.owner || rights.approver || rights.userAccess(rule.user);
     case By::UserRight:

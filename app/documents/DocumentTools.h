@@ -18,6 +18,9 @@ struct DocumentRights
     std::function<bool(eOwnerRight)> ownerAccess;
     /// Whether the user's workgroup grants a right (vuvIVU::UserAccess).
     std::function<bool(eUserRight)> userAccess;
+    /// False in a session that may only read the database (vuvIVU::ReadOnly): owners then add
+    /// and delete no revisions either.
+    bool mayWrite = true;
 };
 
 /// The enabled states (each one given) of the document window's fields and tools for `rights`,

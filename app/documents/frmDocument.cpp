@@ -570,7 +570,8 @@ void frmDocument::applyRights(bool owner)
     vuvIVU &zad = session();
     const DocumentRights rights{owner, !owner && m_record.userIsApprover(),
                                 [&zad](eOwnerRight right) { return zad.OwnerAccess(right); },
-                                [&zad](eUserRight right) { return zad.UserAccess(right); }};
+                                [&zad](eUserRight right) { return zad.UserAccess(right); },
+                                !zad.ReadOnly()};
     // The record's controls by name: searching the window's whole tree for each would cost
     // more than the rights themselves.
     QWidget *const fields[] = {txtDocNotes, txtDocNum,   txtDocTitle, txtDocLocation,
@@ -728,6 +729,9 @@ void frmDocument::cmdBrowse_Click()
 
 void frmDocument::newrev()
 {
+    // Refused before the wizard asks anything or copies a file.
+    if (RefuseReadOnlySession(m_program, this))
+        return;
     qint32 RevisionID = 0;
     if (session().UserOption(uoUseNewRevisionWizard)) {
         RevisionID = ShowNewRevisionWizard(m_program, m_record.cDocumentID());
@@ -1222,7 +1226,8 @@ bool frmDocument::allowed(const QString &band, const QString &name)
     vuvIVU &zad = session();
     const DocumentRights rights{owner, !owner && m_record.userIsApprover(),
                                 [&zad](eOwnerRight right) { return zad.OwnerAccess(right); },
-                                [&zad](eUserRight right) { return zad.UserAccess(right); }};
+                                [&zad](eUserRight right) { return zad.UserAccess(right); },
+                                !zad.ReadOnly()};
     for (const ToolState &state : documentToolStates(rights)) {
         if (state.band == band && state.name == name && state.enabled == false) {
             QString caption = barMain->tool(band, name)->text();

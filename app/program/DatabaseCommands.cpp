@@ -134,6 +134,9 @@ void takeSession(Program &program, std::unique_ptr<vuvIVU> session, const QStrin
         ShowHelpContext(program, &frmPersonal::instance(program), newDatabaseHelpTopic);
     }
     afterLoginStep(program, [&] { frmPersonal::instance(program).Setup(); });
+    // Said once at login, so that nobody starts work that cannot be stored.
+    if (program.oZAD->ReadOnly())
+        program.messages().inform(readOnlyDatabase(path, {}).description(), MsgIcon::Information);
 }
 
 } // namespace

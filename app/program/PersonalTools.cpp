@@ -43,7 +43,7 @@ PersonalRights PersonalRights::of(const vuvIVU &session)
                     found = known->insert(right, session.UserAccess(right));
                 return *found;
             },
-            profile->SuperUser() || profile->Administrator()};
+            (profile->SuperUser() || profile->Administrator()) && !session.ReadOnly()};
 }
 
 namespace PersonalTools {

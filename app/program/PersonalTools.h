@@ -31,7 +31,8 @@ struct PersonalRights
 {
     /// Whether the user's workgroup grants a user right.
     std::function<bool(eUserRight)> access;
-    /// A super user or an administrator.
+    /// A super user or an administrator, in a session that may write the database (the
+    /// administrative tools change it).
     bool administrator = false;
 
     /// The rights of the session's logged-in user.

@@ -757,6 +757,8 @@ bool frmPersonal::allowed(const Command &command, const QAction &action)
         m_program.messages().beep();
         return false;
     }
+    if (needs.administrator && RefuseReadOnlySession(m_program, this))
+        return false;
     const PersonalRights rights = PersonalRights::of(*m_program.oZAD);
     const bool granted = (!needs.administrator || rights.administrator) &&
                          std::all_of(needs.rights.begin(), needs.rights.end(), rights.access);

@@ -117,6 +117,11 @@ bool LoginProfile::DemoDatabase() const
            QFileInfo(database->path()).fileName().compare(DemoFileName, Qt::CaseInsensitive) == 0;
 }
 
+bool LoginProfile::ReadOnly() const
+{
+    return (m_settings ? m_settings : m_home)->readOnly();
+}
+
 bool LoginProfile::HasAccess(int right) const
 {
     if (!attachedAndLoggedIn() || right < 1)

@@ -41,6 +41,10 @@ public:
     /// Ends the login: the profile then belongs to nobody.
     void Logout();
 
+    /// True when the database of the user's settings (the session's database) was opened for
+    /// reading only: this account may not write its file.
+    bool ReadOnly() const;
+
     /// True for a member of the built-in workgroup -1, which holds every right.
     bool SuperUser() const;
 

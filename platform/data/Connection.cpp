@@ -4,6 +4,7 @@
 #include "platform/data/DataError.h"
 #include "platform/data/LockWait.h"
 #include "platform/data/Recordset.h"
+#include "platform/data/SharedAccess.h"
 #include "platform/data/Statement.h"
 #include "platform/data/StatementCache.h"
 #include "platform/data/Transaction.h"
@@ -92,7 +93,14 @@ std::shared_ptr<Connection> Connection::create(const QString &path)
                         QStringLiteral("Database '%1' already exists.").arg(path));
     if (fd < 0)
         throw fileSystemError(errno, source, QStringLiteral("Cannot create"), path);
+    // The users the folder is shared with may use the new database whatever the creator's
+    // umask; the engine gives its journal the same access.
+    const int shareError = SharedAccess::shareAsFolder(fd, QFileInfo(path).absolutePath());
     ::close(fd);
+    if (shareError != 0) {
+        QFile::remove(path);
+        throw fileSystemError(shareError, source, QStringLiteral("Cannot create"), path);
+    }
     return openFile(path, DatabaseLock(path, DatabaseLock::Mode::Shared));
 }
 
@@ -208,6 +216,11 @@ bool Connection::exists(const QString &sql, const QVariantList &params)
 std::shared_ptr<Recordset> Connection::openRecordset(const QString &sql, const QVariantList &params)
 {
     return Recordset::open(shared_from_this(), sql, params);
+}
+
+bool Connection::readOnly() const
+{
+    return sqlite3_db_readonly(m_db, "main") == 1;
 }
 
 qint64 Connection::lastInsertId() const

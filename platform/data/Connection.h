@@ -44,7 +44,9 @@ public:
     /// schema is then writable, so nothing may be written to the file through it.
     static std::shared_ptr<Connection> openForSalvage(const QString &path);
     /// Creates a new, empty file; refuses an existing path (EngineError::DatabaseExists)
-    /// and leaves it untouched. A file the folder cannot take fails as fileSystemError().
+    /// and leaves it untouched. A file the folder cannot take fails as fileSystemError(). The
+    /// file gets the access the folder shares (SharedAccess::newFileMode): in a set-group-ID
+    /// folder that its group may write, the group may write the database.
     static std::shared_ptr<Connection> create(const QString &path);
     /// The connection text of the database file at `path`: "Provider=Tessivo.SQLite;Data
     /// Source=" and the path, in double quotes (its own doubled) when it holds a ';' or a
@@ -60,6 +62,10 @@ public:
     Connection &operator=(const Connection &) = delete;
 
     const QString &path() const { return m_path; }
+    /// True when the file was opened for reading only, because this account may not write it
+    /// (or its file system is read-only): every change is then refused with
+    /// EngineError::ReadOnlyDatabase.
+    bool readOnly() const;
 
     /// Runs one or more statements; returns the number of rows they inserted,
     /// updated or deleted. Parameters (`?`) are bound to a single statement.

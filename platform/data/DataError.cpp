@@ -39,6 +39,17 @@ DataError fileSystemError(int osError, const QString &source, const QString &act
     return DataError(number, source, description + QLatin1Char('.'));
 }
 
+DataError readOnlyDatabase(const QString &path, const QString &source)
+{
+    return DataError(EngineError::ReadOnlyDatabase, source,
+                     QStringLiteral("You may only read \"%1\": your account may not write the "
+                                    "file, so you can look at everything in it but change "
+                                    "nothing. To make changes, ask "
+                                    "the administrator to give you write access to the file, "
+                                    "then open the database again.")
+                         .arg(path));
+}
+
 DataError recordGone(const QString &what, const QString &source)
 {
     return DataError(EngineError::RecordDeleted, source,

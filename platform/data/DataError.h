@@ -47,7 +47,8 @@ constexpr qint32 InvalidUseOfNull = 94;
 constexpr qint32 KeyAlreadyInCollection = 457;
 constexpr qint32 NoCurrentRecord = 3021;
 constexpr qint32 DuplicateKey = 3022;
-/// A database that cannot be written: its file system is mounted read-only.
+/// A database that cannot be written: its file system is mounted read-only, or this account may
+/// only read the file.
 constexpr qint32 ReadOnlyDatabase = 3027;
 constexpr qint32 FileNotFound = 3024;
 /// A database that cannot be reached: the file or its folder was moved or deleted, or the disk
@@ -81,6 +82,10 @@ constexpr qint32 EngineFailure = qint32(0x80004005u);
 /// `Cannot write "/data/Plant.tdb": the disk is full.`
 DataError fileSystemError(int osError, const QString &source, const QString &action,
                           const QString &path, const QString &detail = {});
+
+/// The refusal of a change to the database file at `path` that this account may only read
+/// (EngineError::ReadOnlyDatabase from `source`): it says so in plain words, with the remedy.
+DataError readOnlyDatabase(const QString &path, const QString &source);
 
 /// The refusal of a change to a record that another session deleted: EngineError::RecordDeleted
 /// from `source`, its description naming the record's kind `what` ("document", "manual"):

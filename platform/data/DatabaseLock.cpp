@@ -1,11 +1,15 @@
 #include "platform/data/DatabaseLock.h"
 
 #include "platform/data/DataError.h"
+#include "platform/data/SharedAccess.h"
 
 #include <QFile>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <optional>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
 
@@ -22,32 +26,174 @@ const QString source = QStringLiteral("DatabaseLock");
                              "compacted, repaired or converted; try again when that has finished.");
     throw DataError(EngineError::FileInUse, source, why.arg(databasePath));
 }
+
+[[noreturn]] void shutOut(const QString &databasePath)
+{
+    throw DataError(EngineError::PermissionDenied, source,
+                    QStringLiteral("Cannot use \"%1\": an earlier session left its lock file "
+                                   "\"%2\" so that your account may not open it, and you may not "
+                                   "replace it in its folder. Ask the administrator to delete "
+                                   "the lock file while nobody has the database open.")
+                        .arg(databasePath, DatabaseLock::lockPath(databasePath)));
+}
+
+std::optional<struct stat> statusOf(const QByteArray &path)
+{
+    struct stat info = {};
+    if (::stat(path.constData(), &info) != 0)
+        return std::nullopt;
+    return info;
+}
+
+/// The lock file open for the lock: read and write when the account may, else read only.
+struct LockFile
+{
+    int fd = -1;
+    /// False when there was none and it could not be made.
+    bool existed = true;
+    bool writable = false;
+    /// Why it could not be opened, or opened for writing.
+    int error = 0;
+};
+
+/// Opens the lock file at `lock`, making it with the access of the database described by
+/// `database` (none while the database is being made) when it is not there. The owner of a
+/// lock file narrower than the database widens it.
+LockFile openLockFile(const QByteArray &lock, const std::optional<struct stat> &database)
+{
+    LockFile file;
+    // Only its owner may change the access of a file, so a new lock file gets it at once.
+    file.fd = ::open(lock.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (file.fd >= 0) {
+        file.writable = true;
+        if (database)
+            SharedAccess::shareAsFile(file.fd, *database);
+        return file;
+    }
+    if (errno != EEXIST) {
+        file.error = errno;
+        file.existed = false;
+        return file;
+    }
+    file.fd = ::open(lock.constData(), O_RDWR | O_CLOEXEC);
+    file.writable = file.fd >= 0;
+    if (file.fd < 0) {
+        file.error = errno;
+        file.fd = ::open(lock.constData(), O_RDONLY | O_CLOEXEC);
+    }
+    struct stat info = {};
+    if (file.fd >= 0 && database && ::fstat(file.fd, &info) == 0 && info.st_uid == ::geteuid() &&
+        !SharedAccess::coversAccess(info, *database))
+        SharedAccess::shareAsFile(file.fd, *database);
+    return file;
+}
+
+/// Puts a new lock file with the database's access in place of the one at `lock`; false when
+/// the account may not write the folder or cannot give the new file that access (a group it is
+/// not in), so that the next opening does not replace it again.
+bool replaceLockFile(const QByteArray &lock, const struct stat &database)
+{
+    QByteArray temporary = lock + ".XXXXXX";
+    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat made = {};
+    const bool replaced = SharedAccess::shareAsFile(fd, database) == 0 && ::fstat(fd, &made) == 0 &&
+                          SharedAccess::coversAccess(made, database) &&
+                          ::rename(temporary.constData(), lock.constData()) == 0;
+    ::close(fd);
+    if (!replaced)
+        ::unlink(temporary.constData());
+    return replaced;
+}
+
+/// True when another lock that conflicts with one in `mode` is held on the file of `fd`.
+bool heldByOthers(int fd, DatabaseLock::Mode mode)
+{
+    struct flock probe = {};
+    probe.l_type = mode == DatabaseLock::Mode::Exclusive ? F_WRLCK : F_RDLCK;
+    probe.l_whence = SEEK_SET;
+    return ::fcntl(fd, F_OFD_GETLK, &probe) == 0 && probe.l_type != F_UNLCK;
+}
+
+/// True while `path` still names the file open on `fd`.
+bool stillInPlace(int fd, const QByteArray &path)
+{
+    struct stat open = {};
+    const std::optional<struct stat> named = statusOf(path);
+    return named && ::fstat(fd, &open) == 0 && open.st_dev == named->st_dev &&
+           open.st_ino == named->st_ino;
+}
+
 } // namespace
 
 DatabaseLock::DatabaseLock(const QString &databasePath, Mode mode) : m_mode(mode)
 {
-    const QByteArray path = QFile::encodeName(lockPath(databasePath));
-    m_fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    // Why the lock file cannot be written is the cause worth telling, also when reading it fails.
-    const int openError = errno;
-    if (m_fd < 0 && mode == Mode::Shared)
-        m_fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC); // read-only folder or file
-    if (m_fd < 0)
-        throw fileSystemError(openError, source, QStringLiteral("Cannot open the lock file of"),
-                              databasePath);
-    struct flock lock = {};
-    lock.l_type = mode == Mode::Exclusive ? F_WRLCK : F_RDLCK;
-    lock.l_whence = SEEK_SET; // start 0, length 0: the whole file
-    if (::fcntl(m_fd, F_OFD_SETLK, &lock) != 0) {
-        const int error = errno;
-        ::close(m_fd);
-        m_fd = -1;
-        if (error == EAGAIN || error == EACCES)
-            refuse(databasePath, mode);
-        throw DataError(EngineError::FileInUse, source,
-                        QStringLiteral("Could not lock '%1': %2")
-                            .arg(databasePath, QString::fromLocal8Bit(strerror(error))));
+    const QByteArray lock = QFile::encodeName(lockPath(databasePath));
+    // A lock file replaced between its opening and its lock is opened again; a few rounds
+    // settle any replacement of a narrow file.
+    for (int round = 0; round < 3; ++round) {
+        const std::optional<struct stat> database = statusOf(QFile::encodeName(databasePath));
+        const LockFile file = openLockFile(lock, database);
+        if (file.fd < 0) {
+            if (!file.existed || file.error != EACCES)
+                throw fileSystemError(file.error, source,
+                                      QStringLiteral("Cannot open the lock file of"), databasePath);
+            if (database && replaceLockFile(lock, *database))
+                continue;
+            // Maintenance never changes a file in place: an account that may only read the
+            // database reads it without the lock rather than be shut out, and sees the file as
+            // it was until it opens the database again.
+            if (mode == Mode::Shared && database &&
+                ::access(QFile::encodeName(databasePath).constData(), W_OK) != 0)
+                return;
+            shutOut(databasePath);
+        }
+        // A lock file narrower than the database that nobody holds is replaced by one with the
+        // database's access, by anyone who may write the folder.
+        struct stat info = {};
+        const bool narrow = database && ::fstat(file.fd, &info) == 0 &&
+                            !SharedAccess::coversAccess(info, *database);
+        if (narrow && !heldByOthers(file.fd, Mode::Exclusive) && replaceLockFile(lock, *database)) {
+            // A session that locked the old file just before it was replaced shows now.
+            const bool heldMeanwhile = heldByOthers(file.fd, mode);
+            ::close(file.fd);
+            if (heldMeanwhile)
+                refuse(databasePath, mode);
+            continue;
+        }
+        if (mode == Mode::Exclusive && !file.writable) {
+            // A read-only descriptor can tell whether others hold the file, not lock it alone.
+            const bool held = heldByOthers(file.fd, mode);
+            ::close(file.fd);
+            if (held)
+                refuse(databasePath, mode);
+            if (file.error != EACCES)
+                throw fileSystemError(file.error, source,
+                                      QStringLiteral("Cannot open the lock file of"), databasePath);
+            if (narrow)
+                shutOut(databasePath);
+            throw readOnlyDatabase(databasePath, source);
+        }
+        struct flock request = {};
+        request.l_type = mode == Mode::Exclusive ? F_WRLCK : F_RDLCK;
+        request.l_whence = SEEK_SET; // start 0, length 0: the whole file
+        if (::fcntl(file.fd, F_OFD_SETLK, &request) != 0) {
+            const int error = errno;
+            ::close(file.fd);
+            if (error == EAGAIN || error == EACCES)
+                refuse(databasePath, mode);
+            throw DataError(EngineError::FileInUse, source,
+                            QStringLiteral("Could not lock '%1': %2")
+                                .arg(databasePath, QString::fromLocal8Bit(strerror(error))));
+        }
+        if (stillInPlace(file.fd, lock)) {
+            m_fd = file.fd;
+            return;
+        }
+        ::close(file.fd);
     }
+    refuse(databasePath, mode);
 }
 
 DatabaseLock::~DatabaseLock()

@@ -8,12 +8,26 @@
 /// Every session that opens a database holds it shared; maintenance holds it
 /// exclusively. Both are taken without waiting: a lock that others hold in
 /// the conflicting mode is refused with a DataError (EngineError::FileInUse)
-/// naming the file; a lock file that cannot be opened (in a read-only folder or file system,
-/// which a session may still read from) is refused as fileSystemError() names its cause. The
-/// lock is an open-file-description lock, so it
+/// naming the file. The lock is an open-file-description lock, so it
 /// works between processes and also between two locks in one process; it is
 /// released when the object is destroyed (or the process ends). The lock file
 /// itself is left in place.
+///
+/// The lock file never shuts out anyone who may use the database: it is made with the
+/// database file's group and read and write access (SharedAccess::shareAsFile), whatever the
+/// maker's umask, so whoever may read the database may hold it shared (which needs reading
+/// only) and whoever may write it may hold it exclusively. A lock file that an earlier run left
+/// with narrower access (or before the administrator widened the database's) is given the
+/// database's access by its owner, or replaced by a new one by anyone else who may write the
+/// folder, unless someone holds it; each lock checks after it
+/// is taken that its file is still the one in place, so a replacement never lets two holders
+/// miss each other. An account that may only read the database and can neither open nor replace
+/// its lock file reads without the lock (maintenance never changes a file in place, so it keeps
+/// reading the file as it was). Otherwise a lock file that cannot be opened nor replaced is
+/// refused with
+/// EngineError::PermissionDenied naming the lock file and the remedy; exclusive maintenance by
+/// an account that may only read the database with readOnlyDatabase(). A lock file that cannot
+/// be made (a read-only folder or file system) is refused as fileSystemError() names its cause.
 class DatabaseLock
 {
 public:

@@ -129,6 +129,13 @@ void Statement::fail(sqlite3 *db, int rc, const QString &where)
         // A file the operating system refused: the cause decides the number, and the error
         // names the database it happened to.
         const QString file = QString::fromUtf8(sqlite3_db_filename(db, "main"));
+        // The engine opens a file that this account may not write for reading only, and
+        // refuses every change to it.
+        if ((rc & 0xff) == SQLITE_READONLY && sqlite3_db_readonly(db, "main") == 1) {
+            if (::access(QFile::encodeName(file).constData(), W_OK) != 0 && errno == EROFS)
+                throw fileSystemError(EROFS, src, QStringLiteral("Cannot write"), file);
+            throw readOnlyDatabase(file, src);
+        }
         const int cause = (rc & 0xff) == SQLITE_FULL ? ENOSPC : systemCause(db, rc, text);
         if (isFileSystemCause(cause)) {
             throw fileSystemError(cause, src,

@@ -16,10 +16,11 @@ QSet<QString> enabled(const DocumentRights &rights)
     return on;
 }
 
-DocumentRights rights(bool owner, bool approver, QSet<int> ownerRights, QSet<int> userRights)
+DocumentRights rights(bool owner, bool approver, QSet<int> ownerRights, QSet<int> userRights,
+                      bool mayWrite = true)
 {
     return {owner, approver, [=](eOwnerRight r) { return ownerRights.contains(r); },
-            [=](eUserRight r) { return userRights.contains(r); }};
+            [=](eUserRight r) { return userRights.contains(r); }, mayWrite};
 }
 
 TEST(DocumentTools, EachFieldAndToolFollowsItsRightForOwnersAndForOthers)
@@ -56,6 +57,10 @@ TEST(DocumentTools, EachFieldAndToolFollowsItsRightForOwnersAndForOthers)
          {"bndUserPopup/Set Revision", "bndRev/Edit Revision Data",
           "bndManualPopup/View Manual Info", "txtDocLocation", "cmdBrowse"}},
         {"a user without rights", rights(false, false, {}, {}), {}},
+        {"an owner in a session that may only read the database",
+         rights(true, false, {}, {urviewuserdetail}, false),
+         {"bndRev/Edit Revision Data", "bndUserPopup/View User Info",
+          "bndVirtualPopup/View User Info"}},
     };
     for (const auto &c : cases)
         EXPECT_EQ(enabled(c.rights), c.on) << c.who;

@@ -1,9 +1,12 @@
+#include "app/common/ListWindows.h"
 #include "app/common/Openers.h"
 #include "app/common/WindowHelpers.h"
 #include "app/program/DatabaseCommands.h"
 #include "app/program/frmLogin.h"
+#include "dataserver/vuvIVU.h"
 #include "platform/data/DatabaseLock.h"
 #include "tests/dbadmin/LegacyFixtures.h"
+#include "tests/support/UnwritableFile.h"
 
 #include "tests/app/program/ShellFixture.h"
 
@@ -272,6 +275,43 @@ TEST_F(OpenDatabaseTest, AnUpdateDeclinedOrFailedKeepsTheFileAndTellsWhy)
     EXPECT_FALSE(program().oZAD);
     EXPECT_EQ(contentOf(file), original);
     EXPECT_EQ(databaseFiles(), QStringList{"Older.tdb"});
+}
+
+TEST_F(OpenDatabaseTest, ASessionThatMayOnlyReadIsToldAtLoginAndOfferedNoChange)
+{
+    const QString database = newDatabase("Plant.tdb");
+    const UnwritableFile unwritable(database);
+    if (!unwritable.ok())
+        GTEST_SKIP() << "this system does not let a test make a file unwritable";
+    t.dialogs.expect("frmLogin", logIn("Ann"));
+    t.messages.expect("You may only read \"" + database + "\"");
+    open(database);
+    ASSERT_TRUE(program().oZAD);
+    vuvIVU &session = *program().oZAD;
+    EXPECT_TRUE(session.ReadOnly());
+    // A super user may look at everything and change nothing.
+    EXPECT_TRUE(session.UserAccess(urViewDocumentList));
+    EXPECT_TRUE(session.UserAccess(urviewdocumentdetail));
+    EXPECT_FALSE(session.UserAccess(urCreateNewDocument));
+    EXPECT_FALSE(session.OwnerAccess(orEditDocumentTitle));
+    EXPECT_TRUE(t.messages.done());
+
+    // Closing a list stores no layout, and says nothing.
+    ShowMasterList(program(), nullptr, {});
+    QPointer<QWidget> list = qobject_cast<QWidget *>(program().windows().find("frmMasterList"));
+    ASSERT_TRUE(list);
+    list->close();
+    EXPECT_TRUE(t.messages.done());
+
+    // A command that would change the database is refused in plain words, with the remedy.
+    for (const auto &command :
+         {std::function<bool()>(
+              [this] { return CheckRight(program(), nullptr, urCreateNewDocument, "no right"); }),
+          std::function<bool()>([this] { return CheckAdministrator(program(), nullptr); })}) {
+        t.messages.expect("ask the administrator to give you write access");
+        EXPECT_FALSE(command());
+    }
+    EXPECT_TRUE(t.messages.done());
 }
 
 TEST_F(OpenDatabaseTest, TheLoginWindowMasksThePasswordAndKeepsNoneOfIt)

@@ -1,0 +1,186 @@
+// A database in a folder that a company's group shares, used by several unix accounts of the
+// group, each with its own umask: what one account's program leaves beside the file never shuts
+// another out, a lock held by another session reads as "in use", and an account that may only
+// read the file is told so in plain words.
+#include "dbadmin/vuvIVUDataBase.h"
+#include "platform/data/Connection.h"
+#include "platform/data/DataError.h"
+#include "platform/data/DatabaseLock.h"
+#include "tests/support/OtherAccount.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr gid_t company = 5100;
+const std::string ok = "ok";
+
+/// An account of the company's group.
+OtherAccount member(uid_t uid, mode_t umask)
+{
+    return OtherAccount(uid, uid, {uid, company}, umask);
+}
+
+/// "ok" when `work` went through, else the description of the DataError it threw (or what
+/// else ended the child).
+std::string attempt(const OtherAccount &account, const std::function<void()> &work)
+{
+    const OtherAccount::Outcome outcome = account.run([&] {
+        try {
+            work();
+        } catch (const DataError &e) {
+            return e.description();
+        }
+        return QStringLiteral("ok");
+    });
+    return (outcome.succeeded() ? outcome.text
+                                : QString("%1: %2").arg(outcome.exitCode).arg(outcome.text))
+        .toStdString();
+}
+
+/// Mode and group of a file, as "660 5100".
+std::string accessOf(const QString &path)
+{
+    struct stat info = {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return "missing";
+    return QStringLiteral("%1 %2").arg(info.st_mode & 07777, 0, 8).arg(info.st_gid).toStdString();
+}
+
+void logInAndWrite(const QString &path)
+{
+    const auto db = Connection::open(path);
+    db->execute("UPDATE Users SET Title = 'Engineer' WHERE UserName = 'Ann'");
+}
+
+struct Case
+{
+    const char *name;
+    mode_t creatorUmask;
+    mode_t otherUmask;
+    /// The lock file as a program that gave it its own umask left it (0 for none).
+    mode_t leftLock;
+};
+
+void PrintTo(const Case &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class SharedDatabaseTest : public ::testing::TestWithParam<Case>
+{
+protected:
+    void SetUp() override
+    {
+        SKIP_UNLESS_OTHER_ACCOUNTS();
+        OtherAccount::shareFolder(dir.path(), company);
+        path = dir.filePath("Plant.tdb");
+    }
+
+    /// Ann makes the database and works in it once, as the first person of the company.
+    void annMakesTheDatabase(mode_t umask) const
+    {
+        ASSERT_EQ(attempt(member(ann, umask),
+                          [&] {
+                              vuvIVUDataBase().NewDatabase(path, "Ann", "", true);
+                              logInAndWrite(path);
+                          }),
+                  ok);
+    }
+
+    static constexpr uid_t ann = 5101;
+    static constexpr uid_t ben = 5102;
+    QTemporaryDir dir;
+    QString path;
+};
+
+TEST_P(SharedDatabaseTest, TheOtherMemberCanLogInWriteCompactAndRepair)
+{
+    const Case c = GetParam();
+    annMakesTheDatabase(c.creatorUmask);
+    if (c.leftLock) {
+        QFile::remove(DatabaseLock::lockPath(path));
+        ASSERT_EQ(member(ann, 0)
+                      .run([&] {
+                          const int fd =
+                              ::open(QFile::encodeName(DatabaseLock::lockPath(path)).constData(),
+                                     O_CREAT | O_WRONLY, c.leftLock);
+                          return QString::number(fd >= 0 ? ::close(fd) : -1);
+                      })
+                      .text,
+                  "0");
+    }
+    EXPECT_EQ(accessOf(path), "660 5100");
+
+    const OtherAccount benAccount = member(ben, c.otherUmask);
+    EXPECT_EQ(attempt(benAccount, [&] { logInAndWrite(path); }), ok);
+    EXPECT_EQ(attempt(benAccount, [&] { vuvIVUDataBase().Compact(path); }), ok);
+    EXPECT_EQ(attempt(benAccount, [&] { vuvIVUDataBase().Repair(path); }), ok);
+    // Ann works on in the file that Ben's compaction put in place.
+    EXPECT_EQ(attempt(member(ann, c.creatorUmask), [&] { logInAndWrite(path); }), ok);
+    EXPECT_EQ(accessOf(path), "660 5100");
+    EXPECT_EQ(accessOf(DatabaseLock::lockPath(path)), "660 5100");
+}
+
+INSTANTIATE_TEST_SUITE_P(Umasks, SharedDatabaseTest,
+                         ::testing::Values(Case{"BothOpen", 022, 022, 0},
+                                           Case{"BothCareful", 077, 077, 0},
+                                           Case{"CarefulCreator", 077, 022, 0},
+                                           Case{"CarefulOther", 022, 077, 0},
+                                           Case{"PrivateLockLeft", 077, 022, 0600},
+                                           Case{"ReadableLockLeft", 022, 022, 0644}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+class SharedDatabaseInUseTest : public SharedDatabaseTest
+{
+};
+
+TEST_F(SharedDatabaseInUseTest, AnotherSessionMakesTheFileReadInUseForEveryone)
+{
+    for (const mode_t umask : {022, 077}) {
+        QFile::remove(path);
+        QFile::remove(DatabaseLock::lockPath(path));
+        annMakesTheDatabase(umask);
+        const auto annSession = Connection::open(path);
+        const QString compact = QString::fromStdString(
+            attempt(member(ben, umask), [&] { vuvIVUDataBase().Compact(path); }));
+        EXPECT_TRUE(compact.contains("file already in use") && compact.contains(path))
+            << compact.toStdString();
+        EXPECT_EQ(attempt(member(ben, umask), [&] { logInAndWrite(path); }), ok);
+    }
+}
+
+TEST_F(SharedDatabaseInUseTest, AnAccountThatMayOnlyReadIsToldSoInPlainWords)
+{
+    annMakesTheDatabase(077);
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0640), 0);
+    const OtherAccount reader = member(ben, 022);
+    EXPECT_EQ(attempt(reader,
+                      [&] {
+                          const auto db = Connection::open(path);
+                          if (!db->readOnly())
+                              throw DataError(0, "test", "opened for writing");
+                          db->scalar("SELECT count(*) FROM Users");
+                      }),
+              ok);
+    const QString write = QString::fromStdString(attempt(reader, [&] { logInAndWrite(path); }));
+    EXPECT_FALSE(write.contains("attempt to write")) << write.toStdString();
+    EXPECT_TRUE(write.contains(path) && write.contains("administrator")) << write.toStdString();
+
+    // The administrator lets others read the file after its lock file was made for the group:
+    // someone outside the group still logs in to read.
+    OtherAccount::shareFolder(dir.path(), company, 02771);
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0644), 0);
+    const OtherAccount outsider(5103, 5103, {}, 022);
+    EXPECT_EQ(
+        attempt(outsider, [&] { Connection::open(path)->scalar("SELECT count(*) FROM Users"); }),
+        ok);
+    EXPECT_EQ(accessOf(DatabaseLock::lockPath(path)), "660 5100");
+}
+
+} // namespace
