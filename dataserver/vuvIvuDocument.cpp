@@ -157,7 +157,7 @@ std::shared_ptr<Recordset> vuvIvuDocument::Records(qint32 filterid, QString &Sor
     const QString order = checkedColumns(SortFields, true);
 
     clsDocumentQuery query;
-    query.clsquery_LoadQuery(*DataServer()->Query()->GetQuery(filterid));
+    query.clsquery_LoadQuery(*DataServer()->Query()->requireQuery(filterid, "Records"));
     cSQL = query.clsquery_JetSQL();
     // Secured documents are listed to super users only.
     if (!oZAD->DataServer()->Profile()->SuperUser())
