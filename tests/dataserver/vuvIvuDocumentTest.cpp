@@ -606,6 +606,8 @@ TEST_F(DocumentTest, ListsAndReleasesRefuseAStoredQueryThatIsGone)
     const qint32 users = zad->User()->NewQuery()->id();
     zad->MainUser()->DataServer()->Query()->DeleteQuery(users);
 
+    // -1 is no stored query.
+    EXPECT_EQ(document().Records(-1)->RecordCount(), 1);
     const std::function<void()> calls[] = {
         [&] { document().Records(documents); },
         [&] { zad->Manual()->Records(manuals); },

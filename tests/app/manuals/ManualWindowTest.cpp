@@ -72,6 +72,18 @@ protected:
         return open("Assembly Manual");
     }
 
+    /// A new manual holding QP-011 with a hard copy released to each of `holders` in turn,
+    /// shown on its released copies.
+    frmManual *openWithCopies(std::initializer_list<const char *> holders)
+    {
+        frmManual *window = openNew();
+        dropDocument(window, "QP-011", "Purchasing and Supplier Approval");
+        showTab(window, 2);
+        for (const char *holder : holders)
+            dropUser(window, "listviewUsers", holder);
+        return window;
+    }
+
     static void select(ListViewAdapter *list, int row)
     {
         list->setCurrentItem(list->topLevelItem(row));
@@ -230,11 +242,7 @@ TEST_F(ManualWindow, AManualIsBuiltReleasedToThreeUsersAndOneCopyCollected)
 TEST_F(ManualWindow, ACopyIsAskedForByItsNumberWhenItsHolderHasSeveral)
 {
     profile().setSetting("UserOptions", "0000100"); // questions before deleting
-    frmManual *window = openNew();
-    dropDocument(window, "QP-011", "Purchasing and Supplier Approval");
-    showTab(window, 2);
-    for (const char *user : {"Tom Okafor", "Elena Novak", "Tom Okafor"})
-        dropUser(window, "listviewUsers", user);
+    frmManual *window = openWithCopies({"Tom Okafor", "Elena Novak", "Tom Okafor"});
     ListViewAdapter *copies = list(window, "listviewUsers");
     EXPECT_EQ(texts(copies, 1), QStringList({"0001", "0002", "0003"}));
 
@@ -252,11 +260,7 @@ TEST_F(ManualWindow, ACopyIsAskedForByItsNumberWhenItsHolderHasSeveral)
 
 TEST_F(ManualWindow, CopyNumbersAreEditedAndTheNextOneFollowsTheirLettersAndZeros)
 {
-    frmManual *window = openNew();
-    dropDocument(window, "QP-011", "Purchasing and Supplier Approval");
-    showTab(window, 2);
-    dropUser(window, "listviewUsers", "Tom Okafor");
-    dropUser(window, "listviewUsers", "Elena Novak");
+    frmManual *window = openWithCopies({"Tom Okafor", "Elena Novak"});
     ListViewAdapter *copies = list(window, "listviewUsers");
     select(copies, 1);
 
@@ -276,11 +280,7 @@ TEST_F(ManualWindow, CopyNumbersAreEditedAndTheNextOneFollowsTheirLettersAndZero
 
 TEST_F(ManualWindow, ABlankCopyNumberIsAskedAgainAndReturningACopyTakesThatCopyAlone)
 {
-    frmManual *window = openNew();
-    dropDocument(window, "QP-011", "Purchasing and Supplier Approval");
-    showTab(window, 2);
-    dropUser(window, "listviewUsers", "Tom Okafor");
-    dropUser(window, "listviewUsers", "Tom Okafor");
+    frmManual *window = openWithCopies({"Tom Okafor", "Tom Okafor"});
     ListViewAdapter *copies = list(window, "listviewUsers");
     select(copies, 1);
     answerCopyNumber("  ", "0002");
