@@ -8,6 +8,7 @@
 #include "platform/ui/FocusMarks.h"
 #include "platform/ui/KeyboardRules.h"
 #include "platform/ui/ReadableColours.h"
+#include "platform/ui/SingleLineFields.h"
 #include "platform/ui/WindowsWithinScreen.h"
 
 #include <QApplication>
@@ -39,6 +40,7 @@ int main(int argc, char **argv)
     Program program(desktop.services(), programFolder, std::move(settings));
     KeyboardRules keys(app, program.messages());
     WindowsWithinScreen withinScreen(app);
+    SingleLineFields singleLines(app);
     Main(program);
     if (program.exiting)
         return 0;

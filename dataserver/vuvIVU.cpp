@@ -346,7 +346,7 @@ QString termsOf(const QString &clause)
 template <typename Query> QString storedQueryTerms(riRozaVaroze &server, qint32 queryId)
 {
     Query query;
-    query.LoadQuery(*server.Query()->GetQuery(queryId));
+    query.LoadQuery(*server.Query()->requireQuery(queryId, QStringLiteral("Releases")));
     return termsOf(query.JetSQL());
 }
 
@@ -754,7 +754,7 @@ void vuvIVU::returnRelease(QString &DocumentID, const QString &UserID, bool Hard
 }
 
 bool vuvIVU::ManualUserRelation(const QString &ManualID, const QString &UserID, bool HardCopy,
-                                const QString &CopyNumber, bool Remove)
+                                const QString &CopyNumber, bool Remove, bool ExactCopy)
 {
     const QString source = ManualReleaseSource;
     ::Connection &db = database(source);
@@ -772,7 +772,11 @@ bool vuvIVU::ManualUserRelation(const QString &ManualID, const QString &UserID, 
 
     QString copies = "UserID = ? AND ManualID = ? AND " + hardCopyTest(HardCopy);
     QVariantList params{UserID, ManualID};
-    if (!CopyNumber.trimmed().isEmpty()) {
+    if (ExactCopy) {
+        // Text fields never hold the empty text: a copy without a number has Null.
+        copies += QStringLiteral(" AND CopyNumber IS ?");
+        params << (CopyNumber.isEmpty() ? nullValue() : QVariant(CopyNumber));
+    } else if (!CopyNumber.trimmed().isEmpty()) {
         copies += QStringLiteral(" AND CopyNumber = ?");
         params << CopyNumber;
     }

@@ -184,15 +184,18 @@ public:
     /// personal-list entry (2523 when the user has it on the list already), numbered
     /// `CopyNumber`; 2522 when no row went in. With `Remove` it takes back the user's rows of
     /// the manual and kind, only those of copy `CopyNumber` unless it is blank (2521 when there
-    /// are none). The manual must have contents (2520). Rights (2531): the user right of the
-    /// case, or for the user's own personal list the own-list right.
+    /// are none); with `ExactCopy` only those of copy `CopyNumber` even when it is blank or
+    /// empty (a copy without a number), so that taking back one copy never takes another. The
+    /// manual must have contents (2520). Rights (2531): the user right of the case, or for the
+    /// user's own personal list the own-list right.
     bool ManualUserRelation(const QString &ManualID, const QString &UserID, bool HardCopy,
-                            const QString &CopyNumber, bool Remove);
+                            const QString &CopyNumber, bool Remove, bool ExactCopy = false);
 
     /// The releases with their manual, document and held revision: personal-list entries, or
     /// hard copies with `HardCopies`, narrowed by holder, manual and document (when not empty)
     /// and by the stored manual, document and user queries (when not 0); a user query narrows
-    /// the list to the holders it selects in the user and action data set. No order.
+    /// the list to the holders it selects in the user and action data set; a stored query
+    /// that does not exist is refused with 3167 (recordGone). No order.
     std::shared_ptr<Recordset> Releases(const QString &UserID = {}, const QString &ManualID = {},
                                         const QString &DocumentID = {}, qint32 manualqueryid = 0,
                                         qint32 documentqueryid = 0, qint32 userqueryid = 0,

@@ -112,7 +112,7 @@ std::shared_ptr<Recordset> vuvIVUManual::Records(qint32 filterid, QString &SortF
     const QString order = " Order By " + checkedColumns(SortFields, tables, true, source);
     if (filterid == -1)
         return open(select + order);
-    cSQL = loadQuery(filterid)->JetSQL();
+    cSQL = listedCriteria(filterid, source);
     return open(select + cSQL + order);
 }
 
@@ -128,6 +128,13 @@ std::unique_ptr<clsManualQuery> vuvIVUManual::loadQuery(qint32 QueryID)
     auto query = std::make_unique<clsManualQuery>();
     query->LoadQuery(*queries().GetQuery(QueryID));
     return query;
+}
+
+QString vuvIVUManual::listedCriteria(qint32 QueryID, const QString &source)
+{
+    clsManualQuery query;
+    query.LoadQuery(*queries().requireQuery(QueryID, source));
+    return query.JetSQL();
 }
 
 std::unique_ptr<clsManualQuery> vuvIVUManual::GetQuery(qint32 QueryID)
@@ -146,15 +153,19 @@ void vuvIVUManual::SaveQuery(clsManualQuery &oquery)
     oquery.SaveQuery(*queries().GetQuery(oquery.id()));
 }
 
+QString vuvIVUManual::documentOrder() const
+{
+    return oZAD->AppOption(aoDocSortByNum) ? QStringLiteral("DocumentNumber")
+                                           : QStringLiteral("DocumentTitle");
+}
+
 std::shared_ptr<Recordset> vuvIVUManual::RecordsWithContents(qint32 filterid, QString SortFields,
                                                              QString &cSQL, QString &Fields)
 {
-    const QString documentOrder = oZAD->AppOption(aoDocSortByNum) ? QStringLiteral("DocumentNumber")
-                                                                  : QStringLiteral("DocumentTitle");
     if (!cSQL.trimmed().isEmpty())
         return open(cSQL);
     if (SortFields.isEmpty())
-        SortFields = "ManualName, Position, " + documentOrder;
+        SortFields = "ManualName, Position, " + documentOrder();
     if (Fields.isEmpty())
         Fields = QStringLiteral("Manuals.* , Documents.*");
     const QStringList tables{QStringLiteral("Manuals"), QStringLiteral("ManualContents"),
@@ -162,7 +173,7 @@ std::shared_ptr<Recordset> vuvIVUManual::RecordsWithContents(qint32 filterid, QS
     const QString source = QStringLiteral("RecordsWithContents");
     const QString fields = checkedColumns(Fields, tables, false, source);
     const QString order = checkedColumns(SortFields, tables, true, source);
-    cSQL = loadQuery(filterid)->JetSQL();
+    cSQL = listedCriteria(filterid, source);
     return open("Select " + fields +
                 " from (Manuals Inner Join ManualContents on Manuals.ManualID = "
                 "ManualContents.ManualID) Inner Join Documents on ManualContents.DocumentID = "
@@ -429,17 +440,23 @@ bool vuvIVUManual::HasContents(const QString &ManualID)
 std::shared_ptr<Recordset> vuvIVUManual::Contents(const QString &Manid, bool AllFields,
                                                   bool WithManID)
 {
+    // The order RepositionContents counts places in, so that the place a user gives a
+    // document in a list of the contents is the place it takes.
+    const QString byDocument =
+        CaseFolding::collated(QStringLiteral("Documents.") + documentOrder());
     if (AllFields && WithManID)
-        return open(QStringLiteral("Select Documents.* , ManualContents.ManualID From Documents "
-                                   "Inner Join ManualContents on Documents.DocumentID = "
-                                   "ManualContents.DocumentID Where ManualContents.ManualID = ? "
-                                   "Order By ") +
-                        CaseFolding::collated("DocumentNumber"),
+        return open("Select Documents.* , ManualContents.ManualID From Documents Inner Join "
+                    "ManualContents on Documents.DocumentID = ManualContents.DocumentID Where "
+                    "ManualContents.ManualID = ? Order By ManualContents.Position, " +
+                        byDocument,
                     {Manid});
-    return open(QStringLiteral("Select Documents.* From Documents Where DocumentID In (Select "
-                               "DocumentID From ManualContents Where ManualID = ?) Order By ") +
-                    CaseFolding::collated("DocumentNumber"),
-                {Manid});
+    // One table, so that changes can be stored through the rows.
+    return open("Select Documents.* From Documents Where DocumentID In (Select DocumentID From "
+                "ManualContents Where ManualID = ?) Order By (Select Min(Position) From "
+                "ManualContents Where ManualContents.ManualID = ? and ManualContents.DocumentID = "
+                "Documents.DocumentID), " +
+                    byDocument,
+                {Manid, Manid});
 }
 
 namespace {
@@ -478,7 +495,8 @@ bool vuvIVUManual::AddUser(const QString &Manid, const QString &UserID)
 
 bool vuvIVUManual::RemoveUser(const QString &Manid, const QString &UserID)
 {
-    return oZAD->ManualUserRelation(Manid, UserID, false, PersonalCopy, true);
+    // No copy number: the entry goes whatever number the member that made it gave it.
+    return oZAD->ManualUserRelation(Manid, UserID, false, QString(), true);
 }
 
 bool vuvIVUManual::RemoveDocument(const QString &Manid, const QString &docid)
@@ -489,7 +507,7 @@ bool vuvIVUManual::RemoveDocument(const QString &Manid, const QString &docid)
 bool vuvIVUManual::CollectCopy(const QString &Manid, const QString &UserID,
                                const QString &CopyNumber)
 {
-    return oZAD->ManualUserRelation(Manid, UserID, true, CopyNumber, true);
+    return oZAD->ManualUserRelation(Manid, UserID, true, CopyNumber, true, true);
 }
 
 std::shared_ptr<Recordset> vuvIVUManual::Copies(const QString &Manid, bool AllFields)
@@ -525,7 +543,11 @@ void vuvIVUManual::RepositionContents(const QString &ManualID, const QString &do
                                       qint16 position)
 {
     const QString contents =
-        QStringLiteral("Select * From ManualContents Where ManualID = ? Order by Position");
+        "Select * From ManualContents Where ManualID = ? and DocumentID In (Select DocumentID "
+        "From Documents) Order by Position, " +
+        CaseFolding::collated("(Select " + documentOrder() +
+                              " From Documents Where Documents.DocumentID = "
+                              "ManualContents.DocumentID)");
     Transaction transaction(database());
     requireExists(database(), RecordKinds::Manual, ManualID, QStringLiteral("Reposition Contents"));
     auto rs = open(contents, {ManualID});
@@ -642,16 +664,26 @@ QString vuvIVUManual::NextCopyNumber(const QString &Manid)
 }
 
 void vuvIVUManual::ChangeCopyNumber(const QString &ManualID, const QString &OldNumber,
-                                    const QString &NewNumber)
+                                    const QString &NewNumber, const QString &UserID)
 {
     const QString source = QStringLiteral("ChangeCopyNumber");
     requireRight(urEditManualCopyNumbersOfReleasedManuals, source,
                  QStringLiteral("You do not have the right to edit the copy numbers of released "
                                 "manuals"));
+    // A blank number would make the copy one that collecting "every copy" takes.
+    const QString number = NewNumber.trimmed();
+    if (number.isEmpty())
+        throw DataError(EngineError::InvalidArgument, source,
+                        QStringLiteral("A copy number cannot be blank."));
     Transaction transaction(database());
     requireExists(database(), RecordKinds::Manual, ManualID, source);
-    connection().Execute(QStringLiteral("Update Personals Set CopyNumber = ? Where ManualID = ? "
-                                        "and CopyNumber = ?"),
-                         {NewNumber, ManualID, OldNumber});
+    QString sql = QStringLiteral("Update Personals Set CopyNumber = ? Where ManualID = ? and "
+                                 "HardCopy <> 0 and CopyNumber IS ?");
+    QVariantList params{number, ManualID, OldNumber.isEmpty() ? nullValue() : QVariant(OldNumber)};
+    if (!UserID.isEmpty()) {
+        sql += QStringLiteral(" and UserID = ?");
+        params << UserID;
+    }
+    connection().Execute(sql, params);
     transaction.commit();
 }

@@ -45,7 +45,8 @@ public:
     /// - Otherwise an empty `SortFields` becomes "ManualName" and an empty `Fields` "*", and
     ///   the selection is "Select <Fields> from Manuals <criteria> Order By <SortFields>",
     ///   the criteria being those of the stored query `filterid` (which `cSQL` receives), or
-    ///   none for `filterid` -1. A stored query that does not exist fails as its loading does.
+    ///   none for `filterid` -1. A stored query that does not exist (deleted while a list
+    ///   offered it) is refused with 3167 (recordGone).
     /// `SortFields` may follow a column by ASC or DESC.
     std::shared_ptr<Recordset> Records(qint32 filterid, QString &SortFields, QString &cSQL,
                                        QString &Fields);
@@ -63,10 +64,10 @@ public:
 
     /// One row for each document of each manual, the manual's columns and the document's side
     /// by side, with the criteria of the stored query `filterid` (always loaded; `cSQL`
-    /// receives them). An empty `SortFields` sorts by manual name, position in the manual and
-    /// then document number or title (application option `aoDocSortByNum`); an empty
-    /// `Fields` becomes "Manuals.* , Documents.*". A `cSQL` that is not blank is opened as it
-    /// is.
+    /// receives them; 3167 when there is no such query). An empty `SortFields` sorts by manual
+    /// name, position in the manual and then document number or title (application option
+    /// `aoDocSortByNum`); an empty `Fields` becomes "Manuals.* , Documents.*". A `cSQL` that is not
+    /// blank is opened as it is.
     std::shared_ptr<Recordset> RecordsWithContents(qint32 filterid, QString SortFields,
                                                    QString &cSQL, QString &Fields);
     /// RecordsWithContents without writing back into the caller's texts.
@@ -144,9 +145,9 @@ public:
 
     // Lists around one manual.
 
-    /// The manual's documents by document number: every column of `Documents`, through which
-    /// the caller can store changes; with `AllFields` and `WithManID` also
-    /// `ManualContents.ManualID`, read-only.
+    /// The manual's documents in the manual's order (see RepositionContents): every column of
+    /// `Documents`, through which the caller can store changes; with `AllFields` and
+    /// `WithManID` also `ManualContents.ManualID`, read-only.
     std::shared_ptr<Recordset> Contents(const QString &Manid, bool AllFields,
                                         bool WithManID = false);
 
@@ -164,11 +165,13 @@ public:
     QString ReleaseNextCopy(const QString &Manid, const QString &UserID, bool HardCopy = true);
     /// Puts the manual on the user's personal list, as copy "-1".
     bool AddUser(const QString &Manid, const QString &UserID);
-    /// Takes the manual's copy "-1" off the user's personal list.
+    /// Takes the manual off the user's personal list, whatever copy number its entry carries
+    /// (an entry made by vuvIvuUser::ReleaseMan has one).
     bool RemoveUser(const QString &Manid, const QString &UserID);
     /// Takes the document out of the manual.
     bool RemoveDocument(const QString &Manid, const QString &docid);
-    /// Takes back the user's hard copy `CopyNumber` (every hard copy when it is blank).
+    /// Takes back the user's hard copy `CopyNumber` and no other: a blank number is that
+    /// copy's number, and the empty text stands for a copy without a number.
     bool CollectCopy(const QString &Manid, const QString &UserID, const QString &CopyNumber);
     /// The manual's hard copies, one row per copy (`UserID`, `CopyNumber`) in the order they
     /// were released; with `AllFields` the user records of their holders.
@@ -177,12 +180,14 @@ public:
     /// their user records, or nullptr when there are none.
     std::shared_ptr<Recordset> Users(const QString &Manid, bool AllFields);
 
-    /// Moves the document `docid` to place `position` (1 for the first) of the manual's order:
-    /// it gets a `Position` halfway between the rows that now hold places `position` - 1 and
-    /// `position`. When that leaves too little room, the manual is renumbered 0, S, 2S, ...
-    /// with S = 99 / number of documents. 2730 when the manual has no contents, 3167 when it no
-    /// longer exists (recordGone); a place outside
-    /// the contents fails with the data layer's error (NoCurrentRecord) and changes nothing.
+    /// Moves the document `docid` to place `position` (1 for the first) of the manual's order,
+    /// which is by `Position`, and among equal positions by the documents' order of the lists
+    /// (number or title, the option aoDocSortByNum); documents without a `Documents` row take
+    /// no place. The document gets a `Position` halfway between the rows that now hold places
+    /// `position` - 1 and `position`. When that leaves too little room, the manual is renumbered 0,
+    /// S, 2S, ... with S = 99 / number of documents. 2730 when the manual has no contents, 3167
+    /// when it no longer exists (recordGone); a place outside the contents fails with the data
+    /// layer's error (NoCurrentRecord) and changes nothing.
     void RepositionContents(const QString &ManualID, const QString &docid, qint16 position);
 
     // Manuals held by one user.
@@ -206,12 +211,15 @@ public:
     /// counted on past numbers that are taken. Nothing is reserved: ReleaseNextCopy takes a
     /// number and stores its copy in one transaction.
     QString NextCopyNumber(const QString &Manid);
-    /// Gives every row of the manual with copy number `OldNumber` the number `NewNumber`. The
-    /// number is not tested (DuplicateCopyNumber serves for that). Needs the right
+    /// Gives the hard copy of the manual numbered `OldNumber` (the empty text for a copy without
+    /// a number), held by `UserID` or, when it is empty, by anyone, the number `NewNumber`
+    /// less its leading and trailing blanks; personal-list entries keep their numbers. A blank
+    /// `NewNumber` is refused (5, invalid argument); otherwise the number is not tested
+    /// (DuplicateCopyNumber serves for that). Needs the right
     /// `urEditManualCopyNumbersOfReleasedManuals` (LoginProfile::AccessDenied), and a manual
     /// that still exists (3167, recordGone).
     void ChangeCopyNumber(const QString &ManualID, const QString &OldNumber,
-                          const QString &NewNumber);
+                          const QString &NewNumber, const QString &UserID = {});
 
 private:
     /// Which member finds a row, for its error numbers and texts.
@@ -219,6 +227,12 @@ private:
 
     QueryStore &queries() const;
     std::unique_ptr<clsManualQuery> loadQuery(qint32 QueryID);
+    /// The criteria of the stored query whose manuals `source` lists (recordGone when it is
+    /// gone).
+    QString listedCriteria(qint32 QueryID, const QString &source);
+    /// The column of `Documents` that orders documents in lists, and documents of equal
+    /// positions in a manual: DocumentNumber or DocumentTitle, as the option aoDocSortByNum says.
+    QString documentOrder() const;
     /// The checked `Fields` or `SortFields` text: each item a column of `tables`, "*" or
     /// "Table.*"; with `sortOrder` a column may be followed by ASC or DESC.
     QString checkedColumns(const QString &list, const QStringList &tables, bool sortOrder,

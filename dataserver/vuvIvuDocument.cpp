@@ -156,9 +156,13 @@ std::shared_ptr<Recordset> vuvIvuDocument::Records(qint32 filterid, QString &Sor
     const QString columns = checkedColumns(Fields, false);
     const QString order = checkedColumns(SortFields, true);
 
-    clsDocumentQuery query;
-    query.clsquery_LoadQuery(*DataServer()->Query()->GetQuery(filterid));
-    cSQL = query.clsquery_JetSQL();
+    // -1 is no stored query: every document.
+    cSQL.clear();
+    if (filterid != -1) {
+        clsDocumentQuery query;
+        query.clsquery_LoadQuery(*DataServer()->Query()->requireQuery(filterid, "Records"));
+        cSQL = query.clsquery_JetSQL();
+    }
     // Secured documents are listed to super users only.
     if (!oZAD->DataServer()->Profile()->SuperUser())
         cSQL = cSQL.trimmed().isEmpty() ? QStringLiteral(" Where SecurityLevel = 0")

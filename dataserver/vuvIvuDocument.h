@@ -62,7 +62,9 @@ public:
     ///   "Select <Fields> from Documents <criteria> Order By <SortFields>"; an empty
     ///   `SortFields` becomes "DocumentTitle" and an empty `Fields` "*". Users who are not
     ///   super users see no secured document. `cSQL` receives the criteria used, filter
-    ///   included, and `SortFields` and `Fields` what was used.
+    ///   included, and `SortFields` and `Fields` what was used. `filterid` -1 is no stored
+    ///   query (every document); a stored query that does not exist (deleted while a list
+    ///   offered it) is refused with 3167 (recordGone).
     /// - Otherwise there is no list (nullptr).
     /// `Fields` and `SortFields` name columns of `Documents` (a column may be followed by ASC
     /// or DESC in `SortFields`); any other text is refused with DataError 3265.

@@ -1,6 +1,7 @@
 #include "app/common/ListWindows.h"
 
 #include "app/common/DesktopCommands.h"
+#include "app/common/ErrorText.h"
 #include "app/common/ListControls.h"
 #include "app/common/Openers.h"
 #include "app/common/Program.h"
@@ -338,6 +339,16 @@ qint32 LoadQueryTool(CommandBar &bar, const QString &band, const QString &tool, 
         ids.setCurrentIndex(0); // the stored query is gone, or none was stored
     bar.setComboIndex(band, tool, ids.currentIndex());
     return ids.currentData().toInt();
+}
+
+void LeaveGoneQuery(const std::exception &error, qint32 queryId, const QComboBox &ids,
+                    const std::function<void()> &refill, const std::function<void()> &show)
+{
+    if (!IsRecordDeleted(error))
+        return;
+    refill();
+    if (ids.findData(queryId) < 0)
+        show();
 }
 
 QList<int> SelectedColumns(const RecordsetGrid &grid)

@@ -169,6 +169,14 @@ void MakeLinkLabel(QLabel &label, QObject &watcher);
 qint32 LoadQueryTool(CommandBar &bar, const QString &band, const QString &tool, QComboBox &ids,
                      riRozaVaroze &dataServer, qint32 queryId);
 
+/// For a list whose rows of the stored query `queryId` could not be read, because of `error`:
+/// when the query no longer exists (deleted while the box offered it), `refill` fills the query
+/// box `ids` again, which it leaves, and `show` shows the rows of the query chosen in its
+/// place (or that no query is left). The caller throws the error on, so that its command
+/// tells the user why.
+void LeaveGoneQuery(const std::exception &error, qint32 queryId, const QComboBox &ids,
+                    const std::function<void()> &refill, const std::function<void()> &show);
+
 /// The grid's columns selected whole (every row), in no particular order.
 QList<int> SelectedColumns(const RecordsetGrid &grid);
 /// The fields of the columns shown from the first to the last column selected whole, in

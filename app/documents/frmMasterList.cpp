@@ -311,12 +311,15 @@ void frmMasterList::LoadDocuments(bool requery)
         try {
             m_list.setRows(
                 session().Document()->Records(m_list.nQueryID, sortFields, criteria, fields));
-        } catch (const std::exception &) {
+        } catch (const std::exception &error) {
             // The list shows no documents; the command that loads it tells why.
             m_list.setRows(nullptr);
             TDBGrid1->setRecordset(nullptr);
             showState(lblNoDocs);
             EnableDocumentTools(false);
+            LeaveGoneQuery(
+                error, m_list.nQueryID, *comboFilters, [this] { LoadQueryCombo(); },
+                [this] { LoadDocuments(true); });
             throw;
         }
         m_list.cSortOrder = sortFields;

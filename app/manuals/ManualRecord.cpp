@@ -55,18 +55,30 @@ std::optional<int> contentsDropPlace(int source, int target, int count)
     return place;
 }
 
-QList<std::pair<QString, int>> contentsMoves(const QStringList &order, int source, int target)
+QList<std::pair<QString, int>> contentsMoves(const QStringList &stored, const QStringList &wanted)
 {
-    const int count = int(order.size());
-    const std::optional<int> place = contentsDropPlace(source, target, count);
-    if (!place)
-        return {};
-    const QString moved = order.at(source);
-    if (*place < count - 1 || source == count - 1)
-        return {{moved, target + 1}};
-    // The data server only places a document before another: before the last one, then the
-    // last one before it.
-    return {{moved, count}, {order.last(), count - 1}};
+    QStringList order;
+    for (const QString &document : wanted) {
+        if (stored.contains(document))
+            order << document;
+    }
+    for (const QString &document : stored) {
+        if (!order.contains(document))
+            order << document;
+    }
+    // The data server places a document before the row at a place; the documents before that
+    // place already stand where they are wanted, so the one moved comes from further down.
+    QStringList now = stored;
+    QList<std::pair<QString, int>> moves;
+    for (int place = 0; place < order.size(); ++place) {
+        const QString &document = order.at(place);
+        if (now.at(place) == document)
+            continue;
+        now.removeOne(document);
+        now.insert(place, document);
+        moves.append({document, place + 1});
+    }
+    return moves;
 }
 
 ManualRecord::ManualRecord(vuvIVU &session) : m_session(session) {}
@@ -208,34 +220,45 @@ bool ManualRecord::removeUser(const QString &UserID)
     return m_session.Manual()->RemoveUser(m_id, UserID);
 }
 
-void ManualRecord::moveDocument(const QStringList &order, int source, int target)
+void ManualRecord::moveDocument(const QStringList &shown, int source, int target)
 {
-    const auto moves = contentsMoves(order, source, target);
-    if (moves.isEmpty())
+    const std::optional<int> place = contentsDropPlace(source, target, int(shown.size()));
+    if (!place)
         return;
+    QStringList wanted = shown;
+    wanted.move(source, *place);
     Transaction transaction(*m_session.DataServer()->Connection()->database());
+    QStringList stored;
+    for (const ListRow &row : contents())
+        stored << row.tag.toString();
+    const auto moves = contentsMoves(stored, wanted);
     for (const auto &[DocumentID, place] : moves)
         m_session.Manual()->RepositionContents(m_id, DocumentID, qint16(place));
     transaction.commit();
 }
 
 std::optional<QString> ManualRecord::editCopyNumber(
-    const QString &current,
+    const QString &UserID, const QString &current,
     const std::function<QString(const QString &prompt, const QString &shown)> &ask)
 {
-    QString answer =
-        ask(QStringLiteral("Please enter the copy number for this manual release."), current);
-    const auto unchanged = [&] { return answer.isEmpty() || answer == current; };
-    if (unchanged())
-        return std::nullopt;
+    const QString request = QStringLiteral("Please enter the copy number for this manual release.");
     vuvIVUManual &manual = *m_session.Manual();
-    while (manual.DuplicateCopyNumber(m_id, answer)) {
-        answer = ask(QStringLiteral("This copy number has already been released.  Please enter "
-                                    "a new copy number"),
-                     answer);
-        if (unchanged())
+    QString answer = ask(request, current);
+    for (;;) {
+        if (answer.isEmpty())
+            return std::nullopt; // cancelled
+        const QString number = answer.trimmed();
+        if (number.isEmpty()) {
+            answer = ask(QStringLiteral("A copy number cannot be blank.  ") + request, current);
+        } else if (number == current) {
             return std::nullopt;
+        } else if (manual.DuplicateCopyNumber(m_id, number)) {
+            answer = ask(QStringLiteral("This copy number has already been released.  Please "
+                                        "enter a new copy number"),
+                         number);
+        } else {
+            manual.ChangeCopyNumber(m_id, current, number, UserID);
+            return number;
+        }
     }
-    manual.ChangeCopyNumber(m_id, current, answer);
-    return answer;
 }

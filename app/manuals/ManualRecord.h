@@ -39,10 +39,12 @@ enum class ManualAddMode : qint16 { None = 0, ReleaseCopy = 2, PersonalList = 3 
 /// row would stay where it is.
 std::optional<int> contentsDropPlace(int source, int target, int count);
 
-/// The calls of vuvIVUManual::RepositionContents, each (document, place it goes before, 1 for
-/// the first), that move the document at `source` of `order` (the DocumentIDs in the manual's
-/// order) to where contentsDropPlace puts it. Nothing when the order would not change.
-QList<std::pair<QString, int>> contentsMoves(const QStringList &order, int source, int target);
+/// The calls of vuvIVUManual::RepositionContents, each (document, place it takes, 1 for the
+/// first), that turn the manual's order `stored` (its DocumentIDs) into `wanted`: from the
+/// first place on, the document wanted there is moved there when another stands there.
+/// Documents of `stored` that `wanted` lacks keep their order after the others. Nothing when
+/// the orders agree.
+QList<std::pair<QString, int>> contentsMoves(const QStringList &stored, const QStringList &wanted);
 
 /// The manual shown in a manual window, without widgets: its identifier and fields, the rows
 /// of its three lists and the changes of its contents, copies and personal-list users, all
@@ -103,17 +105,20 @@ public:
     bool collectCopy(const QString &UserID, const QString &CopyNumber);
     /// Takes the manual off the user's personal list.
     bool removeUser(const QString &UserID);
-    /// Moves the document at `source` of the contents as shown, `order` (their DocumentIDs, in
-    /// the manual's order), to `target` (see contentsMoves), in one transaction.
-    void moveDocument(const QStringList &order, int source, int target);
+    /// Moves the document at `source` of the contents as shown, `shown` (their DocumentIDs), to
+    /// where contentsDropPlace puts it for `target`, and stores the order then shown as the
+    /// manual's order (see contentsMoves), in one transaction; whatever order the list was
+    /// sorted in, the order shown is the order stored.
+    void moveDocument(const QStringList &shown, int source, int target);
 
-    /// Asks for a new number for the hard copy numbered `current` through `ask`, which shows
-    /// a prompt with a default text and returns the answer ("" when cancelled): first "Please
-    /// enter the copy number for this manual release.", and again while the answer is taken by
-    /// another copy of the manual. An empty answer or `current` changes nothing; otherwise the
-    /// copy is renumbered and the new number returned.
+    /// Asks for a new number for the hard copy numbered `current` that `UserID` holds through
+    /// `ask`, which shows a prompt with a default text and returns the answer ("" when
+    /// cancelled): first "Please enter the copy number for this manual release.", and again
+    /// while the answer, less its leading and trailing blanks, is blank or taken by another
+    /// copy of the manual. A cancel or `current` changes nothing; otherwise that copy alone is
+    /// renumbered and the new number returned.
     std::optional<QString>
-    editCopyNumber(const QString &current,
+    editCopyNumber(const QString &UserID, const QString &current,
                    const std::function<QString(const QString &prompt, const QString &shown)> &ask);
 
 private:

@@ -51,6 +51,7 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QShortcut>
 #include <QTabWidget>
 #include <QToolBar>
 #include <QToolButton>
@@ -222,6 +223,13 @@ void frmManual::buildControls()
         ListViewDocs->sortItems(column, ListViewDocs->header()->sortIndicatorOrder());
     });
     new ItemDragSource(*ListViewDocs, [this](const QPoint &at) { startContentsDrag(at); });
+    // The keyboard's way to reorder: Ctrl+Up and Ctrl+Down move the selected document.
+    for (const auto &[key, step] : {std::pair{Qt::Key_Up, -1}, std::pair{Qt::Key_Down, 1}}) {
+        auto *move = new QShortcut(QKeySequence(Qt::CTRL | key), ListViewDocs);
+        move->setContext(Qt::WidgetShortcut);
+        connect(move, &QShortcut::activated, this,
+                [this, step] { command([this, step] { stepContentsRow(step); }); });
+    }
     Label1 = new QLabel(this);
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->hide();
@@ -481,8 +489,11 @@ void frmManual::AddToDocuments(const QString &DocumentID, const QString &Documen
         m_program.messages().inform(ErrorDescription(error), MsgIcon::Exclamation, this);
         return;
     }
-    if (row)
-        addListRow(*ListViewDocs, *row);
+    if (row) {
+        // Shown where the manual's order puts it.
+        LoadContentsList();
+        ListViewDocs->setCurrentItem(ListViewDocs->findKey(row->key));
+    }
 }
 
 void frmManual::AddToUsers(const QString &UserID, const QString &UserName)
@@ -529,22 +540,39 @@ void frmManual::startContentsDrag(const QPoint &at)
 
 void frmManual::moveContentsRow(int source, int target)
 {
-    const std::optional<int> place =
-        contentsDropPlace(source, target, ListViewDocs->topLevelItemCount());
-    if (!place)
+    if (!contentsDropPlace(source, target, ListViewDocs->topLevelItemCount()))
         return;
-    QStringList order;
+    QStringList shown;
     for (int row = 0; row < ListViewDocs->topLevelItemCount(); ++row)
-        order << ListViewAdapter::tag(ListViewDocs->topLevelItem(row)).toString();
+        shown << ListViewAdapter::tag(ListViewDocs->topLevelItem(row)).toString();
+    const QString moved = ListViewAdapter::key(ListViewDocs->topLevelItem(source));
+    // Filled again either way: the list shows the order the manual keeps.
+    const auto refill = [&] {
+        LoadContentsList();
+        ListViewDocs->setCurrentItem(ListViewDocs->findKey(moved));
+    };
     try {
-        m_record.moveDocument(order, source, target);
+        m_record.moveDocument(shown, source, target);
     } catch (...) {
-        LoadContentsList(); // the list shows the order the manual keeps
+        refill();
         throw;
     }
-    QTreeWidgetItem *row = ListViewDocs->takeTopLevelItem(source);
-    ListViewDocs->insertTopLevelItem(*place, row);
-    ListViewDocs->setCurrentItem(row);
+    refill();
+}
+
+void frmManual::stepContentsRow(int step)
+{
+    QTreeWidgetItem *row = selectedOrBeep(ListViewDocs);
+    if (!row)
+        return;
+    const int source = ListViewDocs->indexOfTopLevelItem(row);
+    const int count = ListViewDocs->topLevelItemCount();
+    if (source + step < 0 || source + step >= count) {
+        m_program.messages().beep();
+        return;
+    }
+    // As a drop: just before the row it lands on, or below the last row.
+    moveContentsRow(source, step < 0 ? source - 1 : (source + 2 < count ? source + 2 : -1));
 }
 
 QTreeWidgetItem *frmManual::selectedOrBeep(ListViewAdapter *list)
@@ -639,11 +667,15 @@ void frmManual::RemoveSelectedDocument()
     if (!row)
         return;
     if (ListViewDocs->topLevelItemCount() == 1) {
-        if (m_program.messages().ask(
-                QStringLiteral("Removing this last document from the manual's contents will "
-                               "cause all\r\nreleased copies to be returned, and all users to be "
-                               "removed from this manual.  Do you wish to continue?"),
-                MsgButtons::YesNo, MsgIcon::Critical, this) != MsgAnswer::Yes)
+        if (m_program.messages().show(
+                {QStringLiteral("Removing this last document from the manual's contents will "
+                                "cause all\r\nreleased copies to be returned, and all users to "
+                                "be removed from this manual.  Do you wish to continue?"),
+                 MsgIcon::Critical,
+                 MsgButtons::YesNo,
+                 1,
+                 {}},
+                this) != MsgAnswer::Yes)
             return;
     } else if (!ConfirmDelete(m_program, QStringLiteral("Are you sure you want to remove ") +
                                              row->text(0) + QStringLiteral(" from this manual?"))) {
@@ -685,8 +717,9 @@ void frmManual::EditCopyNumber()
     QTreeWidgetItem *row = selectedOrBeep(listviewUsers);
     if (!row)
         return;
-    const std::optional<QString> changed =
-        m_record.editCopyNumber(row->text(1), [this](const QString &prompt, const QString &shown) {
+    const std::optional<QString> changed = m_record.editCopyNumber(
+        ListViewAdapter::tag(row).toString(), row->text(1),
+        [this](const QString &prompt, const QString &shown) {
             QString answer;
             GetInfo(m_program, answer, QStringLiteral("Edit Copy Number"), prompt, shown, 50);
             return answer;

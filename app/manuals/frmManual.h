@@ -135,7 +135,12 @@ private:
     /// Whether `list` takes records of `kind`.
     bool accepts(const ListViewAdapter *list, int kind) const;
     void startContentsDrag(const QPoint &at);
+    /// Moves the contents row `source` to just before the row `target` (-1: below the last)
+    /// and stores the order shown; the list is filled again from the manual's order.
     void moveContentsRow(int source, int target);
+    /// Moves the selected contents row one place up (`step` -1) or down (+1); beeps when
+    /// there is no row selected or no place in that direction.
+    void stepContentsRow(int step);
 
     /// The selected row of `list`; beeps when there is none.
     QTreeWidgetItem *selectedOrBeep(ListViewAdapter *list);

@@ -373,7 +373,7 @@ void frmManualList::showList(bool bRequery, ManualView view)
             if (view == ManualView::Tree)
                 loadContents();
             m_list.setRows(session().Manual()->Records(m_list.nQueryID, m_list.cSortOrder));
-        } catch (const std::exception &) {
+        } catch (const std::exception &error) {
             // The list shows no manuals; the command that loads it tells why.
             m_list.setRows(nullptr);
             m_contents.reset();
@@ -382,6 +382,9 @@ void frmManualList::showList(bool bRequery, ManualView view)
             ShowEmptyList(true);
             nViewMode = ManualView::Nothing;
             SetToolStates();
+            LeaveGoneQuery(
+                error, m_list.nQueryID, *comboquerys, [this] { LoadManualQueries(); },
+                [this, view] { showList(true, view); });
             throw;
         }
         gridManuals->setRecordset(m_list.rows());

@@ -317,12 +317,15 @@ void frmUserList::LoadUsers()
     }
     try {
         m_list.setRows(session().MainUser()->QueryUsers(m_list.nQueryID, m_list.cSortOrder));
-    } catch (const std::exception &) {
+    } catch (const std::exception &error) {
         // The list shows no users; the command that loads it tells why.
         m_list.setRows(nullptr);
         gridUsers->setRecordset(nullptr);
         ShowEmptyNotice(true);
         EnableCommands(false);
+        LeaveGoneQuery(
+            error, m_list.nQueryID, *comboFilters, [this] { LoadQueryCombo(); },
+            [this] { LoadUsers(); });
         throw;
     }
     gridUsers->setRecordset(m_list.rows());

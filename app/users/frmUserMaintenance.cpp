@@ -811,11 +811,9 @@ void frmUserMaintenance::dropRecord(QWidget *target, const DragState &drag)
     };
     const bool tree = target == TreeViewCopies || target == TreeViewVirtual;
     if (drag.nDragType == DragState::Document) {
-        nAddMode = modes.value(target->objectName());
-        AddToDocuments(drag.cDragID, drag.cDragName);
+        addDocumentAs(modes.value(target->objectName()), drag.cDragID, drag.cDragName);
     } else if (tree && drag.nDragType == DragState::Manual) {
-        nAddMode = modes.value(target->objectName());
-        AddToManuals(drag.cDragID, drag.cDragName);
+        addManualAs(modes.value(target->objectName()), drag.cDragID);
     } else if (tree) {
         m_program.messages().beep();
     }
@@ -823,14 +821,20 @@ void frmUserMaintenance::dropRecord(QWidget *target, const DragState &drag)
 
 void frmUserMaintenance::AddToDocuments(const QString &DocumentID, const QString &DocumentTitle)
 {
+    addDocumentAs(nAddMode, DocumentID, DocumentTitle);
+}
+
+void frmUserMaintenance::addDocumentAs(UserAddMode mode, const QString &DocumentID,
+                                       const QString &DocumentTitle)
+{
     vuvIvuUser &users = *session().User();
     const QString &id = m_record.UserID();
     const ListRow row{{}, DocumentTitle, DocumentID, UserImages::Document};
     try {
-        switch (nAddMode) {
+        switch (mode) {
         case ReleaseCopyMode:
         case PersonalListMode: {
-            const bool hardCopy = nAddMode == ReleaseCopyMode;
+            const bool hardCopy = mode == ReleaseCopyMode;
             const qint32 ReleaseID = users.ReleaseDoc(id, DocumentID, hardCopy);
             if (ReleaseID < 1)
                 return;
@@ -843,7 +847,7 @@ void frmUserMaintenance::AddToDocuments(const QString &DocumentID, const QString
         }
         case OwnerMode:
         case ApproverMode: {
-            const bool owner = nAddMode == OwnerMode;
+            const bool owner = mode == OwnerMode;
             const QVariant done =
                 owner ? users.SetOwner(id, DocumentID) : users.SetApprover(id, DocumentID);
             if (done.toBool())
@@ -862,7 +866,12 @@ void frmUserMaintenance::AddToDocuments(const QString &DocumentID, const QString
 
 void frmUserMaintenance::AddToManuals(const QString &ManualID, const QString &)
 {
-    const bool hardCopy = nAddMode == ReleaseCopyMode;
+    addManualAs(nAddMode, ManualID);
+}
+
+void frmUserMaintenance::addManualAs(UserAddMode mode, const QString &ManualID)
+{
+    const bool hardCopy = mode == ReleaseCopyMode;
     try {
         session().User()->ReleaseMan(m_record.UserID(), ManualID, hardCopy);
     } catch (const std::exception &error) {

@@ -64,17 +64,20 @@ public:
     void loadOwns();
     void loadApproves();
 
-    /// A document handed over by the document list or a drop: released as a hard copy, added
-    /// to the personal list, or the user made its owner or approver, as nAddMode says. A
-    /// refusal is shown and the list stays as it was.
+    /// A document picked in the document list: released as a hard copy, added to the personal
+    /// list, or the user made its owner or approver, as nAddMode says. A refusal is shown and
+    /// the list stays as it was.
     void AddToDocuments(const QString &DocumentID, const QString &DocumentTitle) override;
-    /// A manual handed over by the manual list or a drop: a hard copy released (nAddMode 1)
-    /// or added to the personal list.
+    /// A manual picked in the manual list: a hard copy released (nAddMode 1) or added to the
+    /// personal list.
     void AddToManuals(const QString &ManualID, const QString &ManualName) override;
-    /// A record dropped on `target` (one of the two trees or two lists).
+    /// A record dropped on `target` (one of the two trees or two lists): added as that target
+    /// takes it. nAddMode stays, so that the next pick adds what the list promised when it
+    /// opened.
     void dropRecord(QWidget *target, const DragState &drag);
 
-    /// What AddToDocuments and AddToManuals do with the next record handed over.
+    /// What AddToDocuments and AddToManuals do with the next record picked: set when the
+    /// document or manual list is opened to pick for this window.
     UserAddMode nAddMode = NoAddMode;
 
     /// Whether the user shown has unsaved edits.
@@ -160,6 +163,9 @@ private:
     std::shared_ptr<Recordset> documentsForView(int tab) const;
     void addDocument();
     void addManual();
+    /// Adds the document or manual as `mode` says (see AddToDocuments and AddToManuals).
+    void addDocumentAs(UserAddMode mode, const QString &DocumentID, const QString &DocumentTitle);
+    void addManualAs(UserAddMode mode, const QString &ManualID);
     void viewDocument();
     void viewManual();
     void openDocument();

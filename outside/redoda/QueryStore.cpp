@@ -92,6 +92,14 @@ std::shared_ptr<Recordset> QueryStore::GetQuery(qint32 queryId)
         QStringLiteral("SELECT * FROM %1 WHERE QueryID = ?").arg(table()), {queryId});
 }
 
+std::shared_ptr<Recordset> QueryStore::requireQuery(qint32 queryId, const QString &source)
+{
+    auto row = GetQuery(queryId);
+    if (row->Eof())
+        throw recordGone(QStringLiteral("query"), source);
+    return row;
+}
+
 std::shared_ptr<LoginProfile> QueryStore::requireCreateRight(const QString &source) const
 {
     std::shared_ptr<LoginProfile> profile = m_profile();

@@ -31,6 +31,10 @@ public:
 
     /// The query's row, open for update; no row for an unknown identifier.
     std::shared_ptr<Recordset> GetQuery(qint32 queryId);
+    /// The row of the query whose records a list or a report is about to read: recordGone
+    /// (3167) from `source` when there is no such query, as when it was deleted while a list
+    /// offered it, so that its criteria are never read as none.
+    std::shared_ptr<Recordset> requireQuery(qint32 queryId, const QString &source);
 
     /// Adds an empty stored query called `name` that belongs to the logged-in user (its
     /// `OwnerID`); returns its `QueryID`.

@@ -144,9 +144,10 @@ std::shared_ptr<Recordset> UserServer::QueryUsers(qint32 queryId, const QString 
     QString order = SqlName::sortOrder(db, UsersTable, orderBy, source);
     if (order.isEmpty())
         order = QStringLiteral("ID");
-    const auto query = m_dataServer.Query()->GetQuery(queryId);
+    // Query 0 is no query: no users. A query that is gone is refused, not read as none.
     QString criteria = QStringLiteral("WHERE 0");
-    if (!query->Eof()) {
+    if (queryId != 0) {
+        const auto query = m_dataServer.Query()->requireQuery(queryId, source);
         const auto config = db.openRecordset("SELECT * FROM UserConfig");
         criteria = m_queryCriteria(*query, *config);
     }

@@ -66,8 +66,9 @@ public:
 
     /// The users that the stored user query `queryId` selects, sorted by `orderBy` (columns of
     /// `Users`, see SqlName::sortOrder; by `ID` when blank), with the `Users` columns in table
-    /// order but `Password`. The rows can be changed and deleted. A query that does not
-    /// exist selects no one.
+    /// order but `Password`. The rows can be changed and deleted. Query 0 selects no one; a
+    /// query that does not exist (deleted while a list offered it) is refused with 3167
+    /// (recordGone).
     std::shared_ptr<Recordset> QueryUsers(qint32 queryId, const QString &orderBy);
 
     /// Why `name` cannot be the name of a new user, or of the user `exceptUserId` renamed: the

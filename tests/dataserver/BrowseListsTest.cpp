@@ -78,7 +78,7 @@ TEST_F(BrowseLists, WindowsSaveThroughEachList)
         {"Contents",
          Documents,
          [](vuvIVU &s, const QString &) { return s.Manual()->Contents("M1", true); },
-         {"D1", "D2"}},
+         {"D2", "D1"}}, // the manual's order: equal positions by title, as the lists sort
         {"HardCopiesForViewMan",
          Manuals,
          [](vuvIVU &s, const QString &u) { return s.User()->HardCopiesForViewMan(u); },

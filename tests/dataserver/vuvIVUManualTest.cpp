@@ -410,6 +410,68 @@ TEST_F(ManualTest, ChangeCopyNumberBindsItsValuesAndNeedsTheRight)
     EXPECT_EQ(count("Personals", "CopyNumber = '9'"), 0);
 }
 
+TEST_F(ManualTest, CollectingACopyTakesThatCopyAlone)
+{
+    // One holder's copies numbered "0001", with a blank for a number, and without a number.
+    releaseCopy("User1", "0001");
+    releaseCopy("User1", " ");
+    execute("INSERT INTO Personals (UserID, DocumentID, ManualID, HardCopy) VALUES ('User1', "
+            "'A', 'M1', -1)");
+    release("User1", "M1", "C", false, "-1");
+    const auto copies = [&] {
+        return column(*zad->GetRecordset("SELECT COALESCE(CopyNumber, 'none') FROM Personals "
+                                         "ORDER BY ReleaseID"));
+    };
+
+    EXPECT_TRUE(manual->CollectCopy("M1", "User1", " "));
+    EXPECT_EQ(copies(), QStringList({"0001", "0001", "none", "-1"}));
+    EXPECT_TRUE(manual->CollectCopy("M1", "User1", ""));
+    EXPECT_EQ(copies(), QStringList({"0001", "0001", "-1"}));
+    EXPECT_EQ(errorOf([&] { manual->CollectCopy("M1", "User1", " "); }), DataError::appError(2521));
+    EXPECT_EQ(copies(), QStringList({"0001", "0001", "-1"}));
+}
+
+TEST_F(ManualTest, RenumberingTouchesOneHardCopyAndRemovingAUserFindsTheEntryWhateverItsNumber)
+{
+    releaseCopy("User1", "0002");
+    releaseCopy("User2", "0002");
+    release("User2", "M1", "C", false, "0002"); // a personal-list entry made with a number
+    release("User1", "M1", "D", false, "-1");
+
+    manual->ChangeCopyNumber("M1", "0002", "  0009 ", "User1");
+    EXPECT_EQ(count("Personals", "CopyNumber = '0009' AND UserID = 'User1' AND HardCopy <> 0"), 2);
+    EXPECT_EQ(count("Personals", "CopyNumber = '0002'"), 3) << "User2's copy and entry keep it";
+    for (const char *blank : {"", "   "}) {
+        EXPECT_EQ(errorOf([&] { manual->ChangeCopyNumber("M1", "0009", blank, "User1"); }),
+                  EngineError::InvalidArgument);
+    }
+    EXPECT_EQ(count("Personals", "CopyNumber = '0009'"), 2);
+
+    EXPECT_TRUE(manual->RemoveUser("M1", "User2"));
+    EXPECT_TRUE(manual->RemoveUser("M1", "User1"));
+    EXPECT_EQ(count("Personals", "HardCopy = 0"), 0);
+    EXPECT_EQ(count("Personals", "HardCopy <> 0"), 4) << "the hard copies stay";
+}
+
+TEST_F(ManualTest, ContentsAreListedAndMovedInTheManualsOrder)
+{
+    setContents("M1", {{"A", 4}, {"B", 3}, {"C", 2}, {"D", 1}});
+    EXPECT_EQ(column(*manual->Contents("M1", false), "DocumentID"),
+              QStringList({"D", "C", "B", "A"}));
+    EXPECT_EQ(column(*manual->Contents("M1", true, true), "DocumentID"),
+              QStringList({"D", "C", "B", "A"}));
+
+    // Documents added one after another share a position: they stand in the lists' order,
+    // and a move counts places in that order too.
+    setContents("M1", {{"C", 100}, {"A", 100}, {"D", 100}, {"B", 100}});
+    EXPECT_EQ(column(*manual->Contents("M1", false), "DocumentID"),
+              QStringList({"A", "B", "C", "D"}));
+    manual->RepositionContents("M1", "C", 2);
+    EXPECT_EQ(column(*manual->Contents("M1", true), "DocumentID"),
+              QStringList({"A", "C", "B", "D"}));
+    EXPECT_EQ(order("M1").first().first, "A");
+}
+
 TEST_F(ManualTest, ListsAroundOneManual)
 {
     const QString holder = db.addUser("Holder", "", std::nullopt);

@@ -2,8 +2,15 @@
 
 #include "RecordSession.h"
 #include "dataserver/clsDocumentQuery.h"
+#include "dataserver/clsManualQuery.h"
+#include "dataserver/clsUserQuery.h"
+#include "dataserver/vuvIVUManual.h"
 #include "dataserver/vuvIVURevision.h"
+#include "dataserver/vuvIvuUser.h"
 #include "outside/redoda/LoginProfile.h"
+#include "outside/redoda/QueryStore.h"
+#include "outside/redoda/riRozaVaroze.h"
+#include "outside/vavuvi/UserServer.h"
 
 #include <functional>
 
@@ -586,6 +593,39 @@ TEST_F(DocumentTest, StoredQueriesAreAddedSavedAndDeleted)
     EXPECT_EQ(document().GetQuery(id)->clsquery_GetQueryValue("QueryName").toString(), hostile);
     document().DeleteQuery(id);
     EXPECT_EQ(count("DocumentQuerys", "QueryID = ?", {id}), 0);
+}
+
+TEST_F(DocumentTest, ListsAndReleasesRefuseAStoredQueryThatIsGone)
+{
+    add("Alpha");
+    // Each kind of stored query, deleted while a list or a report still holds its id.
+    const qint32 documents = document().AddQuery()->clsquery_ID();
+    document().DeleteQuery(documents);
+    const qint32 manuals = zad->Manual()->NewQuery()->id();
+    zad->Manual()->DataServer()->Query()->DeleteQuery(manuals);
+    const qint32 users = zad->User()->NewQuery()->id();
+    zad->MainUser()->DataServer()->Query()->DeleteQuery(users);
+
+    // -1 is no stored query.
+    EXPECT_EQ(document().Records(-1)->RecordCount(), 1);
+    const std::function<void()> calls[] = {
+        [&] { document().Records(documents); },
+        [&] { zad->Manual()->Records(manuals); },
+        [&] { zad->Manual()->RecordsWithContents(manuals); },
+        [&] { zad->MainUser()->QueryUsers(users, {}); },
+        [&] { zad->Releases({}, {}, {}, manuals, 0, 0, true); },
+        [&] { zad->Releases({}, {}, {}, 0, documents, 0, false); },
+        [&] { zad->Releases({}, {}, {}, 0, 0, users, false); },
+    };
+    for (const auto &call : calls) {
+        try {
+            call();
+            ADD_FAILURE() << "a query that is gone was read as none";
+        } catch (const DataError &error) {
+            EXPECT_EQ(error.number(), EngineError::RecordDeleted);
+            EXPECT_EQ(error.description(), "This query no longer exists: it was deleted.");
+        }
+    }
 }
 
 /// Who tries a change of a document in the rights tests.

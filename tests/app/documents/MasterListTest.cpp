@@ -402,6 +402,24 @@ TEST_F(MasterList, AStoredQueryThatIsGoneFallsBackToTheFirstQuery)
     EXPECT_TRUE(stored("DocSettings").toString().endsWith("||DocumentTitle"));
 }
 
+TEST_F(MasterList, AQueryDeletedWhileTheBoxOffersItIsRefusedAndLeavesTheBox)
+{
+    login();
+    QWidget *list = open();
+    selectQuery(list, "Work Instructions");
+    selectQuery(list, "Quality Procedures");
+    // Another program deletes a query the box still offers; the user chooses it again.
+    execute("DELETE FROM DocumentQuerys WHERE QueryName = 'Work Instructions'");
+    t.messages.expect("This query no longer exists: it was deleted.");
+    selectQuery(list, "Work Instructions");
+    EXPECT_TRUE(t.messages.done());
+    auto *box = list->findChild<QComboBox *>("QuerySelect");
+    EXPECT_EQ(box->findText("Work Instructions"), -1);
+    // The list shows the query chosen in its place, not every document under the old name.
+    EXPECT_EQ(box->currentText(), "All Documents");
+    EXPECT_EQ(column(list, "DocumentID").size(), 60);
+}
+
 TEST_F(MasterList, AnEmptyResultShowsItsLabelAndKeepsTheLayout)
 {
     execute("UPDATE DocumentQuerys SET Field1 = 'No such title', Field1Key = 0 "

@@ -13,6 +13,7 @@
 #include "platform/data/Value.h"
 #include "platform/ui/ListViewAdapter.h"
 #include "tests/support/ui/DemoWindowTest.h"
+#include "tests/support/ui/Keyboard.h"
 
 #include <QAction>
 #include <QApplication>
@@ -39,14 +40,15 @@ protected:
     }
 
     QString manualId(const QString &name) { return id("Manuals", "ManualID", "ManualName", name); }
-    /// The numbers of the manual's documents in the manual's stored order.
+    /// The numbers of the manual's documents in the manual's stored order: by position, and
+    /// equal positions by title, as the demonstration database's lists sort documents.
     QStringList storedOrder(const QString &ManualID)
     {
         QStringList numbers;
         auto rs = session().GetRecordset(
             "SELECT Documents.DocumentNumber FROM ManualContents INNER JOIN Documents ON "
             "ManualContents.DocumentID = Documents.DocumentID WHERE ManualID = ? ORDER BY "
-            "Position",
+            "Position, Documents.DocumentTitle",
             {ManualID});
         for (; !rs->Eof(); rs->MoveNext())
             numbers << fieldText(rs->value(0));
@@ -68,6 +70,18 @@ protected:
     {
         session().Manual()->Add("Assembly Manual", {}, {}, {}, {}, {});
         return open("Assembly Manual");
+    }
+
+    /// A new manual holding QP-011 with a hard copy released to each of `holders` in turn,
+    /// shown on its released copies.
+    frmManual *openWithCopies(std::initializer_list<const char *> holders)
+    {
+        frmManual *window = openNew();
+        dropDocument(window, "QP-011", "Purchasing and Supplier Approval");
+        showTab(window, 2);
+        for (const char *holder : holders)
+            dropUser(window, "listviewUsers", holder);
+        return window;
     }
 
     static void select(ListViewAdapter *list, int row)
@@ -101,28 +115,45 @@ protected:
 
 TEST(ContentsMoves, PutTheRowJustBeforeTheRowDroppedOn)
 {
-    const QStringList order = {"A", "B", "C", "D"};
-    using Moves = QList<std::pair<QString, int>>;
     const struct
     {
         int source, target;
         std::optional<int> place;
+    } cases[] = {
+        {3, 0, 0},             // to the first place
+        {0, 2, 1},             // down into the middle: before the row dropped on
+        {3, 1, 1},             // up into the middle
+        {1, -1, 3},            // below the last row: the last place
+        {0, 9, 3},             // past the end counts as below the last row
+        {3, -1, std::nullopt}, // the last one below the last row stays
+        {1, 1, std::nullopt},  // onto itself
+        {1, 2, std::nullopt},  // onto its successor: it already stands before it
+        {-1, 0, std::nullopt}, // no row dragged
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(contentsDropPlace(c.source, c.target, 4), c.place) << c.source << " " << c.target;
+}
+
+TEST(ContentsMoves, TurnTheStoredOrderIntoTheOrderWanted)
+{
+    using Moves = QList<std::pair<QString, int>>;
+    const QStringList stored = {"A", "B", "C", "D"};
+    const struct
+    {
+        QStringList wanted;
         Moves moves;
     } cases[] = {
-        {3, 0, 0, {{"D", 1}}},            // to the first place
-        {0, 2, 1, {{"A", 3}}},            // down into the middle: before the row dropped on
-        {3, 1, 1, {{"D", 2}}},            // up into the middle
-        {1, -1, 3, {{"B", 4}, {"D", 3}}}, // below the last row: the last place
-        {0, 9, 3, {{"A", 4}, {"D", 3}}},  // past the end counts as below the last row
-        {3, -1, std::nullopt, {}},        // the last one below the last row stays
-        {1, 1, std::nullopt, {}},         // onto itself
-        {1, 2, std::nullopt, {}},         // onto its successor: it already stands before it
-        {-1, 0, std::nullopt, {}},        // no row dragged
+        {{"A", "B", "C", "D"}, {}},
+        {{"D", "A", "B", "C"}, {{"D", 1}}},
+        {{"B", "C", "D", "A"}, {{"B", 1}, {"C", 2}, {"D", 3}}},
+        {{"D", "C", "B", "A"}, {{"D", 1}, {"C", 2}, {"B", 3}}},
+        // A document another user added meanwhile keeps its place after those shown; one
+        // removed meanwhile is left out.
+        {{"C", "A", "B"}, {{"C", 1}}},
+        {{"B", "X", "A", "C", "D"}, {{"B", 1}}},
     };
-    for (const auto &c : cases) {
-        EXPECT_EQ(contentsDropPlace(c.source, c.target, 4), c.place) << c.source << " " << c.target;
-        EXPECT_EQ(contentsMoves(order, c.source, c.target), c.moves) << c.source << " " << c.target;
-    }
+    for (const auto &c : cases)
+        EXPECT_EQ(contentsMoves(stored, c.wanted), c.moves) << c.wanted.join(",").toStdString();
 }
 
 TEST_F(ManualWindow, ShowsTheManualWithItsCaptionsAndFillsEachListOnceWhenShown)
@@ -211,11 +242,7 @@ TEST_F(ManualWindow, AManualIsBuiltReleasedToThreeUsersAndOneCopyCollected)
 TEST_F(ManualWindow, ACopyIsAskedForByItsNumberWhenItsHolderHasSeveral)
 {
     profile().setSetting("UserOptions", "0000100"); // questions before deleting
-    frmManual *window = openNew();
-    dropDocument(window, "QP-011", "Purchasing and Supplier Approval");
-    showTab(window, 2);
-    for (const char *user : {"Tom Okafor", "Elena Novak", "Tom Okafor"})
-        dropUser(window, "listviewUsers", user);
+    frmManual *window = openWithCopies({"Tom Okafor", "Elena Novak", "Tom Okafor"});
     ListViewAdapter *copies = list(window, "listviewUsers");
     EXPECT_EQ(texts(copies, 1), QStringList({"0001", "0002", "0003"}));
 
@@ -233,11 +260,7 @@ TEST_F(ManualWindow, ACopyIsAskedForByItsNumberWhenItsHolderHasSeveral)
 
 TEST_F(ManualWindow, CopyNumbersAreEditedAndTheNextOneFollowsTheirLettersAndZeros)
 {
-    frmManual *window = openNew();
-    dropDocument(window, "QP-011", "Purchasing and Supplier Approval");
-    showTab(window, 2);
-    dropUser(window, "listviewUsers", "Tom Okafor");
-    dropUser(window, "listviewUsers", "Elena Novak");
+    frmManual *window = openWithCopies({"Tom Okafor", "Elena Novak"});
     ListViewAdapter *copies = list(window, "listviewUsers");
     select(copies, 1);
 
@@ -255,6 +278,78 @@ TEST_F(ManualWindow, CopyNumbersAreEditedAndTheNextOneFollowsTheirLettersAndZero
     EXPECT_TRUE(demo.t.dialogs.done());
 }
 
+TEST_F(ManualWindow, ABlankCopyNumberIsAskedAgainAndReturningACopyTakesThatCopyAlone)
+{
+    frmManual *window = openWithCopies({"Tom Okafor", "Tom Okafor"});
+    ListViewAdapter *copies = list(window, "listviewUsers");
+    select(copies, 1);
+    answerCopyNumber("  ", "0002");
+    answerCopyNumber(" 0007 ", "0002");
+    window->EditCopyNumber();
+    EXPECT_TRUE(demo.t.dialogs.done());
+    EXPECT_EQ(texts(copies, 1), QStringList({"0001", "0007"}));
+
+    tool(window, "bndPopupUsers", "Remove User")->trigger();
+    EXPECT_EQ(texts(copies, 1), QStringList({"0001"}));
+    EXPECT_EQ(fieldText(scalar("SELECT group_concat(CopyNumber) FROM Personals WHERE ManualID = ?",
+                               {window->ManualID()})),
+              "0001");
+}
+
+TEST_F(ManualWindow, TheContentsShowTheStoredOrderWhicheverWayTheyAreFilledOrMoved)
+{
+    frmManual *window = openNew();
+    const QString manual = window->ManualID();
+    showTab(window, 1);
+    for (const char *number : {"QP-015", "QP-011", "QP-014", "QP-013"})
+        dropDocument(window, number, number);
+    ListViewAdapter *contents = list(window, "ListViewDocs");
+    // What "Manual Contents" prints.
+    const auto printed = [&] {
+        QStringList numbers;
+        auto rs = session().Manual()->Contents(manual, true, true);
+        for (; !rs->Eof(); rs->MoveNext())
+            numbers << fieldText(rs->value("DocumentNumber"));
+        return numbers;
+    };
+    EXPECT_EQ(texts(contents, 1), printed());
+
+    // Sorted by title, then dragged: the order shown is stored.
+    contents->sortItems(0, Qt::DescendingOrder);
+    const QStringList sorted = texts(contents, 1);
+    window->ListView_DragDrop(contents, {4, "3", {}}, 0);
+    QStringList expected = sorted;
+    expected.move(3, 0);
+    EXPECT_EQ(texts(contents, 1), expected);
+    EXPECT_EQ(storedOrder(manual), expected);
+    EXPECT_EQ(printed(), expected);
+
+    // The keyboard moves the selected row.
+    ASSERT_TRUE(activateForKeys(*window));
+    contents->setFocus();
+    select(contents, 0);
+    pressKey(*window, Qt::Key_Down, Qt::ControlModifier);
+    expected.move(0, 1);
+    EXPECT_EQ(texts(contents, 1), expected);
+    EXPECT_EQ(contents->currentItem()->text(1), expected.at(1));
+    pressKey(*window, Qt::Key_Up, Qt::ControlModifier);
+    pressKey(*window, Qt::Key_Up, Qt::ControlModifier); // the first place: a beep
+    expected.move(1, 0);
+    EXPECT_EQ(texts(contents, 1), expected);
+    EXPECT_EQ(storedOrder(manual), expected);
+    EXPECT_EQ(messages().beeps(), 1);
+
+    // A document added later shows where the manual keeps it, and so does the manual loaded
+    // again.
+    dropDocument(window, "QP-012", "QP-012");
+    EXPECT_EQ(texts(contents, 1), printed());
+    const QStringList added = texts(contents, 1);
+    showTab(window, 0);
+    window->LoadData(manual);
+    showTab(window, 1);
+    EXPECT_EQ(texts(contents, 1), added);
+}
+
 TEST_F(ManualWindow, ContentsRowsAreDraggedToTheFirstMiddleAndLastPlace)
 {
     frmManual *window = openNew();
@@ -263,18 +358,20 @@ TEST_F(ManualWindow, ContentsRowsAreDraggedToTheFirstMiddleAndLastPlace)
     for (const char *number : {"QP-011", "QP-013", "QP-014", "QP-015"})
         dropDocument(window, number, number);
     ListViewAdapter *contents = list(window, "ListViewDocs");
-    ASSERT_EQ(storedOrder(manual), texts(contents, 1));
+    const QStringList start = texts(contents, 1);
+    ASSERT_EQ(storedOrder(manual), start);
+    const auto a = start.at(0), b = start.at(1), c = start.at(2), d = start.at(3);
     const auto drag = [&](int source, int target) {
         window->ListView_DragDrop(contents, {4, QString::number(source), {}}, target);
     };
     drag(3, 0); // to the first place
-    EXPECT_EQ(texts(contents, 1), QStringList({"QP-015", "QP-011", "QP-013", "QP-014"}));
+    EXPECT_EQ(texts(contents, 1), QStringList({d, a, b, c}));
     EXPECT_EQ(storedOrder(manual), texts(contents, 1));
     drag(0, 2); // into the middle, before the row dropped on
-    EXPECT_EQ(texts(contents, 1), QStringList({"QP-011", "QP-015", "QP-013", "QP-014"}));
+    EXPECT_EQ(texts(contents, 1), QStringList({a, d, b, c}));
     EXPECT_EQ(storedOrder(manual), texts(contents, 1));
     drag(0, -1); // below the last row
-    EXPECT_EQ(texts(contents, 1), QStringList({"QP-015", "QP-013", "QP-014", "QP-011"}));
+    EXPECT_EQ(texts(contents, 1), QStringList({d, b, c, a}));
     EXPECT_EQ(storedOrder(manual), texts(contents, 1));
 }
 

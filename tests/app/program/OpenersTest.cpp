@@ -75,6 +75,9 @@ TEST_F(Openers, ConfirmDeleteAsksOnlyWhenTheUserWantsIt)
     t.messages.expect("Delete it?", MsgAnswer::No).expect("Delete it?", MsgAnswer::Yes);
     EXPECT_FALSE(ConfirmDelete(t.program(), "Delete it?"));
     EXPECT_TRUE(ConfirmDelete(t.program(), "Delete it?"));
+    // No is the default button: Enter after Delete deletes nothing.
+    EXPECT_EQ(t.messages.shown().last().buttons, MsgButtons::YesNo);
+    EXPECT_EQ(t.messages.shown().last().defaultButton, 1);
 }
 
 TEST_F(Openers, AskAddToListFollowsTheRightAndTheOptions)

@@ -5,6 +5,7 @@
 
 #include "app/reports/clsCrystalReport.h"
 #include "dataserver/vuvIVU.h"
+#include "platform/data/DataError.h"
 #include "platform/data/Recordset.h"
 #include "platform/data/Value.h"
 #include "platform/report/Report.h"
@@ -246,6 +247,29 @@ TEST_F(PrintingReports, WithoutWhatItsCodeNeedsTheCodeIsToldAndNothingPrints)
         EXPECT_TRUE(shown.title.isEmpty()); // the program's title
         // The new report replaced the last one and stays unprinted.
         EXPECT_NE(demo.program().oReport.get(), before);
+    }
+    EXPECT_TRUE(demo.t.dialogs.run().isEmpty());
+}
+
+TEST_F(PrintingReports, AStoredQueryDeletedMeanwhileIsRefusedAndNothingPrints)
+{
+    vuvIVU &session = *demo.program().oZAD;
+    session.Execute("DELETE FROM DocumentQuerys WHERE QueryID = 2");
+    session.Execute("DELETE FROM ManualQuerys WHERE QueryID = 2");
+    const struct
+    {
+        int code;
+        Arguments arguments;
+    } cases[] = {{1, {.documentQuery = 2}}, {3, {.manualQuery = 2}}, {10, {.documentQuery = 2}}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.code);
+        const qint32 id = demo.addShippedReport(c.code);
+        try {
+            print(demo.program(), id, c.arguments);
+            ADD_FAILURE() << "printed as if the query selected everything";
+        } catch (const DataError &error) {
+            EXPECT_EQ(error.description(), "This query no longer exists: it was deleted.");
+        }
     }
     EXPECT_TRUE(demo.t.dialogs.run().isEmpty());
 }

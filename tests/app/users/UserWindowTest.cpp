@@ -632,6 +632,31 @@ TEST_F(UserWindowBesideAnother, AStaleRowAndSavesOnADeletedUserSayItWasDeleted)
 
 } // namespace
 
+TEST_F(UserWindow, APickAddsWhatTheListPromisedWhateverWasDroppedMeanwhile)
+{
+    // Welding has no current revision: no hard copy of it can be released.
+    db.execute("INSERT INTO Documents (DocumentID, DocumentTitle, Controlled) "
+               "VALUES ('D1', 'Welding', -1), ('D2', 'Brazing', -1)");
+    open(bob).show();
+    // As Add Document on the personal list's tab leaves it, with the document list open.
+    window->nAddMode = PersonalListMode;
+    const DragState welding{DragState::Document, "D1", "Welding"};
+    t.messages.expect("Only Documents with a current revision may be released to users.");
+    window->dropRecord(field<QTreeWidget>("TreeViewCopies"), welding); // refused
+    window->dropRecord(field<QTreeWidget>("listviewOwns"), welding);
+    ASSERT_TRUE(t.messages.done());
+    EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM Owners WHERE UserID = ?", {bob}).toInt(), 1);
+
+    window->AddToDocuments("D2", "Brazing");
+    EXPECT_EQ(window->nAddMode, PersonalListMode);
+    EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM Owners WHERE UserID = ?", {bob}).toInt(), 1);
+    EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM Personals WHERE UserID = ? AND DocumentID = 'D2' "
+                        "AND HardCopy = 0",
+                        {bob})
+                  .toInt(),
+              1);
+}
+
 TEST_F(UserWindow, DroppedDocumentsGoOnEveryListAndManualsOnlyOnTheTreesOfCopies)
 {
     db.execute("INSERT INTO Documents (DocumentID, DocumentTitle, Controlled) "

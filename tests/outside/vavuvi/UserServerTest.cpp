@@ -158,7 +158,9 @@ TEST_F(UserServerTest, QueryUsersSelectsByTheStoredQueryInTheGivenOrder)
     const auto some = users.QueryUsers(query, "");
     ASSERT_EQ(some->RecordCount(), 1);
     EXPECT_EQ(some->value("UserName").toString(), "Bob");
-    EXPECT_EQ(users.QueryUsers(query + 1, "")->RecordCount(), 0);
+    EXPECT_EQ(users.QueryUsers(0, "")->RecordCount(), 0);
+    // A query deleted while a list offers it is refused, not read as one that selects no one.
+    EXPECT_EQ(errorNumber([&] { users.QueryUsers(query + 1, ""); }), EngineError::RecordDeleted);
     some->Delete(); // the list's rows can be deleted
     EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM Users").toInt(), 2);
     EXPECT_EQ(errorNumber([&] { users.QueryUsers(1, "UserName; DELETE FROM Users"); }),

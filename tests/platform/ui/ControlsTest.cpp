@@ -4,12 +4,14 @@
 #include "platform/ui/ListViewAdapter.h"
 #include "platform/ui/MessageService.h"
 #include "platform/ui/NullableDateEdit.h"
+#include "platform/ui/SingleLineFields.h"
 #include "platform/ui/StatusPanels.h"
 #include "platform/ui/TreeViewAdapter.h"
 #include "platform/ui/WindowsWithinScreen.h"
 
 #include <QApplication>
 #include <QCalendarWidget>
+#include <QClipboard>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDialog>
@@ -423,6 +425,31 @@ TEST(FittingLabel, ATextWithoutSpacesNeitherWidensItsWindowNorHides)
 }
 
 // A window's frame is kept within the screen's available area (here below a panel 30 high).
+TEST(SingleLineFields, ALineBreakPastedIntoAFieldIsStoredAsTheBlankShown)
+{
+    SingleLineFields rules(*qApp);
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    auto *reference = new QLineEdit;
+    auto *password = new QLineEdit;
+    password->setEchoMode(QLineEdit::Password);
+    auto *editable = new QComboBox;
+    editable->setEditable(true);
+    for (QWidget *field : std::initializer_list<QWidget *>{reference, password, editable})
+        layout->addWidget(field);
+    window.show();
+
+    QApplication::clipboard()->setText("QA-7\r\nrev 2\u2028x");
+    reference->paste();
+    EXPECT_EQ(reference->text(), "QA-7  rev 2 x");
+    editable->lineEdit()->paste();
+    EXPECT_EQ(editable->currentText(), "QA-7  rev 2 x");
+    reference->setText("a\tb\nc"); // a tab shows as a tab
+    EXPECT_EQ(reference->text(), "a\tb c");
+    password->paste(); // a password is taken as typed
+    EXPECT_EQ(password->text(), "QA-7\r\nrev 2\u2028x");
+}
+
 TEST(WindowsWithinScreen, AFrameIsShrunkAndMovedIntoTheArea)
 {
     const QRect area(0, 30, 1024, 738);

@@ -5,6 +5,7 @@
 #include "platform/files/DesktopShellOpener.h"
 #include "platform/files/DesktopTrash.h"
 #include "platform/ui/KeyboardRules.h"
+#include "platform/ui/SingleLineFields.h"
 #include "platform/ui/WindowsWithinScreen.h"
 #include "tests/support/ui/RecordingServices.h"
 #include "tests/support/ui/ScriptedDialogs.h"
@@ -23,7 +24,8 @@
 /// program's report windows on the scripted services (the print dialog is the scripted
 /// dialog "PrintDialog"), a settings file of its own in a temporary folder, and the keys that
 /// act alike in every window, as the program has them (KeyboardRules, beeping through
-/// `messages`), and the windows kept within the screen (WindowsWithinScreen).
+/// `messages`), the windows kept within the screen (WindowsWithinScreen) and single-line
+/// fields that store what they show (SingleLineFields).
 class TestProgram
 {
 public:
@@ -52,6 +54,7 @@ public:
     StandardReportWindows reports;
     KeyboardRules keys{*qApp, messages};
     WindowsWithinScreen withinScreen{*qApp};
+    SingleLineFields singleLines{*qApp};
 
 private:
     QTemporaryDir m_dir;
