@@ -11,6 +11,7 @@
 #include "tests/platform/report/ReportTestSupport.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/ui/DemoProgram.h"
+#include "tests/support/ui/Keyboard.h"
 
 #include <QAction>
 #include <QApplication>
@@ -198,6 +199,13 @@ TEST(ReportFileOffered, IsNamedAfterTheReportWithoutItsFolderSeparators)
     window->findChild<QAction *>("Export")->trigger();
     EXPECT_EQ(demo.t.files.calls().last().folder,
               QDir(DocumentsFolder()).filePath("Owners-Approvers"));
+}
+
+TEST_F(PreviewWindow, F1ShowsTheHelpOfReports)
+{
+    ASSERT_TRUE(activateForKeys(*window));
+    pressKey(*window, Qt::Key_F1);
+    EXPECT_EQ(demo.t.help.calls, QStringList{"context 25"});
 }
 
 TEST_F(PreviewWindow, ClosesAndIsGone)
