@@ -76,10 +76,13 @@ void WindowsWithinScreen::placeWithinScreen(QWidget &window)
     const QRect within =
         frameWithin(now, window.minimumSize().expandedTo(window.minimumSizeHint()) + frameSize,
                     screen->availableGeometry());
-    if (within.size() != now.size())
+    const bool shrunk = within.size() != now.size();
+    if (shrunk)
         window.resize(within.size() - frameSize);
     // A window the program did not place is placed within the screen by Qt (a dialog, centred
     // over its window) or by the desktop; moving it here would keep a dialog from centring.
-    if (window.testAttribute(Qt::WA_Moved) && within.topLeft() != now.topLeft())
+    // One as large as the area has but one place, which the desktop may miss (cascading new
+    // windows down from the top).
+    if (shrunk || (window.testAttribute(Qt::WA_Moved) && within.topLeft() != now.topLeft()))
         window.move(within.topLeft());
 }
