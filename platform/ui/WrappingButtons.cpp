@@ -50,13 +50,15 @@ public:
 
     int heightForWidth(int width) const
     {
-        const QFontMetrics metrics = m_button.fontMetrics();
-        const QSize line = metrics.size(Qt::TextShowMnemonic, m_button.text());
-        const int textWidth = std::max(1, width - (around(line).width() - line.width()));
-        return around(metrics
-                          .boundingRect(QRect(0, 0, textWidth, QWIDGETSIZE_MAX), wrapFlags,
-                                        m_button.text())
-                          .size())
+        // Broken into lines as wide as the room paint() gives the text.
+        QStyleOptionButton sized = m_option;
+        sized.rect.setWidth(width);
+        const int room = std::max(
+            1, m_button.style()->subElementRect(m_elements.label, &sized, &m_button).width());
+        return around(
+                   m_button.fontMetrics()
+                       .boundingRect(QRect(0, 0, room, QWIDGETSIZE_MAX), wrapFlags, m_button.text())
+                       .size())
             .height();
     }
 

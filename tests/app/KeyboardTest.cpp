@@ -563,8 +563,11 @@ TEST_F(Keyboard, EveryCommandOfTheApprovalRoadHasItsKeys)
                        QKeySequence(Qt::CTRL | Qt::Key_Return));
              return window;
          },
-         {Qt::ALT | Qt::Key_N, Qt::Key_A},
-         [&] { EXPECT_EQ(openNotices(), notices - 2); }},
+         {Qt::ALT | Qt::Key_N, Qt::Key_A, Qt::Key_F1},
+         [&] {
+             EXPECT_EQ(openNotices(), notices - 2);
+             EXPECT_EQ(demo.t.help.calls.value(0), "context 19"); // the keys stay the window's
+         }},
         {"Escape closes the notices",
          notifications,
          {Qt::Key_Escape},
