@@ -120,11 +120,16 @@ void ShellOpenFile(Program &program, QWidget *window, const QString &path, bool 
 
 void CallHelp(Program &program, QWidget *window, HelpCommand command, int data)
 {
-    HelpService &help = program.services().help;
+    CallHelp(program.services().help, program.messages(), window, command, data);
+}
+
+void CallHelp(HelpService &help, MessageService &messages, QWidget *window, HelpCommand command,
+              int data)
+{
     if (!help.available()) {
-        program.messages().inform(QStringLiteral("Unable to display Help Contents. There is no "
-                                                 "Help associated with this program."),
-                                  MsgIcon::Information, window);
+        messages.inform(QStringLiteral("Unable to display Help Contents. There is no "
+                                       "Help associated with this program."),
+                        MsgIcon::Information, window);
         return;
     }
     try {
@@ -140,7 +145,7 @@ void CallHelp(Program &program, QWidget *window, HelpCommand command, int data)
             break;
         }
     } catch (const std::runtime_error &e) {
-        program.messages().inform(QString::fromStdString(e.what()), MsgIcon::Exclamation, window);
+        messages.inform(QString::fromStdString(e.what()), MsgIcon::Exclamation, window);
     }
 }
 

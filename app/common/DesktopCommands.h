@@ -4,6 +4,8 @@
 #include <QStringList>
 #include <QUrl>
 
+class HelpService;
+class MessageService;
 class Program;
 class QWidget;
 
@@ -33,6 +35,10 @@ enum class HelpCommand {
 /// otherwise what `command` asks for (`data` is the context number of Context), or why it
 /// cannot be shown.
 void CallHelp(Program &program, QWidget *window, HelpCommand command, int data);
+/// CallHelp on the program's help and message services, for the windows that the services
+/// make themselves.
+void CallHelp(HelpService &help, MessageService &messages, QWidget *window, HelpCommand command,
+              int data);
 /// The topic of `context`; context 0 shows the general topic, 24.
 void ShowHelpContext(Program &program, QWidget *window, int context);
 /// The topic "How to contact support" (46).

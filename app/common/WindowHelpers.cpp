@@ -94,6 +94,14 @@ void SetStatusText(StatusPanels *statusBar, const QString &text, int panel)
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
+void ShowInFront(QWidget &window)
+{
+    window.setWindowState(window.windowState() & ~Qt::WindowMinimized);
+    window.show();
+    window.raise();
+    window.activateWindow();
+}
+
 void SetHelpContext(Program &program, QWidget *window, int context)
 {
     // Qt runs neither of two claims on one key.

@@ -39,6 +39,10 @@ void CenterOverMainWindow(const Program &program, QWidget *window);
 /// left alone and lets no events run, since each run may paint the whole window again.
 void SetStatusText(StatusPanels *statusBar, const QString &text, int panel);
 
+/// Shows `window` in front of the others, active, and brought back where the user minimised
+/// it: what a command that opens a window does when the window is already loaded.
+void ShowInFront(QWidget &window);
+
 /// Gives `window` its help topic: F1 in the window shows the topic `context`, unless a tool
 /// of the window already runs on F1 (its Help tool, which shows the same topic).
 void SetHelpContext(Program &program, QWidget *window, int context);

@@ -85,6 +85,7 @@ void frmFind::buildControls()
     auto *help = new QShortcut(QKeySequence::HelpContents, this);
     connect(help, &QShortcut::activated, this,
             [this] { ShowHelpContext(m_program, this, helpContext); });
+    txtSearchFor_Change(); // nothing to search for yet
     resize(Twips::toPixels(7000), sizeHint().height());
 }
 

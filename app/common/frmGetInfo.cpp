@@ -93,6 +93,7 @@ bool GetInfo(Program &program, QString &answer, const QString &title, const QStr
     if (!dialog) {
         dialog = new frmGetInfo(program.messages());
         program.windows().add(dialog);
+        SetHelpContext(program, dialog, 0);
         Utilities::CenterForm(dialog, 0, 0, 0, 0);
     }
     dialog->prepare(title, prompt, defaultText, maxLength);

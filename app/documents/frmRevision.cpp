@@ -299,8 +299,10 @@ void frmRevision::SetupRevForm(qint32 RevisionID)
 
 void frmRevision::showApprovals()
 {
-    // The row the keys were on stays theirs after a decision loads the list again.
-    const QString current = selectedApprover();
+    // The row the keys were on stays theirs after a decision loads the list again. Otherwise
+    // the row of a user whose decision is awaited is his, ready for Approve and Reject.
+    QString current = selectedApprover();
+    const QString me = m_program.oZAD->DataServer()->Profile()->UserID();
     m_fillingApprovals = true;
     lstViewApprovals->clear();
     Recordset &list = *m_record.approvals();
@@ -316,6 +318,9 @@ void frmRevision::showApprovals()
             // it is not this round's.
             if (decided(list.value(QStringLiteral("ApprovalStatus"))))
                 row->setText(1, fieldText(list.value(QStringLiteral("DateApproved"))));
+            else if (current.isEmpty() && userId.compare(me, Qt::CaseInsensitive) == 0 &&
+                     m_record.canApproveFor(userId))
+                current = userId;
             row->setText(2, fieldText(list.value(QStringLiteral("Notes"))));
         }
         list.MoveFirst();

@@ -18,7 +18,7 @@ struct DesktopServices::Parts
           help(programFolder + QStringLiteral("/help"), Program::title() + QStringLiteral(" Help")),
           mail(mailCommand,
                [this](const QString &text) { messages.inform(text, MsgIcon::Exclamation); }),
-          reports(messages, dialogs, files)
+          reports(messages, dialogs, files, help)
     {
     }
 

@@ -5,6 +5,7 @@
 #include "app/common/OpenerFocus.h"
 #include "app/common/Program.h"
 #include "app/common/ProgramEnd.h"
+#include "app/common/WindowHelpers.h"
 #include "app/documents/frmDocument.h"
 #include "app/documents/frmMasterList.h"
 #include "app/documents/frmRevision.h"
@@ -114,9 +115,7 @@ void ShowMasterList(Program &program, QWidget *caller, const QString &caption)
     auto &list = loaded<frmMasterList>(program, QStringLiteral("frmMasterList"));
     list.SetFrmCalled(caller, caption);
     ReturnFocusToOpener(list, QApplication::activeWindow());
-    list.show();
-    list.raise();
-    list.activateWindow();
+    ShowInFront(list);
 }
 
 void ShowManualList(Program &program, QWidget *caller, const QString &caption)
@@ -124,9 +123,7 @@ void ShowManualList(Program &program, QWidget *caller, const QString &caption)
     auto &list = loaded<frmManualList>(program, QStringLiteral("frmManualList"));
     list.SetFrmCalled(caller, caption);
     ReturnFocusToOpener(list, QApplication::activeWindow());
-    list.show();
-    list.raise();
-    list.activateWindow();
+    ShowInFront(list);
 }
 
 void ShowUserList(Program &program, QWidget *caller, const QString &caption)
@@ -135,16 +132,14 @@ void ShowUserList(Program &program, QWidget *caller, const QString &caption)
     list.SetFrmCalled(caller, caption);
     list.Setup();
     ReturnFocusToOpener(list, QApplication::activeWindow());
-    list.show();
-    list.raise();
-    list.activateWindow();
+    ShowInFront(list);
 }
 
 void ShowPersonal(Program &program)
 {
     frmPersonal &window = frmPersonal::instance(program);
     window.Setup();
-    window.show();
+    ShowInFront(window);
 }
 
 void ShowDocument(Program &program, const QString &DocumentID, std::shared_ptr<Recordset> rs,
@@ -216,9 +211,7 @@ void ShowUserMaintenance(Program &program, const QString &UserID, std::shared_pt
     window.rsUsers = std::move(rs);
     window.LoadData(UserID);
     ReturnFocusToOpener(window, QApplication::activeWindow());
-    window.show();
-    window.raise();
-    window.activateWindow();
+    ShowInFront(window);
 }
 
 void NewDocument(Program &program, std::shared_ptr<Recordset> rs)
@@ -338,8 +331,7 @@ void ShowChangePassword(Program &program)
 void ShowReportWizard(Program &program)
 {
     if (auto *open = qobject_cast<QWidget *>(program.windows().find("frmWizReports"))) {
-        open->raise();
-        open->activateWindow();
+        ShowInFront(*open);
         return;
     }
     // Modal over the window it was opened from only, so that the report previews it opens can
@@ -370,9 +362,7 @@ void ShowManualQuery(Program &program, qint32 &QueryID)
 void ShowUserQuery(Program &program, QWidget *opener, qint32 QueryID)
 {
     if (auto *writer = qobject_cast<frmUserQuery *>(program.windows().find("frmUserQuery"))) {
-        writer->show();
-        writer->raise();
-        writer->activateWindow();
+        ShowInFront(*writer);
         writer->UserListForm(opener);
         return;
     }

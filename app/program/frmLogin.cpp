@@ -18,6 +18,7 @@ const QString windowName = QStringLiteral("frmLogin");
 frmLogin::frmLogin(Program &program, QWidget *parent) : QDialog(parent)
 {
     buildControls();
+    SetHelpContext(program, this, 0); // the general topic tells how to log in
     CenterOverMainWindow(program, this);
 }
 

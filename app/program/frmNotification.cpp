@@ -40,10 +40,22 @@ void frmNotification::buildControls()
 {
     setObjectName(QStringLiteral("frmNotification"));
     setWindowTitle(QStringLiteral("Notifications"));
+    using namespace ToolTable;
+    // The menus show the keys of the tools to those who look for them there.
     barMain = new CommandBar(
-        *this, {{QStringLiteral("Band2"),
+        *this, {{QStringLiteral("MnuBand1"),
+                 BandKind::MenuBar,
+                 {opener(QStringLiteral("Notice"), tr("&Notice"), QStringLiteral("bndNotice")),
+                  opener(QStringLiteral("Help"), tr("&Help"), QStringLiteral("bndHelp"))}},
+                {QStringLiteral("bndNotice"),
+                 BandKind::Popup,
+                 {tool(QStringLiteral("Acknowledge"), tr("&Acknowledge"))}},
+                {QStringLiteral("bndHelp"),
+                 BandKind::Popup,
+                 {tool(QStringLiteral("Help"), tr("&Help on Notifications"))}},
+                {QStringLiteral("Band2"),
                  BandKind::ToolBar,
-                 {{.name = QStringLiteral("Acknowledge")}, {.name = QStringLiteral("Help")}}}});
+                 {tool(QStringLiteral("Acknowledge")), tool(QStringLiteral("Help"))}}});
     barMain->setObjectName(QStringLiteral("barMain"));
     connect(barMain, &CommandBar::toolClicked, this, &frmNotification::runTool);
 
@@ -147,8 +159,7 @@ void ShowNotification(Program &program)
 {
     if (auto *open = qobject_cast<frmNotification *>(
             program.windows().find(QStringLiteral("frmNotification")))) {
-        open->show();
-        open->raise();
+        ShowInFront(*open);
         return;
     }
     auto *window = new frmNotification(program);

@@ -42,6 +42,7 @@ frmWelcome::frmWelcome(Program &program, QWidget *parent) : QDialog(parent), m_p
     buildControls();
     Check1->setChecked(m_program.getSetting(section, showWelcomeKey, QStringLiteral("On")) ==
                        QLatin1String("On"));
+    SetHelpContext(m_program, this, 0); // the general topic tells the choices of the screen
     CenterOverMainWindow(m_program, this);
 }
 

@@ -364,7 +364,7 @@ void QueryWriter::Setup(qint32 &QueryID)
         if (comboFilters->findData(QueryID) >= 0)
             chooseEntry(QueryID);
     }
-    showWindow();
+    ShowInFront(*this);
 }
 
 void QueryWriter::GetQuery(qint32 &QueryID)
@@ -373,14 +373,6 @@ void QueryWriter::GetQuery(qint32 &QueryID)
     if (!isVisible())
         m_program.services().dialogs.exec(*this);
     QueryID = shownId();
-}
-
-void QueryWriter::showWindow()
-{
-    if (!isVisible())
-        show();
-    raise();
-    activateWindow();
 }
 
 void QueryWriter::showQuery(qint32 id)

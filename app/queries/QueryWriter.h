@@ -195,7 +195,6 @@ private:
     void SetEditMode(bool editing);
     /// Hands the query shown to the list window, unless the window is a picker.
     void handOver();
-    void showWindow();
 
     /// The list entry of query `id` (-1 for none), chosen without running the list selection.
     void chooseEntry(qint32 id);

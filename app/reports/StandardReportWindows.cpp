@@ -1,6 +1,7 @@
 #include "app/reports/StandardReportWindows.h"
 
 #include "app/common/ChooserFolder.h"
+#include "app/common/DesktopCommands.h"
 #include "platform/report/ExportFormat.h"
 #include "platform/report/Report.h"
 #include "platform/ui/DialogRunner.h"
@@ -13,10 +14,13 @@
 #include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QShortcut>
 
 namespace {
 
 const QString pdfExtension = QStringLiteral("pdf");
+/// The topic of the report wizard and the preview window.
+constexpr int reportsHelpTopic = 25;
 
 QString filterOf(const ExportFormat &format)
 {
@@ -151,8 +155,8 @@ void ProgramPreviewServices::showError(const DataError &error, QWidget *parent)
 }
 
 StandardReportWindows::StandardReportWindows(MessageService &messages, DialogRunner &dialogs,
-                                             FileDialogs &files)
-    : m_services(messages, dialogs, files)
+                                             FileDialogs &files, HelpService &help)
+    : m_services(messages, dialogs, files), m_messages(messages), m_help(help)
 {
 }
 
@@ -175,6 +179,12 @@ QObject *StandardReportWindows::preview(std::shared_ptr<Report> report,
     applyOptions(*window, options);
     if (!window->build())
         throw *window->error();
+    ReportPreview *shown = window.get();
+    QObject::connect(new QShortcut(QKeySequence::HelpContents, shown), &QShortcut::activated, shown,
+                     [this, shown] {
+                         CallHelp(m_help, m_messages, shown, HelpCommand::Context,
+                                  reportsHelpTopic);
+                     });
     window->show();
     return window.release();
 }

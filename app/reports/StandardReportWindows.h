@@ -8,6 +8,7 @@
 
 class DialogRunner;
 class FileDialogs;
+class HelpService;
 class MessageService;
 
 /// The dialogs of a report's preview window asked through the program's services: the print
@@ -46,11 +47,13 @@ private:
 };
 
 /// The print dialog, the preview window (ReportPreview) and the progress of report runs, on
-/// the program's message, dialog and file services.
+/// the program's message, dialog and file services. F1 in a preview window shows the help
+/// topic of reports.
 class StandardReportWindows : public ReportWindows
 {
 public:
-    StandardReportWindows(MessageService &messages, DialogRunner &dialogs, FileDialogs &files);
+    StandardReportWindows(MessageService &messages, DialogRunner &dialogs, FileDialogs &files,
+                          HelpService &help);
 
     bool print(const Report &report) override;
     QObject *preview(std::shared_ptr<Report> report, const PreviewOptions &options) override;
@@ -59,4 +62,6 @@ public:
 
 private:
     ProgramPreviewServices m_services;
+    MessageService &m_messages;
+    HelpService &m_help;
 };

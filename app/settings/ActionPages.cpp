@@ -13,6 +13,7 @@
 #include "platform/data/Recordset.h"
 #include "platform/data/Value.h"
 #include "platform/ui/MessageService.h"
+#include "platform/ui/WrappingButtons.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -117,9 +118,9 @@ void UserActionPage::setDialogs(Warning warning, LoginChoice loginChoice)
 
 void UserActionPage::buildControls()
 {
-    optInternalActions = new QRadioButton(tr("Use Tessivos &internal system for actions."));
+    optInternalActions = new WrappingRadioButton(tr("Use Tessivos &internal system for actions."));
     optInternalActions->setObjectName(QStringLiteral("optInternalActions"));
-    optExternalActions = new QRadioButton(
+    optExternalActions = new WrappingRadioButton(
         tr("Use an &external action system for handling actions.  (Requires Amendra 5 Druvane)"));
     optExternalActions->setObjectName(QStringLiteral("optExternalActions"));
     auto *system = new QButtonGroup(this);
@@ -354,11 +355,11 @@ ActionOptionsPage::ActionOptionsPage(Program &program, DatabaseSettings &setting
 
 void ActionOptionsPage::buildControls()
 {
-    optAutoSend = new QRadioButton(tr("A&utomatically send actions."));
+    optAutoSend = new WrappingRadioButton(tr("A&utomatically send actions."));
     optAutoSend->setObjectName(QStringLiteral("optAutoSend"));
-    optDecSend = new QRadioButton(tr("&Let users decide if actions should be sent."));
+    optDecSend = new WrappingRadioButton(tr("&Let users decide if actions should be sent."));
     optDecSend->setObjectName(QStringLiteral("optDecSend"));
-    optNeverSend = new QRadioButton(tr("&Never send out actions."));
+    optNeverSend = new WrappingRadioButton(tr("&Never send out actions."));
     optNeverSend->setObjectName(QStringLiteral("optNeverSend"));
     auto *sending = new QButtonGroup(this);
     for (QRadioButton *option : sendingOptions())
@@ -368,15 +369,16 @@ void ActionOptionsPage::buildControls()
         emit edited();
     });
 
-    chkActionHCUsers = new QCheckBox(tr("When new revisions are released send an action out to "
-                                        "users with a &hard copy of the document"));
+    chkActionHCUsers =
+        new WrappingCheckBox(tr("When new revisions are released send an action out to "
+                                "users with a &hard copy of the document"));
     chkActionHCUsers->setObjectName(QStringLiteral("chkActionHCUsers"));
-    chkActionVirtualUsers = new QCheckBox(
+    chkActionVirtualUsers = new WrappingCheckBox(
         tr("When new revisions are released send an action out to users with the document in "
            "their &personal documents && manuals list."));
     chkActionVirtualUsers->setObjectName(QStringLiteral("chkActionVirtualUsers"));
-    chkActionApprovalReq =
-        new QCheckBox(tr("When a users appro&val is required for a new revision send an action."));
+    chkActionApprovalReq = new WrappingCheckBox(
+        tr("When a users appro&val is required for a new revision send an action."));
     chkActionApprovalReq->setObjectName(QStringLiteral("chkActionApprovalReq"));
 
     auto *layout = new QVBoxLayout(this);

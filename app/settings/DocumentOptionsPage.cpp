@@ -1,6 +1,7 @@
 #include "app/settings/DocumentOptionsPage.h"
 
 #include "platform/ui/KeyedTreeWidget.h"
+#include "platform/ui/WrappingButtons.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -34,8 +35,8 @@ DocumentOptionsPage::DocumentOptionsPage(Program &program, DatabaseSettings &set
 
 void DocumentOptionsPage::buildControls()
 {
-    chkAllowUncontrolled =
-        new QCheckBox(tr("Allow some documents to be classified as &uncontrolled documents."));
+    chkAllowUncontrolled = new WrappingCheckBox(
+        tr("Allow some documents to be classified as &uncontrolled documents."));
     chkAllowUncontrolled->setObjectName(QStringLiteral("chkAllowUncontrolled"));
     connect(chkAllowUncontrolled, &QCheckBox::clicked, this, &SettingsPage::edited);
 
@@ -44,6 +45,7 @@ void DocumentOptionsPage::buildControls()
     connect(Combo3, &QComboBox::activated, this, &SettingsPage::edited);
     auto *sortLabel = m_sortLabel =
         new QLabel(tr("Within a manual, documents should be &sorted by :"));
+    sortLabel->setWordWrap(true);
     sortLabel->setBuddy(Combo3);
 
     treeviewOwnerRights = new QTreeWidget;

@@ -126,7 +126,7 @@ void frmAdministrator::buildControls()
 
     auto *pages = new QHBoxLayout;
     pages->addWidget(TreeView1);
-    pages->addWidget(new ScrollingPanel(m_panels), 1);
+    pages->addWidget(m_panels, 1);
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(Command2);
     buttons->addStretch();
@@ -167,7 +167,9 @@ void frmAdministrator::addPage(int number, SettingsPage *page)
 {
     page->setObjectName(QStringLiteral("Picture4_%1").arg(number));
     connect(page, &SettingsPage::edited, this, [this] { cmdApply->setEnabled(true); });
-    m_panels->addWidget(page);
+    // Each page scrolls on its own, so that it lays out to the width the window has rather than
+    // to the widest page's, and scrolls only as far down as it goes.
+    m_panels->addWidget(new ScrollingPanel(page));
     m_pages.insert(number, page);
 }
 
@@ -224,7 +226,11 @@ void frmAdministrator::ShowPage()
     const AdministratorPage *info = administratorPage(nCurrentPage);
     if (info->apply != ApplyButton::Unchanged)
         cmdApply->setVisible(info->apply == ApplyButton::Shown);
-    m_panels->setCurrentWidget(page);
+    for (int panel = 0; panel < m_panels->count(); ++panel) {
+        if (auto *scroller = qobject_cast<ScrollingPanel *>(m_panels->widget(panel));
+            scroller && scroller->widget() == page)
+            m_panels->setCurrentIndex(panel);
+    }
     cmdApply->setEnabled(false);
 }
 

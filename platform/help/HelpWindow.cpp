@@ -1,5 +1,6 @@
 #include "platform/help/HelpWindow.h"
 
+#include <QApplication>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -12,6 +13,7 @@
 #include <QTextBrowser>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <QWindow>
 
 namespace {
 
@@ -154,6 +156,19 @@ void HelpWindow::followPage(const QUrl &page)
         if (listContents->item(row)->data(Qt::UserRole).toInt() == m_current)
             listContents->setCurrentRow(row);
     }
+}
+
+void HelpWindow::keepAbove(QWidget *owner)
+{
+    QWidget *above = owner ? owner->window() : QApplication::activeModalWidget();
+    if (!above)
+        above = QApplication::activeWindow();
+    if (!above || above == this || !above->windowHandle())
+        return;
+    // A window that belongs to the modal one (its transient) is not blocked by it, and the
+    // desktop keeps it above.
+    winId();
+    windowHandle()->setTransientParent(above->windowHandle());
 }
 
 void HelpWindow::bringToFront()

@@ -33,6 +33,11 @@ public:
     /// The topic shown; 0 before any.
     int currentContext() const { return m_current; }
 
+    /// Keeps the window on top of `owner`'s window (when null, of the modal dialog, else of the
+    /// active window) and usable while that window is a modal dialog, which blocks every window
+    /// but its own.
+    void keepAbove(QWidget *owner);
+
 protected:
     /// Escape closes the window.
     void keyPressEvent(QKeyEvent *event) override;

@@ -18,9 +18,9 @@ bool LocalHelp::available() const
     return HelpTopics::anyIn(m_folder);
 }
 
-void LocalHelp::showContext(int context, QWidget *)
+void LocalHelp::showContext(int context, QWidget *owner)
 {
-    if (!ensureWindow().showTopic(context))
+    if (!windowAbove(owner).showTopic(context))
         throw std::runtime_error(QStringLiteral("The help topic %1 cannot be shown: there is no "
                                                 "file \"%1.html\" in the help folder \"%2\".")
                                      .arg(context)
@@ -28,19 +28,20 @@ void LocalHelp::showContext(int context, QWidget *)
                                      .toStdString());
 }
 
-void LocalHelp::showContents(QWidget *)
+void LocalHelp::showContents(QWidget *owner)
 {
-    ensureWindow().showContents();
+    windowAbove(owner).showContents();
 }
 
-void LocalHelp::showSearch(QWidget *)
+void LocalHelp::showSearch(QWidget *owner)
 {
-    ensureWindow().showSearch();
+    windowAbove(owner).showSearch();
 }
 
-HelpWindow &LocalHelp::ensureWindow()
+HelpWindow &LocalHelp::windowAbove(QWidget *owner)
 {
     if (!m_window)
         m_window = std::make_unique<HelpWindow>(m_folder, m_windowTitle);
+    m_window->keepAbove(owner);
     return *m_window;
 }

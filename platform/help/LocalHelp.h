@@ -17,6 +17,8 @@ public:
     ~LocalHelp() override;
 
     bool available() const override;
+    /// Each shows the help window on top of `owner`'s window, usable at once even where that
+    /// window is a modal dialog.
     /// Throws std::runtime_error naming the topic and the folder when there is no such topic.
     void showContext(int context, QWidget *owner) override;
     void showContents(QWidget *owner) override;
@@ -26,7 +28,8 @@ public:
     HelpWindow *window() const { return m_window.get(); }
 
 private:
-    HelpWindow &ensureWindow();
+    /// The help window, made when there is none, kept above `owner`.
+    HelpWindow &windowAbove(QWidget *owner);
 
     QString m_folder;
     QString m_windowTitle;

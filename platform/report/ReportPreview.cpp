@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPrintPreviewWidget>
 #include <QProgressDialog>
@@ -46,10 +47,18 @@ ReportPreview::ReportPreview(std::shared_ptr<Report> report, PreviewServices &se
     m_pageLabel = new QLabel(this);
     auto *tools = new QToolBar(this);
     tools->setObjectName(QStringLiteral("PreviewTools"));
+    // Close stands in a band of its own at the right, so that a narrow window moves the other
+    // tools into the band's extension, never Close.
+    auto *closing = new QToolBar(this);
+    closing->setObjectName(QStringLiteral("PreviewClose"));
+    auto *bands = new QHBoxLayout;
+    bands->setSpacing(0);
+    bands->addWidget(tools, 1);
+    bands->addWidget(closing);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(tools);
+    layout->addLayout(bands);
     layout->addWidget(m_view, 1);
 
     addTool(QStringLiteral("Print"), QStringLiteral("&Print..."), desktopKeys(QKeySequence::Print),
@@ -75,6 +84,10 @@ ReportPreview::ReportPreview(std::shared_ptr<Report> report, PreviewServices &se
     addTool(QStringLiteral("Close"), QStringLiteral("&Close"), {QKeySequence(Qt::Key_Escape)},
             &ReportPreview::closeWindow);
     for (QAction *action : actions()) {
+        if (action->objectName() == QLatin1String("Close")) {
+            closing->addAction(action);
+            continue;
+        }
         tools->addAction(action);
         if (action->objectName() == QLatin1String("FitWidth") ||
             action->objectName() == QLatin1String("LastPage"))
@@ -83,6 +96,7 @@ ReportPreview::ReportPreview(std::shared_ptr<Report> report, PreviewServices &se
             tools->addWidget(m_pageLabel);
     }
     showKeysInToolTips(*tools);
+    showKeysInToolTips(*closing);
 
     connect(m_view, &QPrintPreviewWidget::paintRequested, this, &ReportPreview::paintPages);
     connect(m_view, &QPrintPreviewWidget::previewChanged, this, &ReportPreview::updatePageState);
@@ -224,7 +238,11 @@ int ReportPreview::pageCount() const
 void ReportPreview::updatePageState()
 {
     const int page = currentPage(), count = pageCount();
-    m_pageLabel->setText(QStringLiteral("  Page %1 of %2  ").arg(page).arg(count));
+    const QString text = QStringLiteral("  Page %1 of %2  ");
+    // As wide as the last page's text from the first page on, so that the tools stay in place.
+    m_pageLabel->setMinimumWidth(
+        m_pageLabel->fontMetrics().horizontalAdvance(text.arg(count).arg(count)));
+    m_pageLabel->setText(text.arg(page).arg(count));
     tool(QStringLiteral("FirstPage"))->setEnabled(page > 1);
     tool(QStringLiteral("PreviousPage"))->setEnabled(page > 1);
     tool(QStringLiteral("NextPage"))->setEnabled(page < count);

@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QSet>
+#include <QShortcutEvent>
 #include <QToolBar>
 #include <QToolButton>
 #include <QWidgetAction>
@@ -131,7 +132,28 @@ bool CommandBar::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == &m_window && event->type() == QEvent::Show)
         focusFirstControl();
+    if (event->type() == QEvent::Shortcut && static_cast<QShortcutEvent *>(event)->isAmbiguous()) {
+        // While the menu bar has the focus (after Alt alone), the copies that only show a key in
+        // its menus match the key too, and Qt runs none of the tools that claim it.
+        if (QAction *runner = keyRunner(watched->objectName())) {
+            if (runner->isEnabled() && runner->isVisible())
+                runner->trigger();
+            return true;
+        }
+    }
     return QObject::eventFilter(watched, event);
+}
+
+QAction *CommandBar::keyRunner(const QString &name) const
+{
+    for (const auto &[band, kind] : m_ranked) {
+        for (QAction *action : m_bands.value(band)->actions()) {
+            if (action->objectName().compare(name, Qt::CaseInsensitive) == 0 &&
+                !action->shortcuts().isEmpty() && action->shortcutContext() == Qt::WindowShortcut)
+                return action;
+        }
+    }
+    return nullptr;
 }
 
 void CommandBar::focusFirstControl()
@@ -192,6 +214,7 @@ void CommandBar::setToolKeys(const QString &name, const QList<QKeySequence> &key
             action->setShortcuts(keys);
             // A band takes no focus, so a copy bound to its band only shows the key.
             action->setShortcutContext(claimed ? Qt::WidgetShortcut : Qt::WindowShortcut);
+            action->installEventFilter(this);
             claimed = true;
         }
     }

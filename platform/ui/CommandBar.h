@@ -114,7 +114,9 @@ struct BandSpec
 /// To" Ctrl+D and "Acknowledge" Ctrl+Return, as the desktop has none for them. Where the name
 /// stands in several bands, the copy in a tool bar (else in the menu bar, else the first)
 /// runs the key in the whole window and the others show it in their menus: Qt runs neither of
-/// two tools that claim one key. The tool bars' buttons show their tool's key in their tips.
+/// two tools that claim one key (where the menu bar has the focus and a copy in its menus
+/// matches too, the bar runs the key's own copy). The tool bars' buttons show their tool's key in
+/// their tips.
 ///
 /// Asking for a band or tool that does not exist throws std::out_of_range naming it.
 class CommandBar : public QObject
@@ -213,6 +215,8 @@ private:
     /// The first tool named `name`, in the order in which the bands' copies hold keys; none
     /// for none.
     QAction *firstTool(const QString &name) const;
+    /// The copy of the tool `name` that runs its keys in the whole window; null for none.
+    QAction *keyRunner(const QString &name) const;
     template <typename Widget> Widget *toolWidget(const QString &band, const QString &name) const;
 
     QMainWindow &m_window;

@@ -152,15 +152,25 @@ void RecordsetGrid::currentChanged(const QModelIndex &current, const QModelIndex
         return;
     updateRow(previous.row());
     updateRow(current.row());
+    if (m_following || !current.isValid())
+        return;
+    m_moving = true;
+    const bool moved = m_model->moveTo(current.row());
+    m_moving = false;
     // Where the recordset refuses the move (a pending edit it cannot store), the grid goes
     // back to the recordset's row.
-    if (!m_following && current.isValid() && !m_model->moveTo(current.row()))
+    if (!moved)
         followRecordset(recordset()->position());
 }
 
 void RecordsetGrid::followRecordset(int row)
 {
     m_following = true;
+    // Moved by a search or a record window, the recordset leaves the cells the user selected
+    // behind: they would look like a second current row. Whole columns stay selected, for
+    // the commands that act on the selected columns.
+    if (!m_moving)
+        keepWholeColumnsSelected();
     if (row < 0 || row >= m_model->rowCount()) {
         selectionModel()->clearCurrentIndex();
     } else {
@@ -175,6 +185,19 @@ void RecordsetGrid::followRecordset(int row)
         scrollTo(index);
     }
     m_following = false;
+}
+
+void RecordsetGrid::keepWholeColumnsSelected()
+{
+    const int rows = m_model->rowCount();
+    const QItemSelection selection = selectionModel()->selection();
+    QItemSelection columns;
+    for (const QItemSelectionRange &range : selection) {
+        if (range.top() == 0 && range.bottom() == rows - 1)
+            columns.append(range);
+    }
+    if (columns.size() != selection.size())
+        selectionModel()->select(columns, QItemSelectionModel::ClearAndSelect);
 }
 
 void RecordsetGrid::updateRow(int row)

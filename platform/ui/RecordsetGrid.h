@@ -8,8 +8,10 @@ class RecordsetTableModel;
 
 /// A grid over a Recordset: a QTableView on a RecordsetTableModel that follows the
 /// recordset's current row and makes the row the user moves to the recordset's current row.
-/// The current row is drawn highlighted. Columns are found, hidden and removed by field
-/// name; they can be moved and resized by the user, and all rows share one height.
+/// The current row is drawn highlighted; when the recordset moves by other means than the grid,
+/// the cells selected in other rows are no longer selected (whole columns stay). Columns are found,
+/// hidden and removed by field name; they can be moved and resized by the user, and all rows share
+/// one height.
 ///
 /// After each recordset is shown (and a layout applied to it by its list), when the grid is
 /// first shown, and when a row is added or changed, a column whose texts are cut grows into
@@ -45,6 +47,7 @@ protected:
 
 private:
     void followRecordset(int row);
+    void keepWholeColumnsSelected();
     void updateRow(int row);
     void widenCutColumnsLater();
     void widenCutColumns();
@@ -52,5 +55,7 @@ private:
 
     RecordsetTableModel *m_model;
     bool m_following = false;
+    /// The grid is moving the recordset to the row the user chose.
+    bool m_moving = false;
     bool m_widenPending = false;
 };

@@ -90,9 +90,10 @@ void WindowsWithinScreen::placeWithinScreen(QWidget &window)
         return;
     // A window the program did not place is placed within the screen by Qt (a dialog, centred
     // over its window) or by the desktop; moving it here would keep a dialog from centring.
-    // The inner rectangle is set, so that the frame lands where it is meant to whether or not
-    // the desktop has told it yet.
-    if (window.testAttribute(Qt::WA_Moved))
+    // One shrunk to the area has but one place, which the desktop may miss (cascading new
+    // windows down from the top). The inner rectangle is set, so that the frame lands where it
+    // is meant to whether or not the desktop has told it yet.
+    if (window.testAttribute(Qt::WA_Moved) || within.size() != placed.size())
         window.setGeometry(within);
     else
         window.resize(within.size());

@@ -25,7 +25,8 @@ QRect innerWithin(const QRect &placed, bool frameTold, const QMargins &frame,
 /// at 125% scale) need: a window larger than the area, by its own size or by the placement
 /// stored for it, is made as small as the area, and one the program placed partly outside is
 /// moved in (Qt places a dialog it centres within the screen, and the desktop the windows it
-/// places). Its content must allow that: a window whose content cannot shrink scrolls it.
+/// places, except one made as large as the area, which is placed in it). Its content must allow
+/// that: a window whose content cannot shrink scrolls it.
 ///
 /// The desktop's frame around a window (its title bar) counts; before a window is first shown
 /// the desktop has not told it, so the frame of the last window shown stands in for it.

@@ -555,6 +555,19 @@ TEST_F(Keyboard, EveryCommandOfTheApprovalRoadHasItsKeys)
          notifications,
          {Qt::CTRL | Qt::Key_Return},
          [&] { EXPECT_EQ(openNotices(), notices - 1); }},
+        {"Acknowledge in the notices' Notice menu, which shows its key",
+         [&] {
+             QWidget *window = notifications();
+             QAction *entry = child<QMenu>(window, "bndNotice")->actions().value(0);
+             EXPECT_EQ(entry ? entry->shortcut() : QKeySequence(),
+                       QKeySequence(Qt::CTRL | Qt::Key_Return));
+             return window;
+         },
+         {Qt::ALT | Qt::Key_N, Qt::Key_A, Qt::Key_F1},
+         [&] {
+             EXPECT_EQ(openNotices(), notices - 2);
+             EXPECT_EQ(demo.t.help.calls.value(0), "context 19"); // the keys stay the window's
+         }},
         {"Escape closes the notices",
          notifications,
          {Qt::Key_Escape},

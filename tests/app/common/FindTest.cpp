@@ -138,20 +138,44 @@ TEST_F(FindDialog, FindsPreviousAndWrapsToTheEnd)
     });
 }
 
+TEST_F(FindDialog, OnlyTheFoundRowLooksSelected)
+{
+    grid.show();
+    grid.selectColumn(1); // whole columns stay selected, for sorting
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, Qt::ControlModifier,
+                      grid.visualRect(grid.model()->index(0, 2)).center());
+    ASSERT_EQ(rs->position(), 0);
+    find([this](QDialog &dialog) {
+        QTest::keyClicks(searchFor(dialog), "beta");
+        combo(dialog, "comboColumns")->setCurrentIndex(1);
+        button(dialog, "cmdFind_1")->click();
+    });
+    EXPECT_EQ(currentTitle(), "Beta");
+    QSet<int> selectedRows;
+    for (const QModelIndex &cell : grid.selectionModel()->selectedIndexes()) {
+        if (cell.column() != 1)
+            selectedRows.insert(cell.row());
+    }
+    EXPECT_EQ(selectedRows, QSet<int>{});
+    EXPECT_TRUE(grid.selectionModel()->isColumnSelected(1, {}));
+}
+
 TEST_F(FindDialog, ABlankTextIsNotSearched)
 {
     find([this](QDialog &dialog) {
         QPushButton *previous = button(dialog, "cmdFind_0");
         QPushButton *next = button(dialog, "cmdFind_1");
-        t.messages.expect("Please enter the text to search for");
-        next->click();
-        EXPECT_EQ(t.messages.shown().last().icon, MsgIcon::Information);
+        EXPECT_FALSE(previous->isEnabled()); // as it opens
+        EXPECT_FALSE(next->isEnabled());
         QTest::keyClicks(searchFor(dialog), "  ");
         EXPECT_FALSE(previous->isEnabled());
         EXPECT_FALSE(next->isEnabled());
+        QTest::keyClick(searchFor(dialog), Qt::Key_Return); // the default button is not pressed
         QTest::keyClicks(searchFor(dialog), "x");
         EXPECT_TRUE(previous->isEnabled());
         EXPECT_TRUE(next->isEnabled());
+        searchFor(dialog)->clear();
+        EXPECT_FALSE(next->isEnabled());
         EXPECT_EQ(rs->position(), 0);
     });
 }

@@ -1,6 +1,7 @@
 #include "app/common/WindowHelpers.h"
 #include "app/common/frmGetInfo.h"
 #include "tests/support/QtPrinters.h"
+#include "tests/support/ui/Keyboard.h"
 #include "tests/support/ui/TestProgram.h"
 
 #include <QLabel>
@@ -45,6 +46,19 @@ TEST_F(GetInfoDialog, TypingReplacesTheSelectedDefault)
     EXPECT_TRUE(ask(answer));
     EXPECT_EQ(answer, "Owner");
     EXPECT_TRUE(IsFormLoaded(t.program(), "frmGetInfo"));
+}
+
+TEST_F(GetInfoDialog, F1ShowsTheGeneralHelp)
+{
+    t.dialogs.expect("frmGetInfo", [this](QDialog &dialog) {
+        EXPECT_TRUE(activateForKeys(dialog));
+        pressKey(dialog, Qt::Key_F1);
+        EXPECT_EQ(t.help.calls, QStringList{"context 24"});
+        click(dialog, "cmdCancel");
+        return dialog.result();
+    });
+    QString answer;
+    EXPECT_FALSE(ask(answer));
 }
 
 TEST_F(GetInfoDialog, OkWithAnEmptyBoxAsksAgain)

@@ -527,6 +527,39 @@ TEST_F(RevisionWindow, SavesKeepWhatAnotherUserStoredAndARefusalKeepsTheTyping)
     EXPECT_EQ(db.soundness(), "ok");
 }
 
+// The revision window opens on the row of the user whose decision it awaits, so that Approve
+// and Reject are there at once; others, an approver whose turn has not come and one who has
+// decided get no row chosen for them.
+TEST_F(RevisionWindow, OpensOnTheRowOfTheApproverItAwaits)
+{
+    login("Olga");
+    click(open(), "bndRevision", "Route Revision for Approval");
+    const auto currentApprover = [](QWidget *w) {
+        const QTreeWidgetItem *row =
+            w->findChild<ListViewAdapter *>("lstViewApprovals")->currentItem();
+        return row ? ListViewAdapter::tag(row).toString() : QString();
+    };
+    const auto noRowFor = [&](const char *name) {
+        SCOPED_TRACE(name);
+        login(name);
+        EXPECT_EQ(currentApprover(open()), "");
+    };
+    noRowFor("Bob"); // Ann decides first
+    for (const char *name : {"Ann", "Bob"}) {
+        SCOPED_TRACE(name);
+        login(name);
+        frmRevision *w = open();
+        EXPECT_EQ(currentApprover(w), users[name]);
+        EXPECT_TRUE(enabled(w, "bndApproval", "Approve"));
+        EXPECT_TRUE(enabled(w, "bndApproval", "Reject"));
+        EXPECT_TRUE(control<QPlainTextEdit>(w, "Text1")->isEnabled());
+        if (name == QLatin1String("Ann"))
+            click(w, "bndApproval", "Approve");
+    }
+    noRowFor("Ann");
+    noRowFor("Olga");
+}
+
 TEST_F(RevisionWindow, FreeOrderAndARejection)
 {
     configure("00010111000");
@@ -663,7 +696,7 @@ TEST_F(RevisionWindow, NotesStayWithTheirApprover)
     login("Ann");
     frmRevision *w = open();
     auto *notes = control<QPlainTextEdit>(w, "Text1");
-    EXPECT_FALSE(notes->isEnabled());
+    EXPECT_TRUE(notes->isEnabled()); // her own row, which awaits her decision
     // Bob's notes are not Ann's to write.
     selectApprover(w, users["Bob"]);
     EXPECT_FALSE(notes->isEnabled());

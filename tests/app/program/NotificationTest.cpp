@@ -7,9 +7,11 @@
 #include "platform/ui/RecordsetTableModel.h"
 #include "platform/ui/StatusPanels.h"
 #include "tests/support/TestDatabase.h"
+#include "tests/support/ui/Keyboard.h"
 #include "tests/support/ui/TestProgram.h"
 
 #include <QCoreApplication>
+#include <QMenuBar>
 #include <gtest/gtest.h>
 
 namespace {
@@ -134,6 +136,19 @@ TEST_F(Notices, ANoticeThatCannotBeCompletedClosesTheWindow)
     EXPECT_EQ(window(), nullptr);
     EXPECT_FALSE(closed(43));
     EXPECT_TRUE(noticesPicture());
+}
+
+// The menus show the keys of the tool bar's tools without claiming them too: a key two tools
+// claim runs neither. The menu bar has the focus after Alt was pressed alone.
+TEST_F(Notices, TheKeysWorkWhileTheMenuBarHasTheFocus)
+{
+    ShowNotification(t.program());
+    ASSERT_TRUE(activateForKeys(*window()));
+    window()->menuBar()->setFocus(Qt::MenuBarFocusReason);
+    pressKey(*window(), Qt::Key_F1);
+    EXPECT_EQ(t.help.calls, QStringList{"context 19"});
+    pressKey(*window(), Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_TRUE(closed(41));
 }
 
 TEST_F(Notices, OtherToolsAreUnknown)

@@ -9,9 +9,11 @@
 #include "platform/data/Recordset.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/TestDatabase.h"
+#include "tests/support/ui/DemoProgram.h"
 #include "tests/support/ui/TestProgram.h"
 
 #include <QLineEdit>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -64,6 +66,34 @@ TEST_F(Openers, ARefusedOwnershipLeavesNoDocument)
 
     EXPECT_EQ(count("SELECT COUNT(*) FROM Documents"), 0);
     EXPECT_EQ(count("SELECT COUNT(*) FROM Revisions"), 0);
+}
+
+// A window the user minimised comes back when a command opens it again (Add to Users opens
+// the user list, which would otherwise seem to do nothing).
+TEST(OpenersOfLoadedWindows, BringBackAMinimisedWindow)
+{
+    DemoProgram demo;
+    Program &program = demo.program();
+    const struct
+    {
+        const char *name;
+        std::function<void()> open;
+    } openers[] = {
+        {"frmUserList", [&] { ShowUserList(program, nullptr, {}); }},
+        {"frmMasterList", [&] { ShowMasterList(program, nullptr, {}); }},
+        {"frmManualList", [&] { ShowManualList(program, nullptr, {}); }},
+        {"frmPersonal", [&] { ShowPersonal(program); }},
+    };
+    for (const auto &opener : openers) {
+        SCOPED_TRACE(opener.name);
+        opener.open();
+        auto *window = qobject_cast<QWidget *>(program.windows().find(opener.name));
+        ASSERT_TRUE(window);
+        window->showMinimized();
+        opener.open();
+        EXPECT_TRUE(window->isVisible());
+        EXPECT_FALSE(window->windowState() & Qt::WindowMinimized);
+    }
 }
 
 TEST_F(Openers, ConfirmDeleteAsksOnlyWhenTheUserWantsIt)

@@ -5,6 +5,7 @@
 
 #include "platform/ui/ReadableColours.h"
 #include "tests/app/program/ShellFixture.h"
+#include "tests/support/ui/Keyboard.h"
 
 #include "platform/files/FileError.h"
 
@@ -72,6 +73,22 @@ TEST_F(StartupTest, TheDemoChoiceOpensTheDemonstrationDatabaseForPatSample)
     EXPECT_FALSE(IsFormLoaded(program(), "frmSplash"));
     EXPECT_FALSE(IsFormLoaded(program(), "frmLogin"));
     EXPECT_FALSE(IsFormLoaded(program(), "frmWelcome"));
+}
+
+TEST_F(StartupTest, F1OnTheWelcomeScreenAndTheLoginBoxShowsTheGeneralHelp)
+{
+    const auto pressF1 = [](const ScriptedDialogs::Handler &then) {
+        return [then](QDialog &dialog) {
+            EXPECT_TRUE(activateForKeys(dialog));
+            pressKey(dialog, Qt::Key_F1);
+            return then(dialog);
+        };
+    };
+    t.dialogs.expect("frmWelcome", pressF1(choose(0)));
+    t.dialogs.expect("frmLogin", pressF1(logInAsFilled()));
+    Main(program());
+    // The demonstration database's topic shows once it is open, before the login.
+    EXPECT_EQ(t.help.calls, QStringList({"context 24", "context 200", "context 24"}));
 }
 
 TEST_F(StartupTest, TheUsersDemoCopyIsMadeOnceWithTheLogoAndThenKeptAsTheUserLeftIt)

@@ -12,6 +12,7 @@
 #include "tests/platform/report/ReportTestSupport.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/ui/DemoProgram.h"
+#include "tests/support/ui/Keyboard.h"
 
 #include <QAction>
 #include <QApplication>
@@ -274,6 +275,13 @@ TEST_F(PreviewWindow, APrintToAFileAsksBeforeItReplacesTheFileWithItsExtension)
     EXPECT_FALSE(QFile::exists(typed));
     EXPECT_TRUE(demo.t.messages.done());
     EXPECT_TRUE(demo.t.dialogs.done());
+}
+
+TEST_F(PreviewWindow, F1ShowsTheHelpOfReports)
+{
+    ASSERT_TRUE(activateForKeys(*window));
+    pressKey(*window, Qt::Key_F1);
+    EXPECT_EQ(demo.t.help.calls, QStringList{"context 25"});
 }
 
 TEST_F(PreviewWindow, ClosesAndIsGone)

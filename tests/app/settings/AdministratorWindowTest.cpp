@@ -1,6 +1,7 @@
 #include "app/common/Openers.h"
 #include "app/common/Program.h"
 #include "app/settings/ActionPages.h"
+#include "app/settings/AdministratorPages.h"
 #include "app/settings/DatabaseSettings.h"
 #include "app/settings/frmAdministrator.h"
 #include "dataserver/Rights.h"
@@ -10,6 +11,7 @@
 #include "platform/data/Connection.h"
 #include "platform/data/Recordset.h"
 #include "platform/data/Value.h"
+#include "platform/ui/ScrollingPanel.h"
 #include "platform/ui/TreeViewAdapter.h"
 #include "tests/support/TestDatabase.h"
 #include "tests/support/ui/DemoProgram.h"
@@ -20,11 +22,13 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
@@ -431,6 +435,49 @@ TEST_F(AdministratorWindow, TextsWithoutSpacesKeepTheWindowWithinTheScreen)
     EXPECT_LE(window->minimumSizeHint().width(), screen.width());
     EXPECT_LE(window->frameGeometry().width(), screen.width());
     EXPECT_LE(window->frameGeometry().height(), screen.height());
+}
+
+// On a small screen (800 by 600, or 1024 by 768 at 125%) every page lays out to the width the
+// window has: each control lies whole within what the page shows, without scrolling sideways,
+// its texts wrapped rather than cut.
+TEST_F(AdministratorWindow, EveryPageFitsASmallWindowWithoutScrollingSideways)
+{
+    open();
+    const QSize small(800, 600 - 30); // less the title bar
+    EXPECT_LE(window->minimumSizeHint().width(), small.width());
+    window->resize(small);
+    for (const AdministratorPage &page : administratorPages()) {
+        SCOPED_TRACE(page.key.toStdString());
+        choose(page.key);
+        QCoreApplication::processEvents();
+        ScrollingPanel *shown = nullptr;
+        for (ScrollingPanel *panel : window->findChildren<ScrollingPanel *>()) {
+            if (panel->isVisible())
+                shown = panel;
+        }
+        ASSERT_TRUE(shown);
+        EXPECT_FALSE(shown->horizontalScrollBar()->isVisible());
+        const QRect room = shown->viewport()->rect();
+        for (QWidget *control : shown->widget()->findChildren<QWidget *>()) {
+            const bool text =
+                qobject_cast<QAbstractButton *>(control) || qobject_cast<QLabel *>(control) ||
+                qobject_cast<QComboBox *>(control) || qobject_cast<QLineEdit *>(control);
+            if (!control->isVisible() || !(text || qobject_cast<QAbstractItemView *>(control) ||
+                                           qobject_cast<QGroupBox *>(control)))
+                continue;
+            const QString name = control->objectName() + " " + control->metaObject()->className();
+            const QRect place(control->mapTo(shown->viewport(), QPoint()), control->size());
+            EXPECT_GE(place.left(), room.left()) << name.toStdString();
+            EXPECT_LE(place.right(), room.right()) << name.toStdString();
+            if (!text || control->parentWidget()->inherits("QAbstractSpinBox") ||
+                qobject_cast<QComboBox *>(control->parentWidget()))
+                continue;
+            EXPECT_GE(control->width(), control->minimumSizeHint().width()) << name.toStdString();
+            if (control->hasHeightForWidth())
+                EXPECT_GE(control->height(), control->heightForWidth(control->width()))
+                    << name.toStdString();
+        }
+    }
 }
 
 // Another administrator applies the same page meanwhile. On every page that collects edits a

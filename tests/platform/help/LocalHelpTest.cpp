@@ -3,6 +3,7 @@
 #include "tests/support/QtPrinters.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
@@ -11,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBrowser>
+#include <QWindow>
 #include <functional>
 #include <gtest/gtest.h>
 #include <stdexcept>
@@ -197,6 +199,28 @@ TEST_F(Help, EscapeClosesTheWindowWhereverTheFocusIs)
         window->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(window));
         window->findChild<QWidget *>(focus)->setFocus();
+        QTest::keyClick(window->windowHandle(), Qt::Key_Escape);
+        EXPECT_FALSE(window->isVisible());
+    }
+}
+
+// Help asked for from a modal dialog is read and used at once, over the dialog, which blocks
+// every other window while it is open.
+TEST_F(Help, HelpFromAModalDialogIsUsedOverIt)
+{
+    QWidget main;
+    main.show();
+    QDialog dialog(&main);
+    dialog.setWindowModality(Qt::ApplicationModal);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    for (const std::function<void()> &open :
+         {std::function<void()>([&] { help.showContext(24, &dialog); }),
+          std::function<void()>([&] { help.showSearch(&dialog); })}) {
+        open();
+        HelpWindow *window = help.window();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+        EXPECT_EQ(window->windowHandle()->transientParent(), dialog.windowHandle());
         QTest::keyClick(window->windowHandle(), Qt::Key_Escape);
         EXPECT_FALSE(window->isVisible());
     }

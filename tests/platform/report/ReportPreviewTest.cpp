@@ -5,10 +5,12 @@
 #include "platform/report/ReportPreview.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QTemporaryDir>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 using namespace reporttest;
@@ -103,6 +105,30 @@ TEST_F(Preview, ShowsThePagesWithToolsToMoveBetweenThem)
 
     preview.tool("Close")->trigger();
     EXPECT_FALSE(preview.isVisible());
+}
+
+// However narrow the window and long the page's text, Close stays in sight, not in the tool
+// band's extension.
+TEST_F(Preview, CloseStaysInSightInANarrowWindow)
+{
+    ReportPreview preview(report, services);
+    ASSERT_TRUE(preview.build());
+    preview.show();
+    preview.tool("LastPage")->trigger();
+    for (const int width : {900, 600, 400}) {
+        SCOPED_TRACE(width);
+        preview.resize(width, 500);
+        QCoreApplication::processEvents();
+        QWidget *close = nullptr;
+        for (QToolButton *button : preview.findChildren<QToolButton *>()) {
+            if (button->defaultAction() == preview.tool("Close"))
+                close = button;
+        }
+        ASSERT_TRUE(close);
+        EXPECT_TRUE(close->isVisible());
+        EXPECT_TRUE(
+            preview.rect().contains(QRect(close->mapTo(&preview, QPoint()), close->size())));
+    }
 }
 
 TEST_F(Preview, PrintsAndExportsFromItsTools)

@@ -319,6 +319,10 @@ TEST(CommandBarKeys, ToolsThatMeanTheSameEverywhereRunTheirKeyOnce)
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     QTest::keySequence(&window, QKeySequence::Find);
     EXPECT_EQ(clicks, QStringList({"Band2/Find"}));
+    // Also while the menu bar has the focus, as after Alt alone: the menu's copy matches then.
+    window.menuBar()->setFocus(Qt::MenuBarFocusReason);
+    QTest::keySequence(&window, QKeySequence::Find);
+    EXPECT_EQ(clicks, QStringList({"Band2/Find", "Band2/Find"}));
 
     // The button's tip names the key, also after the tip changes.
     QAction *find = bar.tool("Band2", "Find");

@@ -22,6 +22,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPixmap>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QStyle>
 #include <QTabBar>
@@ -514,4 +515,20 @@ TEST(WindowsWithinScreen, TheFrameOfAPlacedWindowComesWithinTheArea)
         SCOPED_TRACE(c.name);
         EXPECT_EQ(innerWithin(c.placed, c.told, frame, {200, 100}, area), c.inner);
     }
+}
+
+// A window made as large as the screen's area is placed in it: the desktop, left to place it,
+// may put it lower (below the last window it placed), and its bottom below the screen.
+TEST(WindowsWithinScreen, AWindowShrunkToTheAreaLiesInIt)
+{
+    WindowsWithinScreen rule(*qApp);
+    QWidget window;
+    window.resize(900, 1000);
+    window.move(40, 40); // where a desktop would put it
+    window.setAttribute(Qt::WA_Moved, false);
+    window.show();
+    const QRect area = window.screen()->availableGeometry();
+    const QRect frame = window.frameGeometry();
+    EXPECT_TRUE(area.contains(frame))
+        << frame.y() << "+" << frame.height() << " in " << area.y() << "+" << area.height();
 }

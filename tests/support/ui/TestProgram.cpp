@@ -9,7 +9,7 @@ TestProgram::TestProgram(const QString &programFolder)
           launched.append(url);
           return desktopOpens;
       }),
-      reports(messages, dialogs, files)
+      reports(messages, dialogs, files, help)
 {
     m_program = std::make_unique<Program>(
         ProgramServices{messages, dialogs, files, help, shell, mail, trash, reports}, programFolder,
