@@ -38,5 +38,9 @@ QString withExtension(const QString &path, const QString &extension)
     const QString ending = QLatin1Char('.') + extension;
     if (path.endsWith(ending, Qt::CaseInsensitive))
         return path;
+    // A web page is as often named ".html" as ".htm"; both are the page's own ending.
+    if (extension.compare(QLatin1String("htm"), Qt::CaseInsensitive) == 0 &&
+        path.endsWith(QLatin1String(".html"), Qt::CaseInsensitive))
+        return path;
     return path + ending;
 }

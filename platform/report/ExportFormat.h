@@ -27,6 +27,7 @@ std::optional<ExportFormat> exportFormatByCode(int code);
 
 const ExportFormat &exportFormat(ExportKind kind);
 
-/// `path` with "." and `extension` added unless it already ends with them (in any letter case).
+/// `path` with "." and `extension` added unless it already ends with them (in any letter case;
+/// ".html" counts as ending in "htm").
 /// Nothing else of the name is taken for an extension: "Docs Rev. 2" keeps every character.
 QString withExtension(const QString &path, const QString &extension);

@@ -181,6 +181,7 @@ TEST_F(Preview, AnExportFileNamedWithoutExtensionGetsTheFormats)
         {"copy", ExportKind::ReportWithData, "copy.rpt"},
         {"in.folder/letter", ExportKind::RichText, "in.folder/letter.rtf"},
         {"kept.HTM", ExportKind::HtmlIE4, "kept.HTM"},
+        {"page.html", ExportKind::Html, "page.html"},
         {"Docs Rev. 2", ExportKind::Text, "Docs Rev. 2.txt"},
         {"list.txt", ExportKind::RichText, "list.txt.rtf"},
     };
