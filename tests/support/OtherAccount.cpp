@@ -26,20 +26,6 @@ void writeAll(int fd, const QByteArray &bytes)
     }
 }
 
-QByteArray readAll(int fd)
-{
-    QByteArray bytes;
-    char buffer[4096];
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return bytes;
-        bytes.append(buffer, n);
-    }
-}
-
 } // namespace
 
 OtherAccount::OtherAccount(uid_t uid, gid_t gid, std::vector<gid_t> groups, mode_t umask)
@@ -80,8 +66,11 @@ OtherAccount::Outcome OtherAccount::run(const std::function<QString()> &work) co
     }
     ::close(pipeEnds[1]);
     Outcome outcome;
-    outcome.text = QString::fromUtf8(readAll(pipeEnds[0]));
-    ::close(pipeEnds[0]);
+    QFile fromChild;
+    if (fromChild.open(pipeEnds[0], QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
+        outcome.text = QString::fromUtf8(fromChild.readAll());
+    else
+        ::close(pipeEnds[0]);
     int status = 0;
     while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
