@@ -45,6 +45,10 @@ public:
     /// Writes what is buffered, checks that the file ends with `ending` when one is given,
     /// syncs the file and renames it over the path. Throws FileError.
     void commit(const QByteArray &ending = {});
+    /// Throws the FileError of a file written by name that does not end with `ending`, with
+    /// the reason the file system gives for not letting the file grow (a full disk); nothing
+    /// when it ends so. For a writer that stops short without saying why.
+    void requireEnding(const QByteArray &ending) const;
 
     bool isSequential() const override { return true; }
 
@@ -56,7 +60,6 @@ private:
     FileError failure(const QString &reason, int osError) const;
     [[noreturn]] void fail(int osError) const;
     bool writeBuffer();
-    void requireEnding(const QByteArray &ending) const;
 
     QString m_path;
     /// The file replaced: the path with its links followed.

@@ -239,16 +239,24 @@ void Report::print(QPrinter &printer, const ReportProgress &progress) const
     printer.setOutputFileName(path);
     // The printer writes the file itself and keeps its write failures to itself: it prints to
     // the temporary file, which takes the file's place only when it ends with the end of file
-    // mark that a PDF writer puts last.
+    // mark that a PDF writer puts last. A printer that stops short says no more than that it
+    // cannot go on: the file tells why.
+    const QByteArray pdfEnd = "%%EOF\n";
     writeWhole(
         path,
         [&](files::AtomicFile &file) {
             printer.setOutputFileName(file.temporaryPath());
             const auto named = qScopeGuard([&] { printer.setOutputFileName(path); });
-            PainterWriter writer(printer, false);
-            render(writer, progress);
+            try {
+                PainterWriter writer(printer, false);
+                render(writer, progress);
+            } catch (const DataError &error) {
+                if (error.number() != ReportError::Cancelled)
+                    file.requireEnding(pdfEnd);
+                throw;
+            }
         },
-        "%%EOF\n");
+        pdfEnd);
 }
 
 void Report::writePdf(const QString &path, const ReportProgress &progress) const
