@@ -1,11 +1,11 @@
 #include "platform/files/FileReplacement.h"
 
+#include "platform/files/FileBeside.h"
 #include "platform/files/FileError.h"
 #include "platform/files/FileOps.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
 #include <cerrno>
 #include <fcntl.h>
 #include <optional>
@@ -15,43 +15,8 @@ namespace files {
 
 namespace {
 
-/// A file descriptor, closed when it goes out of scope.
-struct Descriptor
-{
-    explicit Descriptor(int descriptor) : fd(descriptor) {}
-    ~Descriptor()
-    {
-        if (fd >= 0)
-            ::close(fd);
-    }
-    Descriptor(const Descriptor &) = delete;
-    Descriptor &operator=(const Descriptor &) = delete;
-    explicit operator bool() const { return fd >= 0; }
-
-    int fd;
-};
-
 const char *const temporarySuffix = ".tmp";
 const char *const asideSuffix = ".old";
-
-/// A new file of its own beside `path`, named `path` + `suffix` + `tag`, or, without a tag, +
-/// a random number; its name goes to `name`. The umask applies to its permissions `mode`.
-int createBeside(const QByteArray &path, const char *suffix, const QByteArray &tag,
-                 QByteArray &name, mode_t mode = 0666)
-{
-    const int flags = O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC;
-    if (!tag.isEmpty()) {
-        name = path + suffix + tag;
-        return ::open(name.constData(), flags, mode);
-    }
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        name = path + suffix + QByteArray::number(QRandomGenerator::global()->generate(), 16);
-        const int fd = ::open(name.constData(), flags, mode);
-        if (fd >= 0 || errno != EEXIST)
-            return fd;
-    }
-    return -1;
-}
 
 /// Removes `path`; one that is not there is no failure.
 bool removeIfThere(const QByteArray &path)
@@ -72,27 +37,11 @@ bool copyData(int in, int out, bool &readFailed)
             readFailed = n < 0;
             return n == 0;
         }
-        for (ssize_t done = 0; done < n;) {
-            const ssize_t written = ::write(out, buffer + done, size_t(n - done));
-            if (written < 0 && errno == EINTR)
-                continue;
-            if (written < 0) {
-                readFailed = false;
-                return false;
-            }
-            done += written;
+        if (!writeAll(out, buffer, size_t(n))) {
+            readFailed = false;
+            return false;
         }
     }
-}
-
-/// Makes a rename or removal in the folder of `path` lasting; a folder that cannot be synced
-/// loses nothing.
-void syncFolderOf(const QString &path)
-{
-    const Descriptor folder(::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(),
-                                   O_RDONLY | O_CLOEXEC));
-    if (folder)
-        ::fsync(folder.fd);
 }
 
 } // namespace

@@ -1,11 +1,12 @@
 #include "platform/report/ExportFolder.h"
 
+#include "platform/files/AtomicFile.h"
+#include "platform/files/FileError.h"
 #include "platform/report/ReportError.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 namespace {
@@ -55,10 +56,14 @@ QStringList ExportFolder::writtenFiles() const
 
 void ExportFolder::writeList(const QStringList &names) const
 {
-    QSaveFile list(listPath());
-    if (!list.open(QIODevice::WriteOnly) ||
-        list.write(names.join(QLatin1Char('\n')).toUtf8()) < 0 || !list.commit())
-        throw writeFailed(QStringLiteral("%1: %2").arg(listPath(), list.errorString()));
+    try {
+        files::AtomicFile list(listPath());
+        if (list.write(names.join(QLatin1Char('\n')).toUtf8()) < 0)
+            throw writeFailed(list.errorString());
+        list.commit();
+    } catch (const FileError &error) {
+        throw writeFailed(error.description());
+    }
 }
 
 void ExportFolder::prepare()

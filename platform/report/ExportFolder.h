@@ -20,7 +20,8 @@ public:
 
     /// Makes the folder (owner-only permissions, also when it existed) and deletes the files
     /// that earlier exports wrote in it. Throws DataError (ReportError::WriteFailed) when the
-    /// folder cannot be made private or a file of the engine cannot be deleted.
+    /// folder cannot be made private, a file of the engine cannot be deleted or the list of
+    /// its files cannot be written.
     void prepare();
 
     /// The path of a new export file "Report.<extension>", or "Report-2.<extension>" and so on

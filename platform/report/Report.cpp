@@ -1,6 +1,8 @@
 #include "platform/report/Report.h"
 
 #include "platform/data/Recordset.h"
+#include "platform/files/AtomicFile.h"
+#include "platform/files/FileError.h"
 #include "platform/report/ExportFolder.h"
 #include "platform/report/HtmlWriter.h"
 #include "platform/report/PainterWriter.h"
@@ -16,32 +18,25 @@
 #include <QJsonArray>
 #include <QPdfWriter>
 #include <QPrinter>
-#include <QSaveFile>
+#include <QScopeGuard>
+#include <functional>
 
 namespace {
 
-/// A file written whole or not at all: a failed or cancelled run leaves nothing behind.
-class OutputFile
+/// Writes the file at `path` through `write`, whole or not at all (files::AtomicFile, with
+/// `ending` as its commit() takes it): a run that fails, is cancelled or meets a full disk
+/// leaves an earlier file as it was and no file of its own.
+void writeWhole(const QString &path, const std::function<void(files::AtomicFile &)> &write,
+                const QByteArray &ending = {})
 {
-public:
-    explicit OutputFile(const QString &path) : m_file(path)
-    {
-        if (!m_file.open(QIODevice::WriteOnly))
-            throw ReportError::error(ReportError::WriteFailed,
-                                     QStringLiteral("%1: %2").arg(path, m_file.errorString()));
+    try {
+        files::AtomicFile file(path);
+        write(file);
+        file.commit(ending);
+    } catch (const FileError &error) {
+        throw ReportError::error(ReportError::WriteFailed, error.description());
     }
-    QIODevice &device() { return m_file; }
-    void commit()
-    {
-        if (!m_file.commit())
-            throw ReportError::error(
-                ReportError::WriteFailed,
-                QStringLiteral("%1: %2").arg(m_file.fileName(), m_file.errorString()));
-    }
-
-private:
-    QSaveFile m_file;
-};
+}
 
 } // namespace
 
@@ -235,51 +230,72 @@ void Report::preparePrinter(QPrinter &printer) const
 
 void Report::print(QPrinter &printer, const ReportProgress &progress) const
 {
-    if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty())
-        printer.setOutputFileName(withExtension(printer.outputFileName(), QStringLiteral("pdf")));
-    PainterWriter writer(printer, false);
-    render(writer, progress);
+    if (printer.outputFormat() != QPrinter::PdfFormat || printer.outputFileName().isEmpty()) {
+        PainterWriter writer(printer, false);
+        render(writer, progress);
+        return;
+    }
+    const QString path = withExtension(printer.outputFileName(), QStringLiteral("pdf"));
+    printer.setOutputFileName(path);
+    // The printer writes the file itself and keeps its write failures to itself: it prints to
+    // the temporary file, which takes the file's place only when it ends with the end of file
+    // mark that a PDF writer puts last. A printer that stops short says no more than that it
+    // cannot go on: the file tells why.
+    const QByteArray pdfEnd = "%%EOF\n";
+    writeWhole(
+        path,
+        [&](files::AtomicFile &file) {
+            printer.setOutputFileName(file.temporaryPath());
+            const auto named = qScopeGuard([&] { printer.setOutputFileName(path); });
+            try {
+                PainterWriter writer(printer, false);
+                render(writer, progress);
+            } catch (const DataError &error) {
+                if (error.number() != ReportError::Cancelled)
+                    file.requireEnding(pdfEnd);
+                throw;
+            }
+        },
+        pdfEnd);
 }
 
 void Report::writePdf(const QString &path, const ReportProgress &progress) const
 {
-    OutputFile file(path);
-    {
-        QPdfWriter pdf(&file.device());
+    writeWhole(path, [&](files::AtomicFile &file) {
+        QPdfWriter pdf(&file);
         pdf.setTitle(title());
         pdf.setCreator(QStringLiteral("Tessivo"));
         PainterWriter writer(pdf, true);
         render(writer, progress);
-    }
-    file.commit();
+    });
 }
 
 QStringList Report::exportTo(ExportKind kind, const QString &path,
                              const ReportProgress &progress) const
 {
-    OutputFile file(path);
-    auto renderTo = [&](PageSink &&sink) { render(sink, progress); };
-    switch (kind) {
-    case ExportKind::Html:
-        renderTo(HtmlWriter(file.device(), HtmlWriter::Markup::Tables));
-        break;
-    case ExportKind::HtmlIE4:
-        renderTo(HtmlWriter(file.device(), HtmlWriter::Markup::Positioned));
-        break;
-    case ExportKind::HtmlNetscape:
-        renderTo(HtmlWriter(file.device(), HtmlWriter::Markup::PlainTables));
-        break;
-    case ExportKind::Text:
-        renderTo(TextWriter(file.device()));
-        break;
-    case ExportKind::RichText:
-        renderTo(RtfWriter(file.device()));
-        break;
-    case ExportKind::ReportWithData:
-        ReportDataFile::write(file.device(), m_source, m_definition, data(), progress);
-        break;
-    }
-    file.commit();
+    writeWhole(path, [&](files::AtomicFile &file) {
+        auto renderTo = [&](PageSink &&sink) { render(sink, progress); };
+        switch (kind) {
+        case ExportKind::Html:
+            renderTo(HtmlWriter(file, HtmlWriter::Markup::Tables));
+            break;
+        case ExportKind::HtmlIE4:
+            renderTo(HtmlWriter(file, HtmlWriter::Markup::Positioned));
+            break;
+        case ExportKind::HtmlNetscape:
+            renderTo(HtmlWriter(file, HtmlWriter::Markup::PlainTables));
+            break;
+        case ExportKind::Text:
+            renderTo(TextWriter(file));
+            break;
+        case ExportKind::RichText:
+            renderTo(RtfWriter(file));
+            break;
+        case ExportKind::ReportWithData:
+            ReportDataFile::write(file, m_source, m_definition, data(), progress);
+            break;
+        }
+    });
     return {path};
 }
 

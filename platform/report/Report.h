@@ -38,6 +38,12 @@ class Recordset;
 /// A run (print, PDF, export, preview) reads the recordsets row by row and streams pages to
 /// its output; `progress` is told after each page and may cancel the run, which then throws
 /// DataError ReportError::Cancelled (20545) and leaves no output file.
+///
+/// Every file a run writes (PDF, exports, a print to a PDF file) takes the place of an earlier
+/// file of its name whole or not at all (files::AtomicFile): a run that fails, is cancelled or
+/// is refused by the disk leaves the earlier file as it was. A refused write throws DataError
+/// ReportError::WriteFailed "Cannot write "<file>": <reason>. The earlier file was kept." (or
+/// "Nothing was written.").
 class Report
 {
 public:

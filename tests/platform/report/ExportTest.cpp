@@ -8,11 +8,14 @@
 #include "platform/report/ReportPage.h"
 #include "platform/report/RtfWriter.h"
 #include "platform/report/TextWriter.h"
+#include "tests/support/FullFileSystem.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QPrinter>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <functional>
@@ -533,6 +536,88 @@ TEST_F(Export, AFileInPlaceOfTheFolderIsRefused)
     } catch (const DataError &error) {
         EXPECT_EQ(error.number(), ReportError::WriteFailed);
     }
+}
+
+// Every file a report writes is written whole or not at all: on a full disk the earlier file
+// stays as it was, and the user is told which file and why, whether the output is small
+// enough to wait in the buffer until the end or not.
+TEST_F(Export, AFullDiskKeepsTheEarlierFileOfEveryOutputAndSaysWhy)
+{
+    FullFileSystem disk;
+    if (!disk.ok())
+        GTEST_SKIP() << disk.skipReason().toStdString();
+    const struct
+    {
+        const char *name;
+        std::function<void(const Report &, const QString &)> write;
+    } outputs[] = {
+        {"HTML", [](const Report &r, const QString &p) { r.exportTo(ExportKind::Html, p); }},
+        {"HTML IE4", [](const Report &r, const QString &p) { r.exportTo(ExportKind::HtmlIE4, p); }},
+        {"HTML Netscape",
+         [](const Report &r, const QString &p) { r.exportTo(ExportKind::HtmlNetscape, p); }},
+        {"Text", [](const Report &r, const QString &p) { r.exportTo(ExportKind::Text, p); }},
+        {"Rich Text",
+         [](const Report &r, const QString &p) { r.exportTo(ExportKind::RichText, p); }},
+        {"report with data",
+         [](const Report &r, const QString &p) { r.exportTo(ExportKind::ReportWithData, p); }},
+        {"PDF", [](const Report &r, const QString &p) { r.writePdf(p); }},
+        {"print to a PDF file",
+         [](const Report &r, const QString &p) {
+             QPrinter printer;
+             r.preparePrinter(printer);
+             printer.setOutputFormat(QPrinter::PdfFormat);
+             printer.setOutputFileName(p);
+             r.print(printer);
+         }},
+    };
+    const QString path = disk.filePath("earlier.pdf");
+    writeFile(path, "the earlier file");
+    disk.fill();
+    const QStringList entries = QDir(disk.filePath({})).entryList(QDir::Files | QDir::Hidden);
+    const QString expected =
+        "Cannot write \"" + path + "\": No space left on device. The earlier file was kept.";
+    QList<QVariantList> many;
+    for (int i = 0; i < 1500; ++i)
+        many << QVariantList{QString::number(i), QStringLiteral("User %1 with a long name").arg(i)};
+    for (const bool large : {false, true}) {
+        if (large)
+            report->setTableData("Users", rows(textFields({"UserID", "UserName"}), many));
+        for (const auto &output : outputs) {
+            SCOPED_TRACE(std::string(output.name) + (large ? ", large" : ", small"));
+            try {
+                output.write(*report, path);
+                ADD_FAILURE() << "no error";
+            } catch (const DataError &error) {
+                EXPECT_EQ(error.number(), ReportError::WriteFailed);
+                EXPECT_EQ(error.description().toStdString(), expected.toStdString());
+            }
+            QFile earlier(path);
+            ASSERT_TRUE(earlier.open(QIODevice::ReadOnly));
+            EXPECT_EQ(earlier.readAll(), "the earlier file");
+            EXPECT_EQ(QDir(disk.filePath({})).entryList(QDir::Files | QDir::Hidden), entries);
+        }
+    }
+}
+
+TEST_F(Export, TheExportFoldersListOnAFullDiskStopsTheExport)
+{
+    FullFileSystem disk;
+    if (!disk.ok())
+        GTEST_SKIP() << disk.skipReason().toStdString();
+    ExportFolder folder(disk.filePath("export"));
+    folder.prepare();
+    disk.fill();
+    try {
+        report->exportToFolder(ExportKind::Text, folder);
+        FAIL() << "no error";
+    } catch (const DataError &error) {
+        EXPECT_EQ(error.number(), ReportError::WriteFailed);
+        EXPECT_EQ(error.description(), "Cannot write \"" + folder.path() +
+                                           "/.export-files\": No space left on device. The "
+                                           "earlier file was kept.");
+    }
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden),
+              QStringList{".export-files"});
 }
 
 } // namespace

@@ -16,6 +16,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPrinter>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -686,7 +687,20 @@ TEST_F(ReportEngine, ACancelledRunThrows20545AndLeavesNoFile)
     EXPECT_EQ(errorOf([&] { report->exportTo(ExportKind::Text, text, cancelSecond); }),
               ReportError::Cancelled);
     EXPECT_FALSE(QFile::exists(text));
-    EXPECT_TRUE(QDir(dir.path()).entryList({"cancelled*"}, QDir::Files | QDir::Hidden).isEmpty());
+    // A print to a PDF file cancelled part way leaves the earlier file as it was.
+    const QString printed = dir.filePath("cancelled-print.pdf");
+    writeFile(printed, "the earlier print");
+    QPrinter printer;
+    report->preparePrinter(printer);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(printed);
+    calls = 0;
+    EXPECT_EQ(errorOf([&] { report->print(printer, cancelSecond); }), ReportError::Cancelled);
+    QFile earlier(printed);
+    ASSERT_TRUE(earlier.open(QIODevice::ReadOnly));
+    EXPECT_EQ(earlier.readAll(), "the earlier print");
+    EXPECT_EQ(QDir(dir.path()).entryList({"cancelled*"}, QDir::Files | QDir::Hidden),
+              QStringList{"cancelled-print.pdf"});
 
     // Progress counts up to its total: two passes of 200 rows for a report with a page count.
     int lastDone = 0, lastTotal = 0;

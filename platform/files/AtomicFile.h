@@ -1,0 +1,74 @@
+#pragma once
+
+#include <QByteArray>
+#include <QFile>
+#include <QIODevice>
+#include <QString>
+
+class FileError;
+
+namespace files {
+
+/// A file that takes the place of `path` whole or not at all. What is written goes to a
+/// temporary file beside it; commit() renames that over `path` only once the system has taken
+/// every byte (written, synced to disk and closed). Until then, and whatever fails, a file
+/// at `path` stays as it was, and the temporary file is removed when the object goes out of
+/// scope uncommitted. A small file is no exception: the bytes held in the buffer are written
+/// and checked before the rename.
+///
+/// Every failure throws FileError with a text for the user:
+///     Cannot write "<path>": <the system's reason>. The earlier file was kept.
+/// ending in "Nothing was written." when there was no file at `path`. A write that fails
+/// returns -1, and the device's errorString() is that text; later writes fail alike, and
+/// commit() throws it.
+///
+/// The file replaced keeps its access (keepAccess(): permissions, owner and group); a new
+/// file takes the access the umask gives. A path that is a symbolic link stays one: the file
+/// it leads to is replaced. A file its user may not write is not replaced.
+///
+/// A writer that opens its file by name (a printer printing to a PDF file) writes to
+/// temporaryPath() instead of this device; commit() given the bytes such a writer puts last
+/// refuses a file it left incomplete, since such writers do not report their write failures.
+class AtomicFile : public QIODevice
+{
+public:
+    /// Opens the device for writing. Throws FileError when the temporary file cannot be made.
+    explicit AtomicFile(const QString &path);
+    ~AtomicFile() override;
+    AtomicFile(const AtomicFile &) = delete;
+    AtomicFile &operator=(const AtomicFile &) = delete;
+
+    const QString &path() const { return m_path; }
+    /// The temporary file beside the target, until commit().
+    QString temporaryPath() const { return QFile::decodeName(m_temporary); }
+
+    /// Writes what is buffered, checks that the file ends with `ending` when one is given,
+    /// syncs the file and renames it over the path. Throws FileError.
+    void commit(const QByteArray &ending = {});
+    /// Throws the FileError of a file written by name that does not end with `ending`, with
+    /// the reason the file system gives for not letting the file grow (a full disk); nothing
+    /// when it ends so. For a writer that stops short without saying why.
+    void requireEnding(const QByteArray &ending) const;
+
+    bool isSequential() const override { return true; }
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override;
+    qint64 writeData(const char *data, qint64 size) override;
+
+private:
+    FileError failure(const QString &reason, int osError) const;
+    [[noreturn]] void fail(int osError) const;
+    bool writeBuffer();
+
+    QString m_path;
+    /// The file replaced: the path with its links followed.
+    QString m_target;
+    QByteArray m_temporary;
+    int m_fd = -1;
+    QByteArray m_buffer;
+    /// The errno value of the first write that failed.
+    int m_writeError = 0;
+};
+
+} // namespace files

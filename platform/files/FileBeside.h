@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <sys/types.h>
+
+/// What the replacements of a file share: descriptors, files made beside the target, and
+/// syncing the folder that holds it.
+namespace files {
+
+/// A file descriptor, closed when it goes out of scope.
+struct Descriptor
+{
+    explicit Descriptor(int descriptor) : fd(descriptor) {}
+    ~Descriptor();
+    Descriptor(const Descriptor &) = delete;
+    Descriptor &operator=(const Descriptor &) = delete;
+    explicit operator bool() const { return fd >= 0; }
+
+    int fd;
+};
+
+/// A new file of its own beside `path`, named `path` + `suffix` + `tag`, or, without a tag, +
+/// a random number; its name goes to `name`. The umask applies to its permissions `mode`.
+/// Returns the descriptor open for writing, or -1 with errno set.
+int createBeside(const QByteArray &path, const char *suffix, const QByteArray &tag,
+                 QByteArray &name, mode_t mode = 0666);
+
+/// Writes all `size` bytes at `data` to `fd`; false with errno set when the system refuses
+/// some (a full disk).
+bool writeAll(int fd, const char *data, size_t size);
+
+/// Makes a rename or removal in the folder of `path` lasting; a folder that cannot be synced
+/// loses nothing.
+void syncFolderOf(const QString &path);
+
+} // namespace files

@@ -1,0 +1,156 @@
+#include "platform/files/AtomicFile.h"
+#include "platform/files/FileError.h"
+#include "tests/support/FullFileSystem.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+void writeFile(const QString &path, const QByteArray &content)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
+    ASSERT_EQ(file.write(content), content.size());
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+    return file.readAll();
+}
+
+QStringList entriesOf(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+}
+
+/// The description of the FileError that `commit` throws; empty when it throws none.
+template <typename Run> QString failureOf(Run run)
+{
+    try {
+        run();
+    } catch (const FileError &error) {
+        return error.description();
+    }
+    return {};
+}
+
+TEST(AtomicFile, TakesThePlaceOfTheFileOnlyAtCommitWithItsAccess)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("list.txt");
+    writeFile(path, "earlier");
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0640), 0);
+    const bool root = ::geteuid() == 0;
+    if (root)
+        ASSERT_EQ(::chown(QFile::encodeName(path).constData(), 0, 65534), 0);
+    {
+        files::AtomicFile file(path);
+        ASSERT_EQ(file.write("later"), 5);
+        EXPECT_EQ(readFile(path), "earlier");
+        file.commit();
+        EXPECT_EQ(readFile(path), "later");
+    }
+    struct stat status = {};
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0640u);
+    if (root)
+        EXPECT_EQ(status.st_gid, 65534u);
+    EXPECT_EQ(entriesOf(dir.path()), QStringList{"list.txt"});
+
+    // Uncommitted, it leaves the earlier file, or none, and nothing of its own.
+    const QString fresh = dir.filePath("fresh.txt");
+    for (const QString &target : {path, fresh}) {
+        files::AtomicFile file(target);
+        file.write("dropped");
+    }
+    EXPECT_EQ(readFile(path), "later");
+    EXPECT_EQ(entriesOf(dir.path()), QStringList{"list.txt"});
+}
+
+TEST(AtomicFile, AFullDiskKeepsTheEarlierFileAndSaysWhy)
+{
+    FullFileSystem disk;
+    if (!disk.ok())
+        GTEST_SKIP() << disk.skipReason().toStdString();
+    const QString earlier = disk.filePath("earlier.txt");
+    const QString fresh = disk.filePath("fresh.txt");
+    writeFile(earlier, "kept");
+    disk.fill();
+    const QStringList entries = entriesOf(disk.filePath({}));
+    const struct
+    {
+        const char *name;
+        qsizetype size;
+    } sizes[] = {{"held in the buffer until the commit", 10}, {"larger than the buffer", 200000}};
+    for (const auto &size : sizes) {
+        SCOPED_TRACE(size.name);
+        for (const QString &path : {earlier, fresh}) {
+            const QString expected =
+                "Cannot write \"" + path + "\": No space left on device. " +
+                (path == earlier ? "The earlier file was kept." : "Nothing was written.");
+            QString told;
+            EXPECT_EQ(failureOf([&] {
+                          files::AtomicFile file(path);
+                          if (file.write(QByteArray(size.size, 'x')) < 0)
+                              told = file.errorString();
+                          file.commit();
+                      }),
+                      expected);
+            if (size.size > 10)
+                EXPECT_EQ(told, expected) << "a write that fails says so itself";
+            EXPECT_EQ(entriesOf(disk.filePath({})), entries);
+        }
+        EXPECT_EQ(readFile(earlier), "kept");
+    }
+}
+
+// A writer that writes the file by name (a printer) keeps its failures to itself: the commit
+// knows the file whole by its last bytes.
+TEST(AtomicFile, AFileWrittenByNameTakesThePlaceOnlyWhenItEndsAsItsWriterEndsIt)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("printed.pdf");
+    writeFile(path, "earlier");
+    EXPECT_EQ(failureOf([&] {
+                  files::AtomicFile file(path);
+                  writeFile(file.temporaryPath(), "%PDF-1.4 cut short");
+                  file.commit("%%EOF\n");
+              }),
+              "Cannot write \"" + path +
+                  "\": the file was left incomplete. The earlier file was kept.");
+    EXPECT_EQ(readFile(path), "earlier");
+    {
+        files::AtomicFile file(path);
+        writeFile(file.temporaryPath(), "%PDF-1.4 whole\n%%EOF\n");
+        file.commit("%%EOF\n");
+    }
+    EXPECT_EQ(readFile(path), "%PDF-1.4 whole\n%%EOF\n");
+    EXPECT_EQ(entriesOf(dir.path()), QStringList{"printed.pdf"});
+
+    // On a full disk the reason is the file system's.
+    FullFileSystem disk;
+    if (!disk.ok())
+        GTEST_SKIP() << disk.skipReason().toStdString();
+    const QString full = disk.filePath("printed.pdf");
+    writeFile(full, "earlier");
+    disk.fill();
+    EXPECT_EQ(failureOf([&] {
+                  files::AtomicFile file(full);
+                  QFile printer(file.temporaryPath());
+                  ASSERT_TRUE(printer.open(QIODevice::WriteOnly | QIODevice::Truncate));
+                  printer.write(QByteArray(50000, 'p') + "%%EOF\n");
+                  printer.close();
+                  file.commit("%%EOF\n");
+              }),
+              "Cannot write \"" + full + "\": No space left on device. The earlier file was kept.");
+    EXPECT_EQ(readFile(full), "earlier");
+}
+
+} // namespace
