@@ -358,6 +358,17 @@ void vuvIvuUser::storePassword(const QString &UserID, const QString &Password)
         oZAD->MainUser()->SetPassword(UserID, Password);
 }
 
+QString vuvIvuUser::nameToStore(Recordset &rs, const QString &UserName,
+                                const QVariantMap &valuesRead)
+{
+    const QString column = QStringLiteral("UserName");
+    const QString read = fieldText(valuesRead.value(column, rs.value(column)));
+    const QString name = UserName.trimmed();
+    // Blanks added to or kept at the ends of the name read do not rename the user; taking
+    // them away does.
+    return name == read.trimmed() && UserName != name ? read : name;
+}
+
 void vuvIvuUser::requireFreeName(Recordset &rs, const QString &UserID, const QString &UserName,
                                  const QVariantMap &valuesRead, const QString &source)
 {
@@ -373,11 +384,12 @@ bool vuvIvuUser::SaveUser(Recordset &rs, const QString &UserID, const QString &U
     rs.Find(Criterion::equals("UserID", UserID));
     if (rs.Eof())
         return false;
-    const QList<UserText> texts = userTexts(UserName, Alias, title, email);
+    const QString name = nameToStore(rs, UserName, {});
+    const QList<UserText> texts = userTexts(name, Alias, title, email);
     // Every change is allowed before anything is written, so a refused save changes nothing.
     requireTextRights(profile().get(), rs, texts, "SaveUser");
     Transaction transaction(userDatabase());
-    requireFreeName(rs, UserID, UserName, {}, "SaveUser");
+    requireFreeName(rs, UserID, name, {}, "SaveUser");
     storePassword(UserID, Password);
     storeTexts(rs, texts);
     transaction.commit();
@@ -406,15 +418,17 @@ bool vuvIvuUser::SaveUserRecord(Recordset &rs, const QString &UserID,
         return userTexts(record.UserName, record.Alias, record.title, record.email) +
                userFieldTexts(record.fields, source);
     };
-    const QList<UserText> texts = textsOf(values);
     const QVariantMap textsRead = read ? textsByColumn(textsOf(*read)) : QVariantMap();
     rs.Find(Criterion::equals("UserID", UserID));
     if (rs.Eof())
         return false;
+    UserRecordValues stored = values;
+    stored.UserName = nameToStore(rs, values.UserName, textsRead);
+    const QList<UserText> texts = textsOf(stored);
     UserSaveTransaction transaction(userDatabase(), sessionDatabase());
     // Every right and rule is checked before anything is written.
     requireTextRights(profile().get(), rs, texts, source, textsRead);
-    requireFreeName(rs, UserID, values.UserName, textsRead, source);
+    requireFreeName(rs, UserID, stored.UserName, textsRead, source);
     const QVariant group = profileGroup(UserID);
     const qint32 groupRead = read && read->WorkgroupID ? *read->WorkgroupID : groupNumber(group);
     const bool moves = values.WorkgroupID && *values.WorkgroupID != groupRead;

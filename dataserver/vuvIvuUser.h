@@ -305,6 +305,11 @@ private:
     bool changesPassword(const QString &UserID, const QString &Password) const;
     /// Stores `Password` as SaveUser() takes it.
     void storePassword(const QString &UserID, const QString &Password);
+    /// The name to store for `UserName`: the name read (`valuesRead`, else the current row of
+    /// `rs`) when `UserName` is that name, with or without blanks at its ends, so that a user
+    /// keeps a name stored before; else `UserName` without those blanks.
+    static QString nameToStore(Recordset &rs, const QString &UserName,
+                               const QVariantMap &valuesRead);
     /// Refuses `source` (UserServer::requireFreeUserName) when `UserName` renames the user,
     /// compared with the name read (`valuesRead`, else the current row of `rs`), to a name
     /// another user has: a user keeps a name stored before.

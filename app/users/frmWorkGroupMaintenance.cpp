@@ -408,7 +408,7 @@ void frmWorkGroupMaintenance::newWorkgroup()
     QString name;
     if (!GetInfo(m_program, name, QStringLiteral("New Workgroup"),
                  QStringLiteral("Please enter the name of the new workgroup."), {}, 50) ||
-        name.isEmpty())
+        name.trimmed().isEmpty())
         return;
     qint32 group = 0;
     try {

@@ -84,12 +84,13 @@ qint32 WorkgroupList::AddGroup(const QString &name, const QString &access)
 {
     const QString source = QStringLiteral("WorkgroupList.AddGroup");
     LoginProfile::requireAdministrator(m_profile().get(), source);
+    const QString stored = name.trimmed();
     Transaction transaction(m_database);
-    if (const QString refusal = groupNameRefusal(name); !refusal.isEmpty())
+    if (const QString refusal = groupNameRefusal(stored); !refusal.isEmpty())
         throw DataError(EngineError::DuplicateKey, source, refusal);
     m_database->execute(
         QStringLiteral("INSERT INTO %1 (GroupName, Access) VALUES (?, ?)").arg(m_table),
-        {name.isEmpty() ? nullValue() : QVariant(name),
+        {stored.isEmpty() ? nullValue() : QVariant(stored),
          access.isEmpty() ? nullValue() : QVariant(access)});
     const auto group = qint32(m_database->lastInsertId());
     transaction.commit();
@@ -98,19 +99,21 @@ qint32 WorkgroupList::AddGroup(const QString &name, const QString &access)
 
 QString WorkgroupList::groupNameRefusal(const QString &name)
 {
-    if (name.isEmpty())
+    const QString wanted = name.trimmed();
+    if (wanted.isEmpty())
         return {};
     // Qt's case folding is the collation's.
     for (const QString &builtIn : {SuperUsersName, ViewOnlyUsersName}) {
-        if (builtIn.compare(name, Qt::CaseInsensitive) == 0)
-            return nameTakenText(QStringLiteral("workgroup"), name, builtIn);
+        if (builtIn.compare(wanted, Qt::CaseInsensitive) == 0)
+            return nameTakenText(QStringLiteral("workgroup"), wanted, builtIn);
     }
+    // Names stored with blanks at their ends before names were stored without them.
     const QVariant holder = m_database->scalar(
         QStringLiteral("SELECT GroupName FROM %1 WHERE %2 = ? ORDER BY GroupID LIMIT 1")
-            .arg(m_table, CaseFolding::collated("GroupName")),
-        {name});
+            .arg(m_table, CaseFolding::collated("trim(GroupName)")),
+        {wanted});
     return isEmpty(holder) ? QString()
-                           : nameTakenText(QStringLiteral("workgroup"), name, fieldText(holder));
+                           : nameTakenText(QStringLiteral("workgroup"), wanted, fieldText(holder));
 }
 
 void WorkgroupList::DeleteGroup(qint32 groupId)

@@ -34,15 +34,17 @@ public:
     /// is no such workgroup (another session deleted it).
     void SetAccess(qint32 groupId, const QString &access);
 
-    /// Adds a workgroup called `name` (at most 50 characters) with the rights `access`;
-    /// returns its identifier. A name that another workgroup has, letter case aside
+    /// Adds a workgroup called `name` (at most 50 characters), stored without blanks at its
+    /// ends, with the rights `access`; returns its identifier. A name that another workgroup
+    /// has, letter case and blanks at the ends aside
     /// (groupNameRefusal), is refused with EngineError::DuplicateKey, checked in the
     /// transaction of the insert.
     qint32 AddGroup(const QString &name, const QString &access);
 
     /// Why `name` cannot be a new workgroup's: the text naming the workgroup, built-in or
-    /// stored, that has it, compared without regard to the case of any letter; empty when
-    /// none has it. Names stored before that differ only in case stay as they are.
+    /// stored, that has it, compared without regard to the case of any letter or to blanks at
+    /// the ends; empty when none has it. Names stored before that differ only so stay as they
+    /// are.
     QString groupNameRefusal(const QString &name);
 
     /// Removes workgroup `groupId` (above 0) and, in the same transaction, puts its members

@@ -167,14 +167,18 @@ QString UserServer::NewUser(Recordset &users, const QString &password, const QVa
     if (!profile || !profile->HasAccess(CreateUserRight))
         throw LoginProfile::refusal(profile.get(), source,
                                     "You do not have the right to create new users.");
+    QVariantMap stored = fields;
+    const QString name = fieldText(fields.value(QStringLiteral("UserName"))).trimmed();
+    if (fields.contains(QStringLiteral("UserName")))
+        stored.insert(QStringLiteral("UserName"), name.isEmpty() ? nullValue() : QVariant(name));
     Transaction transaction(database(source));
-    requireFreeUserName(fieldText(fields.value(QStringLiteral("UserName"))), {}, source);
+    requireFreeUserName(name, {}, source);
     users.AddNew();
     QString userId;
     try {
         userId = QStringLiteral("User") + users.value("ID").toString();
         users.setValue("UserID", userId);
-        for (auto field = fields.cbegin(); field != fields.cend(); ++field)
+        for (auto field = stored.cbegin(); field != stored.cend(); ++field)
             users.setValue(field.key(), field.value());
         users.Update();
     } catch (...) {
@@ -191,15 +195,17 @@ QString UserServer::NewUser(Recordset &users, const QString &password, const QVa
 
 QString UserServer::userNameRefusal(const QString &name, const QString &exceptUserId)
 {
-    if (name.isEmpty())
+    const QString wanted = name.trimmed();
+    if (wanted.isEmpty())
         return {};
+    // Names stored with blanks at their ends before names were stored without them.
     const QVariant holder = database(QStringLiteral("userNameRefusal"))
                                 .scalar(QStringLiteral("SELECT UserName FROM Users WHERE %1 = ? "
                                                        "AND UserID <> ? ORDER BY ID LIMIT 1")
-                                            .arg(CaseFolding::collated("UserName")),
-                                        {name, exceptUserId});
+                                            .arg(CaseFolding::collated("trim(UserName)")),
+                                        {wanted, exceptUserId});
     return isEmpty(holder) ? QString()
-                           : nameTakenText(QStringLiteral("user"), name, fieldText(holder));
+                           : nameTakenText(QStringLiteral("user"), wanted, fieldText(holder));
 }
 
 void UserServer::requireFreeUserName(const QString &name, const QString &exceptUserId,

@@ -73,8 +73,8 @@ public:
 
     /// Why `name` cannot be the name of a new user, or of the user `exceptUserId` renamed: the
     /// text naming the user who has it, compared without regard to the case of any letter (as
-    /// logins compare it); empty when no other user has it, and for the empty name. Names
-    /// stored before that differ only in case stay as they are.
+    /// logins compare it) or to blanks at the ends; empty when no other user has it, and for
+    /// a blank name. Names stored before that differ only so stay as they are.
     QString userNameRefusal(const QString &name, const QString &exceptUserId = {});
 
     /// Refuses `source` with EngineError::DuplicateKey and the text of userNameRefusal() when
@@ -83,7 +83,8 @@ public:
                              const QString &source);
 
     /// Adds a user row to `users` (a selection of `Users`) with the values `fields` (by column)
-    /// and stores it; returns its `UserID`, "User" followed by its counter `ID`. `password`,
+    /// and stores it, its `UserName` without blanks at its ends; returns its `UserID`, "User"
+    /// followed by its counter `ID`. `password`,
     /// when not empty, is stored hashed. `users` is left on the new row. Needs the right to
     /// create users (LoginProfile::AccessDenied) and a `UserName` that no user has
     /// (requireFreeUserName); a refusal or failure adds nothing.

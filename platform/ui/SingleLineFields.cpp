@@ -29,10 +29,11 @@ SingleLineFields::SingleLineFields(QApplication &application)
 
 QString SingleLineFields::shownText(QString text)
 {
-    // The characters a line edit draws as blanks (QLineEdit's display text).
+    // The characters a line edit draws as blanks (QLineEdit's display text), and the tab, which
+    // it draws as a run of blanks that no stored value should hold.
     for (QChar &c : text) {
-        if ((c.unicode() < 0x20 && c != QLatin1Char('\t')) || c == QChar::LineSeparator ||
-            c == QChar::ParagraphSeparator || c == QChar::ObjectReplacementCharacter)
+        if (c.unicode() < 0x20 || c == QChar::LineSeparator || c == QChar::ParagraphSeparator ||
+            c == QChar::ObjectReplacementCharacter)
             c = QLatin1Char(' ');
     }
     return text;

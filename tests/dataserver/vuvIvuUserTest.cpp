@@ -365,6 +365,33 @@ TEST_F(UserTest, ARenameToATakenNameIsRefused)
     EXPECT_EQ(stored(twin), "CLERK/Lead");
 }
 
+// Blanks at the ends of a name: a rename stores the name without them and is refused when
+// another user has that name; a name stored with them before stays while it is kept.
+TEST_F(UserTest, ARenameIsStoredWithoutBlanksAtItsEnds)
+{
+    const QString old = data.addUser("Old Timer ", "", clerks); // stored before
+    const auto rs = allUsers();
+    const auto save = [&](const QString &id, const QString &name) {
+        rs->MoveFirst();
+        return user->SaveUserRecord(
+            *rs, id, UserRecordValues{name, "", vuvIvuUser::PasswordUnchanged, "", "", {}, {}});
+    };
+    const auto storedName = [&](const QString &id) {
+        return db->scalar("SELECT UserName FROM Users WHERE UserID = ?", {id}).toString();
+    };
+    for (const char *taken : {" Manager", "manager  ", " old timer"}) {
+        SCOPED_TRACE(taken);
+        EXPECT_THROW(save(clerk, taken), DataError);
+    }
+    EXPECT_TRUE(save(clerk, "  Head Clerk "));
+    EXPECT_EQ(storedName(clerk), "Head Clerk");
+    EXPECT_TRUE(save(old, "Old Timer "));
+    EXPECT_TRUE(save(old, " Old Timer  "));
+    EXPECT_EQ(storedName(old), "Old Timer ");
+    EXPECT_TRUE(save(old, "Old Timer"));
+    EXPECT_EQ(storedName(old), "Old Timer");
+}
+
 // Two sessions on one file: a user's row saved as each session's window read it.
 TEST_F(UserTest, SaveUserRecordKeepsWhatAnotherSessionChangedSinceTheRead)
 {

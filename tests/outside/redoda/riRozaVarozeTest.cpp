@@ -263,6 +263,16 @@ TEST_F(RedodaTest, AWorkgroupNameIsTakenOnce)
     EXPECT_EQ(groups->groupNameRefusal("Managers 2"), "");
     groups->AddGroup("Managers 2", "1");
     EXPECT_EQ(groups->Items().size(), 5);
+
+    // Blanks at the ends of a name are not stored and do not make another name.
+    db.addGroup("Planning ", {1}); // stored before
+    for (const char *name : {"Managers ", " superuser (all permissions) ", "planning"}) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(groups->groupNameRefusal(name).isEmpty());
+        EXPECT_THROW(groups->AddGroup(name, "1"), DataError);
+    }
+    const qint32 quality = groups->AddGroup("  Quality ", "1");
+    EXPECT_EQ(groups->GroupName(quality), "Quality");
 }
 
 TEST_F(RedodaTest, DeletingAWorkgroupMakesItsMembersViewOnly)

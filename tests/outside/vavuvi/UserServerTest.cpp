@@ -121,6 +121,21 @@ TEST_F(UserServerTest, ANewUserNameThatIsTakenIsRefused)
     EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM Users").toInt(), before + 1);
 }
 
+// Blanks at the ends of a name are not stored and do not make another name.
+TEST_F(UserServerTest, ANewUserNameIsStoredAndComparedWithoutBlanksAtItsEnds)
+{
+    db.addUser("Tom Okafor ", "", 0); // stored before
+    login("Admin", "");
+    const auto rows = users.GetRecordset("SELECT * FROM Users");
+    for (const char *name : {"Admin ", " ADMIN", "tom okafor", " Tom Okafor  "}) {
+        SCOPED_TRACE(name);
+        EXPECT_THROW(users.NewUser(*rows, {}, {{"UserName", name}}), DataError);
+    }
+    EXPECT_TRUE(users.userNameRefusal(" admin ").startsWith("\"admin\" cannot be used"));
+    const QString id = users.NewUser(*rows, {}, {{"UserName", "  Dana Whitfield "}});
+    EXPECT_EQ(db.scalar("SELECT UserName FROM Users WHERE UserID = ?", {id}), "Dana Whitfield");
+}
+
 TEST_F(UserServerTest, SetPasswordNeedsTheRight)
 {
     const int own = db.addGroup("Own password", {133});

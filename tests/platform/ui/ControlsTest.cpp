@@ -445,8 +445,8 @@ TEST(SingleLineFields, ALineBreakPastedIntoAFieldIsStoredAsTheBlankShown)
     EXPECT_EQ(reference->text(), "QA-7  rev 2 x");
     editable->lineEdit()->paste();
     EXPECT_EQ(editable->currentText(), "QA-7  rev 2 x");
-    reference->setText("a\tb\nc"); // a tab shows as a tab
-    EXPECT_EQ(reference->text(), "a\tb c");
+    reference->setText("00\t09\nc"); // a tab, as a copy number pasted from a sheet holds
+    EXPECT_EQ(reference->text(), "00 09 c");
     password->paste(); // a password is taken as typed
     EXPECT_EQ(password->text(), "QA-7\r\nrev 2\u2028x");
 }
