@@ -16,8 +16,7 @@ namespace {
 
 bool hasPage(int context)
 {
-    return QFileInfo::exists(galleryProgramFolder() +
-                             QStringLiteral("/help/%1.html").arg(context));
+    return QFileInfo::exists(galleryProgramFolder() + QStringLiteral("/help/%1.html").arg(context));
 }
 
 /// The context numbers in the help calls recorded as "context N".

@@ -166,11 +166,19 @@ protected:
         defaults.close();
     }
 
-    static constexpr const char *changedEnvironment[] = {
-        "XDG_CURRENT_DESKTOP", "KDE_FULL_SESSION", "GNOME_DESKTOP_SESSION_ID",
-        "MATE_DESKTOP_SESSION_ID", "DESKTOP_SESSION", "XDG_MENU_PREFIX", "DISPLAY",
-        "WAYLAND_DISPLAY", "BROWSER", "XDG_CONFIG_HOME", "XDG_CONFIG_DIRS", "XDG_DATA_HOME",
-        "XDG_DATA_DIRS"};
+    static constexpr const char *changedEnvironment[] = {"XDG_CURRENT_DESKTOP",
+                                                         "KDE_FULL_SESSION",
+                                                         "GNOME_DESKTOP_SESSION_ID",
+                                                         "MATE_DESKTOP_SESSION_ID",
+                                                         "DESKTOP_SESSION",
+                                                         "XDG_MENU_PREFIX",
+                                                         "DISPLAY",
+                                                         "WAYLAND_DISPLAY",
+                                                         "BROWSER",
+                                                         "XDG_CONFIG_HOME",
+                                                         "XDG_CONFIG_DIRS",
+                                                         "XDG_DATA_HOME",
+                                                         "XDG_DATA_DIRS"};
     QMap<QByteArray, QByteArray> saved;
     const QString config = dir.filePath("config"), data = dir.filePath("data");
     DesktopShellOpener real;
