@@ -81,7 +81,14 @@ QString refusal(ShellOpener::Result result, const QString &shown)
 /// Hands `url` to the desktop and tells the user why it was not opened, if it was not.
 void openAddress(Program &program, QWidget *window, const QUrl &url, const QString &shown)
 {
-    const QString text = refusal(program.services().shell.open(url), shown);
+    const ShellOpener::Result result = program.services().shell.open(url);
+    const QString text =
+        result == ShellOpener::Result::NoAssociation && !url.isLocalFile()
+            ? QStringLiteral("No web browser could open \"%1\". Ask your administrator to set "
+                             "up a web browser on this computer, or type the address into a web "
+                             "browser yourself.")
+                  .arg(shown)
+            : refusal(result, shown);
     if (!text.isEmpty())
         program.messages().inform(text, MsgIcon::Exclamation, window);
 }

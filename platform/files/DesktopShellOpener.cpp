@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QMimeDatabase>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QUrl>
 #include <algorithm>
 #include <iterator>
@@ -50,10 +51,32 @@ bool desktopHasProgramFor(const QString &path)
     return false;
 }
 
+/// Whether the desktop has a web browser for addresses of `scheme`, where xdg-open looks for
+/// one: the browser the user chose ($BROWSER), the desktop's program for the scheme, or the
+/// system's default browser. The desktop starts xdg-open whether or not it finds one, so an
+/// address without a browser would otherwise be reported opened while nothing opens. True when
+/// the desktop cannot be asked.
+bool desktopHasBrowserFor(const QString &scheme)
+{
+    if (!qEnvironmentVariableIsEmpty("BROWSER"))
+        return true;
+    QProcess query;
+    query.start(QStringLiteral("xdg-mime"), {QStringLiteral("query"), QStringLiteral("default"),
+                                             QStringLiteral("x-scheme-handler/") + scheme});
+    if (!query.waitForFinished(10000) || query.exitStatus() != QProcess::NormalExit ||
+        query.exitCode() != 0)
+        return true;
+    if (!query.readAllStandardOutput().trimmed().isEmpty())
+        return true;
+    return !QStandardPaths::findExecutable(QStringLiteral("x-www-browser")).isEmpty() ||
+           !QStandardPaths::findExecutable(QStringLiteral("www-browser")).isEmpty();
+}
+
 /// Hands `url` to the desktop when it has a program for it.
 bool openWithDesktop(const QUrl &url)
 {
-    if (url.isLocalFile() && !desktopHasProgramFor(url.toLocalFile()))
+    if (url.isLocalFile() ? !desktopHasProgramFor(url.toLocalFile())
+                          : !desktopHasBrowserFor(url.scheme()))
         return false;
     return QDesktopServices::openUrl(url);
 }

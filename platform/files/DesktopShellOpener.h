@@ -19,7 +19,8 @@ public:
     using Launcher = std::function<bool(const QUrl &)>;
 
     /// Opens through QDesktopServices::openUrl; a local file only when the desktop names a
-    /// program for its type (xdg-mime), else the result is NoAssociation.
+    /// program for its type (xdg-mime), a web address only when it has a web browser, else the
+    /// result is NoAssociation.
     DesktopShellOpener();
     /// Opens through `launcher` (tests record what would be opened).
     explicit DesktopShellOpener(Launcher launcher);

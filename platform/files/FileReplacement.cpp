@@ -18,6 +18,14 @@ namespace {
 const char *const temporarySuffix = ".tmp";
 const char *const asideSuffix = ".old";
 
+/// `path` with a dot before its file name. File choosers and folder listings do not show such
+/// a file, so the copy waiting beside a document is never offered where a file is chosen.
+QByteArray hidden(const QByteArray &path)
+{
+    const qsizetype slash = path.lastIndexOf('/');
+    return path.left(slash + 1) + '.' + path.mid(slash + 1);
+}
+
 /// Removes `path`; one that is not there is no failure.
 bool removeIfThere(const QByteArray &path)
 {
@@ -60,7 +68,7 @@ FileReplacement::FileReplacement(const QString &src, const QString &dst, Permiss
         fail(QStringLiteral("Cannot read"), src);
     const std::optional<struct stat> access = accessTaken(permissions, source, newLike);
     const Descriptor out(
-        createBeside(target, temporarySuffix, m_tag, m_temporary, access ? 0600 : 0666));
+        createBeside(hidden(target), temporarySuffix, m_tag, m_temporary, access ? 0600 : 0666));
     if (!out) {
         m_temporary.clear();
         fail(QStringLiteral("Cannot write"), m_dst);
@@ -197,13 +205,18 @@ void FileReplacement::settleInterrupted(const QString &dst, const QByteArray &ta
                                         bool targetExisted, bool keep)
 {
     const QByteArray target = QFile::encodeName(dst);
-    const QByteArray temporary = target + temporarySuffix + tag;
+    const QByteArray temporary = hidden(target) + temporarySuffix + tag;
+    // Earlier versions gave the copy the target's name without the dot.
+    const QByteArray shownTemporary = target + temporarySuffix + tag;
     const QByteArray aside = target + asideSuffix + tag;
     // The copy leaves its temporary name only by the rename over the target. Until then the
     // target is untouched, and what the kept name holds may be cut short (reserved empty, or a
     // copy being written): it is only removed. After the rename the kept file is whole: a link
     // to the replaced file or a synced copy of it was made before.
-    const bool renamed = ::access(temporary.constData(), F_OK) != 0 && errno == ENOENT;
+    const auto gone = [](const QByteArray &path) {
+        return ::access(path.constData(), F_OK) != 0 && errno == ENOENT;
+    };
+    const bool renamed = gone(temporary) && gone(shownTemporary);
     if (!keep && renamed) {
         if (targetExisted && ::access(aside.constData(), F_OK) == 0 &&
             ::rename(aside.constData(), target.constData()) != 0)
@@ -212,7 +225,7 @@ void FileReplacement::settleInterrupted(const QString &dst, const QByteArray &ta
         if (!targetExisted && !removeIfThere(target))
             throw FileError::failed(QStringLiteral("Cannot remove"), dst, errno);
     }
-    for (const QByteArray &leftover : {temporary, aside}) {
+    for (const QByteArray &leftover : {temporary, shownTemporary, aside}) {
         if (!removeIfThere(leftover))
             throw FileError::failed(QStringLiteral("Cannot remove"), QFile::decodeName(leftover),
                                     errno);

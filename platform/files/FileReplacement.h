@@ -27,10 +27,10 @@ namespace files {
 /// A target that is a symbolic link stays one: the file it leads to (followLinks()) is
 /// replaced, and the copy and the kept file lie beside that file; target() names it.
 ///
-/// The temporary file is named after the target with ".tmp" and the file kept aside with
-/// ".old", each followed by a random number, or by a `tag` the caller gives: a caller that
-/// records the tag before it starts knows every file a replacement cut short can have left
-/// (JournaledReplacement).
+/// The temporary file is named after the target with a dot before it (hidden from file choosers)
+/// and ".tmp" after it, the file kept aside after the target with ".old", each followed by a
+/// random number, or by a `tag` the caller gives: a caller that records the tag before it starts
+/// knows every file a replacement cut short can have left (JournaledReplacement).
 class FileReplacement
 {
 public:

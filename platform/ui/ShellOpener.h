@@ -23,7 +23,8 @@ public:
         Program,
         /// Neither a local file nor an http or https address: refused.
         NotSupported,
-        /// The desktop has no program for it, or could not start one.
+        /// The desktop has no program for it (no web browser for a web address), or could not
+        /// start one.
         NoAssociation,
     };
 

@@ -174,6 +174,18 @@ TEST(WebSupport, OpensTheAddressOfTheSetting)
     EXPECT_EQ(t.launched.size(), 2);
 }
 
+TEST(WebSupport, APageNoBrowserOpensIsTold)
+{
+    TestProgram t;
+    t.desktopOpens = false;
+    t.program().saveSetting("Settings", "WebSupport", "http://intranet/support");
+    t.messages.expect("No web browser could open \"http://intranet/support?Action=");
+    OpenWebSupport(t.program(), "", "");
+    t.messages.expect("No web browser could open \"http://intranet/support?Action="
+                      "techSupportRequest");
+    RequestTechSupport(t.program());
+}
+
 TEST(Mail, SendsExactlyTheFilesGiven)
 {
     TestProgram t;

@@ -1218,7 +1218,7 @@ TEST_F(SetCurrent, TheKeptCopyNeverReplacesTheNewRevisionsCopyWaitingBesideTheDo
         .expect("Would you like to save a copy of the old revision", MsgAnswer::Yes,
                 [&] {
                     const QStringList copies =
-                        QDir(db.folder()).entryList({"doc.txt.tmp*"}, QDir::Files);
+                        QDir(db.folder()).entryList({".doc.txt.tmp*"}, QDir::Files | QDir::Hidden);
                     ASSERT_EQ(copies.size(), 1);
                     waiting = file(copies.first());
                     t.files.answer(waiting).answer(kept);

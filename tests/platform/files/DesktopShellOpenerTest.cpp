@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -99,54 +100,123 @@ TEST_F(DesktopOpen, DesktopWithoutAProgramForTheType)
     EXPECT_EQ(refusing.open(QUrl::fromLocalFile(write("data.xyz", "x"))), Result::NoAssociation);
 }
 
-/// The desktop as a program reaches it: it takes every file it is handed, as xdg-open starts
-/// whether or not a program for the file's type is found.
+/// The desktop as a program reaches it: it takes every address of its scheme it is handed, as
+/// xdg-open starts whether or not a program for the file's type, or a browser, is found.
 class AcceptingDesktop : public QObject
 {
     Q_OBJECT
 public:
-    AcceptingDesktop() { QDesktopServices::setUrlHandler("file", this, "open"); }
-    ~AcceptingDesktop() override { QDesktopServices::unsetUrlHandler("file"); }
+    explicit AcceptingDesktop(const QString &scheme) : m_scheme(scheme)
+    {
+        QDesktopServices::setUrlHandler(m_scheme, this, "open");
+    }
+    ~AcceptingDesktop() override { QDesktopServices::unsetUrlHandler(m_scheme); }
     Q_INVOKABLE void open(const QUrl &url) { handed.append(url); }
     QList<QUrl> handed;
+
+private:
+    QString m_scheme;
 };
 
-TEST_F(DesktopOpen, TheDesktopMustHaveAProgramForTheFilesType)
+/// A desktop of its own: the programs it knows and the types they open are in folders of the
+/// test; the types of files are the system's.
+class OwnDesktop : public DesktopOpen
 {
-    // A desktop of its own: the programs it knows and the types they open are in these folders;
-    // the types of files are the system's.
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(QDir().mkpath(data + "/applications") && QDir().mkpath(config));
+        const QString types = QStandardPaths::locate(
+            QStandardPaths::GenericDataLocation, "mime/packages", QStandardPaths::LocateDirectory);
+        ASSERT_FALSE(types.isEmpty());
+        ASSERT_TRUE(QFile::link(QFileInfo(types).path(), data + "/mime"));
+        for (const char *name : changedEnvironment) {
+            if (qEnvironmentVariableIsSet(name))
+                saved.insert(name, qgetenv(name));
+            qunsetenv(name);
+        }
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(config));
+        qputenv("XDG_CONFIG_DIRS", QFile::encodeName(config));
+        qputenv("XDG_DATA_HOME", QFile::encodeName(data));
+        qputenv("XDG_DATA_DIRS", QFile::encodeName(data));
+    }
+
+    void TearDown() override
+    {
+        for (const char *name : changedEnvironment) {
+            if (saved.contains(name))
+                qputenv(name, saved.value(name));
+            else
+                qunsetenv(name);
+        }
+    }
+
+    /// Makes `program` the desktop's program for `type`.
+    void setDefault(const QString &program, const QString &type) const
+    {
+        QFile entry(data + "/applications/" + program + ".desktop");
+        ASSERT_TRUE(entry.open(QIODevice::WriteOnly));
+        entry.write(("[Desktop Entry]\nType=Application\nName=" + program +
+                     "\nExec=true %u\nMimeType=" + type + ";\n")
+                        .toUtf8());
+        entry.close();
+        QFile defaults(config + "/mimeapps.list");
+        ASSERT_TRUE(defaults.open(QIODevice::WriteOnly));
+        defaults.write(("[Default Applications]\n" + type + "=" + program + ".desktop\n").toUtf8());
+        defaults.close();
+    }
+
+    static constexpr const char *changedEnvironment[] = {"XDG_CURRENT_DESKTOP",
+                                                         "KDE_FULL_SESSION",
+                                                         "GNOME_DESKTOP_SESSION_ID",
+                                                         "MATE_DESKTOP_SESSION_ID",
+                                                         "DESKTOP_SESSION",
+                                                         "XDG_MENU_PREFIX",
+                                                         "DISPLAY",
+                                                         "WAYLAND_DISPLAY",
+                                                         "BROWSER",
+                                                         "XDG_CONFIG_HOME",
+                                                         "XDG_CONFIG_DIRS",
+                                                         "XDG_DATA_HOME",
+                                                         "XDG_DATA_DIRS"};
+    QMap<QByteArray, QByteArray> saved;
     const QString config = dir.filePath("config"), data = dir.filePath("data");
-    ASSERT_TRUE(QDir().mkpath(data + "/applications") && QDir().mkpath(config));
-    const QString types = QStandardPaths::locate(QStandardPaths::GenericDataLocation,
-                                                 "mime/packages", QStandardPaths::LocateDirectory);
-    ASSERT_FALSE(types.isEmpty());
-    ASSERT_TRUE(QFile::link(QFileInfo(types).path(), data + "/mime"));
-    for (const char *name : {"XDG_CURRENT_DESKTOP", "KDE_FULL_SESSION", "GNOME_DESKTOP_SESSION_ID",
-                             "MATE_DESKTOP_SESSION_ID", "DESKTOP_SESSION", "XDG_MENU_PREFIX",
-                             "DISPLAY", "WAYLAND_DISPLAY"})
-        unsetenv(name);
-    setenv("XDG_CONFIG_HOME", qPrintable(config), 1);
-    setenv("XDG_CONFIG_DIRS", qPrintable(config), 1);
-    setenv("XDG_DATA_HOME", qPrintable(data), 1);
-    setenv("XDG_DATA_DIRS", qPrintable(data), 1);
-    const QString notes = write("notes.txt", "plain text");
-    AcceptingDesktop desktop;
     DesktopShellOpener real;
+};
+
+TEST_F(OwnDesktop, TheDesktopMustHaveAProgramForTheFilesType)
+{
+    const QString notes = write("notes.txt", "plain text");
+    AcceptingDesktop desktop("file");
 
     EXPECT_EQ(real.open(QUrl::fromLocalFile(notes)), Result::NoAssociation);
     EXPECT_EQ(desktop.handed, QList<QUrl>());
 
-    QFile viewer(data + "/applications/viewer.desktop");
-    ASSERT_TRUE(viewer.open(QIODevice::WriteOnly));
-    viewer.write("[Desktop Entry]\nType=Application\nName=Viewer\nExec=true %f\n"
-                 "MimeType=text/plain;\n");
-    viewer.close();
-    QFile defaults(config + "/mimeapps.list");
-    ASSERT_TRUE(defaults.open(QIODevice::WriteOnly));
-    defaults.write("[Default Applications]\ntext/plain=viewer.desktop\n");
-    defaults.close();
+    setDefault("viewer", "text/plain");
     EXPECT_EQ(real.open(QUrl::fromLocalFile(notes)), Result::Opened);
     EXPECT_EQ(desktop.handed, QList<QUrl>{QUrl::fromLocalFile(notes)});
+}
+
+TEST_F(OwnDesktop, TheDesktopMustHaveABrowserForAWebAddress)
+{
+    if (!QStandardPaths::findExecutable("x-www-browser").isEmpty() ||
+        !QStandardPaths::findExecutable("www-browser").isEmpty())
+        GTEST_SKIP() << "this machine has a default web browser (x-www-browser or www-browser)";
+    const QUrl page("https://support.example.com/");
+    AcceptingDesktop desktop("https");
+
+    EXPECT_EQ(real.open(page), Result::NoAssociation);
+    EXPECT_EQ(desktop.handed, QList<QUrl>());
+
+    setDefault("browser", "x-scheme-handler/https");
+    EXPECT_EQ(real.open(page), Result::Opened);
+    // Without a program for the scheme, the browser the user chose.
+    ASSERT_TRUE(QFile::remove(config + "/mimeapps.list") &&
+                QFile::remove(data + "/applications/browser.desktop"));
+    EXPECT_EQ(real.open(page), Result::NoAssociation);
+    qputenv("BROWSER", "lynx");
+    EXPECT_EQ(real.open(page), Result::Opened);
+    EXPECT_EQ(desktop.handed, (QList<QUrl>{page, page}));
 }
 
 TEST(DesktopTrashTest, ReportsAFileItCannotMove)

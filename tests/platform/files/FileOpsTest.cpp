@@ -262,7 +262,10 @@ TEST_F(FileOps, AReplacementTouchesTheTargetOnlyWhenPutInPlace)
     {
         files::FileReplacement replacement(src, dst);
         EXPECT_EQ(read(dst), "old");
-        EXPECT_EQ(entries().size(), 3); // the copy waits beside the target
+        // The copy waits beside the target, under a name file choosers do not show.
+        EXPECT_EQ(entries().size(), 3);
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), (QStringList{"doc.txt", "new.txt"}));
+        EXPECT_EQ(read(replacement.temporary()), "new");
         replacement.putInPlace();
         EXPECT_EQ(read(dst), "new");
         replacement.undo();
@@ -283,6 +286,18 @@ TEST_F(FileOps, AReplacementTouchesTheTargetOnlyWhenPutInPlace)
     replacement.finish();
     EXPECT_EQ(read(dst), "new");
     EXPECT_EQ(entries(), (QStringList{"doc.txt", "new.txt"}));
+}
+
+// Earlier versions named the waiting copy after the target without the dot: such a copy left by
+// an interrupted replacement still tells that the target was never replaced.
+TEST_F(FileOps, AnInterruptedReplacementOfAnEarlierVersionLeavesTheTargetAsItWas)
+{
+    const QString dst = write("doc.txt", "old");
+    write("doc.txt.tmp1a2b", "new");
+    write("doc.txt.old1a2b", ""); // the kept name reserved, nothing kept yet
+    files::FileReplacement::settleInterrupted(dst, "1a2b", true, false);
+    EXPECT_EQ(read(dst), "old");
+    EXPECT_EQ(entries(), QStringList{"doc.txt"});
 }
 
 TEST_F(FileOps, AReplacementOfNoFileUndoesByRemovingIt)
