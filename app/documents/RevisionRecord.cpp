@@ -234,11 +234,16 @@ bool RevisionRecord::saveFile(const QString &storedLocation, const QString &loca
 {
     MessageService &messages = m_program.messages();
     if (location.isEmpty()) {
-        const MsgAnswer answer = messages.ask(
-            QStringLiteral("The Revision Location has been cleared.  The Revision file will no "
-                           "longer be available through") +
-                crlf + QStringLiteral("Tessivo.  Would you like Tessivo to delete the file"),
-            MsgButtons::YesNoCancel, MsgIcon::None, m_window);
+        // No is the default: Enter keeps the file.
+        const MsgAnswer answer = messages.show(
+            {QStringLiteral("The Revision Location has been cleared.  The Revision file will no "
+                            "longer be available through") +
+                 crlf + QStringLiteral("Tessivo.  Would you like Tessivo to delete the file"),
+             MsgIcon::None,
+             MsgButtons::YesNoCancel,
+             1,
+             {}},
+            m_window);
         if (answer == MsgAnswer::Cancel)
             return false;
         if (answer == MsgAnswer::Yes)

@@ -166,10 +166,12 @@ void SetCurrentRevision::report(const QString &text) const
 }
 
 void SetCurrentRevision::reportFileError(const QString &title, const QString &from,
-                                         const QString &to, const std::exception &error) const
+                                         const QString &to, const std::exception &error,
+                                         const QString &outcome) const
 {
-    report(FileErrorReport(title, from, to, errorSource(error), ErrorDescription(error),
-                           errorNumber(error)));
+    const QString text = FileErrorReport(title, from, to, errorSource(error),
+                                         ErrorDescription(error), errorNumber(error));
+    report(outcome.isEmpty() ? text : text + crlf + crlf + outcome);
 }
 
 QString SetCurrentRevision::browseSaveFile(const QString &folder) const
@@ -185,10 +187,16 @@ SetCurrentRevision::Outcome SetCurrentRevision::run()
         return Outcome::Stopped;
     Recordset &rs = *m_revision.rs();
     const QString revisionLocation = fieldText(rs.value(QStringLiteral("Location")));
+    // No is the default: a revision made current cannot be taken back.
     if (revisionLocation.isEmpty() &&
-        m_program.messages().ask(QStringLiteral("There is no file location specified for this new "
-                                                "revision.  Would you like to continue?"),
-                                 MsgButtons::YesNo, MsgIcon::None, m_window) != MsgAnswer::Yes)
+        m_program.messages().show(
+            {QStringLiteral("There is no file location specified for this new revision.  Would you "
+                            "like to continue?"),
+             MsgIcon::None,
+             MsgButtons::YesNo,
+             1,
+             {}},
+            m_window) != MsgAnswer::Yes)
         return Outcome::Stopped;
 
     m_docs = m_document ? m_document->DocumentRows() : nullptr;
@@ -217,9 +225,12 @@ SetCurrentRevision::Outcome SetCurrentRevision::run()
                         !files::isSameFile(m_documentLocation, revisionLocation);
     if (copied && !prepareCopy(revisionLocation, m_documentLocation))
         return Outcome::Stopped;
-    // A revision that is current already replaces nothing.
-    if (!isNull(currentRevId) && currentRevId.toInt() != m_revision.RevisionID())
-        keepReplacedFile(currentRevId.toInt(), m_documentLocation);
+    // A revision that is current already replaces nothing. When the copy the user asked for
+    // of the replaced revision's file fails, the document's file is that revision's only
+    // copy: the command ends without replacing it.
+    if (!isNull(currentRevId) && currentRevId.toInt() != m_revision.RevisionID() &&
+        !keepReplacedFile(currentRevId.toInt(), m_documentLocation))
+        return Outcome::Stopped;
     if (!revisionLocation.isEmpty() && m_documentLocation.isEmpty())
         chooseDocumentLocation(revisionLocation);
 
@@ -248,20 +259,20 @@ bool SetCurrentRevision::findDocument(Recordset &docs, const QVariant &bookmark)
     return false;
 }
 
-void SetCurrentRevision::keepReplacedFile(qint32 replacedId, const QString &documentLocation)
+bool SetCurrentRevision::keepReplacedFile(qint32 replacedId, const QString &documentLocation)
 {
     vuvIVURevision &revisions = *session().Revision();
     const auto replaced = revisions.GetRevRS(replacedId);
     if (replaced->RecordCount() == 0 || documentLocation.isEmpty())
-        return;
+        return true;
     const QString replacedLocation = fieldText(replaced->value(QStringLiteral("Location")));
     // A replaced revision with a file of its own keeps it.
     if (!replacedLocation.isEmpty() && replacedLocation != documentLocation)
-        return;
+        return true;
     if (m_program.messages().ask(
             QStringLiteral("Would you like to save a copy of the old revision"), MsgButtons::YesNo,
             MsgIcon::Question, m_window) != MsgAnswer::Yes)
-        return;
+        return true;
     // The copy is journaled like the file step: a process killed before the row names it
     // leaves no part of it behind.
     QString path;
@@ -269,7 +280,7 @@ void SetCurrentRevision::keepReplacedFile(qint32 replacedId, const QString &docu
     try {
         path = chooseKeptCopy(QFileInfo(documentLocation).absolutePath());
         if (path.isEmpty())
-            return;
+            return true;
         files::refuseReadOnly(path);
         copy = std::make_unique<files::JournaledReplacement>(
             databasePath(session()), QStringList{keptCopyKey, QString::number(replacedId), path},
@@ -279,8 +290,10 @@ void SetCurrentRevision::keepReplacedFile(qint32 replacedId, const QString &docu
     } catch (const std::exception &error) {
         reportFileError(
             QStringLiteral("ZAD Error Occured : Copying Current File to Old Revision Copy"),
-            documentLocation, path, error);
-        return;
+            documentLocation, path, error,
+            QStringLiteral("The revision was not made current: the document keeps its file and "
+                           "its current revision."));
+        return false;
     }
     SetFieldValue(*replaced, QStringLiteral("Location"), path);
     try {
@@ -291,6 +304,7 @@ void SetCurrentRevision::keepReplacedFile(qint32 replacedId, const QString &docu
     // The copy stays even when the row could not name it: the document's file, the other copy
     // of the old revision, is about to be replaced.
     copy->finish();
+    return true;
 }
 
 QString SetCurrentRevision::chooseKeptCopy(const QString &folder) const

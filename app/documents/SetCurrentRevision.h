@@ -38,7 +38,9 @@ class JournaledReplacement;
 /// put back) when not; it never replaces a file that a document or revision names. The copy
 /// of the revision's file is made before the old one is kept, so that a revision's file that
 /// cannot be read ends the command with nothing done. A document whose file is missing is
-/// told so before anything is copied, and its revision is not made current.
+/// told so before anything is copied, and its revision is not made current. A copy of the
+/// replaced revision's file that the user asked for and that fails ends the command likewise:
+/// the document's file, that revision's only copy, stays as it is.
 ///
 /// The new document file and the kept copy take the access of the file they replace, or, when
 /// new, of the file they copy (files::FileReplacement), so that the others of the group who
@@ -81,8 +83,9 @@ private:
     /// Finds the document's row in `docs`; puts it back where it stood when the row is missing.
     bool findDocument(Recordset &docs, const QVariant &bookmark);
     /// Offers to keep the file of the replaced revision `replacedId` under a name the user
-    /// chooses, before the new revision's file takes the document's place.
-    void keepReplacedFile(qint32 replacedId, const QString &documentLocation);
+    /// chooses, before the new revision's file takes the document's place. False when the
+    /// copy the user asked for failed (told): the command ends with nothing changed.
+    bool keepReplacedFile(qint32 replacedId, const QString &documentLocation);
     /// A path the user chooses, in `folder`, for the copy of the replaced revision's file;
     /// empty on Cancel. A file that a document or revision names, or the copy of the new
     /// revision's file waiting beside the document's, is refused, and the user chooses again.
@@ -105,8 +108,9 @@ private:
     /// A path the user chooses in the save file chooser opened in `folder`; empty on Cancel.
     QString browseSaveFile(const QString &folder) const;
     void report(const QString &text) const;
+    /// The file-error report of `error`, followed by `outcome` when given.
     void reportFileError(const QString &title, const QString &from, const QString &to,
-                         const std::exception &error) const;
+                         const std::exception &error, const QString &outcome = {}) const;
     vuvIVU &session() const;
     /// Makes the journaled copy of `src` over `dst`.
     void prepareReplacement(const QString &src, const QString &dst, bool writable);

@@ -575,6 +575,10 @@ void frmRevision::DoSetCurrentRevision()
         roadCommand([this] { m_record.refuse(QStringLiteral("SetAsCurrentRevision")); });
         return;
     }
+    // The command works with what the window shows: a file location typed and not yet stored
+    // is stored first (with its own questions), so that its file takes the document's place.
+    if (m_changed && !SaveData())
+        return;
     const QString documentId = m_record.DocumentID();
     const qint32 revisionId = m_record.RevisionID();
     SetCurrentRevision setCurrent(m_program, this, m_record, documentForm());

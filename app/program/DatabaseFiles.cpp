@@ -75,8 +75,12 @@ QString chooseNewFile(Program &program)
             return {};
         if (!QFileInfo::exists(path))
             return path;
-        if (program.messages().ask(QStringLiteral("Replace the file ") + path + QLatin1Char('?')) ==
-                MsgAnswer::Yes &&
+        // No is the default: Enter keeps the file there.
+        if (program.messages().show({QStringLiteral("Replace the file ") + path + QLatin1Char('?'),
+                                     MsgIcon::Question,
+                                     MsgButtons::YesNo,
+                                     1,
+                                     {}}) == MsgAnswer::Yes &&
             SendToRecycleBin(program, {path}) == 0)
             return path;
     }

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShowEvent>
 
 namespace {
 const QString windowName = QStringLiteral("frmLogin");
@@ -60,7 +61,6 @@ void frmLogin::buildControls()
 
     cmdLogin = new QPushButton(tr("Login"));
     cmdLogin->setObjectName(QStringLiteral("cmdLogin"));
-    cmdLogin->setDefault(true);
     cmdCancel = new QPushButton(tr("Cancel"));
     cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
     auto *buttons = new QDialogButtonBox;
@@ -81,6 +81,9 @@ void frmLogin::buildControls()
     grid->addWidget(Label3, 3, 1, 1, 2);
     grid->setRowStretch(4, 1);
     grid->addWidget(buttons, 5, 0, 1, 3);
+    // Made the default once in the dialog, so that Cancel, given the focus, does not keep the
+    // place when the focus leaves it.
+    cmdLogin->setDefault(true);
     grid->setColumnStretch(2, 1);
     setTabOrder(Text1, Text2);
     setTabOrder(Text2, cmdLogin);
@@ -93,7 +96,16 @@ void frmLogin::prepare(const QString &userName, const QString &notice)
     Text1->setText(userName);
     Label3->setText(notice);
     Text2->clear();
-    Text1->setFocus();
+}
+
+void frmLogin::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    // The window is kept between uses: whatever had the focus when it was left (Cancel, say)
+    // would take Enter the next time. Each time it opens, the typing starts in the first empty
+    // box and Enter logs in.
+    cmdLogin->setDefault(true);
+    (Text1->text().isEmpty() ? Text1 : Text2)->setFocus(Qt::OtherFocusReason);
 }
 
 QString frmLogin::userName() const

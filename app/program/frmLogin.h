@@ -24,7 +24,8 @@ public:
     bool Canceled = false;
 
     /// Fills the name box with `userName` and the notice line with `notice`, and empties the
-    /// password box.
+    /// password box. Each time the window opens, the focus is in the first empty box and
+    /// Login is the default button.
     void prepare(const QString &userName, const QString &notice);
 
     QString userName() const;
@@ -35,6 +36,7 @@ public:
     void reject() override;
 
 protected:
+    void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:

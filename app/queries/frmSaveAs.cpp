@@ -123,9 +123,14 @@ void frmSaveAs::checkName()
                         this);
         break;
     case QueryNameCheck::Overwrite:
-        accepted = m_messages.ask(typed + QStringLiteral("\n\nThis Query already exists.  "
-                                                         "Overwrite?"),
-                                  MsgButtons::YesNo, MsgIcon::Question, this) == MsgAnswer::Yes;
+        // No is the default: Enter keeps the stored query.
+        accepted = m_messages.show({typed + QStringLiteral("\n\nThis Query already exists.  "
+                                                           "Overwrite?"),
+                                    MsgIcon::Question,
+                                    MsgButtons::YesNo,
+                                    1,
+                                    {}},
+                                   this) == MsgAnswer::Yes;
         break;
     case QueryNameCheck::Taken:
         m_messages.inform(QStringLiteral("You already have a Query called: ") + typed,

@@ -281,8 +281,12 @@ std::optional<Originator> UserActionPage::chosenOriginator() const
 
 bool UserActionPage::askSwitch(bool external, const QString &path)
 {
-    if (!m_warning())
-        return true; // declined: no switch, the rest of the page is stored
+    if (!m_warning()) {
+        // Declined: no switch, and the rest of the page is stored. The page shows the data set
+        // still in effect, not the one the user chose.
+        (external ? optInternalActions : optExternalActions)->setChecked(true);
+        return true;
+    }
     const QString superUser = SelectExternalLogin(external ? path : ownDatabasePath(m_settings));
     if (superUser.isEmpty()) {
         m_program.messages().inform(

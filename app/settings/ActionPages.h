@@ -65,7 +65,8 @@ private:
     /// Fills the empty user list with the names of the database's profiles.
     void fillOriginatorsFromProfiles();
     /// Asks for the switch to the data set in `path` (the database's own when not
-    /// `external`); false when the user chose no super user.
+    /// `external`); false when the user chose no super user. When the warning is declined,
+    /// the page shows the data set in effect again.
     bool askSwitch(bool external, const QString &path);
     std::optional<Originator> chosenOriginator() const;
 

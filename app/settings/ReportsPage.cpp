@@ -164,12 +164,13 @@ void ReportsPage::addReport()
     const QString folder = m_program.cDatabaseFolder;
     const ReportFilePlace place = placeOfReportFile(path, folder);
     if (place == ReportFilePlace::NameTaken) {
+        // No is the default: Enter leaves the other report's file where it is.
         const Message question{tr("Warning : A file of the same name may already be in use for "
                                   "another report in Tessivo.  Would you like to overwrite the "
                                   "file?"),
                                MsgIcon::Critical,
                                MsgButtons::YesNo,
-                               0,
+                               1,
                                {}};
         if (m_program.messages().show(question, this) != MsgAnswer::Yes)
             return;

@@ -965,15 +965,15 @@ void frmUserMaintenance::removeDocument()
     const QString text = entry->text(0);
     const bool copies = currentTab() == CopiesTab;
     if (QTreeWidgetItem *manual = entry->parent()) {
-        // A document of a manual copy goes only with the whole manual copy.
+        // A document of a manual copy goes only with the whole manual copy; No is the default.
         const QString question =
             (copies ? QStringLiteral("To Return this document the entire manual must be "
                                      "returned.")
                     : QStringLiteral("To Remove this document the entire manual must be "
                                      "removed.")) +
             QStringLiteral("\r\nWould you like to remove the entire manual?");
-        if (m_program.messages().ask(question, MsgButtons::YesNo, MsgIcon::Question, this) !=
-            MsgAnswer::Yes)
+        if (m_program.messages().show({question, MsgIcon::Question, MsgButtons::YesNo, 1, {}},
+                                      this) != MsgAnswer::Yes)
             return;
         const QString ManualID = KeyedTreeWidget::tag(manual).toString();
         vuvIVUManual &manuals = *session().Manual();

@@ -61,7 +61,8 @@ void frmWarnAgainst::buildControls()
     cmdContinue->setObjectName(QStringLiteral("cmdContinue"));
     cmdCancel = new QPushButton(tr("Cancel"));
     cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
-    cmdCancel->setDefault(true);
+    // Continue removes every user's profile: Enter never chooses it, even with its focus.
+    cmdContinue->setAutoDefault(false);
     auto *buttons = new QDialogButtonBox;
     buttons->addButton(cmdContinue, QDialogButtonBox::AcceptRole);
     buttons->addButton(cmdCancel, QDialogButtonBox::RejectRole);
@@ -72,6 +73,8 @@ void frmWarnAgainst::buildControls()
     layout->addWidget(Image1, 0, 0);
     layout->addLayout(text, 0, 1);
     layout->addWidget(buttons, 1, 0, 1, 2);
+    // Made the default once in the dialog, so that it stays the default when the focus leaves.
+    cmdCancel->setDefault(true);
     layout->setColumnStretch(1, 1);
     setMinimumWidth(520);
     resize(minimumWidth(), heightForWidth(minimumWidth()));
@@ -80,6 +83,8 @@ void frmWarnAgainst::buildControls()
 bool frmWarnAgainst::Go()
 {
     Utilities::CenterForm(this, 0, 0, 0, 0);
+    // Each time it opens on Cancel, so that Enter cancels: a focused button takes Enter.
+    cmdCancel->setFocus();
     // Only Continue accepts; Cancel, Escape and the close box reject.
     bCancel = m_program.services().dialogs.exec(*this) != QDialog::Accepted;
     return !bCancel;

@@ -350,12 +350,17 @@ void frmWorkGroupMaintenance::AddUserToGroup()
         m_program.messages().beep();
         return;
     case MemberChange::AskToMove:
-        // The workgroup as the window shows it: another program may have deleted it since.
-        if (m_program.messages().ask(QStringLiteral("Are you sure you want to move ") +
-                                         user->text() + QStringLiteral(" from ") +
-                                         name(current.toInt()) + QStringLiteral(" into ") +
-                                         Combo1->currentText() + QStringLiteral("?"),
-                                     MsgButtons::YesNo, MsgIcon::Question, this) != MsgAnswer::Yes)
+        // The workgroup as the window shows it: another program may have deleted it since. No
+        // is the default: the member's rights change at once.
+        if (m_program.messages().show({QStringLiteral("Are you sure you want to move ") +
+                                           user->text() + QStringLiteral(" from ") +
+                                           name(current.toInt()) + QStringLiteral(" into ") +
+                                           Combo1->currentText() + QStringLiteral("?"),
+                                       MsgIcon::Question,
+                                       MsgButtons::YesNo,
+                                       1,
+                                       {}},
+                                      this) != MsgAnswer::Yes)
             return;
         break;
     case MemberChange::Add:

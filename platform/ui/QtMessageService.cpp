@@ -1,5 +1,7 @@
 #include "platform/ui/QtMessageService.h"
 
+#include "platform/ui/MessageButtons.h"
+
 #include <QApplication>
 #include <QLabel>
 #include <QMessageBox>
@@ -26,27 +28,34 @@ QMessageBox::Icon boxIcon(MsgIcon icon)
     return QMessageBox::NoIcon;
 }
 
+QMessageBox::StandardButton boxButton(MsgAnswer answer)
+{
+    switch (answer) {
+    case MsgAnswer::OK:
+        return QMessageBox::Ok;
+    case MsgAnswer::Cancel:
+        return QMessageBox::Cancel;
+    case MsgAnswer::Abort:
+        return QMessageBox::Abort;
+    case MsgAnswer::Retry:
+        return QMessageBox::Retry;
+    case MsgAnswer::Ignore:
+        return QMessageBox::Ignore;
+    case MsgAnswer::Yes:
+        return QMessageBox::Yes;
+    case MsgAnswer::No:
+        return QMessageBox::No;
+    }
+    return QMessageBox::Ok;
+}
+
 /// The buttons in the order they stand, with the answer each gives.
 QList<std::pair<QMessageBox::StandardButton, MsgAnswer>> boxButtons(MsgButtons buttons)
 {
-    using B = QMessageBox;
-    switch (buttons) {
-    case MsgButtons::OKCancel:
-        return {{B::Ok, MsgAnswer::OK}, {B::Cancel, MsgAnswer::Cancel}};
-    case MsgButtons::AbortRetryIgnore:
-        return {{B::Abort, MsgAnswer::Abort},
-                {B::Retry, MsgAnswer::Retry},
-                {B::Ignore, MsgAnswer::Ignore}};
-    case MsgButtons::YesNoCancel:
-        return {{B::Yes, MsgAnswer::Yes}, {B::No, MsgAnswer::No}, {B::Cancel, MsgAnswer::Cancel}};
-    case MsgButtons::YesNo:
-        return {{B::Yes, MsgAnswer::Yes}, {B::No, MsgAnswer::No}};
-    case MsgButtons::RetryCancel:
-        return {{B::Retry, MsgAnswer::Retry}, {B::Cancel, MsgAnswer::Cancel}};
-    case MsgButtons::OK:
-        break;
-    }
-    return {{B::Ok, MsgAnswer::OK}};
+    QList<std::pair<QMessageBox::StandardButton, MsgAnswer>> result;
+    for (const MsgAnswer answer : buttonAnswers(buttons))
+        result.append({boxButton(answer), answer});
+    return result;
 }
 
 /// The answer of a box closed without a button: Cancel where there is one, else the last
@@ -97,8 +106,8 @@ MsgAnswer QtMessageService::show(const Message &message, QWidget *parent)
     for (const auto &button : buttons)
         standard |= button.first;
     box.setStandardButtons(standard);
-    const int defaultIndex = qBound(0, message.defaultButton, int(buttons.size()) - 1);
-    box.setDefaultButton(buttons.at(defaultIndex).first);
+    // Sets the button's focus too, so that Enter chooses it, not the first button.
+    box.setDefaultButton(buttons.at(defaultIndex(message)).first);
     box.exec();
     for (const auto &button : buttons) {
         if (box.clickedButton() == box.button(button.first))

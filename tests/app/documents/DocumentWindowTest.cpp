@@ -933,6 +933,13 @@ TEST_F(DocumentFile, AClearedLocationTrashesTheFileOnlyWhenNothingElseNamesIt)
     EXPECT_TRUE(storedLocation().isNull() || storedLocation().toString().isEmpty());
     program().windows().unload(window);
 
+    const QString kept = file("kept.txt", "kept");
+    window = openWithLocation(kept, "");
+    messages().pressEnter("The Document Location has been cleared."); // No: the file stays
+    EXPECT_TRUE(window->SaveDocument());
+    EXPECT_TRUE(QFileInfo::exists(kept));
+    program().windows().unload(window);
+
     const QString own = file("own.txt", "own");
     window = openWithLocation(own, "   ");
     messages().expect("The Document Location has been cleared.", MsgAnswer::Yes);
@@ -1088,7 +1095,7 @@ TEST_F(DocumentWindow, MakingADocumentUncontrolledActsOnTheShownDocumentWherever
     docs->MoveFirst(); // another document's row, as another window may leave it
     const QString other = docs->value("DocumentID").toString();
     const QVariant otherLevel = docs->value("RevisionLevel");
-    messages().expect("By making this document uncontrolled", MsgAnswer::No);
+    messages().pressEnter("By making this document uncontrolled");
     tool(window, "bndControlled", "Make Uncontrolled")->trigger();
     EXPECT_EQ(panel(window, 2), "Controlled ");
     messages().expect("By making this document uncontrolled", MsgAnswer::Yes);

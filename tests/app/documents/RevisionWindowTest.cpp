@@ -328,6 +328,13 @@ TEST_F(RevisionWindow, SavingAsksAboutTheRevisionFile)
     location->clear();
     t.messages.expect("The Revision Location has been cleared", MsgAnswer::Cancel);
     EXPECT_FALSE(w->SaveData());
+    t.messages.pressEnter("The Revision Location has been cleared"); // No: the file stays
+    ASSERT_TRUE(w->SaveData());
+    EXPECT_TRUE(QFileInfo::exists(file("copy.txt")));
+    EXPECT_TRUE(isNull(db.scalar("SELECT Location FROM Revisions WHERE RevisionID = 13")));
+    location->setText(file("copy.txt"));
+    ASSERT_TRUE(w->SaveData());
+    location->clear();
     t.messages.expect("The Revision Location has been cleared", MsgAnswer::Yes);
     ASSERT_TRUE(w->SaveData());
     EXPECT_FALSE(QFileInfo::exists(file("copy.txt")));
@@ -1099,7 +1106,8 @@ TEST_F(SetCurrent, WithoutItsDocumentWindowNothingIsTouched)
 }
 
 // A command that ends without making the revision current leaves the window's fields as they
-// were, so that closing the window stores no effective date for the revision.
+// were, so that closing the window stores no effective date for the revision. Each message is
+// answered by Enter as it opens: no question goes on by it.
 TEST_F(SetCurrent, AnEndBeforeTheChangeLeavesTheFieldsAsTheyWere)
 {
     const struct
@@ -1109,16 +1117,14 @@ TEST_F(SetCurrent, AnEndBeforeTheChangeLeavesTheFieldsAsTheyWere)
         const char *documentLocation;
         bool withDocumentWindow;
         const char *message;
-        MsgAnswer answer;
     } ends[] = {
         {"the revision's file is missing", "missing.txt", "doc.txt", true,
-         "ZAD Error Occured : Copying New Revision to Document Location", MsgAnswer::OK},
+         "ZAD Error Occured : Copying New Revision to Document Location"},
         {"the document's folder is gone", "rev_B.txt", "gone/doc.txt", true,
-         "ZAD Error Occured : Copying New Revision to Document Location", MsgAnswer::OK},
-        {"no file for the revision, and No", "", "doc.txt", true,
-         "There is no file location specified", MsgAnswer::No},
+         "ZAD Error Occured : Copying New Revision to Document Location"},
+        {"no file for the revision", "", "doc.txt", true, "There is no file location specified"},
         {"no document window", "rev_B.txt", "doc.txt", false,
-         "ZAD Error: Error Setting Current Revision", MsgAnswer::OK},
+         "ZAD Error: Error Setting Current Revision"},
     };
     for (const auto &end : ends) {
         SCOPED_TRACE(end.name);
@@ -1134,7 +1140,7 @@ TEST_F(SetCurrent, AnEndBeforeTheChangeLeavesTheFieldsAsTheyWere)
             window->DocForm = nullptr;
         auto *date = control<NullableDateEdit>(window, "dateEffective");
         ASSERT_EQ(date->text(), "");
-        t.messages.expect(end.message, end.answer);
+        t.messages.pressEnter(end.message);
         setCurrent();
         EXPECT_EQ(date->text(), "");
         window->close();
@@ -1143,6 +1149,50 @@ TEST_F(SetCurrent, AnEndBeforeTheChangeLeavesTheFieldsAsTheyWere)
             isNull(db.scalar("SELECT EffectiveDate FROM Revisions WHERE RevisionID = ?", {revB})));
         expectApproved();
     }
+}
+
+// A file location typed in the window and not yet stored is the revision's file: it takes the
+// document's place, and nothing asks about a revision without a file.
+TEST_F(SetCurrent, TheLocationTypedInTheWindowIsTheFileThatBecomesCurrent)
+{
+    db.execute("UPDATE Revisions SET Location = NULL WHERE RevisionID = ?", {revB});
+    login("Olga");
+    window = open();
+    auto *location = control<QLineEdit>(window, "txtLocation");
+    location->selectAll();
+    QTest::keyClicks(location, revFile);
+    setCurrent();
+    EXPECT_TRUE(t.messages.done());
+    EXPECT_EQ(read(docFile), "B");
+    EXPECT_EQ(db.scalar("SELECT Location FROM Revisions WHERE RevisionID = ?", {revB}), revFile);
+    EXPECT_EQ(state(revB), "1/0");
+    EXPECT_EQ(documentState(), "12/B");
+}
+
+// The user asked for a copy of the old revision's file, whose only copy is the document's file:
+// when that copy fails, the command ends and says so, with the files and the register as they
+// were.
+TEST_F(SetCurrent, AFailedCopyOfTheOldFileEndsWithNothingChanged)
+{
+    db.execute("UPDATE Revisions SET Location = NULL WHERE RevisionID = ?", {revA});
+    login("Olga");
+    window = open();
+    const QString kept = file("gone/kept.txt");
+    t.messages.expect("Would you like to save a copy of the old revision", MsgAnswer::Yes)
+        .expect(
+            "ZAD Error Occured : Copying Current File to Old Revision Copy\r\n\r\nFrom:        " +
+            docFile + "\r\n\r\nTo:          " + kept);
+    t.files.answer(kept);
+    setCurrent();
+    EXPECT_TRUE(t.messages.done());
+    EXPECT_TRUE(t.messages.shown().last().text.endsWith(
+        "The revision was not made current: the document keeps its file and its current "
+        "revision."));
+    expectApproved();
+    EXPECT_EQ(read(docFile), "A");
+    EXPECT_TRUE(isNull(db.scalar("SELECT Location FROM Revisions WHERE RevisionID = ?", {revA})));
+    EXPECT_EQ(QDir(db.folder()).entryList({"doc.txt.*"}, QDir::Files), QStringList());
+    EXPECT_TRUE(document->docInfoLoads.isEmpty());
 }
 
 // The copy kept of the old revision's file never replaces a file that a document or revision

@@ -68,8 +68,7 @@ TEST_F(CreateDatabaseTest, CancelAtEveryQuestionCreatesNothing)
         {"replacing declined, then cancelled",
          [](CreateDatabaseTest &s) {
              s.t.files.answer(s.dataPath("Existing.tdb"));
-             s.t.messages.expect("Replace the file " + s.dataPath("Existing.tdb") + "?",
-                                 MsgAnswer::No);
+             s.t.messages.pressEnter("Replace the file " + s.dataPath("Existing.tdb") + "?");
              s.t.files.answer("");
          }},
         {"login cancelled with a name typed",

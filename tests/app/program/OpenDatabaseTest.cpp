@@ -89,6 +89,47 @@ TEST_F(OpenDatabaseTest, ACancelledLoginLeavesTheOpenDatabaseAsItWas)
     EXPECT_NO_THROW(vuvIVUDataBase().Compact(first));
 }
 
+// The window is kept between logins. A Cancel chosen by the keys leaves its button with the
+// focus; each later login still opens with the typing in the first empty box and Enter
+// logging in.
+TEST_F(OpenDatabaseTest, EachLoginOpensOnTheFirstEmptyBoxWithLoginTheDefault)
+{
+    const QString database = newDatabase("Plant.tdb", "Ann", "pw");
+    const auto focused = [](QDialog &dialog) {
+        return dialog.focusWidget() ? dialog.focusWidget()->objectName() : QString();
+    };
+    const auto cancelByKeys = [&](QDialog &dialog) {
+        dialog.show();
+        EXPECT_EQ(focused(dialog), "Text1"); // no name offered
+        auto *cancelButton = dialog.findChild<QPushButton *>("cmdCancel");
+        cancelButton->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(cancelButton, Qt::Key_Return);
+        return dialog.result();
+    };
+    const auto loginByEnter = [&](const char *box, const QString &typed) {
+        return [&focused, box, typed](QDialog &dialog) {
+            dialog.show();
+            EXPECT_EQ(focused(dialog), box);
+            EXPECT_TRUE(dialog.findChild<QPushButton *>("cmdLogin")->isDefault());
+            EXPECT_FALSE(dialog.findChild<QPushButton *>("cmdCancel")->isDefault());
+            QTest::keyClicks(dialog.focusWidget(), typed);
+            QTest::keyClick(dialog.focusWidget(), Qt::Key_Return);
+            return dialog.result();
+        };
+    };
+    t.dialogs.expect("frmLogin", cancelByKeys);
+    open(database);
+    EXPECT_FALSE(program().oZAD);
+    // A wrong password: the name comes again, the typing starts in the password box.
+    t.dialogs.expect("frmLogin", loginByEnter("Text1", "Ann"))
+        .expect("frmLogin", loginByEnter("Text2", "pw"));
+    t.messages.expect("UserName or Password is incorrect");
+    open(database);
+    EXPECT_TRUE(t.dialogs.done());
+    ASSERT_TRUE(program().oZAD);
+    EXPECT_EQ(statusText(2), "Ann");
+}
+
 TEST_F(OpenDatabaseTest, AFileThatIsNoDatabaseIsNotRecognized)
 {
     QFile text(dataPath("notes.tdb"));
@@ -320,6 +361,8 @@ TEST_F(OpenDatabaseTest, TheLoginWindowMasksThePasswordAndKeepsNoneOfIt)
     login.Canceled = false;
     login.prepare("Ann", "");
     login.show();
+    login.activateWindow(); // the focus moves by FocusIn events, as on a desktop
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&login));
     auto *password = login.findChild<QLineEdit *>("Text2");
     QTest::keyClicks(password, "secret");
     EXPECT_EQ(password->displayText(), "******");

@@ -228,7 +228,7 @@ TEST_F(PreviewWindow, AnExportAsksBeforeItReplacesAFile)
         writeFile(file, "mine");
 
         demo.t.files.answer(typed, filter).answer({});
-        demo.t.messages.expect("Replace the file " + QDir::toNativeSeparators(file), MsgAnswer::No);
+        demo.t.messages.pressEnter("Replace the file " + QDir::toNativeSeparators(file));
         trigger("Export");
         ASSERT_FALSE(demo.t.messages.shown().isEmpty());
         EXPECT_EQ(demo.t.messages.shown().last().defaultButton, 1); // No
@@ -262,7 +262,7 @@ TEST_F(PreviewWindow, APrintToAFileAsksBeforeItReplacesTheFileWithItsExtension)
         });
     };
     printToTyped();
-    demo.t.messages.expect("Replace the file " + QDir::toNativeSeparators(pdf), MsgAnswer::No);
+    demo.t.messages.pressEnter("Replace the file " + QDir::toNativeSeparators(pdf));
     demo.t.dialogs.expect("PrintDialog", QDialog::Rejected);
     trigger("Print");
     EXPECT_EQ(contents(pdf), "mine");

@@ -317,7 +317,7 @@ TEST_F(AdministratorWindow, ReportDefinitions)
     const QString other = elsewhere.filePath("User List.rpt");
     ASSERT_TRUE(QFile::copy(demo.programFolder() + "/Reporting/Manual List.rpt", other));
     demo.t.files.answer(other);
-    demo.t.messages.expect("A file of the same name may already be in use", MsgAnswer::No);
+    demo.t.messages.pressEnter("A file of the same name may already be in use");
     click("cmdAddReport");
     EXPECT_EQ(definitions(), before + 1);
 
@@ -671,6 +671,9 @@ TEST_F(AdministratorWindow, SwitchingToAnExternalUserDataSet)
     click("cmdApply"); // the warning declined: the rest of the page is stored, no switch
     EXPECT_EQ(stored("SELECT ExternalActionSystem FROM ZADConfig").toInt(), 0);
     EXPECT_EQ(stored("SELECT UserDBLocation FROM ZADConfig").toString(), external.path());
+    // The page shows the system in effect, with nothing left to apply.
+    EXPECT_TRUE(child<QRadioButton>("optInternalActions")->isChecked());
+    EXPECT_FALSE(apply()->isEnabled());
 
     proceed = true;
     chooseExternal();
@@ -688,6 +691,15 @@ TEST_F(AdministratorWindow, SwitchingToAnExternalUserDataSet)
     EXPECT_EQ(stored("SELECT UserID || ':' || GroupID FROM ZADProfiles").toString(), "User1:-1");
     EXPECT_EQ(stored("SELECT COUNT(*) FROM ZADProfiles").toInt(), 1);
     EXPECT_TRUE(demo.t.messages.done());
+
+    // Back to the database's own users, declined: the page shows the external set still used.
+    proceed = false;
+    child<QRadioButton>("optInternalActions")->click();
+    click("cmdApply");
+    EXPECT_NE(stored("SELECT ExternalActionSystem FROM ZADConfig").toInt(), 0);
+    EXPECT_TRUE(child<QRadioButton>("optExternalActions")->isChecked());
+    EXPECT_EQ(text("txtActionDBName"), external.path());
+    EXPECT_FALSE(apply()->isEnabled());
 
     // The users' own pages are not offered now.
     demo.t.messages.expect("That Option is unavailable when using an external action sytem");

@@ -4,6 +4,8 @@
 #include "tests/app/users/UsersFixture.h"
 
 #include <QListWidget>
+#include <QPushButton>
+#include <QTest>
 
 namespace {
 
@@ -40,6 +42,36 @@ TEST_F(SwitchDialogs, TheWarningContinuesOnlyOnContinue)
     EXPECT_FALSE(warning.Go());
     EXPECT_FALSE(warning.Go());
     EXPECT_TRUE(warning.Go()); // asked again, the earlier answer forgotten
+}
+
+// Continue removes every user's profile: Enter never chooses it. The warning opens on Cancel
+// each time, whatever had the focus when it was last answered; Continue takes a click or Space.
+TEST_F(SwitchDialogs, EnterNeverContinuesTheWarning)
+{
+    frmWarnAgainst warning(program());
+    const auto pressing = [](const char *focused, Qt::Key key) {
+        return [focused, key](QDialog &dialog) {
+            dialog.show();
+            // Active, so that the focus moves by focus events, as on a desktop.
+            dialog.activateWindow();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(&dialog));
+            EXPECT_EQ(dialog.focusWidget()->objectName(), "cmdCancel");
+            if (*focused)
+                dialog.findChild<QPushButton *>(focused)->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(dialog.focusWidget(), key);
+            return dialog.result();
+        };
+    };
+    t.dialogs.expect("frmWarnAgainst", pressing("", Qt::Key_Return))
+        .expect("frmWarnAgainst", pressing("cmdContinue", Qt::Key_Return))
+        .expect("frmWarnAgainst", pressing("", Qt::Key_Enter))
+        .expect("frmWarnAgainst", pressing("cmdContinue", Qt::Key_Space))
+        .expect("frmWarnAgainst", pressing("", Qt::Key_Return));
+    EXPECT_FALSE(warning.Go());
+    EXPECT_FALSE(warning.Go());
+    EXPECT_FALSE(warning.Go());
+    EXPECT_TRUE(warning.Go());
+    EXPECT_FALSE(warning.Go()); // Continue had the focus last: it opens on Cancel again
 }
 
 TEST_F(SwitchDialogs, TheLoginNameIsChosenFromTheUsers)

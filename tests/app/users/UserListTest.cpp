@@ -464,7 +464,7 @@ TEST_F(UserList, TheQuestionNamesEverythingThatGoesWithTheUser)
     const auto asked = [&](const QString &name) {
         rs.MoveFirst();
         rs.Find(Criterion::equals("UserName", name));
-        t().messages.expect("Are you sure you want to delete " + name + "?", MsgAnswer::No);
+        t().messages.pressEnter("Are you sure you want to delete " + name + "?");
         tool(list, "Standard", "DeleteUser")->trigger();
         EXPECT_TRUE(t().messages.done());
         return t().messages.shown().last().text;

@@ -237,8 +237,7 @@ TEST_F(WorkgroupWindow, MembersComeAndGo)
         EXPECT_EQ(names(w, "List2"), (QStringList{"Ed", "Guest"}));
         // A member of another workgroup is moved after a question.
         pick(w, "List1", "Rea");
-        t.messages.expect("Are you sure you want to move Rea from Readers into Editors?",
-                          MsgAnswer::No);
+        t.messages.pressEnter("Are you sure you want to move Rea from Readers into Editors?");
         click(w, "Command1_0");
         EXPECT_EQ(groupOf(rea).toInt(), readers);
         t.messages.expect("Are you sure you want to move Rea from Readers into Editors?",

@@ -1,9 +1,12 @@
 #include "platform/ui/QtMessageService.h"
 
+#include "platform/ui/MessageButtons.h"
+
 #include <QApplication>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <functional>
 #include <gtest/gtest.h>
@@ -96,6 +99,35 @@ TEST(QtMessageService, TitleIconAndDefaultButton)
                        [](QMessageBox &box) { clickButton(box, QMessageBox::Ok); });
     EXPECT_EQ(shown.title, "Own title");
     EXPECT_EQ(shown.icon, QMessageBox::Critical);
+}
+
+// Enter goes to the widget with the focus as the box opens: the default button, whichever it
+// is, and never the first button only because it comes first.
+TEST(QtMessageService, EnterAsTheBoxOpensChoosesTheDefaultButton)
+{
+    const struct
+    {
+        MsgButtons buttons;
+        int defaultButton;
+        MsgAnswer answer;
+    } cases[] = {
+        {MsgButtons::YesNo, 1, MsgAnswer::No},
+        {MsgButtons::YesNo, 0, MsgAnswer::Yes},
+        {MsgButtons::YesNoCancel, 1, MsgAnswer::No},
+        {MsgButtons::YesNoCancel, 2, MsgAnswer::Cancel},
+        {MsgButtons::OKCancel, 1, MsgAnswer::Cancel},
+        {MsgButtons::AbortRetryIgnore, 1, MsgAnswer::Retry},
+        {MsgButtons::YesNo, 5, MsgAnswer::No}, // out of range: the nearest button
+    };
+    for (const auto &c : cases) {
+        const Message message{"Text", MsgIcon::Question, c.buttons, c.defaultButton, {}};
+        const Shown shown = showAndAct(message, [](QMessageBox &box) {
+            ASSERT_NE(box.focusWidget(), nullptr);
+            QTest::keyClick(box.focusWidget(), Qt::Key_Return);
+        });
+        EXPECT_EQ(shown.answer, c.answer) << int(c.buttons) << " " << c.defaultButton;
+        EXPECT_EQ(defaultAnswer(message), c.answer);
+    }
 }
 
 TEST(QtMessageService, ALineBreaksOnlyWhereTheMessageBreaksIt)

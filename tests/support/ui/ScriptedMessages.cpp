@@ -1,5 +1,7 @@
 #include "tests/support/ui/ScriptedMessages.h"
 
+#include "platform/ui/MessageButtons.h"
+
 #include <gtest/gtest.h>
 
 ScriptedMessages::~ScriptedMessages()
@@ -15,6 +17,13 @@ ScriptedMessages &ScriptedMessages::expect(const QString &textPart, MsgAnswer an
     return *this;
 }
 
+ScriptedMessages &ScriptedMessages::pressEnter(const QString &textPart,
+                                               std::function<void()> whileShown)
+{
+    m_expected.append({textPart, std::nullopt, std::move(whileShown)});
+    return *this;
+}
+
 MsgAnswer ScriptedMessages::show(const Message &message, QWidget *)
 {
     m_shown.append(message);
@@ -25,5 +34,5 @@ MsgAnswer ScriptedMessages::show(const Message &message, QWidget *)
     const Expected expected = m_expected.takeFirst();
     if (expected.whileShown)
         expected.whileShown();
-    return expected.answer;
+    return expected.answer.value_or(defaultAnswer(message));
 }

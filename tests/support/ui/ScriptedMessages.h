@@ -5,6 +5,7 @@
 #include <QList>
 #include <QString>
 #include <functional>
+#include <optional>
 
 /// Answers messages from a script. Each expected message is given by a part of its text and
 /// the answer to give; a message that was not expected, or that comes in another order, fails
@@ -19,6 +20,10 @@ public:
     ScriptedMessages &expect(const QString &textPart, MsgAnswer answer = MsgAnswer::OK,
                              std::function<void()> whileShown = {});
 
+    /// Expects a message whose text contains `textPart` and answers it as Enter does when the
+    /// box opens: with its default button.
+    ScriptedMessages &pressEnter(const QString &textPart, std::function<void()> whileShown = {});
+
     MsgAnswer show(const Message &message, QWidget *parent = nullptr) override;
     void beep() override { ++m_beeps; }
 
@@ -32,7 +37,8 @@ private:
     struct Expected
     {
         QString textPart;
-        MsgAnswer answer;
+        /// None: the message's default answer.
+        std::optional<MsgAnswer> answer;
         std::function<void()> whileShown;
     };
     QList<Expected> m_expected;

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "platform/ui/MessageService.h"
+
+#include <QList>
+
+/// The answers of `buttons`, in the order the buttons stand.
+inline QList<MsgAnswer> buttonAnswers(MsgButtons buttons)
+{
+    using A = MsgAnswer;
+    switch (buttons) {
+    case MsgButtons::OKCancel:
+        return {A::OK, A::Cancel};
+    case MsgButtons::AbortRetryIgnore:
+        return {A::Abort, A::Retry, A::Ignore};
+    case MsgButtons::YesNoCancel:
+        return {A::Yes, A::No, A::Cancel};
+    case MsgButtons::YesNo:
+        return {A::Yes, A::No};
+    case MsgButtons::RetryCancel:
+        return {A::Retry, A::Cancel};
+    case MsgButtons::OK:
+        break;
+    }
+    return {A::OK};
+}
+
+/// The place of the default button of `message` among its buttons; a number out of range is
+/// taken as the nearest button.
+inline int defaultIndex(const Message &message)
+{
+    return qBound(0, message.defaultButton, int(buttonAnswers(message.buttons).size()) - 1);
+}
+
+/// The answer of the default button of `message`: what Enter gives as the box opens, since
+/// the default button has the focus then.
+inline MsgAnswer defaultAnswer(const Message &message)
+{
+    return buttonAnswers(message.buttons).at(defaultIndex(message));
+}
