@@ -1191,7 +1191,8 @@ TEST_F(SetCurrent, AFailedCopyOfTheOldFileEndsWithNothingChanged)
     expectApproved();
     EXPECT_EQ(read(docFile), "A");
     EXPECT_TRUE(isNull(db.scalar("SELECT Location FROM Revisions WHERE RevisionID = ?", {revA})));
-    EXPECT_EQ(QDir(db.folder()).entryList({"doc.txt.*"}, QDir::Files), QStringList());
+    EXPECT_EQ(QDir(db.folder()).entryList({"doc.txt.*", ".doc.txt.*"}, QDir::Files | QDir::Hidden),
+              QStringList());
     EXPECT_TRUE(document->docInfoLoads.isEmpty());
 }
 
