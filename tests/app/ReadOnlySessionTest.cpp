@@ -159,6 +159,16 @@ TEST_F(ReadOnlySession, EveryCommandThatWritesIsRefusedBeforeItAsksAnything)
     EXPECT_EQ(demo.t.dialogs.run(), QStringList());
 }
 
+TEST_F(ReadOnlySession, ARecordWindowOffersNoFieldToChange)
+{
+    QWidget *document = documentWindow();
+    ASSERT_TRUE(document);
+    for (const char *control : {"txtDocTitle", "txtDocLocation", "cmdBrowse"}) {
+        SCOPED_TRACE(control);
+        EXPECT_FALSE(document->findChild<QWidget *>(control)->isEnabled());
+    }
+}
+
 TEST_F(ReadOnlySession, AQueryWriterOffersNoChangeOfAStoredQuery)
 {
     ShowDocumentQuery(program(), 0);
