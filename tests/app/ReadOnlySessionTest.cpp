@@ -10,6 +10,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QPushButton>
 #include <functional>
 #include <gtest/gtest.h>
@@ -177,6 +178,19 @@ TEST_F(ReadOnlySession, AQueryWriterOffersNoChangeOfAStoredQuery)
     for (const char *button : {"cmdEdit", "cmdSaveAs", "cmdDelete", "cmdNew"}) {
         SCOPED_TRACE(button);
         EXPECT_FALSE(writer->findChild<QPushButton *>(button)->isEnabled());
+    }
+
+    // The user query writer, on a stored query.
+    ShowUserQuery(program(), nullptr, 0);
+    QWidget *users = window("frmUserQuery");
+    ASSERT_TRUE(users);
+    auto *queries = users->findChild<QComboBox *>("comboQueries");
+    ASSERT_GT(queries->count(), 0);
+    queries->setCurrentIndex(queries->count() - 1);
+    ASSERT_TRUE(users->findChild<QPushButton *>("cmdOK")->isEnabled()); // a query is shown
+    for (const char *button : {"cmdNew", "cmdEditClear", "cmdSave", "cmdDeleteReset"}) {
+        SCOPED_TRACE(button);
+        EXPECT_FALSE(users->findChild<QPushButton *>(button)->isEnabled());
     }
 }
 
