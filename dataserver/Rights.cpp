@@ -156,6 +156,11 @@ bool viewsOnly(int n)
     }
 }
 
+QString userOptionsOrDefault(const QString &stored)
+{
+    return stored.isEmpty() ? QStringLiteral("1111110") : stored;
+}
+
 bool flag(const QString &digits, int n, const QString &source)
 {
     if (n < 1)

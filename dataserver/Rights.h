@@ -148,6 +148,11 @@ QString ownerRightDescription(int n);
 /// details), never change anything.
 bool viewsOnly(int n);
 
+/// The options in effect for a user who never chose any (no "UserOptions" stored): every
+/// wizard used, every deletion confirmed, and a question before a new word joins a keyword
+/// list. The preferences dialog shows them and stores them on OK.
+QString userOptionsOrDefault(const QString &stored);
+
 /// True when character n (1-based) of `digits` is "1". A position past the end is off.
 /// Position 0 or below is refused with an invalid-argument DataError from `source`.
 bool flag(const QString &digits, int n, const QString &source);

@@ -277,8 +277,8 @@ bool vuvIVU::OwnerAccess(eOwnerRight Access, qint16 naccess) const
 bool vuvIVU::UserOption(eUserOption opt, qint16 nOpt) const
 {
     const QString source = QStringLiteral("UserOption");
-    return Rights::flag(fieldText(profile(source)->Setting("UserOptions")), position(opt, nOpt),
-                        source);
+    const QString options = fieldText(profile(source)->Setting("UserOptions"));
+    return Rights::flag(Rights::userOptionsOrDefault(options), position(opt, nOpt), source);
 }
 
 bool vuvIVU::AppOption(eApplicationOption opt, qint16 nOpt) const
@@ -301,7 +301,7 @@ void vuvIVU::SetUserOption(qint16 opt, bool Setting)
 {
     const QString source = QStringLiteral("SetUserOption");
     const std::shared_ptr<LoginProfile> user = profile(source);
-    const QString options = fieldText(user->Setting("UserOptions"));
+    const QString options = Rights::userOptionsOrDefault(fieldText(user->Setting("UserOptions")));
     user->setSetting("UserOptions", Rights::withFlag(options, opt, Setting, source));
 }
 

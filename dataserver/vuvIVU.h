@@ -110,7 +110,8 @@ public:
     bool OwnerAccess(eOwnerRight Access = eOwnerRight(0), qint16 naccess = 0) const;
     static constexpr qint16 ConfiguredOwnerRight = 2000;
 
-    /// True when the logged-in user's option is on (the profile setting "UserOptions").
+    /// True when the logged-in user's option is on (the profile setting "UserOptions"; for a
+    /// user without one, Rights::userOptionsOrDefault).
     bool UserOption(eUserOption opt = eUserOption(0), qint16 nOpt = 0) const;
 
     /// True when the application option is on (`ProgramOptions`).
@@ -120,8 +121,8 @@ public:
     /// Needs a super user or administrator; the position must lie inside `OwnerRights`.
     void SetOwnerAccess(qint16 Access, bool Setting);
 
-    /// Sets the logged-in user's option `opt`; stored at once. The position must lie inside
-    /// the user's "UserOptions".
+    /// Sets the logged-in user's option `opt`; stored at once, the other options kept as they
+    /// are in effect. The position must lie inside the user's "UserOptions".
     void SetUserOption(qint16 opt, bool Setting);
 
     /// Sets application option `opt` in the held configuration row (stored by its `Update`),

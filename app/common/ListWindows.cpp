@@ -1,5 +1,6 @@
 #include "app/common/ListWindows.h"
 
+#include "app/common/DatabaseChanges.h"
 #include "app/common/DesktopCommands.h"
 #include "app/common/ErrorText.h"
 #include "app/common/ListControls.h"
@@ -141,11 +142,16 @@ QString RefusalText(Program &program, const QString &refusal)
 
 bool RefuseReadOnlySession(Program &program, QWidget *window)
 {
-    if (!program.oZAD->ReadOnly())
+    if (!program.oZAD || !program.oZAD->ReadOnly())
         return false;
     program.messages().inform(readOnlyDatabase(program.cDatabasePath, {}).description(),
                               MsgIcon::Exclamation, window);
     return true;
+}
+
+bool RefuseChangeInReadOnlySession(Program &program, QWidget &window, const QString &tool)
+{
+    return ChangesDatabase(window.objectName(), tool) && RefuseReadOnlySession(program, &window);
 }
 
 bool CheckRight(Program &program, QWidget *window, eUserRight right, const QString &refusal)
@@ -212,6 +218,8 @@ void RunListTool(Program &program, QWidget &window, bool &busy, StatusPanels *st
         return; // a tool that opens a band is no command
     CommandScope scope(window, busy, program.messages(), status);
     scope.run([&] {
+        if (RefuseChangeInReadOnlySession(program, window, tool))
+            return;
         if (!own() && !RunListCommand(program, window, tool, action, helpContext))
             program.messages().inform(QStringLiteral("Unrecognized Command : ") + tool,
                                       MsgIcon::None, &window);

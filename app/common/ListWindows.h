@@ -37,6 +37,9 @@ QString RefusalText(Program &program, const QString &refusal);
 /// so in plain words with the remedy (exclamation icon, over `window`): for commands that would
 /// change it, before they ask anything or copy any file.
 bool RefuseReadOnlySession(Program &program, QWidget *window);
+/// RefuseReadOnlySession for the tool `tool` of `window` when the tool changes the database
+/// (ChangesDatabase, by the window's objectName); false for any other tool.
+bool RefuseChangeInReadOnlySession(Program &program, QWidget &window, const QString &tool);
 /// True when the logged-in user holds `right`; otherwise tells RefusalText(`refusal`), or for
 /// a right that changes the database in a session that may only read it what
 /// RefuseReadOnlySession tells (exclamation icon, over `window`), and returns false. Commands
@@ -68,7 +71,8 @@ bool RunListCommand(Program &program, QWidget &window, const QString &tool, QAct
 /// window's own command, which `own` runs, returning false when the window has none of that
 /// name; then a command the lists share (RunListCommand, with the window's help topic
 /// `helpContext`); any other name is told as "Unrecognized Command : " and the name. A tool
-/// that opens a band is no command.
+/// that opens a band is no command. A tool that changes the database is refused first in a
+/// session that may only read it (RefuseChangeInReadOnlySession).
 void RunListTool(Program &program, QWidget &window, bool &busy, StatusPanels *status,
                  const QString &tool, QAction *action, int helpContext,
                  const std::function<bool()> &own);

@@ -3,6 +3,7 @@
 #include "app/common/DesktopCommands.h"
 #include "app/common/Program.h"
 #include "app/common/WindowHelpers.h"
+#include "dataserver/Rights.h"
 #include "dataserver/vuvIVU.h"
 #include "outside/redoda/LoginProfile.h"
 #include "outside/redoda/riRozaVaroze.h"
@@ -26,8 +27,6 @@ namespace {
 
 constexpr int helpContext = 76;
 const QString settingName = QStringLiteral("UserOptions");
-/// What a user who never chose shows.
-const QString optionsByDefault = QStringLiteral("11111110");
 
 bool isOn(const QString &options, int position)
 {
@@ -100,7 +99,7 @@ void frmUserOptions::buildControls()
 
 void frmUserOptions::setUserOptions(const QString &options)
 {
-    const QString shown = options.isEmpty() ? optionsByDefault : options;
+    const QString shown = Rights::userOptionsOrDefault(options);
     for (int i = 0; i < chkOptions.size(); ++i)
         chkOptions[i]->setChecked(isOn(shown, i + 1));
     Option1[isOn(shown, int(chkOptions.size()) + 1) ? 0 : 1]->setChecked(true);

@@ -22,7 +22,8 @@ public:
 
     /// Shows `options`: check box i checked when character i + 1 is "1" (a missing character
     /// is off); the option to ask before adding a word chosen when character 6 is "1", else
-    /// the option to add it at once. An empty text shows "11111110".
+    /// the option to add it at once. An empty text shows the options in effect for a user who
+    /// never chose (Rights::userOptionsOrDefault).
     void setUserOptions(const QString &options);
     /// The options shown, as seven characters: the check boxes in order, then "10" when asking
     /// before adding a word is chosen, else "01".

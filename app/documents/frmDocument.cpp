@@ -344,7 +344,9 @@ ListViewAdapter *frmDocument::makeList(const char *name, const QStringList &head
     new RecordDropTarget(
         *list, [this, list](int kind) { return accepts(list, kind); },
         [this, list](const DragState &record, int row) {
-            command([&] { ListView_DragDrop(list, record, row); });
+            // Every drop adds or moves a relation of the document.
+            if (!RefuseReadOnlySession(m_program, this))
+                command([&] { ListView_DragDrop(list, record, row); });
         },
         approverMimeType, DragState::Approver);
     connect(list, &QTreeWidget::itemDoubleClicked, this,

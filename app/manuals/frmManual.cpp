@@ -238,7 +238,9 @@ void frmManual::buildControls()
         new RecordDropTarget(
             *list, [this, list](int kind) { return accepts(list, kind); },
             [this, list](const DragState &drag, int row) {
-                command([&] { ListView_DragDrop(list, drag, row); });
+                // Every drop adds or moves a relation of the manual.
+                if (!RefuseReadOnlySession(m_program, this))
+                    command([&] { ListView_DragDrop(list, drag, row); });
             },
             list == ListViewDocs ? contentsRowMimeType : QString(), contentsRowKind);
     }

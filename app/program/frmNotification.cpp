@@ -1,6 +1,7 @@
 #include "app/program/frmNotification.h"
 
 #include "app/common/DesktopCommands.h"
+#include "app/common/ListWindows.h"
 #include "app/common/Program.h"
 #include "app/common/WindowHelpers.h"
 #include "app/program/frmPersonal.h"
@@ -101,7 +102,7 @@ void frmNotification::showActions(std::shared_ptr<Recordset> actions)
 void frmNotification::runTool(const QString &, const QString &tool, QAction *)
 {
     CommandScope scope(*this, bActionBusy, m_program.messages(), StatusBar1);
-    if (!scope.entered())
+    if (!scope.entered() || RefuseChangeInReadOnlySession(m_program, *this, tool))
         return;
     if (tool == QLatin1String("Acknowledge"))
         Acknowledge();

@@ -577,7 +577,7 @@ bool frmPersonal::TreeView_DragOver(int state)
 
 void frmPersonal::TreeView_DragDrop()
 {
-    if (nView != 1 || !m_program.oZAD)
+    if (nView != 1 || !m_program.oZAD || RefuseReadOnlySession(m_program, this))
         return;
     CommandScope scope(*this, bCommandBusy, m_program.messages(), StatusBar);
     scope.run([this] {
@@ -757,7 +757,8 @@ bool frmPersonal::allowed(const Command &command, const QAction &action)
         m_program.messages().beep();
         return false;
     }
-    if (needs.administrator && RefuseReadOnlySession(m_program, this))
+    if ((needs.administrator && RefuseReadOnlySession(m_program, this)) ||
+        RefuseChangeInReadOnlySession(m_program, *this, action.objectName()))
         return false;
     const PersonalRights rights = PersonalRights::of(*m_program.oZAD);
     const bool granted = (!needs.administrator || rights.administrator) &&

@@ -437,8 +437,11 @@ void QueryWriter::SetEditMode(bool editing)
     m_editing = editing && oQuery;
     vuvIVU &session = *m_program.oZAD;
     const std::shared_ptr<LoginProfile> profile = session.DataServer()->Profile();
-    const bool mayChange = oQuery && MayChangeQuery(oQuery->GetQueryValue("OwnerID"),
-                                                    profile->UserID(), profile->SuperUser());
+    // A session that may only read changes no stored query (creating one needs a right that
+    // such a session never holds).
+    const bool mayChange =
+        oQuery && !session.ReadOnly() &&
+        MayChangeQuery(oQuery->GetQueryValue("OwnerID"), profile->UserID(), profile->SuperUser());
     const QueryWriterButtons b = queryWriterButtons(
         {oQuery != nullptr, m_editing, mayChange, session.UserAccess(m_kind.createRight)});
     apply(cmdEdit, b.cmdEdit);

@@ -361,7 +361,12 @@ void frmUserQuery::command(const std::function<void()> &work)
 
 bool frmUserQuery::mayCreate() const
 {
-    return m_user && m_user->DataServer()->Profile()->HasAccess(urCreateNewUserQuery);
+    return mayWrite() && m_user->DataServer()->Profile()->HasAccess(urCreateNewUserQuery);
+}
+
+bool frmUserQuery::mayWrite() const
+{
+    return m_user && !m_user->DataServer()->Profile()->ReadOnly();
 }
 
 void frmUserQuery::QueryID(qint32 id)
@@ -415,8 +420,9 @@ void frmUserQuery::loadSelected()
             loadControlArray(query, array);
         const int available = fieldText(query.GetQueryValue(QStringLiteral("AvailableTo"))).toInt();
         OptionAvailableTo[available == 1 ? 1 : 0]->setChecked(true);
-        m_mayEdit = MayChangeQuery(query.GetQueryValue(QStringLiteral("OwnerID")),
-                                   m_user->DataServer()->Profile()->UserID(), m_superUser);
+        m_mayEdit =
+            mayWrite() && MayChangeQuery(query.GetQueryValue(QStringLiteral("OwnerID")),
+                                         m_user->DataServer()->Profile()->UserID(), m_superUser);
     } else {
         const QScopedValueRollback loading(m_loading, true);
         for (const ControlArray &array : criteria())

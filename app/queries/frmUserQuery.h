@@ -105,7 +105,10 @@ private:
     void checkNumberBox(QLineEdit *box);
     /// Runs `step` again while it fails and the user answers Retry; false when it failed.
     bool tryStep(const QString &place, const std::function<void()> &step);
+    /// Whether the user may store new queries: never in a session that may only read.
     bool mayCreate() const;
+    /// Whether the session of the user datasource may write it.
+    bool mayWrite() const;
 
     void cmdEditClearClick();
     void cmdSaveClick();

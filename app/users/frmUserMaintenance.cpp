@@ -237,7 +237,11 @@ template <typename List> List *frmUserMaintenance::makeList(const char *name)
             const bool trees = target == TreeViewCopies || target == TreeViewVirtual;
             return kind == DragState::Document || (trees && kind == DragState::Manual);
         },
-        [this, list](const DragState &record, int) { command([&] { dropRecord(list, record); }); });
+        [this, list](const DragState &record, int) {
+            // Every drop gives the user a copy.
+            if (!RefuseReadOnlySession(m_program, this))
+                command([&] { dropRecord(list, record); });
+        });
     connect(list, &QTreeWidget::itemDoubleClicked, this,
             [this, list] { command([this, list] { List_DblClick(list); }); });
     connect(list, &QWidget::customContextMenuRequested, this,

@@ -426,6 +426,12 @@ TEST_F(RightsTest, UserOptionsAreTheUsersOwnAndStoredAtOnce)
     EXPECT_TRUE(admin.UserOption(uoAutoAddNewKeyword));
     EXPECT_EQ(db.scalar("SELECT UserOptions FROM ZADProfiles WHERE UserID = 'User1'").toString(),
               "1111111");
+    // A user who never chose starts from the options in effect for him.
+    db.execute("UPDATE ZADProfiles SET UserOptions = NULL WHERE UserID = 'User1'");
+    EXPECT_TRUE(admin.UserOption(uoVerifyDelete));
+    admin.SetUserOption(uoUseNewUserWizard, false);
+    EXPECT_EQ(db.scalar("SELECT UserOptions FROM ZADProfiles WHERE UserID = 'User1'").toString(),
+              "1101110");
 }
 
 TEST_F(RightsTest, Descriptions)

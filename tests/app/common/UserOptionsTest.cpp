@@ -1,6 +1,8 @@
+#include "app/common/Openers.h"
 #include "app/common/frmUserOptions.h"
 #include "dataserver/vuvIVU.h"
 #include "platform/data/DataError.h"
+#include "platform/data/Value.h"
 #include "platform/ui/AccessKeys.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/TestDatabase.h"
@@ -97,6 +99,28 @@ TEST_F(UserOptionsDialog, ShowsTheStoredOptionsAndStoresSevenCharactersOnOk)
     EXPECT_TRUE(t.program().oZAD->UserOption(uoPromptToAddNewKeyword));
     EXPECT_TRUE(t.program().oZAD->UserOption(uoVerifyDelete));
     EXPECT_FALSE(t.program().oZAD->UserOption(uoUseNewDocumentWizard));
+}
+
+TEST_F(UserOptionsDialog, AUserWhoNeverChoseWorksWithTheOptionsTheDialogShows)
+{
+    store(QVariant());
+    t.dialogs.expect("frmUserOptions", [](QDialog &dialog) {
+        dialog.show();
+        EXPECT_EQ(shown(dialog), "11111 0");
+        return click(dialog, "cmdCancel");
+    });
+    ShowUserOptions(t.program());
+
+    const vuvIVU &session = *t.program().oZAD;
+    for (const eUserOption on : {uoUseNewDocumentWizard, uoUseNewManualWizard, uoUseNewUserWizard,
+                                 uoUseNewRevisionWizard, uoVerifyDelete, uoPromptToAddNewKeyword})
+        EXPECT_TRUE(session.UserOption(on)) << on;
+    EXPECT_FALSE(session.UserOption(uoAutoAddNewKeyword));
+    // A deletion is asked about, as "Verify all delete operations" shows.
+    t.messages.expect("Delete it?", MsgAnswer::No);
+    EXPECT_FALSE(ConfirmDelete(t.program(), "Delete it?"));
+    EXPECT_TRUE(t.messages.done());
+    EXPECT_TRUE(isNull(stored())); // nothing is written for the user
 }
 
 TEST_F(UserOptionsDialog, CancelStoresNothing)

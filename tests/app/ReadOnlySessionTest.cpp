@@ -1,0 +1,197 @@
+#include "app/common/Openers.h"
+#include "dataserver/vuvIVU.h"
+#include "dataserver/vuvIVUManual.h"
+#include "dataserver/vuvIvuDocument.h"
+#include "dataserver/vuvIvuUser.h"
+#include "platform/data/Recordset.h"
+#include "platform/data/Value.h"
+#include "tests/support/UnwritableFile.h"
+#include "tests/support/ui/DemoProgram.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QPushButton>
+#include <functional>
+#include <gtest/gtest.h>
+#include <optional>
+
+namespace {
+
+/// What the program tells a session that may only read the database when a command would
+/// change it.
+const QString refusal = QStringLiteral("ask the administrator to give you write access");
+
+/// The program on a copy of the demonstration database that the session may only read, with
+/// the windows of the program at hand.
+class ReadOnlySession : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        unwritable.emplace(program().cDatabasePath);
+        if (!unwritable->ok())
+            GTEST_SKIP() << "this system does not let a test make a file unwritable";
+        // Logged in again, the session finds the file it may only read.
+        demo.t.login("Provider=Tessivo.SQLite;Data Source=" + program().cDatabasePath,
+                     "Pat Sample");
+        ASSERT_TRUE(session().ReadOnly());
+        // A window of the program stays shown, so that closing the others does not end it.
+        keeper.setObjectName("keeper");
+        program().windows().add(&keeper);
+        keeper.show();
+    }
+    void TearDown() override
+    {
+        for (QWidget *window : QApplication::topLevelWidgets()) {
+            if (window->objectName().startsWith(QLatin1String("frm")))
+                window->close();
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    Program &program() { return demo.program(); }
+    vuvIVU &session() { return *program().oZAD; }
+
+    QVariant scalar(const QString &sql) { return session().GetRecordset(sql)->value(0); }
+    QWidget *window(const QString &name)
+    {
+        return qobject_cast<QWidget *>(program().windows().find(name));
+    }
+    QWidget *documentWindow()
+    {
+        const auto documents = session().Document()->Records(0, {}, "SELECT * FROM Documents");
+        ShowDocument(program(), fieldText(documents->value("DocumentID")), documents, 0);
+        return window("frmDocument");
+    }
+
+    /// The first tool named `tool` in the bands of `window`.
+    static QAction *toolOf(QWidget *window, const QString &tool)
+    {
+        for (QAction *action : window->findChildren<QAction *>()) {
+            if (action->objectName() == tool)
+                return action;
+        }
+        return nullptr;
+    }
+
+    DemoProgram demo;
+    std::optional<UnwritableFile> unwritable;
+    QWidget keeper;
+};
+
+TEST_F(ReadOnlySession, EveryCommandThatWritesIsRefusedBeforeItAsksAnything)
+{
+    const struct
+    {
+        const char *window;
+        std::function<QWidget *()> open;
+        QStringList tools;
+    } cases[] = {
+        {"frmPersonal",
+         [this] {
+             ShowPersonal(program());
+             return window("frmPersonal");
+         },
+         {"User Options", "Change My Password", "DocList", "ManList", "Remove from Personal List",
+          "Database Settings", "Workgroup Maintenance"}},
+        {"frmMasterList",
+         [this] {
+             ShowMasterList(program(), nullptr, {});
+             return window("frmMasterList");
+         },
+         {"New", "Delete", "Add to Personal "}},
+        {"frmManualList",
+         [this] {
+             ShowManualList(program(), nullptr, {});
+             return window("frmManualList");
+         },
+         {"Add", "Delete", "Add to"}},
+        {"frmUserList",
+         [this] {
+             ShowUserList(program(), nullptr, {});
+             return window("frmUserList");
+         },
+         {"AddUser", "DeleteUser", "Add To"}},
+        {"frmDocument",
+         [this] { return documentWindow(); },
+         {"Add to Manuals", "Release to Users", "Add to Users", "Add Owners", "Add Approvers",
+          "Add Revision", "Delete Revision", "Remove From User", "Delete From User",
+          "Remove From Manual", "Remove Owner", "Remove Approver", "Move Approver Up",
+          "Move Approver Down", "Make Controlled", "Make Uncontrolled", "Make Secured",
+          "Make Unsecured"}},
+        {"frmRevision",
+         [this] {
+             ShowRevision(program(), documentWindow(),
+                          fieldText(scalar("SELECT RevisionID FROM Revisions")));
+             return window("frmRevision");
+         },
+         {"Approve", "Reject", "Route Revision for Approval", "Set as Current Revision"}},
+        {"frmManual",
+         [this] {
+             const auto manuals = session().Manual()->Records(-1);
+             ShowManual(program(), fieldText(manuals->value("ManualID")), manuals);
+             return window("frmManual");
+         },
+         {"Release to Users", "Add to Users", "Add Documents", "Remove Document", "Remove User",
+          "Edit Copy Number"}},
+        {"frmUserMaintenance",
+         [this] {
+             const auto users = session().User()->Records(-1);
+             ShowUserMaintenance(program(), fieldText(users->value("UserID")), users);
+             return window("frmUserMaintenance");
+         },
+         {"Add Document", "Add Manual", "Remove Document", "Remove Manual"}},
+    };
+    for (const auto &c : cases) {
+        QWidget *shown = c.open();
+        ASSERT_TRUE(shown) << c.window;
+        for (const QString &tool : c.tools) {
+            SCOPED_TRACE(std::string(c.window) + " " + tool.toStdString());
+            QAction *action = toolOf(shown, tool);
+            ASSERT_TRUE(action);
+            action->setEnabled(true); // refused by the command itself, whatever the tool's state
+            demo.t.messages.expect(refusal);
+            action->trigger();
+            // The refusal alone: no question, no dialog and no error of the database engine.
+            EXPECT_TRUE(demo.t.messages.done());
+        }
+    }
+    EXPECT_EQ(demo.t.dialogs.run(), QStringList());
+}
+
+TEST_F(ReadOnlySession, ARecordWindowOffersNoFieldToChange)
+{
+    QWidget *document = documentWindow();
+    ASSERT_TRUE(document);
+    for (const char *control : {"txtDocTitle", "txtDocLocation", "cmdBrowse"}) {
+        SCOPED_TRACE(control);
+        EXPECT_FALSE(document->findChild<QWidget *>(control)->isEnabled());
+    }
+}
+
+TEST_F(ReadOnlySession, AQueryWriterOffersNoChangeOfAStoredQuery)
+{
+    ShowDocumentQuery(program(), 0);
+    QWidget *writer = window("frmDocumentQuery");
+    ASSERT_TRUE(writer);
+    for (const char *button : {"cmdEdit", "cmdSaveAs", "cmdDelete", "cmdNew"}) {
+        SCOPED_TRACE(button);
+        EXPECT_FALSE(writer->findChild<QPushButton *>(button)->isEnabled());
+    }
+
+    // The user query writer, on a stored query.
+    ShowUserQuery(program(), nullptr, 0);
+    QWidget *users = window("frmUserQuery");
+    ASSERT_TRUE(users);
+    auto *queries = users->findChild<QComboBox *>("comboQueries");
+    ASSERT_GT(queries->count(), 0);
+    queries->setCurrentIndex(queries->count() - 1);
+    ASSERT_TRUE(users->findChild<QPushButton *>("cmdOK")->isEnabled()); // a query is shown
+    for (const char *button : {"cmdNew", "cmdEditClear", "cmdSave", "cmdDeleteReset"}) {
+        SCOPED_TRACE(button);
+        EXPECT_FALSE(users->findChild<QPushButton *>(button)->isEnabled());
+    }
+}
+
+} // namespace
