@@ -2,7 +2,8 @@
 // against the report wizard's Document List of the same rows:
 //   the list's report made from its grid and written to PDF (what printing draws) and to HTML,
 //     against the Document List report file over the data server's Records of the same query
-//     written to the same outputs.
+//     written to the same outputs;
+//   making the list's report alone (reading the grid's rows into its copy and measuring them).
 // Usage: bench_grid_report [documents]   (runs offscreen)
 
 #include "app/common/Openers.h"
@@ -62,6 +63,8 @@ int main(int argc, char **argv)
                [&] { listReport()->exportTo(ExportKind::Html, html); },
                [&] { wizardReport()->exportTo(ExportKind::Html, html); }});
 
+    const double making = bestOf(runs, [&] { listReport(); });
+    std::printf("making the list's report (reading its rows): %8.1f ms\n", making);
     std::printf("documents: %d (%d rows in the list)\n", sizes.documents,
                 grid.recordset()->RecordCount());
     std::printf("PDF:  list's report %8.1f ms, wizard's Document List %8.1f ms: %.2f "
