@@ -3,6 +3,7 @@
 #include "app/common/Program.h"
 #include "app/reports/ReportWindows.h"
 
+#include "platform/data/DataError.h"
 #include "platform/data/Recordset.h"
 #include "platform/report/DisplayFormat.h"
 #include "platform/report/LineBreaks.h"
@@ -93,19 +94,48 @@ double headingWidth(const QString &heading)
     return words.narrowest(ItemFont{0, true, false}) + gap;
 }
 
-/// For each of `fields`, the narrowest its column may be so that none of the texts the report
-/// prints of it, in any row of `rs`, breaks inside a word on the page or in the text export;
-/// with the gap to the next column.
-QList<double> valuesWidths(const Recordset &rs, const QStringList &fields)
+/// The report's own copy of `fields` of the rows of `grid`, in the grid's order, read once
+/// without moving the grid's row. A run of the report then reads only this copy: the grid does
+/// not follow the report through its rows, and other programs that change or delete rows
+/// while the report is printed or previewed change nothing of it. A row that another program
+/// deleted before it was read is left out.
+std::shared_ptr<Recordset> shownRows(const Recordset &grid, const QStringList &fields)
 {
+    QList<FieldInfo> infos;
     QList<int> indexes;
-    for (const QString &field : fields)
-        indexes << rs.indexOf(field);
-    QList<LongestWords> words(fields.size());
+    for (const QString &field : fields) {
+        indexes << grid.indexOf(field);
+        infos << grid.fieldInfo(indexes.last());
+    }
+    auto rows = Recordset::inMemory(infos);
+    QVariantList values(fields.size());
+    for (int position = 0; position < grid.RecordCount(); ++position) {
+        try {
+            for (qsizetype i = 0; i < fields.size(); ++i)
+                values[i] = grid.valueAt(position, indexes[i]);
+        } catch (const DataError &error) {
+            if (error.number() != EngineError::RecordDeleted)
+                throw;
+            continue;
+        }
+        rows->AddNew();
+        for (qsizetype i = 0; i < fields.size(); ++i)
+            rows->setValue(int(i), values[i]);
+        rows->Update();
+    }
+    return rows;
+}
+
+/// For each field of `rs`, the narrowest its column may be so that none of the texts the
+/// report prints of it, in any row, breaks inside a word on the page or in the text export;
+/// with the gap to the next column.
+QList<double> valuesWidths(const Recordset &rs)
+{
+    QList<LongestWords> words(rs.FieldCount());
     const DisplayFormat format;
     for (int position = 0; position < rs.RecordCount(); ++position) {
-        for (qsizetype i = 0; i < fields.size(); ++i)
-            words[i].add(format.apply(rs.valueAt(position, indexes[i])));
+        for (int i = 0; i < rs.FieldCount(); ++i)
+            words[i].add(format.apply(rs.valueAt(position, i)));
     }
     QList<double> widths;
     for (const LongestWords &column : words)
@@ -165,7 +195,8 @@ std::shared_ptr<Report> GridReport(const RecordsetGrid &grid, const QString &tab
         captions << model.headerData(column, Qt::Horizontal).toString();
         screen << Twips::fromPixels(header.sectionSize(column)) * millimetresPerTwip;
     }
-    QList<double> narrowest = valuesWidths(*grid.recordset(), fieldNames);
+    const std::shared_ptr<Recordset> rows = shownRows(*grid.recordset(), fieldNames);
+    QList<double> narrowest = valuesWidths(*rows);
     double total = 0;
     for (qsizetype i = 0; i < fieldNames.size(); ++i) {
         narrowest[i] = std::max(narrowest[i], headingWidth(captions[i]));
@@ -226,7 +257,7 @@ std::shared_ptr<Report> GridReport(const RecordsetGrid &grid, const QString &tab
          }},
     };
     std::shared_ptr<Report> report = Report::fromDefinition(source, title);
-    report->setTableData(table, grid.recordset());
+    report->setTableData(table, rows);
     return report;
 }
 

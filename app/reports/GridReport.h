@@ -17,8 +17,10 @@ class Report;
 /// recordset, wrapped between words where a value is wider than its column and continued on
 /// the next page where it is longer than a page; `title` (GridReportTitle) heads every page and
 /// the pages are numbered. `table` names the recordset's table among the report engine's tables
-/// ("Documents", "Manuals", "Users"). Laying the columns out reads every row of the grid's
-/// recordset, and the report reads them again when it runs; it leaves the recordset on its row.
+/// ("Documents", "Manuals", "Users"). The report holds a copy of the shown fields of the grid's
+/// rows, read once here without moving the grid's recordset: its runs never touch the grid,
+/// print the rows as they were read, and leave out a row that another program had deleted
+/// when it was read.
 std::shared_ptr<Report> GridReport(const RecordsetGrid &grid, const QString &table,
                                    const QString &title);
 

@@ -124,6 +124,11 @@ void ProgramPreviewServices::showPrinted(const QPrinter &printer, QWidget *paren
         m_messages.inform(text, MsgIcon::Information, parent);
 }
 
+void ProgramPreviewServices::showExported(const QString &file, QWidget *parent)
+{
+    m_messages.inform(ExportedToText(file), MsgIcon::Information, parent);
+}
+
 std::optional<ExportChoice> ProgramPreviewServices::chooseExport(const QString &title,
                                                                  QWidget *parent)
 {

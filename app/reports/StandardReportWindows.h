@@ -29,6 +29,7 @@ public:
 
     bool choosePrinter(QPrinter &printer, QWidget *parent) override;
     void showPrinted(const QPrinter &printer, QWidget *parent) override;
+    void showExported(const QString &file, QWidget *parent) override;
     std::optional<ExportChoice> chooseExport(const QString &title, QWidget *parent) override;
     void showError(const DataError &error, QWidget *parent) override;
 

@@ -18,8 +18,10 @@ namespace LockWait {
 class Scope
 {
 public:
-    /// `waitStarts`, when given, runs when the scope's statements first wait (a window shows
-    /// its wait cursor then).
+    /// `waitStarts`, when given, runs when the scope's statements first wait. It runs inside
+    /// the engine's busy handler, in the middle of the statement that waits: it must run no
+    /// statement and handle no events (a repaint or a click would run statements there, which
+    /// the engine does not survive).
     explicit Scope(
         std::chrono::milliseconds budget = std::chrono::milliseconds(Connection::busyTimeoutMs),
         std::function<void()> waitStarts = {});

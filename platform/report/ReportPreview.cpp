@@ -22,6 +22,12 @@ QString PrintedToText(const QPrinter &printer)
         .arg(QDir::toNativeSeparators(printer.outputFileName()));
 }
 
+QString ExportedToText(const QString &file)
+{
+    return QStringLiteral("The report was exported to the file \"%1\".")
+        .arg(QDir::toNativeSeparators(file));
+}
+
 ReportProgress StandardPreviewServices::progress(const QString &label, QWidget *parent)
 {
     auto dialog = std::make_shared<QProgressDialog>(label, QStringLiteral("Cancel"), 0, 0, parent);
@@ -171,11 +177,12 @@ void ReportPreview::exportReport()
     const std::optional<ExportChoice> choice = m_services.chooseExport(m_report->title(), this);
     if (!choice)
         return;
-    runWithProgress(QStringLiteral("Exporting the report..."), [&](const ReportProgress &progress) {
-        m_report->exportTo(choice->kind,
-                           withExtension(choice->path, exportFormat(choice->kind).extension),
-                           progress);
-    });
+    const QString file = withExtension(choice->path, exportFormat(choice->kind).extension);
+    if (runWithProgress(QStringLiteral("Exporting the report..."),
+                        [&](const ReportProgress &progress) {
+                            m_report->exportTo(choice->kind, file, progress);
+                        }))
+        m_services.showExported(file, this);
 }
 
 void ReportPreview::closeWindow()

@@ -26,6 +26,9 @@ struct ExportChoice
 /// to a file; empty for a printer.
 QString PrintedToText(const QPrinter &printer);
 
+/// What the user is told of a report exported to `file`: the file it went to.
+QString ExportedToText(const QString &file);
+
 /// The dialogs and messages the preview needs, so that tests answer them.
 class PreviewServices
 {
@@ -36,6 +39,8 @@ public:
     /// Tells the user where a report printed on `printer` went when it went to a file;
     /// nothing for a printer.
     virtual void showPrinted(const QPrinter &printer, QWidget *parent) = 0;
+    /// Tells the user where an exported report went (ExportedToText).
+    virtual void showExported(const QString &file, QWidget *parent) = 0;
     /// Asks for an export format and a file; nullopt when the user cancels.
     virtual std::optional<ExportChoice> chooseExport(const QString &title, QWidget *parent) = 0;
     /// Tells the user of a failed run.

@@ -4,7 +4,6 @@
 #include "platform/ui/MessageService.h"
 #include "platform/ui/StatusPanels.h"
 
-#include <QGuiApplication>
 #include <QWidget>
 
 CommandScope::CommandScope(QWidget &window, bool &busy, MessageService &messages,
@@ -16,11 +15,11 @@ CommandScope::CommandScope(QWidget &window, bool &busy, MessageService &messages
         return;
     }
     m_busy = true;
+    // The platform sends a cursor to the screen as it is set, so it shows while the command
+    // waits for a locked file. No events are handled while it waits: the engine is in the
+    // middle of a statement then, and a repaint or a click could run statements inside it.
     window.setCursor(Qt::WaitCursor);
-    // The wait cursor reaches the screen before the window waits for a locked file, since no
-    // events are handled while it waits.
-    m_lockWait.emplace(std::chrono::milliseconds(Connection::busyTimeoutMs),
-                       [] { QGuiApplication::sync(); });
+    m_lockWait.emplace(std::chrono::milliseconds(Connection::busyTimeoutMs));
 }
 
 CommandScope::~CommandScope()

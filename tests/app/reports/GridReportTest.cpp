@@ -1,6 +1,8 @@
 #include "app/reports/GridReport.h"
 
+#include "platform/data/Connection.h"
 #include "platform/data/Recordset.h"
+#include "platform/data/Transaction.h"
 #include "platform/report/Report.h"
 #include "platform/ui/RecordsetGrid.h"
 #include "platform/ui/RecordsetTableModel.h"
@@ -215,6 +217,61 @@ TEST(GridReport, ColumnsFollowTheScreenAcrossThePageAndKeepTheirWordsWhole)
             reporttest::brokenWords(joined, text(*report, dir.filePath("list.txt"))).join(' '),
             c.broken.join(' '));
     }
+}
+
+TEST(GridReport, ReadsRowsOfItsOwnWhileAnotherProgramChangesAndDeletesThem)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("list.tdb");
+    {
+        const auto setUp = Connection::create(path);
+        setUp->execute("CREATE TABLE Documents (DocumentNumber TEXT, DocumentTitle TEXT)");
+        Transaction adding(*setUp);
+        for (int row = 0; row < 1200; ++row)
+            setUp->execute("INSERT INTO Documents VALUES (?, ?)",
+                           {QStringLiteral("QP-%1").arg(row, 4, 10, QLatin1Char('0')),
+                            QStringLiteral("Title %1").arg(row)});
+        adding.commit();
+    }
+    const auto connection = Connection::open(path);
+    RecordsetGrid grid;
+    grid.setRecordset(connection->openRecordset(
+        "SELECT DocumentNumber, DocumentTitle FROM Documents ORDER BY DocumentNumber DESC"));
+    grid.recordset()->Move(5);
+    int moves = 0;
+    QObject::connect(grid.recordset().get(), &Recordset::currentChanged, [&] { ++moves; });
+
+    // Another program deletes a row after the grid read its keys, and then, while the report
+    // runs, changes and deletes rows the report has read and rows it has still to print.
+    const auto other = Connection::open(path);
+    other->execute("DELETE FROM Documents WHERE DocumentNumber = 'QP-0100'");
+    const auto report = GridReport(grid, "Documents", "Master List");
+    int pages = 0;
+    const auto changeEveryPage = [&](int, int) {
+        ++pages;
+        other->execute("UPDATE Documents SET DocumentTitle = 'Changed' WHERE rowid % 7 = ?",
+                       {pages % 7});
+        other->execute("DELETE FROM Documents WHERE rowid IN (?, ?)", {pages * 3, 1200 - pages});
+        return true;
+    };
+    const QString txt = dir.filePath("list.txt");
+    ASSERT_NO_THROW(report->exportTo(ExportKind::Text, txt, changeEveryPage));
+    report->writePdf(dir.filePath("list.pdf"), changeEveryPage);
+    QFile file(txt);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString printed = QString::fromUtf8(file.readAll()).simplified();
+
+    EXPECT_GT(pages, 2);
+    EXPECT_FALSE(printed.contains("Changed"));
+    EXPECT_FALSE(printed.contains("QP-0100"));
+    for (const int row : {1199, 1190, 1150, 600, 101, 99, 2, 0}) {
+        const QString line =
+            QStringLiteral("QP-%1 Title %2").arg(row, 4, 10, QLatin1Char('0')).arg(row);
+        EXPECT_EQ(printed.count(line), 1) << line.toStdString();
+    }
+    EXPECT_LT(printed.indexOf("QP-1199"), printed.indexOf("QP-0000")); // the grid's order
+    EXPECT_EQ(moves, 0);
+    EXPECT_EQ(grid.recordset()->position(), 5);
 }
 
 } // namespace

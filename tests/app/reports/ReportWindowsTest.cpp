@@ -150,6 +150,7 @@ TEST_F(PreviewWindow, ExportsInTheFormatChosen)
 {
     const QString rtf = demo.folder() + "/list.rtf";
     demo.t.files.answer(rtf, "Rich Text (*.rtf)");
+    demo.t.messages.expect("The report was exported to the file \"" + rtf + "\".");
     trigger("Export");
     const ScriptedFileDialogs::Call &call = demo.t.files.calls().last();
     EXPECT_TRUE(call.save);
@@ -236,8 +237,8 @@ TEST_F(PreviewWindow, AnExportAsksBeforeItReplacesAFile)
         EXPECT_EQ(contents(file), "mine");
 
         demo.t.files.answer(typed, filter);
-        demo.t.messages.expect("Replace the file " + QDir::toNativeSeparators(file),
-                               MsgAnswer::Yes);
+        demo.t.messages.expect("Replace the file " + QDir::toNativeSeparators(file), MsgAnswer::Yes)
+            .expect("The report was exported to the file \"" + file + "\".");
         trigger("Export");
         EXPECT_TRUE(contents(file).contains("Document List"));
         EXPECT_FALSE(QFile::exists(typed));

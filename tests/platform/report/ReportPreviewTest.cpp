@@ -32,6 +32,7 @@ public:
     {
         printed << PrintedToText(printer);
     }
+    void showExported(const QString &file, QWidget *) override { printed << ExportedToText(file); }
     std::optional<ExportChoice> chooseExport(const QString &, QWidget *) override
     {
         return exportTo;
@@ -149,9 +150,12 @@ TEST_F(Preview, PrintsAndExportsFromItsTools)
     EXPECT_EQ(services.printed.size(), 1);
     services.errors.clear();
 
-    services.exportTo = ExportChoice{ExportKind::Text, dir.filePath("exported.txt")};
+    services.exportTo = ExportChoice{ExportKind::Text, dir.filePath("exported")};
     preview.tool("Export")->trigger();
-    EXPECT_TRUE(QFile::exists(services.exportTo->path));
+    EXPECT_TRUE(QFile::exists(dir.filePath("exported.txt")));
+    ASSERT_EQ(services.printed.size(), 2);
+    EXPECT_EQ(services.printed[1],
+              "The report was exported to the file \"" + dir.filePath("exported.txt") + "\".");
 
     // A failed export is told; a cancelled one is not.
     services.exportTo = ExportChoice{ExportKind::Text, dir.filePath("no/such/folder/x.txt")};
@@ -163,6 +167,7 @@ TEST_F(Preview, PrintsAndExportsFromItsTools)
     preview.tool("Export")->trigger();
     EXPECT_EQ(services.errors.size(), 1);
     EXPECT_FALSE(QFile::exists(services.exportTo->path));
+    EXPECT_EQ(services.printed.size(), 2) << "told only of the export written";
 }
 
 // A name keeps every character typed and gets the format's extension unless it ends with it.

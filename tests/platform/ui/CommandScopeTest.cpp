@@ -1,13 +1,18 @@
 #include "platform/ui/CommandScope.h"
 
+#include "platform/data/Connection.h"
 #include "platform/data/DataError.h"
+#include "platform/data/Transaction.h"
 #include "platform/ui/StatusPanels.h"
 #include "tests/support/ui/ScriptedMessages.h"
 
 #include <QMainWindow>
 #include <QPointer>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <latch>
 #include <stdexcept>
+#include <thread>
 
 namespace {
 
@@ -42,6 +47,41 @@ TEST(CommandScope, ShowsProgressWaitsAndEndsReady)
     EXPECT_EQ(window.cursor().shape(), Qt::ArrowCursor);
     EXPECT_EQ(window.status->text(1), "Ready");
     EXPECT_EQ(messages.beeps(), 0);
+}
+
+// A command that waits for a file another program holds handles no events meanwhile: the wait
+// is inside the engine, in the middle of a statement, where a repaint or a click that reads the
+// database would pull the statement from under it.
+TEST(CommandScope, HandlesNoEventsWhileItWaitsForALockedFile)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("wait.tdb");
+    Connection::create(path)->execute("CREATE TABLE Items (Code TEXT)");
+    const auto db = Connection::open(path);
+    std::latch locked(1);
+    std::thread otherProgram([&] {
+        const auto other = Connection::open(path);
+        Transaction holding(*other);
+        other->execute("INSERT INTO Items VALUES ('other')");
+        locked.count_down();
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        holding.commit();
+    });
+    locked.wait();
+
+    ScriptedMessages messages;
+    Window window;
+    bool handled = false, handledDuringWait = true;
+    QMetaObject::invokeMethod(
+        &window, [&] { handled = true; }, Qt::QueuedConnection);
+    CommandScope scope(window, window.busy, messages, window.status);
+    EXPECT_TRUE(scope.run([&] {
+        db->execute("INSERT INTO Items VALUES ('mine')");
+        handledDuringWait = handled;
+    }));
+    otherProgram.join();
+    EXPECT_FALSE(handledDuringWait);
+    EXPECT_EQ(db->scalar("SELECT count(*) FROM Items").toInt(), 2);
 }
 
 TEST(CommandScope, ASecondCommandMeanwhileOnlyBeeps)
