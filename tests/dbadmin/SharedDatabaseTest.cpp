@@ -232,15 +232,19 @@ TEST_F(SharedDatabaseInUseTest, AChangeCutOffPartWayIsUndoneByTheNextAccountThat
         annIsCutOffInTheMiddleOfAWrite();
         EXPECT_EQ(accessOf(journal()), "660 5100");
 
-        // Someone who may only read learns that the change waits for someone who may write.
-        ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0640), 0);
-        const QString read = QString::fromStdString(attempt(member(ben, 077), [&] {
-            Connection::open(path)->scalar("SELECT count(*) FROM Users");
-        }));
-        EXPECT_TRUE(read.contains(path) && read.contains("interrupted") &&
-                    read.contains("may write") && !read.contains("You may only read"))
-            << read.toStdString();
+        // Whoever may only read learns that the change waits for someone who may write: a member
+        // of the group, and someone outside it, who may not read the journal either.
+        OtherAccount::shareFolder(dir.path(), company, folderMode | 01);
+        ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0644), 0);
+        for (const OtherAccount &reader : {member(ben, 077), OtherAccount(5103, 5103, {}, 077)}) {
+            const QString read = QString::fromStdString(attempt(
+                reader, [&] { Connection::open(path)->scalar("SELECT count(*) FROM Users"); }));
+            EXPECT_TRUE(read.contains(path) && read.contains("interrupted") &&
+                        read.contains("may write") && !read.contains("You may only read"))
+                << read.toStdString();
+        }
 
+        OtherAccount::shareFolder(dir.path(), company, folderMode);
         ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0660), 0);
         EXPECT_EQ(attempt(member(ben, 077), [&] { logInAndWriteAfterCutOff(path); }), ok);
         EXPECT_FALSE(QFile::exists(journal()));
