@@ -5,6 +5,7 @@
 #include "platform/data/LockWait.h"
 #include "platform/data/Recordset.h"
 #include "platform/data/SharedAccess.h"
+#include "platform/data/SharedJournal.h"
 #include "platform/data/Statement.h"
 #include "platform/data/StatementCache.h"
 #include "platform/data/Transaction.h"
@@ -40,8 +41,10 @@ std::shared_ptr<Connection> Connection::openFile(const QString &path, DatabaseLo
                                                  bool salvage)
 {
     sqlite3 *db = nullptr;
-    const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db,
-                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    // Through the shared file layer, so that no journal shuts another account out.
+    const int rc =
+        sqlite3_open_v2(QFile::encodeName(path).constData(), &db,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, SharedJournal::fileLayer());
     // The handle is owned from here on, also when opening failed.
     std::shared_ptr<Connection> connection(new Connection(path, std::move(lock), db));
     if (rc != SQLITE_OK)
@@ -94,7 +97,7 @@ std::shared_ptr<Connection> Connection::create(const QString &path)
     if (fd < 0)
         throw fileSystemError(errno, source, QStringLiteral("Cannot create"), path);
     // The users the folder is shared with may use the new database whatever the creator's
-    // umask; the engine gives its journal the same access.
+    // umask; its journals get the same access (SharedJournal).
     const int shareError = SharedAccess::shareAsFolder(fd, QFileInfo(path).absolutePath());
     ::close(fd);
     if (shareError != 0) {

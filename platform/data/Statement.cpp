@@ -1,6 +1,7 @@
 #include "platform/data/Statement.h"
 
 #include "platform/data/DataError.h"
+#include "platform/data/SharedJournal.h"
 #include "platform/data/Value.h"
 #include "platform/runtime/Runtime.h"
 
@@ -11,6 +12,7 @@
 #include <cerrno>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -129,6 +131,10 @@ void Statement::fail(sqlite3 *db, int rc, const QString &where)
         // A file the operating system refused: the cause decides the number, and the error
         // names the database it happened to.
         const QString file = QString::fromUtf8(sqlite3_db_filename(db, "main"));
+        // An interrupted change must be undone before anyone reads the file, and only an
+        // account that may write it can undo it.
+        if (extended == SQLITE_READONLY_ROLLBACK)
+            throw SharedJournal::undoWaitsForWriter(file, src);
         // The engine opens a file that this account may not write for reading only, and
         // refuses every change to it.
         if ((rc & 0xff) == SQLITE_READONLY && sqlite3_db_readonly(db, "main") == 1) {
@@ -136,6 +142,8 @@ void Statement::fail(sqlite3 *db, int rc, const QString &where)
                 throw fileSystemError(EROFS, src, QStringLiteral("Cannot write"), file);
             throw readOnlyDatabase(file, src);
         }
+        if (std::optional<DataError> blocked = SharedJournal::blockedByJournal(file, src))
+            throw *blocked;
         const int cause = (rc & 0xff) == SQLITE_FULL ? ENOSPC : systemCause(db, rc, text);
         if (isFileSystemCause(cause)) {
             throw fileSystemError(cause, src,

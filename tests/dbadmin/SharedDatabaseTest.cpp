@@ -1,7 +1,8 @@
 // A database in a folder that a company's group shares, used by several unix accounts of the
 // group, each with its own umask: what one account's program leaves beside the file never shuts
-// another out, a lock held by another session reads as "in use", and an account that may only
-// read the file is told so in plain words.
+// another out, a lock held by another session reads as "in use", a change cut off part way is
+// undone by the next account that may write, and an account that may only read the file is told
+// so in plain words.
 #include "dbadmin/vuvIVUDataBase.h"
 #include "platform/data/Connection.h"
 #include "platform/data/DataError.h"
@@ -58,6 +59,20 @@ void logInAndWrite(const QString &path)
     db->execute("UPDATE Users SET Title = 'Engineer' WHERE UserName = 'Ann'");
 }
 
+QByteArray contents(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+/// Logs in, writes, and checks that no change that was cut off part way is left in the file.
+void logInAndWriteAfterCutOff(const QString &path)
+{
+    logInAndWrite(path);
+    if (Connection::open(path)->hasTable("CutOff"))
+        throw DataError(0, "test", "the change that was cut off is still there");
+}
+
 struct Case
 {
     const char *name;
@@ -93,6 +108,28 @@ protected:
                   ok);
     }
 
+    /// Ann begins a change that reaches the file, as her page cache cannot hold it, and her
+    /// program is killed before it commits: the change's journal is left beside the file.
+    void annIsCutOffInTheMiddleOfAWrite() const
+    {
+        const QByteArray before = contents(path);
+        const OtherAccount::Outcome outcome = member(ann, 077).run([&]() -> QString {
+            const auto db = Connection::open(path);
+            db->execute("PRAGMA cache_size = 2");
+            db->execute("BEGIN IMMEDIATE");
+            db->execute("CREATE TABLE CutOff (Body TEXT)");
+            for (int row = 0; row < 100; ++row)
+                db->execute("INSERT INTO CutOff VALUES (?)", {QString(2000, QLatin1Char('x'))});
+            ::_exit(cutOff); // neither commits nor cleans up, as a killed program
+        });
+        ASSERT_EQ(outcome.exitCode, cutOff) << outcome.text.toStdString();
+        ASSERT_NE(contents(path), before);
+        ASSERT_TRUE(QFile::exists(journal()));
+    }
+
+    QString journal() const { return path + "-journal"; }
+
+    static constexpr int cutOff = 9;
     static constexpr uid_t ann = 5101;
     static constexpr uid_t ben = 5102;
     QTemporaryDir dir;
@@ -181,6 +218,56 @@ TEST_F(SharedDatabaseInUseTest, AnAccountThatMayOnlyReadIsToldSoInPlainWords)
         attempt(outsider, [&] { Connection::open(path)->scalar("SELECT count(*) FROM Users"); }),
         ok);
     EXPECT_EQ(accessOf(DatabaseLock::lockPath(path)), "660 5100");
+}
+
+TEST_F(SharedDatabaseInUseTest, AChangeCutOffPartWayIsUndoneByTheNextAccountThatMayWrite)
+{
+    for (const mode_t folderMode : {02770, 0770}) {
+        SCOPED_TRACE(QString::number(folderMode, 8).toStdString());
+        QFile::remove(path);
+        QFile::remove(DatabaseLock::lockPath(path));
+        OtherAccount::shareFolder(dir.path(), company);
+        annMakesTheDatabase(077);
+        OtherAccount::shareFolder(dir.path(), company, folderMode);
+        annIsCutOffInTheMiddleOfAWrite();
+        EXPECT_EQ(accessOf(journal()), "660 5100");
+
+        // Whoever may only read learns that the change waits for someone who may write: a member
+        // of the group, and someone outside it, who may not read the journal either.
+        OtherAccount::shareFolder(dir.path(), company, folderMode | 01);
+        ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0644), 0);
+        for (const OtherAccount &reader : {member(ben, 077), OtherAccount(5103, 5103, {}, 077)}) {
+            const QString read = QString::fromStdString(attempt(
+                reader, [&] { Connection::open(path)->scalar("SELECT count(*) FROM Users"); }));
+            EXPECT_TRUE(read.contains(path) && read.contains("interrupted") &&
+                        read.contains("may write") && !read.contains("You may only read"))
+                << read.toStdString();
+        }
+
+        OtherAccount::shareFolder(dir.path(), company, folderMode);
+        ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0660), 0);
+        EXPECT_EQ(attempt(member(ben, 077), [&] { logInAndWriteAfterCutOff(path); }), ok);
+        EXPECT_FALSE(QFile::exists(journal()));
+    }
+}
+
+TEST_F(SharedDatabaseInUseTest, AJournalOthersMayNotUseIsNamedWithWhoMayUndoItsChange)
+{
+    annMakesTheDatabase(077);
+    OtherAccount::shareFolder(dir.path(), company, 0770);
+    annIsCutOffInTheMiddleOfAWrite();
+    // As a program that gave the journal its maker's own group left it.
+    ASSERT_EQ(::chown(QFile::encodeName(journal()).constData(), uid_t(-1), ann), 0);
+
+    const QString refused =
+        QString::fromStdString(attempt(member(ben, 077), [&] { logInAndWrite(path); }));
+    EXPECT_TRUE(refused.contains(journal()) && refused.contains("interrupted") &&
+                refused.contains("account 5101") && refused.contains("set-group-ID"))
+        << refused.toStdString();
+
+    // Ann undoes her change when she opens the database again, and the others are let in.
+    EXPECT_EQ(attempt(member(ann, 077), [&] { logInAndWriteAfterCutOff(path); }), ok);
+    EXPECT_EQ(attempt(member(ben, 077), [&] { logInAndWriteAfterCutOff(path); }), ok);
 }
 
 } // namespace

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "platform/data/DataError.h"
+
+#include <QString>
+#include <optional>
+
+/// The engine's journals beside a shared database, and the refusals that an interrupted change
+/// leaves behind.
+///
+/// The engine writes a change first to a journal beside the database (`<database>-journal`, and
+/// a super journal `<database>-mj…` for a change to attached files as well). A change cut off
+/// part way leaves its journal, and whoever opens the database next must undo the change from
+/// it: until then nobody can read the file. A journal that another account may not read and
+/// write therefore shuts the company out of its database.
+namespace SharedJournal {
+
+/// The name of the file layer (the engine's VFS) that connections open their files through,
+/// registered at the first call: the engine's default one, except that each journal this
+/// account makes beside a database gets the database file's group and read and write bits.
+/// The engine already gives a journal the database's mode but the maker's own group, unless
+/// the folder is set-group-ID. A group the account does not belong to is left as it is.
+const char *fileLayer();
+
+/// The refusal, from `source`, of the database at `database` when a change that another
+/// account interrupted left a journal this account may not read and write
+/// (EngineError::PermissionDenied): it names the journal, who may undo the change, and that
+/// the folder should be set-group-ID. Nothing when there is no such journal.
+std::optional<DataError> blockedByJournal(const QString &database, const QString &source);
+
+/// The refusal, from `source`, of the database at `database` that this account may only read
+/// while an interrupted change waits to be undone (EngineError::ReadOnlyDatabase): only
+/// someone who may write the database can undo it, by opening it.
+DataError undoWaitsForWriter(const QString &database, const QString &source);
+
+} // namespace SharedJournal
