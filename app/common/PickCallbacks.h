@@ -21,11 +21,16 @@ public:
     virtual void AddToManuals(const QString &ManualID, const QString &ManualName) = 0;
 };
 
+/// Unlike the other two, the user callback tells what it did: a user may well be handed over
+/// twice on purpose (a second hard copy), so the list shows each outcome to make a repeat a
+/// choice rather than a slip of the key.
 class UserPickCallback
 {
 public:
     virtual ~UserPickCallback() = default;
-    virtual void AddToUsers(const QString &UserID, const QString &UserName) = 0;
+    /// What was done for the user, as a sentence that names them (for the list's status line);
+    /// empty when nothing was done (a refusal is told by the receiving window itself).
+    virtual QString AddToUsers(const QString &UserID, const QString &UserName) = 0;
 };
 
 /// A list window that shows the rows of a stored query: a query writer hands it the query the

@@ -73,6 +73,23 @@ LocationChange locationChange(const QVariant &stored, const QString &shown)
     return none ? LocationChange::First : LocationChange::Moved;
 }
 
+QString userAddedText(AddMode mode, const QString &UserName, const QString &title)
+{
+    switch (mode) {
+    case ReleaseHardCopy:
+        return QStringLiteral("Released a copy of %1 to %2").arg(title, UserName);
+    case AddOwnerMode:
+        return QStringLiteral("Added %1 to the Owners List for %2").arg(UserName, title);
+    case AddApproverMode:
+        return QStringLiteral("Added %1 to the Approval Routing List for %2").arg(UserName, title);
+    case AddToPersonalList:
+        return QStringLiteral("Added %1 to the personal list of %2").arg(title, UserName);
+    case AddNothing:
+        break;
+    }
+    return {};
+}
+
 QList<std::pair<QString, QString>> approverMoves(const QStringList &order, int source, int target)
 {
     const int count = int(order.size());

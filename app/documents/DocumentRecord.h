@@ -70,6 +70,10 @@ LocationChange locationChange(const QVariant &stored, const QString &shown);
 /// the end) it becomes the last. Nothing when the order would not change.
 QList<std::pair<QString, QString>> approverMoves(const QStringList &order, int source, int target);
 
+/// The sentence that tells what adding the user `UserName` in `mode` did to the document
+/// `title` (a released copy, an owner, an approver, a personal list); empty for AddNothing.
+QString userAddedText(AddMode mode, const QString &UserName, const QString &title);
+
 /// The document shown in a document window, without widgets: its identifier and fields, the
 /// rows of its lists and the changes of its relations, all through the data server, which
 /// checks the rights and rules of each change and refuses by throwing DataError.

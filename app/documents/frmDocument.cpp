@@ -754,7 +754,7 @@ void frmDocument::EditRev(const QString &RevisionID)
     ShowRevision(m_program, this, RevisionID);
 }
 
-void frmDocument::AddToUsers(const QString &UserID, const QString &UserName)
+QString frmDocument::AddToUsers(const QString &UserID, const QString &UserName)
 {
     // The list of each AddMode.
     ListViewAdapter *const lists[] = {nullptr, listviewUsers, listviewOwners, listViewApprovers,
@@ -764,10 +764,12 @@ void frmDocument::AddToUsers(const QString &UserID, const QString &UserName)
         row = m_record.addUser(nAddMode, UserID, UserName);
     } catch (const std::exception &error) {
         m_program.messages().inform(ErrorDescription(error), MsgIcon::Critical, this);
-        return;
+        return {};
     }
-    if (row)
-        addListRow(*lists[nAddMode], *row);
+    if (!row)
+        return {};
+    addListRow(*lists[nAddMode], *row);
+    return userAddedText(nAddMode, UserName, txtDocTitle->text());
 }
 
 void frmDocument::AddToManuals(const QString &ManualID, const QString &ManualName)

@@ -88,8 +88,9 @@ public:
 
     /// A user handed over by the user list or a drop: released a hard copy, made an owner or
     /// approver, or given the document on the personal list, as the last command or drop set
-    /// (nAddMode). A refusal is shown and the list stays as it was.
-    void AddToUsers(const QString &UserID, const QString &UserName) override;
+    /// (nAddMode). A refusal is shown and the list stays as it was. Returns what was done
+    /// (userAddedText), empty when nothing was.
+    QString AddToUsers(const QString &UserID, const QString &UserName) override;
     /// A manual handed over by the manual list or a drop: the document is put into it.
     void AddToManuals(const QString &ManualID, const QString &ManualName) override;
 

@@ -1,5 +1,6 @@
 #include "app/documents/frmRevision.h"
 
+#include "app/common/ColumnSizes.h"
 #include "app/common/DesktopCommands.h"
 #include "app/common/EditCommands.h"
 #include "app/common/ErrorText.h"
@@ -131,18 +132,21 @@ void frmRevision::buildControls()
 
     auto *record = new QWidget;
     auto *rows = new FormRows(record);
-    const auto lineEdit = [&](const char *name) {
+    // A box of a text column stops at its size; the location is a memo.
+    const auto lineEdit = [&](const char *name, const char *column = nullptr) {
         auto *box = new QLineEdit;
         box->setObjectName(QLatin1String(name));
+        if (column)
+            box->setMaxLength(ColumnSize(QStringLiteral("Revisions"), QLatin1String(column)));
         connect(box, &QLineEdit::textChanged, this, [this] { m_changed = true; });
         return box;
     };
-    txtRevisionLevel = lineEdit("txtRevisionLevel");
+    txtRevisionLevel = lineEdit("txtRevisionLevel", "RevisionLevel");
     dateEffective = new NullableDateEdit;
     dateEffective->setObjectName(QStringLiteral("dateEffective"));
     dateEffective->setDateRange(firstEffectiveDate(), lastEffectiveDate());
-    txtUser1 = lineEdit("txtUser1");
-    txtuser2 = lineEdit("txtuser2");
+    txtUser1 = lineEdit("txtUser1", "RevUser1");
+    txtuser2 = lineEdit("txtuser2", "RevUser2");
     txtChangeDescription = new QPlainTextEdit;
     txtChangeDescription->setObjectName(QStringLiteral("txtChangeDescription"));
     txtChangeDescription->setTabChangesFocus(true);

@@ -43,6 +43,14 @@ ManualFields fromColumns(const QVariantMap &values)
 
 } // namespace
 
+QString userAddedText(ManualAddMode mode, const QString &UserName, const QString &name,
+                      const QString &CopyNumber)
+{
+    if (mode == ManualAddMode::ReleaseCopy)
+        return QStringLiteral("Released copy %1 of %2 to %3").arg(CopyNumber, name, UserName);
+    return QStringLiteral("Added %1 to the personal list of %2").arg(name, UserName);
+}
+
 std::optional<int> contentsDropPlace(int source, int target, int count)
 {
     if (source < 0 || source >= count)

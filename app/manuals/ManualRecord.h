@@ -39,6 +39,11 @@ enum class ManualAddMode : qint16 { None = 0, ReleaseCopy = 2, PersonalList = 3 
 /// row would stay where it is.
 std::optional<int> contentsDropPlace(int source, int target, int count);
 
+/// The sentence that tells what adding the user `UserName` in `mode` did to the manual `name`:
+/// the hard copy `CopyNumber` released, or the manual put on the personal list.
+QString userAddedText(ManualAddMode mode, const QString &UserName, const QString &name,
+                      const QString &CopyNumber);
+
 /// The calls of vuvIVUManual::RepositionContents, each (document, place it takes, 1 for the
 /// first), that turn the manual's order `stored` (its DocumentIDs) into `wanted`: from the
 /// first place on, the document wanted there is moved there when another stands there.

@@ -498,18 +498,21 @@ void frmManual::AddToDocuments(const QString &DocumentID, const QString &Documen
     }
 }
 
-void frmManual::AddToUsers(const QString &UserID, const QString &UserName)
+QString frmManual::AddToUsers(const QString &UserID, const QString &UserName)
 {
     std::optional<ListRow> row;
     try {
         row = m_record.addUser(UserAddMode, UserID, UserName);
     } catch (const std::exception &error) {
         m_program.messages().inform(ErrorDescription(error), MsgIcon::Exclamation, this);
-        return;
+        return {};
     }
-    if (row)
-        addListRow(UserAddMode == ManualAddMode::ReleaseCopy ? *listviewUsers : *ListViewVirtual,
-                   *row);
+    if (!row)
+        return {};
+    const bool copy = UserAddMode == ManualAddMode::ReleaseCopy;
+    addListRow(copy ? *listviewUsers : *ListViewVirtual, *row);
+    return userAddedText(UserAddMode, UserName, txtManualName->text(),
+                         copy ? row->columns.value(0) : QString());
 }
 
 bool frmManual::accepts(const ListViewAdapter *list, int kind) const

@@ -61,8 +61,9 @@ public:
     /// contents. A refusal is shown and the list stays as it was.
     void AddToDocuments(const QString &DocumentID, const QString &DocumentTitle) override;
     /// A user handed over by the user list or a drop: released a hard copy with the next copy
-    /// number, or given the manual on the personal list, as UserAddMode says.
-    void AddToUsers(const QString &UserID, const QString &UserName) override;
+    /// number, or given the manual on the personal list, as UserAddMode says. Returns what was
+    /// done (userAddedText), empty when nothing was.
+    QString AddToUsers(const QString &UserID, const QString &UserName) override;
 
     /// A record dropped on one of the lists, as `drag` describes it; for a contents row being
     /// reordered `cDragID` holds the row dragged. `row` is the row under the drop, -1 below the

@@ -1,5 +1,6 @@
 #include "app/queries/QueryWriter.h"
 
+#include "app/common/ColumnSizes.h"
 #include "app/common/ListControls.h"
 #include "app/common/Openers.h"
 #include "app/common/PickCallbacks.h"

@@ -1,10 +1,8 @@
 #include "app/queries/QueryWriterRules.h"
 
 #include "outside/redoda/DataConfig.h"
-#include "platform/data/FieldInfo.h"
 #include "platform/data/Value.h"
 #include "platform/runtime/Runtime.h"
-#include "platform/schema/SchemaDefinition.h"
 
 #include <cmath>
 #include <stdexcept>
@@ -23,13 +21,6 @@ QueryNameCheck CheckQueryName(const QString &name, const QStringList &existing, 
 bool MayChangeQuery(const QVariant &ownerId, const QString &userId, bool superUser)
 {
     return superUser || (!userId.isEmpty() && fieldText(ownerId) == userId);
-}
-
-int ColumnSize(const QString &table, const QString &column)
-{
-    const TableDefinition *definition = SchemaDefinition::table(table);
-    const FieldInfo *field = definition ? definition->field(column) : nullptr;
-    return field && field->type == FieldType::Text ? field->size : 0;
 }
 
 QueryWriterButtons queryWriterButtons(const QueryButtonFacts &facts)

@@ -33,10 +33,6 @@ QueryNameCheck CheckQueryName(const QString &name, const QStringList &existing, 
 /// belongs to `ownerId`: the owner may, and a super user may change anyone's.
 bool MayChangeQuery(const QVariant &ownerId, const QString &userId, bool superUser);
 
-/// How many characters the column `column` of the table `table` holds; 0 for a column that is
-/// not text or not in the table.
-int ColumnSize(const QString &table, const QString &column);
-
 /// One command button: whether it is shown and whether it can be pressed.
 struct ButtonState
 {

@@ -1,5 +1,6 @@
 #include "app/queries/frmDocumentQuery.h"
 
+#include "app/common/ColumnSizes.h"
 #include "app/common/KeywordCombo.h"
 #include "app/common/ListControls.h"
 #include "app/common/Program.h"

@@ -1,5 +1,6 @@
 #include "app/settings/KeywordPages.h"
 
+#include "app/common/ColumnSizes.h"
 #include "app/common/ListControls.h"
 #include "app/common/Program.h"
 #include "app/common/frmGetInfo.h"
@@ -9,7 +10,6 @@
 #include "outside/redoda/riRozaVaroze.h"
 #include "outside/vavuvi/UserServer.h"
 #include "platform/data/Recordset.h"
-#include "platform/schema/SchemaDefinition.h"
 #include "platform/ui/MessageService.h"
 
 #include <QComboBox>
@@ -22,11 +22,6 @@ namespace {
 
 /// The text Delete All hands the keyword list; it is not used when the whole list goes.
 const QString anyKeyword = QStringLiteral("WhatsUp");
-
-int columnSize(const QString &table, const QString &column)
-{
-    return SchemaDefinition::table(table)->field(column)->size;
-}
 
 } // namespace
 
@@ -167,7 +162,7 @@ KeywordList &KeywordsPage::keywords() const
 
 int KeywordsPage::keywordLength() const
 {
-    return columnSize(QStringLiteral("ZADKeywords"), QStringLiteral("Keyword"));
+    return ColumnSize(QStringLiteral("ZADKeywords"), QStringLiteral("Keyword"));
 }
 
 // --- Keywords of the users' own fields ----------------------------------------------------
@@ -222,5 +217,5 @@ KeywordList &UserKeywordsPage::keywords() const
 
 int UserKeywordsPage::keywordLength() const
 {
-    return columnSize(QStringLiteral("UserKeywords"), QStringLiteral("KeyWord"));
+    return ColumnSize(QStringLiteral("UserKeywords"), QStringLiteral("KeyWord"));
 }

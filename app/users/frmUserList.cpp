@@ -49,6 +49,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QScopeGuard>
+#include <utility>
 
 using namespace ToolTable;
 
@@ -415,6 +416,12 @@ void frmUserList::SetFrmCalled(QWidget *caller, const QString &caption)
     // tools out of sight, so the tools keep their short caption and tell it as their tip.
     for (QAction *addTo : addToTools())
         addTo->setToolTip(picking ? caption : QString());
+    // The caller takes one user per hand-over: a selection of many rows would promise more
+    // than "Add To" does, so while picking only the current row is selected.
+    gridUsers->setSelectionMode(picking ? QAbstractItemView::SingleSelection
+                                        : QAbstractItemView::ExtendedSelection);
+    if (picking)
+        gridUsers->clearSelection();
     EnableCommands(m_list.hasRows());
 }
 
@@ -427,7 +434,9 @@ void frmUserList::addTo()
     auto *caller = m_list.pickTarget<UserPickCallback>();
     if (!caller)
         return;
-    caller->AddToUsers(currentText("UserID"), currentText("UserName"));
+    const QString UserName = currentText("UserName");
+    const QString done = caller->AddToUsers(currentText("UserID"), UserName);
+    m_handedOver = done.isEmpty() ? QStringLiteral("Nothing was done for %1").arg(UserName) : done;
     // The list stays up for the next user, and keeps the keyboard: a refusal the caller told
     // over its own window brought that window to the front.
     if (isVisible()) {
@@ -574,6 +583,9 @@ const QHash<QString, frmUserList::Handler> &frmUserList::commands()
 void frmUserList::barMain_ToolClick(const QString &, const QString &tool, QAction *action)
 {
     RunListTool(m_program, *this, bInCommand, StatusBar1, tool, action, helpContextId, commands());
+    // Written once the command has ended, which sets the panel to "Ready".
+    if (!m_handedOver.isEmpty())
+        StatusBar1->setText(1, std::exchange(m_handedOver, {}));
 }
 
 void frmUserList::command(const std::function<void()> &command)

@@ -21,7 +21,8 @@ class vuvIVU;
 /// set's recordset, which the user window and the new-user wizard browse and add to. One
 /// instance serves the program; ShowUserList opens it for browsing or, with a caller and a
 /// caption, for picking users (the caller's AddToUsers, through the tool "Add To", which tells
-/// the caption as its tip, or Enter on a row).
+/// the caption as its tip, or Enter on a row). Picking selects one row at a time, and panel 1
+/// of the status bar tells what each hand-over did, naming the user.
 ///
 /// The query is chosen in the toolbar's list "QuerySelect"; the query, the column layout and
 /// the sort order are kept in the user's profile ("UserQueryID", "UserSettings"). The list
@@ -93,6 +94,7 @@ private:
 
     void addUser();
     void editUser();
+    /// Hands the current user to the caller and keeps what was done for the status line.
     void addTo();
     /// The copies of "Add To": the tool band's and the Tools menu's.
     QList<QAction *> addToTools() const;
@@ -103,6 +105,8 @@ private:
     Program &m_program;
     RecordList m_list;
     bool bInCommand = false;
+    /// What the last "Add To" did, for panel 1 once its command has ended.
+    QString m_handedOver;
 
     CommandBar *barMain = nullptr;
     RecordsetGrid *gridUsers = nullptr;

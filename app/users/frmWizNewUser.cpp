@@ -1,5 +1,6 @@
 #include "app/users/frmWizNewUser.h"
 
+#include "app/common/ColumnSizes.h"
 #include "app/common/ListControls.h"
 #include "app/common/Program.h"
 #include "app/common/ProgramPicture.h"
@@ -41,6 +42,15 @@ void checkKeys(ListViewAdapter &list, const QStringList &keys)
         CheckKey(list, key);
 }
 
+/// A box named `name` for the user's column `column`, which stops at the column's size.
+QLineEdit *userBox(const char *name, const char *column, const QString &text = {})
+{
+    auto *box = new QLineEdit(text);
+    box->setObjectName(QLatin1String(name));
+    box->setMaxLength(ColumnSize(QStringLiteral("Users"), QLatin1String(column)));
+    return box;
+}
+
 } // namespace
 
 frmWizNewUser::frmWizNewUser(Program &program, QWidget *parent) : RecordWizard(program, parent)
@@ -72,14 +82,11 @@ void frmWizNewUser::buildControls()
     auto *names = new QWidget;
     auto *nameRows = new FormRows(names);
     nameRows->setContentsMargins(0, 0, 0, 0);
-    txtUserName = new QLineEdit(newUserName);
-    txtUserName->setObjectName(QStringLiteral("txtUserName"));
+    txtUserName = userBox("txtUserName", "UserName", newUserName);
     // The preset name is selected whole, so that typing replaces it (also after a click).
     SelectPlaceholderOnFocus(txtUserName, newUserName);
-    txtAlias = new QLineEdit;
-    txtAlias->setObjectName(QStringLiteral("txtAlias"));
-    txtEmail = new QLineEdit;
-    txtEmail->setObjectName(QStringLiteral("txtEmail"));
+    txtAlias = userBox("txtAlias", "Alias");
+    txtEmail = userBox("txtEmail", "Email");
     nameRows->addRow(QStringLiteral("Label1"), tr("&User Name"), txtUserName);
     nameRows->addRow(QStringLiteral("Label2"), tr("&Alias"), txtAlias);
     nameRows->addRow(QStringLiteral("Label3"), tr("&E-mail"), txtEmail);
@@ -118,8 +125,7 @@ void frmWizNewUser::buildControls()
     workgroupRows->setContentsMargins(0, 0, 0, 0);
     cmbWorkGroups = new QComboBox;
     cmbWorkGroups->setObjectName(QStringLiteral("cmbWorkGroups"));
-    txtTitle = new QLineEdit;
-    txtTitle->setObjectName(QStringLiteral("txtTitle"));
+    txtTitle = userBox("txtTitle", "Title");
     workgroupRows->addRow(QStringLiteral("Label6"), tr("&Workgroup"), cmbWorkGroups);
     workgroupRows->addWide(WizardText(
         {}, tr("Not selecting a workgroup will make give this user read-only rights within "

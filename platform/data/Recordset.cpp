@@ -479,9 +479,10 @@ struct Recordset::Private
             if (changed[size_t(i)] && f.type == FieldType::Text && f.size > 0 &&
                 edit.at(i).toString().size() > f.size) {
                 throw DataError(EngineError::FieldTooSmall, source,
-                                QStringLiteral("The field '%1' is too small to accept the amount "
-                                               "of data you attempted to add.")
-                                    .arg(f.name));
+                                QStringLiteral("The text for the field '%1' is too long: it "
+                                               "holds at most %2 characters.")
+                                    .arg(f.name)
+                                    .arg(f.size));
             }
         }
     }

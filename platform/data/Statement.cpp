@@ -116,10 +116,9 @@ void Statement::fail(sqlite3 *db, int rc, const QString &where)
                     EngineError::ZeroLengthText, src,
                     QStringLiteral("Field '%1' cannot be a zero-length string.").arg(f));
             if (const QString f = constraintField(text, QStringLiteral("_length")); !f.isEmpty())
-                throw DataError(EngineError::FieldTooSmall, src,
-                                QStringLiteral("The field '%1' is too small to accept the amount "
-                                               "of data you attempted to add.")
-                                    .arg(f));
+                throw DataError(
+                    EngineError::FieldTooSmall, src,
+                    QStringLiteral("The text for the field '%1' is longer than it holds.").arg(f));
             break;
         }
         break;

@@ -337,7 +337,9 @@ TEST_F(DocumentWindow, ANewApproverStaysWhereTheListShowsItAndRoutingAsksInThatO
     frmDocument *window = open("QP-001");
     showTab(window, 4);
     window->nAddMode = AddApproverMode;
-    window->AddToUsers(userId("Rita Jansen"), "Rita Jansen");
+    EXPECT_EQ(window->AddToUsers(userId("Rita Jansen"), "Rita Jansen"),
+              "Added Rita Jansen to the Approval Routing List for " +
+                  child<QLineEdit>(window, "txtDocTitle")->text());
     const QStringList shown = {"Pat Sample", "Dana Whitfield", "Rita Jansen"};
     EXPECT_EQ(texts(list(window, "listViewApprovers")), shown);
     program().windows().unload(window);
@@ -433,7 +435,7 @@ TEST_F(DocumentWindow, AnApproverOfAnUncontrolledDocumentIsRefused)
     showTab(window, 4);
     messages().expect("Only controlled documents have approval lists");
     window->nAddMode = AddApproverMode;
-    window->AddToUsers(userId("Tom Okafor"), "Tom Okafor");
+    EXPECT_EQ(window->AddToUsers(userId("Tom Okafor"), "Tom Okafor"), ""); // nothing was done
     EXPECT_EQ(list(window, "listViewApprovers")->topLevelItemCount(), 0);
     EXPECT_TRUE(messages().done());
 }

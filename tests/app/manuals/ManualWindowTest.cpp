@@ -236,6 +236,12 @@ TEST_F(ManualWindow, AManualIsBuiltReleasedToThreeUsersAndOneCopyCollected)
     dropUser(window, "ListViewVirtual", "Elena Novak");
     EXPECT_EQ(texts(list(window, "ListViewVirtual")), QStringList({"Elena Novak"}));
     EXPECT_EQ(window->UserAddMode, ManualAddMode::PersonalList);
+    // What was done, as the user list that handed the user over tells it.
+    EXPECT_EQ(window->AddToUsers(userId("Lucy Brennan"), "Lucy Brennan"),
+              "Added Assembly Manual to the personal list of Lucy Brennan");
+    window->UserAddMode = ManualAddMode::ReleaseCopy;
+    EXPECT_EQ(window->AddToUsers(userId("Lucy Brennan"), "Lucy Brennan"),
+              "Released copy 0004 of Assembly Manual to Lucy Brennan");
     EXPECT_TRUE(messages().done());
 }
 

@@ -1,4 +1,5 @@
 #include "app/queries/QueryWriterRules.h"
+#include "app/common/ColumnSizes.h"
 #include "outside/redoda/DataConfig.h"
 #include "platform/data/Connection.h"
 #include "tests/support/QtPrinters.h"

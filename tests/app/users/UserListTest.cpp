@@ -17,6 +17,7 @@
 #include "platform/ui/CommandBar.h"
 #include "platform/ui/RecordsetGrid.h"
 #include "platform/ui/RecordsetTableModel.h"
+#include "platform/ui/StatusPanels.h"
 #include "tests/support/ui/DemoProgram.h"
 
 #include <QAction>
@@ -297,11 +298,13 @@ TEST_F(UserList, TheQueryTheWriterSavesIsWhatTheListShowsAfterApplyOrOk)
 class Caller : public QWidget, public UserPickCallback
 {
 public:
-    void AddToUsers(const QString &UserID, const QString &UserName) override
+    QString AddToUsers(const QString &UserID, const QString &UserName) override
     {
         picked << UserID + " " + UserName;
+        return refuse ? QString() : "Took " + UserName;
     }
     QStringList picked;
+    bool refuse = false;
 };
 
 TEST_F(UserList, PickModeHandsTheCurrentUserToTheCallerEachTime)
@@ -333,6 +336,40 @@ TEST_F(UserList, PickModeHandsTheCurrentUserToTheCallerEachTime)
     EXPECT_FALSE(pick->isEnabled());
     click(list, "Standard", "Add To");
     EXPECT_EQ(caller.picked.size(), 2);
+}
+
+TEST_F(UserList, PickingSelectsOneUserAndEachHandOverIsToldInTheStatusLine)
+{
+    login();
+    auto *list = open();
+    RecordsetGrid *users = grid(list);
+    EXPECT_EQ(users->selectionMode(), QAbstractItemView::ExtendedSelection);
+    users->selectAll();
+
+    Caller caller;
+    caller.show();
+    open(&caller, "Release a copy to this user.");
+    EXPECT_EQ(users->selectionMode(), QAbstractItemView::SingleSelection);
+    EXPECT_FALSE(users->selectionModel()->hasSelection());
+    const auto rows = users->recordset();
+    rows->MoveFirst();
+    const QString first = rows->value("UserName").toString();
+    auto *status = list->findChild<StatusPanels *>();
+
+    // Enter on the grid hands over the current user, and the status line says what the
+    // caller did with them; a second Enter is a second hand-over, told again.
+    users->setFocus();
+    QTest::keyClick(users, Qt::Key_Return);
+    EXPECT_EQ(status->text(1), "Took " + first);
+    QTest::keyClick(users, Qt::Key_Return);
+    EXPECT_EQ(caller.picked.size(), 2);
+    caller.refuse = true;
+    QTest::keyClick(users, Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_EQ(status->text(1), "Nothing was done for " + first);
+    EXPECT_EQ(caller.picked.size(), 3);
+
+    open();
+    EXPECT_EQ(users->selectionMode(), QAbstractItemView::ExtendedSelection);
 }
 
 TEST_F(UserList, DeleteIsRefusedWithoutTheRightWhateverOpensIt)

@@ -209,6 +209,11 @@ TEST_F(Connections, EngineRefusalsCarryTheirNumbers)
     } catch (const DataError &e) {
         EXPECT_TRUE(e.description().contains("syntax error")) << e.what();
     }
+    try {
+        db->execute("INSERT INTO Items (Code) VALUES (?)", {"12345678901"});
+    } catch (const DataError &e) {
+        EXPECT_EQ(e.description(), "The text for the field 'Code' is longer than it holds.");
+    }
 }
 
 TEST_F(Connections, SchemaQuestionsIgnoreLetterCase)

@@ -621,6 +621,12 @@ TEST(InMemoryRecordset, HoldsRowsFromAFieldList)
     rs->AddNew();
     rs->setValue("Subject", "too long");
     EXPECT_DATA_ERROR(rs->Update(), EngineError::FieldTooSmall);
+    try {
+        rs->Update();
+    } catch (const DataError &e) {
+        EXPECT_EQ(e.description(),
+                  "The text for the field 'Subject' is too long: it holds at most 5 characters.");
+    }
     rs->setValue("Subject", "two");
     rs->MoveFirst();
     EXPECT_EQ(rs->RecordCount(), 2);
