@@ -60,7 +60,7 @@
 
 namespace {
 
-constexpr int helpContextId = 24;
+constexpr int helpContextId = 28;
 
 /// A contents row dragged within its list to change the manual's order; only the window's own
 /// contents list takes it.
