@@ -9,6 +9,7 @@
 #include "platform/ui/MessageService.h"
 #include "platform/ui/Twips.h"
 
+#include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -82,6 +83,9 @@ void WizardDialog::buildControls()
         Command1.append(button);
     }
     Command1[wbNext]->setDefault(true);
+    // A wizard shows, hides, enables and disables Next and Finish as its panels change.
+    Command1[wbNext]->installEventFilter(this);
+    Command1[wbFinish]->installEventFilter(this);
     // Back and Next side by side, then Finish and Cancel.
     for (int index : {wbBack, wbNext, wbFinish, wbCancel})
         buttons->addWidget(Command1[index]);
@@ -115,8 +119,31 @@ void WizardDialog::setPanelVisible(int panel, bool visible)
     if (!visible)
         return;
     Panels->setCurrentIndex(panel);
+    chooseDefault();
     if (isVisible())
         focusPanel();
+}
+
+bool WizardDialog::eventFilter(QObject *watched, QEvent *event)
+{
+    const QEvent::Type type = event->type();
+    if (type == QEvent::EnabledChange || type == QEvent::ShowToParent ||
+        type == QEvent::HideToParent)
+        chooseDefault();
+    return QDialog::eventFilter(watched, event);
+}
+
+void WizardDialog::chooseDefault()
+{
+    if (Command1.size() <= wbCancel)
+        return; // still being built
+    const auto usable = [this](int button) {
+        return Command1[button]->isEnabled() && Command1[button]->isVisibleTo(this);
+    };
+    const bool last = Panels->currentIndex() == panelCount() - 1 || !usable(wbNext);
+    QPushButton *enter = last && usable(wbFinish) ? Command1[wbFinish] : Command1[wbNext];
+    for (QPushButton *button : std::as_const(Command1))
+        button->setDefault(button == enter);
 }
 
 void WizardDialog::showEvent(QShowEvent *event)

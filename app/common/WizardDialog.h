@@ -19,9 +19,10 @@ struct CreatedRecord;
 /// indexed as WizardButton: "&Finish", "< &Back", "&Next >", "Cancel"). Each button goes to
 /// WizardNavigate with the button's index and `CurrentPanel`; Escape and the window's close
 /// box are Cancel, and the window closes only when Canceled ends the dialog. A button runs as
-/// one command of the window (see command()). A panel, when it shows, gives the focus to its
-/// first input, so that typing goes into it and never presses a button; a panel without one
-/// gives it to the button that Enter presses.
+/// one command of the window (see command()). Enter presses the default button: Next, or
+/// Finish on the last panel and wherever Next cannot be pressed. A panel, when it shows, gives
+/// the focus to its first input, so that typing goes into it and never presses a button; a
+/// panel without one gives it to the button that Enter presses.
 ///
 /// A wizard adds its panels in order with addPanel, answers the WizardWindow members, and
 /// ends itself with done() (or hide()) from Finished, Completed and Canceled. Unless a wizard
@@ -59,6 +60,8 @@ protected:
     void reject() override;
     /// The panel shown takes the focus (focusPanel).
     void showEvent(QShowEvent *event) override;
+    /// Next or Finish changed: the default button is chosen again (chooseDefault).
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
     /// Runs `work` as a command of the window (CommandScope): an error it throws is shown, and
     /// another command meanwhile is refused.
@@ -72,6 +75,9 @@ private:
     void buildControls();
     void navigate(int button);
     void focusPanel();
+    /// Makes Finish the default button on the last panel and where Next cannot be pressed,
+    /// Next elsewhere.
+    void chooseDefault();
 
     Program &m_program;
     bool m_busy = false;

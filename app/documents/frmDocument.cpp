@@ -10,6 +10,7 @@
 #include "app/common/FileChoosers.h"
 #include "app/common/KeywordCombo.h"
 #include "app/common/ListControls.h"
+#include "app/common/ListEntries.h"
 #include "app/common/ListRowItems.h"
 #include "app/common/ListWindows.h"
 #include "app/common/Openers.h"
@@ -137,7 +138,7 @@ QList<BandSpec> bands()
           opener("Controlled", "&Controlled", "bndControlled")}},
         {"bndView",
          BandKind::Popup,
-         {tool("Master Document List", "&Document List"), tool("Manual List"),
+         {tool("Master Document List", "&Document List"), tool("Manual List", "&Manual List"),
           tool("User List", "&User List"), tool("Personal List", "&Personal List")}},
         {"bndHelp",
          BandKind::Popup,
@@ -521,8 +522,8 @@ void frmDocument::SetupLabels()
         {"bndTools", "Open Document", "Open " + document},
         {"bndTools", "Revisions", revision + "s"},
         {"bndTools", "Manuals", manual + "s"},
-        {"bndView", "Master Document List", document + " List"},
-        {"bndView", "Manual List", manual + " List"},
+        {"bndView", "Master Document List", documentListCaption(document)},
+        {"bndView", "Manual List", manualListCaption(manual)},
         {"bndManualPopup", "Add to Manuals", "Add To " + manual},
         {"bndManualPopup", "Remove From Manual", "Remove From " + manual},
         {"bndManualPopup", "View Manual Info", "View " + manual},

@@ -4,6 +4,7 @@
 #include "app/common/DragState.h"
 #include "app/common/ErrorText.h"
 #include "app/common/GridLayout.h"
+#include "app/common/ListEntries.h"
 #include "app/common/ListWindows.h"
 #include "app/common/Openers.h"
 #include "app/common/PickCallbacks.h"
@@ -245,9 +246,9 @@ void frmMasterList::captionTools()
         for (int i = 0; i < verbs.size(); ++i)
             barMain->setToolCaption(band, verbs.at(i), words.at(i) + document);
     }
-    barMain->setToolCaption(
-        "bndView", "Manual List",
-        controlText(session().Manual()->DataServer()->Config()->Label("Manual")) + " List");
+    barMain->setToolCaption("bndView", "Manual List",
+                            manualListCaption(controlText(
+                                session().Manual()->DataServer()->Config()->Label("Manual"))));
 }
 
 void frmMasterList::LoadQueryCombo()

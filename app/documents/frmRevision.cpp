@@ -233,6 +233,9 @@ void frmRevision::buildControls()
             close();
     });
     connect(cmdCancel, &QPushButton::clicked, this, &QWidget::close);
+    // As in a dialog: Enter on a button presses that button, Enter elsewhere presses OK.
+    for (QPushButton *button : {Command1, cmdCancel, Command3})
+        button->setAutoDefault(true);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(Command1);
@@ -449,8 +452,12 @@ void frmRevision::Command3_Click()
 
 void frmRevision::keyPressEvent(QKeyEvent *event)
 {
+    const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
     if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier)
         cmdCancel->click();
+    else if (enter && plain && Command1->isEnabled())
+        Command1->click(); // a field that leaves Enter alone hands it to the default button
     else
         QMainWindow::keyPressEvent(event);
 }

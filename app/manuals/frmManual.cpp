@@ -7,6 +7,7 @@
 #include "app/common/ErrorText.h"
 #include "app/common/KeywordCombo.h"
 #include "app/common/ListControls.h"
+#include "app/common/ListEntries.h"
 #include "app/common/ListRowItems.h"
 #include "app/common/ListWindows.h"
 #include "app/common/Openers.h"
@@ -59,7 +60,7 @@
 
 namespace {
 
-constexpr int helpContextId = 24;
+constexpr int helpContextId = 28;
 
 /// A contents row dragged within its list to change the manual's order; only the window's own
 /// contents list takes it.
@@ -107,10 +108,10 @@ QList<BandSpec> bands()
           opener("Releases", "Releases", "bndPopupUsers"),
           opener("Users", "Users", "bndPopupVirtual"),
           opener("Reports", "Reports", "bndReports", true),
-          opener("Check Spelling", "Check Spelling", "bndSpellCheck")}},
+          opener("Check Spelling", "C&heck Spelling", "bndSpellCheck")}},
         {"bndView",
          BandKind::Popup,
-         {tool("Master Document List", "&Document List"), tool("Manual List"),
+         {tool("Master Document List", "&Document List"), tool("Manual List", "&Manual List"),
           tool("User List", "&User List"), tool("Personal List", "&Personal List")}},
         {"bndHelp",
          BandKind::Popup,
@@ -131,7 +132,11 @@ QList<BandSpec> bands()
          BandKind::Popup,
          {tool("Add to Users"), tool("View User"), tool("Remove User")}},
         {"bndReports", BandKind::Popup, {}},
-        {"bndSpellCheck", BandKind::Popup, {tool("Spell Checker Options"), tool("Reset Defaults")}},
+        {"bndSpellCheck",
+         BandKind::Popup,
+         {tool("Check Spelling", "&Check Spelling"),
+          group(tool("Spell Checker Options", "Spell Checker &Options")),
+          tool("Reset Defaults", "&Reset Defaults")}},
         {"bndSupport",
          BandKind::Popup,
          {tool("How to contact support"), tool("Web Intranet Support"),
@@ -361,8 +366,8 @@ void frmManual::SetupLabels()
     const QString document = controlText(doc.Label("Document"));
     setWindowTitle(man.Label("Manual") + QStringLiteral(" Details"));
     const QList<std::tuple<const char *, const char *, QString>> captions = {
-        {"bndView", "Manual List", manual + " List"},
-        {"bndView", "Master Document List", document + " List"},
+        {"bndView", "Manual List", manualListCaption(manual)},
+        {"bndView", "Master Document List", documentListCaption(document)},
         {"bndTools", "Documents", "Contents"},
         {"bndPopupDocs", "Open Document", "Open " + document},
         {"bndPopupDocs", "Add Documents", "Add " + document},

@@ -3,6 +3,7 @@
 #include "app/common/DesktopCommands.h"
 #include "app/common/ErrorText.h"
 #include "app/common/GridLayout.h"
+#include "app/common/ListEntries.h"
 #include "app/common/ListWindows.h"
 #include "app/common/Openers.h"
 #include "app/common/Program.h"
@@ -197,6 +198,11 @@ void frmManualList::buildControls()
                     SetToolStates();
                 });
             });
+    // The keys that open a branch (Right, +) load a manual's documents as the click does;
+    // Space and Enter open the branch of the manual they are on.
+    connect(TreeViewManualsAndDocuments, &QTreeWidget::itemExpanded, this,
+            [this](QTreeWidgetItem *node) { command([this, node] { ExpandNode(node); }); });
+    TreeViewManualsAndDocuments->installEventFilter(this);
     connect(TreeViewManualsAndDocuments, &QTreeWidget::currentItemChanged, this,
             [this] { SetToolStates(); });
     connect(TreeViewManualsAndDocuments, &QTreeWidget::itemDoubleClicked, this,
@@ -274,7 +280,7 @@ void frmManualList::captionTools()
         controlText(session().Document()->DataServer()->Config()->Label("Document"));
     barMain->setToolCaption("bndView", "Tree View", manual + QStringLiteral(" Contents"));
     barMain->setToolCaption("bndView", "List View", manual + QStringLiteral(" Details"));
-    barMain->setToolCaption("bndView", "Master Document List", document + QStringLiteral(" List"));
+    barMain->setToolCaption("bndView", "Master Document List", documentListCaption(document));
     const QList<std::pair<QString, QString>> captions = {
         {QStringLiteral("Add"), QStringLiteral("New ") + manual},
         {QStringLiteral("View"), QStringLiteral("View ") + manual},
@@ -456,6 +462,8 @@ void frmManualList::SetupTree()
             manualNodeKey(id), fieldText(rows->valueAt(row, QStringLiteral("ManualName"))),
             ManualImage);
         TreeViewAdapter::setTag(node, id);
+        // Its documents come when it is opened; until then it shows that it may have some.
+        node->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
         nodes << node;
     }
     TreeViewManualsAndDocuments->addTopLevelItems(nodes);
@@ -498,6 +506,23 @@ void frmManualList::ExpandNode(QTreeWidgetItem *node)
         documents << document;
     }
     node->addChildren(documents);
+    node->setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicatorWhenChildless);
+}
+
+bool frmManualList::openBranchKey(const QKeyEvent &key)
+{
+    const bool opens =
+        key.key() == Qt::Key_Space || key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter;
+    QTreeWidgetItem *node = TreeViewManualsAndDocuments->currentItem();
+    if (!opens || (key.modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier || !node ||
+        IsDocumentNode(node))
+        return false;
+    command([this, node] {
+        ExpandNode(node);
+        node->setExpanded(true);
+        SetToolStates();
+    });
+    return true;
 }
 
 void frmManualList::RefreshTree()
@@ -792,6 +817,8 @@ void frmManualList::keyPressEvent(QKeyEvent *event)
 
 bool frmManualList::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == TreeViewManualsAndDocuments && event->type() == QEvent::KeyPress)
+        return openBranchKey(static_cast<const QKeyEvent &>(*event));
     if (watched != lblNoQuerysCreate || !ActivatesLink(*event))
         return false;
     command([this] { openQueryWriter(); });

@@ -123,6 +123,9 @@ private:
     void viewDocument();
     void openQueryWriter();
     void treeDoubleClicked(QTreeWidgetItem *node);
+    /// Space or Enter on a manual node opens its branch, with its documents; true when `key`
+    /// was one of them on such a node.
+    bool openBranchKey(const QKeyEvent &key);
     void startTreeDrag(QTreeWidgetItem *node);
 
     /// The manual selected: the current row of the grid, the manual node of the tree; nothing

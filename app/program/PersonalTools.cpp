@@ -1,5 +1,6 @@
 #include "app/program/PersonalTools.h"
 
+#include "app/common/ListEntries.h"
 #include "dataserver/vuvIVU.h"
 #include "outside/redoda/LoginProfile.h"
 #include "outside/redoda/riRozaVaroze.h"
@@ -155,8 +156,8 @@ QList<ToolText> labels(const QString &document, const QString &manual)
     const QString popup = QStringLiteral("bndVirtualPopup");
     const QString find = QStringLiteral("bndFind");
     return {
-        {bndView, QStringLiteral("Master Document List"), document + QStringLiteral(" List")},
-        {bndView, QStringLiteral("Manual List"), manual + QStringLiteral(" List")},
+        {bndView, QStringLiteral("Master Document List"), documentListCaption(document)},
+        {bndView, QStringLiteral("Manual List"), manualListCaption(manual)},
         {bndView, QStringLiteral("Documents I Approve"), plural(document) + " I Approve"},
         {bndView, QStringLiteral("Documents I Own"), plural(document) + " I Own"},
         // "&&" shows one "&" in a menu.

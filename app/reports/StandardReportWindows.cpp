@@ -20,7 +20,7 @@ namespace {
 
 const QString pdfExtension = QStringLiteral("pdf");
 /// The topic of the report wizard and the preview window.
-constexpr int reportsHelpTopic = 25;
+constexpr int reportsHelpTopic = 29;
 
 QString filterOf(const ExportFormat &format)
 {

@@ -38,7 +38,7 @@
 
 namespace {
 
-constexpr int helpContext = 25;
+constexpr int helpContext = 29;
 constexpr int rowCount = 3;
 
 /// Every revision with its document's title and its level, for the list of revisions.

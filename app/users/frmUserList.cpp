@@ -5,6 +5,7 @@
 #include "app/common/ErrorText.h"
 #include "app/common/GridLayout.h"
 #include "app/common/ListControls.h"
+#include "app/common/ListEntries.h"
 #include "app/common/ListWindows.h"
 #include "app/common/Openers.h"
 #include "app/common/Program.h"
@@ -220,12 +221,12 @@ void frmUserList::buildControls()
 
 void frmUserList::captionTools()
 {
-    barMain->tool("mnuView", "Master Document List")
-        ->setText(controlText(session().Document()->DataServer()->Config()->Label("Document")) +
-                  " List");
-    barMain->tool("mnuView", "Manual List")
-        ->setText(controlText(session().Manual()->DataServer()->Config()->Label("Manual")) +
-                  " List");
+    barMain->setToolCaption("mnuView", "Master Document List",
+                            documentListCaption(controlText(
+                                session().Document()->DataServer()->Config()->Label("Document"))));
+    barMain->setToolCaption("mnuView", "Manual List",
+                            manualListCaption(controlText(
+                                session().Manual()->DataServer()->Config()->Label("Manual"))));
 }
 
 void frmUserList::Setup()

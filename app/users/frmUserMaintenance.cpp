@@ -6,6 +6,7 @@
 #include "app/common/ErrorText.h"
 #include "app/common/KeywordCombo.h"
 #include "app/common/ListControls.h"
+#include "app/common/ListEntries.h"
 #include "app/common/ListRowItems.h"
 #include "app/common/ListWindows.h"
 #include "app/common/Openers.h"
@@ -122,7 +123,7 @@ QList<BandSpec> bands()
           opener("Spelling", "Spelling", "bndSpellCheck")}},
         {"mnuView",
          BandKind::Popup,
-         {tool("Master Document List", "&Document List"), tool("Manual List"),
+         {tool("Master Document List", "&Document List"), tool("Manual List", "&Manual List"),
           tool("User List", "&User List"), tool("Personal List", "&Personal List")}},
         {"bndHelp",
          BandKind::Popup,
@@ -466,8 +467,8 @@ void frmUserMaintenance::setCaptions()
     const QString virtualCaption = Doc + "s && " + Man + "s";
     SSTab1->setTabText(VirtualTab, virtualCaption);
     barMain->tool("bndTools", "Virtual")->setText(virtualCaption);
-    barMain->tool("mnuView", "Master Document List")->setText(Doc + " List");
-    barMain->tool("mnuView", "Manual List")->setText(Man + " List");
+    barMain->setToolCaption("mnuView", "Master Document List", documentListCaption(Doc));
+    barMain->setToolCaption("mnuView", "Manual List", manualListCaption(Man));
     const QHash<QString, QString> common = {
         {"Open Document", "Open " + Doc},     {"View Document", "View " + Doc},
         {"View Manual", "View " + Man},       {"Add Manual", "Add " + Man},

@@ -11,6 +11,7 @@
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTextBrowser>
+#include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -35,6 +36,20 @@ QListWidget *topicList(const char *name)
     list->setAlternatingRowColors(true);
     list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     return list;
+}
+
+/// A button that steps through the pages shown, disabled until there is a page to go to; its
+/// tip names its keys.
+QToolButton *pageButton(const char *name, const QString &text, QKeySequence::StandardKey keys)
+{
+    auto *button = new QToolButton;
+    button->setObjectName(QLatin1String(name));
+    button->setText(text);
+    button->setEnabled(false);
+    button->setShortcut(QKeySequence(keys));
+    button->setToolTip(
+        QStringLiteral("%1 (%2)").arg(text, QKeySequence(keys).toString(QKeySequence::NativeText)));
+    return button;
 }
 
 } // namespace
@@ -76,10 +91,27 @@ void HelpWindow::buildControls(const QString &title)
 
     browser = new QTextBrowser;
     browser->setObjectName(QStringLiteral("browser"));
+    // Back and Forward step through the pages shown, by their buttons or the desktop's keys
+    // (Alt+Left and Alt+Right) wherever the focus is.
+    auto *cmdBack = pageButton("cmdBack", tr("< Back"), QKeySequence::Back);
+    auto *cmdForward = pageButton("cmdForward", tr("Forward >"), QKeySequence::Forward);
+    connect(cmdBack, &QToolButton::clicked, browser, &QTextBrowser::backward);
+    connect(cmdForward, &QToolButton::clicked, browser, &QTextBrowser::forward);
+    connect(browser, &QTextBrowser::backwardAvailable, cmdBack, &QWidget::setEnabled);
+    connect(browser, &QTextBrowser::forwardAvailable, cmdForward, &QWidget::setEnabled);
+    auto *pageRow = new QHBoxLayout;
+    pageRow->addWidget(cmdBack);
+    pageRow->addWidget(cmdForward);
+    pageRow->addStretch();
+    auto *pagePane = new QWidget;
+    auto *pageLayout = new QVBoxLayout(pagePane);
+    pageLayout->setContentsMargins({});
+    pageLayout->addLayout(pageRow);
+    pageLayout->addWidget(browser);
 
     auto *splitter = new QSplitter;
     splitter->addWidget(tabs);
-    splitter->addWidget(browser);
+    splitter->addWidget(pagePane);
     splitter->setStretchFactor(1, 1);
     splitter->setSizes({240, 580});
     auto *layout = new QVBoxLayout(this);
@@ -152,9 +184,18 @@ void HelpWindow::followPage(const QUrl &page)
 {
     // Links between topics name their files, "<context>.html".
     m_current = QFileInfo(page.fileName()).completeBaseName().toInt();
-    for (int row = 0; row < listContents->count(); ++row) {
-        if (listContents->item(row)->data(Qt::UserRole).toInt() == m_current)
-            listContents->setCurrentRow(row);
+    markTopic(*listContents, m_current);
+    markTopic(*listFound, m_current);
+}
+
+void HelpWindow::markTopic(QListWidget &list, int context)
+{
+    // A topic that the list does not hold leaves nothing marked: an old search's topic stays
+    // marked only while it is the one shown.
+    list.clearSelection();
+    for (int row = 0; row < list.count(); ++row) {
+        if (list.item(row)->data(Qt::UserRole).toInt() == context)
+            list.setCurrentRow(row);
     }
 }
 

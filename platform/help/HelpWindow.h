@@ -12,8 +12,10 @@ class QTabWidget;
 class QTextBrowser;
 class QUrl;
 
-/// The program's help window: the topic shown on the right; on the left the contents (every
-/// topic by title) and the search (the topics that hold every word typed).
+/// The program's help window: the topic shown on the right, with Back and Forward through the
+/// pages shown (also Alt+Left and Alt+Right); on the left the contents (every topic by title)
+/// and the search (the topics that hold every word typed). Each list marks the topic shown,
+/// or nothing when it does not hold it.
 class HelpWindow : public QWidget
 {
     Q_OBJECT
@@ -48,6 +50,8 @@ private:
     void openItem(QListWidgetItem *item);
     /// Keeps the topic number and the contents' selection with the page shown.
     void followPage(const QUrl &page);
+    /// Marks the entry of `context` in `list`, or none when the list does not hold it.
+    static void markTopic(QListWidget &list, int context);
     void bringToFront();
 
     HelpTopics m_topics;

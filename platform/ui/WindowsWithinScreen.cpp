@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QScreen>
+#include <QStyle>
 #include <QWidget>
 
 namespace {
@@ -22,6 +23,15 @@ QMargins frameOf(const QWidget &window)
     const QRect inner = window.geometry();
     return {inner.left() - frame.left(), inner.top() - frame.top(), frame.right() - inner.right(),
             frame.bottom() - inner.bottom()};
+}
+
+/// The frame a desktop draws around `window`, as far as the style tells: a title bar and thin
+/// borders. It stands in for the frame before the desktop has told any.
+QMargins likelyFrame(const QWidget &window)
+{
+    const QStyle &style = *window.style();
+    const int border = style.pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, &window);
+    return {border, style.pixelMetric(QStyle::PM_TitleBarHeight, nullptr, &window), border, border};
 }
 
 } // namespace
@@ -80,7 +90,9 @@ void WindowsWithinScreen::placeWithinScreen(QWidget &window)
         return;
     const QMargins known = frameOf(window);
     const bool told = !known.isNull();
-    const QMargins frame = told ? known : m_frame;
+    // Before the desktop has told any frame (the program's first window), one must be assumed:
+    // without it the title bar of a window as tall as the screen lies above it.
+    const QMargins frame = told ? known : m_frame.isNull() ? likelyFrame(window) : m_frame;
     const QRect placed = window.geometry();
     const QRect within =
         innerWithin(placed, told, frame, window.minimumSize().expandedTo(window.minimumSizeHint()),

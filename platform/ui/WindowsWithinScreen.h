@@ -29,7 +29,8 @@ QRect innerWithin(const QRect &placed, bool frameTold, const QMargins &frame,
 /// that: a window whose content cannot shrink scrolls it.
 ///
 /// The desktop's frame around a window (its title bar) counts; before a window is first shown
-/// the desktop has not told it, so the frame of the last window shown stands in for it.
+/// the desktop has not told it, so the frame of the last window shown stands in for it, and
+/// before any was told, a title bar and borders as the style draws them.
 class WindowsWithinScreen : public QObject
 {
     Q_OBJECT

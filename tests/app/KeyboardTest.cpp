@@ -274,20 +274,21 @@ TEST_F(Keyboard, EachWizardOpensOnItsFirstFieldAndEachPanelOnItsFirstInput)
     const struct
     {
         const char *dialog;
-        QStringList focused; ///< on each panel that Next shows, until the last
+        /// On each panel that Next shows, until the last, whose Finish Enter presses.
+        QStringList focused;
         std::function<void()> open;
     } cases[] = {
         {"frmWizNewDoc",
          {"txtDocTitle", "Combo1", "Check1", "cmbDepartment", "txtRevisionLevel", "listviewManuals",
           "listviewUsers", "listviewRevisors", "listViewApprovers", "ListViewVirtual",
-          "Command1_2"},
+          "Command1_0"},
          [&] { NewDocument(program(), nullptr); }},
         {"frmWizNewMan",
-         {"txtDocTitle", "cmbManUser1", "ListView1", "Command1_2"},
+         {"txtDocTitle", "cmbManUser1", "ListView1", "Command1_0"},
          [&] { NewManual(program(), nullptr); }},
         {"frmWizNewUser",
          {"txtUserName", "txtPassword", "cmbTemplateUser", "cmbWorkGroups", "ListViewHardCopies",
-          "ListViewVirtual", "Command1_2"},
+          "ListViewVirtual", "Command1_0"},
          [&] { NewUser(program(), session().User()->Records(-1)); }},
         {"frmWizReports", {"List1"}, [&] { ShowReportWizard(program()); }},
     };
@@ -542,6 +543,8 @@ TEST_F(Keyboard, EveryCommandOfTheApprovalRoadHasItsKeys)
         const char *dialog = nullptr;
         /// A question the keys lead to, answered No.
         const char *question = nullptr;
+        /// A message the keys lead to, answered OK.
+        const char *message = nullptr;
     } cases[] = {
         {"the notices key of the main window",
          main,
@@ -626,6 +629,13 @@ TEST_F(Keyboard, EveryCommandOfTheApprovalRoadHasItsKeys)
          document,
          {Qt::ALT | Qt::Key_T, Qt::Key_L},
          menuOpen("bndUserPopup")},
+        {"Check Spelling in the manual window's Tools menu",
+         [this] { return manualWindow("Quality Manual and Procedures"); },
+         {Qt::ALT | Qt::Key_T, Qt::Key_H, Qt::Key_C},
+         [] {},
+         nullptr,
+         nullptr,
+         "Spell Check Operation Complete"},
         {"Security in the document window's Tools menu",
          document,
          {Qt::ALT | Qt::Key_T, Qt::Key_S},
@@ -670,6 +680,8 @@ TEST_F(Keyboard, EveryCommandOfTheApprovalRoadHasItsKeys)
             demo.t.dialogs.expect(c.dialog, QDialog::Rejected);
         if (c.question)
             messages().expect(c.question, MsgAnswer::No);
+        if (c.message)
+            messages().expect(c.message, MsgAnswer::OK);
         c.open();
         pressKeys(c.keys);
         c.check();
@@ -737,7 +749,7 @@ TEST_F(Keyboard, EachEntryOfTheMenusIsChosenByALetterOfItsOwn)
          {"bndTools", "bndHelp"}},
         {"the manual window",
          [this] { return manualWindow("Quality Manual and Procedures"); },
-         {"bndHelp"}},
+         {"bndTools", "bndHelp"}},
         {"the user window", [this] { return userWindow("Dana Whitfield"); }, {"bndHelp"}},
     };
     for (const auto &c : cases) {
@@ -747,6 +759,56 @@ TEST_F(Keyboard, EachEntryOfTheMenusIsChosenByALetterOfItsOwn)
             EXPECT_EQ(letterFaults(*child<QMenu>(window, menu)), QStringList());
         closeWindows();
     }
+}
+
+TEST_F(Keyboard, TheViewMenuOpensEachListByOneLetterInEveryWindow)
+{
+    const struct
+    {
+        const char *what;
+        std::function<QWidget *()> open;
+        const char *menu;
+    } cases[] = {
+        {"the main window", [this] { return mainWindow(); }, "bndView"},
+        {"the document list", [this] { return documentList(); }, "bndView"},
+        {"the manual list", [this] { return manualList(); }, "bndView"},
+        {"the user list", [this] { return userList(); }, "mnuView"},
+        {"the document window", [this] { return documentWindow("QM-001"); }, "bndView"},
+        {"the manual window", [this] { return manualWindow("Quality Manual and Procedures"); },
+         "bndView"},
+        {"the user window", [this] { return userWindow("Dana Whitfield"); }, "mnuView"},
+    };
+    const QHash<QString, QChar> letters = {{"Master Document List", 'D'},
+                                           {"Manual List", 'M'},
+                                           {"User List", 'U'},
+                                           {"Personal List", 'P'}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        QWidget *window = c.open();
+        for (QAction *entry : child<QMenu>(window, c.menu)->actions()) {
+            if (letters.contains(entry->objectName()))
+                EXPECT_EQ(accessKeyOf(entry->text()), letters[entry->objectName()])
+                    << entry->text().toStdString();
+        }
+        closeWindows();
+    }
+    // Alt+V, M opens the manual list from the document list.
+    documentList();
+    pressKeys({Qt::ALT | Qt::Key_V, Qt::Key_M});
+    EXPECT_TRUE(shownWindow("frmManualList"));
+}
+
+TEST_F(Keyboard, F1OpensTheTopicOfTheWindowInFront)
+{
+    QWidget *manual = manualWindow("Quality Manual and Procedures");
+    pressKey(*manual, Qt::Key_F1);
+    closeWindows();
+    whenShown("frmWizReports", [](QDialog &wizard) {
+        pressKey(wizard, Qt::Key_F1);
+        wizard.reject();
+    });
+    ShowReportWizard(program());
+    EXPECT_EQ(demo.t.help.calls, QStringList({"context 28", "context 29"}));
 }
 
 TEST_F(Keyboard, TheApproverJustDecidedForStaysTheRowOfTheKeys)

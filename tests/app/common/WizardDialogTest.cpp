@@ -104,6 +104,34 @@ TEST_F(WizardDialogTest, ButtonsStepThroughThePanelsThatApply)
     EXPECT_EQ(wizard.calls, QStringList({"LoadNecessaryData", "Completed"}));
 }
 
+TEST_F(WizardDialogTest, EnterPressesNextAndOnTheLastPanelOrWithoutNextFinish)
+{
+    t.dialogs.expect("SampleWizard", [this](QDialog &dialog) {
+        dialog.show();
+        auto *next = dialog.findChild<QPushButton *>("Command1_2");
+        auto *finish = dialog.findChild<QPushButton *>("Command1_0");
+        EXPECT_TRUE(next->isDefault());
+        EXPECT_FALSE(finish->isDefault());
+        QTest::keyClicks(wizard.txtName, "Plan");
+        QTest::keyClick(wizard.txtName, Qt::Key_Return); // Next, from the text box
+        EXPECT_EQ(wizard.shown(), 2);
+        EXPECT_TRUE(finish->isDefault());
+        EXPECT_FALSE(next->isDefault());
+        wizard.click(wbBack);
+        EXPECT_TRUE(next->isDefault());
+        // A wizard that takes Next away leaves Enter to Finish, and gives it back.
+        next->setEnabled(false);
+        EXPECT_TRUE(finish->isDefault());
+        next->setEnabled(true);
+        EXPECT_TRUE(next->isDefault());
+        wizard.click(wbNext);
+        QTest::keyClick(&dialog, Qt::Key_Return);
+        return dialog.result();
+    });
+    EXPECT_EQ(WizardStart(wizard), QDialog::Accepted);
+    EXPECT_EQ(wizard.calls, QStringList({"LoadNecessaryData", "Finished"}));
+}
+
 TEST_F(WizardDialogTest, CloseBoxAndEscapeAreCancel)
 {
     const std::function<void(QDialog &)> closes[] = {

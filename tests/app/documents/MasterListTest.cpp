@@ -515,7 +515,7 @@ TEST_F(MasterList, TheToolsAreCaptionedFromTheLabels)
     // Each with a letter of its own in its menu.
     EXPECT_EQ(tool(list, "bndTools", "Delete")->text(), "&Delete Record");
     EXPECT_EQ(tool(list, "bndPopup", "Open Document")->text(), "Open &Record");
-    EXPECT_EQ(tool(list, "bndView", "Manual List")->text(), "Binder &List");
+    EXPECT_EQ(tool(list, "bndView", "Manual List")->text(), "&Binder List");
     const RecordsetTableModel &model = *grid(list)->recordsetModel();
     EXPECT_EQ(model.headerData(1, Qt::Horizontal).toString(), "Name");
     EXPECT_EQ(model.headerData(2, Qt::Horizontal).toString(), "Issue");

@@ -281,6 +281,25 @@ TEST_F(RevisionWindow, EscapeClosesTheWindowAsCancelDoes)
     EXPECT_FALSE(w->isVisible());
 }
 
+TEST_F(RevisionWindow, EnterInAFieldSavesAsOKDoesAndEnterOnAButtonPressesIt)
+{
+    login("Olga");
+    frmRevision *w = open(revA);
+    auto *choose = control<QPushButton>(w, "Command3");
+    choose->setFocus();
+    t.files.answer(QString()); // the chooser cancelled
+    QTest::keyClick(choose, Qt::Key_Return);
+    EXPECT_EQ(t.files.calls().size(), 1);
+    EXPECT_TRUE(w->isVisible());
+
+    auto *level = control<QLineEdit>(w, "txtRevisionLevel");
+    level->setText("A2");
+    level->setFocus();
+    QTest::keyClick(level, Qt::Key_Return);
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_EQ(db.scalar("SELECT RevisionLevel FROM Revisions WHERE RevisionID = ?", {revA}), "A2");
+}
+
 TEST_F(RevisionWindow, HelpShowsTheWindowsTopic)
 {
     login("Olga");

@@ -26,6 +26,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -130,6 +131,33 @@ TEST_F(ManualList, EachStoredQueryShowsItsManualsAlikeInTreeAndGrid)
         EXPECT_EQ(gridIds(list), expected);
         tool(list, "bndView", "Tree View")->trigger();
     }
+}
+
+TEST_F(ManualList, TheKeysThatOpenABranchShowAManualsDocuments)
+{
+    login();
+    frmManualList *list = open();
+    list->show();
+    TreeViewAdapter &view = *tree(list);
+    const QString quality =
+        values("SELECT ManualID FROM Manuals WHERE ManualName LIKE 'Quality%'").first();
+    QTreeWidgetItem *node = view.findKey("M" + quality);
+    ASSERT_TRUE(node);
+    EXPECT_EQ(node->childIndicatorPolicy(), QTreeWidgetItem::ShowIndicator);
+    for (const Qt::Key key : {Qt::Key_Right, Qt::Key_Plus, Qt::Key_Space, Qt::Key_Return}) {
+        SCOPED_TRACE(QKeySequence(key).toString().toStdString());
+        // Switching views builds the tree afresh, its manuals closed.
+        tool(list, "bndView", "List View")->trigger();
+        tool(list, "bndView", "Tree View")->trigger();
+        node = view.findKey("M" + quality);
+        view.setFocus();
+        view.setCurrentItem(node);
+        ASSERT_EQ(node->childCount(), 0);
+        QTest::keyClick(&view, key);
+        EXPECT_TRUE(node->isExpanded());
+        EXPECT_EQ(node->childCount(), 12);
+    }
+    list->close();
 }
 
 TEST_F(ManualList, TheViewShownHasTheFocusWhenTheListOpensAndWhenTheViewChanges)

@@ -172,8 +172,8 @@ TEST(PersonalTools, CaptionsCarryTheDatabasesWords)
         if (t.tooltip)
             tips[t.band + "/" + t.tool] = *t.tooltip;
     }
-    EXPECT_EQ(captions["bndView/Master Document List"], "Policy List");
-    EXPECT_EQ(captions["bndView/Manual List"], "Binder List");
+    EXPECT_EQ(captions["bndView/Master Document List"], "P&olicy List");
+    EXPECT_EQ(captions["bndView/Manual List"], "&Binder List");
     EXPECT_EQ(captions["bndView/Documents I Own"], "Policys I Own");
     EXPECT_EQ(captions["bndView/Documents I Approve"], "Policys I Approve");
     EXPECT_EQ(captions["bndView/Virtual Copies"], "Policys && Binders");

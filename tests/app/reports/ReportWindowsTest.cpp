@@ -282,7 +282,7 @@ TEST_F(PreviewWindow, F1ShowsTheHelpOfReports)
 {
     ASSERT_TRUE(activateForKeys(*window));
     pressKey(*window, Qt::Key_F1);
-    EXPECT_EQ(demo.t.help.calls, QStringList{"context 25"});
+    EXPECT_EQ(demo.t.help.calls, QStringList{"context 29"});
 }
 
 TEST_F(PreviewWindow, ClosesAndIsGone)

@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBrowser>
+#include <QToolButton>
 #include <QWindow>
 #include <functional>
 #include <gtest/gtest.h>
@@ -76,6 +77,53 @@ TEST_F(Help, ShowsTheTopicOfAContext)
     EXPECT_EQ(window->currentContext(), 46);
     EXPECT_EQ(contents->currentItem()->text(), "How to Contact Support");
     EXPECT_TRUE(window->findChild<QTextBrowser *>("browser")->toPlainText().contains("help desk"));
+}
+
+TEST_F(Help, BackAndForwardStepThroughThePagesShownByButtonOrKey)
+{
+    help.showContext(24, nullptr);
+    HelpWindow *window = help.window();
+    auto *back = window->findChild<QToolButton *>("cmdBack");
+    auto *forward = window->findChild<QToolButton *>("cmdForward");
+    ASSERT_TRUE(back && forward);
+    EXPECT_FALSE(back->isEnabled());
+    EXPECT_FALSE(forward->isEnabled());
+    help.showContext(46, nullptr);
+    help.showContext(17, nullptr);
+    back->click();
+    EXPECT_EQ(window->currentContext(), 46);
+    EXPECT_TRUE(forward->isEnabled());
+    // The desktop's keys, from wherever the focus is in the window.
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    window->findChild<QListWidget *>("listContents")->setFocus();
+    // A button's key presses it visibly, and it acts a moment later.
+    QTest::keySequence(window, QKeySequence::Back);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window->currentContext() == 24; }));
+    EXPECT_FALSE(back->isEnabled());
+    QTest::keySequence(window, QKeySequence::Forward);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window->currentContext() == 46; }));
+    forward->click();
+    EXPECT_EQ(window->currentContext(), 17);
+    EXPECT_FALSE(forward->isEnabled());
+}
+
+TEST_F(Help, AFoundTopicStaysMarkedOnlyWhileItIsShown)
+{
+    help.showSearch(nullptr);
+    HelpWindow *window = help.window();
+    auto *words = window->findChild<QLineEdit *>("txtSearch");
+    auto *found = window->findChild<QListWidget *>("listFound");
+    words->setText("register");
+    QTest::keyClick(words, Qt::Key_Return);
+    found->setCurrentRow(1);
+    found->itemClicked(found->item(1));
+    EXPECT_EQ(window->currentContext(), 46);
+    EXPECT_EQ(found->selectedItems().size(), 1);
+    help.showContext(17, nullptr);
+    EXPECT_TRUE(found->selectedItems().isEmpty());
+    help.showContext(24, nullptr); // a found topic again
+    ASSERT_EQ(found->selectedItems().size(), 1);
+    EXPECT_EQ(found->selectedItems().first()->text(), "General Help");
 }
 
 TEST_F(Help, AMissingTopicIsToldWithItsNumber)
