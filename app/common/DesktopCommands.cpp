@@ -37,17 +37,28 @@ bool isDemoDatabase(const Program &program)
     return profile && profile->DemoDatabase();
 }
 
-/// Marks a local file read-only or writable before it is opened. A file whose marks cannot
-/// be changed (another user's file on a share) is still opened as it is.
-void markReadOnly(const QString &path, bool readOnly)
+/// Marks a local file read-only or writable before it is opened; true when its mark changed.
+/// A file whose marks cannot be changed (another user's file on a share) is still opened as
+/// it is; one that stays read-only when it should open writable is told, since the user would
+/// find out only when his changes cannot be saved.
+bool markReadOnly(Program &program, QWidget *window, const QString &path, bool readOnly)
 {
     if (!QFileInfo(path).isFile())
-        return;
+        return false;
     try {
-        if (files::isReadOnly(path) != readOnly)
-            files::setReadOnly(path, readOnly);
-    } catch (const FileError &) {
+        if (files::isReadOnly(path) == readOnly)
+            return false;
+        files::setReadOnly(path, readOnly);
+        return true;
+    } catch (const FileError &e) {
         // Opening matters more than the mark; the file opens with the marks it has.
+        if (!readOnly)
+            program.messages().inform(
+                QStringLiteral("%1.\n\nThe file opens read-only: only its owner can make it "
+                               "writable.")
+                    .arg(e.description()),
+                MsgIcon::Exclamation, window);
+        return false;
     }
 }
 
@@ -78,8 +89,9 @@ QString refusal(ShellOpener::Result result, const QString &shown)
     return {};
 }
 
-/// Hands `url` to the desktop and tells the user why it was not opened, if it was not.
-void openAddress(Program &program, QWidget *window, const QUrl &url, const QString &shown)
+/// Hands `url` to the desktop and tells the user why it was not opened, if it was not; true
+/// when it was opened.
+bool openAddress(Program &program, QWidget *window, const QUrl &url, const QString &shown)
 {
     const ShellOpener::Result result = program.services().shell.open(url);
     const QString text =
@@ -91,6 +103,7 @@ void openAddress(Program &program, QWidget *window, const QUrl &url, const QStri
             : refusal(result, shown);
     if (!text.isEmpty())
         program.messages().inform(text, MsgIcon::Exclamation, window);
+    return text.isEmpty();
 }
 
 } // namespace
@@ -121,8 +134,10 @@ void ShellOpenFile(Program &program, QWidget *window, const QString &path, bool 
         program.messages().inform(refused, MsgIcon::Exclamation, window);
         return;
     }
-    markReadOnly(path, readOnly);
-    openAddress(program, window, file, path);
+    const bool marked = markReadOnly(program, window, path, readOnly);
+    // A file that the desktop did not open gets its mark back.
+    if (!openAddress(program, window, file, path) && marked)
+        markReadOnly(program, window, path, !readOnly);
 }
 
 void CallHelp(Program &program, QWidget *window, HelpCommand command, int data)

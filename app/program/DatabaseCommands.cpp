@@ -124,6 +124,8 @@ void takeSession(Program &program, std::unique_ptr<vuvIVU> session, const QStrin
     // A revision's file step that a killed process left part way is ended as the database has
     // it, before anybody reads the document's file.
     afterLoginStep(program, [&] { SetCurrentRevision::settleInterrupted(*program.oZAD); });
+    // Whoever may now read the database may read the reports beside it.
+    afterLoginStep(program, [&] { ShareReportFiles(path); });
     afterLoginStep(program, [&] { UnloadOtherForms(program); });
     // The report files are recorded once, for the file that was created or converted; a
     // failure leaves them to be recorded at the next login into it.

@@ -20,6 +20,7 @@
 #include "platform/ui/MessageService.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <algorithm>
@@ -224,13 +225,16 @@ void showLogo(Program &program, clsCrystalReport &report)
     const QString path = ReportLogoPath(program);
     if (!QFileInfo::exists(path))
         return;
-    QImageReader reader(path);
-    const QImage logo = reader.read();
+    // The reader calls a file it may not open "not found": the file tells the real reason.
+    QFile file(path);
+    QImageReader reader(&file);
+    const QImage logo = file.open(QIODevice::ReadOnly) ? reader.read() : QImage();
     if (logo.isNull()) {
         program.messages().inform(
             QStringLiteral("The report logo \"%1\" cannot be read: %2.  The report is printed "
                            "without it.")
-                .arg(QDir::toNativeSeparators(path), reader.errorString()),
+                .arg(QDir::toNativeSeparators(path),
+                     file.isOpen() ? reader.errorString() : file.errorString()),
             MsgIcon::Exclamation);
         return;
     }

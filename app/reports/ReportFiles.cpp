@@ -8,13 +8,19 @@
 #include "outside/redoda/riRozaVaroze.h"
 #include "platform/data/DataError.h"
 #include "platform/data/Recordset.h"
+#include "platform/data/SharedAccess.h"
 #include "platform/data/Transaction.h"
+#include "platform/files/FileError.h"
 #include "platform/files/FileOps.h"
 #include "platform/files/PathParts.h"
 #include "platform/report/ReportDefinition.h"
 
 #include <QDir>
+#include <QFile>
+#include <cerrno>
 #include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -50,6 +56,27 @@ void CopyReportFiles(const Program &program, const QString &database)
         // A database made in the program's own report folder already has them.
         if (!files::isSameFile(reporting + name, folder + name))
             files::copyFile(reporting + name, folder + name, true, database);
+    }
+}
+
+void ShareReportFiles(const QString &database)
+{
+    struct stat reference = {};
+    if (::stat(QFile::encodeName(database).constData(), &reference) != 0)
+        throw FileError::failed(QStringLiteral("Cannot read the attributes of"), database, errno);
+    const QString folder = GetPathPart(database);
+    QStringList paths = {ReportLogoIn(folder)};
+    for (const QString &name : reportFilesIn(folder))
+        paths << folder + name;
+    for (const QString &path : paths) {
+        const QByteArray name = QFile::encodeName(path);
+        struct stat file = {};
+        if (::lstat(name.constData(), &file) != 0 || !S_ISREG(file.st_mode) ||
+            file.st_uid != ::geteuid())
+            continue;
+        const mode_t missing = SharedAccess::missingReading(file, reference);
+        if (missing != 0 && ::chmod(name.constData(), (file.st_mode & 07777) | missing) != 0)
+            throw FileError::failed(QStringLiteral("Cannot set the permissions of"), path, errno);
     }
 }
 

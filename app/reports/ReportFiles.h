@@ -15,6 +15,13 @@ class Recordset;
 /// FileError at the first file that cannot be copied; the files after it are not copied.
 void CopyReportFiles(const Program &program, const QString &database);
 
+/// Gives the report files ("*.rpt") and the report logo beside the database at `database` the
+/// reading the database grants, as far as the user owns them (only a file's owner may change
+/// its access): whoever the administrator lets read the database may then print its reports.
+/// Nothing is ever narrowed, and links are not followed. Throws FileError at the first file
+/// whose access cannot be changed.
+void ShareReportFiles(const QString &database);
+
 /// Records every report file of the folder of `path`, the database the program has just
 /// logged into, in its report table, in the order of their names. The rows go in together, in
 /// one transaction: on a failure (thrown) none is kept.

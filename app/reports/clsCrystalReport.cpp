@@ -195,6 +195,17 @@ void clsCrystalReport::runSteps(const QList<Step> &steps)
 
 void clsCrystalReport::showNotConfigured()
 {
+    // The configuration is sound; the user's account lacks the access to the file.
+    if (m_openError && m_openError->number() == EngineError::PermissionDenied) {
+        m_program.messages().inform(
+            QStringLiteral("The report file cannot be read:\n%1\n\nThe report files beside a "
+                           "database take its read access when their owner next opens the "
+                           "database; otherwise ask the administrator to let your account read "
+                           "the file.")
+                .arg(m_openError->description()),
+            MsgIcon::Exclamation);
+        return;
+    }
     QString text = QStringLiteral("This report is not configured correctly.\n\n"
                                   "Please update the report configuration \n"
                                   "using the Database Maintenance function");

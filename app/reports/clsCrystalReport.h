@@ -45,7 +45,8 @@ public:
     /// e-mail with the report's title as subject and exactly the files of this export
     /// attached, and any other value previews it. A run the user cancels ends without a
     /// message; without a report (its file could not be opened) the user is told that the
-    /// report is not configured correctly, and why the file could not be opened; any other
+    /// report is not configured correctly, and why the file could not be opened (a file the
+    /// user may not read is told as such, naming it, since no configuration mends it); any other
     /// failure is handed to Utilities::HandleError with "clsCrystal.Begin", whose answer
     /// repeats the failed step, leaves, or goes on with the next step.
     void Begin(qint16 mode);

@@ -54,4 +54,12 @@ bool coversAccess(const struct stat &file, const struct stat &reference)
     return sameGroup && (reference.st_mode & readWrite & ~file.st_mode) == 0;
 }
 
+mode_t missingReading(const struct stat &file, const struct stat &reference)
+{
+    mode_t reading = reference.st_mode & (S_IRUSR | S_IRGRP | S_IROTH);
+    if (file.st_gid != reference.st_gid)
+        reading &= ~S_IRGRP;
+    return reading & ~file.st_mode;
+}
+
 } // namespace SharedAccess

@@ -32,4 +32,8 @@ int shareAsFile(int fd, const struct stat &reference);
 /// the same group where `reference` grants its group anything, and every read and write bit.
 bool coversAccess(const struct stat &file, const struct stat &reference);
 
+/// The read bits that the file `reference` grants and the file `file` does not: the group's only
+/// where `file` has the group of `reference`, since another group's members are other people.
+mode_t missingReading(const struct stat &file, const struct stat &reference);
+
 } // namespace SharedAccess

@@ -28,6 +28,15 @@ void requireExisting(const QString &action, const QString &path)
 
 } // namespace
 
+mode_t modeKeepingOwnersAccess(const struct stat &like, const struct stat &made)
+{
+    const mode_t mode = like.st_mode & 07777;
+    if (made.st_uid == like.st_uid || made.st_gid != like.st_gid)
+        return mode;
+    // The old owner keeps his access through the group, as long as he stays in it.
+    return mode | ((mode & S_IRWXU) >> 3);
+}
+
 void refuseSameFile(const QString &src, const QString &dst)
 {
     if (isSameFile(src, dst))
@@ -91,7 +100,10 @@ void keepAccess(int fd, const struct stat &like, const QString &path)
                      (errno == EPERM && ::fchown(fd, uid_t(-1), like.st_gid) == 0);
     if (!set && errno != EPERM)
         throw FileError::failed(QStringLiteral("Cannot set the owner of"), path, errno);
-    if (::fchmod(fd, like.st_mode & 07777) != 0)
+    struct stat made = {};
+    if (::fstat(fd, &made) != 0)
+        throw FileError::failed(QStringLiteral("Cannot read the attributes of"), path, errno);
+    if (::fchmod(fd, modeKeepingOwnersAccess(like, made)) != 0)
         throw FileError::failed(QStringLiteral("Cannot set the permissions of"), path, errno);
 }
 

@@ -41,8 +41,15 @@ void replaceFileAtomically(const QString &src, const QString &dst, const QString
 /// Gives the file open at `fd` (at `path`) the permissions of the file that `like` describes,
 /// and its owner and group as far as the process may set them: only the super user gives a
 /// file another owner, and a user gives it only a group he belongs to. A file shared with a
-/// group thus stays writable by the group, and a private file stays private. Throws FileError.
+/// group thus stays writable by the group, and others get no more than they had. A file that
+/// keeps the group but not the owner (modeKeepingOwnersAccess()) gives the group what the owner
+/// had, so that the owner, a member of the group, can still use it. Throws FileError.
 void keepAccess(int fd, const struct stat &like, const QString &path);
+
+/// The permissions of a file `made` that takes the access of the file `like` describes: those of
+/// `like`, and, when `made` has its group but another owner, the group's bits widened to the
+/// owner's (a 0644 file becomes 0664, a 0600 one 0660).
+mode_t modeKeepingOwnersAccess(const struct stat &like, const struct stat &made);
 
 /// Moves the file at `path` to the user's trash.
 void moveToTrash(const QString &path);

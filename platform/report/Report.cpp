@@ -49,8 +49,10 @@ std::unique_ptr<Report> Report::open(const QString &path)
 {
     const QString fileName = QFileInfo(path).fileName();
     QFile file(path);
+    // A file that is there and cannot be opened is one the user may not read.
     if (!file.open(QIODevice::ReadOnly))
-        throw ReportError::error(EngineError::FileNotFound,
+        throw ReportError::error(QFileInfo(path).isFile() ? EngineError::PermissionDenied
+                                                          : EngineError::FileNotFound,
                                  QStringLiteral("%1: %2").arg(path, file.errorString()));
     QJsonObject source = parseReportJson(file.readAll(), fileName);
     const QJsonValue data = source.take(QStringLiteral("data"));

@@ -47,7 +47,8 @@ class Recordset;
 class Report
 {
 public:
-    /// Opens the report file at `path`.
+    /// Opens the report file at `path`. A file that is not there throws EngineError::FileNotFound,
+    /// one that cannot be opened EngineError::PermissionDenied, each with the system's reason.
     static std::unique_ptr<Report> open(const QString &path);
     /// A report that the program lays out itself: `source` is what a report file holds (without
     /// "data"), `name` stands for the file's name in messages. Refused as open() refuses a file.

@@ -1,5 +1,6 @@
 #include "app/common/DesktopCommands.h"
 #include "platform/files/FileOps.h"
+#include "tests/support/OtherAccount.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/TestDatabase.h"
 #include "tests/support/ui/TestProgram.h"
@@ -65,9 +66,17 @@ TEST_F(OpeningFiles, RefusalsAreToldAndNothingIsOpened)
     }
     EXPECT_TRUE(t.launched.isEmpty());
 
+    // A file the desktop has no program for keeps its access whichever mark was asked.
     t.desktopOpens = false;
-    t.messages.expect("There is no associated executable for this file type");
-    ShellOpenFile(t.program(), nullptr, write("data.xyz"), false);
+    const QString data = write("data.xyz");
+    for (const mode_t mode : {0660u, 0440u}) {
+        ASSERT_EQ(::chmod(QFile::encodeName(data).constData(), mode), 0);
+        for (const bool readOnly : {true, false}) {
+            t.messages.expect("There is no associated executable for this file type");
+            ShellOpenFile(t.program(), nullptr, data, readOnly);
+            EXPECT_EQ(modeOf(data), mode) << readOnly;
+        }
+    }
 }
 
 TEST_F(OpeningFiles, AFileTheUserMayNotReadIsToldNotHandedOn)
@@ -81,6 +90,27 @@ TEST_F(OpeningFiles, AFileTheUserMayNotReadIsToldNotHandedOn)
     EXPECT_TRUE(t.launched.isEmpty());
     ASSERT_EQ(t.messages.shown().size(), 1);
     EXPECT_EQ(t.messages.shown().first().icon, MsgIcon::Exclamation);
+}
+
+// Another account's file marked read-only cannot be made writable by this one: it opens
+// read-only, and the user is told so before he changes what he cannot save.
+TEST_F(OpeningFiles, AMarkOnlyItsOwnerMayClearIsTold)
+{
+    SKIP_UNLESS_OTHER_ACCOUNTS();
+    const QString file = write("Work Instruction.txt", "text");
+    ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
+    files::setReadOnly(file, true);
+    const OtherAccount::Outcome outcome = OtherAccount(61401, 61401).run([&] {
+        t.messages.expect("Cannot change the attributes of \"" + file +
+                          "\": Operation not permitted.\n\nThe file opens read-only");
+        ShellOpenFile(t.program(), nullptr, file, false);
+        return QString("%1 messages, %2 opened, done %3")
+            .arg(t.messages.shown().size())
+            .arg(t.launched.size())
+            .arg(t.messages.done());
+    });
+    EXPECT_EQ(outcome.text, "1 messages, 1 opened, done 1");
+    EXPECT_EQ(modeOf(file), 0444u);
 }
 
 TEST_F(OpeningFiles, AnEmptyPathInTheDemoDatabase)

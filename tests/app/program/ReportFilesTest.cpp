@@ -5,6 +5,7 @@
 #include "tests/app/program/ShellFixture.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -99,6 +100,56 @@ TEST_F(ReportFilesTest, CopyReportFilesReplacesFilesOfTheSameNameAndSharesThemAs
         EXPECT_EQ(copied.st_mode & 07777, name == "Document List.rpt" ? 0640u : 0660u);
     }
     EXPECT_THROW(CopyReportFiles(program(), dataPath("missing/Plant.tdb")), FileError);
+}
+
+// The administrator lets others read the database: its owner's next opening lets them read
+// its reports and logo too. Files of other owners, of other groups, and links are told apart.
+TEST_F(ReportFilesTest, TheReportFilesFollowTheReadingOfTheDatabase)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "giving files to other owners and groups needs root";
+    constexpr gid_t company = 61300;
+    constexpr gid_t otherGroup = 61301;
+    const QString database = dataPath("Plant.tdb");
+    QFile outside(programDir.filePath("private.bmp"));
+    ASSERT_TRUE(outside.open(QIODevice::WriteOnly));
+    outside.close();
+    const struct
+    {
+        QString name;
+        uid_t owner;
+        gid_t group;
+        mode_t mode;
+        mode_t expected;
+    } cases[] = {
+        {"Plant.tdb", ::geteuid(), company, 0664, 0664},
+        {"List.rpt", ::geteuid(), company, 0660, 0664},
+        {"Logo.BMP", ::geteuid(), company, 0600, 0644},
+        {"Wide.rpt", ::geteuid(), company, 0666, 0666},
+        {"Other group.rpt", ::geteuid(), otherGroup, 0600, 0604},
+        {"Not mine.rpt", ::geteuid() + 1, company, 0660, 0660},
+        {"notes.txt", ::geteuid(), company, 0660, 0660},
+    };
+    for (const auto &c : cases) {
+        const QByteArray name = QFile::encodeName(dataPath(c.name));
+        QFile(dataPath(c.name)).open(QIODevice::WriteOnly);
+        ASSERT_EQ(::chmod(name.constData(), c.mode), 0);
+        ASSERT_EQ(::chown(name.constData(), c.owner, c.group), 0) << "the test runs as root";
+    }
+    ASSERT_TRUE(QFile::link(outside.fileName(), dataPath("Linked.rpt")));
+    ASSERT_TRUE(QFile::setPermissions(outside.fileName(), QFile::ReadOwner));
+
+    ShareReportFiles(database);
+
+    for (const auto &c : cases) {
+        struct stat file = {};
+        ASSERT_EQ(::stat(QFile::encodeName(dataPath(c.name)).constData(), &file), 0);
+        EXPECT_EQ(file.st_mode & 07777, c.expected) << c.name.toStdString();
+    }
+    struct stat linked = {};
+    ASSERT_EQ(::stat(QFile::encodeName(outside.fileName()).constData(), &linked), 0);
+    EXPECT_EQ(linked.st_mode & 07777, 0400u) << "a link is not followed";
+    EXPECT_THROW(ShareReportFiles(dataPath("missing/Plant.tdb")), FileError);
 }
 
 } // namespace

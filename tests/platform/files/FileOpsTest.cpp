@@ -233,6 +233,39 @@ TEST_F(FileOps, ACopyTakesTheAccessOfTheFileItReplacesOrOfTheOneNamed)
     EXPECT_FALSE(QFile::exists(path("other.txt")));
 }
 
+// A file that another account puts in place of one it does not own gives the file's group what
+// the owner had, so that the owner, a member of the group, keeps his access.
+TEST(FileAccess, AnotherOwnerGivesTheGroupWhatTheOwnerHad)
+{
+    const auto status = [](uid_t owner, gid_t group, mode_t mode) {
+        struct stat s = {};
+        s.st_uid = owner;
+        s.st_gid = group;
+        s.st_mode = S_IFREG | mode;
+        return s;
+    };
+    constexpr uid_t ann = 1001;
+    constexpr uid_t ben = 1002;
+    constexpr gid_t company = 100;
+    const struct
+    {
+        const char *name;
+        struct stat made;
+        mode_t mode;
+        mode_t expected;
+    } cases[] = {
+        {"the same owner keeps the mode", status(ann, company, 0600), 0644, 0644},
+        {"another owner, same group, 0644", status(ben, company, 0600), 0644, 0664},
+        {"another owner, same group, 0600", status(ben, company, 0600), 0600, 0660},
+        {"another owner, read-only mark", status(ben, company, 0600), 0444, 0444},
+        {"another owner, executable", status(ben, company, 0600), 0750, 0770},
+        {"another owner and group: nothing to give", status(ben, ben, 0600), 0644, 0644},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(files::modeKeepingOwnersAccess(status(ann, company, c.mode), c.made), c.expected)
+            << c.name;
+}
+
 TEST_F(FileOps, MoveToTrash)
 {
     // The user's trash lives in a data folder that does not exist yet.

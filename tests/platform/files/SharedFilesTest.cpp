@@ -166,6 +166,49 @@ TEST_F(SharedFiles, WhatOneAccountWritesTheGroupMayReadAndReplace)
     }
 }
 
+// Ann's program replaces Ben's document that only he may write (his umask 022): the new file is
+// hers, and the group gets what Ben had, so that Ben still writes his document. A file of a
+// group Ann is not in gives no group anything.
+TEST_F(SharedFiles, AFileReplacedByAnotherAccountStaysWritableByItsOwner)
+{
+    const std::function<void(const QString &)> steps[] = {
+        [&](const QString &target) { files::copyFile(revision, target, true, target); },
+        [&](const QString &target) {
+            files::JournaledReplacement step(database, key, revision, target,
+                                             files::FileReplacement::Permissions::ReplacedWritable,
+                                             revision);
+            step.putInPlace();
+            step.finish();
+        },
+    };
+    for (const mode_t folderMode : {02770, 0770}) {
+        share(folderMode);
+        for (const auto &step : steps) {
+            for (const gid_t group : {company, gid_t(ben)}) {
+                SCOPED_TRACE(
+                    QString("folder %1, group %2").arg(folderMode, 0, 8).arg(group).toStdString());
+                write(document, "old", ben, group, 0644);
+                const auto outcome = member(ann, 077).run([&] {
+                    step(document);
+                    return QString();
+                });
+                ASSERT_TRUE(outcome.succeeded()) << outcome.text.toStdString();
+                const struct stat written = statusOf(document);
+                EXPECT_EQ(written.st_uid, ann);
+                EXPECT_EQ(written.st_mode & 07777, group == company ? 0664u : 0644u);
+                if (group != company)
+                    continue;
+                EXPECT_EQ(written.st_gid, company);
+                const auto benWrites = member(ben).run([&] {
+                    QFile file(document);
+                    return file.open(QIODevice::Append) ? QString() : file.errorString();
+                });
+                EXPECT_EQ(benWrites.text, QString());
+            }
+        }
+    }
+}
+
 /// Ann's program makes the journaled replacement of the document and dies once it is in place.
 void dieWithTheDocumentReplaced(const QString &database, const QString &revision,
                                 const QString &document)

@@ -7,6 +7,7 @@
 #include "platform/report/ReportLayout.h"
 #include "platform/report/ReportPage.h"
 #include "platform/report/TextWriter.h"
+#include "tests/support/OtherAccount.h"
 
 #include <QBuffer>
 #include <QDateTime>
@@ -640,6 +641,23 @@ TEST_F(ReportEngine, BrokenFilesAreRefusedWithTheirPlace)
     EXPECT_TRUE(description.startsWith("broken.rpt: line 3, column ")) << description.toStdString();
     EXPECT_EQ(errorOf([&] { Report::open(dir.filePath("missing.rpt")); }),
               EngineError::FileNotFound);
+}
+
+// A report file that another account may not read tells him so, not that it is missing.
+TEST_F(ReportEngine, AFileTheUserMayNotReadIsNotCalledMissing)
+{
+    SKIP_UNLESS_OTHER_ACCOUNTS();
+    const QString path = dir.filePath("private.rpt");
+    writeFile(path, "{}");
+    ASSERT_TRUE(QFile::setPermissions(dir.path(), QFile::Permissions(0x7755)));
+    ASSERT_TRUE(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner));
+    const OtherAccount::Outcome outcome = OtherAccount(61201, 61201).run([&] {
+        QString description;
+        const qint32 number = errorOf([&] { Report::open(path); }, &description);
+        return QString::number(number) + " " + description;
+    });
+    EXPECT_EQ(outcome.text,
+              QString("%1 %2: Permission denied").arg(EngineError::PermissionDenied).arg(path));
 }
 
 TEST_F(ReportEngine, SummaryIsReadWithoutTheRestOfTheFile)
