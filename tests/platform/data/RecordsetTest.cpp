@@ -40,6 +40,17 @@ protected:
             .toString();
     }
 
+    /// Makes Items hold `count` rows numbered from 0: Code "0000", "0001", ..., Qty the number.
+    void numberedItems(int count)
+    {
+        db->execute("DELETE FROM Items");
+        Transaction t(db);
+        for (int i = 0; i < count; ++i)
+            db->execute("INSERT INTO Items (Code, Qty) VALUES (?, ?)",
+                        {QString::number(i).rightJustified(4, '0'), i});
+        t.commit();
+    }
+
     /// The current row's code, or BOF / EOF.
     static QString where(Recordset &rs)
     {
@@ -105,14 +116,7 @@ TEST_F(Recordsets, EmptySelectionIsAtBothEnds)
 
 TEST_F(Recordsets, WalksManyPagesBothWaysInOrder)
 {
-    db->execute("DELETE FROM Items");
-    {
-        Transaction t(db);
-        for (int i = 0; i < 1000; ++i)
-            db->execute("INSERT INTO Items (Code, Qty) VALUES (?, ?)",
-                        {QString::number(i).rightJustified(4, '0'), i});
-        t.commit();
-    }
+    numberedItems(1000);
     auto rs = db->openRecordset("SELECT Qty FROM Items ORDER BY Code DESC");
     ASSERT_EQ(rs->RecordCount(), 1000);
     int expected = 999;
@@ -131,14 +135,7 @@ TEST_F(Recordsets, WalksManyPagesBothWaysInOrder)
 // already read stay: the rows a list showed still read.
 TEST_F(Recordsets, APageReadThatMeetsASaveKeepsThePagesRead)
 {
-    db->execute("DELETE FROM Items");
-    {
-        Transaction t(db);
-        for (int i = 0; i < 1300; ++i)
-            db->execute("INSERT INTO Items (Code, Qty) VALUES (?, ?)",
-                        {QString::number(i).rightJustified(4, '0'), i});
-        t.commit();
-    }
+    numberedItems(1300);
     auto rs = db->openRecordset("SELECT Qty FROM Items ORDER BY Code");
     const int pageStarts[] = {0, 256, 512, 768}; // as many pages as the recordset keeps
     for (const int row : pageStarts)
