@@ -5,6 +5,7 @@
 #include "app/common/ProgramPicture.h"
 #include "app/program/DesktopServices.h"
 #include "app/program/Startup.h"
+#include "platform/ui/CommandApplication.h"
 #include "platform/ui/FocusMarks.h"
 #include "platform/ui/KeyboardRules.h"
 #include "platform/ui/ReadableColours.h"
@@ -23,7 +24,7 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("TZ") && QFileInfo::exists(QStringLiteral("/etc/localtime")))
         qputenv("TZ", ":/etc/localtime");
 
-    QApplication app(argc, argv);
+    CommandApplication app(argc, argv);
     useFocusMarks();
     useReadablePalette();
     QApplication::setOrganizationName(Program::title());
@@ -38,6 +39,8 @@ int main(int argc, char **argv)
     auto settings = std::make_unique<QSettings>();
     DesktopServices desktop(programFolder, *settings);
     Program program(desktop.services(), programFolder, std::move(settings));
+    // No command ends the program: what a handler lets out is told in the program's words.
+    const CommandApplication::ErrorMessages errorMessages(program.messages());
     KeyboardRules keys(app, program.messages());
     WindowsWithinScreen withinScreen(app);
     SingleLineFields singleLines(app);

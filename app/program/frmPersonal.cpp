@@ -728,14 +728,15 @@ void frmPersonal::runTool(const QString &, const QString &tool, QAction *action)
     const auto command = std::find_if(table.begin(), table.end(),
                                       [&tool](const Command &c) { return c.key == tool; });
     const bool own = command != table.end();
-    if (own && !allowed(*command, *action))
-        return;
-    if (own && !command->progress.isEmpty())
-        scope.setProgress(command->progress);
     Utilities utilities(m_program.messages());
     const QPointer<frmPersonal> self(this);
     for (;;) {
         try {
+            // Checking the rights reads the database, which may fail as any step does.
+            if (own && !allowed(*command, *action))
+                return;
+            if (own && !command->progress.isEmpty())
+                scope.setProgress(command->progress);
             if (own)
                 command->run(*this, *action);
             else if (!RunListCommand(m_program, *this, tool, action, helpContext))

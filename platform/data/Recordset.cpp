@@ -196,12 +196,14 @@ struct Recordset::Private
         auto it = std::find_if(pages.begin(), pages.end(),
                                [index](const CachedPage &p) { return p.index == index; });
         if (it == pages.end()) {
+            // Read first: a read that fails (another session saving) drops no page kept.
+            std::unique_ptr<RowPage> rows = readPage(index);
             if (pages.size() >= cachedPages) {
                 pages.erase(std::min_element(
                     pages.begin(), pages.end(),
                     [](const CachedPage &a, const CachedPage &b) { return a.used < b.used; }));
             }
-            pages.push_back({index, 0, readPage(index)});
+            pages.push_back({index, 0, std::move(rows)});
             it = pages.end() - 1;
         }
         it->used = ++pageClock;

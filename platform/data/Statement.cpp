@@ -85,7 +85,7 @@ int systemCause(sqlite3 *db, int rc, const QString &text)
 
 } // namespace
 
-void Statement::fail(sqlite3 *db, int rc, const QString &where)
+void Statement::fail(sqlite3 *db, int rc, const QString &where, bool reading)
 {
     const QString text = QString::fromUtf8(sqlite3_errmsg(db));
     const int extended = sqlite3_extended_errcode(db);
@@ -93,6 +93,11 @@ void Statement::fail(sqlite3 *db, int rc, const QString &where)
     switch (rc & 0xff) {
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
+        // A read waits only while another session writes its changes into the file.
+        if (reading)
+            throw DataError(EngineError::Locked, src,
+                            QStringLiteral("Couldn't read the database: another user is saving "
+                                           "changes to it just now. Try again in a moment."));
         throw DataError(
             EngineError::Locked, src,
             QStringLiteral("Couldn't update; currently locked by another session (%1).").arg(text));
@@ -204,6 +209,13 @@ bool Statement::changesFile() const
     return qstrnicmp(text.constData(), "BEGIN", 5) != 0;
 }
 
+bool Statement::onlyReads() const
+{
+    // Inside a transaction that holds the write lock, a lock met is one of the write.
+    return sqlite3_stmt_readonly(m_stmt) != 0 &&
+           sqlite3_txn_state(m_db, nullptr) != SQLITE_TXN_WRITE;
+}
+
 Statement::~Statement()
 {
     sqlite3_finalize(m_stmt);
@@ -301,8 +313,9 @@ bool Statement::step()
         return true;
     if (rc == SQLITE_DONE)
         return false;
+    const bool reading = onlyReads();
     sqlite3_reset(m_stmt); // leaves no lock behind; the error stays readable
-    fail(m_db, rc, {});
+    fail(m_db, rc, {}, reading);
 }
 
 void Statement::reset()

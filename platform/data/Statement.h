@@ -49,10 +49,15 @@ public:
     /// (qint64 when it doesn't fit), real as double, text, blob, or Null.
     QVariant column(int index) const;
 
-    /// Throws the DataError for a failed SQLite call.
-    [[noreturn]] static void fail(sqlite3 *db, int rc, const QString &source);
+    /// Throws the DataError for a failed SQLite call. `reading` tells that the call only read
+    /// the file, so that a lock it met is another session's save, not a clash of two writers.
+    [[noreturn]] static void fail(sqlite3 *db, int rc, const QString &source, bool reading = false);
 
 private:
+    /// True when the statement, run now, only reads: a selection, or an end of a transaction
+    /// that wrote nothing.
+    bool onlyReads() const;
+
     sqlite3 *m_db;
     QByteArray m_sql;
     qsizetype m_offset;

@@ -1,5 +1,6 @@
 #include "platform/ui/RecordsetGrid.h"
 
+#include "platform/data/LockWait.h"
 #include "platform/data/Recordset.h"
 #include "platform/ui/RecordsetTableModel.h"
 #include "platform/ui/Twips.h"
@@ -11,6 +12,10 @@
 #include <algorithm>
 
 namespace {
+
+/// How long the cells read for one paint, or for fitting the columns, wait for another
+/// session's save in all: what they cannot read is read again a moment later.
+constexpr std::chrono::milliseconds briefWait(250);
 
 /// Draws the cells of the view's current row as selected, so the whole row shows where the
 /// recordset stands.
@@ -68,6 +73,14 @@ void RecordsetGrid::showEvent(QShowEvent *event)
     widenCutColumnsLater();
 }
 
+void RecordsetGrid::paintEvent(QPaintEvent *event)
+{
+    // Each cell would otherwise wait for the save on its own, a screen of cells one after the
+    // other.
+    const LockWait::Scope briefly(briefWait);
+    QTableView::paintEvent(event);
+}
+
 void RecordsetGrid::widenCutColumnsLater()
 {
     // After the list has applied its layout to the new rows, and the grid has its size.
@@ -80,6 +93,7 @@ void RecordsetGrid::widenCutColumnsLater()
 void RecordsetGrid::widenCutColumns()
 {
     m_widenPending = false;
+    const LockWait::Scope briefly(briefWait);
     QHeaderView &header = *horizontalHeader();
     int space = viewport()->width() - header.length();
     for (int place = 0; place < header.count() && space > 0; ++place) {

@@ -21,6 +21,9 @@ class RecordsetTableModel;
 /// keyboard, Ctrl+Space selects the current cell's column (as a click on its heading does) and
 /// Ctrl+Shift+Space adds it to the columns already selected. Enter on a cell that cannot be
 /// edited answers as a double click on it does (doubleClicked).
+/// The cells of one paint wait for another session's save together and briefly; those that
+/// could not be read are read again a moment later (RecordsetTableModel), and the rows read
+/// before stay as they were shown.
 class RecordsetGrid : public QTableView
 {
     Q_OBJECT
@@ -44,6 +47,7 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
     void showEvent(QShowEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     void followRecordset(int row);

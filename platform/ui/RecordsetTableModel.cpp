@@ -23,7 +23,12 @@ template <typename Work> std::optional<QString> failureOf(Work work)
 
 } // namespace
 
-RecordsetTableModel::RecordsetTableModel(QObject *parent) : QAbstractTableModel(parent) {}
+RecordsetTableModel::RecordsetTableModel(QObject *parent) : QAbstractTableModel(parent)
+{
+    m_readAgain.setSingleShot(true);
+    m_readAgain.setInterval(1000);
+    connect(&m_readAgain, &QTimer::timeout, this, &RecordsetTableModel::readAgain);
+}
 
 void RecordsetTableModel::setRecordset(std::shared_ptr<Recordset> recordset)
 {
@@ -123,6 +128,8 @@ QVariant RecordsetTableModel::data(const QModelIndex &index, int role) const
     } catch (const DataError &error) {
         if (error.number() == EngineError::RecordDeleted && role == Qt::DisplayRole)
             return QStringLiteral("#Deleted");
+        if (error.number() == EngineError::Locked && !m_readAgain.isActive())
+            m_readAgain.start();
     } catch (const std::exception &) {
         // A recordset closed under the view: its cells show nothing.
     }
@@ -204,4 +211,10 @@ void RecordsetTableModel::rowChanged(int position)
 void RecordsetTableModel::currentChanged()
 {
     emit currentRowChanged(m_recordset->position());
+}
+
+void RecordsetTableModel::readAgain()
+{
+    if (m_rows > 0 && !m_fields.isEmpty())
+        emit dataChanged(index(0, 0), index(m_rows - 1, int(m_fields.size()) - 1));
 }

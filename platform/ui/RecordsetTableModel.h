@@ -3,6 +3,7 @@
 #include <QAbstractTableModel>
 #include <QList>
 #include <QStringList>
+#include <QTimer>
 #include <memory>
 
 class Recordset;
@@ -16,10 +17,12 @@ class Recordset;
 /// captioned otherwise.
 ///
 /// Cells show a value as text (see fieldText); a row another session deleted shows
-/// "#Deleted". Where the recordset is updatable (and the model not set read-only), cells are
-/// editable: an edit moves the recordset to the row, sets the field from the text (the empty
-/// text as Null) and stores the row; a refused edit is cancelled and reported through
-/// dataError. No exception leaves a model call.
+/// "#Deleted". A cell that cannot be read because another session is saving shows nothing for
+/// the moment: a second later the model tells its views that every row changed, so that they
+/// read what they show again, and so on until the save is over. Where the recordset is updatable
+/// (and the model not set read-only), cells are editable: an edit moves the recordset to the row,
+/// sets the field from the text (the empty text as Null) and stores the row; a refused edit is
+/// cancelled and reported through dataError. No exception leaves a model call.
 ///
 /// The model follows the recordset's signals (rows changed, added, removed) and reports its
 /// current row through currentRowChanged.
@@ -69,6 +72,7 @@ private:
     void rowRemoved(int position);
     void rowChanged(int position);
     void currentChanged();
+    void readAgain();
 
     std::shared_ptr<Recordset> m_recordset;
     /// The field index each column shows, and its caption.
@@ -78,4 +82,6 @@ private:
     /// a view never sees the count change outside an insert or remove.
     int m_rows = 0;
     bool m_readOnly = false;
+    /// Runs readAgain once a read met another session's save.
+    mutable QTimer m_readAgain;
 };

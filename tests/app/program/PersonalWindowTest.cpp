@@ -362,6 +362,28 @@ TEST_F(PatSample, ToolsThatTheWindowDoesNotKnowAreTold)
     EXPECT_EQ(status().text(1), "Ready");
 }
 
+// A command whose reads the file refuses (here the file was damaged under the session; a
+// journal left by another account that this session may not roll back fails alike), also
+// while it checks the user's rights, ends in the program's message, and the program goes on
+// with its window.
+TEST_F(PatSample, ACommandWhoseReadsFailIsToldAndTheProgramGoesOn)
+{
+    file.reset();
+    QFile damaged(path);
+    ASSERT_TRUE(damaged.open(QIODevice::ReadWrite));
+    damaged.write(QByteArray(100, 'x'));
+    damaged.close();
+    const QPointer<frmPersonal> alive(window);
+    t.messages.expect("An unexpected error occurred.\n\nCannot read", MsgAnswer::Abort);
+    // As the menu's click: through the event loop.
+    QMetaObject::invokeMethod(tool("bndView", "Master Document List"), &QAction::trigger,
+                              Qt::QueuedConnection);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(t.messages.done());
+    ASSERT_TRUE(alive);
+    EXPECT_EQ(status().text(1), "Ready");
+}
+
 TEST_F(PatSample, TheHelpToolsShowTheirTopicsAlsoWithoutADatabase)
 {
     tool("Band2", "Help")->trigger();

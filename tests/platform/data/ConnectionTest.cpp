@@ -273,6 +273,55 @@ TEST_F(Connections, WriterFindsFileLockedAfterBusyTimeout)
     EXPECT_EQ(other->execute("INSERT INTO Items (Code) VALUES ('b')"), 1);
 }
 
+// A read that meets another session saving is told as a read (the other is saving, try again
+// in a moment); a write that meets another writer as a write. Both keep the number 3260.
+TEST_F(Connections, ALockIsToldAsTheReadOrTheWriteThatMetIt)
+{
+    addItems({{"a", "x"}});
+    const auto other = Connection::open(path);
+    const QString reading = "Couldn't read the database: another user is saving changes to it "
+                            "just now. Try again in a moment.";
+    const QString writing = "Couldn't update; currently locked by another session";
+    const struct
+    {
+        const char *otherHolds;
+        const char *sql;
+        QString told; // empty: the statement runs
+    } cases[] = {
+        {"BEGIN EXCLUSIVE", "SELECT count(*) FROM Items", reading},
+        {"BEGIN EXCLUSIVE", "UPDATE Items SET Title = 'y'", writing},
+        {"BEGIN IMMEDIATE", "SELECT count(*) FROM Items", {}},
+        {"BEGIN IMMEDIATE", "UPDATE Items SET Title = 'y'", writing},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(QString("%1 / %2").arg(c.otherHolds, c.sql).toStdString());
+        other->execute(c.otherHolds);
+        const LockWait::Scope brief(std::chrono::milliseconds(20));
+        QString told;
+        try {
+            db->execute(c.sql);
+        } catch (const DataError &e) {
+            EXPECT_EQ(e.number(), EngineError::Locked);
+            told = e.description();
+        }
+        EXPECT_TRUE(c.told.isEmpty() ? told.isEmpty() : told.startsWith(c.told))
+            << told.toStdString();
+        other->execute("ROLLBACK");
+    }
+    // A commit that waits for another session's read is a write.
+    ReadTransaction otherReads(*other);
+    other->scalar("SELECT count(*) FROM Items");
+    const LockWait::Scope brief(std::chrono::milliseconds(20));
+    Transaction transaction(db);
+    db->execute("UPDATE Items SET Title = 'z'");
+    try {
+        transaction.commit();
+        ADD_FAILURE() << "committed under another session's read";
+    } catch (const DataError &e) {
+        EXPECT_TRUE(e.description().startsWith(writing)) << e.what();
+    }
+}
+
 TEST_F(Connections, TheStatementsOfOneScopeWaitTheBusyTimeoutInAll)
 {
     using std::chrono::milliseconds;

@@ -1,6 +1,7 @@
 #include "TestDatabase.h"
 
 #include "platform/data/DataError.h"
+#include "platform/data/LockWait.h"
 #include "platform/data/Recordset.h"
 #include "platform/data/Transaction.h"
 #include "platform/data/Value.h"
@@ -37,6 +38,17 @@ protected:
             ->scalar("SELECT group_concat(ID || ':' || Code || ':' || ifnull(Title, 'Null'), ' ') "
                      "FROM (SELECT * FROM Items ORDER BY ID)")
             .toString();
+    }
+
+    /// Makes Items hold `count` rows numbered from 0: Code "0000", "0001", ..., Qty the number.
+    void numberedItems(int count)
+    {
+        db->execute("DELETE FROM Items");
+        Transaction t(db);
+        for (int i = 0; i < count; ++i)
+            db->execute("INSERT INTO Items (Code, Qty) VALUES (?, ?)",
+                        {QString::number(i).rightJustified(4, '0'), i});
+        t.commit();
     }
 
     /// The current row's code, or BOF / EOF.
@@ -104,14 +116,7 @@ TEST_F(Recordsets, EmptySelectionIsAtBothEnds)
 
 TEST_F(Recordsets, WalksManyPagesBothWaysInOrder)
 {
-    db->execute("DELETE FROM Items");
-    {
-        Transaction t(db);
-        for (int i = 0; i < 1000; ++i)
-            db->execute("INSERT INTO Items (Code, Qty) VALUES (?, ?)",
-                        {QString::number(i).rightJustified(4, '0'), i});
-        t.commit();
-    }
+    numberedItems(1000);
     auto rs = db->openRecordset("SELECT Qty FROM Items ORDER BY Code DESC");
     ASSERT_EQ(rs->RecordCount(), 1000);
     int expected = 999;
@@ -124,6 +129,33 @@ TEST_F(Recordsets, WalksManyPagesBothWaysInOrder)
     rs->Move(700);
     EXPECT_EQ(rs->value(0), QVariant(299));
     EXPECT_FALSE(db->inTransaction()); // no read transaction stays open between calls
+}
+
+// A page that cannot be read while another session saves is told as a read, and the pages
+// already read stay: the rows a list showed still read.
+TEST_F(Recordsets, APageReadThatMeetsASaveKeepsThePagesRead)
+{
+    numberedItems(1300);
+    auto rs = db->openRecordset("SELECT Qty FROM Items ORDER BY Code");
+    const int pageStarts[] = {0, 256, 512, 768}; // as many pages as the recordset keeps
+    for (const int row : pageStarts)
+        ASSERT_EQ(rs->valueAt(row, 0), QVariant(row));
+    const auto other = Connection::open(path);
+    other->execute("BEGIN EXCLUSIVE");
+    {
+        const LockWait::Scope brief(std::chrono::milliseconds(20));
+        try {
+            rs->valueAt(1200, 0);
+            ADD_FAILURE() << "the page was read under another session's save";
+        } catch (const DataError &e) {
+            EXPECT_EQ(e.number(), EngineError::Locked);
+            EXPECT_TRUE(e.description().startsWith("Couldn't read the database")) << e.what();
+        }
+        for (const int row : pageStarts)
+            EXPECT_EQ(rs->valueAt(row + 1, 0), QVariant(row + 1));
+    }
+    other->execute("ROLLBACK");
+    EXPECT_EQ(rs->valueAt(1200, 0), QVariant(1200));
 }
 
 TEST_F(Recordsets, CounterIsReadableBeforeUpdate)

@@ -1,5 +1,6 @@
 #include "platform/ui/RecordsetGrid.h"
 
+#include "platform/data/LockWait.h"
 #include "platform/data/Recordset.h"
 #include "platform/data/Transaction.h"
 #include "platform/data/Value.h"
@@ -58,6 +59,24 @@ TEST_F(Grids, ShowsEveryRowAtOnceAndReadsCellsWithoutMoving)
     EXPECT_EQ(rs->position(), 0);
     EXPECT_EQ(cell(280, "Code"), "#Deleted");
     EXPECT_EQ(cell(281, "Code"), "n281");
+}
+
+// While another session saves, rows not read yet show nothing for the moment and are read
+// again once the save is over; the rows read before stay as they were shown.
+TEST_F(Grids, RowsThatMeetAnotherSessionsSaveAreReadAgainAfterIt)
+{
+    auto other = Connection::open(path);
+    other->execute("BEGIN EXCLUSIVE");
+    {
+        const LockWait::Scope brief(std::chrono::milliseconds(20));
+        EXPECT_EQ(cell(299, "Code"), ""); // a page not read yet
+        EXPECT_EQ(cell(1, "Code"), "n001");
+    }
+    QSignalSpy changed(grid.model(), &QAbstractItemModel::dataChanged);
+    other->execute("ROLLBACK");
+    ASSERT_TRUE(changed.wait(5000));
+    EXPECT_EQ(changed.first().at(0).toModelIndex(), grid.model()->index(0, 0));
+    EXPECT_EQ(cell(299, "Code"), "n299");
 }
 
 TEST_F(Grids, FollowsAndSetsTheCurrentRow)

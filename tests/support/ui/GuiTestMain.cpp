@@ -1,6 +1,8 @@
-// The main of the window tests: an offscreen application with a fixed style, font and
-// locale and the program's colours, so that windows lay out the same on every machine, and
-// test-mode standard paths, so that no test touches the user's own settings or files.
+// The main of the window tests: the program's own application (which ends every command that
+// fails), offscreen, with a fixed style, font and locale and the program's colours, so that
+// windows lay out the same on every machine, and test-mode standard paths, so that no test
+// touches the user's own settings or files.
+#include "platform/ui/CommandApplication.h"
 #include "platform/ui/FocusMarks.h"
 #include "platform/ui/ReadableColours.h"
 
@@ -19,7 +21,7 @@ int main(int argc, char **argv)
     QStandardPaths::setTestModeEnabled(true);
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     QApplication::setStyle("Fusion");
-    QApplication app(argc, argv);
+    CommandApplication app(argc, argv);
     useFocusMarks();
     useReadablePalette();
     QApplication::setFont(QFont("DejaVu Sans", 9));

@@ -4,6 +4,7 @@
 #include "app/reports/StandardReportWindows.h"
 #include "platform/files/DesktopShellOpener.h"
 #include "platform/files/DesktopTrash.h"
+#include "platform/ui/CommandApplication.h"
 #include "platform/ui/KeyboardRules.h"
 #include "platform/ui/SingleLineFields.h"
 #include "platform/ui/WindowsWithinScreen.h"
@@ -25,7 +26,8 @@
 /// dialog "PrintDialog"), a settings file of its own in a temporary folder, and the keys that
 /// act alike in every window, as the program has them (KeyboardRules, beeping through
 /// `messages`), the windows kept within the screen (WindowsWithinScreen) and single-line
-/// fields that store what they show (SingleLineFields).
+/// fields that store what they show (SingleLineFields), and the errors that handlers let out
+/// told through `messages` (CommandApplication).
 class TestProgram
 {
 public:
@@ -41,6 +43,8 @@ public:
     QString settingsFile() const;
 
     ScriptedMessages messages;
+    /// What a handler lets out is told through `messages`, as the program does.
+    CommandApplication::ErrorMessages errorMessages{messages};
     ScriptedDialogs dialogs;
     ScriptedFileDialogs files;
     RecordingHelp help;
