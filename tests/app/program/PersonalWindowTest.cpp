@@ -593,9 +593,9 @@ TEST_F(Rights, TheDatabasesWordsNameTheWindowAndItsTools)
     open(db.connectionString(), "Admin");
 
     EXPECT_EQ(window->windowTitle(), "Tessivo - Personal Policy");
-    EXPECT_EQ(tool("bndView", "Master Document List")->text(), "Policy &List");
-    // P, B, L and O are taken by User Preferences, Binder List, Policy List and Documents I Own.
-    EXPECT_EQ(tool("bndView", "Virtual Copies")->text(), "Pol&icys && Binders");
+    EXPECT_EQ(tool("bndView", "Master Document List")->text(), "P&olicy List");
+    // P, B and O are taken by User Preferences, Binder List and Policy List.
+    EXPECT_EQ(tool("bndView", "Virtual Copies")->text(), "Po&licys && Binders");
     EXPECT_EQ(tool("bndVirtualPopup", "ManList")->text(), "Add &Binder");
     EXPECT_EQ(tool("Band2", "Open Document")->toolTip(), "Open the Policy");
     EXPECT_EQ(bar().comboItems("Band2", "SelectView").value(0), "Policys & Binders");
