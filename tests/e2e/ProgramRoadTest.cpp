@@ -687,6 +687,7 @@ protected:
             throw std::runtime_error("no report preview");
         const QString path = dataPath(name);
         t.files.answer(path, "Text (*.txt)");
+        t.messages.expect("The report was exported to the file \"" + path + "\".");
         child<QAction>(*preview, "Export")->trigger();
         return readFile(path);
     }
