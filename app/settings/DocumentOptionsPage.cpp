@@ -2,6 +2,7 @@
 
 #include "platform/ui/KeyedTreeWidget.h"
 #include "platform/ui/WrappingButtons.h"
+#include "platform/ui/WrappingItems.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -52,6 +53,7 @@ void DocumentOptionsPage::buildControls()
     treeviewOwnerRights->setObjectName(QStringLiteral("treeviewOwnerRights"));
     treeviewOwnerRights->setHeaderHidden(true);
     treeviewOwnerRights->setRootIsDecorated(false);
+    WrapItemTexts(*treeviewOwnerRights);
     connect(treeviewOwnerRights, &QTreeWidget::itemChanged, this,
             [this](QTreeWidgetItem *, int column) {
                 if (column == 0)

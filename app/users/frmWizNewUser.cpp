@@ -19,6 +19,7 @@
 #include "platform/ui/ListViewAdapter.h"
 #include "platform/ui/MessageService.h"
 #include "platform/ui/StandardPictures.h"
+#include "platform/ui/WrappingItems.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -154,6 +155,7 @@ void frmWizNewUser::buildControls()
         copies.list->setObjectName(QLatin1String(copies.name));
         copies.list->setHeaderLabels({tr("Title")});
         copies.list->setRootIsDecorated(false);
+        WrapItemTexts(*copies.list);
         copies.list->setImages(images);
         addPanel(panel(copies.heading, copies.list));
     }

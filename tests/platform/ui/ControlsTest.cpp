@@ -8,6 +8,7 @@
 #include "platform/ui/StatusPanels.h"
 #include "platform/ui/TreeViewAdapter.h"
 #include "platform/ui/WindowsWithinScreen.h"
+#include "platform/ui/WrappingItems.h"
 
 #include <QApplication>
 #include <QCalendarWidget>
@@ -449,6 +450,34 @@ TEST(SingleLineFields, ALineBreakPastedIntoAFieldIsStoredAsTheBlankShown)
     EXPECT_EQ(reference->text(), "00 09 c");
     password->paste(); // a password is taken as typed
     EXPECT_EQ(password->text(), "QA-7\r\nrev 2\u2028x");
+}
+
+// A long item breaks into lines at the width of its column and gives them back as the list
+// widens; a short one keeps one line, and nothing is cut short.
+TEST(WrapItemTexts, ALongItemTakesTheLinesItsColumnsWidthNeeds)
+{
+    ListViewAdapter list;
+    list.setHeaderLabels({"Title"});
+    list.setRootIsDecorated(false);
+    WrapItemTexts(list);
+    auto *longItem = new QTreeWidgetItem(
+        &list, {"Approve / Reject new revisions in place of the users in the approval routing "
+                "list of the document"});
+    longItem->setCheckState(0, Qt::Unchecked);
+    auto *shortItem = new QTreeWidgetItem(&list, {"Read"});
+    shortItem->setCheckState(0, Qt::Unchecked);
+    list.resize(220, 300);
+    list.show();
+    QCoreApplication::processEvents();
+    const int line = list.visualItemRect(shortItem).height();
+    const int narrow = list.visualItemRect(longItem).height();
+    EXPECT_GE(narrow, 3 * line);
+    EXPECT_EQ(list.header()->sectionSize(0), list.viewport()->width());
+
+    list.resize(2000, 300);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(list.visualItemRect(longItem).height(), line);
+    EXPECT_EQ(list.visualItemRect(shortItem).height(), line);
 }
 
 TEST(WindowsWithinScreen, AFrameIsShrunkAndMovedIntoTheArea)
