@@ -2,7 +2,9 @@
 
 #include "platform/ui/MessageService.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMenu>
@@ -71,6 +73,18 @@ bool stepTab(QTabWidget &tabs, int step)
     return false;
 }
 
+/// A drop-down list's popup that gets the focus with no current entry makes its first entry
+/// current without marking it: nothing shows chosen, yet Down goes on to the second entry.
+/// When `shown` is the popup of a list with no entry chosen, its entry is set to none before
+/// it gets the focus, so that it stays none and Down reaches the first entry.
+void openWithoutEntry(QObject *shown)
+{
+    auto *popup = qobject_cast<QWidget *>(shown);
+    auto *list = popup && popup->isWindow() ? qobject_cast<QComboBox *>(popup->parent()) : nullptr;
+    if (list && list->currentIndex() < 0)
+        list->view()->setCurrentIndex(QModelIndex());
+}
+
 } // namespace
 
 KeyboardRules::KeyboardRules(QApplication &application, MessageService &messages)
@@ -81,6 +95,10 @@ KeyboardRules::KeyboardRules(QApplication &application, MessageService &messages
 
 bool KeyboardRules::eventFilter(QObject *receiver, QEvent *event)
 {
+    if (event->type() == QEvent::Show) {
+        openWithoutEntry(receiver);
+        return false;
+    }
     if (event->type() != QEvent::KeyPress)
         return false;
     // A key comes to the window first and then to its control: the control decides.

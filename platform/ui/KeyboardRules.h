@@ -16,6 +16,8 @@ class QApplication;
 /// - Ctrl+Tab and Ctrl+Shift+Tab show the next and the previous enabled tab of the tab control
 ///   that holds the focus, or else of the window's one tab control shown, also from a field
 ///   outside it. A focus left on a page that is no longer shown goes to the tab bar.
+/// - A drop-down list opens on its current entry; one with no entry chosen marks none, and
+///   Down reaches its first entry.
 class KeyboardRules : public QObject
 {
     Q_OBJECT

@@ -10,6 +10,7 @@
 #include "platform/ui/WindowsWithinScreen.h"
 #include "platform/ui/WrappingItems.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QClipboard>
@@ -158,6 +159,39 @@ TEST(KeyboardRules, ShiftF10OpensTheFocusedControlsContextMenu)
     EXPECT_EQ(asked.count(), 1);
     QTest::keyClick(field, Qt::Key_F10); // F10 alone is no menu key
     EXPECT_EQ(asked.count(), 1);
+}
+
+// A list with an entry chosen opens on it; one with none chosen marks none, and Down takes
+// the first entry.
+TEST(KeyboardRules, ADropDownListOpensOnItsEntryOrOnNone)
+{
+    Beeps beeps;
+    KeyboardRules rules(*qApp, beeps);
+    QWidget window;
+    auto *list = new QComboBox(&window);
+    list->addItems({"=", "Contains", ">"});
+    window.show();
+    QApplication::setActiveWindow(&window);
+    list->setFocus();
+    const auto openAndPressDown = [&] {
+        list->showPopup();
+        QAbstractItemView *popup = list->view();
+        // The popup gets the focus as a window of its own does when the desktop activates it.
+        QFocusEvent focus(QEvent::FocusIn, Qt::PopupFocusReason);
+        QCoreApplication::sendEvent(popup, &focus);
+        const QModelIndexList marked = popup->selectionModel()->selectedIndexes();
+        QTest::keyClick(popup, Qt::Key_Down);
+        QTest::keyClick(popup, Qt::Key_Return);
+        return marked;
+    };
+
+    list->setCurrentIndex(1);
+    EXPECT_EQ(openAndPressDown().value(0).row(), 1);
+    EXPECT_EQ(list->currentIndex(), 2);
+
+    list->setCurrentIndex(-1);
+    EXPECT_TRUE(openAndPressDown().isEmpty());
+    EXPECT_EQ(list->currentIndex(), 0);
 }
 
 TEST(KeyboardRules, AnAltLetterThatNothingTakesChangesNoText)
