@@ -732,9 +732,6 @@ void frmDocument::cmdBrowse_Click()
 
 void frmDocument::newrev()
 {
-    // Refused before the wizard asks anything or copies a file.
-    if (RefuseReadOnlySession(m_program, this))
-        return;
     qint32 RevisionID = 0;
     if (session().UserOption(uoUseNewRevisionWizard)) {
         RevisionID = ShowNewRevisionWizard(m_program, m_record.cDocumentID());

@@ -6,12 +6,9 @@
 #include <QFileInfo>
 #include <cerrno>
 #include <fcntl.h>
-#include <grp.h>
-#include <pwd.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <vector>
 
 namespace {
 
@@ -73,24 +70,10 @@ int openShared(sqlite3_vfs *, sqlite3_filename name, sqlite3_file *file, int fla
     return rc;
 }
 
-/// The name of the account `uid`, or its number when it has none.
-QString accountName(uid_t uid)
+/// The name of a file's owner or group, `name`, or its number `id` when it has none.
+QString nameOrNumber(const QString &name, uint id)
 {
-    std::vector<char> buffer(16384);
-    passwd entry = {};
-    passwd *found = nullptr;
-    ::getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found);
-    return found ? QString::fromLocal8Bit(found->pw_name) : QString::number(uid);
-}
-
-/// The name of the group `gid`, or its number when it has none.
-QString groupName(gid_t gid)
-{
-    std::vector<char> buffer(16384);
-    group entry = {};
-    group *found = nullptr;
-    ::getgrgid_r(gid, &entry, buffer.data(), buffer.size(), &found);
-    return found ? QString::fromLocal8Bit(found->gr_name) : QString::number(gid);
+    return name.isEmpty() ? QString::number(id) : name;
 }
 
 } // namespace
@@ -121,7 +104,8 @@ std::optional<DataError> blockedByJournal(const QString &database, const QString
     struct stat info = {};
     if (::lstat(encoded.constData(), &info) != 0 || ::access(encoded.constData(), R_OK | W_OK) == 0)
         return std::nullopt;
-    const QString owner = accountName(info.st_uid);
+    const QFileInfo file(journal);
+    const QString owner = nameOrNumber(file.owner(), file.ownerId());
     return DataError(
         EngineError::PermissionDenied, source,
         QStringLiteral("Cannot open \"%1\": a change to it was interrupted, and it must be undone "
@@ -131,7 +115,7 @@ std::optional<DataError> blockedByJournal(const QString &database, const QString
                        "administrator must open it first. So that this does not happen again, "
                        "ask the administrator to make the folder \"%5\" set-group-ID (chmod g+s), "
                        "so that the files made in it get its group.")
-            .arg(database, journal, owner, groupName(info.st_gid),
+            .arg(database, journal, owner, nameOrNumber(file.group(), file.groupId()),
                  QFileInfo(database).absolutePath()));
 }
 
