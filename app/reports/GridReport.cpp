@@ -41,57 +41,90 @@ QJsonObject textItem(const QString &kind, double x, double y, double w, const QS
     return {{"kind", kind}, {"x", x}, {"y", y}, {"w", w}, {"h", lineHeight}, {key, value}};
 }
 
-/// The few longest words of a column's texts by their characters, among which is the widest
-/// on the page: a column as wide as that breaks none of its words.
-class LongestWords
+/// The few longest of some texts by their characters, among which is the widest on the page.
+class Longest
 {
 public:
-    void add(const QString &text)
+    /// Whether a text of `size` characters may be longer than one kept.
+    bool takes(qsizetype size) const
     {
-        // A text no longer than the shortest word kept holds no longer one.
-        if (m_words.size() == kept && text.size() <= m_words.last().size())
-            return;
-        for (const QString &word : textWords(text)) {
-            m_words.insert(std::upper_bound(m_words.begin(), m_words.end(), word,
-                                            [](const QString &a, const QString &b) {
-                                                return a.size() > b.size();
-                                            }),
-                           word);
-            if (m_words.size() > kept)
-                m_words.removeLast();
-        }
+        return m_texts.size() < kept || size > m_texts.last().size();
     }
 
-    /// The width on the page of the widest word in `font`, with room to draw it; 0 for none.
-    double widest(const ItemFont &font) const
+    void add(const QString &text)
+    {
+        if (!takes(text.size()))
+            return;
+        m_texts.insert(std::upper_bound(
+                           m_texts.begin(), m_texts.end(), text,
+                           [](const QString &a, const QString &b) { return a.size() > b.size(); }),
+                       text);
+        if (m_texts.size() > kept)
+            m_texts.removeLast();
+    }
+
+    /// The width on the page of the widest of them in `font`, with room to draw it; 0 for none.
+    double onPage(const ItemFont &font) const
     {
         const PageFormat format{{}, fontFamily, fontSize, {}};
         double widest = 0;
-        for (const QString &word : m_words)
-            widest = std::max(widest, textWidth(format, font, word) + slack);
+        for (const QString &text : m_texts)
+            widest = std::max(widest, textWidth(format, font, text) + slack);
         return widest;
     }
 
-    /// The narrowest a column may be so that none of the words breaks on the page in `font`,
-    /// nor in the text export, whose characters are wider than most letters on the page.
-    double narrowest(const ItemFont &font) const
+    /// The room the widest of them takes in `font` on the page and in the text export, whose
+    /// characters are wider than most letters on the page.
+    double anywhere(const ItemFont &font) const
     {
-        const qsizetype longest = m_words.isEmpty() ? 0 : m_words.first().size();
-        return std::max(widest(font), longest * TextWriter::columnWidth);
+        const qsizetype longest = m_texts.isEmpty() ? 0 : m_texts.first().size();
+        return std::max(onPage(font), longest * TextWriter::columnWidth);
     }
 
 private:
     static constexpr qsizetype kept = 8;
-    QStringList m_words;
+    QStringList m_texts;
+};
+
+/// What a column must have room for: its longest words, so that none of them breaks, and its
+/// longest lines, so that none of them wraps.
+class ColumnTexts
+{
+public:
+    void add(const QString &text)
+    {
+        // A text no longer than the shortest kept holds no longer word or line.
+        if (m_words.takes(text.size())) {
+            for (const QString &word : textWords(text))
+                m_words.add(word);
+        }
+        if (m_lines.takes(text.size())) {
+            for (const QString &line : plainText(text).split(QLatin1Char('\n')))
+                m_lines.add(line);
+        }
+    }
+
+    /// The narrowest the column may be in `font` so that none of its words breaks, on the page
+    /// or in the text export.
+    double narrowest(const ItemFont &font) const { return m_words.anywhere(font); }
+
+    /// The narrowest the column may be in `font` so that each of its lines stays one line on
+    /// the page, and also in the text export.
+    double wholeOnPage(const ItemFont &font) const { return m_lines.onPage(font); }
+    double whole(const ItemFont &font) const { return m_lines.anywhere(font); }
+
+private:
+    Longest m_words;
+    Longest m_lines;
 };
 
 /// The narrowest a column may be so that its heading breaks only between words: its widest
 /// word in bold on the page and in the text export, with the gap to the next column.
 double headingWidth(const QString &heading)
 {
-    LongestWords words;
-    words.add(heading);
-    return words.narrowest(ItemFont{0, true, false}) + gap;
+    ColumnTexts texts;
+    texts.add(heading);
+    return texts.narrowest(ItemFont{0, true, false}) + gap;
 }
 
 /// The report's own copy of `fields` of the rows of `grid`, in the grid's order, read once
@@ -126,28 +159,42 @@ std::shared_ptr<Recordset> shownRows(const Recordset &grid, const QStringList &f
     return rows;
 }
 
-/// For each field of `rs`, the narrowest its column may be so that none of the texts the
-/// report prints of it, in any row, breaks inside a word on the page or in the text export;
-/// with the gap to the next column.
-QList<double> valuesWidths(const Recordset &rs)
+/// The room a column needs, with the gap to the next column.
+struct ColumnRoom
 {
-    QList<LongestWords> words(rs.FieldCount());
+    /// So that no word of its texts breaks, on the page or in the text export.
+    double narrowest;
+    /// So that each line of its texts stays one line on the page.
+    double wholeOnPage;
+    /// So that each line of its texts stays one line on the page and in the text export.
+    double whole;
+};
+
+/// For each field of `rs`, the room its column needs for the texts the report prints of it in
+/// every row, on the page and in the text export.
+QList<ColumnRoom> valuesRoom(const Recordset &rs)
+{
+    QList<ColumnTexts> texts(rs.FieldCount());
     const DisplayFormat format;
     for (int position = 0; position < rs.RecordCount(); ++position) {
         for (int i = 0; i < rs.FieldCount(); ++i)
-            words[i].add(format.apply(rs.valueAt(position, i)));
+            texts[i].add(format.apply(rs.valueAt(position, i)));
     }
-    QList<double> widths;
-    for (const LongestWords &column : words)
-        widths << column.narrowest(ItemFont{}) + gap;
-    return widths;
+    QList<ColumnRoom> room;
+    for (const ColumnTexts &column : texts)
+        room << ColumnRoom{column.narrowest(ItemFont{}) + gap, column.wholeOnPage(ItemFont{}) + gap,
+                           column.whole(ItemFont{}) + gap};
+    return room;
 }
 
 /// The columns' widths across a page `room` wide, each with the gap to the next column: their
-/// widths on the screen in proportion, none narrower than its narrowest, so that together
-/// they fill the page. When the narrowest widths do not fit, the widest of them are narrowed
-/// to the one width at which they do, so that only the longest words break.
-QList<double> fitWidths(const QList<double> &screen, const QList<double> &narrowest, double room)
+/// widths on the screen in proportion, so that together they fill the page, none narrower than
+/// it needs so that no word breaks, and where that leaves room, none so narrow that one of its
+/// lines wraps, in the text export too where the page has the room for that. Where there is
+/// not the room for every line, no column is wider than its lines need on the page. When the
+/// narrowest widths do not fit, the widest of them are narrowed to the one width at which they
+/// do, so that only the longest words break.
+QList<double> fitWidths(const QList<double> &screen, const QList<ColumnRoom> &needs, double room)
 {
     auto total = [](const QList<double> &widths) {
         return std::accumulate(widths.begin(), widths.end(), 0.0);
@@ -170,12 +217,34 @@ QList<double> fitWidths(const QList<double> &screen, const QList<double> &narrow
     };
     if (screen.isEmpty())
         return {};
+    QList<double> narrowest, wholeOnPage, whole;
+    for (const ColumnRoom &column : needs) {
+        narrowest << column.narrowest;
+        wholeOnPage << std::max(column.narrowest, column.wholeOnPage);
+        whole << std::max(column.narrowest, column.whole);
+    }
     if (total(narrowest) > room)
         return fill([&](qsizetype i, double level) { return std::min(narrowest[i], level); }, room);
-    // At the highest factor the screen's widths alone fill the page.
-    return fill([&](qsizetype i,
-                    double factor) { return std::max(narrowest[i], screen[i] * factor + gap); },
-                room / total(screen));
+    if (total(whole) <= room) {
+        // At the highest factor the screen's widths alone fill the page.
+        return fill([&](qsizetype i,
+                        double factor) { return std::max(whole[i], screen[i] * factor + gap); },
+                    room / total(screen));
+    }
+    // Each column between the two, in the screen's proportions where neither holds it.
+    auto between = [&](const QList<double> &least, const QList<double> &most) {
+        double widest = 0; // the factor at which every column is as wide as it may be
+        for (qsizetype i = 0; i < screen.size(); ++i)
+            widest = std::max(widest, most[i] / screen[i]);
+        return fill(
+            [&](qsizetype i, double factor) {
+                return std::clamp(screen[i] * factor + gap, least[i], most[i]);
+            },
+            widest);
+    };
+    if (total(wholeOnPage) <= room)
+        return between(wholeOnPage, whole);
+    return between(narrowest, wholeOnPage);
 }
 
 } // namespace
@@ -196,17 +265,17 @@ std::shared_ptr<Report> GridReport(const RecordsetGrid &grid, const QString &tab
         screen << Twips::fromPixels(header.sectionSize(column)) * millimetresPerTwip;
     }
     const std::shared_ptr<Recordset> rows = shownRows(*grid.recordset(), fieldNames);
-    QList<double> narrowest = valuesWidths(*rows);
+    QList<ColumnRoom> needs = valuesRoom(*rows);
     double total = 0;
     for (qsizetype i = 0; i < fieldNames.size(); ++i) {
-        narrowest[i] = std::max(narrowest[i], headingWidth(captions[i]));
-        total += std::max(screen[i] + gap, narrowest[i]);
+        needs[i].narrowest = std::max(needs[i].narrowest, headingWidth(captions[i]));
+        total += std::max(screen[i] + gap, needs[i].narrowest);
     }
     // Across the page when the grid as shown on the screen, or its words, are wider than the
     // page upright.
     const bool across = total > portraitWidth;
     const double pageWidth = across ? landscapeWidth : portraitWidth;
-    const QList<double> widths = fitWidths(screen, narrowest, pageWidth);
+    const QList<double> widths = fitWidths(screen, needs, pageWidth);
 
     QJsonArray fields;
     QJsonArray headings;

@@ -11,7 +11,9 @@ class Report;
 /// order, across the page's printable width in the proportions of their widths on the screen,
 /// but none so narrow that a word of its caption or of its values breaks, on the page or in the
 /// text export (where the page has not the room for that, only the columns of the widest words
-/// are narrowed, to one width);
+/// are narrowed, to one width), and none so narrow that a value wraps where the page has room
+/// for every value on one line; where it has not, no column is wider than its values need, so
+/// that those that wrap get all the room there is;
 /// the page is turned across when the grid on the screen, or its words, are wider than the
 /// page upright. Under the captions in bold with a rule below, one line per row of the grid's
 /// recordset, wrapped between words where a value is wider than its column and continued on

@@ -62,6 +62,8 @@ void PainterWriter::addPage(const Page &page)
 
 void PainterWriter::drawText(const PageItem &item, const QRectF &rect)
 {
+    if (item.text.isEmpty())
+        return; // nothing to draw; a list's empty cells are many
     const auto layout = textLayout(item.text, fontOf(item.font), &m_device);
     wrapText(*layout, rect.width(), item.align);
     layout->draw(&m_painter, rect.topLeft());

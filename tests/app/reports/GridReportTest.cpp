@@ -131,29 +131,79 @@ struct Column
     QString value;
 };
 
+/// The values printed on more than one line: on the page, where a cell of one line is 5 mm
+/// high, and in the text export, where a value on one line stands whole in it.
+struct Wrapped
+{
+    QStringList onPage;
+    QStringList inText;
+};
+
+Wrapped wrappedValues(const Report &report, const QStringList &values, const QString &text)
+{
+    Wrapped wrapped;
+    for (const Page &page : reporttest::layOut(report).pages) {
+        for (const PageBand &band : page.bands) {
+            for (const PageItem &item : band.items) {
+                if (values.contains(item.text) && item.rect.height() > 5.01)
+                    wrapped.onPage << item.text;
+            }
+        }
+    }
+    for (const QString &value : values) {
+        if (!text.contains(value))
+            wrapped.inText << value;
+    }
+    return wrapped;
+}
+
 TEST(GridReport, ColumnsFollowTheScreenAcrossThePageAndKeepTheirWordsWhole)
 {
     const QString notes = "Spannbaken müssen vor jeder Prüfung gereinigt werden";
     const QString path = "/srv/qm/Anweisungen/Drehmaschine/Spannbaken.pdf";
     const QString department = "Qualitätssicherung";
+    const QString title = "Prüfung der Spannbaken an der Drehmaschine";
     const QString token = QString(120, QLatin1Char('x'));
     const struct
     {
         const char *name;
         QList<Column> columns;
-        /// Whether the columns take the screen's proportions: none is held at its words.
+        /// Whether the columns take the screen's proportions: none is held at its texts.
         bool proportional;
+        /// The values printed on more than one line.
+        Wrapped wrapped;
         /// The words that break, on the page and in the text export alike.
         QStringList broken;
     } cases[] = {
-        {"narrow on the screen, with room on the page",
+        {"short texts: the screen's proportions",
          {{"Number", 90, "QS-PA-0815"},
-          {"Title", 280, "Prüfung der Spannbaken an der Drehmaschine"},
+          {"Title", 280, "Spannbaken"},
+          {"Rev", 50, "B"},
+          {"Department", 110, "Qualität"},
+          {"Notes", 80, "Gereinigt"},
+          {"Location", 80, "Regal 4"}},
+         true,
+         {},
+         {}},
+        {"a column wider on the screen than its texts leaves room to those that need it",
+         {{"Number", 90, "QS-PA-0815"},
+          {"Title", 400, "Spannbaken"},
+          {"Rev", 50, "B"},
+          {"Notes", 60, notes},
+          {"Location", 60, path}},
+         false,
+         {},
+         {}},
+        {"more text than the page has room for: the short texts stay whole",
+         {{"Number", 90, "QS-PA-0815"},
+          {"Title", 100, title + " und am Drehtisch"},
           {"Rev", 50, "B"},
           {"Department", 110, department},
-          {"Notes", 80, notes},
+          {"Notes", 200, notes + " und geölt"},
           {"Location", 80, path}},
-         true,
+         false,
+         {{title + " und am Drehtisch", notes + " und geölt", path},
+          {title + " und am Drehtisch", notes + " und geölt", path}},
          {}},
         {"wider on the screen than the page, the notes widest",
          {{"Number", 60, "QM-001"},
@@ -165,6 +215,7 @@ TEST(GridReport, ColumnsFollowTheScreenAcrossThePageAndKeepTheirWordsWhole)
           {"Notes", 900, notes},
           {"Location", 200, path}},
          false,
+         {{"Work Instruction", notes, path}, {"Work Instruction", notes, path}},
          {}},
         {"a word wider than the page has room for",
          {{"A", 50, department},
@@ -175,6 +226,7 @@ TEST(GridReport, ColumnsFollowTheScreenAcrossThePageAndKeepTheirWordsWhole)
           {"F", 50, department},
           {"Notes", 50, token + " " + notes}},
          false,
+         {{token + " " + notes}, {token + " " + notes}},
          {token}},
     };
     for (const auto &c : cases) {
@@ -206,6 +258,11 @@ TEST(GridReport, ColumnsFollowTheScreenAcrossThePageAndKeepTheirWordsWhole)
                 << i;
 
         QTemporaryDir dir;
+        const QString printed = text(*report, dir.filePath("list.txt"));
+        const Wrapped wrapped = wrappedValues(*report, values, printed);
+        EXPECT_EQ(wrapped.onPage, c.wrapped.onPage);
+        EXPECT_EQ(wrapped.inText, c.wrapped.inText) << printed.toStdString();
+
         const QString pdf = dir.filePath("list.pdf");
         report->writePdf(pdf);
         const QString joined = values.join(' ');
@@ -213,9 +270,7 @@ TEST(GridReport, ColumnsFollowTheScreenAcrossThePageAndKeepTheirWordsWhole)
                   c.broken.join(' '));
         // A character of the text export is wider than most letters on the page, and two
         // columns that touch run their words into one.
-        EXPECT_EQ(
-            reporttest::brokenWords(joined, text(*report, dir.filePath("list.txt"))).join(' '),
-            c.broken.join(' '));
+        EXPECT_EQ(reporttest::brokenWords(joined, printed).join(' '), c.broken.join(' '));
     }
 }
 
