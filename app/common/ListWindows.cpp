@@ -7,6 +7,7 @@
 #include "app/common/Openers.h"
 #include "app/common/Program.h"
 #include "app/common/ProgramEnd.h"
+#include "app/common/RecordList.h"
 #include "app/common/WindowHelpers.h"
 #include "dataserver/vuvIVU.h"
 #include "outside/redoda/LoginProfile.h"
@@ -324,6 +325,18 @@ ListFocus::~ListFocus()
     }
 }
 
+ShownViews::ShownViews(const QList<QWidget *> &views)
+{
+    for (QWidget *view : views)
+        m_hidden.append({view, view->isHidden()});
+}
+
+void ShownViews::restore() const
+{
+    for (const auto &[view, hidden] : m_hidden)
+        view->setHidden(hidden);
+}
+
 void MakeLinkLabel(QLabel &label, QObject &watcher)
 {
     label.setCursor(Qt::PointingHandCursor);
@@ -357,6 +370,17 @@ void LeaveGoneQuery(const std::exception &error, qint32 queryId, const QComboBox
     refill();
     if (ids.findData(queryId) < 0)
         show();
+}
+
+bool KeepShownRows(const std::exception &error, RecordList &list, CommandBar &bar,
+                   const QString &band, const QString &tool, QComboBox &ids)
+{
+    if (IsRecordDeleted(error) || !list.keepShownRows())
+        return false;
+    const QSignalBlocker quiet(bar);
+    ids.setCurrentIndex(ids.findData(list.nQueryID));
+    bar.setComboIndex(band, tool, ids.currentIndex());
+    return true;
 }
 
 QList<int> SelectedColumns(const RecordsetGrid &grid)

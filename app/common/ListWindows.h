@@ -10,7 +10,9 @@
 #include <QPoint>
 #include <QString>
 #include <QStringList>
+#include <exception>
 #include <functional>
+#include <utility>
 
 class Program;
 class QAbstractItemView;
@@ -22,6 +24,7 @@ class QMainWindow;
 class QSize;
 class QWidget;
 class QEvent;
+class RecordList;
 class RecordsetGrid;
 class StatusPanels;
 class riRozaVaroze;
@@ -147,6 +150,19 @@ private:
     bool m_onRows;
 };
 
+/// Which of a list window's views and state labels are hidden, taken as a load starts. A load
+/// whose rows could not be read puts them back (see KeepShownRows): the list then shows what it
+/// showed, without reading anything more from a database that another user holds just then.
+class ShownViews
+{
+public:
+    explicit ShownViews(const QList<QWidget *> &views);
+    void restore() const;
+
+private:
+    QList<std::pair<QWidget *, bool>> m_hidden;
+};
+
 /// Sizes a list or record window as it starts: at least `least`, and wide enough for its whole
 /// tool band `toolBand` of `bar` (with the query names in its list) as far as the screen is
 /// wide, so that long query names never take the window past the screen (the band then shows
@@ -180,6 +196,16 @@ qint32 LoadQueryTool(CommandBar &bar, const QString &band, const QString &tool, 
 /// tells the user why.
 void LeaveGoneQuery(const std::exception &error, qint32 queryId, const QComboBox &ids,
                     const std::function<void()> &refill, const std::function<void()> &show);
+
+/// For a list whose rows of the query and the sort order now chosen could not be read, because
+/// of `error`, other than a query gone (LeaveGoneQuery): when `list` shows rows, puts back the
+/// query and the sort order of those rows (RecordList::keepShownRows), selects their query in
+/// the query tool (`band`, `tool`) of `bar` and in `ids` without signalling the choice, and
+/// returns true: the list goes on showing them, and the caller throws the error on, so that
+/// its command tells the user why (another user saving just then). False otherwise, with
+/// nothing changed.
+bool KeepShownRows(const std::exception &error, RecordList &list, CommandBar &bar,
+                   const QString &band, const QString &tool, QComboBox &ids);
 
 /// The grid's columns selected whole (every row), in no particular order.
 QList<int> SelectedColumns(const RecordsetGrid &grid);

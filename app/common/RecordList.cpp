@@ -80,6 +80,22 @@ void RecordList::remember(const QString &setting, const QVariant &value) const
         m_profile->setSetting(setting, value);
 }
 
+void RecordList::setRows(std::shared_ptr<Recordset> rows)
+{
+    m_rows = std::move(rows);
+    m_rowsQuery = nQueryID;
+    m_rowsSort = cSortOrder;
+}
+
+bool RecordList::keepShownRows()
+{
+    if (!m_rows)
+        return false;
+    nQueryID = m_rowsQuery;
+    cSortOrder = m_rowsSort;
+    return true;
+}
+
 bool RecordList::hasRows() const
 {
     return m_rows && m_rows->RecordCount() > 0;

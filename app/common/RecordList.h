@@ -81,7 +81,12 @@ public:
     // The rows.
 
     const std::shared_ptr<Recordset> &rows() const { return m_rows; }
-    void setRows(std::shared_ptr<Recordset> rows) { m_rows = std::move(rows); }
+    /// Takes `rows`, read for the query and the sort order now chosen, as the rows shown.
+    void setRows(std::shared_ptr<Recordset> rows);
+    /// After the rows of the query and the sort order now chosen could not be read: puts back
+    /// the query and the sort order of the rows shown, which the list goes on showing. False,
+    /// with nothing changed, when it shows none.
+    bool keepShownRows();
     /// There is a recordset and it has at least one row.
     bool hasRows() const;
     /// The recordset stands on a row: it has rows and is neither before the first nor past
@@ -128,6 +133,9 @@ private:
     std::shared_ptr<LoginProfile> m_profile;
     std::shared_ptr<Connection> m_database;
     std::shared_ptr<Recordset> m_rows;
+    /// The query and the sort order of `m_rows`.
+    qint32 m_rowsQuery = 0;
+    QString m_rowsSort;
     QPointer<QObject> m_frmCalled;
     QString m_prompt;
 };

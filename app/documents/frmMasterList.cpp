@@ -286,6 +286,30 @@ void frmMasterList::LoadDocuments(bool requery)
 {
     const ListFocus focus({TDBGrid1});
     const int rememberedColumn = TDBGrid1->currentIndex().column();
+    const ShownViews shown({TDBGrid1, lblNoDocs, lblNoQUeryAdministrator, lblNoQueryCreate});
+    try {
+        if (!readDocuments(requery))
+            return;
+    } catch (const std::exception &error) {
+        if (KeepShownRows(error, m_list, *barMain, toolBand, querySelect, *comboFilters)) {
+            shown.restore();
+        } else {
+            // The list shows no documents; the command that loads it tells why.
+            m_list.setRows(nullptr);
+            TDBGrid1->setRecordset(nullptr);
+            showState(lblNoDocs);
+            EnableDocumentTools(false);
+            LeaveGoneQuery(
+                error, m_list.nQueryID, *comboFilters, [this] { LoadQueryCombo(); },
+                [this] { LoadDocuments(true); });
+        }
+        throw;
+    }
+    showDocuments(rememberedColumn);
+}
+
+bool frmMasterList::readDocuments(bool requery)
+{
     if (TDBGrid1->isHidden())
         showState(nullptr);
     UnloadDocumentWindows(m_program, hWnd());
@@ -296,12 +320,12 @@ void frmMasterList::LoadDocuments(bool requery)
         showState(session().UserAccess(urCreateNewdocumentquery) ? lblNoQueryCreate
                                                                  : lblNoQUeryAdministrator);
         EnableDocumentTools(false);
-        return;
+        return false;
     }
     if (barMain->comboIndex(toolBand, querySelect) < 0) {
         showState(lblNoDocs);
         EnableDocumentTools(false);
-        return;
+        return false;
     }
 
     TDBGrid1->hide();
@@ -309,22 +333,16 @@ void frmMasterList::LoadDocuments(bool requery)
         QString sortFields = m_list.cSortOrder;
         QString criteria;
         QString fields;
-        try {
-            m_list.setRows(
-                session().Document()->Records(m_list.nQueryID, sortFields, criteria, fields));
-        } catch (const std::exception &error) {
-            // The list shows no documents; the command that loads it tells why.
-            m_list.setRows(nullptr);
-            TDBGrid1->setRecordset(nullptr);
-            showState(lblNoDocs);
-            EnableDocumentTools(false);
-            LeaveGoneQuery(
-                error, m_list.nQueryID, *comboFilters, [this] { LoadQueryCombo(); },
-                [this] { LoadDocuments(true); });
-            throw;
-        }
+        const std::shared_ptr<Recordset> rows =
+            session().Document()->Records(m_list.nQueryID, sortFields, criteria, fields);
         m_list.cSortOrder = sortFields;
+        m_list.setRows(rows);
     }
+    return true;
+}
+
+void frmMasterList::showDocuments(int column)
+{
     TDBGrid1->setRecordset(m_list.rows());
     // The columns are fixed for an empty list too, so that the layout stored from it is the
     // one the grid shows with documents.
@@ -343,10 +361,10 @@ void frmMasterList::LoadDocuments(bool requery)
     EnableDocumentTools(true);
     TDBGrid1->show();
     const int row = std::max(m_list.rows()->position(), 0);
-    for (const int column : {1, rememberedColumn}) {
-        if (column >= 0 && column < TDBGrid1->recordsetModel()->columnCount())
+    for (const int each : {1, column}) {
+        if (each >= 0 && each < TDBGrid1->recordsetModel()->columnCount())
             TDBGrid1->selectionModel()->setCurrentIndex(
-                TDBGrid1->recordsetModel()->index(row, column), QItemSelectionModel::NoUpdate);
+                TDBGrid1->recordsetModel()->index(row, each), QItemSelectionModel::NoUpdate);
     }
 }
 

@@ -45,7 +45,9 @@ public:
     void FixupGrid();
     /// Shows the list in its state; with `requery` the rows are read again from the data
     /// server, otherwise the rows held are shown again. Closes the document windows opened
-    /// from the list, which browse the rows being replaced.
+    /// from the list, which browse the rows being replaced. When the rows cannot be read (another
+    /// user saving just then), the list goes on showing the rows it showed, with their query
+    /// and sort order (KeepShownRows), and the error is thrown on.
     void LoadDocuments(bool requery);
     /// The list's own rights handling at load; the tools follow the rights through
     /// EnableDocumentTools, so there is nothing to do here.
@@ -89,6 +91,12 @@ private:
     void SortGrid(bool descending);
     void DeleteDocument();
     void EnableDocumentTools(bool records);
+    /// LoadDocuments up to showing the rows: closes the document windows, stores the layout
+    /// and, with `requery`, reads the rows. False when a label stands for the list instead.
+    bool readDocuments(bool requery);
+    /// Shows the rows held in the grid, or the label of a list without rows; `column` is the
+    /// column to make current again.
+    void showDocuments(int column);
     void captionTools();
     /// The grid's current column, or its first shown column when none is current.
     int currentColumn() const;

@@ -361,29 +361,22 @@ void frmManualList::LoadManualList(bool bRequery, int nView)
 void frmManualList::showList(bool bRequery, ManualView view)
 {
     const ListFocus focus({TreeViewManualsAndDocuments, gridManuals});
-    if (m_list.rows())
-        m_list.storeLayout(gridLayout());
-    unloadManualWindows();
-    showLabel(nullptr);
     if (view == ManualView::Nothing)
         view = nViewMode == ManualView::Nothing ? ManualView::Tree : nViewMode;
-
-    if (barMain->comboItems(toolBand, querySelect).isEmpty()) {
-        ShowEmptyList(false);
-        nViewMode = ManualView::Nothing;
-        SetToolStates();
-        return;
-    }
-    if (bRequery) {
-        try {
-            if (view == ManualView::Tree)
-                loadContents();
-            m_list.setRows(session().Manual()->Records(m_list.nQueryID, m_list.cSortOrder));
-        } catch (const std::exception &error) {
+    const ShownViews shown({TreeViewManualsAndDocuments, gridManuals, lblNoMans, lblNoQuerysCreate,
+                            lblNoQUeryAdministrator});
+    try {
+        if (!readManuals(bRequery, view))
+            return;
+    } catch (const std::exception &error) {
+        // Contents read for another query are read again for the rows shown when asked.
+        m_contents.reset();
+        m_contentRows.clear();
+        if (KeepShownRows(error, m_list, *barMain, toolBand, querySelect, *comboquerys)) {
+            shown.restore();
+        } else {
             // The list shows no manuals; the command that loads it tells why.
             m_list.setRows(nullptr);
-            m_contents.reset();
-            m_contentRows.clear();
             gridManuals->setRecordset(nullptr);
             ShowEmptyList(true);
             nViewMode = ManualView::Nothing;
@@ -391,14 +384,39 @@ void frmManualList::showList(bool bRequery, ManualView view)
             LeaveGoneQuery(
                 error, m_list.nQueryID, *comboquerys, [this] { LoadManualQueries(); },
                 [this, view] { showList(true, view); });
-            throw;
         }
+        throw;
+    }
+    showRows(view);
+}
+
+bool frmManualList::readManuals(bool bRequery, ManualView view)
+{
+    if (m_list.rows())
+        m_list.storeLayout(gridLayout());
+    unloadManualWindows();
+    showLabel(nullptr);
+    if (barMain->comboItems(toolBand, querySelect).isEmpty()) {
+        ShowEmptyList(false);
+        nViewMode = ManualView::Nothing;
+        SetToolStates();
+        return false;
+    }
+    if (bRequery) {
+        if (view == ManualView::Tree)
+            loadContents();
+        m_list.setRows(session().Manual()->Records(m_list.nQueryID, m_list.cSortOrder));
         gridManuals->setRecordset(m_list.rows());
         m_fitColumns = false; // the new rows' columns are decided below
         // The columns are fixed whatever is shown, so that the layout stored from the grid is
         // always the one it shows.
         SetupGrid();
     }
+    return true;
+}
+
+void frmManualList::showRows(ManualView view)
+{
     if (!m_list.hasRows()) {
         ShowEmptyList(true);
         nViewMode = ManualView::Nothing;

@@ -85,8 +85,16 @@ private:
     void buildControls();
     void buildCommandBar();
     void loadData();
-    /// LoadManualList's work between its progress texts.
+    /// LoadManualList's work between its progress texts. When the rows cannot be read (another
+    /// user saving just then), the list goes on showing the rows it showed, with their query
+    /// and sort order (KeepShownRows), and the error is thrown on.
     void showList(bool bRequery, ManualView view);
+    /// showList up to showing the rows: stores the layout, closes the manual windows and, with
+    /// `bRequery`, reads the rows (and for `view` Tree the manuals' contents). False when a
+    /// label stands for the list instead.
+    bool readManuals(bool bRequery, ManualView view);
+    /// Shows the rows held in `view`, or the label of a list without rows.
+    void showRows(ManualView view);
     void LoadManualQueries();
     void QuerySelect_Change(int index);
     void ShowEmptyList(bool bNoManuals);

@@ -299,6 +299,30 @@ void frmUserList::LoadUsers()
     const ListFocus focus({gridUsers});
     const int rememberedColumn = gridUsers->currentIndex().column();
     SetStatusText(StatusBar1, QStringLiteral("Loading Users"), 1);
+    const ShownViews shown({gridUsers, lblNoMans, lblNoQuerysCreate, lblNoQUeryAdministrator});
+    try {
+        if (!readUsers())
+            return;
+    } catch (const std::exception &error) {
+        if (KeepShownRows(error, m_list, *barMain, toolBand, querySelect, *comboFilters)) {
+            shown.restore();
+        } else {
+            // The list shows no users; the command that loads it tells why.
+            m_list.setRows(nullptr);
+            gridUsers->setRecordset(nullptr);
+            ShowEmptyNotice(true);
+            EnableCommands(false);
+            LeaveGoneQuery(
+                error, m_list.nQueryID, *comboFilters, [this] { LoadQueryCombo(); },
+                [this] { LoadUsers(); });
+        }
+        throw;
+    }
+    showUsers(rememberedColumn);
+}
+
+bool frmUserList::readUsers()
+{
     gridUsers->hide();
     if (m_list.rows())
         m_list.storeLayoutAndSort(GetGridLayout(*gridUsers));
@@ -310,26 +334,19 @@ void frmUserList::LoadUsers()
     if (barMain->comboItems(toolBand, querySelect).isEmpty()) {
         ShowEmptyNotice(false);
         EnableCommands(false);
-        return;
+        return false;
     }
     if (m_list.nQueryID == 0) {
         ShowEmptyNotice(true);
         EnableCommands(false);
-        return;
+        return false;
     }
-    try {
-        m_list.setRows(session().MainUser()->QueryUsers(m_list.nQueryID, m_list.cSortOrder));
-    } catch (const std::exception &error) {
-        // The list shows no users; the command that loads it tells why.
-        m_list.setRows(nullptr);
-        gridUsers->setRecordset(nullptr);
-        ShowEmptyNotice(true);
-        EnableCommands(false);
-        LeaveGoneQuery(
-            error, m_list.nQueryID, *comboFilters, [this] { LoadQueryCombo(); },
-            [this] { LoadUsers(); });
-        throw;
-    }
+    m_list.setRows(session().MainUser()->QueryUsers(m_list.nQueryID, m_list.cSortOrder));
+    return true;
+}
+
+void frmUserList::showUsers(int column)
+{
     gridUsers->setRecordset(m_list.rows());
     // The columns are fixed for an empty list too, so that the layout stored from it is the
     // one the grid shows with users.
@@ -346,10 +363,10 @@ void frmUserList::LoadUsers()
     EnableCommands(true);
     gridUsers->show();
     const int row = std::max(m_list.rows()->position(), 0);
-    for (const int column : {1, rememberedColumn}) {
-        if (column >= 0 && column < gridUsers->recordsetModel()->columnCount())
+    for (const int each : {1, column}) {
+        if (each >= 0 && each < gridUsers->recordsetModel()->columnCount())
             gridUsers->selectionModel()->setCurrentIndex(
-                gridUsers->recordsetModel()->index(row, column), QItemSelectionModel::NoUpdate);
+                gridUsers->recordsetModel()->index(row, each), QItemSelectionModel::NoUpdate);
     }
 }
 

@@ -68,7 +68,16 @@ private:
     void SortList(bool descending);
     void ShowEmptyNotice(bool noRows);
     void EnableCommands(bool enable);
+    /// Reads the users of the query and sort order chosen and shows them. When they cannot be
+    /// read (another user saving just then), the list goes on showing the rows it showed, with
+    /// their query and sort order (KeepShownRows), and the error is thrown on.
     void LoadUsers();
+    /// LoadUsers up to showing the rows: stores the layout, closes the user window and reads
+    /// the rows. False when a notice stands for the list instead.
+    bool readUsers();
+    /// Shows the rows held in the grid, or the notice of a list without rows; `column` is the
+    /// column to make current again.
+    void showUsers(int column);
     /// Fills the query list and selects the query shown; when it is gone (or none was
     /// chosen) the first query is chosen instead. True when the query chosen changed.
     bool LoadQueryCombo();
