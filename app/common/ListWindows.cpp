@@ -325,18 +325,6 @@ ListFocus::~ListFocus()
     }
 }
 
-ShownViews::ShownViews(const QList<QWidget *> &views)
-{
-    for (QWidget *view : views)
-        m_hidden.append({view, view->isHidden()});
-}
-
-void ShownViews::restore() const
-{
-    for (const auto &[view, hidden] : m_hidden)
-        view->setHidden(hidden);
-}
-
 void MakeLinkLabel(QLabel &label, QObject &watcher)
 {
     label.setCursor(Qt::PointingHandCursor);
@@ -362,25 +350,31 @@ qint32 LoadQueryTool(CommandBar &bar, const QString &band, const QString &tool, 
     return ids.currentData().toInt();
 }
 
-void LeaveGoneQuery(const std::exception &error, qint32 queryId, const QComboBox &ids,
-                    const std::function<void()> &refill, const std::function<void()> &show)
+bool ReadListRows(const ListLoad &load, const std::function<bool()> &read)
 {
-    if (!IsRecordDeleted(error))
-        return;
-    refill();
-    if (ids.findData(queryId) < 0)
-        show();
-}
-
-bool KeepShownRows(const std::exception &error, RecordList &list, CommandBar &bar,
-                   const QString &band, const QString &tool, QComboBox &ids)
-{
-    if (IsRecordDeleted(error) || !list.keepShownRows())
-        return false;
-    const QSignalBlocker quiet(bar);
-    ids.setCurrentIndex(ids.findData(list.nQueryID));
-    bar.setComboIndex(band, tool, ids.currentIndex());
-    return true;
+    QList<std::pair<QWidget *, bool>> hidden;
+    for (QWidget *view : load.views)
+        hidden.append({view, view->isHidden()});
+    try {
+        return read();
+    } catch (const std::exception &error) {
+        if (IsRecordDeleted(error)) {
+            const qint32 gone = load.list.nQueryID; // refilling chooses another
+            load.clear();
+            load.refill();
+            if (load.ids.findData(gone) < 0)
+                load.reload();
+        } else if (load.list.keepShownRows()) {
+            const QSignalBlocker quiet(load.bar);
+            load.ids.setCurrentIndex(load.ids.findData(load.list.nQueryID));
+            load.bar.setComboIndex(load.band, load.tool, load.ids.currentIndex());
+            for (const auto &[view, wasHidden] : hidden)
+                view->setHidden(wasHidden);
+        } else {
+            load.clear();
+        }
+        throw;
+    }
 }
 
 QList<int> SelectedColumns(const RecordsetGrid &grid)

@@ -10,9 +10,7 @@
 #include <QPoint>
 #include <QString>
 #include <QStringList>
-#include <exception>
 #include <functional>
-#include <utility>
 
 class Program;
 class QAbstractItemView;
@@ -150,19 +148,6 @@ private:
     bool m_onRows;
 };
 
-/// Which of a list window's views and state labels are hidden, taken as a load starts. A load
-/// whose rows could not be read puts them back (see KeepShownRows): the list then shows what it
-/// showed, without reading anything more from a database that another user holds just then.
-class ShownViews
-{
-public:
-    explicit ShownViews(const QList<QWidget *> &views);
-    void restore() const;
-
-private:
-    QList<std::pair<QWidget *, bool>> m_hidden;
-};
-
 /// Sizes a list or record window as it starts: at least `least`, and wide enough for its whole
 /// tool band `toolBand` of `bar` (with the query names in its list) as far as the screen is
 /// wide, so that long query names never take the window past the screen (the band then shows
@@ -189,23 +174,36 @@ void MakeLinkLabel(QLabel &label, QObject &watcher);
 qint32 LoadQueryTool(CommandBar &bar, const QString &band, const QString &tool, QComboBox &ids,
                      riRozaVaroze &dataServer, qint32 queryId);
 
-/// For a list whose rows of the stored query `queryId` could not be read, because of `error`:
-/// when the query no longer exists (deleted while the box offered it), `refill` fills the query
-/// box `ids` again, which it leaves, and `show` shows the rows of the query chosen in its
-/// place (or that no query is left). The caller throws the error on, so that its command
-/// tells the user why.
-void LeaveGoneQuery(const std::exception &error, qint32 queryId, const QComboBox &ids,
-                    const std::function<void()> &refill, const std::function<void()> &show);
+/// What a list window hands ReadListRows.
+struct ListLoad
+{
+    /// The list's query, sort order and rows.
+    RecordList &list;
+    /// The query tool (`band`, `tool`) of `bar`, and the hidden list of the queries' ids.
+    CommandBar &bar;
+    QString band;
+    QString tool;
+    QComboBox &ids;
+    /// The list's views and state labels.
+    QList<QWidget *> views;
+    /// Shows that the list has no rows.
+    std::function<void()> clear;
+    /// Fills the query tool and `ids` again.
+    std::function<void()> refill;
+    /// Reads and shows the rows of the query chosen.
+    std::function<void()> reload;
+};
 
-/// For a list whose rows of the query and the sort order now chosen could not be read, because
-/// of `error`, other than a query gone (LeaveGoneQuery): when `list` shows rows, puts back the
-/// query and the sort order of those rows (RecordList::keepShownRows), selects their query in
-/// the query tool (`band`, `tool`) of `bar` and in `ids` without signalling the choice, and
-/// returns true: the list goes on showing them, and the caller throws the error on, so that
-/// its command tells the user why (another user saving just then). False otherwise, with
-/// nothing changed.
-bool KeepShownRows(const std::exception &error, RecordList &list, CommandBar &bar,
-                   const QString &band, const QString &tool, QComboBox &ids);
+/// Runs `read`, a list's load up to showing its rows (which returns its result). When it
+/// throws, the error is thrown on, so that its command tells the user why, and the list is
+/// left thus: when the query is gone (deleted while the box offered it), the list shows no
+/// rows (`clear`), the box is filled again without it (`refill`) and the rows of the query
+/// chosen in its place are shown (`reload`); for any other error (another user saving just
+/// then) the list goes on showing the rows it showed, when it has some: their query and sort
+/// order are put back and that query selected again without signalling the choice, and its
+/// views and labels are shown or hidden as before, without reading anything; otherwise it
+/// shows no rows (`clear`).
+bool ReadListRows(const ListLoad &load, const std::function<bool()> &read);
 
 /// The grid's columns selected whole (every row), in no particular order.
 QList<int> SelectedColumns(const RecordsetGrid &grid);

@@ -286,26 +286,23 @@ void frmMasterList::LoadDocuments(bool requery)
 {
     const ListFocus focus({TDBGrid1});
     const int rememberedColumn = TDBGrid1->currentIndex().column();
-    const ShownViews shown({TDBGrid1, lblNoDocs, lblNoQUeryAdministrator, lblNoQueryCreate});
-    try {
-        if (!readDocuments(requery))
-            return;
-    } catch (const std::exception &error) {
-        if (KeepShownRows(error, m_list, *barMain, toolBand, querySelect, *comboFilters)) {
-            shown.restore();
-        } else {
-            // The list shows no documents; the command that loads it tells why.
-            m_list.setRows(nullptr);
-            TDBGrid1->setRecordset(nullptr);
-            showState(lblNoDocs);
-            EnableDocumentTools(false);
-            LeaveGoneQuery(
-                error, m_list.nQueryID, *comboFilters, [this] { LoadQueryCombo(); },
-                [this] { LoadDocuments(true); });
-        }
-        throw;
-    }
-    showDocuments(rememberedColumn);
+    const ListLoad load{m_list,
+                        *barMain,
+                        toolBand,
+                        querySelect,
+                        *comboFilters,
+                        {TDBGrid1, lblNoDocs, lblNoQUeryAdministrator, lblNoQueryCreate},
+                        [this] {
+                            // The list shows no documents; the command that loads it tells why.
+                            m_list.setRows(nullptr);
+                            TDBGrid1->setRecordset(nullptr);
+                            showState(lblNoDocs);
+                            EnableDocumentTools(false);
+                        },
+                        [this] { LoadQueryCombo(); },
+                        [this] { LoadDocuments(true); }};
+    if (ReadListRows(load, [&] { return readDocuments(requery); }))
+        showDocuments(rememberedColumn);
 }
 
 bool frmMasterList::readDocuments(bool requery)

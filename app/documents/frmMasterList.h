@@ -47,7 +47,7 @@ public:
     /// server, otherwise the rows held are shown again. Closes the document windows opened
     /// from the list, which browse the rows being replaced. When the rows cannot be read (another
     /// user saving just then), the list goes on showing the rows it showed, with their query
-    /// and sort order (KeepShownRows), and the error is thrown on.
+    /// and sort order (ReadListRows), and the error is thrown on.
     void LoadDocuments(bool requery);
     /// The list's own rights handling at load; the tools follow the rights through
     /// EnableDocumentTools, so there is nothing to do here.

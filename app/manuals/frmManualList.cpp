@@ -363,31 +363,26 @@ void frmManualList::showList(bool bRequery, ManualView view)
     const ListFocus focus({TreeViewManualsAndDocuments, gridManuals});
     if (view == ManualView::Nothing)
         view = nViewMode == ManualView::Nothing ? ManualView::Tree : nViewMode;
-    const ShownViews shown({TreeViewManualsAndDocuments, gridManuals, lblNoMans, lblNoQuerysCreate,
-                            lblNoQUeryAdministrator});
-    try {
-        if (!readManuals(bRequery, view))
-            return;
-    } catch (const std::exception &error) {
-        // Contents read for another query are read again for the rows shown when asked.
-        m_contents.reset();
-        m_contentRows.clear();
-        if (KeepShownRows(error, m_list, *barMain, toolBand, querySelect, *comboquerys)) {
-            shown.restore();
-        } else {
-            // The list shows no manuals; the command that loads it tells why.
-            m_list.setRows(nullptr);
-            gridManuals->setRecordset(nullptr);
-            ShowEmptyList(true);
-            nViewMode = ManualView::Nothing;
-            SetToolStates();
-            LeaveGoneQuery(
-                error, m_list.nQueryID, *comboquerys, [this] { LoadManualQueries(); },
-                [this, view] { showList(true, view); });
-        }
-        throw;
-    }
-    showRows(view);
+    const ListLoad load{m_list,
+                        *barMain,
+                        toolBand,
+                        querySelect,
+                        *comboquerys,
+                        {TreeViewManualsAndDocuments, gridManuals, lblNoMans, lblNoQuerysCreate,
+                         lblNoQUeryAdministrator},
+                        [this] {
+                            // The list shows no manuals; the command that loads it tells why.
+                            m_list.setRows(nullptr);
+                            takeContents(nullptr);
+                            gridManuals->setRecordset(nullptr);
+                            ShowEmptyList(true);
+                            nViewMode = ManualView::Nothing;
+                            SetToolStates();
+                        },
+                        [this] { LoadManualQueries(); },
+                        [this, view] { showList(true, view); }};
+    if (ReadListRows(load, [&] { return readManuals(bRequery, view); }))
+        showRows(view);
 }
 
 bool frmManualList::readManuals(bool bRequery, ManualView view)
@@ -403,9 +398,14 @@ bool frmManualList::readManuals(bool bRequery, ManualView view)
         return false;
     }
     if (bRequery) {
-        if (view == ManualView::Tree)
-            loadContents();
-        m_list.setRows(session().Manual()->Records(m_list.nQueryID, m_list.cSortOrder));
+        // Taken only with the rows: a list that keeps the rows it showed keeps their contents.
+        const std::shared_ptr<Recordset> contents =
+            view == ManualView::Tree ? session().Manual()->RecordsWithContents(m_list.nQueryID)
+                                     : nullptr;
+        std::shared_ptr<Recordset> rows =
+            session().Manual()->Records(m_list.nQueryID, m_list.cSortOrder);
+        takeContents(contents);
+        m_list.setRows(std::move(rows));
         gridManuals->setRecordset(m_list.rows());
         m_fitColumns = false; // the new rows' columns are decided below
         // The columns are fixed whatever is shown, so that the layout stored from the grid is
@@ -489,13 +489,21 @@ void frmManualList::SetupTree()
 
 void frmManualList::loadContents()
 {
-    m_contents = session().Manual()->RecordsWithContents(m_list.nQueryID);
+    takeContents(session().Manual()->RecordsWithContents(m_list.nQueryID));
+}
+
+void frmManualList::takeContents(std::shared_ptr<Recordset> contents)
+{
     // The rows of each manual by its ManualID, in the contents' order: two manuals may share
-    // a name, and their rows then stand mixed.
-    m_contentRows.clear();
-    const int manualColumn = m_contents->indexOf(QStringLiteral("ManualID"));
-    for (int row = 0; row < m_contents->RecordCount(); ++row)
-        m_contentRows[fieldText(m_contents->valueAt(row, manualColumn))] << row;
+    // a name, and their rows then stand mixed. Nothing is taken when they cannot be read.
+    decltype(m_contentRows) rows;
+    if (contents) {
+        const int manualColumn = contents->indexOf(QStringLiteral("ManualID"));
+        for (int row = 0; row < contents->RecordCount(); ++row)
+            rows[fieldText(contents->valueAt(row, manualColumn))] << row;
+    }
+    m_contents = std::move(contents);
+    m_contentRows = std::move(rows);
 }
 
 void frmManualList::ExpandNode(QTreeWidgetItem *node)

@@ -87,7 +87,7 @@ private:
     void loadData();
     /// LoadManualList's work between its progress texts. When the rows cannot be read (another
     /// user saving just then), the list goes on showing the rows it showed, with their query
-    /// and sort order (KeepShownRows), and the error is thrown on.
+    /// and sort order (ReadListRows), and the error is thrown on.
     void showList(bool bRequery, ManualView view);
     /// showList up to showing the rows: stores the layout, closes the manual windows and, with
     /// `bRequery`, reads the rows (and for `view` Tree the manuals' contents). False when a
@@ -110,6 +110,9 @@ private:
     void RefreshTree();
     /// The manuals with their documents of the current query.
     void loadContents();
+    /// Takes `contents` as the manuals with their documents of the rows shown; none are read
+    /// again when a manual is opened.
+    void takeContents(std::shared_ptr<Recordset> contents);
     /// Fits the grid's columns to its rows when a load left that to do.
     void fitColumns();
     /// The grid's layout, to be stored: its columns fitted first when they wait for it.

@@ -299,26 +299,23 @@ void frmUserList::LoadUsers()
     const ListFocus focus({gridUsers});
     const int rememberedColumn = gridUsers->currentIndex().column();
     SetStatusText(StatusBar1, QStringLiteral("Loading Users"), 1);
-    const ShownViews shown({gridUsers, lblNoMans, lblNoQuerysCreate, lblNoQUeryAdministrator});
-    try {
-        if (!readUsers())
-            return;
-    } catch (const std::exception &error) {
-        if (KeepShownRows(error, m_list, *barMain, toolBand, querySelect, *comboFilters)) {
-            shown.restore();
-        } else {
-            // The list shows no users; the command that loads it tells why.
-            m_list.setRows(nullptr);
-            gridUsers->setRecordset(nullptr);
-            ShowEmptyNotice(true);
-            EnableCommands(false);
-            LeaveGoneQuery(
-                error, m_list.nQueryID, *comboFilters, [this] { LoadQueryCombo(); },
-                [this] { LoadUsers(); });
-        }
-        throw;
-    }
-    showUsers(rememberedColumn);
+    const ListLoad load{m_list,
+                        *barMain,
+                        toolBand,
+                        querySelect,
+                        *comboFilters,
+                        {gridUsers, lblNoMans, lblNoQuerysCreate, lblNoQUeryAdministrator},
+                        [this] {
+                            // The list shows no users; the command that loads it tells why.
+                            m_list.setRows(nullptr);
+                            gridUsers->setRecordset(nullptr);
+                            ShowEmptyNotice(true);
+                            EnableCommands(false);
+                        },
+                        [this] { LoadQueryCombo(); },
+                        [this] { LoadUsers(); }};
+    if (ReadListRows(load, [this] { return readUsers(); }))
+        showUsers(rememberedColumn);
 }
 
 bool frmUserList::readUsers()

@@ -70,7 +70,7 @@ private:
     void EnableCommands(bool enable);
     /// Reads the users of the query and sort order chosen and shows them. When they cannot be
     /// read (another user saving just then), the list goes on showing the rows it showed, with
-    /// their query and sort order (KeepShownRows), and the error is thrown on.
+    /// their query and sort order (ReadListRows), and the error is thrown on.
     void LoadUsers();
     /// LoadUsers up to showing the rows: stores the layout, closes the user window and reads
     /// the rows. False when a notice stands for the list instead.
