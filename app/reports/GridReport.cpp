@@ -73,17 +73,27 @@ public:
         return widest;
     }
 
-    /// The room the widest of them takes in `font` on the page and in the text export, whose
-    /// characters are wider than most letters on the page.
-    double anywhere(const ItemFont &font) const
+    /// The width in the text export of the longest of them, whose characters are wider than
+    /// most letters on the page; 0 for none.
+    double inTextExport() const
     {
-        const qsizetype longest = m_texts.isEmpty() ? 0 : m_texts.first().size();
-        return std::max(onPage(font), longest * TextWriter::columnWidth);
+        return m_texts.isEmpty() ? 0 : m_texts.first().size() * TextWriter::columnWidth;
     }
 
 private:
     static constexpr qsizetype kept = 8;
     QStringList m_texts;
+};
+
+/// The room a column needs, with the gap to the next column.
+struct ColumnRoom
+{
+    /// So that no word of its texts breaks, on the page or in the text export.
+    double narrowest;
+    /// So that each line of its texts stays one line on the page.
+    double wholeOnPage;
+    /// So that each line of its texts stays one line on the page and in the text export.
+    double whole;
 };
 
 /// What a column must have room for: its longest words, so that none of them breaks, and its
@@ -106,12 +116,17 @@ public:
 
     /// The narrowest the column may be in `font` so that none of its words breaks, on the page
     /// or in the text export.
-    double narrowest(const ItemFont &font) const { return m_words.anywhere(font); }
+    double narrowest(const ItemFont &font) const
+    {
+        return std::max(m_words.onPage(font), m_words.inTextExport());
+    }
 
-    /// The narrowest the column may be in `font` so that each of its lines stays one line on
-    /// the page, and also in the text export.
-    double wholeOnPage(const ItemFont &font) const { return m_lines.onPage(font); }
-    double whole(const ItemFont &font) const { return m_lines.anywhere(font); }
+    /// The room the column needs in `font`, with the gap to the next column.
+    ColumnRoom room(const ItemFont &font) const
+    {
+        const double lines = m_lines.onPage(font);
+        return {narrowest(font) + gap, lines + gap, std::max(lines, m_lines.inTextExport()) + gap};
+    }
 
 private:
     Longest m_words;
@@ -159,17 +174,6 @@ std::shared_ptr<Recordset> shownRows(const Recordset &grid, const QStringList &f
     return rows;
 }
 
-/// The room a column needs, with the gap to the next column.
-struct ColumnRoom
-{
-    /// So that no word of its texts breaks, on the page or in the text export.
-    double narrowest;
-    /// So that each line of its texts stays one line on the page.
-    double wholeOnPage;
-    /// So that each line of its texts stays one line on the page and in the text export.
-    double whole;
-};
-
 /// For each field of `rs`, the room its column needs for the texts the report prints of it in
 /// every row, on the page and in the text export.
 QList<ColumnRoom> valuesRoom(const Recordset &rs)
@@ -182,8 +186,7 @@ QList<ColumnRoom> valuesRoom(const Recordset &rs)
     }
     QList<ColumnRoom> room;
     for (const ColumnTexts &column : texts)
-        room << ColumnRoom{column.narrowest(ItemFont{}) + gap, column.wholeOnPage(ItemFont{}) + gap,
-                           column.whole(ItemFont{}) + gap};
+        room << column.room(ItemFont{});
     return room;
 }
 
