@@ -780,6 +780,13 @@ protected:
         return command.run() == SetCurrentRevision::Outcome::Made && own.messages.done();
     }
 
+    /// A child killed in the middle of a command cannot remove its own program's temporary
+    /// folder: in a child, that folder is made in the database's folder, which the test removes.
+    void makeChildFoldersInTheTestFolder() const
+    {
+        qputenv("TMPDIR", QFile::encodeName(db.folder()));
+    }
+
     void expectApproved()
     {
         EXPECT_EQ(state(revA), "1/0");
@@ -1376,6 +1383,7 @@ TEST_P(SetCurrentKilled, TheNextOpeningSettlesFileAndStatuses)
     if (child == 0) {
         // Cut short at the chosen point. Giving a document its first file needs the right to
         // edit its location: the super user's.
+        makeChildFoldersInTheTestFolder();
         const bool firstFile = kill.target == KillPoint::FirstFile;
         setCurrentInOwnSession(
             firstFile ? "Admin" : "Olga", [&](TestProgram &own, SetCurrentRevision &command) {
@@ -1477,6 +1485,7 @@ protected:
     /// The command as Olga runs it in a child; the clock starts once her session is set up.
     void setCurrentInChild(const std::function<void()> &start)
     {
+        makeChildFoldersInTheTestFolder();
         const SpreadKills kills = GetParam();
         const bool made =
             setCurrentInOwnSession("Olga", [&](TestProgram &own, SetCurrentRevision &) {
