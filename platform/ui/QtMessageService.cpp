@@ -72,6 +72,9 @@ MsgAnswer closedAnswer(const QList<std::pair<QMessageBox::StandardButton, MsgAns
 /// Widens the text of `box` so that its lines break only where `text` breaks them, as far as
 /// the screen leaves room: a message box otherwise wraps any line wider than a set width,
 /// often in the middle of a phrase that the message's own line break was meant to keep whole.
+/// Keeps the text at least as tall as its lines at that width too: on a screen scaled by a
+/// fraction the window system may give the box a pixel less than it asked for, and the text,
+/// the only part of the box that could shrink, would cut off the lower part of its last line.
 void keepLinesWhole(QMessageBox &box, const QString &text)
 {
     auto *label = box.findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
@@ -85,6 +88,10 @@ void keepLinesWhole(QMessageBox &box, const QString &text)
     const int screenWidth = box.screen()->availableGeometry().width();
     const int boxLimit = screenWidth <= 1024 ? screenWidth : std::min(screenWidth - 480, 1000);
     label->setMinimumWidth(std::min(widest + 1, boxLimit * 3 / 4));
+    // The box turns wrapping off and on again as it sizes itself; the height is of the
+    // wrapped text.
+    label->setWordWrap(true);
+    label->setMinimumHeight(label->heightForWidth(label->minimumWidth()));
 }
 
 } // namespace

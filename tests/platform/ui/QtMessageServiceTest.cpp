@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QLayout>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
@@ -148,4 +149,25 @@ TEST(QtMessageService, ALineBreaksOnlyWhereTheMessageBreaksIt)
                        box.reject();
                    });
     }
+}
+
+// On a screen scaled by a fraction (1.25 times 1.5, say) the window system may give a box one
+// pixel less than it asked for; the text that wraps must not be the part that loses it, or the
+// lower part of its last line is cut off.
+TEST(QtMessageService, ABoxAPixelShorterThanItAskedForKeepsItsWrappedTextWhole)
+{
+    const QString text =
+        "Couldn't read the database: another user is saving changes to it just "
+        "now. Try again in a moment. " +
+        QString("Every word of a long message wraps onto more lines. ").repeated(8);
+    showAndAct({text, MsgIcon::Critical, MsgButtons::OK, 0, {}}, [](QMessageBox &box) {
+        auto *label = box.findChild<QLabel *>("qt_msgbox_label");
+        ASSERT_NE(label, nullptr);
+        const int needed = label->heightForWidth(label->width());
+        ASSERT_GT(needed, 3 * label->fontMetrics().lineSpacing()) << "the text does not wrap";
+        box.setFixedHeight(box.height() - 1);
+        box.layout()->activate();
+        EXPECT_GE(label->height(), needed);
+        box.reject();
+    });
 }
