@@ -39,6 +39,12 @@ protected:
 RecordsetGrid::RecordsetGrid(QWidget *parent)
     : QTableView(parent), m_model(new RecordsetTableModel(this))
 {
+    // The view and its selection move their current cell off a row being removed by themselves;
+    // the recordset, which removed it, says where its current row is once the row is gone.
+    // Connected before the view's own handlers, which run in the order they were connected.
+    connect(m_model, &QAbstractItemModel::rowsAboutToBeRemoved, this,
+            [this] { m_following = true; });
+    connect(m_model, &QAbstractItemModel::rowsRemoved, this, [this] { m_following = false; });
     setModel(m_model);
     setItemDelegate(new CurrentRowDelegate(this));
     setSelectionMode(QAbstractItemView::ExtendedSelection);

@@ -94,6 +94,22 @@ TEST_F(Grids, FollowsAndSetsTheCurrentRow)
     EXPECT_FALSE(grid.currentIndex().isValid());
 }
 
+// The view moves its current cell off a removed row by itself; that is no move of the user's, so
+// the recordset stays where the row was deleted and goes on to the row that followed it.
+TEST_F(Grids, ARowDeletedUnderTheCurrentCellLeavesTheRecordsetWhereItWas)
+{
+    grid.show();
+    for (const int row : {0, 5, 296}) {
+        rs->MoveFirst();
+        rs->Move(row);
+        const QVariant following = rs->valueAt(row + 1, "Code");
+        rs->Delete();
+        rs->MoveNext();
+        EXPECT_EQ(rs->value("Code"), following) << "deleted row " << row;
+        EXPECT_EQ(grid.currentIndex().row(), row) << "deleted row " << row;
+    }
+}
+
 TEST_F(Grids, EditsAreStoredOrRefusedWhole)
 {
     RecordsetTableModel &model = *grid.recordsetModel();
