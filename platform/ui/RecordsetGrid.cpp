@@ -57,6 +57,12 @@ RecordsetGrid::RecordsetGrid(QWidget *parent)
     verticalHeader()->setDefaultSectionSize(verticalHeader()->minimumSectionSize());
     horizontalHeader()->setSectionsMovable(true);
     horizontalHeader()->setDefaultSectionSize(Twips::toPixels(1500));
+    // Where one cell at a time is selected, the view selects nothing for a click on a heading;
+    // the grid still selects that column, for the commands that act on the selected columns.
+    connect(horizontalHeader(), &QHeaderView::sectionPressed, this, [this](int column) {
+        if (selectionMode() == QAbstractItemView::SingleSelection)
+            selectWholeColumn(column, false);
+    });
     connect(m_model, &RecordsetTableModel::currentRowChanged, this,
             &RecordsetGrid::followRecordset);
     // A row added or changed while the rows are shown (a record window saving into them) may
@@ -156,13 +162,16 @@ void RecordsetGrid::keyPressEvent(QKeyEvent *event)
 
 void RecordsetGrid::selectCurrentColumn(bool adding)
 {
-    const QModelIndex current = currentIndex();
-    if (!current.isValid())
-        return;
-    const QItemSelection column(m_model->index(0, current.column()),
-                                m_model->index(m_model->rowCount() - 1, current.column()));
-    selectionModel()->select(column, adding ? QItemSelectionModel::Select
-                                            : QItemSelectionModel::ClearAndSelect);
+    if (currentIndex().isValid())
+        selectWholeColumn(currentIndex().column(), adding);
+}
+
+void RecordsetGrid::selectWholeColumn(int column, bool adding)
+{
+    const QItemSelection cells(m_model->index(0, column),
+                               m_model->index(m_model->rowCount() - 1, column));
+    selectionModel()->select(cells, adding ? QItemSelectionModel::Select
+                                           : QItemSelectionModel::ClearAndSelect);
 }
 
 void RecordsetGrid::currentChanged(const QModelIndex &current, const QModelIndex &previous)

@@ -17,7 +17,8 @@ class RecordsetTableModel;
 /// first shown, and when a row is added or changed, a column whose texts are cut grows into
 /// the empty space beside the last column, in display order, as far as that space goes; no
 /// column narrows.
-/// Tab leaves the grid for the window's next control, as in any other control. From the
+/// Tab leaves the grid for the window's next control, as in any other control. A click on a
+/// heading selects its column, also where only one cell at a time may be selected. From the
 /// keyboard, Ctrl+Space selects the current cell's column (as a click on its heading does) and
 /// Ctrl+Shift+Space adds it to the columns already selected. Enter on a cell that cannot be
 /// edited answers as a double click on it does (doubleClicked).
@@ -56,6 +57,7 @@ private:
     void widenCutColumnsLater();
     void widenCutColumns();
     void selectCurrentColumn(bool adding);
+    void selectWholeColumn(int column, bool adding);
 
     RecordsetTableModel *m_model;
     bool m_following = false;

@@ -368,6 +368,14 @@ TEST_F(UserList, PickingSelectsOneUserAndEachHandOverIsToldInTheStatusLine)
     EXPECT_EQ(status->text(1), "Nothing was done for " + first);
     EXPECT_EQ(caller.picked.size(), 3);
 
+    // A click on a heading still selects its column for the sort tools.
+    QHeaderView *headings = users->horizontalHeader();
+    QTest::mouseClick(headings->viewport(), Qt::LeftButton, {},
+                      QPoint(headings->sectionViewportPosition(users->column("Alias")) + 5,
+                             headings->height() / 2));
+    tool(list, "Standard", "SortAscending")->trigger();
+    EXPECT_EQ(column(list, "UserID"), values("SELECT UserID FROM Users ORDER BY Alias, ID"));
+
     open();
     EXPECT_EQ(users->selectionMode(), QAbstractItemView::ExtendedSelection);
 }
