@@ -10,6 +10,7 @@
 #include "platform/data/Recordset.h"
 #include "platform/data/SharedAccess.h"
 #include "platform/data/Transaction.h"
+#include "platform/files/FileBeside.h"
 #include "platform/files/FileError.h"
 #include "platform/files/FileOps.h"
 #include "platform/files/PathParts.h"
@@ -18,6 +19,7 @@
 #include <QDir>
 #include <QFile>
 #include <cerrno>
+#include <fcntl.h>
 #include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -69,13 +71,16 @@ void ShareReportFiles(const QString &database)
     for (const QString &name : reportFilesIn(folder))
         paths << folder + name;
     for (const QString &path : paths) {
-        const QByteArray name = QFile::encodeName(path);
-        struct stat file = {};
-        if (::lstat(name.constData(), &file) != 0 || !S_ISREG(file.st_mode) ||
-            file.st_uid != ::geteuid())
+        // Looked at and changed through one descriptor, opened without following a link: the
+        // folder is shared, and a link put in the file's place meanwhile is never widened.
+        const files::Descriptor file(::open(QFile::encodeName(path).constData(),
+                                            O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        struct stat status = {};
+        if (!file || ::fstat(file.fd, &status) != 0 || !S_ISREG(status.st_mode) ||
+            status.st_uid != ::geteuid())
             continue;
-        const mode_t missing = SharedAccess::missingReading(file, reference);
-        if (missing != 0 && ::chmod(name.constData(), (file.st_mode & 07777) | missing) != 0)
+        const mode_t missing = SharedAccess::missingReading(status, reference);
+        if (missing != 0 && ::fchmod(file.fd, (status.st_mode & 07777) | missing) != 0)
             throw FileError::failed(QStringLiteral("Cannot set the permissions of"), path, errno);
     }
 }
