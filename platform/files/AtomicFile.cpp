@@ -33,7 +33,7 @@ AtomicFile::AtomicFile(const QString &path) : m_path(path), m_target(followLinks
         fail(errno);
     // The copy of a file that is replaced is its owner's alone until commit() gives it the
     // replaced file's access.
-    m_fd = createBeside(target, ".tmp", {}, m_temporary, replacing ? 0600 : 0666);
+    m_fd = createBeside(hidden(target), ".tmp", {}, m_temporary, replacing ? 0600 : 0666);
     if (m_fd < 0) {
         m_temporary.clear();
         fail(errno);

@@ -10,11 +10,11 @@ class FileError;
 namespace files {
 
 /// A file that takes the place of `path` whole or not at all. What is written goes to a
-/// temporary file beside it; commit() renames that over `path` only once the system has taken
-/// every byte (written, synced to disk and closed). Until then, and whatever fails, a file
-/// at `path` stays as it was, and the temporary file is removed when the object goes out of
-/// scope uncommitted. A small file is no exception: the bytes held in the buffer are written
-/// and checked before the rename.
+/// hidden temporary file beside it; commit() renames that over `path` only once the system has
+/// taken every byte (written, synced to disk and closed). Until then, and whatever fails, a file at
+/// `path` stays as it was, and the temporary file is removed when the object goes out of scope
+/// uncommitted. A small file is no exception: the bytes held in the buffer are written and checked
+/// before the rename.
 ///
 /// Every failure throws FileError with a text for the user:
 ///     Cannot write "<path>": <the system's reason>. The earlier file was kept.

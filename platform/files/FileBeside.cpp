@@ -15,6 +15,12 @@ Descriptor::~Descriptor()
         ::close(fd);
 }
 
+QByteArray hidden(const QByteArray &path)
+{
+    const qsizetype slash = path.lastIndexOf('/');
+    return path.left(slash + 1) + '.' + path.mid(slash + 1);
+}
+
 int createBeside(const QByteArray &path, const char *suffix, const QByteArray &tag,
                  QByteArray &name, mode_t mode)
 {

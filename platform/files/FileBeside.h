@@ -20,6 +20,10 @@ struct Descriptor
     int fd;
 };
 
+/// `path` with a dot before its file name. File choosers and folder listings do not show such
+/// a file, so a file being written beside another is never offered where a file is chosen.
+QByteArray hidden(const QByteArray &path);
+
 /// A new file of its own beside `path`, named `path` + `suffix` + `tag`, or, without a tag, +
 /// a random number; its name goes to `name`. The umask applies to its permissions `mode`.
 /// Returns the descriptor open for writing, or -1 with errno set.

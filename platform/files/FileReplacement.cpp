@@ -18,14 +18,6 @@ namespace {
 const char *const temporarySuffix = ".tmp";
 const char *const asideSuffix = ".old";
 
-/// `path` with a dot before its file name. File choosers and folder listings do not show such
-/// a file, so the copy waiting beside a document is never offered where a file is chosen.
-QByteArray hidden(const QByteArray &path)
-{
-    const qsizetype slash = path.lastIndexOf('/');
-    return path.left(slash + 1) + '.' + path.mid(slash + 1);
-}
-
 /// Removes `path`; one that is not there is no failure.
 bool removeIfThere(const QByteArray &path)
 {
