@@ -65,16 +65,6 @@ protected:
         return window("frmDocument");
     }
 
-    /// The first tool named `tool` in the bands of `window`.
-    static QAction *toolOf(QWidget *window, const QString &tool)
-    {
-        for (QAction *action : window->findChildren<QAction *>()) {
-            if (action->objectName() == tool)
-                return action;
-        }
-        return nullptr;
-    }
-
     DemoProgram demo;
     std::optional<UnwritableFile> unwritable;
     QWidget keeper;
@@ -148,7 +138,7 @@ TEST_F(ReadOnlySession, EveryCommandThatWritesIsRefusedBeforeItAsksAnything)
         ASSERT_TRUE(shown) << c.window;
         for (const QString &tool : c.tools) {
             SCOPED_TRACE(std::string(c.window) + " " + tool.toStdString());
-            QAction *action = toolOf(shown, tool);
+            QAction *action = shown->findChild<QAction *>(tool);
             ASSERT_TRUE(action);
             action->setEnabled(true); // refused by the command itself, whatever the tool's state
             demo.t.messages.expect(refusal);

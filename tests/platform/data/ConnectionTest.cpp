@@ -192,28 +192,26 @@ TEST_F(Connections, EngineRefusalsCarryTheirNumbers)
         const char *sql;
         QVariantList params;
         qint32 number;
+        /// What the description holds, where it matters.
+        const char *told = "";
     } cases[] = {
         {"SELECT * FROM Missing", {}, EngineError::TableNotFound},
         {"INSERT INTO Items (Code) VALUES (?)", {"A"}, EngineError::DuplicateKey},
         {"INSERT INTO Items (Code) VALUES (?)", {""}, EngineError::ZeroLengthText},
-        {"INSERT INTO Items (Code) VALUES (?)", {"12345678901"}, EngineError::FieldTooSmall},
+        {"INSERT INTO Items (Code) VALUES (?)",
+         {"12345678901"},
+         EngineError::FieldTooSmall,
+         "The text for the field 'Code' is longer than it holds."},
         {"INSERT INTO Items (Title) VALUES (?)", {"t"}, EngineError::NullInRequiredField},
-        {"SELEC 1", {}, EngineError::EngineFailure},
+        {"SELEC 1", {}, EngineError::EngineFailure, "syntax error"},
         {"SELECT ?", {1, 2}, EngineError::InvalidArgument},
     };
-    for (const auto &c : cases)
-        EXPECT_DATA_ERROR(db->execute(c.sql, c.params), c.number);
+    for (const auto &c : cases) {
+        const DataError e = dataErrorOf([&] { db->execute(c.sql, c.params); });
+        EXPECT_EQ(e.number(), c.number) << e.what();
+        EXPECT_TRUE(e.description().contains(c.told)) << e.what();
+    }
     EXPECT_EQ(db->scalar("SELECT count(*) FROM Items"), QVariant(1));
-    try {
-        db->execute("SELEC 1");
-    } catch (const DataError &e) {
-        EXPECT_TRUE(e.description().contains("syntax error")) << e.what();
-    }
-    try {
-        db->execute("INSERT INTO Items (Code) VALUES (?)", {"12345678901"});
-    } catch (const DataError &e) {
-        EXPECT_EQ(e.description(), "The text for the field 'Code' is longer than it holds.");
-    }
 }
 
 TEST_F(Connections, SchemaQuestionsIgnoreLetterCase)

@@ -652,13 +652,10 @@ TEST(InMemoryRecordset, HoldsRowsFromAFieldList)
     rs->Update();
     rs->AddNew();
     rs->setValue("Subject", "too long");
-    EXPECT_DATA_ERROR(rs->Update(), EngineError::FieldTooSmall);
-    try {
-        rs->Update();
-    } catch (const DataError &e) {
-        EXPECT_EQ(e.description(),
-                  "The text for the field 'Subject' is too long: it holds at most 5 characters.");
-    }
+    const DataError tooLong = dataErrorOf([&] { rs->Update(); });
+    EXPECT_EQ(tooLong.number(), EngineError::FieldTooSmall);
+    EXPECT_EQ(tooLong.description(),
+              "The text for the field 'Subject' is too long: it holds at most 5 characters.");
     rs->setValue("Subject", "two");
     rs->MoveFirst();
     EXPECT_EQ(rs->RecordCount(), 2);
