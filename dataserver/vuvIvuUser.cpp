@@ -110,13 +110,20 @@ void requireAccess(const LoginProfile *profile, int right, const QString &source
         throw LoginProfile::refusal(profile, source, description);
 }
 
+/// The text of `column` as the caller read it (`valuesRead`), or without one as the current row
+/// of `rs` holds it.
+QString textRead(Recordset &rs, const QVariantMap &valuesRead, const QString &column)
+{
+    return fieldText(valuesRead.value(column, rs.value(column)));
+}
+
 /// Refuses the operation `source` unless `profile` holds the right of each text that differs
 /// from the one read (`valuesRead`, by column), or without one from the current row of `rs`.
 void requireTextRights(const LoginProfile *profile, Recordset &rs, const QList<UserText> &texts,
                        const QString &source, const QVariantMap &valuesRead = {})
 {
     for (const UserText &field : texts) {
-        if (fieldText(valuesRead.value(field.column, rs.value(field.column))) != field.text)
+        if (textRead(rs, valuesRead, field.column) != field.text)
             requireAccess(profile, field.right, source, QLatin1String(field.refusal));
     }
 }
@@ -361,8 +368,7 @@ void vuvIvuUser::storePassword(const QString &UserID, const QString &Password)
 QString vuvIvuUser::nameToStore(Recordset &rs, const QString &UserName,
                                 const QVariantMap &valuesRead)
 {
-    const QString column = QStringLiteral("UserName");
-    const QString read = fieldText(valuesRead.value(column, rs.value(column)));
+    const QString read = textRead(rs, valuesRead, QStringLiteral("UserName"));
     const QString name = UserName.trimmed();
     // Blanks added to or kept at the ends of the name read do not rename the user; taking
     // them away does.
@@ -372,8 +378,7 @@ QString vuvIvuUser::nameToStore(Recordset &rs, const QString &UserName,
 void vuvIvuUser::requireFreeName(Recordset &rs, const QString &UserID, const QString &UserName,
                                  const QVariantMap &valuesRead, const QString &source)
 {
-    const QString column = QStringLiteral("UserName");
-    if (fieldText(valuesRead.value(column, rs.value(column))) != UserName)
+    if (textRead(rs, valuesRead, QStringLiteral("UserName")) != UserName)
         oZAD->MainUser()->requireFreeUserName(UserName, UserID, source);
 }
 

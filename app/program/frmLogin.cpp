@@ -81,9 +81,6 @@ void frmLogin::buildControls()
     grid->addWidget(Label3, 3, 1, 1, 2);
     grid->setRowStretch(4, 1);
     grid->addWidget(buttons, 5, 0, 1, 3);
-    // Made the default once in the dialog, so that Cancel, given the focus, does not keep the
-    // place when the focus leaves it.
-    cmdLogin->setDefault(true);
     grid->setColumnStretch(2, 1);
     setTabOrder(Text1, Text2);
     setTabOrder(Text2, cmdLogin);
@@ -103,7 +100,8 @@ void frmLogin::showEvent(QShowEvent *event)
     QDialog::showEvent(event);
     // The window is kept between uses: whatever had the focus when it was left (Cancel, say)
     // would take Enter the next time. Each time it opens, the typing starts in the first empty
-    // box and Enter logs in.
+    // box and Enter logs in; made the dialog's default the first time, Login also takes the
+    // place back when Cancel, given the focus, leaves it.
     cmdLogin->setDefault(true);
     (Text1->text().isEmpty() ? Text1 : Text2)->setFocus(Qt::OtherFocusReason);
 }
