@@ -62,8 +62,8 @@ bool markReadOnly(Program &program, QWidget *window, const QString &path, bool r
     }
 }
 
-/// Why the desktop did not open `shown`; empty when it did.
-QString refusal(ShellOpener::Result result, const QString &shown)
+/// Why the desktop did not open `url`, shown to the user as `shown`; empty when it did.
+QString refusal(ShellOpener::Result result, const QUrl &url, const QString &shown)
 {
     switch (result) {
     case ShellOpener::Result::Opened:
@@ -73,7 +73,12 @@ QString refusal(ShellOpener::Result result, const QString &shown)
     case ShellOpener::Result::PathNotFound:
         return QStringLiteral("Path not found");
     case ShellOpener::Result::NoAssociation:
-        return QStringLiteral("There is no associated executable for this file type");
+        if (url.isLocalFile())
+            return QStringLiteral("There is no associated executable for this file type");
+        return QStringLiteral("No web browser could open \"%1\". Ask your administrator to set "
+                              "up a web browser on this computer, or type the address into a web "
+                              "browser yourself.")
+            .arg(shown);
     case ShellOpener::Result::NotAFile:
         return QStringLiteral("\"%1\" is not a file.").arg(shown);
     case ShellOpener::Result::NotReadable:
@@ -93,14 +98,7 @@ QString refusal(ShellOpener::Result result, const QString &shown)
 /// when it was opened.
 bool openAddress(Program &program, QWidget *window, const QUrl &url, const QString &shown)
 {
-    const ShellOpener::Result result = program.services().shell.open(url);
-    const QString text =
-        result == ShellOpener::Result::NoAssociation && !url.isLocalFile()
-            ? QStringLiteral("No web browser could open \"%1\". Ask your administrator to set "
-                             "up a web browser on this computer, or type the address into a web "
-                             "browser yourself.")
-                  .arg(shown)
-            : refusal(result, shown);
+    const QString text = refusal(program.services().shell.open(url), url, shown);
     if (!text.isEmpty())
         program.messages().inform(text, MsgIcon::Exclamation, window);
     return text.isEmpty();
@@ -129,7 +127,7 @@ void ShellOpenFile(Program &program, QWidget *window, const QString &path, bool 
     }
     // A file that is not opened keeps its marks.
     const QUrl file = QUrl::fromLocalFile(path);
-    const QString refused = refusal(program.services().shell.check(file), path);
+    const QString refused = refusal(program.services().shell.check(file), file, path);
     if (!refused.isEmpty()) {
         program.messages().inform(refused, MsgIcon::Exclamation, window);
         return;

@@ -28,6 +28,19 @@ bool isProgram(const QFileInfo &file)
                        [&](const char *name) { return type.inherits(QLatin1String(name)); });
 }
 
+/// Whether the desktop names its program for `type` (a MIME type, or "x-scheme-handler/" and a
+/// scheme); true when the desktop cannot be asked.
+bool desktopNamesProgramFor(const QString &type)
+{
+    QProcess query;
+    query.start(QStringLiteral("xdg-mime"),
+                {QStringLiteral("query"), QStringLiteral("default"), type});
+    if (!query.waitForFinished(10000) || query.exitStatus() != QProcess::NormalExit ||
+        query.exitCode() != 0)
+        return true;
+    return !query.readAllStandardOutput().trimmed().isEmpty();
+}
+
 /// Whether the desktop names a program for files of `path`'s type, or of a type that type
 /// belongs to (a C source is also plain text), as xdg-open looks it up. The desktop starts
 /// xdg-open whether or not it finds one, so a file without a program would otherwise be
@@ -38,17 +51,7 @@ bool desktopHasProgramFor(const QString &path)
     QStringList types = QStringList{type.name()} + type.allAncestors();
     // Any file is a stream of bytes: a program for those is not one for the file.
     types.removeAll(QStringLiteral("application/octet-stream"));
-    for (const QString &name : types) {
-        QProcess query;
-        query.start(QStringLiteral("xdg-mime"),
-                    {QStringLiteral("query"), QStringLiteral("default"), name});
-        if (!query.waitForFinished(10000) || query.exitStatus() != QProcess::NormalExit ||
-            query.exitCode() != 0)
-            return true;
-        if (!query.readAllStandardOutput().trimmed().isEmpty())
-            return true;
-    }
-    return false;
+    return std::any_of(types.cbegin(), types.cend(), desktopNamesProgramFor);
 }
 
 /// Whether the desktop has a web browser for addresses of `scheme`, where xdg-open looks for
@@ -58,15 +61,8 @@ bool desktopHasProgramFor(const QString &path)
 /// the desktop cannot be asked.
 bool desktopHasBrowserFor(const QString &scheme)
 {
-    if (!qEnvironmentVariableIsEmpty("BROWSER"))
-        return true;
-    QProcess query;
-    query.start(QStringLiteral("xdg-mime"), {QStringLiteral("query"), QStringLiteral("default"),
-                                             QStringLiteral("x-scheme-handler/") + scheme});
-    if (!query.waitForFinished(10000) || query.exitStatus() != QProcess::NormalExit ||
-        query.exitCode() != 0)
-        return true;
-    if (!query.readAllStandardOutput().trimmed().isEmpty())
+    if (!qEnvironmentVariableIsEmpty("BROWSER") ||
+        desktopNamesProgramFor(QStringLiteral("x-scheme-handler/") + scheme))
         return true;
     return !QStandardPaths::findExecutable(QStringLiteral("x-www-browser")).isEmpty() ||
            !QStandardPaths::findExecutable(QStringLiteral("www-browser")).isEmpty();
