@@ -25,16 +25,10 @@ inline QList<MsgAnswer> buttonAnswers(MsgButtons buttons)
     return {A::OK};
 }
 
-/// The place of the default button of `message` among its buttons; a number out of range is
-/// taken as the nearest button.
-inline int defaultIndex(const Message &message)
-{
-    return qBound(0, message.defaultButton, int(buttonAnswers(message.buttons).size()) - 1);
-}
-
 /// The answer of the default button of `message`: what Enter gives as the box opens, since
-/// the default button has the focus then.
+/// the default button has the focus then. A place out of range is taken as the nearest button.
 inline MsgAnswer defaultAnswer(const Message &message)
 {
-    return buttonAnswers(message.buttons).at(defaultIndex(message));
+    const QList<MsgAnswer> answers = buttonAnswers(message.buttons);
+    return answers.at(qBound(0, message.defaultButton, int(answers.size()) - 1));
 }

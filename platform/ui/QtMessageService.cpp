@@ -49,24 +49,11 @@ QMessageBox::StandardButton boxButton(MsgAnswer answer)
     return QMessageBox::Ok;
 }
 
-/// The buttons in the order they stand, with the answer each gives.
-QList<std::pair<QMessageBox::StandardButton, MsgAnswer>> boxButtons(MsgButtons buttons)
-{
-    QList<std::pair<QMessageBox::StandardButton, MsgAnswer>> result;
-    for (const MsgAnswer answer : buttonAnswers(buttons))
-        result.append({boxButton(answer), answer});
-    return result;
-}
-
 /// The answer of a box closed without a button: Cancel where there is one, else the last
 /// button (No for Yes/No, Ignore for Abort/Retry/Ignore, OK alone).
-MsgAnswer closedAnswer(const QList<std::pair<QMessageBox::StandardButton, MsgAnswer>> &buttons)
+MsgAnswer closedAnswer(const QList<MsgAnswer> &answers)
 {
-    for (const auto &button : buttons) {
-        if (button.second == MsgAnswer::Cancel)
-            return MsgAnswer::Cancel;
-    }
-    return buttons.last().second;
+    return answers.contains(MsgAnswer::Cancel) ? MsgAnswer::Cancel : answers.last();
 }
 
 /// Widens the text of `box` so that its lines break only where `text` breaks them, as far as
@@ -108,19 +95,19 @@ MsgAnswer QtMessageService::show(const Message &message, QWidget *parent)
     box.setText(text);
     keepLinesWhole(box, text);
     box.setIcon(boxIcon(message.icon));
-    const auto buttons = boxButtons(message.buttons);
+    const QList<MsgAnswer> answers = buttonAnswers(message.buttons);
     QMessageBox::StandardButtons standard;
-    for (const auto &button : buttons)
-        standard |= button.first;
+    for (const MsgAnswer answer : answers)
+        standard |= boxButton(answer);
     box.setStandardButtons(standard);
     // Sets the button's focus too, so that Enter chooses it, not the first button.
-    box.setDefaultButton(buttons.at(defaultIndex(message)).first);
+    box.setDefaultButton(boxButton(defaultAnswer(message)));
     box.exec();
-    for (const auto &button : buttons) {
-        if (box.clickedButton() == box.button(button.first))
-            return button.second;
+    for (const MsgAnswer answer : answers) {
+        if (box.clickedButton() == box.button(boxButton(answer)))
+            return answer;
     }
-    return closedAnswer(buttons);
+    return closedAnswer(answers);
 }
 
 void QtMessageService::beep()
