@@ -53,7 +53,7 @@ void DocumentOptionsPage::buildControls()
     treeviewOwnerRights->setObjectName(QStringLiteral("treeviewOwnerRights"));
     treeviewOwnerRights->setHeaderHidden(true);
     treeviewOwnerRights->setRootIsDecorated(false);
-    WrapItemTexts(*treeviewOwnerRights);
+    wrapItemTexts(*treeviewOwnerRights);
     connect(treeviewOwnerRights, &QTreeWidget::itemChanged, this,
             [this](QTreeWidgetItem *, int column) {
                 if (column == 0)

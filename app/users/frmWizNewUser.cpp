@@ -155,7 +155,7 @@ void frmWizNewUser::buildControls()
         copies.list->setObjectName(QLatin1String(copies.name));
         copies.list->setHeaderLabels({tr("Title")});
         copies.list->setRootIsDecorated(false);
-        WrapItemTexts(*copies.list);
+        wrapItemTexts(*copies.list);
         copies.list->setImages(images);
         addPanel(panel(copies.heading, copies.list));
     }

@@ -52,6 +52,17 @@ QToolButton *pageButton(const char *name, const QString &text, QKeySequence::Sta
     return button;
 }
 
+/// Marks the entry of `context` in `list`. A topic that the list does not hold leaves nothing
+/// marked: an old search's topic stays marked only while it is the one shown.
+void markTopic(QListWidget &list, int context)
+{
+    list.clearSelection();
+    for (int row = 0; row < list.count(); ++row) {
+        if (list.item(row)->data(Qt::UserRole).toInt() == context)
+            list.setCurrentRow(row);
+    }
+}
+
 } // namespace
 
 HelpWindow::HelpWindow(const QString &folder, const QString &title, QWidget *parent)
@@ -186,17 +197,6 @@ void HelpWindow::followPage(const QUrl &page)
     m_current = QFileInfo(page.fileName()).completeBaseName().toInt();
     markTopic(*listContents, m_current);
     markTopic(*listFound, m_current);
-}
-
-void HelpWindow::markTopic(QListWidget &list, int context)
-{
-    // A topic that the list does not hold leaves nothing marked: an old search's topic stays
-    // marked only while it is the one shown.
-    list.clearSelection();
-    for (int row = 0; row < list.count(); ++row) {
-        if (list.item(row)->data(Qt::UserRole).toInt() == context)
-            list.setCurrentRow(row);
-    }
 }
 
 void HelpWindow::keepAbove(QWidget *owner)

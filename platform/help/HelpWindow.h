@@ -48,10 +48,8 @@ private:
     void buildControls(const QString &title);
     void runSearch();
     void openItem(QListWidgetItem *item);
-    /// Keeps the topic number and the contents' selection with the page shown.
+    /// Keeps the topic number, and the entry marked in each list, with the page shown.
     void followPage(const QUrl &page);
-    /// Marks the entry of `context` in `list`, or none when the list does not hold it.
-    static void markTopic(QListWidget &list, int context);
     void bringToFront();
 
     HelpTopics m_topics;

@@ -40,7 +40,7 @@ private:
 
 } // namespace
 
-void WrapItemTexts(QTreeView &view)
+void wrapItemTexts(QTreeView &view)
 {
     view.setItemDelegate(new WrappingItemDelegate(view));
     view.setWordWrap(true);

@@ -7,4 +7,4 @@ class QTreeView;
 /// stays readable in a small window or in large fonts. The last column fills the view, so no
 /// text runs out of sight sideways, and the rows are laid out again when the columns change
 /// width. The view's item delegate is replaced.
-void WrapItemTexts(QTreeView &view);
+void wrapItemTexts(QTreeView &view);

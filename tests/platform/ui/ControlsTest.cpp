@@ -488,12 +488,12 @@ TEST(SingleLineFields, ALineBreakPastedIntoAFieldIsStoredAsTheBlankShown)
 
 // A long item breaks into lines at the width of its column and gives them back as the list
 // widens; a short one keeps one line, and nothing is cut short.
-TEST(WrapItemTexts, ALongItemTakesTheLinesItsColumnsWidthNeeds)
+TEST(wrapItemTexts, ALongItemTakesTheLinesItsColumnsWidthNeeds)
 {
     ListViewAdapter list;
     list.setHeaderLabels({"Title"});
     list.setRootIsDecorated(false);
-    WrapItemTexts(list);
+    wrapItemTexts(list);
     auto *longItem = new QTreeWidgetItem(
         &list, {"Approve / Reject new revisions in place of the users in the approval routing "
                 "list of the document"});
