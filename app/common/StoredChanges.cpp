@@ -97,11 +97,7 @@ bool saveBeforeClosing(MessageService &messages, QWidget *window, const RecordSa
         return true;
     if (refusal.isEmpty())
         return false;
-    const Message question{refusal + crlf + crlf +
-                               QStringLiteral("Close the window and lose your changes?"),
-                           MsgIcon::Exclamation,
-                           MsgButtons::YesNo,
-                           1,
-                           {}};
-    return messages.show(question, window) == MsgAnswer::Yes;
+    return messages.askDefaultNo(refusal + crlf + crlf +
+                                     QStringLiteral("Close the window and lose your changes?"),
+                                 MsgButtons::YesNo, MsgIcon::Exclamation, window) == MsgAnswer::Yes;
 }

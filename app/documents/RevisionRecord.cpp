@@ -235,15 +235,11 @@ bool RevisionRecord::saveFile(const QString &storedLocation, const QString &loca
     MessageService &messages = m_program.messages();
     if (location.isEmpty()) {
         // No is the default: Enter keeps the file.
-        const MsgAnswer answer = messages.show(
-            {QStringLiteral("The Revision Location has been cleared.  The Revision file will no "
-                            "longer be available through") +
-                 crlf + QStringLiteral("Tessivo.  Would you like Tessivo to delete the file"),
-             MsgIcon::None,
-             MsgButtons::YesNoCancel,
-             1,
-             {}},
-            m_window);
+        const MsgAnswer answer = messages.askDefaultNo(
+            QStringLiteral("The Revision Location has been cleared.  The Revision file will no "
+                           "longer be available through") +
+                crlf + QStringLiteral("Tessivo.  Would you like Tessivo to delete the file"),
+            MsgButtons::YesNoCancel, MsgIcon::None, m_window);
         if (answer == MsgAnswer::Cancel)
             return false;
         if (answer == MsgAnswer::Yes)

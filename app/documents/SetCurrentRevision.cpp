@@ -189,14 +189,10 @@ SetCurrentRevision::Outcome SetCurrentRevision::run()
     const QString revisionLocation = fieldText(rs.value(QStringLiteral("Location")));
     // No is the default: a revision made current cannot be taken back.
     if (revisionLocation.isEmpty() &&
-        m_program.messages().show(
-            {QStringLiteral("There is no file location specified for this new revision.  Would you "
-                            "like to continue?"),
-             MsgIcon::None,
-             MsgButtons::YesNo,
-             1,
-             {}},
-            m_window) != MsgAnswer::Yes)
+        m_program.messages().askDefaultNo(
+            QStringLiteral("There is no file location specified for this new revision.  Would you "
+                           "like to continue?"),
+            MsgButtons::YesNo, MsgIcon::None, m_window) != MsgAnswer::Yes)
         return Outcome::Stopped;
 
     m_docs = m_document ? m_document->DocumentRows() : nullptr;

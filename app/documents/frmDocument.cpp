@@ -1153,16 +1153,11 @@ bool frmDocument::saveEdits(QString &refusal)
         switch (change) {
         case LocationChange::Cleared: {
             // No is the default: Enter keeps the file.
-            const MsgAnswer answer = messages.show(
-                {QStringLiteral(
-                     "The Document Location has been cleared.  This document will no "
-                     "longer be available\r\nthrough Tessivo.  Would you like Tessivo to "
-                     "delete\r\nthe document?"),
-                 MsgIcon::None,
-                 MsgButtons::YesNoCancel,
-                 1,
-                 {}},
-                this);
+            const MsgAnswer answer = messages.askDefaultNo(
+                QStringLiteral("The Document Location has been cleared.  This document will no "
+                               "longer be available\r\nthrough Tessivo.  Would you like Tessivo to "
+                               "delete\r\nthe document?"),
+                MsgButtons::YesNoCancel, MsgIcon::None, this);
             if (answer == MsgAnswer::Cancel)
                 return false;
             if (answer != MsgAnswer::Yes)
@@ -1272,15 +1267,11 @@ void frmDocument::SetControlled(bool controlled)
         return;
     }
     // No is the default: what is lost cannot be had back.
-    if (m_program.messages().show(
-            {QStringLiteral("By making this document uncontrolled you will be losing any data "
-                            "concerning it's approval list, released copies, and revisions.  Are "
-                            "you sure you want to make this document uncontrolled?"),
-             MsgIcon::Critical,
-             MsgButtons::YesNo,
-             1,
-             {}},
-            this) != MsgAnswer::Yes)
+    if (m_program.messages().askDefaultNo(
+            QStringLiteral("By making this document uncontrolled you will be losing any data "
+                           "concerning it's approval list, released copies, and revisions.  Are "
+                           "you sure you want to make this document uncontrolled?"),
+            MsgButtons::YesNo, MsgIcon::Critical, this) != MsgAnswer::Yes)
         return;
     m_record.makeUncontrolled(Docs);
     StatusBar1->setText(2, QString());
@@ -1464,14 +1455,11 @@ void frmDocument::CollectSelectedCopy()
     const qint32 ReleaseID = KeyedTreeWidget::key(row).mid(1).toInt();
     if (!row->text(2).isEmpty()) {
         // A copy of a manual copy goes only with the whole manual copy; No is the default.
-        if (m_program.messages().show({QStringLiteral("To remove this document from the user you "
-                                                      "will need to remove the entire "
-                                                      "manual.\r\nContinue with remove?"),
-                                       MsgIcon::Question,
-                                       MsgButtons::YesNo,
-                                       1,
-                                       {}},
-                                      this) != MsgAnswer::Yes)
+        if (m_program.messages().askDefaultNo(
+                QStringLiteral("To remove this document from the user you "
+                               "will need to remove the entire "
+                               "manual.\r\nContinue with remove?"),
+                MsgButtons::YesNo, MsgIcon::Question, this) != MsgAnswer::Yes)
             return;
         const QString ManualID =
             fieldText(session().ReleaseValue(ReleaseID, QStringLiteral("ManualID")));

@@ -677,15 +677,11 @@ void frmManual::RemoveSelectedDocument()
     if (!row)
         return;
     if (ListViewDocs->topLevelItemCount() == 1) {
-        if (m_program.messages().show(
-                {QStringLiteral("Removing this last document from the manual's contents will "
-                                "cause all\r\nreleased copies to be returned, and all users to "
-                                "be removed from this manual.  Do you wish to continue?"),
-                 MsgIcon::Critical,
-                 MsgButtons::YesNo,
-                 1,
-                 {}},
-                this) != MsgAnswer::Yes)
+        if (m_program.messages().askDefaultNo(
+                QStringLiteral("Removing this last document from the manual's contents will "
+                               "cause all\r\nreleased copies to be returned, and all users to "
+                               "be removed from this manual.  Do you wish to continue?"),
+                MsgButtons::YesNo, MsgIcon::Critical, this) != MsgAnswer::Yes)
             return;
     } else if (!ConfirmDelete(m_program, QStringLiteral("Are you sure you want to remove ") +
                                              row->text(0) + QStringLiteral(" from this manual?"))) {

@@ -76,11 +76,8 @@ QString chooseNewFile(Program &program)
         if (!QFileInfo::exists(path))
             return path;
         // No is the default: Enter keeps the file there.
-        if (program.messages().show({QStringLiteral("Replace the file ") + path + QLatin1Char('?'),
-                                     MsgIcon::Question,
-                                     MsgButtons::YesNo,
-                                     1,
-                                     {}}) == MsgAnswer::Yes &&
+        if (program.messages().askDefaultNo(QStringLiteral("Replace the file ") + path +
+                                            QLatin1Char('?')) == MsgAnswer::Yes &&
             SendToRecycleBin(program, {path}) == 0)
             return path;
     }

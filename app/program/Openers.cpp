@@ -278,8 +278,7 @@ bool ConfirmDelete(Program &program, const QString &question)
     if (!session(program).UserOption(uoVerifyDelete))
         return true;
     // No is the default: Enter after the command that deletes must not delete.
-    return program.messages().show({question, MsgIcon::Question, MsgButtons::YesNo, 1, {}}) ==
-           MsgAnswer::Yes;
+    return program.messages().askDefaultNo(question) == MsgAnswer::Yes;
 }
 
 bool AskAddToList(Program &program, const QString &value, const QString &listName)

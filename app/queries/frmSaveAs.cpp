@@ -124,13 +124,9 @@ void frmSaveAs::checkName()
         break;
     case QueryNameCheck::Overwrite:
         // No is the default: Enter keeps the stored query.
-        accepted = m_messages.show({typed + QStringLiteral("\n\nThis Query already exists.  "
-                                                           "Overwrite?"),
-                                    MsgIcon::Question,
-                                    MsgButtons::YesNo,
-                                    1,
-                                    {}},
-                                   this) == MsgAnswer::Yes;
+        accepted = m_messages.askDefaultNo(
+                       typed + QStringLiteral("\n\nThis Query already exists.  Overwrite?"),
+                       MsgButtons::YesNo, MsgIcon::Question, this) == MsgAnswer::Yes;
         break;
     case QueryNameCheck::Taken:
         m_messages.inform(QStringLiteral("You already have a Query called: ") + typed,

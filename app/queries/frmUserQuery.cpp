@@ -501,14 +501,10 @@ bool frmUserQuery::leaveShown()
     const RangeProblem problem = m_changed && m_shownId > 0 ? rangeProblem() : RangeProblem{};
     if (!problem.box)
         return storeShown();
-    const MsgAnswer answer = m_program.messages().show(
-        {problem.message +
-             QStringLiteral("\n\nClose the window without storing the changes to this query?"),
-         MsgIcon::Exclamation,
-         MsgButtons::YesNo,
-         1,
-         {}},
-        this);
+    const MsgAnswer answer = m_program.messages().askDefaultNo(
+        problem.message +
+            QStringLiteral("\n\nClose the window without storing the changes to this query?"),
+        MsgButtons::YesNo, MsgIcon::Exclamation, this);
     if (answer == MsgAnswer::Yes)
         return true;
     showBox(problem.box);

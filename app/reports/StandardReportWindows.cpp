@@ -33,13 +33,9 @@ bool mayWrite(MessageService &messages, const QString &path, QWidget *parent)
 {
     if (!QFileInfo::exists(path))
         return true;
-    const Message question{
-        QStringLiteral("Replace the file %1?").arg(QDir::toNativeSeparators(path)),
-        MsgIcon::Question,
-        MsgButtons::YesNo,
-        1,
-        {}};
-    return messages.show(question, parent) == MsgAnswer::Yes;
+    return messages.askDefaultNo(
+               QStringLiteral("Replace the file %1?").arg(QDir::toNativeSeparators(path)),
+               MsgButtons::YesNo, MsgIcon::Question, parent) == MsgAnswer::Yes;
 }
 
 /// Shows or hides the tools of a preview window as `options` says.

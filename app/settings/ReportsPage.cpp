@@ -165,14 +165,10 @@ void ReportsPage::addReport()
     const ReportFilePlace place = placeOfReportFile(path, folder);
     if (place == ReportFilePlace::NameTaken) {
         // No is the default: Enter leaves the other report's file where it is.
-        const Message question{tr("Warning : A file of the same name may already be in use for "
-                                  "another report in Tessivo.  Would you like to overwrite the "
-                                  "file?"),
-                               MsgIcon::Critical,
-                               MsgButtons::YesNo,
-                               1,
-                               {}};
-        if (m_program.messages().show(question, this) != MsgAnswer::Yes)
+        if (m_program.messages().askDefaultNo(
+                tr("Warning : A file of the same name may already be in use for another report "
+                   "in Tessivo.  Would you like to overwrite the file?"),
+                MsgButtons::YesNo, MsgIcon::Critical, this) != MsgAnswer::Yes)
             return;
         // The old file goes to the trash, whence it can be restored; never overwritten.
         if (SendToRecycleBin(m_program, {folder + GetFileNamePart(path)}) != 0)

@@ -63,14 +63,10 @@ void frmChangePassword::accept()
         return;
     const QString password = passwords->password()->text();
     if (password.isEmpty()) {
-        const Message question{
-            QStringLiteral("No Password Specified\n\nThis may create a security risk.  ARE YOU "
-                           "SURE you wish to have no password?"),
-            MsgIcon::Question,
-            MsgButtons::YesNo,
-            1,
-            {}};
-        if (messages.show(question, this) != MsgAnswer::Yes)
+        if (messages.askDefaultNo(
+                QStringLiteral("No Password Specified\n\nThis may create a security risk.  ARE "
+                               "YOU SURE you wish to have no password?"),
+                MsgButtons::YesNo, MsgIcon::Question, this) != MsgAnswer::Yes)
             return;
     }
     vuvIVU &session = *m_program.oZAD;

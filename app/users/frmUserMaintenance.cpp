@@ -977,8 +977,8 @@ void frmUserMaintenance::removeDocument()
                     : QStringLiteral("To Remove this document the entire manual must be "
                                      "removed.")) +
             QStringLiteral("\r\nWould you like to remove the entire manual?");
-        if (m_program.messages().show({question, MsgIcon::Question, MsgButtons::YesNo, 1, {}},
-                                      this) != MsgAnswer::Yes)
+        if (m_program.messages().askDefaultNo(question, MsgButtons::YesNo, MsgIcon::Question,
+                                              this) != MsgAnswer::Yes)
             return;
         const QString ManualID = KeyedTreeWidget::tag(manual).toString();
         vuvIVUManual &manuals = *session().Manual();

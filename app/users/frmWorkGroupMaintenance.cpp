@@ -352,15 +352,11 @@ void frmWorkGroupMaintenance::AddUserToGroup()
     case MemberChange::AskToMove:
         // The workgroup as the window shows it: another program may have deleted it since. No
         // is the default: the member's rights change at once.
-        if (m_program.messages().show({QStringLiteral("Are you sure you want to move ") +
-                                           user->text() + QStringLiteral(" from ") +
-                                           name(current.toInt()) + QStringLiteral(" into ") +
-                                           Combo1->currentText() + QStringLiteral("?"),
-                                       MsgIcon::Question,
-                                       MsgButtons::YesNo,
-                                       1,
-                                       {}},
-                                      this) != MsgAnswer::Yes)
+        if (m_program.messages().askDefaultNo(
+                QStringLiteral("Are you sure you want to move ") + user->text() +
+                    QStringLiteral(" from ") + name(current.toInt()) + QStringLiteral(" into ") +
+                    Combo1->currentText() + QStringLiteral("?"),
+                MsgButtons::YesNo, MsgIcon::Question, this) != MsgAnswer::Yes)
             return;
         break;
     case MemberChange::Add:

@@ -58,4 +58,12 @@ public:
     {
         return show({text, icon, buttons, 0, {}}, parent);
     }
+
+    /// A question whose Yes destroys or cannot be taken back: the box opens on its second
+    /// button (No), so that Enter as it opens does not choose Yes.
+    MsgAnswer askDefaultNo(const QString &text, MsgButtons buttons = MsgButtons::YesNo,
+                           MsgIcon icon = MsgIcon::Question, QWidget *parent = nullptr)
+    {
+        return show({text, icon, buttons, 1, {}}, parent);
+    }
 };
