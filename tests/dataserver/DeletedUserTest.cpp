@@ -90,7 +90,7 @@ TEST_P(DeletedUser, EveryChangeIsRefusedAndNothingStored)
         SCOPED_TRACE(change.name);
         const TestDatabase &file = change.inUserFile ? userFile() : db;
         const QString before = file.scalar(change.stored).toString();
-        const DataError refusal = errorOf([&] { change.write(*session); });
+        const DataError refusal = dataErrorOf([&] { change.write(*session); });
         EXPECT_EQ(refusal.number(), LoginProfile::UserDeleted);
         EXPECT_EQ(
             refusal.description(),
@@ -107,7 +107,7 @@ TEST_P(DeletedUser, TheCheckIsThatOfTheSessionsLastLogin)
     const auto session = login("Rita Jansen");
     EXPECT_TRUE(session->User()->DeleteUser(rita));
     const auto setting = [&] { session->DataServer()->Profile()->setSetting("DocSettings", "1"); };
-    EXPECT_EQ(errorOf(setting).number(), LoginProfile::UserDeleted);
+    EXPECT_EQ(dataErrorOf(setting).number(), LoginProfile::UserDeleted);
     EXPECT_EQ(db.scalar("SELECT count(*) FROM ZADProfiles WHERE UserID = ?", {rita}).toInt(), 0);
     session->Login("Admin", {});
     setting();

@@ -449,7 +449,7 @@ TEST_F(FieldRights, EachChangeNeedsItsRight)
 
         const QString before = rowsOf(c.table);
         if (c.outcome == Refused)
-            EXPECT_EQ(errorOf([&] { c.act(context); }).number(), LoginProfile::AccessDenied)
+            EXPECT_EQ(dataErrorOf([&] { c.act(context); }).number(), LoginProfile::AccessDenied)
                 << c.what;
         else
             EXPECT_NO_THROW(c.act(context)) << c.what;

@@ -4,6 +4,7 @@
 #include "platform/data/DataError.h"
 #include "platform/data/Recordset.h"
 #include "platform/data/Value.h"
+#include "tests/support/DataErrorOf.h"
 #include "tests/support/TestDatabase.h"
 
 #include <QStringList>
@@ -101,18 +102,6 @@ public:
         db.execute(QString("CREATE TRIGGER fail_%1_%2 BEFORE %2 ON %1 BEGIN "
                            "SELECT RAISE(ABORT, 'forced failure'); END")
                        .arg(table, operation));
-    }
-
-    /// Runs `call` and returns the DataError it throws; fails the test when it throws none.
-    template <typename Call> static DataError errorOf(Call &&call)
-    {
-        try {
-            call();
-        } catch (const DataError &e) {
-            return e;
-        }
-        ADD_FAILURE() << "no error";
-        return DataError(0, {}, {});
     }
 
     static void expectError(const DataError &e, int n, const QString &source,

@@ -146,7 +146,7 @@ TEST_F(StoredQueryRights, CreateRenameAndDelete)
                                                            : before;
                 EXPECT_EQ(count(kind.table), after) << qPrintable(where());
             } else {
-                EXPECT_EQ(errorOf(call).number(), LoginProfile::AccessDenied)
+                EXPECT_EQ(dataErrorOf(call).number(), LoginProfile::AccessDenied)
                     << qPrintable(where());
                 EXPECT_EQ(count(kind.table), before) << qPrintable(where());
                 EXPECT_EQ(count(kind.table, "QueryName = 'Renamed'"), 0) << qPrintable(where());
@@ -216,7 +216,8 @@ TEST_F(StoredQueryRights, SaveAndShare)
                           QString("Saved/%1/%2").arg(c.savedTo).arg(groupOf(c.savedGroup)))
                     << qPrintable(where);
             } else {
-                EXPECT_EQ(errorOf(save).number(), LoginProfile::AccessDenied) << qPrintable(where);
+                EXPECT_EQ(dataErrorOf(save).number(), LoginProfile::AccessDenied)
+                    << qPrintable(where);
                 EXPECT_EQ(db.scalar(stored).toString(),
                           QString("Q/%1/%2").arg(c.storedTo).arg(groupOf(c.storedGroup)))
                     << qPrintable(where);

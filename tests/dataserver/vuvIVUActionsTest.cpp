@@ -152,7 +152,8 @@ TEST_F(ActionsTest, ActionNumbersGivenAsText)
     EXPECT_EQ(leadingWholeNumber("x", "test"), 0);
     EXPECT_EQ(leadingWholeNumber("2.5", "test"), 2);
     EXPECT_EQ(leadingWholeNumber("-3.5", "test"), -4);
-    EXPECT_EQ(errorOf([] { leadingWholeNumber("1e12", "test"); }).number(), EngineError::Overflow);
+    EXPECT_EQ(dataErrorOf([] { leadingWholeNumber("1e12", "test"); }).number(),
+              EngineError::Overflow);
 }
 
 // Users other than super users see and complete only their own actions.
@@ -161,11 +162,11 @@ TEST_F(ActionsTest, OnlyOwnActionsUnlessSuperUser)
     const int bobs = addAction(bob, dbid);
     addAction(carol, dbid);
     const auto session = login("Carol");
-    const DataError listed = errorOf([&] { session->GetActions(bob); });
+    const DataError listed = dataErrorOf([&] { session->GetActions(bob); });
     EXPECT_EQ(listed.number(), LoginProfile::AccessDenied);
     EXPECT_EQ(listed.source(), "GetActions");
-    EXPECT_NE(errorOf([&] { session->CompleteCloseAction(QString::number(bobs), {}); }).number(),
-              0);
+    EXPECT_NE(
+        dataErrorOf([&] { session->CompleteCloseAction(QString::number(bobs), {}); }).number(), 0);
     EXPECT_EQ(count("Actions", "DateClosed IS NOT NULL"), 0);
 
     const auto admin = loginAdmin();
@@ -180,11 +181,11 @@ TEST_F(ActionsTest, ActionComponentUnavailable)
     const auto row = notice(*admin, bob, "Unsent");
     db.execute("DROP TABLE Actions");
     const QString text = "Unable to connect to Action System";
-    expectError(errorOf([&] { admin->SendActions(*row); }), 2524, "ZAD.SendActions", text);
-    expectError(errorOf([&] { admin->GetActions(); }), 2525, "GetActions", text);
-    expectError(errorOf([&] { admin->HasActions(); }), 2526, "ZAD.HasActions", text);
-    expectError(errorOf([&] { admin->CompleteCloseAction("1", {}); }), 2527, "CompleteCloseAction",
-                text);
+    expectError(dataErrorOf([&] { admin->SendActions(*row); }), 2524, "ZAD.SendActions", text);
+    expectError(dataErrorOf([&] { admin->GetActions(); }), 2525, "GetActions", text);
+    expectError(dataErrorOf([&] { admin->HasActions(); }), 2526, "ZAD.HasActions", text);
+    expectError(dataErrorOf([&] { admin->CompleteCloseAction("1", {}); }), 2527,
+                "CompleteCloseAction", text);
 }
 
 // --- The external user and action data set --------------------------------------------------
@@ -359,23 +360,23 @@ TEST_F(UserDataSetSwitchTest, RefusedSwitchesChangeNothing)
 {
     const QStringList before = profiles();
     const auto admin = loginAdmin();
-    expectError(errorOf([&] { admin->SwitchUserDataSet(true, external_.path(), " "); }), 2551,
+    expectError(dataErrorOf([&] { admin->SwitchUserDataSet(true, external_.path(), " "); }), 2551,
                 "SwitchUserDataSet",
                 "A super user must be chosen from the users of the new user/action datasource.");
-    expectError(errorOf([&] { admin->SwitchUserDataSet(true, external_.path(), "User9"); }), 2552,
-                "SwitchUserDataSet",
+    expectError(dataErrorOf([&] { admin->SwitchUserDataSet(true, external_.path(), "User9"); }),
+                2552, "SwitchUserDataSet",
                 "The chosen super user is not a user of the new user/action datasource.");
-    const DataError missing = errorOf(
+    const DataError missing = dataErrorOf(
         [&] { admin->SwitchUserDataSet(true, db.folder() + "/missing.tdb", externalChief); });
     EXPECT_TRUE(missing.description().startsWith("Unable to connect to external Database :"));
     EXPECT_EQ(
-        errorOf([&] { login("Bob")->SwitchUserDataSet(true, external_.path(), bob); }).number(),
+        dataErrorOf([&] { login("Bob")->SwitchUserDataSet(true, external_.path(), bob); }).number(),
         LoginProfile::AccessDenied);
     // The database itself, also under another spelling, would only lose every workgroup.
     const QString itself = db.folder() + "/./" + QFileInfo(db.path()).fileName();
     EXPECT_EQ(admin->userDataSetRefusal(external_.path()), "");
     EXPECT_TRUE(admin->userDataSetRefusal(itself).contains("is this database itself"));
-    EXPECT_EQ(errorOf([&] { admin->SwitchUserDataSet(true, itself, "User1"); }).description(),
+    EXPECT_EQ(dataErrorOf([&] { admin->SwitchUserDataSet(true, itself, "User1"); }).description(),
               admin->userDataSetRefusal(itself));
     EXPECT_FALSE(external());
     EXPECT_TRUE(isNull(location()));
@@ -387,9 +388,10 @@ TEST_F(UserDataSetSwitchTest, FailureMidwayLeavesTheOldDataSet)
     const QStringList before = profiles();
     const auto admin = loginAdmin();
     failWrites("ZADProfiles", "INSERT");
-    EXPECT_NE(
-        errorOf([&] { admin->SwitchUserDataSet(true, external_.path(), externalChief); }).number(),
-        0);
+    EXPECT_NE(dataErrorOf([&] {
+                  admin->SwitchUserDataSet(true, external_.path(), externalChief);
+              }).number(),
+              0);
     EXPECT_FALSE(external());
     EXPECT_TRUE(isNull(location()));
     EXPECT_EQ(profiles(), before);

@@ -87,8 +87,9 @@ TEST_F(Creation, FailureLeavesNoDocumentAndNoManual)
     NewDocumentData data = newDocument();
     data.owners = {reader};
     data.listUsers = {reader};
-    errorOf([&] { zad->Document()->AddWithRelations(data); });
-    errorOf([&] { zad->Manual()->AddWithContents("Book", {}, {}, {}, {}, " ", {"D1"}, {reader}); });
+    dataErrorOf([&] { zad->Document()->AddWithRelations(data); });
+    dataErrorOf(
+        [&] { zad->Manual()->AddWithContents("Book", {}, {}, {}, {}, " ", {"D1"}, {reader}); });
     EXPECT_EQ(counts(), before);
 }
 

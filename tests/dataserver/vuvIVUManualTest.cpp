@@ -1,6 +1,7 @@
 #include "dataserver/vuvIVUManual.h"
 
 #include "RecordSession.h"
+#include "tests/support/DataErrorOf.h"
 
 #include "dataserver/clsManualQuery.h"
 #include "outside/redoda/LoginProfile.h"
@@ -92,17 +93,6 @@ protected:
     vuvIVUManual *manual = nullptr;
 };
 
-template <typename Call> DataError errorFrom(Call &&call)
-{
-    try {
-        call();
-    } catch (const DataError &error) {
-        return error;
-    }
-    ADD_FAILURE() << "no error";
-    return DataError(0, {}, {});
-}
-
 } // namespace
 
 TEST_F(ManualTest, LoadAndSaveErrors)
@@ -127,14 +117,14 @@ TEST_F(ManualTest, LoadAndSaveErrors)
     for (const Case &c : cases) {
         QString name = "kept", u1, u2, u3, u4, notes;
         const DataError load =
-            errorFrom([&] { manual->LoadData(c.id, name, u1, u2, u3, u4, notes, c.rs); });
+            dataErrorOf([&] { manual->LoadData(c.id, name, u1, u2, u3, u4, notes, c.rs); });
         EXPECT_EQ(load.number(), DataError::appError(c.load)) << c.id;
         EXPECT_EQ(load.source(), "LoadManualData");
         EXPECT_EQ(load.description(), c.description);
         EXPECT_EQ(name, "kept");
 
         const DataError save =
-            errorFrom([&] { manual->SaveData(c.id, "New", "", "", "", "", "", c.rs); });
+            dataErrorOf([&] { manual->SaveData(c.id, "New", "", "", "", "", "", c.rs); });
         EXPECT_EQ(save.number(), DataError::appError(c.save)) << c.id;
         EXPECT_EQ(save.source(), "SaveManualData");
         EXPECT_EQ(save.description(), c.description);
@@ -183,7 +173,7 @@ TEST_F(ManualTest, RefusedStoresAreDropped)
     for (const Case &c : cases) {
         const QString before = rows();
         const auto list = c.withRecordset ? manual->Records(-1) : nullptr;
-        EXPECT_EQ(errorFrom([&] { c.act(list); }).number(), c.error) << c.what;
+        EXPECT_EQ(dataErrorOf([&] { c.act(list); }).number(), c.error) << c.what;
         otherSession.reset();
         other.reset();
         // What comes next stores any edit left pending.
@@ -275,7 +265,7 @@ TEST_F(ManualTest, RepositionRenumbersWhenNeighboursAreTooClose)
 TEST_F(ManualTest, RepositionErrors)
 {
     setContents("M1", {});
-    const DataError none = errorFrom([&] { manual->RepositionContents("M1", "A", 1); });
+    const DataError none = dataErrorOf([&] { manual->RepositionContents("M1", "A", 1); });
     EXPECT_EQ(none.number(), DataError::appError(2730));
     EXPECT_EQ(none.source(), "Reposition Contents");
     EXPECT_EQ(none.description(), "That Manual has no contents");
@@ -283,7 +273,8 @@ TEST_F(ManualTest, RepositionErrors)
     // A place outside the contents fails in the data layer and changes nothing.
     setContents("M1", {{"A", 1}, {"B", 2}});
     for (qint16 place : {qint16(0), qint16(3)}) {
-        const DataError outside = errorFrom([&] { manual->RepositionContents("M1", "B", place); });
+        const DataError outside =
+            dataErrorOf([&] { manual->RepositionContents("M1", "B", place); });
         EXPECT_EQ(outside.number(), EngineError::NoCurrentRecord) << place;
     }
     EXPECT_EQ(positions("M1"), (QList<double>{1, 2}));
@@ -327,7 +318,7 @@ TEST_F(ManualTest, DeleteIsWholeOrNothingAndNeedsTheRight)
     EXPECT_EQ(count("ManualContents", "ManualID = 'M1'"), 4);
 
     const auto reader = readerSession();
-    const DataError refused = errorFrom([&] { reader->Manual()->Delete("M2"); });
+    const DataError refused = dataErrorOf([&] { reader->Manual()->Delete("M2"); });
     EXPECT_EQ(refused.number(), LoginProfile::AccessDenied);
     EXPECT_EQ(count("Manuals", "ManualID = 'M2'"), 1);
 }
@@ -405,7 +396,7 @@ TEST_F(ManualTest, ChangeCopyNumberBindsItsValuesAndNeedsTheRight)
 
     const auto reader = readerSession();
     const DataError refused =
-        errorFrom([&] { reader->Manual()->ChangeCopyNumber("M1", "O'Neil's 1", "9"); });
+        dataErrorOf([&] { reader->Manual()->ChangeCopyNumber("M1", "O'Neil's 1", "9"); });
     EXPECT_EQ(refused.number(), LoginProfile::AccessDenied);
     EXPECT_EQ(count("Personals", "CopyNumber = '9'"), 0);
 }

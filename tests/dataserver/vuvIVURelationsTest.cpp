@@ -108,7 +108,7 @@ TEST_P(RelationRights, Matrix)
     if (a.passes)
         EXPECT_NO_THROW(c.change(*session));
     else
-        expectError(errorOf([&] { c.change(*session); }), c.refusal, c.source, c.text);
+        expectError(dataErrorOf([&] { c.change(*session); }), c.refusal, c.source, c.text);
 }
 
 INSTANTIATE_TEST_SUITE_P(AllChanges, RelationRights,
@@ -219,7 +219,7 @@ TEST_F(RelationsTest, RefusalsOfState)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        expectError(errorOf(c.call), c.number, c.source, c.text);
+        expectError(dataErrorOf(c.call), c.number, c.source, c.text);
     }
     EXPECT_EQ(count("ManualContents"), 1);
     EXPECT_EQ(count("Owners"), 1);
@@ -251,7 +251,7 @@ TEST_F(RelationsTest, NothingIsAddedToADocumentAnotherSessionDeleted)
     };
     for (const auto &[name, call] : cases) {
         SCOPED_TRACE(name);
-        EXPECT_EQ(errorOf(call).number(), EngineError::RecordDeleted);
+        EXPECT_EQ(dataErrorOf(call).number(), EngineError::RecordDeleted);
     }
     EXPECT_EQ((QList<int>{count("Owners"), count("Routing"), count("Personals"),
                           count("ManualContents"), count("Revisions")}),
@@ -276,7 +276,7 @@ void expectRefusedAsGone(RelationSession &test, const QString &what,
     const QList<int> before = rows();
     for (const auto &[name, write] : writes) {
         SCOPED_TRACE(name);
-        const DataError refusal = RelationSession::errorOf(write);
+        const DataError refusal = dataErrorOf(write);
         EXPECT_EQ(refusal.number(), EngineError::RecordDeleted);
         EXPECT_EQ(refusal.description(), "This " + what + " no longer exists: it was deleted.");
     }
@@ -413,13 +413,13 @@ TEST_F(RelationsTest, ContentsAndCopiesChangeTogetherOrNotAtAll)
     const auto admin = loginAdmin();
 
     failWrites("Personals", "INSERT");
-    EXPECT_NE(errorOf([&] { admin->DocumentManualRelation("M1", "D1"); }).number(), 0);
+    EXPECT_NE(dataErrorOf([&] { admin->DocumentManualRelation("M1", "D1"); }).number(), 0);
     EXPECT_EQ(count("ManualContents", "DocumentID = 'D1'"), 0);
 
     db.execute("DROP TRIGGER fail_Personals_INSERT");
     ASSERT_TRUE(admin->DocumentManualRelation("M1", "D1"));
     failWrites("Personals", "DELETE");
-    EXPECT_NE(errorOf([&] { admin->DocumentManualRelation("M1", "D1", true); }).number(), 0);
+    EXPECT_NE(dataErrorOf([&] { admin->DocumentManualRelation("M1", "D1", true); }).number(), 0);
     EXPECT_EQ(count("ManualContents", "DocumentID = 'D1'"), 1);
     EXPECT_EQ(count("Personals", "DocumentID = 'D1'"), 1);
 }
@@ -493,7 +493,7 @@ TEST_F(RelationsTest, UserForwarders)
     // The release number given as text is read like a number typed in.
     EXPECT_TRUE(users.ReturnDoc(QString::number(release) + ".4 "));
     EXPECT_EQ(count("Personals"), 0);
-    expectError(errorOf([&] { users.ReturnDoc("abc"); }), 2518, "DocumentUserRelation",
+    expectError(dataErrorOf([&] { users.ReturnDoc("abc"); }), 2518, "DocumentUserRelation",
                 "Unable to return released document without ReleaseID");
 
     // Manual copies take the next copy number, for either kind.

@@ -141,7 +141,7 @@ TEST_P(ReleaseRights, Matrix)
     const QString source =
         c.member == Member::Document ? "DocumentUserRelation" : "ManualUserRelation";
     const bool ownListRefusal = actor == Actor::OwnListWithoutRight && c.ownListRight != 0;
-    expectError(errorOf(change), 2531, source, ownListRefusal ? c.ownListRefusal : c.refusal);
+    expectError(dataErrorOf(change), 2531, source, ownListRefusal ? c.ownListRefusal : c.refusal);
     EXPECT_EQ(count("Personals"), c.remove ? 1 : 0);
 }
 
@@ -161,10 +161,11 @@ TEST_F(ReleasesTest, OwnListNeedsTheExactUserId)
     const auto session = login("Actor");
     QString document = "D1";
     qint32 release = 0;
-    expectError(
-        errorOf([&] { session->DocumentUserRelation(document, "user2", false, false, release); }),
-        2531, "DocumentUserRelation",
-        "You do not have the right to add documents to other user's personal lists");
+    expectError(dataErrorOf([&] {
+                    session->DocumentUserRelation(document, "user2", false, false, release);
+                }),
+                2531, "DocumentUserRelation",
+                "You do not have the right to add documents to other user's personal lists");
     EXPECT_TRUE(session->DocumentUserRelation(document, "User2", false, false, release));
 }
 
@@ -194,8 +195,8 @@ TEST_F(ReleasesTest, HardCopiesRepeatAndPersonalEntriesDoNot)
     EXPECT_FALSE(admin->ReleaseValue(entry, "HardCopy").toBool());
     qint32 again = 0;
     expectError(
-        errorOf([&] { admin->DocumentUserRelation(document, holder, false, false, again); }), 2519,
-        "DocumentUserRelation", "This document is already in this users personal list");
+        dataErrorOf([&] { admin->DocumentUserRelation(document, holder, false, false, again); }),
+        2519, "DocumentUserRelation", "This document is already in this users personal list");
     EXPECT_EQ(count("Personals"), 3);
 }
 
@@ -211,17 +212,17 @@ TEST_F(ReleasesTest, HardCopiesNeedAControlledDocumentWithACurrentRevision)
     qint32 release = 0;
     QString document = "Free";
     expectError(
-        errorOf([&] { admin->DocumentUserRelation(document, holder, true, false, release); }), 2515,
-        "DocumentUserRelation", uncontrolled);
+        dataErrorOf([&] { admin->DocumentUserRelation(document, holder, true, false, release); }),
+        2515, "DocumentUserRelation", uncontrolled);
     document = "Unknown";
-    EXPECT_EQ(errorOf([&] {
+    EXPECT_EQ(dataErrorOf([&] {
                   admin->DocumentUserRelation(document, holder, true, false, release);
               }).number(),
               EngineError::RecordDeleted);
     document = "NoRev";
     expectError(
-        errorOf([&] { admin->DocumentUserRelation(document, holder, true, false, release); }), 2516,
-        "DocumentUserRelation", noRevision);
+        dataErrorOf([&] { admin->DocumentUserRelation(document, holder, true, false, release); }),
+        2516, "DocumentUserRelation", noRevision);
     // Personal-list entries are not tested.
     for (const QString id : {"Free", "NoRev"}) {
         document = id;
@@ -234,8 +235,9 @@ TEST_F(ReleasesTest, HardCopiesNeedAControlledDocumentWithACurrentRevision)
     ASSERT_TRUE(admin->DocumentUserRelation(document, holder, true, false, release));
     db.execute("UPDATE Documents SET Controlled = 0 WHERE DocumentID = 'D1'");
     document.clear();
-    expectError(errorOf([&] { admin->DocumentUserRelation(document, {}, true, true, release); }),
-                2515, "DocumentUserRelation", uncontrolled);
+    expectError(
+        dataErrorOf([&] { admin->DocumentUserRelation(document, {}, true, true, release); }), 2515,
+        "DocumentUserRelation", uncontrolled);
     EXPECT_EQ(document, "D1"); // filled from the release
 }
 
@@ -245,13 +247,14 @@ TEST_F(ReleasesTest, ReturningNeedsAReleaseThatExists)
     const auto session = login("Collector");
     QString document;
     qint32 release = 4711;
-    expectError(errorOf([&] { session->DocumentUserRelation(document, {}, true, true, release); }),
-                2517, "DocumentUserRelation", "That release is no longer present in system");
+    expectError(
+        dataErrorOf([&] { session->DocumentUserRelation(document, {}, true, true, release); }),
+        2517, "DocumentUserRelation", "That release is no longer present in system");
     EXPECT_TRUE(document.isEmpty());
     release = 0;
-    expectError(errorOf([&] { session->DocumentUserRelation(document, {}, true, true, release); }),
-                2518, "DocumentUserRelation",
-                "Unable to return released document without ReleaseID");
+    expectError(
+        dataErrorOf([&] { session->DocumentUserRelation(document, {}, true, true, release); }),
+        2518, "DocumentUserRelation", "Unable to return released document without ReleaseID");
 }
 
 // Removing a release tests the rights on the release that is really removed: a user who may
@@ -268,11 +271,11 @@ TEST_F(ReleasesTest, ReturningTestsTheRightsOnTheReleaseItself)
     QString document = "D1";
     qint32 release = othersCopy;
     expectError(
-        errorOf([&] { session->DocumentUserRelation(document, actor, false, true, release); }),
+        dataErrorOf([&] { session->DocumentUserRelation(document, actor, false, true, release); }),
         2531, "DocumentUserRelation", "You do not have the right to collect documents from users");
     release = othersEntry;
     expectError(
-        errorOf([&] { session->DocumentUserRelation(document, actor, false, true, release); }),
+        dataErrorOf([&] { session->DocumentUserRelation(document, actor, false, true, release); }),
         2531, "DocumentUserRelation",
         "You do not have the right to remove documents from other user's personal lists");
     EXPECT_EQ(count("Personals"), 3);
@@ -304,7 +307,7 @@ TEST_F(ReleasesTest, AReleaseIsInsertedWhole)
 
     // A refused insert leaves no row behind.
     failWrites("Personals", "INSERT");
-    EXPECT_NE(errorOf([&] {
+    EXPECT_NE(dataErrorOf([&] {
                   admin->DocumentUserRelation(document, holder, false, false, release);
               }).number(),
               0);
@@ -319,8 +322,9 @@ TEST_F(ReleasesTest, ReleaseValueReadsOneFieldOfARelease)
     EXPECT_FALSE(admin->ReleaseValue(release + 1, "DocumentID").isValid());
     // Field names are looked up among the fields of Personals, never placed into SQL.
     for (qint32 id : {release, release + 1}) {
-        EXPECT_EQ(errorOf([&] { admin->ReleaseValue(id, "DocumentID FROM Users --"); }).number(),
-                  EngineError::ItemNotFound);
+        EXPECT_EQ(
+            dataErrorOf([&] { admin->ReleaseValue(id, "DocumentID FROM Users --"); }).number(),
+            EngineError::ItemNotFound);
     }
 }
 
@@ -373,23 +377,24 @@ TEST_F(ReleasesTest, ManualRefusals)
     for (bool hardCopy : {false, true}) {
         for (bool remove : {false, true}) {
             SCOPED_TRACE(hardCopy * 2 + remove);
-            expectError(errorOf([&] {
+            expectError(dataErrorOf([&] {
                             admin->ManualUserRelation("Empty", holder, hardCopy, "0001", remove);
                         }),
                         2520, "ManualUserRelation", noContents);
         }
     }
-    expectError(errorOf([&] { admin->ManualUserRelation("M1", holder, true, "0001", true); }), 2521,
-                "ManualUserRelation", "This user does not have this manual");
-    expectError(errorOf([&] { admin->ManualUserRelation("Ghosts", holder, true, "0001", false); }),
-                2522, "ManualUserRelation", "Unable to add this manual to this user");
+    expectError(dataErrorOf([&] { admin->ManualUserRelation("M1", holder, true, "0001", true); }),
+                2521, "ManualUserRelation", "This user does not have this manual");
+    expectError(
+        dataErrorOf([&] { admin->ManualUserRelation("Ghosts", holder, true, "0001", false); }),
+        2522, "ManualUserRelation", "Unable to add this manual to this user");
     EXPECT_TRUE(admin->ManualUserRelation("M1", holder, false, "-1", false));
-    expectError(errorOf([&] { admin->ManualUserRelation("M1", holder, false, "-1", false); }), 2523,
-                "ManualUserRelation", "This user already has this manual");
+    expectError(dataErrorOf([&] { admin->ManualUserRelation("M1", holder, false, "-1", false); }),
+                2523, "ManualUserRelation", "This user already has this manual");
     // An entry is found by its copy number: "-1" does not find one numbered otherwise.
     EXPECT_TRUE(admin->ManualUserRelation("M1", reader, false, "0002", false));
-    expectError(errorOf([&] { admin->ManualUserRelation("M1", reader, false, "-1", true); }), 2521,
-                "ManualUserRelation", "This user does not have this manual");
+    expectError(dataErrorOf([&] { admin->ManualUserRelation("M1", reader, false, "-1", true); }),
+                2521, "ManualUserRelation", "This user does not have this manual");
     EXPECT_TRUE(admin->ManualUserRelation("M1", reader, false, "", true));
     EXPECT_EQ(count("Personals"), 1);
 }

@@ -12,23 +12,12 @@
 #include "platform/data/DataError.h"
 #include "platform/data/Recordset.h"
 #include "platform/data/Transaction.h"
+#include "tests/support/DataErrorOf.h"
 #include "tests/support/TestDatabase.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-// Runs `call` and returns the DataError it throws; fails the test when it throws none.
-template <typename Call> DataError errorOf(Call call)
-{
-    try {
-        call();
-    } catch (const DataError &e) {
-        return e;
-    }
-    ADD_FAILURE() << "no error";
-    return DataError(0, {}, {});
-}
 
 // The profiles of the four data servers of a logged-in session.
 std::vector<std::shared_ptr<LoginProfile>> serverProfiles(const vuvIVU &session)
@@ -74,7 +63,7 @@ TEST_F(SessionTest, LoginMatrix)
             for (const auto &profile : serverProfiles(session))
                 EXPECT_EQ(profile, session.MainUser()->DataServer()->Profile());
         } else {
-            const DataError e = errorOf([&] { login(session, c.name, c.password); });
+            const DataError e = dataErrorOf([&] { login(session, c.name, c.password); });
             EXPECT_EQ(e.number(), qint32(0x800409CAu));
             EXPECT_EQ(e.source(), "Login");
             EXPECT_EQ(e.description(), "UserName or Password is incorrect");
@@ -90,7 +79,7 @@ TEST_F(SessionTest, LoginWithoutConnectionOrProfileIsRefusedAndOpensNothing)
 {
     for (const QString &connection : {QString(), QString("   ")}) {
         vuvIVU session;
-        const DataError e = errorOf([&] { session.Login("Admin", "", connection); });
+        const DataError e = dataErrorOf([&] { session.Login("Admin", "", connection); });
         EXPECT_EQ(e.number(), qint32(0x800409C9u));
         EXPECT_EQ(e.source(), "Login");
         EXPECT_EQ(e.description(), "ZAD is unconnected to datasource");
@@ -107,7 +96,7 @@ TEST_F(SessionTest, SecondLoginSwitchesEveryServerToTheNewUser)
     const DataConnection *connection = session.DataServer()->Connection();
 
     // A wrong password fails before any data server gets a profile.
-    EXPECT_EQ(errorOf([&] { session.Login("Bob", "wrong"); }).number(), qint32(0x800409CAu));
+    EXPECT_EQ(dataErrorOf([&] { session.Login("Bob", "wrong"); }).number(), qint32(0x800409CAu));
     for (const auto &profile : serverProfiles(session))
         EXPECT_EQ(profile->UserID(), "User1");
 
@@ -132,7 +121,7 @@ TEST_F(SessionTest, CloseSessionLogsOutAndDropsEverything)
     EXPECT_EQ(session.MainUser(), nullptr);
     EXPECT_EQ(session.User(), nullptr);
     EXPECT_EQ(session.Revision(), nullptr);
-    EXPECT_NE(errorOf([&] { login(session, "Admin", ""); }).number(), 0);
+    EXPECT_NE(dataErrorOf([&] { login(session, "Admin", ""); }).number(), 0);
 }
 
 TEST_F(SessionTest, RecordObjectsKnowTheSessionAndServeTheirTables)
@@ -166,7 +155,7 @@ TEST_F(SessionTest, DatabaseVersionMatrix)
             login(session, "Admin", "");
             continue;
         }
-        const DataError e = errorOf([&] { login(session, "Admin", ""); });
+        const DataError e = dataErrorOf([&] { login(session, "Admin", ""); });
         EXPECT_EQ(e.number(), DataError::appError(c.error));
         EXPECT_EQ(e.source(), "OpenConnection");
         EXPECT_EQ(session.DataServer(), nullptr);
@@ -186,7 +175,7 @@ TEST_F(SessionTest, UserSetVersionMatrix)
 {
     db.execute("UPDATE UserConfig SET Version = '1.003.005'");
     vuvIVU session;
-    const DataError e = errorOf([&] { login(session, "Admin", ""); });
+    const DataError e = dataErrorOf([&] { login(session, "Admin", ""); });
     EXPECT_EQ(e.number(), qint32(0x800409C7u));
     EXPECT_EQ(e.source(), "OpenConnection");
     EXPECT_EQ(e.description(), "The user/action datasource needs to be converted.");
@@ -208,7 +197,7 @@ TEST_F(SessionTest, ExternalUserDataSetServesTheLogin)
     db.execute("UPDATE ZADConfig SET ExternalActionSystem = -1, UserDBLocation = ?",
                {users.path()});
     vuvIVU session;
-    EXPECT_EQ(errorOf([&] { login(session, "Admin", ""); }).number(), qint32(0x800409CAu));
+    EXPECT_EQ(dataErrorOf([&] { login(session, "Admin", ""); }).number(), qint32(0x800409CAu));
 
     vuvIVU outsider;
     login(outsider, "Guest", "");
@@ -226,7 +215,7 @@ TEST_F(SessionTest, MissingExternalUserDataSetIsReportedWithItsOwnError)
     db.execute("UPDATE ZADConfig SET ExternalActionSystem = -1, UserDBLocation = ?",
                {db.folder() + "/missing.tdb"});
     vuvIVU session;
-    const DataError e = errorOf([&] { login(session, "Admin", ""); });
+    const DataError e = dataErrorOf([&] { login(session, "Admin", ""); });
     EXPECT_EQ(e.number(), EngineError::FileNotFound);
     EXPECT_TRUE(e.description().startsWith(
         "The Following Error Occured Opening External User/Action DataSource : "))
@@ -302,7 +291,7 @@ TEST_F(RightsTest, SetAppOptionOnTenCharactersLengthensFirst)
 
 TEST_F(RightsTest, PositionZeroAndPositionsPastTheStringAreRefusedWithoutChange)
 {
-    const auto invalid = [](auto call) { return errorOf(call).number() == 5; };
+    const auto invalid = [](auto call) { return dataErrorOf(call).number() == 5; };
     EXPECT_TRUE(invalid([&] { admin.AppOption(); }));
     EXPECT_TRUE(invalid([&] { admin.OwnerAccess(); }));
     EXPECT_TRUE(invalid([&] { admin.UserOption(); }));
@@ -379,7 +368,7 @@ TEST_F(RightsTest, SettingsNeedASuperUser)
              [&] { bob.SetAppOption(aoDocSortByNum, true); },
              [&] { bob.SetOwnerAccess(orAddToManuals, true); },
              [&] { bob.DataServer()->Config()->Update(); }}) {
-        EXPECT_EQ(errorOf(call).number(), LoginProfile::AccessDenied);
+        EXPECT_EQ(dataErrorOf(call).number(), LoginProfile::AccessDenied);
     }
     EXPECT_EQ(bob.DataServer()->Config()->Label("ProgramOptions"), "1111111111");
     EXPECT_EQ(bob.DataServer()->Config()->Label("OwnerRights"), QString(31, '0'));

@@ -106,7 +106,8 @@ TEST_F(ChangePassword, CancelAndRefusals)
     EXPECT_TRUE(logsIn(""));
 
     // Without the right the dialog does not open.
-    EXPECT_EQ(errorOf([&] { ShowChangePassword(program()); }).number(), LoginProfile::AccessDenied);
+    EXPECT_EQ(dataErrorOf([&] { ShowChangePassword(program()); }).number(),
+              LoginProfile::AccessDenied);
 }
 
 } // namespace

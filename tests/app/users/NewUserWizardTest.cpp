@@ -267,8 +267,9 @@ TEST_F(NewUserWizard, NoSuperUsersMadeWithoutBeingOne)
     });
 
     loginWithWizard("Reader");
-    EXPECT_EQ(errorOf([&] { NewUser(program(), program().oZAD->User()->Records(-1)); }).number(),
-              LoginProfile::AccessDenied);
+    EXPECT_EQ(
+        dataErrorOf([&] { NewUser(program(), program().oZAD->User()->Records(-1)); }).number(),
+        LoginProfile::AccessDenied);
 }
 
 } // namespace

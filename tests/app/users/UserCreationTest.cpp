@@ -72,7 +72,8 @@ TEST_F(UserCreation, AFailureAtAnyStepLeavesNoUser)
     db.execute("DROP TRIGGER fail_Personals_INSERT");
     NewUserEntries superUser = entries;
     superUser.workgroup = -1;
-    EXPECT_EQ(errorOf([&] { create(*session, superUser); }).number(), LoginProfile::AccessDenied);
+    EXPECT_EQ(dataErrorOf([&] { create(*session, superUser); }).number(),
+              LoginProfile::AccessDenied);
     expectNothingAdded();
 
     // A copy that may not be released: an uncontrolled document.

@@ -344,11 +344,11 @@ TEST_F(WorkgroupWindow, OnlyForSuperUsers)
     // Right 52 lets a user change workgroups, not maintain them or make super users.
     addUser("Manager", {urChangeUsersWorkGroup, urEditManualUser2});
     loginAs("Manager");
-    EXPECT_EQ(errorOf([&] { ShowWorkGroupMaintenance(program()); }).number(),
+    EXPECT_EQ(dataErrorOf([&] { ShowWorkGroupMaintenance(program()); }).number(),
               LoginProfile::AccessDenied);
     EXPECT_TRUE(t.dialogs.run().isEmpty());
     vuvIvuUser &user = *program().oZAD->User();
-    EXPECT_EQ(errorOf([&] { user.ChangeWorkGroup(ed, "-1"); }).number(),
+    EXPECT_EQ(dataErrorOf([&] { user.ChangeWorkGroup(ed, "-1"); }).number(),
               LoginProfile::AccessDenied);
     EXPECT_EQ(groupOf(ed).toInt(), editors);
 }

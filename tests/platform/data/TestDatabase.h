@@ -2,6 +2,7 @@
 
 #include "platform/data/Connection.h"
 #include "platform/data/DataError.h"
+#include "tests/support/DataErrorOf.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -58,15 +59,3 @@ CREATE TABLE Tags (Name VARCHAR(20) COLLATE NOCASE, ItemID INTEGER);
             EXPECT_EQ(e.number(), expectedNumber) << e.what();                                     \
         }                                                                                          \
     } while (false)
-
-/// The DataError `call` throws; fails the test when it throws none.
-template <typename Call> DataError dataErrorOf(Call &&call)
-{
-    try {
-        call();
-    } catch (const DataError &e) {
-        return e;
-    }
-    ADD_FAILURE() << "no DataError";
-    return DataError(0, {}, {});
-}
