@@ -127,7 +127,8 @@ bool stillInPlace(int fd, const QByteArray &path)
 
 } // namespace
 
-DatabaseLock::DatabaseLock(const QString &databasePath, Mode mode) : m_mode(mode)
+DatabaseLock::DatabaseLock(const QString &databasePath, Mode mode)
+    : m_workstation(databasePath), m_mode(mode)
 {
     const QByteArray lock = QFile::encodeName(lockPath(databasePath));
     // A lock file replaced between its opening and its lock is opened again; a few rounds
@@ -203,7 +204,8 @@ DatabaseLock::~DatabaseLock()
 }
 
 DatabaseLock::DatabaseLock(DatabaseLock &&other) noexcept
-    : m_fd(std::exchange(other.m_fd, -1)), m_mode(other.m_mode)
+    : m_workstation(std::move(other.m_workstation)), m_fd(std::exchange(other.m_fd, -1)),
+      m_mode(other.m_mode)
 {
 }
 
@@ -214,6 +216,7 @@ DatabaseLock &DatabaseLock::operator=(DatabaseLock &&other) noexcept
             ::close(m_fd);
         m_fd = std::exchange(other.m_fd, -1);
         m_mode = other.m_mode;
+        m_workstation = std::move(other.m_workstation);
     }
     return *this;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/data/WorkstationLock.h"
+
 #include <QString>
 
 /// The lock on a database's companion file `<database>.lock` that keeps
@@ -28,6 +30,10 @@
 /// EngineError::PermissionDenied naming the lock file and the remedy; exclusive maintenance by
 /// an account that may only read the database with readOnlyDatabase(). A lock file that cannot
 /// be made (a read-only folder or file system) is refused as fileSystemError() names its cause.
+///
+/// These locks reach the programs of one computer that use one mount of the folder. On a share
+/// whose locks reach no further (FileShare), the lock also holds the database's
+/// WorkstationLock, taken first, which keeps every other program away, whatever the mode.
 class DatabaseLock
 {
 public:
@@ -47,6 +53,7 @@ public:
     static QString lockPath(const QString &databasePath);
 
 private:
+    WorkstationLock m_workstation;
     int m_fd = -1;
     Mode m_mode;
 };
