@@ -148,7 +148,8 @@ struct Holder
     /// The person, as a message names him: "Dana Whitfield (dana)".
     QString person() const
     {
-        return name.isEmpty() ? account : QStringLiteral("%1 (%2)").arg(name, account);
+        return name.isEmpty() || name == account ? account
+                                                 : QStringLiteral("%1 (%2)").arg(name, account);
     }
 
     /// True when the holder ran on this computer while it runs now, as one of the processes

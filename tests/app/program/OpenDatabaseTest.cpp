@@ -4,8 +4,12 @@
 #include "app/program/DatabaseCommands.h"
 #include "app/program/frmLogin.h"
 #include "dataserver/vuvIVU.h"
+#include "dbadmin/vuvIVUDataBase.h"
+#include "platform/data/Connection.h"
 #include "platform/data/DatabaseLock.h"
 #include "tests/dbadmin/LegacyFixtures.h"
+#include "tests/support/DataErrorOf.h"
+#include "tests/support/TwoViews.h"
 #include "tests/support/UnwritableFile.h"
 
 #include "tests/app/program/ShellFixture.h"
@@ -168,6 +172,30 @@ TEST_F(OpenDatabaseTest, ALockFileThatCannotBeMadeIsTheOneCauseTold)
     open(database);
     EXPECT_EQ(t.messages.shown().size(), 1);
     EXPECT_FALSE(program().oZAD);
+}
+
+TEST_F(OpenDatabaseTest, ADatabaseThatAnotherWorkstationHoldsIsRefusedWithWhoHoldsIt)
+{
+    // Two FUSE views of one folder stand for two workstations on a share whose locks do not
+    // travel between them.
+    TwoViews views;
+    SKIP_WITHOUT_TWO_VIEWS(views);
+    vuvIVUDataBase().NewDatabase(views.folder("Plant.tdb"), "Ann", "", true);
+    {
+        const auto otherWorkstation = Connection::open(views.a("Plant.tdb"));
+        t.messages.expect("Could not use '" + views.b("Plant.tdb") + "'; file already in use");
+        open(views.b("Plant.tdb"));
+        ASSERT_EQ(t.messages.shown().size(), 1);
+        EXPECT_EQ(t.messages.shown().first().icon, MsgIcon::Information);
+        EXPECT_FALSE(program().oZAD);
+    }
+    t.dialogs.expect("frmLogin", logIn("Ann"));
+    open(views.b("Plant.tdb"));
+    ASSERT_TRUE(program().oZAD);
+    EXPECT_EQ(dataErrorOf([&] { Connection::open(views.a("Plant.tdb")); }).number(),
+              EngineError::FileInUse);
+    CloseDatabase(program());
+    EXPECT_NO_THROW(Connection::open(views.a("Plant.tdb")));
 }
 
 TEST_F(OpenDatabaseTest, AVersion1FileIsConvertedWithTheBackupNamedAsMade)
