@@ -10,10 +10,11 @@
 #include "platform/data/DataError.h"
 #include "platform/data/Transaction.h"
 #include "tests/support/DataErrorOf.h"
-#include "tests/support/TwoViews.h"
+#include "tests/support/ShareView.h"
 
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -25,8 +26,9 @@ class ShareWithoutLocksTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        SKIP_WITHOUT_TWO_VIEWS(views);
-        vuvIVUDataBase().NewDatabase(views.folder("Plant.tdb"), "Ann", "", true);
+        SKIP_WITHOUT_SHARE_VIEW(a);
+        SKIP_WITHOUT_SHARE_VIEW(b);
+        vuvIVUDataBase().NewDatabase(folder.filePath("Plant.tdb"), "Ann", "", true);
     }
 
     /// Adds a personal-list row for the document `document` through `db`: a save.
@@ -40,7 +42,7 @@ protected:
     {
         QStringList documents;
         for (const QStringList &row :
-             SqliteFile(views.folder("Plant.tdb"))
+             SqliteFile(folder.filePath("Plant.tdb"))
                  .rows("SELECT DocumentID FROM Personals ORDER BY ReleaseID"))
             documents << row.first();
         return documents;
@@ -49,7 +51,7 @@ protected:
     /// The files beside the database, its own lock file aside.
     QStringList filesLeft() const
     {
-        QStringList names = QDir(views.folder({})).entryList(QDir::Files | QDir::Hidden);
+        QStringList names = QDir(folder.path()).entryList(QDir::Files | QDir::Hidden);
         names.removeAll("Plant.tdb.lock");
         return names;
     }
@@ -62,60 +64,63 @@ protected:
         for (const QString &told :
              {QStringLiteral("Could not use '%1'; file already in use: ").arg(database),
               QStringLiteral(" has had it open in Tessivo on this computer since "),
-              QStringLiteral("through %1).").arg(QDir::cleanPath(views.a({}))),
+              QStringLiteral("through %1).").arg(QDir::cleanPath(a.filePath({}))),
               QStringLiteral("The database is on a FUSE file system"),
               QStringLiteral("Close the database in that program and try again.")})
             EXPECT_TRUE(refused.description().contains(told))
                 << refused.description().toStdString();
     }
 
-    TwoViews views;
+    // The folder on the server, and two workstations' views of it.
+    QTemporaryDir folder;
+    ShareView a{folder.path()};
+    ShareView b{folder.path()};
 };
 
 TEST_F(ShareWithoutLocksTest, ACompactionThroughOneViewWaitsForTheSessionOfTheOther)
 {
-    auto dana = Connection::open(views.a("Plant.tdb"));
+    auto dana = Connection::open(a.filePath("Plant.tdb"));
     save(*dana, "D1");
 
-    expectHeldThroughA(dataErrorOf([&] { vuvIVUDataBase().Compact(views.b("Plant.tdb")); }),
-                       views.b("Plant.tdb"));
+    expectHeldThroughA(dataErrorOf([&] { vuvIVUDataBase().Compact(b.filePath("Plant.tdb")); }),
+                       b.filePath("Plant.tdb"));
 
     // Saves made after the refusal are in the file, not in one a compaction put aside.
     save(*dana, "D2");
     dana.reset();
     EXPECT_EQ(saved(), QStringList({"D1", "D2"}));
 
-    vuvIVUDataBase().Compact(views.b("Plant.tdb"));
-    EXPECT_EQ(integrityOf(views.folder("Plant.tdb")), "ok");
+    vuvIVUDataBase().Compact(b.filePath("Plant.tdb"));
+    EXPECT_EQ(integrityOf(folder.filePath("Plant.tdb")), "ok");
     EXPECT_EQ(saved(), QStringList({"D1", "D2"}));
     EXPECT_EQ(filesLeft(), QStringList{"Plant.tdb"});
 }
 
 TEST_F(ShareWithoutLocksTest, TwoWritersThroughTheTwoViewsTakeTurnsAndKeepEverySave)
 {
-    auto dana = Connection::open(views.a("Plant.tdb"));
+    auto dana = Connection::open(a.filePath("Plant.tdb"));
     save(*dana, "D1");
-    expectHeldThroughA(dataErrorOf([&] { Connection::open(views.b("Plant.tdb")); }),
-                       views.b("Plant.tdb"));
+    expectHeldThroughA(dataErrorOf([&] { Connection::open(b.filePath("Plant.tdb")); }),
+                       b.filePath("Plant.tdb"));
     save(*dana, "D2");
     dana.reset();
 
-    auto marcus = Connection::open(views.b("Plant.tdb"));
+    auto marcus = Connection::open(b.filePath("Plant.tdb"));
     EXPECT_EQ(marcus->scalar("SELECT count(*) FROM Personals").toInt(), 2);
     save(*marcus, "M1");
-    EXPECT_EQ(dataErrorOf([&] { Connection::open(views.a("Plant.tdb")); }).number(),
+    EXPECT_EQ(dataErrorOf([&] { Connection::open(a.filePath("Plant.tdb")); }).number(),
               EngineError::FileInUse);
     marcus.reset();
 
     EXPECT_EQ(saved(), QStringList({"D1", "D2", "M1"}));
-    EXPECT_EQ(integrityOf(views.folder("Plant.tdb")), "ok");
+    EXPECT_EQ(integrityOf(folder.filePath("Plant.tdb")), "ok");
     EXPECT_EQ(filesLeft(), QStringList{"Plant.tdb"});
 }
 
 TEST_F(ShareWithoutLocksTest, AProgramKilledMidSaveLeavesTheOtherViewAWholeFile)
 {
     const auto saveMany = [&](const std::function<void()> &start) {
-        auto db = Connection::open(views.a("Plant.tdb"));
+        auto db = Connection::open(a.filePath("Plant.tdb"));
         start();
         Transaction transaction(*db);
         for (int n = 0; n < 2000; ++n)
@@ -123,19 +128,20 @@ TEST_F(ShareWithoutLocksTest, AProgramKilledMidSaveLeavesTheOtherViewAWholeFile)
         transaction.commit();
     };
     const microseconds duration = KillHarness::fastestInChild(
-        2, [&] { SqliteFile(views.folder("Plant.tdb")).exec("DELETE FROM Personals"); }, saveMany);
+        2, [&] { SqliteFile(folder.filePath("Plant.tdb")).exec("DELETE FROM Personals"); },
+        saveMany);
     constexpr int points = 4;
     for (int k = 0; k < points; ++k) {
-        SqliteFile(views.folder("Plant.tdb")).exec("DELETE FROM Personals");
+        SqliteFile(folder.filePath("Plant.tdb")).exec("DELETE FROM Personals");
         KillHarness::killAfter(saveMany, duration * k / points);
 
         // The lock file of the killed program is this computer's and its process is gone.
-        auto other = Connection::open(views.b("Plant.tdb"));
+        auto other = Connection::open(b.filePath("Plant.tdb"));
         const int rows = other->scalar("SELECT count(*) FROM Personals").toInt();
         EXPECT_TRUE(rows == 0 || rows == 2000) << rows << " rows after a kill at point " << k;
         save(*other, "after");
         other.reset();
-        EXPECT_EQ(integrityOf(views.folder("Plant.tdb")), "ok") << "point " << k;
+        EXPECT_EQ(integrityOf(folder.filePath("Plant.tdb")), "ok") << "point " << k;
         EXPECT_EQ(filesLeft(), QStringList{"Plant.tdb"}) << "point " << k;
     }
 }

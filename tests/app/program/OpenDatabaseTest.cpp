@@ -9,7 +9,7 @@
 #include "platform/data/DatabaseLock.h"
 #include "tests/dbadmin/LegacyFixtures.h"
 #include "tests/support/DataErrorOf.h"
-#include "tests/support/TwoViews.h"
+#include "tests/support/ShareView.h"
 #include "tests/support/UnwritableFile.h"
 
 #include "tests/app/program/ShellFixture.h"
@@ -178,24 +178,25 @@ TEST_F(OpenDatabaseTest, ADatabaseThatAnotherWorkstationHoldsIsRefusedWithWhoHol
 {
     // Two FUSE views of one folder stand for two workstations on a share whose locks do not
     // travel between them.
-    TwoViews views;
-    SKIP_WITHOUT_TWO_VIEWS(views);
-    vuvIVUDataBase().NewDatabase(views.folder("Plant.tdb"), "Ann", "", true);
+    const ShareView a(dataPath({})), b(dataPath({}));
+    SKIP_WITHOUT_SHARE_VIEW(a);
+    SKIP_WITHOUT_SHARE_VIEW(b);
+    vuvIVUDataBase().NewDatabase(dataPath("Plant.tdb"), "Ann", "", true);
     {
-        const auto otherWorkstation = Connection::open(views.a("Plant.tdb"));
-        t.messages.expect("Could not use '" + views.b("Plant.tdb") + "'; file already in use");
-        open(views.b("Plant.tdb"));
+        const auto otherWorkstation = Connection::open(a.filePath("Plant.tdb"));
+        t.messages.expect("Could not use '" + b.filePath("Plant.tdb") + "'; file already in use");
+        open(b.filePath("Plant.tdb"));
         ASSERT_EQ(t.messages.shown().size(), 1);
         EXPECT_EQ(t.messages.shown().first().icon, MsgIcon::Information);
         EXPECT_FALSE(program().oZAD);
     }
     t.dialogs.expect("frmLogin", logIn("Ann"));
-    open(views.b("Plant.tdb"));
+    open(b.filePath("Plant.tdb"));
     ASSERT_TRUE(program().oZAD);
-    EXPECT_EQ(dataErrorOf([&] { Connection::open(views.a("Plant.tdb")); }).number(),
+    EXPECT_EQ(dataErrorOf([&] { Connection::open(a.filePath("Plant.tdb")); }).number(),
               EngineError::FileInUse);
     CloseDatabase(program());
-    EXPECT_NO_THROW(Connection::open(views.a("Plant.tdb")));
+    EXPECT_NO_THROW(Connection::open(a.filePath("Plant.tdb")));
 }
 
 TEST_F(OpenDatabaseTest, AVersion1FileIsConvertedWithTheBackupNamedAsMade)
