@@ -37,7 +37,7 @@ void showList(Program &program, const char *window,
               void (*show)(Program &, QWidget *, const QString &))
 {
     show(program, nullptr, {});
-    QWidget *list = program.windows().find(window);
+    auto *list = qobject_cast<QWidget *>(program.windows().find(window));
     if (!list)
         throw DataError(0, QStringLiteral("bench"), QStringLiteral("%1 did not open").arg(window));
     list->repaint();

@@ -355,6 +355,41 @@ bool clearLeft(const QString &lock, const QByteArray &text, const QString &datab
     throw fileSystemError(errno, source, QStringLiteral("Cannot delete the lock file"), lock);
 }
 
+/// What came of making a lock file.
+struct Made
+{
+    bool made = false;
+    /// The account may not make it here (or the share says so of one that is there).
+    bool refused = false;
+    QByteArray text;
+};
+
+/// Makes the lock file `lock` naming `me`, with the access of the database described by
+/// `database` (none when unknown). A lock file that is there is left as it is.
+Made makeLockFile(const QString &lock, const Holder &me, const struct stat *database)
+{
+    const QByteArray encoded = QFile::encodeName(lock);
+    const int fd = ::open(encoded.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        if (errno == EEXIST || mayNotWrite(errno))
+            return {false, errno != EEXIST, {}};
+        throw fileSystemError(errno, source, QStringLiteral("Cannot make the lock file"), lock);
+    }
+    // Whoever may read the database may read who holds it, as far as the share lets this
+    // account give the file its access.
+    if (database)
+        SharedAccess::shareAsFile(fd, *database);
+    const QByteArray text = me.text();
+    const bool written = ::write(fd, text.constData(), size_t(text.size())) == text.size();
+    const int error = errno;
+    ::close(fd);
+    if (!written) {
+        ::unlink(encoded.constData());
+        throw fileSystemError(error, source, QStringLiteral("Cannot write the lock file"), lock);
+    }
+    return {true, false, text};
+}
+
 } // namespace
 
 WorkstationLock::WorkstationLock(const QString &databasePath)
@@ -376,39 +411,22 @@ WorkstationLock::WorkstationLock(const QString &databasePath, const FileShare &s
         m_lockPath = lock;
         return;
     }
-    const QByteArray encoded = QFile::encodeName(lock);
     struct stat database = {};
     const bool databaseKnown = ::stat(QFile::encodeName(databasePath).constData(), &database) == 0;
     // A lock file cleared as left behind may be taken by another program first: a few rounds.
     for (int round = 0; round < 3; ++round) {
         const Holder me = Holder::thisProcess(share.mountPoint);
-        const int fd = ::open(encoded.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0) {
-            const QByteArray text = me.text();
-            // Whoever may read the database may read who holds it, as far as the share lets
-            // this account give the file its access.
-            if (databaseKnown)
-                SharedAccess::shareAsFile(fd, database);
-            const bool written = ::write(fd, text.constData(), size_t(text.size())) == text.size();
-            const int error = errno;
-            ::close(fd);
-            if (!written) {
-                ::unlink(encoded.constData());
-                throw fileSystemError(error, source, QStringLiteral("Cannot write the lock file"),
-                                      lock);
-            }
-            registry().insert(lock, {::getpid(), 1, text, me.token});
+        const Made made = makeLockFile(lock, me, databaseKnown ? &database : nullptr);
+        // Whoever may not make the lock file may not change the database either, and reads it
+        // while no other program holds it. (A share may refuse to make a lock file that is
+        // there: it is looked for.)
+        if (made.refused && !QFileInfo::exists(lock))
+            return;
+        if (made.made) {
+            registry().insert(lock, {::getpid(), 1, made.text, me.token});
             m_lockPath = lock;
             return;
         }
-        const int error = errno;
-        // Whoever may not make the lock file may not change the database either, and reads it
-        // while no other program holds it. (A share may report a lock file that is there as a
-        // refusal too: it is looked for.)
-        if (error != EEXIST && mayNotWrite(error) && !QFileInfo::exists(lock))
-            return;
-        if (error != EEXIST && !mayNotWrite(error))
-            throw fileSystemError(error, source, QStringLiteral("Cannot make the lock file"), lock);
         const LockFile found = readLockFile(lock);
         if (!found.exists)
             continue;
