@@ -63,6 +63,15 @@ bool runs(qint64 pid, qint64 started)
     return start == 0 || start == started;
 }
 
+/// The pid namespace of this process ("pid:[4026531836]"): processes of other namespaces are
+/// out of its sight, as on another computer.
+QString processNamespace()
+{
+    char target[64] = {};
+    const ssize_t length = ::readlink("/proc/self/ns/pid", target, sizeof target - 1);
+    return length > 0 ? QString::fromLatin1(target, length) : QString();
+}
+
 /// Who holds a lock file: the program that made it, as the file tells.
 struct Holder
 {
@@ -96,7 +105,7 @@ struct Holder
         me.mount = mount;
         me.machine = firstLineOf(QStringLiteral("/etc/machine-id"));
         me.boot = firstLineOf(QStringLiteral("/proc/sys/kernel/random/boot_id"));
-        me.processes = QFile::symLinkTarget(QStringLiteral("/proc/self/ns/pid"));
+        me.processes = processNamespace();
         me.pid = ::getpid();
         me.started = startOf(me.pid);
         me.since = rt::now().toUTC();

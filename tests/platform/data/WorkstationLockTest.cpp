@@ -25,38 +25,45 @@ namespace {
 const FileShare sshfs{"fuse.sshfs", "bob@server:/srv/qms", "/mnt/qms", {}, false};
 const FileShare localDisk{"ext4", "/dev/sda1", "/", {}, true};
 
-QString firstLine(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readLine()).trimmed()
-                                          : QString();
-}
-
 qint64 startOf(pid_t pid)
 {
-    const QByteArray text = [&] {
-        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-        return stat.open(QIODevice::ReadOnly) ? stat.readAll() : QByteArray();
-    }();
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    const QByteArray text = stat.open(QIODevice::ReadOnly) ? stat.readAll() : QByteArray();
     return text.mid(text.lastIndexOf(')') + 2).split(' ').value(19).toLongLong();
 }
 
 using Fields = QMap<QString, QString>;
 
-/// The fields of a lock file as this computer's program `pid` would write them.
+Fields fieldsOf(const QString &lockFile)
+{
+    Fields fields;
+    QFile file(lockFile);
+    if (!file.open(QIODevice::ReadOnly))
+        return fields;
+    for (const QByteArray &line : file.readAll().split('\n')) {
+        if (line.contains('=') && !line.startsWith('#'))
+            fields.insert(QString::fromUtf8(line.left(line.indexOf('='))),
+                          QString::fromUtf8(line.mid(line.indexOf('=') + 1)));
+    }
+    return fields;
+}
+
+/// The fields of a lock file that the program `pid` of this computer wrote.
 Fields ofThisComputer(pid_t pid)
 {
-    return {{"account", "dana"},
-            {"name", "Dana Whitfield"},
-            {"computer", QSysInfo::machineHostName()},
-            {"mount", "/mnt/a"},
-            {"machine", firstLine("/etc/machine-id")},
-            {"boot", firstLine("/proc/sys/kernel/random/boot_id")},
-            {"processes", QFile::symLinkTarget("/proc/self/ns/pid")},
-            {"pid", QString::number(pid)},
-            {"started", QString::number(startOf(pid))},
-            {"since", "2025-03-14T10:02:00Z"},
-            {"token", "5eed"}};
+    // This computer's ids as this process writes them.
+    QTemporaryDir dir;
+    QFile(dir.filePath("Other.tdb")).open(QIODevice::WriteOnly);
+    const WorkstationLock own(dir.filePath("Other.tdb"), sshfs);
+    Fields fields = fieldsOf(WorkstationLock::lockPath(dir.filePath("Other.tdb")));
+    fields["account"] = "dana";
+    fields["name"] = "Dana Whitfield";
+    fields["mount"] = "/mnt/a";
+    fields["pid"] = QString::number(pid);
+    fields["started"] = QString::number(startOf(pid));
+    fields["since"] = "2025-03-14T10:02:00Z";
+    fields["token"] = "5eed";
+    return fields;
 }
 
 Fields ofAnotherComputer()
@@ -106,19 +113,7 @@ protected:
             file.write((field.key() + '=' + field.value() + '\n').toUtf8());
     }
 
-    Fields lockFile() const
-    {
-        Fields fields;
-        QFile file(lock);
-        if (!file.open(QIODevice::ReadOnly))
-            return fields;
-        for (const QByteArray &line : file.readAll().split('\n')) {
-            if (line.contains('=') && !line.startsWith('#'))
-                fields.insert(QString::fromUtf8(line.left(line.indexOf('='))),
-                              QString::fromUtf8(line.mid(line.indexOf('=') + 1)));
-        }
-        return fields;
-    }
+    Fields lockFile() const { return fieldsOf(lock); }
 
     QTemporaryDir dir;
     QString database = dir.filePath("Plant.tdb");
