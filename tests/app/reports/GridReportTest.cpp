@@ -34,6 +34,21 @@ std::shared_ptr<Recordset> documents(int rows)
     return rs;
 }
 
+/// A database file `path` with a table of `rows` documents: "QP-0000", "Title 0" .., each in
+/// the department "Quality".
+void writeDocuments(const QString &path, int rows)
+{
+    const auto setUp = Connection::create(path);
+    setUp->execute(
+        "CREATE TABLE Documents (DocumentNumber TEXT, DocumentTitle TEXT, DocUser1 TEXT)");
+    Transaction adding(*setUp);
+    for (int row = 0; row < rows; ++row)
+        setUp->execute("INSERT INTO Documents VALUES (?, ?, 'Quality')",
+                       {QStringLiteral("QP-%1").arg(row, 4, 10, QLatin1Char('0')),
+                        QStringLiteral("Title %1").arg(row)});
+    adding.commit();
+}
+
 QString text(const Report &report, const QString &path)
 {
     report.exportTo(ExportKind::Text, path);
@@ -278,16 +293,7 @@ TEST(GridReport, ReadsRowsOfItsOwnWhileAnotherProgramChangesAndDeletesThem)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath("list.tdb");
-    {
-        const auto setUp = Connection::create(path);
-        setUp->execute("CREATE TABLE Documents (DocumentNumber TEXT, DocumentTitle TEXT)");
-        Transaction adding(*setUp);
-        for (int row = 0; row < 1200; ++row)
-            setUp->execute("INSERT INTO Documents VALUES (?, ?)",
-                           {QStringLiteral("QP-%1").arg(row, 4, 10, QLatin1Char('0')),
-                            QStringLiteral("Title %1").arg(row)});
-        adding.commit();
-    }
+    writeDocuments(path, 1200);
     const auto connection = Connection::open(path);
     RecordsetGrid grid;
     grid.setRecordset(connection->openRecordset(
@@ -333,17 +339,7 @@ TEST(GridReport, PrintsTheRowsAsStoredWhenItIsMadeNotThoseTheGridRead)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath("list.tdb");
-    {
-        const auto setUp = Connection::create(path);
-        setUp->execute(
-            "CREATE TABLE Documents (DocumentNumber TEXT, DocumentTitle TEXT, DocUser1 TEXT)");
-        Transaction adding(*setUp);
-        for (int row = 0; row < 300; ++row)
-            setUp->execute("INSERT INTO Documents VALUES (?, ?, 'Quality')",
-                           {QStringLiteral("QP-%1").arg(row, 4, 10, QLatin1Char('0')),
-                            QStringLiteral("Title %1").arg(row)});
-        adding.commit();
-    }
+    writeDocuments(path, 300);
     const auto connection = Connection::open(path);
     RecordsetGrid grid;
     grid.setRecordset(

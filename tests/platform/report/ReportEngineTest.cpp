@@ -102,6 +102,25 @@ void setAt(QJsonObject &object, const QStringList &path, const QJsonValue &value
     object.insert(path.first(), inner);
 }
 
+/// The list of documents grouped by department (DocUser1): the department heads each group,
+/// and its count and the sum of its pages close it.
+QJsonObject departmentsReport()
+{
+    QJsonObject object = listReport();
+    setAt(object, {"bands", "groups"},
+          QJsonDocument::fromJson(R"([{
+        "field": "Documents.DocUser1",
+        "header": {"height": 6, "items": [
+          {"kind": "field", "field": "Documents.DocUser1", "x": 0, "y": 0, "w": 60}]},
+        "footer": {"height": 6, "items": [
+          {"kind": "count", "table": "Documents", "scope": "group", "text": "In group: %1",
+           "x": 0, "y": 0, "w": 60},
+          {"kind": "sum", "field": "Documents.Pages", "scope": "group", "text": "Pages: %1",
+           "format": {"decimals": 1, "thousands": true}, "x": 100, "y": 0, "w": 60}]}}])")
+              .array());
+    return object;
+}
+
 class ReportEngine : public ::testing::Test
 {
 protected:
@@ -256,18 +275,7 @@ TEST_F(ReportEngine, TextWithFootersLastIsTheTextOfTwoPasses)
 
 TEST_F(ReportEngine, GroupsOrderRowsAndCountEachGroup)
 {
-    QJsonObject object = listReport();
-    setAt(object, {"bands", "groups"},
-          QJsonDocument::fromJson(R"([{
-        "field": "Documents.DocUser1",
-        "header": {"height": 6, "items": [
-          {"kind": "field", "field": "Documents.DocUser1", "x": 0, "y": 0, "w": 60}]},
-        "footer": {"height": 6, "items": [
-          {"kind": "count", "table": "Documents", "scope": "group", "text": "In group: %1",
-           "x": 0, "y": 0, "w": 60},
-          {"kind": "sum", "field": "Documents.Pages", "scope": "group", "text": "Pages: %1",
-           "format": {"decimals": 1, "thousands": true}, "x": 100, "y": 0, "w": 60}]}}])")
-              .array());
+    QJsonObject object = departmentsReport();
     object.insert("sort", QJsonArray{"Documents.DocumentNumber"});
     auto report = open(object);
     // Rows come mixed; "quality" and "Quality" are one group, as the database compares text.
@@ -579,17 +587,7 @@ TEST_F(ReportEngine, TotalsThatDoNotFitTakeTheLastRowToTheNextPage)
 
 TEST_F(ReportEngine, GroupTotalsThatDoNotFitTakeTheLastRowAndItsGroupHeading)
 {
-    QJsonObject object = listReport();
-    setAt(object, {"bands", "groups"},
-          QJsonDocument::fromJson(R"([{
-        "field": "Documents.DocUser1",
-        "header": {"height": 6, "items": [
-          {"kind": "field", "field": "Documents.DocUser1", "x": 0, "y": 0, "w": 60}]},
-        "footer": {"height": 6, "items": [
-          {"kind": "count", "table": "Documents", "scope": "group", "text": "In group: %1",
-           "x": 0, "y": 0, "w": 60}]}}])")
-              .array());
-    auto report = open(object);
+    auto report = open(departmentsReport());
     // One group: its heading at 34 mm, 47 rows to 275 mm; its count and the report's do not
     // fit below them. Two groups: the first of 44 rows and its count end at 266 mm, the second
     // heading and its one row at 277 mm, and its count does not fit.
