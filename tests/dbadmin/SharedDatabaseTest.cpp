@@ -127,6 +127,29 @@ protected:
         ASSERT_TRUE(QFile::exists(journal()));
     }
 
+    /// Ann begins a change and her program is killed before the change's journal was first
+    /// synced: the journal's header is still zeroed, and the file as it was.
+    void annIsCutOffBeforeHerJournalIsSynced() const
+    {
+        const QByteArray before = contents(path);
+        const OtherAccount::Outcome outcome = member(ann, 077).run([&]() -> QString {
+            const auto db = Connection::open(path);
+            db->execute("BEGIN IMMEDIATE");
+            db->execute("CREATE TABLE CutOff (Body TEXT)");
+            ::_exit(cutOff);
+        });
+        ASSERT_EQ(outcome.exitCode, cutOff) << outcome.text.toStdString();
+        ASSERT_EQ(contents(path), before);
+        ASSERT_TRUE(contents(journal()).startsWith(QByteArray(8, '\0')));
+    }
+
+    /// "ok" when `reader` reads the users of the database, else why not.
+    std::string readAs(const OtherAccount &reader) const
+    {
+        return attempt(reader,
+                       [&] { Connection::open(path)->scalar("SELECT count(*) FROM Users"); });
+    }
+
     QString journal() const { return path + "-journal"; }
 
     static constexpr int cutOff = 9;
@@ -248,6 +271,68 @@ TEST_F(SharedDatabaseInUseTest, AChangeCutOffPartWayIsUndoneByTheNextAccountThat
         ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0660), 0);
         EXPECT_EQ(attempt(member(ben, 077), [&] { logInAndWriteAfterCutOff(path); }), ok);
         EXPECT_FALSE(QFile::exists(journal()));
+    }
+}
+
+// A reader whom the administrator let in by an entry of the access-control lists of the
+// folder and the database reads on after another member compacted the file, and a writer's
+// save cut off before its journal's first sync holds nothing to undo: the reader, who may read
+// the journal as he may read the database, opens the file, and a writer's opening clears it.
+TEST_F(SharedDatabaseInUseTest, AReaderLetInByAnAccessListReadsOnAfterCompactionsAndCutOffs)
+{
+    SKIP_UNLESS_ACCESS_LISTS();
+    const OtherAccount reader(5103, 5103, {}, 077);
+    for (const mode_t folderMode : {02770, 0770}) {
+        SCOPED_TRACE(QString::number(folderMode, 8).toStdString());
+        QFile::remove(path);
+        QFile::remove(DatabaseLock::lockPath(path));
+        OtherAccount::shareFolder(dir.path(), company, folderMode);
+        OtherAccount::grant(dir.path(), "u:5103:rx");
+        annMakesTheDatabase(077);
+        OtherAccount::grant(path, "u:5103:r");
+        EXPECT_EQ(readAs(reader), ok);
+
+        EXPECT_EQ(attempt(member(ben, 077), [&] { vuvIVUDataBase().Compact(path); }), ok);
+        EXPECT_EQ(readAs(reader), ok);
+
+        annIsCutOffBeforeHerJournalIsSynced();
+        EXPECT_EQ(readAs(reader), ok);
+        EXPECT_EQ(attempt(member(ben, 077), [&] { Connection::open(path); }), ok);
+        EXPECT_FALSE(QFile::exists(journal()));
+        EXPECT_EQ(attempt(member(ben, 077), [&] { logInAndWriteAfterCutOff(path); }), ok);
+    }
+}
+
+// A journal with nothing to undo that the reader may not read (left by a program that did not
+// give it the database's access list) waits for a writer's opening, which clears it.
+TEST_F(SharedDatabaseInUseTest, AWritersOpeningClearsAJournalWithNothingToUndo)
+{
+    annMakesTheDatabase(077);
+    OtherAccount::shareFolder(dir.path(), company, 02771);
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0664), 0);
+    annIsCutOffBeforeHerJournalIsSynced();
+    ASSERT_EQ(::chmod(QFile::encodeName(journal()).constData(), 0660), 0);
+    const OtherAccount outsider(5103, 5103, {}, 022);
+    const QString refused = QString::fromStdString(readAs(outsider));
+    EXPECT_TRUE(refused.contains("may write the database to open it")) << refused.toStdString();
+
+    EXPECT_EQ(attempt(member(ben, 077), [&] { Connection::open(path); }), ok);
+    EXPECT_FALSE(QFile::exists(journal()));
+    EXPECT_EQ(readAs(outsider), ok);
+}
+
+// A database the account may not read, or one in a folder it may not enter, is named with the
+// remedy; never "Cannot open \"\"", never "not found".
+TEST_F(SharedDatabaseInUseTest, ADatabaseTheAccountMayNotReadIsNamedWithTheRemedy)
+{
+    annMakesTheDatabase(077);
+    const OtherAccount outsider(5103, 5103, {}, 022);
+    for (const mode_t folderMode : {02770, 02771}) {
+        OtherAccount::shareFolder(dir.path(), company, folderMode);
+        const QString refused = QString::fromStdString(readAs(outsider));
+        EXPECT_TRUE(refused.contains("Cannot open \"" + path + "\": you may not read this file") &&
+                    refused.contains("administrator"))
+            << refused.toStdString();
     }
 }
 
