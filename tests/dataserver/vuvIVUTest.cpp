@@ -50,13 +50,18 @@ TEST_F(SessionTest, LoginMatrix)
         bool succeeds;
     };
     const Case cases[] = {
-        {"Pat", "secret", true},    {"PAT", "secret", true}, // names compare without regard to case
-        {"Pat", "Secret", false},   {"Pat", "", false},      {"Nobody", "secret", false},
+        {"Pat", "secret", true},
+        {"PAT", "secret", true}, // names compare without regard to case
+        {"Pat", "Secret", false},
+        {"Pat", "", false},
+        {"Nobody", "secret", false},
         {"Admin", "", true}, // a user without a password logs in with the empty one only
         {"Admin", "secret", false},
         // Names are stored without blanks at their ends, and typed names compared so.
-        {"Pat ", "secret", true},   {" pat", "secret", true},
-        {"Sam Castillo", "", true}, {"Sam Castillo ", "", true},
+        {"Pat ", "secret", true},
+        {" pat", "secret", true},
+        {"Sam Castillo", "", true},
+        {"Sam Castillo ", "", true},
         {" ", "", false},
     };
     for (const Case &c : cases) {
