@@ -108,39 +108,26 @@ protected:
                   ok);
     }
 
-    /// Ann begins a change that reaches the file, as her page cache cannot hold it, and her
-    /// program is killed before it commits: the change's journal is left beside the file.
-    void annIsCutOffInTheMiddleOfAWrite() const
+    /// Ann begins a change and her program is killed before it commits: the change's journal
+    /// is left beside the file. A change that reaches the file (her page cache cannot hold it)
+    /// has synced its journal; one cut off before that leaves the journal's header zeroed,
+    /// with nothing to undo, and the file as it was.
+    void annIsCutOffInAWrite(bool reachingTheFile) const
     {
         const QByteArray before = contents(path);
         const OtherAccount::Outcome outcome = member(ann, 077).run([&]() -> QString {
             const auto db = Connection::open(path);
-            db->execute("PRAGMA cache_size = 2");
+            if (reachingTheFile)
+                db->execute("PRAGMA cache_size = 2");
             db->execute("BEGIN IMMEDIATE");
             db->execute("CREATE TABLE CutOff (Body TEXT)");
-            for (int row = 0; row < 100; ++row)
+            for (int row = 0; reachingTheFile && row < 100; ++row)
                 db->execute("INSERT INTO CutOff VALUES (?)", {QString(2000, QLatin1Char('x'))});
             ::_exit(cutOff); // neither commits nor cleans up, as a killed program
         });
         ASSERT_EQ(outcome.exitCode, cutOff) << outcome.text.toStdString();
-        ASSERT_NE(contents(path), before);
-        ASSERT_TRUE(QFile::exists(journal()));
-    }
-
-    /// Ann begins a change and her program is killed before the change's journal was first
-    /// synced: the journal's header is still zeroed, and the file as it was.
-    void annIsCutOffBeforeHerJournalIsSynced() const
-    {
-        const QByteArray before = contents(path);
-        const OtherAccount::Outcome outcome = member(ann, 077).run([&]() -> QString {
-            const auto db = Connection::open(path);
-            db->execute("BEGIN IMMEDIATE");
-            db->execute("CREATE TABLE CutOff (Body TEXT)");
-            ::_exit(cutOff);
-        });
-        ASSERT_EQ(outcome.exitCode, cutOff) << outcome.text.toStdString();
-        ASSERT_EQ(contents(path), before);
-        ASSERT_TRUE(contents(journal()).startsWith(QByteArray(8, '\0')));
+        ASSERT_EQ(contents(path) != before, reachingTheFile);
+        ASSERT_EQ(contents(journal()).startsWith(QByteArray(8, '\0')), !reachingTheFile);
     }
 
     /// "ok" when `reader` reads the users of the database, else why not.
@@ -252,7 +239,7 @@ TEST_F(SharedDatabaseInUseTest, AChangeCutOffPartWayIsUndoneByTheNextAccountThat
         OtherAccount::shareFolder(dir.path(), company);
         annMakesTheDatabase(077);
         OtherAccount::shareFolder(dir.path(), company, folderMode);
-        annIsCutOffInTheMiddleOfAWrite();
+        annIsCutOffInAWrite(true);
         EXPECT_EQ(accessOf(journal()), "660 5100");
 
         // Whoever may only read learns that the change waits for someone who may write: a member
@@ -286,16 +273,17 @@ TEST_F(SharedDatabaseInUseTest, AReaderLetInByAnAccessListReadsOnAfterCompaction
         SCOPED_TRACE(QString::number(folderMode, 8).toStdString());
         QFile::remove(path);
         QFile::remove(DatabaseLock::lockPath(path));
+        OtherAccount::shareFolder(dir.path(), company);
+        annMakesTheDatabase(077);
         OtherAccount::shareFolder(dir.path(), company, folderMode);
         OtherAccount::grant(dir.path(), "u:5103:rx");
-        annMakesTheDatabase(077);
         OtherAccount::grant(path, "u:5103:r");
         EXPECT_EQ(readAs(reader), ok);
 
         EXPECT_EQ(attempt(member(ben, 077), [&] { vuvIVUDataBase().Compact(path); }), ok);
         EXPECT_EQ(readAs(reader), ok);
 
-        annIsCutOffBeforeHerJournalIsSynced();
+        annIsCutOffInAWrite(false);
         EXPECT_EQ(readAs(reader), ok);
         EXPECT_EQ(attempt(member(ben, 077), [&] { Connection::open(path); }), ok);
         EXPECT_FALSE(QFile::exists(journal()));
@@ -310,7 +298,7 @@ TEST_F(SharedDatabaseInUseTest, AWritersOpeningClearsAJournalWithNothingToUndo)
     annMakesTheDatabase(077);
     OtherAccount::shareFolder(dir.path(), company, 02771);
     ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0664), 0);
-    annIsCutOffBeforeHerJournalIsSynced();
+    annIsCutOffInAWrite(false);
     ASSERT_EQ(::chmod(QFile::encodeName(journal()).constData(), 0660), 0);
     const OtherAccount outsider(5103, 5103, {}, 022);
     const QString refused = QString::fromStdString(readAs(outsider));
@@ -340,7 +328,7 @@ TEST_F(SharedDatabaseInUseTest, AJournalOthersMayNotUseIsNamedWithWhoMayUndoItsC
 {
     annMakesTheDatabase(077);
     OtherAccount::shareFolder(dir.path(), company, 0770);
-    annIsCutOffInTheMiddleOfAWrite();
+    annIsCutOffInAWrite(true);
     // As a program that gave the journal its maker's own group left it.
     ASSERT_EQ(::chown(QFile::encodeName(journal()).constData(), uid_t(-1), ann), 0);
 

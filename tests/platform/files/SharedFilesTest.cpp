@@ -46,6 +46,16 @@ QByteArray contentOf(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
 }
 
+/// Replaces `target` by a copy of `source` in a step journaled beside `database`, as Set as
+/// Current replaces a document's file.
+void replaceInJournaledStep(const QString &database, const QString &source, const QString &target)
+{
+    files::JournaledReplacement step(database, key, source, target,
+                                     files::FileReplacement::Permissions::ReplacedWritable, source);
+    step.putInPlace();
+    step.finish();
+}
+
 /// A company's shared folder with its database, Ben's document and Ann's revision of it,
 /// and a file from outside the folder (the program's own, readable by all).
 class SharedFiles : public ::testing::Test
@@ -123,13 +133,7 @@ TEST_F(SharedFiles, WhatOneAccountWritesTheGroupMayReadAndReplace)
         {"a file from outside beside the database", folder + "/List.rpt",
          [&] { files::copyFile(outside, folder + "/List.rpt", false, database); }},
         {"a journaled replacement", document,
-         [&] {
-             files::JournaledReplacement step(database, key, revision, document,
-                                              files::FileReplacement::Permissions::ReplacedWritable,
-                                              revision);
-             step.putInPlace();
-             step.finish();
-         }},
+         [&] { replaceInJournaledStep(database, revision, document); }},
         {"a journaled new file", folder + "/kept.txt",
          [&] {
              files::JournaledReplacement step(database, key, document, folder + "/kept.txt",
@@ -174,13 +178,7 @@ TEST_F(SharedFiles, AFileReplacedByAnotherAccountStaysWritableByItsOwner)
 {
     const std::function<void(const QString &)> steps[] = {
         [&](const QString &target) { files::copyFile(revision, target, true, target); },
-        [&](const QString &target) {
-            files::JournaledReplacement step(database, key, revision, target,
-                                             files::FileReplacement::Permissions::ReplacedWritable,
-                                             revision);
-            step.putInPlace();
-            step.finish();
-        },
+        [&](const QString &target) { replaceInJournaledStep(database, revision, target); },
     };
     for (const mode_t folderMode : {02770, 0770}) {
         share(folderMode);
@@ -219,13 +217,7 @@ TEST_F(SharedFiles, AReplacedFileKeepsItsAccessList)
     constexpr uid_t outsider = 61003;
     const std::function<void()> steps[] = {
         [&] { files::copyFile(revision, document, true, document); },
-        [&] {
-            files::JournaledReplacement step(database, key, revision, document,
-                                             files::FileReplacement::Permissions::ReplacedWritable,
-                                             revision);
-            step.putInPlace();
-            step.finish();
-        },
+        [&] { replaceInJournaledStep(database, revision, document); },
         [&] {
             files::AtomicFile file(document);
             file.write("new");
