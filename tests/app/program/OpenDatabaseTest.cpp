@@ -172,6 +172,7 @@ TEST_F(OpenDatabaseTest, ADatabaseTheAccountMayNotReadIsToldByName)
         ASSERT_EQ(::chmod(QFile::encodeName(dataPath("private")).constData(), folderMode), 0);
         ASSERT_EQ(::chmod(QFile::encodeName(database).constData(), 0600), 0);
         const auto told = OtherAccount(61007, 61007).run([&] {
+            t.messages.expect("you may not read this file");
             open(database);
             QStringList texts;
             for (const Message &message : t.messages.shown())
