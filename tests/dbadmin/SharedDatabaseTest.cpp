@@ -108,6 +108,17 @@ protected:
                   ok);
     }
 
+    /// Ann makes the database anew (umask 077) in the folder shared set-group-ID, which then
+    /// gets `folderMode`.
+    void annMakesTheDatabaseAnew(mode_t folderMode) const
+    {
+        QFile::remove(path);
+        QFile::remove(DatabaseLock::lockPath(path));
+        OtherAccount::shareFolder(dir.path(), company);
+        annMakesTheDatabase(077);
+        OtherAccount::shareFolder(dir.path(), company, folderMode);
+    }
+
     /// Ann begins a change and her program is killed before it commits: the change's journal
     /// is left beside the file. A change that reaches the file (her page cache cannot hold it)
     /// has synced its journal; one cut off before that leaves the journal's header zeroed,
@@ -234,11 +245,7 @@ TEST_F(SharedDatabaseInUseTest, AChangeCutOffPartWayIsUndoneByTheNextAccountThat
 {
     for (const mode_t folderMode : {02770, 0770}) {
         SCOPED_TRACE(QString::number(folderMode, 8).toStdString());
-        QFile::remove(path);
-        QFile::remove(DatabaseLock::lockPath(path));
-        OtherAccount::shareFolder(dir.path(), company);
-        annMakesTheDatabase(077);
-        OtherAccount::shareFolder(dir.path(), company, folderMode);
+        annMakesTheDatabaseAnew(folderMode);
         annIsCutOffInAWrite(true);
         EXPECT_EQ(accessOf(journal()), "660 5100");
 
@@ -271,11 +278,7 @@ TEST_F(SharedDatabaseInUseTest, AReaderLetInByAnAccessListReadsOnAfterCompaction
     const OtherAccount reader(5103, 5103, {}, 077);
     for (const mode_t folderMode : {02770, 0770}) {
         SCOPED_TRACE(QString::number(folderMode, 8).toStdString());
-        QFile::remove(path);
-        QFile::remove(DatabaseLock::lockPath(path));
-        OtherAccount::shareFolder(dir.path(), company);
-        annMakesTheDatabase(077);
-        OtherAccount::shareFolder(dir.path(), company, folderMode);
+        annMakesTheDatabaseAnew(folderMode);
         OtherAccount::grant(dir.path(), "u:5103:rx");
         OtherAccount::grant(path, "u:5103:r");
         EXPECT_EQ(readAs(reader), ok);
