@@ -6,8 +6,9 @@
 // window, a menu entry ("File > Open Database"), a button, a tab, a field, a choice or a column,
 // and is looked for in the windows its element or an element around it names in the attribute
 // data-in (gallery names, "frmDocument" for each of its views), else in the windows whose F1 or
-// How Do I entries show the page. Bold text that names nothing on the screen (a message, a stored query's name)
-// is <strong>; data-in="desktop" marks the desktop's own dialogs (printing), not checked here.
+// How Do I entries show the page. Bold text that names nothing on the screen (a message, a stored
+// query's name) is <strong>; data-in="desktop" marks the desktop's own dialogs (printing), not
+// checked here.
 
 #include "app/common/WizardDialog.h"
 #include "app/settings/AdministratorPages.h"
@@ -302,12 +303,6 @@ TEST(HelpContexts, EveryNameAPageGivesIsInTheWindowsItSpeaksOf)
     QMap<int, QStringList> shownBy;
     gallery.forEachWindow([&](const GalleryWindow &entry, QWidget &window) {
         windows.insert(entry.name, namesOf(window));
-        if (qEnvironmentVariable("DUMP") == entry.name) {
-            for (const QString &n : windows[entry.name].names)
-                qWarning() << "NAME" << n;
-            for (const QString &n : windows[entry.name].menuPaths)
-                qWarning() << "PATH" << n;
-        }
         for (const HelpCall &call : helpOfF1(gallery, window) + helpOfHowDoI(gallery, window))
             shownBy[call.context].append(entry.name);
     });
