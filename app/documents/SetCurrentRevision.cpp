@@ -360,7 +360,9 @@ bool SetCurrentRevision::prepareCopy(const QString &revisionLocation,
                                "there to be replaced.  Put it back at \"%1\" (from your backup, "
                                "for instance), or give the document the path where its file is, "
                                "or empty the document's Location to choose a new place for it; "
-                               "then set the revision current again.  Help (F1) tells more.")
+                               "then set the revision current again.  The revision window's "
+                               "help (F1) tells more under \"When the document's file is "
+                               "missing\".")
                     .arg(documentLocation));
             return false;
         }

@@ -842,7 +842,8 @@ TEST_F(SetCurrent, AMissingDocumentFileIsToldWithTheWayOn)
         docFile +
         "\" (from your backup, for instance), or give the document the path where "
         "its file is, or empty the document's Location to choose a new place for "
-        "it; then set the revision current again.  Help (F1) tells more.");
+        "it; then set the revision current again.  The revision window's help (F1) tells "
+        "more under \"When the document's file is missing\".");
     setCurrent();
     expectApproved();
     EXPECT_FALSE(QFileInfo::exists(docFile));
