@@ -153,7 +153,7 @@ void CallHelp(Program &program, QWidget *window, HelpCommand command, int data)
 }
 
 void CallHelp(HelpService &help, MessageService &messages, QWidget *window, HelpCommand command,
-              int data)
+              int data, const QString &section)
 {
     if (!help.available()) {
         messages.inform(QStringLiteral("Unable to display Help Contents. There is no "
@@ -164,7 +164,10 @@ void CallHelp(HelpService &help, MessageService &messages, QWidget *window, Help
     try {
         switch (command) {
         case HelpCommand::Context:
-            help.showContext(data, window);
+            if (section.isEmpty())
+                help.showContext(data, window);
+            else
+                help.showSection(data, section, window);
             break;
         case HelpCommand::Contents:
             help.showContents(window);
@@ -181,6 +184,12 @@ void CallHelp(HelpService &help, MessageService &messages, QWidget *window, Help
 void ShowHelpContext(Program &program, QWidget *window, int context)
 {
     CallHelp(program, window, HelpCommand::Context, context == 0 ? generalHelpTopic : context);
+}
+
+void ShowHelpSection(Program &program, QWidget *window, int context, const QString &section)
+{
+    CallHelp(program.services().help, program.messages(), window, HelpCommand::Context, context,
+             section);
 }
 
 void ShowContactSupportHelp(Program &program, QWidget *window)

@@ -350,10 +350,18 @@ bool SetCurrentRevision::prepareCopy(const QString &revisionLocation,
     try {
         if (!QFileInfo::exists(documentLocation)) {
             // The document's file cannot be opened: the failure is reported before anything is
-            // copied, and the revision is not made current.
+            // copied, and the revision is not made current. The user is told the ways on.
             reportFileError(
                 title, revisionLocation, documentLocation,
-                FileError::failed(QStringLiteral("Cannot open"), documentLocation, ENOENT));
+                FileError::failed(QStringLiteral("Cannot open"), documentLocation, ENOENT),
+                QStringLiteral("The revision was not made current: the document's file must be "
+                               "there to be replaced.  Put it back at \"%1\" (from your backup, "
+                               "for instance), or give the document the path where its file is, "
+                               "or empty the document's Location to choose a new place for it; "
+                               "then set the revision current again.  The revision window's "
+                               "help (F1) tells more under \"When the document's file is "
+                               "missing\".")
+                    .arg(documentLocation));
             return false;
         }
         // The new file is written with the read-only attribute cleared.

@@ -1,6 +1,5 @@
 #include "app/reports/frmWizReports.h"
 
-#include "app/common/DesktopCommands.h"
 #include "app/common/ListControls.h"
 #include "app/common/Program.h"
 #include "app/common/ProgramPicture.h"
@@ -32,12 +31,12 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QShortcut>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
 namespace {
 
+/// The topic of the wizard: each page has its part.
 constexpr int helpContext = 29;
 constexpr int rowCount = 3;
 
@@ -69,6 +68,7 @@ frmWizReports::~frmWizReports() = default;
 void frmWizReports::buildControls()
 {
     setObjectName(QStringLiteral("frmWizReports"));
+    setHelpContext(helpContext);
     setWindowTitle(tr("Reports & Graphs"));
     Command1[wbBack]->setText(tr("< &Previous"));
     Image1->setPixmap(ProgramPicture(64));
@@ -99,9 +99,9 @@ void frmWizReports::buildControls()
     reportRows->addWidget(Label1);
     reportRows->addWidget(List1, 1);
     reportRows->addWidget(Label3);
-    addPanel(reportPage);
+    addPanel(reportPage, QStringLiteral("report"));
 
-    addPanel(buildDataPage());
+    addPanel(buildDataPage(), QStringLiteral("data"));
 
     auto *runPage = new QWidget;
     auto *runRows = new QVBoxLayout(runPage);
@@ -119,15 +119,11 @@ void frmWizReports::buildControls()
     runRows->addWidget(optPrint);
     runRows->addWidget(optPreview);
     runRows->addStretch();
-    addPanel(runPage);
+    addPanel(runPage, QStringLiteral("print"));
 
     // Page 0 as the wizard first shows it.
     Command1[wbFinish]->hide();
     Command1[wbBack]->setEnabled(false);
-
-    auto *help = new QShortcut(QKeySequence::HelpContents, this);
-    connect(help, &QShortcut::activated, this,
-            [this] { ShowHelpContext(program(), this, helpContext); });
 }
 
 QWidget *frmWizReports::buildDataPage()

@@ -808,7 +808,7 @@ TEST_F(Keyboard, F1OpensTheTopicOfTheWindowInFront)
         wizard.reject();
     });
     ShowReportWizard(program());
-    EXPECT_EQ(demo.t.help.calls, QStringList({"context 28", "context 29"}));
+    EXPECT_EQ(demo.t.help.calls, QStringList({"context 28", "context 29#report"}));
 }
 
 TEST_F(Keyboard, TheApproverJustDecidedForStaysTheRowOfTheKeys)

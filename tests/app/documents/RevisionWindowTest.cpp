@@ -885,6 +885,23 @@ TEST_F(SetCurrent, AMissingRevisionFileChangesNothing)
     EXPECT_TRUE(t.messages.done());
 }
 
+TEST_F(SetCurrent, AMissingDocumentFileIsToldWithTheWayOn)
+{
+    QFile::remove(docFile);
+    t.messages.expect(
+        "\r\n\r\nThe revision was not made current: the document's file must be there to "
+        "be replaced.  Put it back at \"" +
+        docFile +
+        "\" (from your backup, for instance), or give the document the path where "
+        "its file is, or empty the document's Location to choose a new place for "
+        "it; then set the revision current again.  The revision window's help (F1) tells "
+        "more under \"When the document's file is missing\".");
+    setCurrent();
+    expectApproved();
+    EXPECT_FALSE(QFileInfo::exists(docFile));
+    EXPECT_TRUE(t.messages.done());
+}
+
 TEST_F(SetCurrent, AFolderThatCannotBeWrittenChangesNothing)
 {
     // Nobody, not even root, creates files in /proc.
