@@ -348,9 +348,6 @@ TEST_F(Keyboard, TheFindKeyLeadsToTheFindBoxOfARecordWindowWhereEnterFinds)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.field);
         QWidget *window = c.open();
-        // The offscreen screen is narrower than the document window's tool band, which then
-        // keeps its find box behind its extension button.
-        window->resize(1400, window->height());
         pressKey(*window, Qt::Key_F, Qt::ControlModifier);
         EXPECT_EQ(focusName(), "Find Text");
         typeText(*window, c.typed);
@@ -360,21 +357,21 @@ TEST_F(Keyboard, TheFindKeyLeadsToTheFindBoxOfARecordWindowWhereEnterFinds)
     }
 }
 
-TEST_F(Keyboard, TheFindKeyReachesAFindBoxBehindTheBandsExtensionButton)
+TEST_F(Keyboard, TheFindBoxStaysInSightInAWindowNarrowerThanItsToolBand)
 {
-    // A small screen leaves the document window narrower than its tool band.
+    // A small screen leaves the document window narrower than its tool band, which wraps.
     QWidget *window = documentWindow("QM-001");
     window->resize(600, window->height());
+    QCoreApplication::processEvents();
     auto *box = child<QLineEdit>(window, "Find Text");
-    ASSERT_FALSE(box->isVisible());
+    EXPECT_TRUE(box->isVisible());
 
     pressKey(*window, Qt::Key_F, Qt::ControlModifier);
     EXPECT_EQ(focusName(), "Find Text");
     typeText(*window, "lathe chuck");
     pressKey(*window, Qt::Key_Return);
     EXPECT_EQ(child<QLineEdit>(window, "txtDocNum")->text(), "WI-101");
-    // Done with the box, the band folds it away again, over nothing of the window.
-    EXPECT_FALSE(box->isVisible());
+    EXPECT_TRUE(box->isVisible());
 }
 
 TEST_F(Keyboard, CtrlTabShowsTheNextTabFromAnyField)
