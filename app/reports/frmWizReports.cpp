@@ -88,12 +88,7 @@ void frmWizReports::buildControls()
     Label3->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     // Room for a description of two lines, so that the list does not jump when one is chosen.
     Label3->setMinimumHeight(2 * fontMetrics().lineSpacing());
-    // The entry chosen is the one selected. The list makes an entry current without selecting
-    // it when it takes the focus: that entry is selected too, so what looks chosen is chosen.
-    connect(List1, &QListWidget::currentItemChanged, this, [this](QListWidgetItem *item) {
-        if (item && !item->isSelected())
-            List1->setCurrentItem(item, QItemSelectionModel::ClearAndSelect);
-    });
+    // The entry chosen is the one selected, which the list shows (KeyboardRules).
     connect(List1, &QListWidget::itemSelectionChanged, this,
             [this] { command([this] { List1Click(); }); });
     reportRows->addWidget(Label1);
