@@ -10,6 +10,7 @@
 #include "platform/data/StatementCache.h"
 #include "platform/data/Transaction.h"
 #include "platform/data/Value.h"
+#include "platform/files/FileError.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -19,6 +20,7 @@
 #include <fcntl.h>
 #include <optional>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -48,7 +50,7 @@ std::shared_ptr<Connection> Connection::openFile(const QString &path, DatabaseLo
     // The handle is owned from here on, also when opening failed.
     std::shared_ptr<Connection> connection(new Connection(path, std::move(lock), db));
     if (rc != SQLITE_OK)
-        Statement::fail(db, rc, source);
+        Statement::fail(db, rc, source, true);
     sqlite3_extended_result_codes(db, 1);
     sqlite3_busy_handler(db, LockWait::busyHandler, nullptr);
     if (const int installed = CaseFolding::install(db); installed != SQLITE_OK)
@@ -66,9 +68,19 @@ std::shared_ptr<Connection> Connection::openFile(const QString &path, DatabaseLo
     return connection;
 }
 
+bool Connection::fileExists(const QString &path)
+{
+    struct stat status = {};
+    if (::stat(QFile::encodeName(path).constData(), &status) == 0)
+        return S_ISREG(status.st_mode);
+    if (isUnreachableCause(errno))
+        throw unreachableDatabase(path, errno, source);
+    return false;
+}
+
 void Connection::requireFile(const QString &path)
 {
-    if (!QFileInfo(path).isFile()) {
+    if (!fileExists(path)) {
         throw DataError(EngineError::FileNotFound, source,
                         QStringLiteral("Could not find file '%1'.").arg(path));
     }
@@ -303,6 +315,20 @@ QList<FieldInfo> Connection::fields(const QString &table) const
 void Connection::setWriteCheck(std::function<void()> check)
 {
     m_writeCheck = std::move(check);
+}
+
+void Connection::requireReachable()
+{
+    // The engine compares the file its descriptor holds with what the path leads to now.
+    int moved = 0;
+    if (sqlite3_file_control(m_db, "main", SQLITE_FCNTL_HAS_MOVED, &moved) == SQLITE_OK && moved) {
+        struct stat status = {};
+        const int cause = ::stat(QFile::encodeName(m_path).constData(), &status) == 0 ? 0 : errno;
+        throw unreachableDatabase(m_path, cause, source);
+    }
+    // Every read checks the change counter in the file's header first: a share that dropped
+    // fails it.
+    scalar(QStringLiteral("PRAGMA schema_version"));
 }
 
 bool Connection::inTransaction() const

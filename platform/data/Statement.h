@@ -50,7 +50,8 @@ public:
     QVariant column(int index) const;
 
     /// Throws the DataError for a failed SQLite call. `reading` tells that the call only read
-    /// the file, so that a lock it met is another session's save, not a clash of two writers.
+    /// the file, so that a lock it met is another session's save, not a clash of two writers,
+    /// and that a file that cannot be reached lost no change.
     [[noreturn]] static void fail(sqlite3 *db, int rc, const QString &source, bool reading = false);
 
 private:

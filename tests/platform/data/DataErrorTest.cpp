@@ -34,6 +34,18 @@ TEST(DataError, FileSystemErrorsNameTheirCauseAndTheFile)
          "Cannot write \"/d/a.tdb\": the file system is read-only."},
         {ENOENT, EngineError::PathFileAccess,
          "Cannot write \"/d/a.tdb\": No such file or directory."},
+        {ENOTCONN, EngineError::Unreachable,
+         "Cannot write \"/d/a.tdb\": it cannot be reached: the network share or disk that holds "
+         "it dropped (Transport endpoint is not connected)."},
+        {ECONNABORTED, EngineError::Unreachable,
+         "Cannot write \"/d/a.tdb\": it cannot be reached: the network share or disk that holds "
+         "it dropped (Software caused connection abort)."},
+        {ESTALE, EngineError::Unreachable,
+         "Cannot write \"/d/a.tdb\": it cannot be reached: the network share or disk that holds "
+         "it dropped (Stale file handle)."},
+        {EIO, EngineError::Unreachable,
+         "Cannot write \"/d/a.tdb\": it cannot be reached: the network share or disk that holds "
+         "it dropped (Input/output error)."},
     };
     for (const Case &c : cases) {
         const DataError e = fileSystemError(c.osError, "Compact", "Cannot write", "/d/a.tdb");
