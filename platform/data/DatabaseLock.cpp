@@ -4,6 +4,7 @@
 #include "platform/data/SharedAccess.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -220,5 +221,8 @@ DatabaseLock &DatabaseLock::operator=(DatabaseLock &&other) noexcept
 
 QString DatabaseLock::lockPath(const QString &databasePath)
 {
-    return databasePath + QStringLiteral(".lock");
+    // Named after the file the path leads to, so that the sessions and the maintenance of one
+    // file meet whatever path names it: a symbolic link, or another spelling of its folder.
+    const QString canonical = QFileInfo(databasePath).canonicalFilePath();
+    return (canonical.isEmpty() ? databasePath : canonical) + QStringLiteral(".lock");
 }

@@ -43,7 +43,10 @@ public:
 
     Mode mode() const { return m_mode; }
 
-    /// The path of the lock file of a database.
+    /// The path of the lock file of a database: beside the file that `databasePath` leads to
+    /// (through symbolic links), named after it, so that every path to one file has one lock
+    /// file. Two hard links to one file are two names with a lock file each: the program does
+    /// not support a database reached through hard links, as the engine does not.
     static QString lockPath(const QString &databasePath);
 
 private:
