@@ -326,8 +326,16 @@ void Connection::requireReachable()
         const int cause = ::stat(QFile::encodeName(m_path).constData(), &status) == 0 ? 0 : errno;
         throw unreachableDatabase(m_path, cause, source);
     }
-    // Every read checks the change counter in the file's header first: a share that dropped
-    // fails it.
+    // A share's caches may still answer for the file a while after its server went: opening a
+    // file reaches the server. The lock file, not the database: closing a descriptor of the
+    // database would drop the engine's locks on it.
+    const int lock =
+        ::open(QFile::encodeName(DatabaseLock::lockPath(m_path)).constData(), O_RDONLY | O_CLOEXEC);
+    if (lock >= 0)
+        ::close(lock);
+    else if (isUnreachableCause(errno))
+        throw unreachableDatabase(m_path, errno, source);
+    // Every read checks the change counter in the file's header first.
     scalar(QStringLiteral("PRAGMA schema_version"));
 }
 

@@ -96,8 +96,8 @@ public:
 
     /// Throws unreachableDatabase() when the file cannot be reached any more: its path no longer
     /// leads to the file the connection has open (a share unmounted under it, the file moved or
-    /// deleted), or reading it fails for a share or disk that dropped. Opens no descriptor of
-    /// the file beside the engine's.
+    /// deleted), or opening its lock file or reading it fails for a share or disk that dropped.
+    /// Opens no descriptor of the database file beside the engine's.
     void requireReachable();
 
     /// True while a transaction is open on this connection.

@@ -57,9 +57,9 @@ DataError unreachableDatabase(const QString &path, int osError, const QString &s
                                   "saved before is lost. Open the database again once the "
                                   "share or the file is back, and look whether the change "
                                   "is there.")
-                 : QStringLiteral("Nothing that was saved before is lost. Open "
-                                  "the database again once the share or the "
-                                  "file is back.");
+                 : QStringLiteral("Nothing that was saved before is lost, but nothing can be "
+                                  "read or saved until the database is opened again once the "
+                                  "share or the file is back.");
     return DataError(EngineError::Unreachable, source,
                      QStringLiteral("The database \"%1\" cannot be reached: the network share "
                                     "that holds it dropped, or the file or its folder was moved "

@@ -88,8 +88,9 @@ DataError fileSystemError(int osError, const QString &source, const QString &act
 /// (EngineError::Unreachable from `source`): the network share that holds it dropped, or the
 /// file or its folder was moved or deleted; `osError` is the operating system's reason (an errno
 /// value), 0 when there is none. It says that nothing saved before is lost, and what to do: open
-/// the database again once the share or the file is back. With `changing` (the statement that
-/// failed would have changed the file) it also says that the change may not have been saved.
+/// the database again once the share or the file is back; until then nothing can be read or
+/// saved. With `changing` (the statement that failed would have changed the file) it says
+/// instead that the change may not have been saved, and to look for it then.
 DataError unreachableDatabase(const QString &path, int osError, const QString &source,
                               bool changing = false);
 

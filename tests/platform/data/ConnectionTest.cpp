@@ -114,8 +114,8 @@ TEST_F(Connections, EveryErrorOfADroppedShareIsToldAsCannotBeReached)
     const QString told = "The database \"" + path +
                          "\" cannot be reached: the network share that holds it dropped, or the "
                          "file or its folder was moved or deleted (%1). ";
-    const QString read = "Nothing that was saved before is lost. Open the database again once the "
-                         "share or the file is back.";
+    const QString read = "Nothing that was saved before is lost, but nothing can be read or saved "
+                         "until the database is opened again once the share or the file is back.";
     const QString saved = "The change may not have been saved; nothing that was saved before is "
                           "lost. Open the database again once the share or the file is back, and "
                           "look whether the change is there.";
