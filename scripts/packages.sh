@@ -5,6 +5,7 @@ TESSIVO_PACKAGES=(
     qt6-base-dev qt6-qpa-plugins fonts-dejavu-core libsqlite3-dev libsodium-dev libhunspell-dev hunspell-en-us
     xdg-utils poppler-utils
     libgtest-dev libgmock-dev libbenchmark-dev
+    bindfs fuse3
 )
 
 install_missing_packages() {

@@ -37,9 +37,10 @@ bool versionTest(Program &program, const QString &path, qint32 &errorNumber,
                  bool (vuvIVUDataBase::*test)(const QString &))
 {
     errorNumber = 0;
-    if (!QFileInfo(path).isFile())
-        return false;
     try {
+        // A share that dropped fails the lookup itself, which is told.
+        if (!Connection::fileExists(path))
+            return false;
         vuvIVUDataBase database;
         return (database.*test)(path);
     } catch (const DataError &e) {
@@ -209,13 +210,21 @@ void OpenDatabaseFile(Program &program, QString &path)
 
 void CloseDatabase(Program &program)
 {
-    UnloadOtherForms(program);
+    // A database that cannot be reached any more can store nothing: its windows go without
+    // storing or asking anything, that is told once, and the session ends all the same.
+    const std::optional<DataError> unreachable = UnreachableDatabase(program);
+    if (unreachable)
+        DropOtherForms(program);
+    else
+        UnloadOtherForms(program);
     // The last report, and its preview, hold rows of the session: they would keep its file
     // open after the session closed.
     program.oReport.reset();
     if (std::unique_ptr<vuvIVU> session = std::move(program.oZAD))
         session->CloseSession();
     frmPersonal::instance(program).Setup();
+    if (unreachable)
+        program.messages().inform(ClosedUnreachable(*unreachable), MsgIcon::Exclamation);
 }
 
 DatabaseKind RecognizeDatabase(Program &program, const QString &path)
