@@ -40,13 +40,10 @@ bool versionTest(Program &program, const QString &path, qint32 &errorNumber,
                  bool (vuvIVUDataBase::*test)(const QString &))
 {
     errorNumber = 0;
-    // A file in a folder this account may not enter is there all the same: the test tells
-    // that it may not be read.
-    struct stat status = {};
-    const bool found = ::stat(QFile::encodeName(path).constData(), &status) == 0;
-    if (found ? !S_ISREG(status.st_mode) : errno != EACCES)
-        return false;
     try {
+        // A share that dropped fails the lookup itself, which is told.
+        if (!Connection::fileExists(path))
+            return false;
         vuvIVUDataBase database;
         return (database.*test)(path);
     } catch (const DataError &e) {
@@ -216,13 +213,21 @@ void OpenDatabaseFile(Program &program, QString &path)
 
 void CloseDatabase(Program &program)
 {
-    UnloadOtherForms(program);
+    // A database that cannot be reached any more can store nothing: its windows go without
+    // storing or asking anything, that is told once, and the session ends all the same.
+    const std::optional<DataError> unreachable = UnreachableDatabase(program);
+    if (unreachable)
+        DropOtherForms(program);
+    else
+        UnloadOtherForms(program);
     // The last report, and its preview, hold rows of the session: they would keep its file
     // open after the session closed.
     program.oReport.reset();
     if (std::unique_ptr<vuvIVU> session = std::move(program.oZAD))
         session->CloseSession();
     frmPersonal::instance(program).Setup();
+    if (unreachable)
+        program.messages().inform(ClosedUnreachable(*unreachable), MsgIcon::Exclamation);
 }
 
 DatabaseKind RecognizeDatabase(Program &program, const QString &path)

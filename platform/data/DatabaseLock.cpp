@@ -4,6 +4,7 @@
 #include "platform/data/SharedAccess.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -223,5 +224,17 @@ DatabaseLock &DatabaseLock::operator=(DatabaseLock &&other) noexcept
 
 QString DatabaseLock::lockPath(const QString &databasePath)
 {
-    return databasePath + QStringLiteral(".lock");
+    // Named after the file the path leads to, so that the sessions and the maintenance of one
+    // file meet whatever path names it: a symbolic link, or another spelling of its folder.
+    return fileLedTo(databasePath) + QStringLiteral(".lock");
+}
+
+QString DatabaseLock::fileLedTo(const QString &databasePath)
+{
+    const QFileInfo file(databasePath);
+    const QString canonical = file.canonicalFilePath();
+    if (!canonical.isEmpty())
+        return canonical;
+    const QString folder = QFileInfo(file.absolutePath()).canonicalFilePath();
+    return folder.isEmpty() ? file.absoluteFilePath() : folder + QLatin1Char('/') + file.fileName();
 }

@@ -49,8 +49,16 @@ public:
 
     Mode mode() const { return m_mode; }
 
-    /// The path of the lock file of a database.
+    /// The path of the lock file of a database: beside the file that `databasePath` leads to
+    /// (through symbolic links), named after it, so that every path to one file has one lock
+    /// file. Two hard links to one file are two names with a lock file each: the program does
+    /// not support a database reached through hard links, as the engine does not.
     static QString lockPath(const QString &databasePath);
+
+    /// The file `databasePath` leads to through symbolic links (its canonical path); for a file
+    /// not there yet, its name in the canonical path of its folder. The files that lock a
+    /// database are named after it.
+    static QString fileLedTo(const QString &databasePath);
 
 private:
     WorkstationLock m_workstation;

@@ -1,6 +1,7 @@
 #include "platform/data/WorkstationLock.h"
 
 #include "platform/data/DataError.h"
+#include "platform/data/DatabaseLock.h"
 #include "platform/data/FileShare.h"
 #include "platform/data/SharedAccess.h"
 #include "platform/runtime/Runtime.h"
@@ -496,12 +497,5 @@ void WorkstationLock::release() noexcept
 
 QString WorkstationLock::lockPath(const QString &databasePath)
 {
-    const QFileInfo file(databasePath);
-    QString canonical = file.canonicalFilePath();
-    if (canonical.isEmpty()) {
-        const QString folder = QFileInfo(file.absolutePath()).canonicalFilePath();
-        canonical = folder.isEmpty() ? file.absoluteFilePath()
-                                     : folder + QLatin1Char('/') + file.fileName();
-    }
-    return canonical + QStringLiteral(".inuse");
+    return DatabaseLock::fileLedTo(databasePath) + QStringLiteral(".inuse");
 }

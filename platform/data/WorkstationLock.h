@@ -47,8 +47,8 @@ public:
     /// account that reads without one.
     bool held() const { return !m_lockPath.isEmpty(); }
 
-    /// The lock file of the database at `databasePath`: beside the file the path leads to,
-    /// through links, so every path to the database finds the same one.
+    /// The lock file of the database at `databasePath`: beside the file the path leads to
+    /// (DatabaseLock::fileLedTo), so every path to the database finds the same one.
     static QString lockPath(const QString &databasePath);
 
 private:

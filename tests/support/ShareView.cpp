@@ -1,53 +1,112 @@
 #include "tests/support/ShareView.h"
 
+#include <QDeadlineTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QThread>
+#include <sys/mount.h>
+#include <sys/vfs.h>
+#include <unistd.h>
 
 namespace {
 
-/// Runs `program` with `arguments`; why it failed, empty when it succeeded.
-QString run(const QString &program, const QStringList &arguments)
+constexpr long fuseMagic = 0x65735546;
+
+bool mountedAt(const QString &path)
 {
-    QProcess process;
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(program, arguments);
-    if (!process.waitForFinished(30000) || process.exitStatus() != QProcess::NormalExit ||
-        process.exitCode() != 0)
-        return QStringLiteral("%1 %2 failed: %3")
-            .arg(program, arguments.join(QLatin1Char(' ')),
-                 QString::fromLocal8Bit(process.readAll()).trimmed());
-    return {};
+    struct statfs info = {};
+    return ::statfs(QFile::encodeName(path).constData(), &info) == 0 && info.f_type == fuseMagic;
 }
 
 } // namespace
 
-ShareView::ShareView(const QString &folder)
+ShareView::ShareView(const QString &folder, Locks locks) : m_folder(folder), m_locks(locks)
 {
-    if (QStandardPaths::findExecutable(QStringLiteral("bindfs")).isEmpty())
-        m_reason = QStringLiteral("bindfs is not installed");
-    else if (!QFileInfo::exists(QStringLiteral("/dev/fuse")))
-        m_reason = QStringLiteral("this system has no FUSE (/dev/fuse)");
-    else
-        // bindfs returns once the view is mounted.
-        m_reason = run(QStringLiteral("bindfs"), {folder, m_mountPoint.path()});
+    mount();
 }
 
 ShareView::~ShareView()
 {
-    if (!m_reason.isEmpty())
-        return;
-    // fusermount serves an account without root; root may also unmount directly.
-    for (const QString &program : {QStringLiteral("fusermount3"), QStringLiteral("fusermount")}) {
-        if (!QStandardPaths::findExecutable(program).isEmpty() &&
-            run(program, {QStringLiteral("-u"), QStringLiteral("-z"), m_mountPoint.path()})
-                .isEmpty())
-            return;
+    unmount();
+    if (m_server) {
+        m_server->kill();
+        m_server->waitForFinished();
     }
-    run(QStringLiteral("umount"), {QStringLiteral("-l"), m_mountPoint.path()});
 }
 
 QString ShareView::filePath(const QString &name) const
 {
     return m_mountPoint.filePath(name);
+}
+
+bool ShareView::mount()
+{
+    const QString bindfs = QStandardPaths::findExecutable(QStringLiteral("bindfs"));
+    if (bindfs.isEmpty()) {
+        m_reason = QStringLiteral("bindfs is not installed");
+        return false;
+    }
+    if (!QFileInfo::exists(QStringLiteral("/dev/fuse"))) {
+        m_reason = QStringLiteral("this system has no FUSE (/dev/fuse)");
+        return false;
+    }
+    // In the foreground, so that the test knows the view's server and can end it.
+    QStringList arguments = {QStringLiteral("-f")};
+    if (m_locks == Locks::Forwarded)
+        arguments << QStringLiteral("--multithreaded")
+                  << QStringLiteral("--enable-lock-forwarding");
+    arguments << m_folder << m_mountPoint.path();
+    m_server = std::make_unique<QProcess>();
+    m_server->setProcessChannelMode(QProcess::MergedChannels);
+    m_server->start(bindfs, arguments);
+    const QDeadlineTimer deadline(10000);
+    while (!mountedAt(m_mountPoint.path())) {
+        if (deadline.hasExpired() || m_server->state() == QProcess::NotRunning) {
+            m_server->kill();
+            m_server->waitForFinished();
+            m_reason = QStringLiteral("cannot mount a FUSE view with bindfs: %1")
+                           .arg(QString::fromLocal8Bit(m_server->readAll()).trimmed());
+            return false;
+        }
+        QThread::msleep(20);
+    }
+    m_mounted = true;
+    m_reason.clear();
+    return true;
+}
+
+void ShareView::unmount()
+{
+    if (!m_mounted)
+        return;
+    const QByteArray point = QFile::encodeName(m_mountPoint.path());
+    if (::geteuid() == 0)
+        ::umount2(point.constData(), MNT_DETACH);
+    else
+        QProcess::execute(QStringLiteral("fusermount"),
+                          {QStringLiteral("-uz"), m_mountPoint.path()});
+    m_mounted = false;
+}
+
+void ShareView::drop(Drop how)
+{
+    if (how == Drop::Unmounted) {
+        unmount();
+        return;
+    }
+    // The mount stays, its server gone, as a share's does until someone unmounts it.
+    m_server->kill();
+    m_server->waitForFinished();
+}
+
+bool ShareView::mountAgain()
+{
+    unmount();
+    if (m_server) {
+        m_server->kill();
+        m_server->waitForFinished();
+    }
+    return mount();
 }

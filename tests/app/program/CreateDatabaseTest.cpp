@@ -1,5 +1,6 @@
 #include "app/common/WindowHelpers.h"
 #include "app/program/DatabaseFiles.h"
+#include "platform/data/Connection.h"
 
 #include "tests/app/program/ShellFixture.h"
 
@@ -84,6 +85,14 @@ TEST_F(CreateDatabaseTest, CancelAtEveryQuestionCreatesNothing)
              s.t.files.answer(s.dataPath("New.tdb"));
              s.t.dialogs.expect("frmLogin", closeBox());
          }},
+        // The file to be replaced stays until the new one is made.
+        {"replacing agreed, then login cancelled",
+         [](CreateDatabaseTest &s) {
+             s.t.files.answer(s.dataPath("Existing.tdb"));
+             s.t.messages.expect("Replace the file " + s.dataPath("Existing.tdb") + "?",
+                                 MsgAnswer::Yes);
+             s.t.dialogs.expect("frmLogin", cancel());
+         }},
         {"no name",
          [](CreateDatabaseTest &s) {
              s.t.files.answer(s.dataPath("New.tdb"));
@@ -119,6 +128,80 @@ TEST_F(CreateDatabaseTest, AnExistingFileGoesToTheTrashWhenTheUserAgrees)
     EXPECT_EQ(SqliteFile(existing).value("SELECT UserName FROM Users"), "Ann");
     EXPECT_TRUE(program().bNewDatabase);
     EXPECT_EQ(program().newDatabasePath, existing);
+}
+
+// A file that another program has open is neither replaced nor moved: told when it is chosen
+// (the chooser comes back), or, when that program opened it while the questions were asked, when
+// it would be replaced. Through a link to it too. The refusal is Compact's.
+TEST_F(CreateDatabaseTest, AFileAnotherProgramHasOpenIsNeitherReplacedNorMoved)
+{
+    const QString existing = newDatabase("Existing.tdb", "Old Owner");
+    const QString link = dataPath("Link.tdb");
+    ASSERT_TRUE(QFile::link(existing, link));
+    const QByteArray original = contentOf(existing);
+    std::shared_ptr<Connection> otherProgram;
+    struct Case
+    {
+        const char *name;
+        QString chosen;
+        bool openedMeanwhile;
+    };
+    const Case cases[] = {
+        {"open when chosen", existing, false},
+        {"opened meanwhile", existing, true},
+        {"a link to it, open when chosen", link, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        // The refusal names the file as the user chose it.
+        const QString inUse = "Could not use '" + c.chosen + "'; file already in use.";
+        otherProgram = c.openedMeanwhile ? nullptr : Connection::open(existing);
+        t.messages.expect(creationNotice);
+        t.files.answer(c.chosen);
+        t.messages.expect("Replace the file " + c.chosen + "?", MsgAnswer::Yes);
+        if (c.openedMeanwhile) {
+            t.dialogs.expect("frmLogin", [&](QDialog &dialog) {
+                otherProgram = Connection::open(existing);
+                return logIn("Ann")(dialog);
+            });
+            t.messages.expect(inUse);
+        } else {
+            t.messages.expect(inUse);
+            t.files.answer("");
+        }
+
+        EXPECT_EQ(CreateNewDatabase(program()), "");
+
+        EXPECT_TRUE(t.messages.done());
+        EXPECT_EQ(t.messages.shown().last().icon,
+                  c.openedMeanwhile ? MsgIcon::Exclamation : MsgIcon::Information);
+        EXPECT_EQ(databaseFiles(), QStringList({"Existing.tdb", "Link.tdb"}));
+        EXPECT_EQ(contentOf(existing), original);
+        EXPECT_TRUE(QFileInfo(link).isSymLink());
+        otherProgram.reset();
+    }
+}
+
+// A change cut short waits in the journal of the file to be replaced; the engine would take
+// that journal for one of the new file at the same name, so the file is not replaced.
+TEST_F(CreateDatabaseTest, AFileWithAChangeWaitingInItsJournalIsNotReplaced)
+{
+    const QString existing = newDatabase("Existing.tdb", "Old Owner");
+    const QByteArray original = contentOf(existing);
+    QFile journal(existing + "-journal");
+    ASSERT_TRUE(journal.open(QIODevice::WriteOnly));
+    journal.write(QByteArray(512, 'j'));
+    journal.close();
+    t.messages.expect(creationNotice);
+    t.files.answer(existing);
+    t.messages.expect("Replace the file " + existing + "?", MsgAnswer::Yes);
+    t.dialogs.expect("frmLogin", logIn("Ann"));
+    t.messages.expect("Cannot replace \"" + existing + "\": a change to it was cut short");
+
+    EXPECT_EQ(CreateNewDatabase(program()), "");
+
+    EXPECT_EQ(databaseFiles(), QStringList({"Existing.tdb", "Existing.tdb-journal"}));
+    EXPECT_EQ(contentOf(existing), original);
 }
 
 TEST_F(CreateDatabaseTest, TheReportsOfANewDatabaseAreRecordedOnlyForThatFile)
