@@ -5,9 +5,11 @@
 #include "dbadmin/vuvIVUDataBase.h"
 
 #include "KillHarness.h"
+#include "MaintenanceOperations.h"
 #include "SqliteFile.h"
 #include "platform/data/Connection.h"
 #include "platform/data/DataError.h"
+#include "platform/data/DatabaseLock.h"
 #include "platform/data/Transaction.h"
 #include "tests/support/DataErrorOf.h"
 #include "tests/support/ShareView.h"
@@ -46,6 +48,12 @@ protected:
                  .rows("SELECT DocumentID FROM Personals ORDER BY ReleaseID"))
             documents << row.first();
         return documents;
+    }
+
+    static QByteArray contentOf(const QString &path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
 
     /// The files beside the database, its own lock file aside.
@@ -94,6 +102,35 @@ TEST_F(ShareWithoutLocksTest, ACompactionThroughOneViewWaitsForTheSessionOfTheOt
     EXPECT_EQ(integrityOf(folder.filePath("Plant.tdb")), "ok");
     EXPECT_EQ(saved(), QStringList({"D1", "D2"}));
     EXPECT_EQ(filesLeft(), QStringList{"Plant.tdb"});
+}
+
+TEST_F(ShareWithoutLocksTest, NoStepThroughOneViewReplacesAFileASessionOfTheOtherHasOpen)
+{
+    std::vector<std::pair<QString, std::function<void(const QString &)>>> steps;
+    for (const MaintenanceOperation &operation : maintenanceOperations())
+        steps.emplace_back(operation.name, operation.run);
+    bool movedAside = false;
+    steps.emplace_back("new database", [&](const QString &path) {
+        vuvIVUDataBase().NewDatabase(path, "Bob", "", true,
+                                     [&](const QString &) { movedAside = true; });
+    });
+    const auto fixtures = maintenanceOperations();
+    for (std::size_t n = 0; n < steps.size(); ++n) {
+        const auto &[name, run] = steps[n];
+        SCOPED_TRACE(name.toStdString());
+        const QString file = folder.filePath(QStringLiteral("Step%1.tdb").arg(n));
+        fixtures[n % fixtures.size()].writeFixture(file);
+        const QString database = QFileInfo(file).fileName();
+        const QByteArray before = contentOf(file);
+        {
+            const DatabaseLock session(a.filePath(database), DatabaseLock::Mode::Shared);
+            expectHeldThroughA(dataErrorOf([&] { run(b.filePath(database)); }),
+                               b.filePath(database));
+        }
+        EXPECT_EQ(contentOf(file), before);
+        EXPECT_FALSE(QFileInfo::exists(WorkstationLock::lockPath(file)));
+    }
+    EXPECT_FALSE(movedAside);
 }
 
 TEST_F(ShareWithoutLocksTest, TwoWritersThroughTheTwoViewsTakeTurnsAndKeepEverySave)
