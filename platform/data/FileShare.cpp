@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <sys/statfs.h>
 #include <sys/sysmacros.h>
+#include <utility>
 
 namespace {
 
@@ -74,28 +75,17 @@ bool holds(const QString &mountPoint, const QString &folder)
 /// The type a statfs() magic number stands for, where the mount table says nothing.
 QString typeOfMagic(long magic)
 {
-    switch (static_cast<unsigned long>(magic)) {
-    case 0x65735546UL:
-        return QStringLiteral("fuse");
-    case 0x6969UL:
-        return QStringLiteral("nfs");
-    case 0xFF534D42UL:
-        return QStringLiteral("cifs");
-    case 0xFE534D42UL:
-        return QStringLiteral("smb3");
-    case 0xEF53UL:
-        return QStringLiteral("ext4");
-    case 0x58465342UL:
-        return QStringLiteral("xfs");
-    case 0x9123683EUL:
-        return QStringLiteral("btrfs");
-    case 0x01021994UL:
-        return QStringLiteral("tmpfs");
-    case 0x794C7630UL:
-        return QStringLiteral("overlay");
-    default:
-        return QStringLiteral("unknown (0x%1)").arg(static_cast<unsigned long>(magic), 0, 16);
+    static const std::pair<unsigned long, const char *> types[] = {
+        {0x65735546UL, "fuse"},  {0x6969UL, "nfs"},       {0xFF534D42UL, "cifs"},
+        {0xFE534D42UL, "smb3"},  {0xEF53UL, "ext4"},      {0x58465342UL, "xfs"},
+        {0x9123683EUL, "btrfs"}, {0x01021994UL, "tmpfs"}, {0x794C7630UL, "overlay"},
+    };
+    const auto number = static_cast<unsigned long>(magic);
+    for (const auto &[known, type] : types) {
+        if (known == number)
+            return QString::fromLatin1(type);
     }
+    return QStringLiteral("unknown (0x%1)").arg(number, 0, 16);
 }
 
 /// What a person calls a file system of `type`.
