@@ -3,6 +3,7 @@
 #include "platform/data/Connection.h"
 
 #include "tests/app/program/ShellFixture.h"
+#include "tests/support/ShareView.h"
 
 namespace {
 
@@ -180,6 +181,59 @@ TEST_F(CreateDatabaseTest, AFileAnotherProgramHasOpenIsNeitherReplacedNorMoved)
         EXPECT_TRUE(QFileInfo(link).isSymLink());
         otherProgram.reset();
     }
+}
+
+// Two workstations on a share whose locks travel, each through a view of its own: New Database
+// on one over the file the other has open leaves that file as it was, whether the other had it
+// open when it was chosen or opened it while the questions were asked. Once the other closed it,
+// the file is replaced, and the other's next opening finds the new database.
+TEST_F(CreateDatabaseTest, OverAShareAFileAnotherWorkstationHasOpenIsLeftAsItWas)
+{
+    const ShareView here(dataDir.path(), ShareView::Locks::Forwarded);
+    const ShareView there(dataDir.path(), ShareView::Locks::Forwarded);
+    SKIP_WITHOUT_SHARE_VIEW(here);
+    SKIP_WITHOUT_SHARE_VIEW(there);
+    const QString existing = newDatabase("Plant.tdb", "Old Owner");
+    const QByteArray original = contentOf(existing);
+    const QString chosen = here.filePath("Plant.tdb");
+    const QString inUse = "Could not use '" + chosen + "'; file already in use.";
+    std::shared_ptr<Connection> otherWorkstation;
+    for (const bool openedMeanwhile : {false, true}) {
+        SCOPED_TRACE(openedMeanwhile ? "opened meanwhile" : "open when chosen");
+        otherWorkstation =
+            openedMeanwhile ? nullptr : Connection::open(there.filePath("Plant.tdb"));
+        t.messages.expect(creationNotice);
+        t.files.answer(chosen);
+        t.messages.expect("Replace the file " + chosen + "?", MsgAnswer::Yes);
+        if (openedMeanwhile) {
+            t.dialogs.expect("frmLogin", [&](QDialog &dialog) {
+                otherWorkstation = Connection::open(there.filePath("Plant.tdb"));
+                return logIn("Ann")(dialog);
+            });
+            t.messages.expect(inUse);
+        } else {
+            t.messages.expect(inUse);
+            t.files.answer("");
+        }
+
+        EXPECT_EQ(CreateNewDatabase(program()), "");
+
+        EXPECT_TRUE(t.messages.done());
+        EXPECT_EQ(contentOf(existing), original);
+        EXPECT_EQ(otherWorkstation->scalar("SELECT UserName FROM Users").toString(), "Old Owner");
+    }
+
+    otherWorkstation.reset();
+    t.messages.expect(creationNotice);
+    t.files.answer(chosen);
+    t.messages.expect("Replace the file " + chosen + "?", MsgAnswer::Yes);
+    t.dialogs.expect("frmLogin", logIn("Ann"));
+    EXPECT_EQ(CreateNewDatabase(program()), chosen);
+    EXPECT_EQ(Connection::open(there.filePath("Plant.tdb"))
+                  ->scalar("SELECT UserName FROM Users")
+                  .toString(),
+              "Ann");
+    EXPECT_EQ(integrityOf(existing), "ok");
 }
 
 // A change cut short waits in the journal of the file to be replaced; the engine would take
