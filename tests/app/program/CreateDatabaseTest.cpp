@@ -18,6 +18,32 @@ public:
         DatabaseCommand(program(), DatabaseCommands::New, path);
         return path;
     }
+
+    /// Runs New Database over `chosen`, agreeing to replace it, while another program has the
+    /// file open: `openIt` opens it before the file is chosen, or, when `openedMeanwhile`, at the
+    /// question for the first user. Expects the refusal, naming the file as the user chose it.
+    void createOverAFileInUse(const QString &chosen, bool openedMeanwhile,
+                              const std::function<void()> &openIt)
+    {
+        const QString inUse = "Could not use '" + chosen + "'; file already in use.";
+        if (!openedMeanwhile)
+            openIt();
+        t.messages.expect(creationNotice);
+        t.files.answer(chosen);
+        t.messages.expect("Replace the file " + chosen + "?", MsgAnswer::Yes);
+        if (openedMeanwhile) {
+            t.dialogs.expect("frmLogin", [&](QDialog &dialog) {
+                openIt();
+                return logIn("Ann")(dialog);
+            });
+            t.messages.expect(inUse);
+        } else {
+            t.messages.expect(inUse);
+            t.files.answer("");
+        }
+        EXPECT_EQ(CreateNewDatabase(program()), "");
+        EXPECT_TRUE(t.messages.done());
+    }
 };
 
 TEST_F(CreateDatabaseTest, ANewDatabaseIsCreatedOpenedAndItsReportsRecordedOnce)
@@ -154,26 +180,9 @@ TEST_F(CreateDatabaseTest, AFileAnotherProgramHasOpenIsNeitherReplacedNorMoved)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        // The refusal names the file as the user chose it.
-        const QString inUse = "Could not use '" + c.chosen + "'; file already in use.";
-        otherProgram = c.openedMeanwhile ? nullptr : Connection::open(existing);
-        t.messages.expect(creationNotice);
-        t.files.answer(c.chosen);
-        t.messages.expect("Replace the file " + c.chosen + "?", MsgAnswer::Yes);
-        if (c.openedMeanwhile) {
-            t.dialogs.expect("frmLogin", [&](QDialog &dialog) {
-                otherProgram = Connection::open(existing);
-                return logIn("Ann")(dialog);
-            });
-            t.messages.expect(inUse);
-        } else {
-            t.messages.expect(inUse);
-            t.files.answer("");
-        }
+        createOverAFileInUse(c.chosen, c.openedMeanwhile,
+                             [&] { otherProgram = Connection::open(existing); });
 
-        EXPECT_EQ(CreateNewDatabase(program()), "");
-
-        EXPECT_TRUE(t.messages.done());
         EXPECT_EQ(t.messages.shown().last().icon,
                   c.openedMeanwhile ? MsgIcon::Exclamation : MsgIcon::Information);
         EXPECT_EQ(databaseFiles(), QStringList({"Existing.tdb", "Link.tdb"}));
@@ -196,34 +205,18 @@ TEST_F(CreateDatabaseTest, OverAShareAFileAnotherWorkstationHasOpenIsLeftAsItWas
     const QString existing = newDatabase("Plant.tdb", "Old Owner");
     const QByteArray original = contentOf(existing);
     const QString chosen = here.filePath("Plant.tdb");
-    const QString inUse = "Could not use '" + chosen + "'; file already in use.";
     std::shared_ptr<Connection> otherWorkstation;
     for (const bool openedMeanwhile : {false, true}) {
         SCOPED_TRACE(openedMeanwhile ? "opened meanwhile" : "open when chosen");
-        otherWorkstation =
-            openedMeanwhile ? nullptr : Connection::open(there.filePath("Plant.tdb"));
-        t.messages.expect(creationNotice);
-        t.files.answer(chosen);
-        t.messages.expect("Replace the file " + chosen + "?", MsgAnswer::Yes);
-        if (openedMeanwhile) {
-            t.dialogs.expect("frmLogin", [&](QDialog &dialog) {
-                otherWorkstation = Connection::open(there.filePath("Plant.tdb"));
-                return logIn("Ann")(dialog);
-            });
-            t.messages.expect(inUse);
-        } else {
-            t.messages.expect(inUse);
-            t.files.answer("");
-        }
+        createOverAFileInUse(chosen, openedMeanwhile, [&] {
+            otherWorkstation = Connection::open(there.filePath("Plant.tdb"));
+        });
 
-        EXPECT_EQ(CreateNewDatabase(program()), "");
-
-        EXPECT_TRUE(t.messages.done());
         EXPECT_EQ(contentOf(existing), original);
         EXPECT_EQ(otherWorkstation->scalar("SELECT UserName FROM Users").toString(), "Old Owner");
+        otherWorkstation.reset();
     }
 
-    otherWorkstation.reset();
     t.messages.expect(creationNotice);
     t.files.answer(chosen);
     t.messages.expect("Replace the file " + chosen + "?", MsgAnswer::Yes);
