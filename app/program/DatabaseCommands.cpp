@@ -23,9 +23,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <cerrno>
 #include <functional>
-#include <sys/stat.h>
 
 namespace {
 
@@ -41,7 +39,9 @@ bool versionTest(Program &program, const QString &path, qint32 &errorNumber,
 {
     errorNumber = 0;
     try {
-        // A share that dropped fails the lookup itself, which is told.
+        // A share that dropped fails the lookup itself, which is told; a file in a folder this
+        // account may not enter is there all the same, and the test tells that it may not be
+        // read.
         if (!Connection::fileExists(path))
             return false;
         vuvIVUDataBase database;

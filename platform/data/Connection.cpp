@@ -111,11 +111,11 @@ bool Connection::fileExists(const QString &path)
     struct stat status = {};
     if (::stat(QFile::encodeName(path).constData(), &status) == 0)
         return S_ISREG(status.st_mode);
-    const int error = errno;
-    if (isUnreachableCause(error))
-        throw unreachableDatabase(path, error, source);
+    const int cause = errno;
+    if (isUnreachableCause(cause))
+        throw unreachableDatabase(path, cause, source);
     // A file in a folder this account may not enter is there all the same.
-    return error == EACCES;
+    return cause == EACCES;
 }
 
 void Connection::requireFile(const QString &path)

@@ -48,10 +48,9 @@ public:
     /// file gets the access the folder shares (SharedAccess::newFileMode): in a set-group-ID
     /// folder that its group may write, the group may write the database.
     static std::shared_ptr<Connection> create(const QString &path);
-    /// True when a file is at `path`, or may be behind a folder this account may not enter
-    /// (opening it then tells that it may not be read); false when nothing, or something else
-    /// than a file, is there. A lookup that fails because the share or disk that holds the path
-    /// dropped throws unreachableDatabase().
+    /// True when a file is at `path`, or may be there behind a folder this account may not
+    /// enter; false when nothing, or something else than a file, is there. A lookup that fails
+    /// because the share or disk that holds the path dropped throws unreachableDatabase().
     static bool fileExists(const QString &path);
     /// The connection text of the database file at `path`: "Provider=Tessivo.SQLite;Data
     /// Source=" and the path, in double quotes (its own doubled) when it holds a ';' or a

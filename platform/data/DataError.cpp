@@ -40,6 +40,7 @@ DataError fileSystemError(int osError, const QString &source, const QString &act
         if (isUnreachableCause(osError)) {
             number = EngineError::Unreachable;
             cause = unreachableReason(osError);
+            remedy = QStringLiteral("Try again once the share or disk is back.");
         } else {
             cause = QString::fromLocal8Bit(std::strerror(osError));
         }

@@ -79,9 +79,9 @@ constexpr qint32 EngineFailure = qint32(0x80004005u);
 /// EngineError::DiskFull, PermissionDenied, ReadOnlyDatabase for a read-only file system,
 /// Unreachable for a network share or disk that dropped (isUnreachableCause(), told as
 /// "cannot be reached"), and PathFileAccess for any other. The description names the action,
-/// the file and the cause, with `detail` in parentheses when one is given, and what to do about
-/// the cause: `Cannot write "/data/Plant.tdb": the disk is full. Make room on the disk, then try
-/// again.`
+/// the file and the cause, with `detail` in parentheses when one is given, and what to do
+/// about the cause:
+/// `Cannot write "/data/Plant.tdb": the disk is full. Make room on the disk, then try again.`
 DataError fileSystemError(int osError, const QString &source, const QString &action,
                           const QString &path, const QString &detail = {});
 

@@ -51,8 +51,8 @@ public:
 
     /// Throws the DataError for a failed SQLite call. `reading` tells that the call only read
     /// the file, so that a lock it met is another session's save, not a clash of two writers,
-    /// and that a file that cannot be reached lost no change. `database` names the file when the
-    /// engine cannot (a file it failed to open).
+    /// and that a file that cannot be reached lost no change. `database` names the file when
+    /// the engine cannot (a file it failed to open).
     [[noreturn]] static void fail(sqlite3 *db, int rc, const QString &source, bool reading = false,
                                   const QString &database = {});
 

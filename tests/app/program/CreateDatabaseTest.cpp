@@ -3,6 +3,7 @@
 #include "platform/data/Connection.h"
 
 #include "tests/app/program/ShellFixture.h"
+#include "tests/support/ShareView.h"
 
 namespace {
 
@@ -16,6 +17,32 @@ public:
         QString path;
         DatabaseCommand(program(), DatabaseCommands::New, path);
         return path;
+    }
+
+    /// Runs New Database over `chosen`, agreeing to replace it, while another program has the
+    /// file open: `openIt` opens it before the file is chosen, or, when `openedMeanwhile`, at the
+    /// question for the first user. Expects the refusal, naming the file as the user chose it.
+    void createOverAFileInUse(const QString &chosen, bool openedMeanwhile,
+                              const std::function<void()> &openIt)
+    {
+        const QString inUse = "Could not use '" + chosen + "'; file already in use.";
+        if (!openedMeanwhile)
+            openIt();
+        t.messages.expect(creationNotice);
+        t.files.answer(chosen);
+        t.messages.expect("Replace the file " + chosen + "?", MsgAnswer::Yes);
+        if (openedMeanwhile) {
+            t.dialogs.expect("frmLogin", [&](QDialog &dialog) {
+                openIt();
+                return logIn("Ann")(dialog);
+            });
+            t.messages.expect(inUse);
+        } else {
+            t.messages.expect(inUse);
+            t.files.answer("");
+        }
+        EXPECT_EQ(CreateNewDatabase(program()), "");
+        EXPECT_TRUE(t.messages.done());
     }
 };
 
@@ -153,26 +180,9 @@ TEST_F(CreateDatabaseTest, AFileAnotherProgramHasOpenIsNeitherReplacedNorMoved)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        // The refusal names the file as the user chose it.
-        const QString inUse = "Could not use '" + c.chosen + "'; file already in use.";
-        otherProgram = c.openedMeanwhile ? nullptr : Connection::open(existing);
-        t.messages.expect(creationNotice);
-        t.files.answer(c.chosen);
-        t.messages.expect("Replace the file " + c.chosen + "?", MsgAnswer::Yes);
-        if (c.openedMeanwhile) {
-            t.dialogs.expect("frmLogin", [&](QDialog &dialog) {
-                otherProgram = Connection::open(existing);
-                return logIn("Ann")(dialog);
-            });
-            t.messages.expect(inUse);
-        } else {
-            t.messages.expect(inUse);
-            t.files.answer("");
-        }
+        createOverAFileInUse(c.chosen, c.openedMeanwhile,
+                             [&] { otherProgram = Connection::open(existing); });
 
-        EXPECT_EQ(CreateNewDatabase(program()), "");
-
-        EXPECT_TRUE(t.messages.done());
         EXPECT_EQ(t.messages.shown().last().icon,
                   c.openedMeanwhile ? MsgIcon::Exclamation : MsgIcon::Information);
         EXPECT_EQ(databaseFiles(), QStringList({"Existing.tdb", "Link.tdb"}));
@@ -180,6 +190,43 @@ TEST_F(CreateDatabaseTest, AFileAnotherProgramHasOpenIsNeitherReplacedNorMoved)
         EXPECT_TRUE(QFileInfo(link).isSymLink());
         otherProgram.reset();
     }
+}
+
+// Two workstations on a share whose locks travel, each through a view of its own: New Database
+// on one over the file the other has open leaves that file as it was, whether the other had it
+// open when it was chosen or opened it while the questions were asked. Once the other closed it,
+// the file is replaced, and the other's next opening finds the new database.
+TEST_F(CreateDatabaseTest, OverAShareAFileAnotherWorkstationHasOpenIsLeftAsItWas)
+{
+    const ShareView here(dataDir.path(), ShareView::Locks::Forwarded);
+    const ShareView there(dataDir.path(), ShareView::Locks::Forwarded);
+    SKIP_WITHOUT_SHARE_VIEW(here);
+    SKIP_WITHOUT_SHARE_VIEW(there);
+    const QString existing = newDatabase("Plant.tdb", "Old Owner");
+    const QByteArray original = contentOf(existing);
+    const QString chosen = here.filePath("Plant.tdb");
+    std::shared_ptr<Connection> otherWorkstation;
+    for (const bool openedMeanwhile : {false, true}) {
+        SCOPED_TRACE(openedMeanwhile ? "opened meanwhile" : "open when chosen");
+        createOverAFileInUse(chosen, openedMeanwhile, [&] {
+            otherWorkstation = Connection::open(there.filePath("Plant.tdb"));
+        });
+
+        EXPECT_EQ(contentOf(existing), original);
+        EXPECT_EQ(otherWorkstation->scalar("SELECT UserName FROM Users").toString(), "Old Owner");
+        otherWorkstation.reset();
+    }
+
+    t.messages.expect(creationNotice);
+    t.files.answer(chosen);
+    t.messages.expect("Replace the file " + chosen + "?", MsgAnswer::Yes);
+    t.dialogs.expect("frmLogin", logIn("Ann"));
+    EXPECT_EQ(CreateNewDatabase(program()), chosen);
+    EXPECT_EQ(Connection::open(there.filePath("Plant.tdb"))
+                  ->scalar("SELECT UserName FROM Users")
+                  .toString(),
+              "Ann");
+    EXPECT_EQ(integrityOf(existing), "ok");
 }
 
 // A change cut short waits in the journal of the file to be replaced; the engine would take

@@ -67,7 +67,7 @@ TEST(DataError, AFileOnAShareThatDroppedCannotBeReached)
         EXPECT_EQ(e.description(),
                   QStringLiteral("Cannot write \"/d/a.tdb\": it cannot be reached: "
                                  "the network share or disk that holds it "
-                                 "dropped (%1).")
+                                 "dropped (%1). Try again once the share or disk is back.")
                       .arg(QLatin1String(reason)));
     }
 }
