@@ -25,7 +25,8 @@ public:
     void createOverAFileInUse(const QString &chosen, bool openedMeanwhile,
                               const std::function<void()> &openIt)
     {
-        const QString inUse = "Could not use '" + chosen + "'; file already in use.";
+        // On a share whose locks do not travel the refusal goes on with who has the file.
+        const QString inUse = "Could not use '" + chosen + "'; file already in use";
         if (!openedMeanwhile)
             openIt();
         t.messages.expect(creationNotice);
@@ -192,7 +193,7 @@ TEST_F(CreateDatabaseTest, AFileAnotherProgramHasOpenIsNeitherReplacedNorMoved)
     }
 }
 
-// Two workstations on a share whose locks travel, each through a view of its own: New Database
+// Two workstations on one share, each through a view of its own: New Database
 // on one over the file the other has open leaves that file as it was, whether the other had it
 // open when it was chosen or opened it while the questions were asked. Once the other closed it,
 // the file is replaced, and the other's next opening finds the new database.
