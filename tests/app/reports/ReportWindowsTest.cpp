@@ -34,22 +34,11 @@
 #include <QPrintDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
-#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 using namespace reporttest;
 
 namespace {
-
-/// The page numbers the pages of a printed PDF show ("Page 2 of 3" gives 2).
-QList<int> pageNumbers(const QStringList &pages)
-{
-    static const QRegularExpression footer(QStringLiteral("Page (\\d+) of \\d+"));
-    QList<int> numbers;
-    for (const QString &page : pages)
-        numbers << footer.match(page).captured(1).toInt();
-    return numbers;
-}
 
 class PreviewWindow : public ::testing::Test
 {

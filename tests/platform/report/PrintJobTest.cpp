@@ -17,16 +17,6 @@ using namespace reporttest;
 
 namespace {
 
-/// The page numbers the pages of a printed PDF show ("Page 2 of 3" gives 2).
-QList<int> pageNumbers(const QStringList &pages)
-{
-    static const QRegularExpression footer(QStringLiteral("Page (\\d+) of \\d+"));
-    QList<int> numbers;
-    for (const QString &page : pages)
-        numbers << footer.match(page).captured(1).toInt();
-    return numbers;
-}
-
 QStringList words(const QString &text)
 {
     return text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
@@ -41,27 +31,11 @@ PrintRequest pagesAndCopies(const QString &pages, int copies = 1, bool collate =
     return request;
 }
 
-/// A list of 120 numbers on three pages, each page numbered "Page n of 3".
+/// A list of numbers on three pages, each numbered "Page n of 3".
 class PrintJobTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        const QString path = dir.filePath("list.rpt");
-        writeFile(path, R"({
-          "summary": {"title": "Numbers"},
-          "tables": {"Documents": ["DocumentNumber"]},
-          "bands": {
-            "detail": {"table": "Documents", "height": 6, "items": [
-              {"kind": "field", "field": "Documents.DocumentNumber", "x": 0, "y": 0, "w": 60}]},
-            "pageFooter": {"height": 6, "items": [
-              {"kind": "pageNumber", "text": "Page %1 of %2", "x": 0, "y": 0, "w": 60}]}}})");
-        report = Report::open(path);
-        QList<QVariantList> values;
-        for (int n = 0; n < 120; ++n)
-            values << QVariantList{QStringLiteral("N-%1").arg(n)};
-        report->setTableData("Documents", rows(textFields({"DocumentNumber"}), values));
-    }
+    void SetUp() override { report = numbersReport(dir.path()); }
 
     /// Prints to the file `printed.pdf` as `request` says; its pages' text.
     QStringList printToFile(PrintRequest request, const PrintJob::Progress &progress = noProgress)

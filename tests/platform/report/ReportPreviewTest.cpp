@@ -54,23 +54,7 @@ public:
 class Preview : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        const QString path = dir.filePath("list.rpt");
-        writeFile(path, R"({
-          "summary": {"title": "Numbers"},
-          "tables": {"Documents": ["DocumentNumber"]},
-          "bands": {
-            "detail": {"table": "Documents", "height": 6, "items": [
-              {"kind": "field", "field": "Documents.DocumentNumber", "x": 0, "y": 0, "w": 60}]},
-            "pageFooter": {"height": 6, "items": [
-              {"kind": "pageNumber", "text": "Page %1 of %2", "x": 0, "y": 0, "w": 60}]}}})");
-        report = Report::open(path);
-        QList<QVariantList> values;
-        for (int n = 0; n < 120; ++n)
-            values << QVariantList{QStringLiteral("N-%1").arg(n)};
-        report->setTableData("Documents", rows(textFields({"DocumentNumber"}), values));
-    }
+    void SetUp() override { report = numbersReport(dir.path()); }
 
     QTemporaryDir dir;
     std::shared_ptr<Report> report;
