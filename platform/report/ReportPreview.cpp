@@ -4,6 +4,7 @@
 #include "platform/report/Report.h"
 #include "platform/report/ReportError.h"
 #include "platform/ui/ToolKeys.h"
+#include "platform/ui/WrappingToolBar.h"
 
 #include <QAction>
 #include <QApplication>
@@ -12,7 +13,6 @@
 #include <QLabel>
 #include <QPrintPreviewWidget>
 #include <QProgressDialog>
-#include <QToolBar>
 #include <QVBoxLayout>
 
 QString ExportedToText(const QString &file)
@@ -44,11 +44,11 @@ ReportPreview::ReportPreview(std::shared_ptr<Report> report, PreviewServices &se
     m_report->preparePrinter(m_printer);
     m_view = new QPrintPreviewWidget(&m_printer, this);
     m_pageLabel = new QLabel(this);
-    auto *tools = new QToolBar(this);
+    // The tools go on in a second row where the window is narrow, the page count among them.
+    auto *tools = new WrappingToolBar(this);
     tools->setObjectName(QStringLiteral("PreviewTools"));
-    // Close stands in a band of its own at the right, so that a narrow window moves the other
-    // tools into the band's extension, never Close.
-    auto *closing = new QToolBar(this);
+    // Close stands in a band of its own at the right, where it stays however the tools wrap.
+    auto *closing = new WrappingToolBar(this);
     closing->setObjectName(QStringLiteral("PreviewClose"));
     auto *bands = new QHBoxLayout;
     bands->setSpacing(0);
