@@ -10,6 +10,7 @@
 #include "platform/ui/MessageService.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QPageSetupDialog>
@@ -67,7 +68,7 @@ ProgramPreviewServices::ProgramPreviewServices(MessageService &messages, DialogR
 {
 }
 
-void ProgramPreviewServices::pageSetup()
+void ProgramPreviewServices::pageSetup(QWidget *parent)
 {
     QPrinter printer(QPrinter::HighResolution);
     // The printer first: naming one gives the printer's own page.
@@ -75,7 +76,7 @@ void ProgramPreviewServices::pageSetup()
         printer.setPrinterName(m_printerName);
     if (m_page)
         printer.setPageLayout(*m_page);
-    QPageSetupDialog dialog(&printer);
+    QPageSetupDialog dialog(&printer, parent);
     dialog.setObjectName(QStringLiteral("PrinterSetup"));
     if (m_dialogs.exec(dialog) != QDialog::Accepted)
         return;
@@ -175,8 +176,10 @@ StandardReportWindows::StandardReportWindows(MessageService &messages, DialogRun
 bool StandardReportWindows::print(Report &report)
 {
     m_services.applyPage(report);
-    const int pages = CountPages(report, progress(QStringLiteral("Counting the pages...")));
-    return PrintThroughDialog(report, {pages, 0}, m_services, nullptr);
+    QWidget *window = QApplication::activeWindow();
+    const int pages =
+        CountPages(report, m_services.progress(QStringLiteral("Counting the pages..."), window));
+    return PrintThroughDialog(report, {pages, 0}, m_services, window);
 }
 
 QObject *StandardReportWindows::preview(std::shared_ptr<Report> report,
@@ -200,10 +203,10 @@ QObject *StandardReportWindows::preview(std::shared_ptr<Report> report,
 
 void StandardReportWindows::pageSetup()
 {
-    m_services.pageSetup();
+    m_services.pageSetup(QApplication::activeWindow());
 }
 
 ReportProgress StandardReportWindows::progress(const QString &label)
 {
-    return m_services.progress(label, nullptr);
+    return m_services.progress(label, QApplication::activeWindow());
 }

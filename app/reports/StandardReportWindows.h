@@ -34,9 +34,9 @@ public:
     std::optional<ExportChoice> chooseExport(const QString &title, QWidget *parent) override;
     void showError(const DataError &error, QWidget *parent) override;
 
-    /// The page set-up dialog; keeps the page chosen for applyPage() and its printer for
-    /// choosePrinter().
-    void pageSetup();
+    /// The page set-up dialog over `parent`; keeps the page chosen for applyPage() and its
+    /// printer for choosePrinter().
+    void pageSetup(QWidget *parent);
     /// Lays `report` out on the page chosen in the page set-up, where one was chosen.
     void applyPage(Report &report) const;
 
@@ -49,8 +49,9 @@ private:
 };
 
 /// The print dialog, the preview window (ReportPreview) and the progress of report runs, on
-/// the program's message, dialog and file services. F1 in a preview window shows the help
-/// topic of reports.
+/// the program's message, dialog and file services. The dialogs, progress and messages of a
+/// print, of the page set-up and of a run open over the window the user is in (the list or
+/// wizard whose command it is). F1 in a preview window shows the help topic of reports.
 class StandardReportWindows : public ReportWindows
 {
 public:

@@ -34,6 +34,7 @@
 #include <QPrintDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace reporttest;
@@ -443,6 +444,22 @@ TEST_F(ListPrinting, EachPageOfPrintSetupPrintsEveryRowAndColumnAsPreviewed)
         EXPECT_TRUE(demo.t.messages.done());
         delete preview;
     }
+    EXPECT_TRUE(demo.t.dialogs.done());
+}
+
+// A list's Print Setup and Print open their dialogs over the list, not loose on the screen.
+TEST_F(ListPrinting, ItsPrintDialogsOpenOverTheList)
+{
+    list->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(list));
+    const auto overList = [&](QDialog &dialog) {
+        EXPECT_EQ(dialog.parentWidget(), list) << dialog.objectName().toStdString();
+        return int(QDialog::Rejected);
+    };
+    demo.t.dialogs.expect("PrinterSetup", overList);
+    tool("bndFile", "Print Setup")->trigger();
+    demo.t.dialogs.expect("PrintDialog", overList);
+    tool("bndFile", "Print")->trigger();
     EXPECT_TRUE(demo.t.dialogs.done());
 }
 
