@@ -21,6 +21,14 @@ void PainterWriter::begin(const PageFormat &format)
                                  QStringLiteral("The report cannot be drawn on this device."));
     m_scaleX = m_device.logicalDpiX() / 25.4;
     m_scaleY = m_device.logicalDpiY() / 25.4;
+    // The page fills the device's paper: a report laid out on a page larger than its paper
+    // (Report::setPaper) is drawn scaled down onto it, as the paper has the page's shape. The
+    // painter scales, so that texts are measured and broken as on the page itself.
+    const QSizeF page = format.layout.fullRect(QPageLayout::Millimeter).size();
+    const QSizeF paper = m_device.pageLayout().fullRect(QPageLayout::Millimeter).size();
+    const double fit = std::min(paper.width() / page.width(), paper.height() / page.height());
+    m_fit = QTransform::fromScale(fit, fit);
+    m_painter.setWorldTransform(m_fit);
 }
 
 QRectF PainterWriter::toDevice(const QRectF &mm) const
@@ -35,6 +43,7 @@ void PainterWriter::addPage(const Page &page)
         throw ReportError::error(ReportError::WriteFailed,
                                  QStringLiteral("A new page cannot be started."));
     m_first = false;
+    m_painter.setWorldTransform(m_fit); // as a new page may have reset it
     for (const PageBand &band : page.bands) {
         for (const PageItem &item : band.items) {
             const QRectF rect = toDevice(item.rect);

@@ -4,6 +4,7 @@
 
 #include <QFont>
 #include <QPainter>
+#include <QTransform>
 #include <map>
 #include <tuple>
 
@@ -11,7 +12,9 @@ class QPagedPaintDevice;
 
 /// Draws pages on a paged device: a QPdfWriter, a QPrinter or the preview's printer. The
 /// painter's origin must be the paper's corner: with `setLayout` the writer gives the device
-/// the report's paper without margins (PDF); a printer is prepared by Report::preparePrinter.
+/// the report's page without margins (PDF); else the device has its paper already (a printer
+/// prepared by Report::preparePrinter, a print's PDF), and a page larger than the paper, of its
+/// shape, is drawn scaled down onto it.
 class PainterWriter : public PageSink
 {
 public:
@@ -35,5 +38,7 @@ private:
     std::map<std::tuple<double, bool, bool>, QFont> m_fonts;
     double m_scaleX = 1;
     double m_scaleY = 1;
+    /// Draws the page onto the device's paper.
+    QTransform m_fit;
     bool m_first = true;
 };

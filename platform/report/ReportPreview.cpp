@@ -1,5 +1,6 @@
 #include "platform/report/ReportPreview.h"
 
+#include "platform/report/PrintThroughDialog.h"
 #include "platform/report/Report.h"
 #include "platform/report/ReportError.h"
 #include "platform/ui/ToolKeys.h"
@@ -13,14 +14,6 @@
 #include <QPrintPreviewWidget>
 #include <QProgressDialog>
 #include <QVBoxLayout>
-
-QString PrintedToText(const QPrinter &printer)
-{
-    if (printer.outputFormat() != QPrinter::PdfFormat || printer.outputFileName().isEmpty())
-        return {};
-    return QStringLiteral("The report was printed to the file \"%1\".")
-        .arg(QDir::toNativeSeparators(printer.outputFileName()));
-}
 
 QString ExportedToText(const QString &file)
 {
@@ -162,14 +155,7 @@ bool ReportPreview::runWithProgress(const QString &label,
 
 void ReportPreview::printReport()
 {
-    QPrinter printer(QPrinter::HighResolution);
-    m_report->preparePrinter(printer);
-    if (!m_services.choosePrinter(printer, this))
-        return;
-    if (runWithProgress(
-            QStringLiteral("Printing the report..."),
-            [&](const ReportProgress &progress) { m_report->print(printer, progress); }))
-        m_services.showPrinted(printer, this);
+    PrintThroughDialog(*m_report, {pageCount(), currentPage()}, m_services, this);
 }
 
 void ReportPreview::exportReport()

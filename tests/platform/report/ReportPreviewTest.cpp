@@ -21,17 +21,15 @@ namespace {
 class ScriptedServices : public PreviewServices
 {
 public:
-    bool choosePrinter(QPrinter &printer, QWidget *) override
+    bool choosePrinter(QPrinter &printer, const PrintPages &pages, QWidget *) override
     {
         ++printDialogs;
+        offered = pages;
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(printTo);
         return !printTo.isEmpty();
     }
-    void showPrinted(const QPrinter &printer, QWidget *) override
-    {
-        printed << PrintedToText(printer);
-    }
+    void showPrinted(const QString &text, QWidget *) override { printed << text; }
     void showExported(const QString &file, QWidget *) override { printed << ExportedToText(file); }
     std::optional<ExportChoice> chooseExport(const QString &, QWidget *) override
     {
@@ -44,6 +42,7 @@ public:
     }
 
     QString printTo;
+    PrintPages offered;
     std::optional<ExportChoice> exportTo;
     QStringList errors;
     QStringList printed;
@@ -55,23 +54,7 @@ public:
 class Preview : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        const QString path = dir.filePath("list.rpt");
-        writeFile(path, R"({
-          "summary": {"title": "Numbers"},
-          "tables": {"Documents": ["DocumentNumber"]},
-          "bands": {
-            "detail": {"table": "Documents", "height": 6, "items": [
-              {"kind": "field", "field": "Documents.DocumentNumber", "x": 0, "y": 0, "w": 60}]},
-            "pageFooter": {"height": 6, "items": [
-              {"kind": "pageNumber", "text": "Page %1 of %2", "x": 0, "y": 0, "w": 60}]}}})");
-        report = Report::open(path);
-        QList<QVariantList> values;
-        for (int n = 0; n < 120; ++n)
-            values << QVariantList{QStringLiteral("N-%1").arg(n)};
-        report->setTableData("Documents", rows(textFields({"DocumentNumber"}), values));
-    }
+    void SetUp() override { report = numbersReport(dir.path()); }
 
     QTemporaryDir dir;
     std::shared_ptr<Report> report;
@@ -240,6 +223,23 @@ TEST_F(Preview, APrintToAPdfFileNamedWithoutExtensionGetsPdf)
                   "The report was printed to the file \"" + dir.filePath(c.written) + "\".");
     }
     EXPECT_TRUE(services.errors.isEmpty());
+}
+
+// The print dialog is told the pages, the current one too; a print cancelled while it is laid
+// out is told as printing nothing, and writes nothing.
+TEST_F(Preview, APrintIsOfferedThePagesAndACancelledOneIsTold)
+{
+    ReportPreview preview(report, services);
+    ASSERT_TRUE(preview.build());
+    preview.tool("NextPage")->trigger();
+    services.printTo = dir.filePath("printed.pdf");
+    services.cancelAt = 1;
+    preview.tool("Print")->trigger();
+    EXPECT_EQ(services.offered.count, 3);
+    EXPECT_EQ(services.offered.current, 2);
+    EXPECT_EQ(services.printed, QStringList{"Printing was cancelled: nothing was printed."});
+    EXPECT_TRUE(services.errors.isEmpty());
+    EXPECT_FALSE(QFile::exists(services.printTo));
 }
 
 TEST_F(Preview, ACancelledBuildEndsWithTheCancelError)

@@ -70,6 +70,35 @@ LaidOut layOut(const Report &report)
     return collector.laidOut;
 }
 
+std::unique_ptr<Report> numbersReport(const QString &folder)
+{
+    const QString path = folder + QStringLiteral("/list.rpt");
+    writeFile(path, R"({
+      "summary": {"title": "Numbers"},
+      "tables": {"Documents": ["DocumentNumber"]},
+      "bands": {
+        "detail": {"table": "Documents", "height": 6, "items": [
+          {"kind": "field", "field": "Documents.DocumentNumber", "x": 0, "y": 0, "w": 60}]},
+        "pageFooter": {"height": 6, "items": [
+          {"kind": "pageNumber", "text": "Page %1 of %2", "x": 0, "y": 0, "w": 60}]}}})");
+    std::unique_ptr<Report> report = Report::open(path);
+    QList<QVariantList> values;
+    for (int n = 0; n < 120; ++n)
+        values << QVariantList{QStringLiteral("N-%1").arg(n)};
+    report->setTableData(QStringLiteral("Documents"),
+                         rows(textFields({QStringLiteral("DocumentNumber")}), values));
+    return report;
+}
+
+QList<int> pageNumbers(const QStringList &pages)
+{
+    static const QRegularExpression footer(QStringLiteral("Page (\\d+) of \\d+"));
+    QList<int> numbers;
+    for (const QString &page : pages)
+        numbers << footer.match(page).captured(1).toInt();
+    return numbers;
+}
+
 QStringList pdfPages(const QString &path)
 {
     QProcess process;

@@ -31,8 +31,15 @@ struct LaidOut
 };
 LaidOut layOut(const Report &report);
 
+/// A report of 120 numbers ("N-0" to "N-119") on three pages, each footed "Page <n> of 3",
+/// written as `list.rpt` in `folder`.
+std::unique_ptr<Report> numbersReport(const QString &folder);
+
 /// The text of a PDF file, one entry per page (through pdftotext).
 QStringList pdfPages(const QString &path);
+/// The page numbers that printed pages show in their footers ("Page 2 of 3" gives 2; 0 for a
+/// page without).
+QList<int> pageNumbers(const QStringList &pages);
 /// The words (runs of letters and digits) of `values` that do not stand whole in `printed`:
 /// broken across lines, or run into the text beside them.
 QStringList brokenWords(const QString &values, const QString &printed);
