@@ -38,6 +38,10 @@ public:
     /// ReportError::Cancelled when the user stops it; no window is left then.
     virtual QObject *preview(std::shared_ptr<Report> report, const PreviewOptions &options) = 0;
 
+    /// Closes every preview window these windows opened: the database whose rows they show
+    /// is closing, or the program ends. Their layouts stop and their memory is given back.
+    virtual void closePreviews() = 0;
+
     /// Asks for the printer and its page (paper, orientation, margins). What the user chooses
     /// is where every later print starts from, from whichever window, until chosen again; a
     /// cancelled choice changes nothing.

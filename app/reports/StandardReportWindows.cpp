@@ -161,6 +161,12 @@ StandardReportWindows::StandardReportWindows(MessageService &messages, DialogRun
 {
 }
 
+StandardReportWindows::~StandardReportWindows()
+{
+    for (ReportPreview *window : std::as_const(m_previews))
+        delete window;
+}
+
 bool StandardReportWindows::print(const Report &report)
 {
     QPrinter printer(QPrinter::HighResolution);
@@ -187,7 +193,18 @@ QObject *StandardReportWindows::preview(std::shared_ptr<Report> report,
                                   reportsHelpTopic);
                      });
     window->show();
+    m_previews.removeAll(nullptr);
+    m_previews << shown;
     return window.release();
+}
+
+void StandardReportWindows::closePreviews()
+{
+    for (ReportPreview *window : std::as_const(m_previews)) {
+        if (window)
+            window->close();
+    }
+    m_previews.clear();
 }
 
 void StandardReportWindows::pageSetup()

@@ -8,6 +8,8 @@
 #include "app/reports/clsCrystalReport.h"
 #include "dbadmin/vuvIVUDataBase.h"
 #include "platform/report/ExportFormat.h"
+#include "platform/report/ReportPageView.h"
+#include "platform/report/ReportPreview.h"
 
 #include "tests/platform/report/ReportTestSupport.h"
 #include "tests/support/QtPrinters.h"
@@ -22,7 +24,6 @@
 #include <QPageSetupDialog>
 #include <QPointer>
 #include <QPrintDialog>
-#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <gtest/gtest.h>
 
@@ -45,7 +46,8 @@ protected:
                 window = w;
         }
         ASSERT_TRUE(window);
-        view = window->findChild<QPrintPreviewWidget *>();
+        waitUntilLaidOut(*qobject_cast<ReportPreview *>(window.data()));
+        view = window->findChild<ReportPageView *>();
         ASSERT_TRUE(view);
     }
 
@@ -55,7 +57,7 @@ protected:
 
     DemoProgram demo;
     QPointer<QWidget> window;
-    QPrintPreviewWidget *view = nullptr;
+    ReportPageView *view = nullptr;
 };
 
 TEST_F(PreviewWindow, MovesBetweenPagesAndZooms)

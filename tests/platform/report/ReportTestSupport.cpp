@@ -2,9 +2,12 @@
 
 #include "platform/data/Recordset.h"
 #include "platform/report/Report.h"
+#include "platform/report/ReportPreview.h"
 #include "platform/report/TextWriter.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -98,6 +101,15 @@ QStringList brokenWords(const QString &values, const QString &printed)
             broken << match.captured();
     }
     return broken;
+}
+
+void waitUntilLaidOut(const ReportPreview &preview)
+{
+    const QDeadlineTimer deadline(std::chrono::minutes(2));
+    while (!preview.isLaidOut() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    if (!preview.isLaidOut())
+        ADD_FAILURE() << "the preview has not laid its pages out";
 }
 
 QStringList pdfImages(const QString &path)

@@ -10,6 +10,7 @@
 
 class Recordset;
 class Report;
+class ReportPreview;
 
 namespace reporttest {
 
@@ -36,6 +37,10 @@ QStringList pdfPages(const QString &path);
 /// The words (runs of letters and digits) of `values` that do not stand whole in `printed`:
 /// broken across lines, or run into the text beside them.
 QStringList brokenWords(const QString &values, const QString &printed);
+
+/// Lets the program run until `preview` has laid out every page (ReportPreview::isLaidOut), as
+/// it does behind the scenes.
+void waitUntilLaidOut(const ReportPreview &preview);
 
 /// The pictures of a PDF file (through pdfimages), each as "page:width x height".
 QStringList pdfImages(const QString &path);
