@@ -235,13 +235,18 @@ struct Recordset::Private
     {
         const int first = index * pageSize;
         const int rowCount = std::min(pageSize, int(keys.size()) - first);
-        int rowids = sqlite3_bind_parameter_count((*pageRead)->handle());
-        if (rowCount > rowids) { // rows were added since open
+        if (rowCount > sqlite3_bind_parameter_count((*pageRead)->handle())) // rows were added
             preparePageRead(pageSize);
-            rowids = pageSize;
-        }
-        Statement &reader = **pageRead;
-        auto page = std::make_unique<RowPage>(int(fields.size()), rowCount);
+        return readRows(**pageRead, int(fields.size()), first, rowCount);
+    }
+
+    /// The rows `first` to `first + rowCount` through `reader`, a statement that selects
+    /// `columns` columns and the rowid of the rows whose rowids it is given; rows not found
+    /// were deleted by another session since open.
+    std::unique_ptr<RowPage> readRows(Statement &reader, int columns, int first, int rowCount)
+    {
+        const int rowids = sqlite3_bind_parameter_count(reader.handle());
+        auto page = std::make_unique<RowPage>(columns, rowCount);
         std::vector<std::pair<qint64, int>> wanted; // rowid, row in the page
         wanted.reserve(size_t(rowCount));
         for (int row = 0; row < rowCount; ++row)
@@ -254,16 +259,15 @@ struct Recordset::Private
                 reader.bind(i + 1, nullValue()); // matches no row
         }
         sqlite3_stmt *h = reader.handle();
-        const int rowidColumn = int(fields.size());
         while (reader.step()) {
-            const qint64 rowid = sqlite3_column_int64(h, rowidColumn);
+            const qint64 rowid = sqlite3_column_int64(h, columns);
             const auto it =
                 std::lower_bound(wanted.begin(), wanted.end(), std::pair<qint64, int>(rowid, -1));
             if (it != wanted.end() && it->first == rowid)
                 page->setRow(it->second, h);
         }
         reader.reset();
-        return page; // rows not found were deleted by another session since open
+        return page;
     }
 
     void forgetPages(int index = -1)
@@ -1002,6 +1006,72 @@ QVariant Recordset::valueAt(int position, int index) const
     if (position < 0 || position >= int(d->keys.size()))
         noCurrentRow(QStringLiteral("there is no row at position %1").arg(position));
     return d->existingValue(position, index);
+}
+
+void Recordset::readField(int index, const std::function<void(int, const QVariant &)> &take) const
+{
+    d->requireOpen();
+    const int type = d->fields.at(d->field(index)).type;
+    if (d->kind != Private::Kind::Keyset) {
+        for (int position = 0; position < int(d->keys.size()); ++position) {
+            if (const std::optional<QVariant> value = d->storedValue(position, index))
+                take(position, *value);
+        }
+        return;
+    }
+    const SelectParts &parts = d->selection;
+    const QString column = parts.qualifier + u'.' + quoted(d->columns.at(index));
+    const std::vector<qint64> &keys = d->keys;
+    const ReadTransaction reading(*d->connection);
+    // Most rows of a table: one pass over the table, or over an index that holds the field,
+    // costs less than seeking each row; the rows come in the engine's order and find their
+    // place among the keys, which a selection without ORDER BY has in rowid order.
+    if (!keys.empty() && std::is_sorted(keys.begin(), keys.end()) &&
+        2 * qint64(keys.size()) > d->connection
+                                      ->scalar(QStringLiteral("SELECT max(%1.rowid) FROM %2")
+                                                   .arg(parts.qualifier, parts.fromItem))
+                                      .toLongLong()) {
+        const CachedStatement scan(d->connection->statements(),
+                                   QStringLiteral("SELECT %1, %2.rowid FROM %3")
+                                       .arg(column, parts.qualifier, parts.fromItem)
+                                       .toUtf8());
+        sqlite3_stmt *h = scan->handle();
+        // The values go out a page of rows at a time, copied out of the engine compactly.
+        auto rows = std::make_unique<RowPage>(1, 0);
+        std::vector<int> positions;
+        const auto handOut = [&] {
+            for (int row = 0; row < int(positions.size()); ++row)
+                take(positions[size_t(row)], FieldValue::read(rows->value(row, 0), type));
+            rows = std::make_unique<RowPage>(1, 0);
+            positions.clear();
+        };
+        while (scan->step()) {
+            const auto key = std::lower_bound(keys.begin(), keys.end(), sqlite3_column_int64(h, 1));
+            if (key == keys.end() || *key != sqlite3_column_int64(h, 1))
+                continue; // not in the list
+            rows->appendRow(h);
+            positions.push_back(int(key - keys.begin()));
+            if (positions.size() == size_t(pageSize))
+                handOut();
+        }
+        scan->reset();
+        handOut();
+        return;
+    }
+    const CachedStatement reader(
+        d->connection->statements(),
+        QStringLiteral("SELECT %1, %2.rowid FROM %3 WHERE %2.rowid IN (%4)")
+            .arg(column, parts.qualifier, parts.fromItem,
+                 QStringLiteral("?,").repeated(pageSize - 1) + u'?')
+            .toUtf8());
+    for (int first = 0; first < int(keys.size()); first += pageSize) {
+        const int rowCount = std::min(pageSize, int(keys.size()) - first);
+        const std::unique_ptr<RowPage> rows = d->readRows(*reader, 1, first, rowCount);
+        for (int row = 0; row < rowCount; ++row) {
+            if (!rows->isDeleted(row))
+                take(first + row, FieldValue::read(rows->value(row, 0), type));
+        }
+    }
 }
 
 QVariant Recordset::valueAt(int position, const QString &name) const

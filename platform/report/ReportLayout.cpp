@@ -177,6 +177,14 @@ public:
         return m_rs->value(m_index.value(field));
     }
 
+    /// Hands `take` the value of `field` in every row, in no set order (Recordset::readField).
+    void readField(const QString &field,
+                   const std::function<void(int row, const QVariant &value)> &take) const
+    {
+        if (m_rs)
+            m_rs->readField(m_index.value(field), take);
+    }
+
     /// Puts the recordset back on the row it was on.
     void restore()
     {
@@ -189,6 +197,52 @@ private:
     QHash<QString, int> m_index;
     int m_count = 0;
     int m_saved = -1;
+};
+
+/// The rows of a sub-band's table by their link: for each row the hash of its link's key (keyOf)
+/// and the row in one number, sorted. A table of a million rows takes 8 MB and no text. Rows
+/// whose links only hash alike are among the candidates, which the caller tells apart.
+class LinkIndex
+{
+public:
+    void reserve(int rows) { m_rows.reserve(size_t(rows)); }
+    void add(int row, const QVariant &link) { m_rows.push_back(entry(hashOf(link), row)); }
+    /// Makes the rows added findable.
+    void sort() { std::sort(m_rows.begin(), m_rows.end()); }
+
+    /// The rows whose link may be `link`, in the table's order.
+    QList<int> candidates(const QVariant &link) const
+    {
+        const quint32 hash = hashOf(link);
+        QList<int> rows;
+        for (auto it = std::lower_bound(m_rows.begin(), m_rows.end(), entry(hash, 0));
+             it != m_rows.end() && quint32(*it >> 32) == hash; ++it)
+            rows << int(quint32(*it));
+        return rows;
+    }
+
+private:
+    static quint64 entry(quint32 hash, int row) { return quint64(hash) << 32 | quint32(row); }
+
+    /// The hash of the key of `link` (FNV-1a), made without the folded text of an ASCII link.
+    static quint32 hashOf(const QVariant &link)
+    {
+        const QString text =
+            link.typeId() == QMetaType::QString && !isNull(link) ? link.toString() : QString();
+        const bool ascii = !text.isEmpty() && std::all_of(text.begin(), text.end(), [](QChar c) {
+            return c.unicode() < 128;
+        });
+        const QString key = ascii ? text : keyOf(link, GroupCondition::EachValue);
+        quint64 hash = 14695981039346656037ull;
+        for (const QChar c : key) {
+            const char16_t u = c.unicode();
+            // ASCII folds as keyOf folds it.
+            hash = (hash ^ (ascii && u >= u'A' && u <= u'Z' ? u + 32 : u)) * 1099511628211ull;
+        }
+        return quint32(hash ^ hash >> 32);
+    }
+
+    std::vector<quint64> m_rows;
 };
 
 /// Counts and sums of one scope.
@@ -690,16 +744,22 @@ private:
         }
         auto index = m_childIndex.find(&sub);
         if (index == m_childIndex.end()) {
-            QHash<QString, QList<int>> rows;
-            for (int row = 0; row < child.count(); ++row) {
-                child.moveTo(row);
-                rows[keyOf(child.value(sub.linkField), GroupCondition::EachValue)] << row;
-            }
-            index = m_childIndex.emplace(&sub, std::move(rows)).first;
+            // Read before the first page: the link of every row, that field alone.
+            LinkIndex links;
+            links.reserve(child.count());
+            child.readField(sub.linkField,
+                            [&links](int row, const QVariant &value) { links.add(row, value); });
+            links.sort();
+            index = m_childIndex.emplace(&sub, std::move(links)).first;
         }
-        const QString masterTable = masterOf(sub);
-        return index->second.value(
-            keyOf(cursor(masterTable).value(sub.masterField), GroupCondition::EachValue));
+        const QVariant master = cursor(masterOf(sub)).value(sub.masterField);
+        const QString key = keyOf(master, GroupCondition::EachValue);
+        QList<int> rows = index->second.candidates(master);
+        rows.removeIf([&](int row) {
+            child.moveTo(row);
+            return keyOf(child.value(sub.linkField), GroupCondition::EachValue) != key;
+        });
+        return rows;
     }
 
     QString masterOf(const SubBand &sub) const
@@ -970,7 +1030,7 @@ private:
     QString m_pageCountText;
     std::map<QString, TableCursor> m_cursors;
     QHash<QString, QStringList> m_sumFields;
-    std::map<const SubBand *, QHash<QString, QList<int>>> m_childIndex;
+    std::map<const SubBand *, LinkIndex> m_childIndex;
     Totals m_reportTotals;
     std::vector<Totals> m_groupTotals;
     std::vector<Totals> m_subTotals;

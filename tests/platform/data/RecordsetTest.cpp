@@ -6,6 +6,7 @@
 #include "platform/data/Transaction.h"
 #include "platform/data/Value.h"
 
+#include <QMap>
 #include <functional>
 
 namespace {
@@ -620,6 +621,55 @@ TEST_F(Recordsets, ValueAtReadsAnyRowWithoutMovingOrStoring)
     rs->AddNew();
     rs->setValue("Code", "new");
     EXPECT_EQ(rs->valueAt(303, "Code"), QVariant("new"));
+}
+
+// A field of every row, read alone: over the table for most of its rows in rowid order, by
+// seeking the rows otherwise, and from memory for a selection read whole. A row another session
+// deleted is passed over, and the current row stays.
+TEST_F(Recordsets, ReadFieldGivesEveryRowsValueWithoutMoving)
+{
+    numberedItems(1000);
+    const struct
+    {
+        const char *selection;
+    } cases[] = {
+        {"SELECT * FROM Items"},                               // the whole table in rowid order
+        {"SELECT * FROM Items WHERE Qty BETWEEN 300 AND 399"}, // a part of it
+        {"SELECT * FROM Items ORDER BY Code DESC"},            // the whole table in another order
+        {"SELECT DISTINCT Code, Qty FROM Items"},              // read whole at open
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.selection);
+        const auto rs = db->openRecordset(c.selection);
+        QMap<int, QVariant> expected;
+        for (int position = 0; position < rs->RecordCount(); ++position)
+            expected.insert(position, rs->valueAt(position, "Code"));
+        rs->Move(5);
+        const int deleted = expected.key(QVariant("0350"), -1);
+        Connection::open(path)->execute("DELETE FROM Items WHERE Code = '0350'");
+        if (deleted >= 0 && !QString(c.selection).contains("DISTINCT"))
+            expected.remove(deleted);
+
+        QMap<int, QVariant> read;
+        rs->readField(rs->indexOf("Code"), [&read](int position, const QVariant &value) {
+            EXPECT_FALSE(read.contains(position));
+            read.insert(position, value);
+        });
+        EXPECT_EQ(read, expected);
+        EXPECT_EQ(rs->position(), 5);
+        db->execute("INSERT INTO Items (Code, Qty) VALUES ('0350', 350)");
+    }
+    const auto memory = Recordset::inMemory({FieldInfo::make("Code", FieldType::Text, 10)});
+    for (const char *code : {"x", "y"}) {
+        memory->AddNew();
+        memory->setValue(0, code);
+        memory->Update();
+    }
+    QStringList codes;
+    memory->readField(0, [&codes](int, const QVariant &value) { codes << value.toString(); });
+    EXPECT_EQ(codes, QStringList({"x", "y"}));
+    EXPECT_DATA_ERROR(memory->readField(1, [](int, const QVariant &) {}),
+                      EngineError::ItemNotFound);
 }
 
 TEST_F(Recordsets, ObserversHearMovesAndChanges)
