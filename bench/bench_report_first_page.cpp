@@ -16,6 +16,7 @@
 #include "bench/ScaleDatabase.h"
 #include "dataserver/vuvIVU.h"
 #include "platform/data/Connection.h"
+#include "platform/data/Recordset.h"
 #include "platform/report/ReportPreview.h"
 
 #include <QAction>
@@ -139,20 +140,21 @@ int main(int argc, char **argv)
             .toInt();
     std::printf("register: %d documents, %d revisions\n\n", sizes.documents, revisions);
 
+    // The program as its users have it when they run a report: the document list open, from
+    // which the list's own preview and the report wizard are run.
+    ShowMasterList(program, nullptr, {});
+    auto *list = qobject_cast<QWidget *>(program.windows().find(QStringLiteral("frmMasterList")));
     // The wizard's Finish with All Documents and no dates.
     const auto wizard = [&] {
         QString first, last;
         PrintReport(program, reportId, {}, {}, 0, {}, query, {}, 0, 0, first, last, {}, false);
     };
-    measure(wizardReport, wizard, true);
-    measure(wizardReport, wizard, false);
-
-    ShowMasterList(program, nullptr, {});
-    auto *list = qobject_cast<QWidget *>(program.windows().find(QStringLiteral("frmMasterList")));
     const auto listPreview = [&] {
         list->findChild<QAction *>(QStringLiteral("Preview"))->trigger();
     };
+    measure(wizardReport, wizard, true);
     measure(QStringLiteral("The document list's own preview"), listPreview, true);
+    measure(wizardReport, wizard, false);
     measure(QStringLiteral("The document list's own preview"), listPreview, false);
     return 0;
 }

@@ -126,9 +126,12 @@ ReportPreview::ReportPreview(std::shared_ptr<Report> report, PreviewServices &se
 
 ReportPreview::~ReportPreview()
 {
+    // What the preview holds goes first: the heap gives back only what is free.
     stopLayout();
     delete m_view;
+    m_painter.reset();
     m_spool.reset();
+    m_report.reset();
     // The heap keeps what the run freed unless told to give it back.
     malloc_trim(0);
 }
