@@ -128,12 +128,18 @@ void addUsers(Connection &db, const ScaleDatabase::Sizes &sizes)
     }
 }
 
+/// The `RevisionID` of the first revision of document number `n`.
+qint64 firstRevisionId(int n, const ScaleDatabase::Sizes &sizes)
+{
+    return qint64(n) * sizes.revisions + 1;
+}
+
 void addDocuments(Connection &db, const ScaleDatabase::Sizes &sizes, std::mt19937 &random)
 {
     Insert document(db, "INSERT INTO Documents (DocumentID, DocumentNumber, DocumentTitle, "
                         "RevisionLevel, EffectiveDate, DocUser1, DocUser2, SecurityLevel, "
                         "CurrentRevID, OwnerID, Controlled) "
-                        "VALUES (?, ?, ?, 'B', ?, ?, ?, ?, ?, ?, -1)");
+                        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, -1)");
     Insert revision(db, "INSERT INTO Revisions (RevisionID, DocumentID, RevisionLevel, "
                         "EffectiveDate, ChangeDescription, RevisionStatus, RoutingStatus, "
                         "ResponsibleID) VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
@@ -142,31 +148,30 @@ void addDocuments(Connection &db, const ScaleDatabase::Sizes &sizes, std::mt1993
     Insert approval(db, "INSERT INTO ApprovalRouting (RevID, UserID, ListOrder, "
                         "ApprovalStatus) VALUES (?, ?, ?, ?)");
     std::uniform_int_distribution<int> subject(0, int(subjects.size()) - 1);
+    const int current = sizes.revisions - 2; // the revision's place among the document's
+    const auto level = [](int r) { return QString(QChar(u'A' + r)); };
+    // A day apart, the first at the document's own minute.
+    const auto effective = [](int n, int r) { return stamp(n * 60 + r * 86400); };
     for (int n = 0; n < sizes.documents; ++n) {
         const QString id = ScaleDatabase::documentId(n, sizes);
         const int creator = spreadUser(n, sizes);
-        const qint64 firstRevision = qint64(n) * ScaleDatabase::revisionsPerDocument + 1;
+        const qint64 firstRevision = firstRevisionId(n, sizes);
         const QString kind = kinds[n % kinds.size()];
-        const QString effective = stamp(n * 60);
+        // The document carries its current revision's level, date and id.
         document.run(
             {id,
              QStringLiteral("%1-%2").arg(kind.left(2).toUpper()).arg(n, 5, 10, QLatin1Char('0')),
-             QStringLiteral("%1 %2 %3").arg(subjects[subject(random)], kind).arg(n), effective,
-             departments[n % departments.size()], kind, qint64(n % 20 == 0 ? -1 : 0),
-             firstRevision + 1, userId(creator)});
+             QStringLiteral("%1 %2 %3").arg(subjects[subject(random)], kind).arg(n), level(current),
+             effective(n, current), departments[n % departments.size()], kind,
+             qint64(n % 20 == 0 ? -1 : 0), firstRevision + current, userId(creator)});
         // Out of date, current, and the next one somewhere on its way (2 .. 5).
         const qint64 laterStatus = 2 + n % 4;
-        const struct
-        {
-            const char *level;
-            qint64 status;
-        } revisions[] = {{"A", 0}, {"B", 1}, {"C", laterStatus}};
-        for (qint64 r = 0; r < ScaleDatabase::revisionsPerDocument; ++r) {
-            const bool routed = revisions[r].status >= 3;
-            revision.run({firstRevision + r, id, QString::fromLatin1(revisions[r].level),
-                          stamp(n * 60 + int(r) * 86400),
-                          QStringLiteral("Revised for the %1 review.").arg(2019 + r),
-                          revisions[r].status, qint64(routed ? 1 : 0), userId(creator)});
+        for (int r = 0; r < sizes.revisions; ++r) {
+            const qint64 status = r < current ? 0 : r == current ? 1 : laterStatus;
+            const bool routed = status >= 3;
+            revision.run({firstRevision + r, id, level(r), effective(n, r),
+                          QStringLiteral("Revised for the %1 review.").arg(2019 + r), status,
+                          qint64(routed ? 1 : 0), userId(creator)});
         }
         owner.run({id, userId(creator)});
         owner.run({id, userId(spreadUser(n + 500, sizes))});
@@ -174,8 +179,8 @@ void addDocuments(Connection &db, const ScaleDatabase::Sizes &sizes, std::mt1993
             const QString who = userId(spreadUser(n + 1000 + a * 97, sizes));
             approver.run({who, id, qint64(a + 1)});
             if (laterStatus >= 3)
-                approval.run(
-                    {firstRevision + 2, who, qint64(a + 1), qint64(laterStatus == 4 ? 1 : 0)});
+                approval.run({firstRevision + current + 1, who, qint64(a + 1),
+                              qint64(laterStatus == 4 ? 1 : 0)});
         }
     }
 }
@@ -204,11 +209,11 @@ void addReleases(Connection &db, const ScaleDatabase::Sizes &sizes)
 {
     Insert release(db, "INSERT INTO Personals (UserID, DocumentID, ManualID, RevisionID, "
                        "HardCopy, CopyNumber) VALUES (?, ?, ?, ?, ?, ?)");
-    auto currentRevision = [](int n) {
-        return qint64(n) * ScaleDatabase::revisionsPerDocument + 2;
+    const auto currentRevision = [&sizes](int n) {
+        return ScaleDatabase::currentRevisionId(n, sizes);
     };
     qint64 made = 0;
-    const qint64 manualRows = sizes.releases / 5;
+    const qint64 manualRows = sizes.manuals > 0 ? sizes.releases / 5 : 0;
     for (int copy = 0; made < manualRows; ++copy) {
         const int m = copy % sizes.manuals;
         const QString holder = userId(spreadUser(qint64(copy) * 7, sizes));
@@ -237,8 +242,24 @@ QString ScaleDatabase::documentId(int n, const Sizes &sizes)
     return userId(spreadUser(n, sizes)) + rt::formatStamp(firstDay().addSecs(n));
 }
 
+qint64 ScaleDatabase::currentRevisionId(int n, const Sizes &sizes)
+{
+    return firstRevisionId(n, sizes) + sizes.revisions - 2;
+}
+
 void ScaleDatabase::generate(const QString &path, const Sizes &sizes)
 {
+    const auto refuse = [](const QString &what) {
+        throw DataError(EngineError::InvalidArgument, QStringLiteral("ScaleDatabase"), what);
+    };
+    if (sizes.documents < 1)
+        refuse(QStringLiteral("A scale database needs at least one document."));
+    if (sizes.users < 2)
+        refuse(QStringLiteral("A scale database needs at least two users."));
+    if (sizes.revisions < 2 || sizes.revisions > 26)
+        refuse(QStringLiteral("A document of a scale database has 2 to 26 revisions."));
+    if (qint64(sizes.manuals) * sizes.documentsPerManual > sizes.documents)
+        refuse(QStringLiteral("The manuals hold more documents than there are."));
     vuvIVUDataBase().NewDatabase(path, adminName(), QString(), true);
     const auto db = Connection::open(path);
     std::mt19937 random(20190107);

@@ -6,6 +6,9 @@
 struct ScaleSizes
 {
     int documents = 50000;
+    /// Revisions of each document, 2 to 26 (levels "A" onwards): out of date ones, the current
+    /// one, and one in a later status.
+    int revisions = 3;
     int users = 2000; ///< including the first user
     int manuals = 500;
     int documentsPerManual = 20;
@@ -16,17 +19,20 @@ struct ScaleSizes
 ///
 /// The file is made by Vantry (layout, default rows and the first user "Admin" without a
 /// password, a super user) and then filled with bound INSERTs in one transaction. The rows
-/// follow the shapes the data server writes: every document has three revisions (out of
-/// date, current, and one in a later status), two owners and three approvers; each manual
-/// holds its own documents; releases are document hard copies, manual copies (one row per
-/// document of the manual, with the copy number) and personal-list entries. The same sizes
-/// give the same file.
+/// follow the shapes the data server writes: every document has its revisions (out of date
+/// ones, the current one, and one in a later status, a day apart) and carries its current
+/// revision's level, effective date and id, as setting a revision current leaves it; two
+/// owners and three approvers; each manual holds its own documents; releases are document hard
+/// copies, manual copies (one row per document of the manual, with the copy number) and
+/// personal-list entries. The same sizes give the same file.
 class ScaleDatabase
 {
 public:
     using Sizes = ScaleSizes;
 
-    /// Creates the file `path` (which must not exist) with the given sizes.
+    /// Creates the file `path` (which must not exist) with the given sizes. Sizes the file
+    /// cannot have (no document, fewer than two users or revisions, more than 26 revisions, manuals
+    /// holding more documents than there are) throw DataError before anything is written.
     static void generate(const QString &path, const Sizes &sizes);
     /// The same with the default sizes.
     static void generate(const QString &path) { generate(path, Sizes()); }
@@ -47,8 +53,9 @@ public:
     static QString adminName() { return QStringLiteral("Admin"); }
     /// The `DocumentID` of document number `n` (0-based) of a file of these sizes.
     static QString documentId(int n, const Sizes &sizes = Sizes());
+    /// The `RevisionID` of the current revision of document number `n`; the one before it is
+    /// out of date.
+    static qint64 currentRevisionId(int n, const Sizes &sizes = Sizes());
     /// The `UserID` of the user who holds the copies of the benchmarks (one of many alike).
     static QString sampleUserId() { return QStringLiteral("User1234"); }
-    /// Revisions per document in a generated file.
-    static constexpr int revisionsPerDocument = 3;
 };

@@ -75,7 +75,7 @@ int main(int argc, char **argv)
     static_assert(ScaleSizes().users > holders + approvers + 2);
     const QString path = bench.makeScaleDatabase(QStringLiteral("document.tdb"), sizes);
     const QString id = ScaleDatabase::documentId(0, sizes);
-    enlarge(path, id, 2);
+    enlarge(path, id, ScaleDatabase::currentRevisionId(0, sizes));
 
     bench.loginAdministrator(path);
     Program &program = bench.program();
@@ -143,7 +143,7 @@ int main(int argc, char **argv)
     const double opened = best[2];
 
     std::printf("document with %d holders, %d approvers, %d revisions\n", holders, approvers,
-                revisions + ScaleDatabase::revisionsPerDocument);
+                revisions + sizes.revisions);
     std::printf("data server's reads of the document and its lists: %8.1f ms\n", served);
     std::printf("document and its lists loaded into a window:       %8.1f ms\n", loaded);
     std::printf("window made, shown and its three list tabs shown:  %8.1f ms\n", opened);

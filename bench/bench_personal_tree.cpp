@@ -41,7 +41,7 @@ void giveCopies(Connection &db, const ScaleSizes &sizes)
     db.execute(QStringLiteral("DELETE FROM Personals WHERE UserID = ?"), {user});
     for (int n = 0; n < ownCopies; ++n) {
         const int document = (n * 13) % sizes.documents;
-        const qint64 current = qint64(document) * ScaleDatabase::revisionsPerDocument + 2;
+        const qint64 current = ScaleDatabase::currentRevisionId(document, sizes);
         db.execute(
             QStringLiteral("INSERT INTO Personals (UserID, DocumentID, ManualID, "
                            "RevisionID, HardCopy) VALUES (?, ?, '0', ?, -1)"),

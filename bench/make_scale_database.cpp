@@ -1,23 +1,89 @@
-// Writes a database the size of a large company to the path given, for looking at the
-// data server's speed by hand: make_scale_database <file.tdb>
+// Writes a database the size of a large company to the path given, for looking at the program's
+// speed by hand: make_scale_database [--documents N] [--revisions N] <file.tdb>
 #include "bench/ScaleDatabase.h"
 
 #include "platform/data/DataError.h"
 
+#include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <algorithm>
 #include <cstdio>
+#include <optional>
+
+namespace {
+
+/// The whole number an option holds, when it is one from `least` to `most`.
+std::optional<int> number(const QCommandLineParser &parser, const QCommandLineOption &option,
+                          int least, int most)
+{
+    bool ok = false;
+    const int value = parser.value(option).toInt(&ok);
+    if (!ok || value < least || value > most) {
+        std::fprintf(stderr,
+                     "make_scale_database: --%s takes a whole number from %d to %d, not "
+                     "\"%s\"\n",
+                     qPrintable(option.names().constFirst()), least, most,
+                     qPrintable(parser.value(option)));
+        return std::nullopt;
+    }
+    return value;
+}
+
+} // namespace
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: make_scale_database <file.tdb>\n");
+    ScaleSizes sizes;
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("Writes a database the size of a large company: documents with their "
+                       "revisions, owners and approvers, %1 users, manuals of %2 documents and "
+                       "%3 released copies.")
+            .arg(sizes.users)
+            .arg(sizes.documentsPerManual)
+            .arg(sizes.releases));
+    parser.addHelpOption();
+    const QCommandLineOption documents(
+        QStringLiteral("documents"),
+        QStringLiteral("The number of documents (default %1).").arg(sizes.documents),
+        QStringLiteral("N"), QString::number(sizes.documents));
+    const QCommandLineOption revisions(
+        QStringLiteral("revisions"),
+        QStringLiteral("The revisions of each document, from 2 to 26: out of date ones, the "
+                       "current one and one on its way (default 10)."),
+        QStringLiteral("N"), QStringLiteral("10"));
+    parser.addOption(documents);
+    parser.addOption(revisions);
+    parser.addPositionalArgument(QStringLiteral("file.tdb"),
+                                 QStringLiteral("The database file to make; it must not exist."));
+    parser.process(app);
+
+    const QStringList files = parser.positionalArguments();
+    if (files.size() != 1) {
+        std::fprintf(stderr, "%s", qPrintable(parser.helpText()));
         return 2;
     }
+    const std::optional<int> documentCount = number(parser, documents, 1, 10'000'000);
+    const std::optional<int> revisionCount = number(parser, revisions, 2, 26);
+    if (!documentCount || !revisionCount)
+        return 2;
+    if (QFileInfo::exists(files.first())) {
+        std::fprintf(stderr, "make_scale_database: \"%s\" exists already.\n",
+                     qPrintable(files.first()));
+        return 2;
+    }
+    sizes.documents = *documentCount;
+    sizes.revisions = *revisionCount;
+    // A small register has fewer manuals, each still of its own documents.
+    sizes.manuals = std::min(sizes.manuals, sizes.documents / sizes.documentsPerManual);
     try {
-        ScaleDatabase::generate(QString::fromLocal8Bit(argv[1]));
+        ScaleDatabase::generate(files.first(), sizes);
     } catch (const DataError &error) {
-        std::fprintf(stderr, "%s\n", qPrintable(error.description()));
+        std::fprintf(stderr, "make_scale_database: %s\n", qPrintable(error.description()));
+        QFile::remove(files.first()); // not the register asked for
         return 1;
     }
     return 0;

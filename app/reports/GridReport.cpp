@@ -142,25 +142,29 @@ double headingWidth(const QString &heading)
     return texts.narrowest(ItemFont{0, true, false}) + gap;
 }
 
-/// The report's own copy of `fields` of the rows of `grid`, in the grid's order, read once
-/// without moving the grid's row. A run of the report then reads only this copy: the grid does
-/// not follow the report through its rows, and other programs that change or delete rows
-/// while the report is printed or previewed change nothing of it. A row that another program
-/// deleted before it was read is left out.
+/// The report's own copy of `fields` of the rows of the grid's recordset `grid` as the database
+/// holds them now: its statement (the list's query and sort order) is run anew, so that a row
+/// deleted since the list read it is left out and every value is as stored now, whatever pages
+/// of rows the grid holds; the grid's recordset does not move. A recordset in memory, which no
+/// other program changes, is copied as it is. A run of the report then reads only this copy:
+/// other programs that change or delete rows while the report is printed or previewed change
+/// nothing of it. A row that another program deletes while it is copied is left out.
 std::shared_ptr<Recordset> shownRows(const Recordset &grid, const QStringList &fields)
 {
+    const std::shared_ptr<Recordset> now = grid.openAgain();
+    const Recordset &source = now ? *now : grid;
     QList<FieldInfo> infos;
     QList<int> indexes;
     for (const QString &field : fields) {
-        indexes << grid.indexOf(field);
-        infos << grid.fieldInfo(indexes.last());
+        indexes << source.indexOf(field);
+        infos << source.fieldInfo(indexes.last());
     }
     auto rows = Recordset::inMemory(infos);
     QVariantList values(fields.size());
-    for (int position = 0; position < grid.RecordCount(); ++position) {
+    for (int position = 0; position < source.RecordCount(); ++position) {
         try {
             for (qsizetype i = 0; i < fields.size(); ++i)
-                values[i] = grid.valueAt(position, indexes[i]);
+                values[i] = source.valueAt(position, indexes[i]);
         } catch (const DataError &error) {
             if (error.number() != EngineError::RecordDeleted)
                 throw;

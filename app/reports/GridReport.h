@@ -19,10 +19,12 @@ class Report;
 /// recordset, wrapped between words where a value is wider than its column and continued on
 /// the next page where it is longer than a page; `title` (GridReportTitle) heads every page and
 /// the pages are numbered. `table` names the recordset's table among the report engine's tables
-/// ("Documents", "Manuals", "Users"). The report holds a copy of the shown fields of the grid's
-/// rows, read once here without moving the grid's recordset: its runs never touch the grid,
-/// print the rows as they were read, and leave out a row that another program had deleted
-/// when it was read.
+/// ("Documents", "Manuals", "Users"). The rows are the register as it stands when the report
+/// is made: the statement of the grid's recordset (the list's query and sort order) is run
+/// anew here and the shown fields of its rows are copied into the report, without moving the
+/// grid's recordset or reading its pages. So no row deleted by then is printed, every value is
+/// as stored then, and the report's runs (print, preview, export) never touch the grid and
+/// print the rows as they were copied.
 std::shared_ptr<Report> GridReport(const RecordsetGrid &grid, const QString &table,
                                    const QString &title);
 

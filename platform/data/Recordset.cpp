@@ -87,6 +87,9 @@ struct Recordset::Private
 
     Kind kind = Kind::Memory;
     std::shared_ptr<Connection> connection;
+    // The statement the recordset was opened on, with its values.
+    QString sql;
+    QVariantList params;
     QList<FieldInfo> fields;
     QHash<QString, int> fieldIndex;
 
@@ -567,6 +570,8 @@ std::shared_ptr<Recordset> Recordset::open(const std::shared_ptr<Connection> &co
 {
     auto d = std::make_unique<Private>();
     d->connection = connection;
+    d->sql = sql;
+    d->params = params;
     sqlite3 *db = connection->handle();
     // The keys and the first page are read in one read transaction: they
     // agree, and a short list takes the file's lock once.
@@ -623,6 +628,14 @@ std::shared_ptr<Recordset> Recordset::inMemory(const QList<FieldInfo> &fields)
     d->setFields(fields);
     d->columns = QStringList(fields.size());
     return std::shared_ptr<Recordset>(new Recordset(std::move(d)));
+}
+
+std::shared_ptr<Recordset> Recordset::openAgain() const
+{
+    d->requireOpen();
+    if (!d->connection)
+        return nullptr;
+    return open(d->connection, d->sql, d->params);
 }
 
 int Recordset::RecordCount() const

@@ -88,6 +88,11 @@ public:
                                            const QString &sql, const QVariantList &params = {});
     /// An empty, updatable recordset with the given fields and no database.
     static std::shared_ptr<Recordset> inMemory(const QList<FieldInfo> &fields);
+    /// A new recordset on the statement and values this one was opened on: the rows the
+    /// statement selects now, in its order, as they are stored now, whatever this one read
+    /// before (it stays as it is, on its row). Null for a recordset in memory, which has no
+    /// statement.
+    std::shared_ptr<Recordset> openAgain() const;
 
     ~Recordset() override;
 

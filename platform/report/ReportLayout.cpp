@@ -489,6 +489,24 @@ public:
     int pages = 0;
 };
 
+/// What a band is to the page breaks: the headings of a group or of a sub-band's list, a row,
+/// or the totals after rows (group, sub-band and report footers).
+enum class BandRole { Heading, Row, Totals };
+
+/// A place on the page being laid out: the number of its bands before it and its height.
+struct PageMark
+{
+    qsizetype band;
+    double y;
+};
+
+/// Bands taken off the foot of a page, one under the other, and their height.
+struct PageTail
+{
+    double height;
+    QList<PageBand> bands;
+};
+
 /// One pass of the layout. A counting pass breaks the pages as the printing pass does, but
 /// hands the sink pages without bands: it only measures the heights of the bands, so it builds
 /// their items only for a band taller than a page, which is cut between pages. A printing pass
@@ -578,7 +596,7 @@ public:
         if (m_previous >= 0)
             closeGroups(0);
         if (!d.reportFooter.isEmpty())
-            place(d.reportFooter, nullptr);
+            place(d.reportFooter, nullptr, BandRole::Totals);
         finishPage();
         if (m_footersLast)
             addFooters();
@@ -695,7 +713,7 @@ private:
         for (int level = from; level < d.groups.size(); ++level) {
             m_groupTotals.push_back({});
             if (!d.groups[level].header.isEmpty())
-                place(d.groups[level].header, &m_groupTotals.back());
+                place(d.groups[level].header, &m_groupTotals.back(), BandRole::Heading);
         }
     }
 
@@ -703,7 +721,7 @@ private:
     {
         for (int level = int(d.groups.size()) - 1; level >= downTo; --level) {
             if (!d.groups[level].footer.isEmpty())
-                place(d.groups[level].footer, &m_groupTotals.back());
+                place(d.groups[level].footer, &m_groupTotals.back(), BandRole::Totals);
             m_groupTotals.pop_back();
         }
     }
@@ -712,7 +730,7 @@ private:
     {
         countRow(detail.table);
         if (!detail.isEmpty())
-            place(detail, nullptr);
+            place(detail, nullptr, BandRole::Row);
         for (const SubBand &sub : detail.subBands)
             printSub(sub);
     }
@@ -721,15 +739,17 @@ private:
     {
         const QList<int> rows = childRows(sub);
         m_subTotals.push_back({});
+        // The heading of an empty list heads no row: it stays with the row above, as totals do.
         if (!sub.header.isEmpty())
-            place(sub.header, &m_subTotals.back());
+            place(sub.header, &m_subTotals.back(),
+                  rows.isEmpty() ? BandRole::Totals : BandRole::Heading);
         TableCursor &child = cursor(sub.table);
         for (int row : rows) {
             child.moveTo(row);
             printDetail(sub.detail);
         }
         if (!sub.footer.isEmpty())
-            place(sub.footer, &m_subTotals.back());
+            place(sub.footer, &m_subTotals.back(), BandRole::Totals);
         m_subTotals.pop_back();
     }
 
@@ -862,13 +882,15 @@ private:
     }
 
     /// Places a band below the last one, on a new page when it does not fit. A band taller
-    /// than a page starts where it is and continues on the pages after.
-    void place(const Band &band, const Totals *group)
+    /// than a page starts where it is and continues on the pages after. Totals that do not fit
+    /// below the page's last row take that row to the next page with them (takeLastRow), so
+    /// that no page holds headings and totals without a row.
+    void place(const Band &band, const Totals *group, BandRole role)
     {
         bool items = !m_counting;
         PageBand placed = layoutBand(band, group, items);
-        const bool fitsAPage =
-            placed.height <= m_bodyBottom - d.page.margins().top() - d.pageHeader.height;
+        const double pageRoom = m_bodyBottom - d.page.margins().top() - d.pageHeader.height;
+        const bool fitsAPage = placed.height <= pageRoom;
         if (!fitsAPage && !items) {
             items = true; // its items are cut between pages
             placed = layoutBand(band, group);
@@ -882,8 +904,13 @@ private:
                 break; // not even a line fits on an empty page
             if (rest)
                 append(placed, m_y);
+            std::optional<PageTail> lastRow;
+            if (role == BandRole::Totals && whole && fitsAPage)
+                lastRow = takeLastRow(pageRoom - placed.height);
             finishPage();
             startPage();
+            if (lastRow)
+                putLastRow(*lastRow);
             if (rest) {
                 placed = std::move(*rest);
                 whole = false;
@@ -891,9 +918,85 @@ private:
                 placed = layoutBand(band, group, items); // its page numbers, on the new page
             }
         }
+        markBand(role, !whole || printsPageNumber(band));
         append(placed, m_y);
         m_y += placed.height;
         m_pageHasBody = true;
+    }
+
+    static bool printsPageNumber(const Band &band)
+    {
+        return std::any_of(band.items.begin(), band.items.end(), [](const ReportItem &item) {
+            return item.kind == ItemKind::PageNumber;
+        });
+    }
+
+    /// Notes where the page's last row starts, with the headings placed just before it, before
+    /// a band of `role` is placed at the page's foot. `fixed` is a band that may not move to
+    /// the next page: a piece of a band cut between pages, or one that prints the page number.
+    void markBand(BandRole role, bool fixed)
+    {
+        const PageMark here{m_page.bands.size(), m_y};
+        switch (role) {
+        case BandRole::Heading:
+            if (!m_headings) {
+                m_headings = here;
+                m_headingsFixed = false;
+            }
+            m_headingsFixed = m_headingsFixed || fixed;
+            m_lastRowFixed = m_lastRowFixed || fixed;
+            break;
+        case BandRole::Row:
+            m_lastRow = m_headings.value_or(here);
+            m_lastRowFixed = (m_headings && m_headingsFixed) || fixed;
+            m_rowsBeforeLast = m_rowsOnPage++;
+            m_headings.reset();
+            break;
+        case BandRole::Totals:
+            m_lastRowFixed = m_lastRowFixed || fixed;
+            m_headings.reset();
+            break;
+        }
+    }
+
+    /// Takes the page's last row, with the headings just before it and the bands after it, off
+    /// the page, for totals that do not fit below it: when the page keeps a row of its own and
+    /// the row with what follows it is at most `room` tall. Its bands are moved to start at 0;
+    /// nothing when it stays.
+    std::optional<PageTail> takeLastRow(double room)
+    {
+        if (!m_lastRow || m_lastRowFixed || m_rowsBeforeLast == 0 || m_y - m_lastRow->y > room)
+            return std::nullopt;
+        PageTail row{m_y - m_lastRow->y, {}};
+        if (!m_counting) {
+            row.bands = m_page.bands.mid(m_lastRow->band);
+            m_page.bands.resize(m_lastRow->band);
+            for (PageBand &band : row.bands)
+                shiftBand(band, -m_lastRow->y);
+        }
+        return row;
+    }
+
+    /// Puts a row taken off the last page (takeLastRow) at the top of the new one.
+    void putLastRow(PageTail &row)
+    {
+        m_lastRow = PageMark{m_page.bands.size(), m_y};
+        m_rowsBeforeLast = 0;
+        m_rowsOnPage = 1;
+        for (PageBand &band : row.bands) {
+            shiftBand(band, m_y);
+            m_page.bands << std::move(band);
+        }
+        m_y += row.height;
+        m_pageHasBody = true;
+    }
+
+    /// Moves a placed band `by` millimetres down the page (up when negative).
+    static void shiftBand(PageBand &band, double by)
+    {
+        band.top += by;
+        for (PageItem &item : band.items)
+            item.rect.translate(0, by);
     }
 
     /// Cuts `band` (at its own origin) at `room` millimetres: what fits stays in `band`, and
@@ -977,6 +1080,9 @@ private:
         m_page = Page{m_page.number + 1, {}};
         m_y = d.page.margins().top();
         m_pageHasBody = false;
+        m_rowsOnPage = 0;
+        m_lastRow.reset();
+        m_headings.reset();
         if (m_page.number == 1 && !d.reportHeader.isEmpty()) {
             PageBand header = layoutBand(d.reportHeader, nullptr, !m_counting);
             append(header, m_y);
@@ -1039,6 +1145,15 @@ private:
     double m_pageHeight = 0;
     double m_bodyBottom = 0;
     bool m_pageHasBody = false;
+    // Where the page's last row starts (markBand): the rows on the page, how many come before
+    // the last, the place of the last with the headings just before it, whether it may not
+    // move, and the headings placed since the last row or totals.
+    int m_rowsOnPage = 0;
+    int m_rowsBeforeLast = 0;
+    std::optional<PageMark> m_lastRow;
+    bool m_lastRowFixed = false;
+    std::optional<PageMark> m_headings;
+    bool m_headingsFixed = false;
     ReportProgress m_progress;
     int m_progressOffset = 0;
     int m_progressTotal = 0;

@@ -62,7 +62,10 @@ double textWidth(const PageFormat &format, const ItemFont &font, const QString &
 /// A sub-band lists, for each row of its master, the rows of its table linked by field (text
 /// compared without regard to letter case, as the database does). A band that does not fit
 /// below the last one starts a new page; one taller than the page continues on the pages
-/// after, its texts broken between lines. A picture item shows the report's picture of its
+/// after, its texts broken between lines. Totals (group, sub-band and report footers) that do
+/// not fit below the page's last row take that row, with the headings just before it, to the
+/// next page, when the page keeps a row of its own: no page holds headings and totals without
+/// a row. A picture item shows the report's picture of its
 /// name, scaled into its box; none when the picture is empty. Counts and sums add up the
 /// rows printed: over the report so far, or over the group or sub-band list whose footer
 /// shows them. Field and formula values are put on the page as they are, never evaluated.

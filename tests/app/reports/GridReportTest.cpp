@@ -34,6 +34,21 @@ std::shared_ptr<Recordset> documents(int rows)
     return rs;
 }
 
+/// A database file `path` with a table of `rows` documents: "QP-0000", "Title 0" .., each in
+/// the department "Quality".
+void writeDocuments(const QString &path, int rows)
+{
+    const auto setUp = Connection::create(path);
+    setUp->execute(
+        "CREATE TABLE Documents (DocumentNumber TEXT, DocumentTitle TEXT, DocUser1 TEXT)");
+    Transaction adding(*setUp);
+    for (int row = 0; row < rows; ++row)
+        setUp->execute("INSERT INTO Documents VALUES (?, ?, 'Quality')",
+                       {QStringLiteral("QP-%1").arg(row, 4, 10, QLatin1Char('0')),
+                        QStringLiteral("Title %1").arg(row)});
+    adding.commit();
+}
+
 QString text(const Report &report, const QString &path)
 {
     report.exportTo(ExportKind::Text, path);
@@ -278,16 +293,7 @@ TEST(GridReport, ReadsRowsOfItsOwnWhileAnotherProgramChangesAndDeletesThem)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath("list.tdb");
-    {
-        const auto setUp = Connection::create(path);
-        setUp->execute("CREATE TABLE Documents (DocumentNumber TEXT, DocumentTitle TEXT)");
-        Transaction adding(*setUp);
-        for (int row = 0; row < 1200; ++row)
-            setUp->execute("INSERT INTO Documents VALUES (?, ?)",
-                           {QStringLiteral("QP-%1").arg(row, 4, 10, QLatin1Char('0')),
-                            QStringLiteral("Title %1").arg(row)});
-        adding.commit();
-    }
+    writeDocuments(path, 1200);
     const auto connection = Connection::open(path);
     RecordsetGrid grid;
     grid.setRecordset(connection->openRecordset(
@@ -327,6 +333,52 @@ TEST(GridReport, ReadsRowsOfItsOwnWhileAnotherProgramChangesAndDeletesThem)
     EXPECT_LT(printed.indexOf("QP-1199"), printed.indexOf("QP-0000")); // the grid's order
     EXPECT_EQ(moves, 0);
     EXPECT_EQ(grid.recordset()->position(), 5);
+}
+
+TEST(GridReport, PrintsTheRowsAsStoredWhenItIsMadeNotThoseTheGridRead)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("list.tdb");
+    writeDocuments(path, 300);
+    const auto connection = Connection::open(path);
+    RecordsetGrid grid;
+    grid.setRecordset(
+        connection->openRecordset("SELECT DocumentNumber, DocumentTitle FROM Documents WHERE "
+                                  "DocUser1 = ? ORDER BY DocumentNumber DESC",
+                                  {"Quality"}));
+    // The list has read every row, as a user who scrolled through it.
+    Recordset &shown = *grid.recordset();
+    for (int position = 0; position < shown.RecordCount(); ++position)
+        shown.valueAt(position, 1);
+    shown.Move(5);
+    int moves = 0;
+    QObject::connect(&shown, &Recordset::currentChanged, [&] { ++moves; });
+
+    // Then another program deletes and changes rows, adds one to the query's rows and moves
+    // one out of them.
+    const auto other = Connection::open(path);
+    other->execute("DELETE FROM Documents WHERE DocumentNumber IN ('QP-0010', 'QP-0290')");
+    other->execute("UPDATE Documents SET DocumentTitle = 'Changed' WHERE DocumentNumber = "
+                   "'QP-0020'");
+    other->execute("UPDATE Documents SET DocUser1 = 'Production' WHERE DocumentNumber = "
+                   "'QP-0030'");
+    other->execute("INSERT INTO Documents VALUES ('QP-0150A', 'Added', 'Quality'), "
+                   "('QP-0400', 'Elsewhere', 'Production')");
+
+    const auto report = GridReport(grid, "Documents", "Master List");
+    const QString printed = text(*report, dir.filePath("list.txt")).simplified();
+    for (const char *gone : {"QP-0010", "QP-0290", "QP-0020 Title", "QP-0030", "QP-0400"})
+        EXPECT_FALSE(printed.contains(gone)) << gone;
+    EXPECT_EQ(printed.count("QP-0020 Changed"), 1);
+    const qsizetype added = printed.indexOf("QP-0150A Added");
+    EXPECT_GT(added, printed.indexOf("QP-0151 Title 151"));
+    EXPECT_LT(added, printed.indexOf("QP-0150 Title 150"));
+    EXPECT_EQ(printed.count(QRegularExpression("QP-\\d{4}A? ")), 298);
+
+    // The grid was not moved, nor its rows read again.
+    EXPECT_EQ(moves, 0);
+    EXPECT_EQ(shown.position(), 5);
+    EXPECT_EQ(shown.valueAt(299 - 20, 1).toString(), "Title 20");
 }
 
 } // namespace

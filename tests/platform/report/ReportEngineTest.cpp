@@ -102,6 +102,25 @@ void setAt(QJsonObject &object, const QStringList &path, const QJsonValue &value
     object.insert(path.first(), inner);
 }
 
+/// The list of documents grouped by department (DocUser1): the department heads each group,
+/// and its count and the sum of its pages close it.
+QJsonObject departmentsReport()
+{
+    QJsonObject object = listReport();
+    setAt(object, {"bands", "groups"},
+          QJsonDocument::fromJson(R"([{
+        "field": "Documents.DocUser1",
+        "header": {"height": 6, "items": [
+          {"kind": "field", "field": "Documents.DocUser1", "x": 0, "y": 0, "w": 60}]},
+        "footer": {"height": 6, "items": [
+          {"kind": "count", "table": "Documents", "scope": "group", "text": "In group: %1",
+           "x": 0, "y": 0, "w": 60},
+          {"kind": "sum", "field": "Documents.Pages", "scope": "group", "text": "Pages: %1",
+           "format": {"decimals": 1, "thousands": true}, "x": 100, "y": 0, "w": 60}]}}])")
+              .array());
+    return object;
+}
+
 class ReportEngine : public ::testing::Test
 {
 protected:
@@ -256,18 +275,7 @@ TEST_F(ReportEngine, TextWithFootersLastIsTheTextOfTwoPasses)
 
 TEST_F(ReportEngine, GroupsOrderRowsAndCountEachGroup)
 {
-    QJsonObject object = listReport();
-    setAt(object, {"bands", "groups"},
-          QJsonDocument::fromJson(R"([{
-        "field": "Documents.DocUser1",
-        "header": {"height": 6, "items": [
-          {"kind": "field", "field": "Documents.DocUser1", "x": 0, "y": 0, "w": 60}]},
-        "footer": {"height": 6, "items": [
-          {"kind": "count", "table": "Documents", "scope": "group", "text": "In group: %1",
-           "x": 0, "y": 0, "w": 60},
-          {"kind": "sum", "field": "Documents.Pages", "scope": "group", "text": "Pages: %1",
-           "format": {"decimals": 1, "thousands": true}, "x": 100, "y": 0, "w": 60}]}}])")
-              .array());
+    QJsonObject object = departmentsReport();
     object.insert("sort", QJsonArray{"Documents.DocumentNumber"});
     auto report = open(object);
     // Rows come mixed; "quality" and "Quality" are one group, as the database compares text.
@@ -538,6 +546,84 @@ TEST_F(ReportEngine, TextTallerThanAPageContinuesOnTheNextPages)
     EXPECT_EQ(pdfText.count(QRegularExpression("\\bw\\d{4}\\b")), 1700);
     EXPECT_GT(pdfText.indexOf("N-003"), pdfText.indexOf("wend"));
     EXPECT_TRUE(pages.last().contains(QStringLiteral("Page %1 of %1").arg(pages.size())));
+}
+
+/// The rows ("N-001" ..) that each page shows, and whether every band stays above the page
+/// footer and below the one before it, as a run laid the report out.
+QList<int> rowsOnEachPage(const Report &report)
+{
+    const QRegularExpression row("^N-\\d{3}$");
+    QList<int> rows;
+    for (const Page &page : layOut(report).pages) {
+        int count = 0;
+        double bottom = 0;
+        for (qsizetype b = 0; b + 1 < page.bands.size(); ++b) { // the last is the page footer
+            EXPECT_GE(page.bands[b].top + 0.01, bottom) << "page " << page.number;
+            bottom = page.bands[b].top + page.bands[b].height;
+            EXPECT_LE(bottom, 297 - 12 - 6 + 0.01) << "page " << page.number;
+            for (const PageItem &item : page.bands[b].items)
+                count += row.match(item.text).hasMatch() ? 1 : 0;
+        }
+        rows << count;
+    }
+    return rows;
+}
+
+TEST_F(ReportEngine, TotalsThatDoNotFitTakeTheLastRowToTheNextPage)
+{
+    // A4 with 12 mm margins and a 6 mm page footer: the body ends at 279 mm, and the rows of
+    // the first page start at 34 mm, below the report and page headers. 49 rows of 5 mm fill
+    // it; the report footer with the count is 6 mm.
+    auto report = open(listReport());
+    struct Case
+    {
+        int rows;
+        QList<int> pages;
+    };
+    for (const Case &c : {Case{47, {47}}, Case{48, {47, 1}}, Case{49, {48, 1}}, Case{50, {49, 1}},
+                          Case{101, {49, 51, 1}}}) {
+        SCOPED_TRACE(c.rows);
+        report->setTableData("Documents", documents(c.rows));
+        EXPECT_EQ(rowsOnEachPage(*report), c.pages);
+        const QStringList pages = textPages(*report);
+        ASSERT_EQ(pages.size(), c.pages.size());
+        const QString last = QStringLiteral("N-%1").arg(c.rows, 3, 10, QLatin1Char('0'));
+        EXPECT_TRUE(pages.last().contains(last));
+        EXPECT_LT(pages.last().indexOf(last), pages.last().indexOf("Documents listed:"));
+        EXPECT_TRUE(pages.last().contains(QStringLiteral("Page %1 of %1").arg(pages.size())));
+    }
+}
+
+TEST_F(ReportEngine, GroupTotalsThatDoNotFitTakeTheLastRowAndItsGroupHeading)
+{
+    auto report = open(departmentsReport());
+    // One group: its heading at 34 mm, 47 rows to 275 mm; its count and the report's do not
+    // fit below them. Two groups: the first of 44 rows and its count end at 266 mm, the second
+    // heading and its one row at 277 mm, and its count does not fit.
+    struct Case
+    {
+        QList<QVariantList> rows;
+        QList<int> pages;
+        const char *lastPageStarts;
+    };
+    QList<QVariantList> one, two;
+    for (int n = 1; n <= 47; ++n)
+        one << document(n, "Alpha");
+    for (int n = 1; n <= 44; ++n)
+        two << document(n, "Alpha");
+    two << document(45, "Beta");
+    for (const Case &c : {Case{one, {46, 1}, "N-047"}, Case{two, {44, 1}, "Beta"}}) {
+        SCOPED_TRACE(c.lastPageStarts);
+        report->setTableData("Documents", rows(documentFields(), c.rows));
+        EXPECT_EQ(rowsOnEachPage(*report), c.pages);
+        const QStringList pages = textPages(*report);
+        ASSERT_EQ(pages.size(), 2);
+        EXPECT_FALSE(pages.first().contains(c.lastPageStarts));
+        EXPECT_LT(pages.last().indexOf(c.lastPageStarts), pages.last().indexOf("In group:"))
+            << pages.last().toStdString();
+        EXPECT_TRUE(
+            pages.last().contains(QStringLiteral("Documents listed: %1").arg(c.rows.size())));
+    }
 }
 
 TEST(DisplayFormat, ShowsValuesAsTheReportAsks)

@@ -19,6 +19,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <map>
+#include <numeric>
 #include <set>
 
 using namespace reporttest;
@@ -354,6 +355,73 @@ TEST(ShippedReports, OneFileForEachFilterCodeWithItsWindowFlags)
     }
     EXPECT_EQ(codes,
               (std::set<int>{0, 1, 2, 3, 4, 5, 6, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21}));
+}
+
+/// Gives a report `count` rows of its detail table, each field "d" and the row's number but
+/// the group fields, which hold one value, and one row of each other table, which no sub-band
+/// links to its rows.
+void giveRows(Report &report, int count)
+{
+    const ReportDefinition &d = report.definition();
+    QStringList grouped;
+    for (const ReportGroup &group : d.groups)
+        grouped << group.field.field;
+    for (const auto &[table, fields] : d.tables) {
+        const bool detail = table == d.detail.table;
+        QList<QVariantList> values;
+        for (int row = 0; row < (detail ? count : 1); ++row) {
+            QVariantList line;
+            for (const QString &field : fields) {
+                line << (!detail                   ? QStringLiteral("other")
+                         : grouped.contains(field) ? QStringLiteral("group")
+                                                   : QStringLiteral("d%1").arg(row));
+            }
+            values << line;
+        }
+        report.setTableData(table, rows(textFields(fields), values));
+    }
+}
+
+/// The number of detail rows ("d" and a number) on each page of a run.
+QList<int> rowsOnEachPage(const Report &report)
+{
+    const QRegularExpression row("^d\\d+$");
+    QList<int> counts;
+    for (const Page &page : layOut(report).pages) {
+        QSet<QString> shown;
+        for (const PageBand &band : page.bands) {
+            for (const PageItem &item : band.items) {
+                if (row.match(item.text).hasMatch())
+                    shown.insert(item.text);
+            }
+        }
+        counts << int(shown.size());
+    }
+    return counts;
+}
+
+TEST(ShippedReports, NoPageHoldsHeadingsOrTotalsWithoutRows)
+{
+    const QStringList files =
+        QDir(QStringLiteral(TESSIVO_REPORTING_DIR)).entryList({"*.rpt"}, QDir::Files);
+    for (const QString &file : files) {
+        SCOPED_TRACE(file.toStdString());
+        const auto report = Report::open(reportPath(file));
+        giveRows(*report, 200);
+        const QList<int> full = rowsOnEachPage(*report);
+        ASSERT_GE(full.size(), 3);
+        // Around the rows that fill the first page, and the first two, the totals at the end
+        // fall over to the next page.
+        for (const int filled : {full[0], full[0] + full[1]}) {
+            for (int count = filled - 3; count <= filled + 1; ++count) {
+                SCOPED_TRACE(count);
+                giveRows(*report, count);
+                const QList<int> pages = rowsOnEachPage(*report);
+                EXPECT_FALSE(pages.contains(0)) << ::testing::PrintToString(pages);
+                EXPECT_EQ(std::accumulate(pages.begin(), pages.end(), 0), count);
+            }
+        }
+    }
 }
 
 class ShippedReport : public ::testing::TestWithParam<int>
