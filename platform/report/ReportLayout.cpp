@@ -177,12 +177,14 @@ public:
         return m_rs->value(m_index.value(field));
     }
 
-    /// Hands `take` the value of `field` in every row, in no set order (Recordset::readField).
+    /// Hands `take` the value of `field` in every row, in no set order (Recordset::readFields).
     void readField(const QString &field,
                    const std::function<void(int row, const QVariant &value)> &take) const
     {
         if (m_rs)
-            m_rs->readField(m_index.value(field), take);
+            m_rs->readFields({m_index.value(field)}, [&take](int row, const QVariantList &values) {
+                take(row, values.first());
+            });
     }
 
     /// Puts the recordset back on the row it was on.
