@@ -32,19 +32,6 @@ namespace {
 
 const QString wizardReport = QStringLiteral("Document Revisions by Effective Date");
 
-/// Gives every document of the scale register ten revisions: seven older ones out of date
-/// before the three the scale tool writes.
-void addOlderRevisions(const QString &path)
-{
-    Connection::open(path)->execute(QStringLiteral(
-        "INSERT INTO Revisions (DocumentID, RevisionLevel, EffectiveDate, ChangeDescription, "
-        "RevisionStatus, RoutingStatus, ResponsibleID) "
-        "WITH older(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM older WHERE n < 7) "
-        "SELECT r.DocumentID, 'P' || n, datetime(r.EffectiveDate, '-' || (n * 30) || ' days'), "
-        "'Revised for the review of period ' || n || '.', 0, 0, r.ResponsibleID "
-        "FROM Revisions r, older WHERE r.RevisionLevel = 'A' ORDER BY r.DocumentID, n"));
-}
-
 /// The shown preview window; null when there is none.
 ReportPreview *shownPreview()
 {
@@ -113,8 +100,8 @@ int main(int argc, char **argv)
     const QStringList args = QApplication::arguments();
     ScaleSizes sizes;
     sizes.documents = args.size() > 1 ? args[1].toInt() : 20000;
+    sizes.revisions = 10;
     const QString path = bench.makeScaleDatabase(QStringLiteral("register.tdb"), sizes);
-    addOlderRevisions(path);
     // The report file beside the database, as the program puts it there, and its definition.
     const QString folder = QFileInfo(path).absolutePath();
     QFile::copy(QStringLiteral(TESSIVO_REPORTING_DIR "/Documents and Revisions.rpt"),
