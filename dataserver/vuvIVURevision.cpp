@@ -715,7 +715,8 @@ void vuvIVURevision::SaveApprovalNotes(const QString &Notes, const QString &User
 
 void vuvIVURevision::SetAsCurrentRevision(Recordset &rsRevision,
                                           std::shared_ptr<Recordset> &rsDocuments, bool SendActions,
-                                          const std::function<void()> &beforeCommit)
+                                          const std::function<void()> &beforeCommit,
+                                          const QString &replacedFileKeptAt)
 {
     const QString documentId = fieldText(rsRevision.value(QStringLiteral("DocumentID")));
     requireSetCurrentRight(documentId);
@@ -738,6 +739,9 @@ void vuvIVURevision::SetAsCurrentRevision(Recordset &rsRevision,
     try {
         Transaction transaction(database());
         requireStateAsRead(rsRevision, QStringLiteral("SetAsCurrentRevision"));
+        if (!replacedFileKeptAt.isEmpty())
+            pointReplacedAt(documentId, rsRevision.value(QStringLiteral("RevisionID")),
+                            replacedFileKeptAt);
         // The revision itself is written through its row, which checks what it read.
         connection().Execute(
             QStringLiteral("UPDATE Revisions SET RevisionStatus = ? WHERE RevisionStatus = ? AND "
@@ -781,6 +785,24 @@ void vuvIVURevision::requireSetCurrentRight(const QString &documentId)
     refuse(QStringLiteral("SetAsCurrentRevision"),
            QStringLiteral("You do not have the right to set the current revision of this "
                           "document."));
+}
+
+void vuvIVURevision::pointReplacedAt(const QString &documentId, const QVariant &newCurrentId,
+                                     const QString &keptAt)
+{
+    // Only a revision that shared the document's file, or had none, is the kept copy's.
+    const QVariant replacedId = database().scalar(
+        QStringLiteral("SELECT r.RevisionID FROM Documents d JOIN Revisions r ON r.RevisionID = "
+                       "d.CurrentRevID WHERE d.DocumentID = ? AND r.RevisionID <> ? AND "
+                       "(r.Location IS NULL OR r.Location = d.Location COLLATE BINARY)"),
+        {documentId, newCurrentId});
+    if (isEmpty(replacedId))
+        throw DataError(EngineError::WriteConflict, QStringLiteral("SetAsCurrentRevision"),
+                        QStringLiteral("Another user changed the current revision of this "
+                                       "document or its file since it was read: nothing was "
+                                       "done."));
+    connection().Execute(QStringLiteral("UPDATE Revisions SET Location = ? WHERE RevisionID = ?"),
+                         {keptAt, replacedId});
 }
 
 void vuvIVURevision::notifyHolders(Recordset &rsRevision, const QString &title,

@@ -197,8 +197,20 @@ public:
     /// `beforeCommit`, when given, runs inside the transaction once both rows are stored: a
     /// caller that puts the revision's file in place does it there, so that an error it throws
     /// undoes the change, and a failed commit comes after the file was placed.
+    /// `replacedFileKeptAt`, when given, is where the caller kept a copy of the document's file
+    /// for the revision being replaced (the document's current one as stored, whose own file is
+    /// none or the document's): that revision's location becomes it in the same transaction,
+    /// as part of the change, which needs no right beyond setting the revision current. A
+    /// document that has no such revision any more is refused with EngineError::WriteConflict.
     void SetAsCurrentRevision(Recordset &rsRevision, std::shared_ptr<Recordset> &rsDocuments,
-                              bool SendActions, const std::function<void()> &beforeCommit = {});
+                              bool SendActions, const std::function<void()> &beforeCommit = {},
+                              const QString &replacedFileKeptAt = {});
+
+    /// Refuses (LoginProfile::AccessDenied) a user who may not set a current revision of the
+    /// document `documentId`: one who is neither a super user, nor holds the right
+    /// urSetCurrentRevision, nor owns the document. Set as Current asks it before it writes
+    /// any file.
+    void requireSetCurrentRight(const QString &documentId);
 
 private:
     QString userName(const QString &userId) const;
@@ -227,7 +239,10 @@ private:
     [[noreturn]] void refuse(const QString &source, const QString &description) const;
     void requireDecisionRight(Recordset &rsrevisions, const QString &CurrentUserID,
                               const QString &approverId, const QString &source);
-    void requireSetCurrentRight(const QString &documentId);
+    /// Points the revision that `newCurrentId` replaces as the current one of `documentId` at
+    /// `keptAt`, the copy of the document's file kept for it. Runs in the change's transaction.
+    void pointReplacedAt(const QString &documentId, const QVariant &newCurrentId,
+                         const QString &keptAt);
     /// The users' words for a revision and for a document.
     QString revisionWord() const;
     QString documentWord() const;

@@ -27,16 +27,16 @@ QString copyPath(const QString &replacementPath)
 }
 
 /// Writes a file (or a folder's entries) to disk, so that a rename that follows is not
-/// seen before the data it names; with `access`, gives the file that access first
-/// (files::keepAccess()).
-void syncToDisk(const QString &path, const struct stat *access = nullptr)
+/// seen before the data it names; with `access`, gives the file that access first, that of the
+/// file `like` (files::keepAccess()).
+void syncToDisk(const QString &path, const struct stat *access = nullptr, const QString &like = {})
 {
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         throw fileSystemError(errno, source, QStringLiteral("Cannot write to disk"), path);
     try {
         if (access)
-            files::keepAccess(fd, *access, path);
+            files::keepAccess(fd, *access, like, path);
     } catch (const FileError &e) {
         ::close(fd);
         throw fileSystemError(e.osError(), source, QStringLiteral("Cannot set the access of"),
@@ -182,7 +182,7 @@ QString ReplacementFile::commit(Connection &connection, const QString &schema)
     struct stat target = {};
     if (::stat(QFile::encodeName(m_target).constData(), &target) != 0)
         throw fileSystemError(errno, source, QStringLiteral("Cannot read"), m_target);
-    syncToDisk(m_path, &target);
+    syncToDisk(m_path, &target, m_target);
     const QString copy = copyPath(m_path);
     if (m_backupName) {
         freeBackupName(m_backupName, m_target); // refuses before anything changes

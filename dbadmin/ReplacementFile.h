@@ -34,6 +34,8 @@ public:
     ReplacementFile &operator=(const ReplacementFile &) = delete;
 
     const QString &path() const { return m_path; }
+    /// True once the new file has taken the target's place.
+    bool committed() const { return m_committed; }
 
     /// Checks the new file with `PRAGMA integrity_check` through `connection`, on which it is
     /// attached as `schema`, detaches it and writes it to disk; with a backup name, copies the

@@ -81,6 +81,13 @@ void vuvIVUDataBase::NewDatabase(const QString &name, const QString &username,
     try {
         buildFile(*Connection::create(building), username, password, bIncludeDefaultData);
         moveIntoPlace(building, name);
+    } catch (const DataError &e) {
+        removeBuildFiles(building, true);
+        // The name the file has while it is built is nobody's business: the error names the
+        // file asked for.
+        throw DataError(e.number(), e.source(),
+                        QString(e.description()).replace(building, name) +
+                            QStringLiteral(" No database was created."));
     } catch (...) {
         removeBuildFiles(building, true);
         throw;
@@ -255,6 +262,26 @@ void refuseForeignFile(const QStringList &tables, const QString &path, const QSt
             QStringLiteral("\"%1\" is not a Tessivo database; it was not %2.").arg(path, done));
 }
 
+/// `error`, a failure of the file system during maintenance of the database at `path` that
+/// left it as it was, saying so. Other errors say what they need to already.
+DataError leftUnchanged(const DataError &error, const QString &path)
+{
+    switch (error.number()) {
+    case EngineError::DiskFull:
+    case EngineError::PermissionDenied:
+    case EngineError::ReadOnlyDatabase:
+    case EngineError::PathFileAccess:
+        break;
+    default:
+        return error;
+    }
+    if (error.description().contains(QLatin1String("left unchanged")))
+        return error;
+    return DataError(error.number(), error.source(),
+                     error.description() +
+                         QStringLiteral(" The database \"%1\" was left unchanged.").arg(path));
+}
+
 /// The refusal of a repair that found nothing it could save from the file at `path`.
 DataError nothingToSave(const QString &path)
 {
@@ -367,10 +394,17 @@ void vuvIVUDataBase::Compact(const QString &cDatabaseName)
 {
     const auto db = openForMaintenance(cDatabaseName);
     refuseForeignFile(db->tables(), cDatabaseName, QStringLiteral("compacted"));
-    ReplacementFile compacted(cDatabaseName, compactSuffix);
-    db->execute(QStringLiteral("VACUUM INTO ?"), {compacted.path()});
-    db->execute(QStringLiteral("ATTACH DATABASE ? AS %1").arg(newSchema), {compacted.path()});
-    compacted.commit(*db, newSchema);
+    std::optional<ReplacementFile> compacted;
+    try {
+        compacted.emplace(cDatabaseName, compactSuffix);
+        db->execute(QStringLiteral("VACUUM INTO ?"), {compacted->path()});
+        db->execute(QStringLiteral("ATTACH DATABASE ? AS %1").arg(newSchema), {compacted->path()});
+        compacted->commit(*db, newSchema);
+    } catch (const DataError &e) {
+        if (compacted && compacted->committed())
+            throw;
+        throw leftUnchanged(e, cDatabaseName);
+    }
 }
 
 vuvIVUDataBase::RepairResult vuvIVUDataBase::Repair(QString cDatabaseName)
@@ -448,12 +482,19 @@ QString vuvIVUDataBase::replaceFile(Connection &original, const QString &suffix,
                                     const std::function<void(Connection &)> &fill)
 {
     const QString path = original.path();
-    ReplacementFile replacement(path, suffix, [&path] { return GetBackupFileName(path); });
-    build(*Connection::open(replacement.path()));
-    original.execute(QStringLiteral("ATTACH DATABASE ? AS %1").arg(newSchema),
-                     {replacement.path()});
-    fill(original);
-    return replacement.commit(original, newSchema);
+    std::optional<ReplacementFile> replacement;
+    try {
+        replacement.emplace(path, suffix, [&path] { return GetBackupFileName(path); });
+        build(*Connection::open(replacement->path()));
+        original.execute(QStringLiteral("ATTACH DATABASE ? AS %1").arg(newSchema),
+                         {replacement->path()});
+        fill(original);
+        return replacement->commit(original, newSchema);
+    } catch (const DataError &e) {
+        if (replacement && replacement->committed())
+            throw;
+        throw leftUnchanged(e, path);
+    }
 }
 
 std::shared_ptr<Connection> vuvIVUDataBase::openForMaintenance(const QString &databasePath,

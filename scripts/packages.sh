@@ -2,8 +2,8 @@
 # Sourced by run.sh and test.sh.
 TESSIVO_PACKAGES=(
     build-essential cmake ninja-build pkg-config
-    qt6-base-dev qt6-qpa-plugins fonts-dejavu-core libsqlite3-dev libsodium-dev libhunspell-dev hunspell-en-us
-    xdg-utils poppler-utils
+    qt6-base-dev qt6-qpa-plugins fonts-dejavu-core libsqlite3-dev libsodium-dev libhunspell-dev hunspell-en-us libacl1-dev
+    xdg-utils poppler-utils acl
     libgtest-dev libgmock-dev libbenchmark-dev
 )
 

@@ -69,9 +69,15 @@ QString refusal(ShellOpener::Result result, const QUrl &url, const QString &show
     case ShellOpener::Result::Opened:
         break;
     case ShellOpener::Result::FileNotFound:
-        return QStringLiteral("File not found");
+        return QStringLiteral("File not found: \"%1\". It was moved, renamed or deleted: ask its "
+                              "owner where it is now, and have the record's file location "
+                              "changed.")
+            .arg(shown);
     case ShellOpener::Result::PathNotFound:
-        return QStringLiteral("Path not found");
+        return QStringLiteral("Path not found: the folder of \"%1\" does not exist. It was moved, "
+                              "renamed or deleted, or its disk or share is not connected: ask "
+                              "the file's owner or the administrator where it is now.")
+            .arg(shown);
     case ShellOpener::Result::NoAssociation:
         if (url.isLocalFile())
             return QStringLiteral("There is no associated executable for this file type");
@@ -82,7 +88,10 @@ QString refusal(ShellOpener::Result result, const QUrl &url, const QString &show
     case ShellOpener::Result::NotAFile:
         return QStringLiteral("\"%1\" is not a file.").arg(shown);
     case ShellOpener::Result::NotReadable:
-        return QStringLiteral("Cannot open \"%1\": you may not read this file.").arg(shown);
+        return QStringLiteral("Cannot open \"%1\": you may not read this file. Ask its owner or "
+                              "the administrator to give your account read access to the file "
+                              "and its folder.")
+            .arg(shown);
     case ShellOpener::Result::Program:
         return QStringLiteral("\"%1\" is a program or a desktop launcher. Tessivo opens "
                               "documents only and does not run programs.")
@@ -144,7 +153,7 @@ void CallHelp(Program &program, QWidget *window, HelpCommand command, int data)
 }
 
 void CallHelp(HelpService &help, MessageService &messages, QWidget *window, HelpCommand command,
-              int data)
+              int data, const QString &section)
 {
     if (!help.available()) {
         messages.inform(QStringLiteral("Unable to display Help Contents. There is no "
@@ -155,7 +164,10 @@ void CallHelp(HelpService &help, MessageService &messages, QWidget *window, Help
     try {
         switch (command) {
         case HelpCommand::Context:
-            help.showContext(data, window);
+            if (section.isEmpty())
+                help.showContext(data, window);
+            else
+                help.showSection(data, section, window);
             break;
         case HelpCommand::Contents:
             help.showContents(window);
@@ -172,6 +184,12 @@ void CallHelp(HelpService &help, MessageService &messages, QWidget *window, Help
 void ShowHelpContext(Program &program, QWidget *window, int context)
 {
     CallHelp(program, window, HelpCommand::Context, context == 0 ? generalHelpTopic : context);
+}
+
+void ShowHelpSection(Program &program, QWidget *window, int context, const QString &section)
+{
+    CallHelp(program.services().help, program.messages(), window, HelpCommand::Context, context,
+             section);
 }
 
 void ShowContactSupportHelp(Program &program, QWidget *window)

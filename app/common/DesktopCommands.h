@@ -36,11 +36,14 @@ enum class HelpCommand {
 /// cannot be shown.
 void CallHelp(Program &program, QWidget *window, HelpCommand command, int data);
 /// CallHelp on the program's help and message services, for the windows that the services
-/// make themselves.
+/// make themselves; a Context shows its topic at `section` when one is given.
 void CallHelp(HelpService &help, MessageService &messages, QWidget *window, HelpCommand command,
-              int data);
+              int data, const QString &section = {});
 /// The topic of `context`; context 0 shows the general topic, 24.
 void ShowHelpContext(Program &program, QWidget *window, int context);
+/// The topic of `context` at its part `section` (the id of an element of the page), for a
+/// window whose parts each have their own help, as a wizard's panels.
+void ShowHelpSection(Program &program, QWidget *window, int context, const QString &section);
 /// The topic "How to contact support" (46).
 void ShowContactSupportHelp(Program &program, QWidget *window);
 void ShowHelpContents(Program &program, QWidget *window);

@@ -1,5 +1,6 @@
 #include "app/common/WizardDialog.h"
 
+#include "app/common/DesktopCommands.h"
 #include "app/common/Program.h"
 #include "app/common/WizardPanels.h"
 #include "dataserver/RecordObject.h"
@@ -15,6 +16,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QShortcut>
 #include <QStackedWidget>
 #include <QStyle>
 #include <QVBoxLayout>
@@ -102,6 +104,18 @@ void WizardDialog::buildControls()
     layout->addWidget(rule);
     layout->addLayout(buttons);
     setMinimumSize(Twips::toPixels(windowWidthTwips), Twips::toPixels(windowHeightTwips));
+
+    auto *help = new QShortcut(QKeySequence::HelpContents, this);
+    connect(help, &QShortcut::activated, this, &WizardDialog::showHelp);
+}
+
+void WizardDialog::showHelp()
+{
+    const QString section = m_helpSections.value(Panels->currentIndex());
+    if (section.isEmpty())
+        ShowHelpContext(m_program, this, m_helpContext);
+    else
+        ShowHelpSection(m_program, this, m_helpContext, section);
 }
 
 int WizardDialog::panelCount() const
@@ -109,8 +123,9 @@ int WizardDialog::panelCount() const
     return Panels->count();
 }
 
-int WizardDialog::addPanel(QWidget *panel)
+int WizardDialog::addPanel(QWidget *panel, const QString &helpSection)
 {
+    m_helpSections.append(helpSection);
     return Panels->addWidget(panel);
 }
 

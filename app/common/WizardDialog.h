@@ -4,6 +4,7 @@
 
 #include <QDialog>
 #include <QList>
+#include <QStringList>
 #include <functional>
 #include <memory>
 
@@ -23,6 +24,8 @@ struct CreatedRecord;
 /// Finish on the last panel and wherever Next cannot be pressed. A panel, when it shows, gives
 /// the focus to its first input, so that typing goes into it and never presses a button; a
 /// panel without one gives it to the button that Enter presses.
+///
+/// F1 shows the wizard's help topic (setHelpContext) at the part that explains the panel shown.
 ///
 /// A wizard adds its panels in order with addPanel, answers the WizardWindow members, and
 /// ends itself with done() (or hide()) from Finished, Completed and Canceled. Unless a wizard
@@ -53,8 +56,11 @@ public:
     int CurrentPanel = 0;
 
 protected:
-    /// Adds `panel` as the next panel and returns its index.
-    int addPanel(QWidget *panel);
+    /// Adds `panel` as the next panel and returns its index. F1 on it shows the part
+    /// `helpSection` (an element's id) of the wizard's help topic; the top of it when empty.
+    int addPanel(QWidget *panel, const QString &helpSection = {});
+    /// The help topic F1 shows; 0, the general topic, until a wizard sets its own.
+    void setHelpContext(int context) { m_helpContext = context; }
 
     /// Escape and the close box: the Cancel button.
     void reject() override;
@@ -74,6 +80,8 @@ protected:
 private:
     void buildControls();
     void navigate(int button);
+    /// The help of the panel shown.
+    void showHelp();
     void focusPanel();
     /// Makes Finish the default button on the last panel and where Next cannot be pressed,
     /// Next elsewhere.
@@ -81,6 +89,9 @@ private:
 
     Program &m_program;
     bool m_busy = false;
+    int m_helpContext = 0;
+    /// The part of the help topic for each panel, by index.
+    QStringList m_helpSections;
 };
 
 /// A wizard that makes one record and hands its identifier back in `id`.

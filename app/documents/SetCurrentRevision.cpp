@@ -185,6 +185,13 @@ SetCurrentRevision::Outcome SetCurrentRevision::run()
 {
     if (!m_revision.exists())
         return Outcome::Stopped;
+    // Whoever may set the revision current completes every step of it: one who may not is
+    // told so before any file is written.
+    try {
+        session().Revision()->requireSetCurrentRight(m_revision.DocumentID());
+    } catch (const DataError &error) {
+        return refused(error);
+    }
     Recordset &rs = *m_revision.rs();
     const QString revisionLocation = fieldText(rs.value(QStringLiteral("Location")));
     // No is the default: a revision made current cannot be taken back.
@@ -257,8 +264,7 @@ bool SetCurrentRevision::findDocument(Recordset &docs, const QVariant &bookmark)
 
 bool SetCurrentRevision::keepReplacedFile(qint32 replacedId, const QString &documentLocation)
 {
-    vuvIVURevision &revisions = *session().Revision();
-    const auto replaced = revisions.GetRevRS(replacedId);
+    const auto replaced = session().Revision()->GetRevRS(replacedId);
     if (replaced->RecordCount() == 0 || documentLocation.isEmpty())
         return true;
     const QString replacedLocation = fieldText(replaced->value(QStringLiteral("Location")));
@@ -270,36 +276,28 @@ bool SetCurrentRevision::keepReplacedFile(qint32 replacedId, const QString &docu
             MsgIcon::Question, m_window) != MsgAnswer::Yes)
         return true;
     // The copy is journaled like the file step: a process killed before the row names it
-    // leaves no part of it behind.
+    // leaves no part of it behind. The row names it in the change's transaction.
     QString path;
-    std::unique_ptr<files::JournaledReplacement> copy;
     try {
         path = chooseKeptCopy(QFileInfo(documentLocation).absolutePath());
         if (path.isEmpty())
             return true;
         files::refuseReadOnly(path);
-        copy = std::make_unique<files::JournaledReplacement>(
+        m_keptCopy = std::make_unique<files::JournaledReplacement>(
             databasePath(session()), QStringList{keptCopyKey, QString::number(replacedId), path},
             documentLocation, path, files::FileReplacement::Permissions::Replaced,
             documentLocation);
-        copy->putInPlace();
+        m_keptCopy->putInPlace();
     } catch (const std::exception &error) {
         reportFileError(
             QStringLiteral("ZAD Error Occured : Copying Current File to Old Revision Copy"),
             documentLocation, path, error,
             QStringLiteral("The revision was not made current: the document keeps its file and "
                            "its current revision."));
+        m_keptCopy.reset();
         return false;
     }
-    SetFieldValue(*replaced, QStringLiteral("Location"), path);
-    try {
-        revisions.SaveRevisionRow(*replaced);
-    } catch (const std::exception &error) {
-        report(ErrorDescription(error));
-    }
-    // The copy stays even when the row could not name it: the document's file, the other copy
-    // of the old revision, is about to be replaced.
-    copy->finish();
+    m_keptCopyPath = path;
     return true;
 }
 
@@ -352,10 +350,18 @@ bool SetCurrentRevision::prepareCopy(const QString &revisionLocation,
     try {
         if (!QFileInfo::exists(documentLocation)) {
             // The document's file cannot be opened: the failure is reported before anything is
-            // copied, and the revision is not made current.
+            // copied, and the revision is not made current. The user is told the ways on.
             reportFileError(
                 title, revisionLocation, documentLocation,
-                FileError::failed(QStringLiteral("Cannot open"), documentLocation, ENOENT));
+                FileError::failed(QStringLiteral("Cannot open"), documentLocation, ENOENT),
+                QStringLiteral("The revision was not made current: the document's file must be "
+                               "there to be replaced.  Put it back at \"%1\" (from your backup, "
+                               "for instance), or give the document the path where its file is, "
+                               "or empty the document's Location to choose a new place for it; "
+                               "then set the revision current again.  The revision window's "
+                               "help (F1) tells more under \"When the document's file is "
+                               "missing\".")
+                    .arg(documentLocation));
             return false;
         }
         // The new file is written with the read-only attribute cleared.
@@ -396,18 +402,21 @@ SetCurrentRevision::Outcome SetCurrentRevision::recordChange(bool send)
     const QString target = m_placement ? m_placement->target() : QString();
     bool committing = false;
     try {
-        session().Revision()->SetAsCurrentRevision(rs, m_docs, send, [&] {
-            requireLocationAsRead();
-            if (!m_newDocumentLocation.isEmpty())
-                session().Document()->SetValue(documentId, QStringLiteral("Location"),
-                                               m_newDocumentLocation);
-            if (m_placement) {
-                reached(1);
-                m_placement->putInPlace();
-                reached(2);
-            }
-            committing = true;
-        });
+        session().Revision()->SetAsCurrentRevision(
+            rs, m_docs, send,
+            [&] {
+                requireLocationAsRead();
+                if (!m_newDocumentLocation.isEmpty())
+                    session().Document()->SetValue(documentId, QStringLiteral("Location"),
+                                                   m_newDocumentLocation);
+                if (m_placement) {
+                    reached(1);
+                    m_placement->putInPlace();
+                    reached(2);
+                }
+                committing = true;
+            },
+            m_keptCopyPath);
     } catch (const std::exception &error) {
         // A notice that could not be sent fails after the change was committed: it stands.
         // A revision another user made current meanwhile is not this command's change.
@@ -415,9 +424,11 @@ SetCurrentRevision::Outcome SetCurrentRevision::recordChange(bool send)
             committing &&
             session().Document()->Value(documentId, QStringLiteral("CurrentRevID")).toInt() ==
                 revisionId;
-        if (committed && m_placement)
-            m_placement->finish();
-        m_placement.reset(); // not committed: the old file goes back
+        if (committed)
+            finishFileSteps();
+        // Not committed: the old file goes back, and the kept copy goes.
+        m_placement.reset();
+        m_keptCopy.reset();
         if (!committed && dynamic_cast<const FileError *>(&error)) {
             reportFileError(
                 QStringLiteral("ZAD Error Occured : Copying New Revision to Document Location"),
@@ -427,10 +438,17 @@ SetCurrentRevision::Outcome SetCurrentRevision::recordChange(bool send)
         const Outcome outcome = refused(error);
         return committed ? Outcome::Made : outcome;
     }
+    finishFileSteps();
+    return Outcome::Made;
+}
+
+void SetCurrentRevision::finishFileSteps()
+{
+    if (m_keptCopy)
+        m_keptCopy->finish();
     if (m_placement) {
         reached(3);
         m_placement->finish();
         reached(4);
     }
-    return Outcome::Made;
 }

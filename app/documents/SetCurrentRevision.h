@@ -35,7 +35,10 @@ class JournaledReplacement;
 /// database, puts back the old file or keeps the new one as the database has it, and removes
 /// what the step left. The copy kept of the replaced revision's file is journaled the same
 /// way: it stays when the replaced revision names it, and is removed (or the file it replaced
-/// put back) when not; it never replaces a file that a document or revision names. The copy
+/// put back) when not; it never replaces a file that a document or revision names. The
+/// replaced revision is pointed at the kept copy by the data server in the change's
+/// transaction, as part of setting the revision current: whoever may set it current completes
+/// it whole, and one who may not is told so before any file is written. The copy
 /// of the revision's file is made before the old one is kept, so that a revision's file that
 /// cannot be read ends the command with nothing done. A document whose file is missing is
 /// told so before anything is copied, and its revision is not made current. A copy of the
@@ -114,6 +117,8 @@ private:
     vuvIVU &session() const;
     /// Makes the journaled copy of `src` over `dst`.
     void prepareReplacement(const QString &src, const QString &dst, bool writable);
+    /// The change is committed: the new document file and the kept copy stand.
+    void finishFileSteps();
     void reached(int point) const;
 
     Program &m_program;
@@ -122,6 +127,10 @@ private:
     DocumentForm *m_document;
     std::shared_ptr<Recordset> m_docs;
     std::unique_ptr<files::JournaledReplacement> m_placement;
+    /// The copy of the document's file kept for the replaced revision, in place at
+    /// m_keptCopyPath until the change commits or fails.
+    std::unique_ptr<files::JournaledReplacement> m_keptCopy;
+    QString m_keptCopyPath;
     /// The document's location as stored when the command read it.
     QString m_documentLocation;
     QString m_newDocumentLocation;

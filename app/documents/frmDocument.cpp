@@ -45,6 +45,7 @@
 #include "platform/ui/MessageService.h"
 #include "platform/ui/StatusPanels.h"
 #include "platform/ui/Twips.h"
+#include "platform/ui/WrappingToolBar.h"
 
 #include <QAction>
 
@@ -66,7 +67,6 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QTabWidget>
-#include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <tuple>
@@ -256,7 +256,7 @@ void frmDocument::buildControls()
     EditToolsFollowFocus(*barMain, QStringLiteral("bndEdit"));
     barMain->tool("bndFind", "By Title")->setChecked(true);
     // "Find" and "Check Spelling" run when pressed; their arrows open their bands.
-    auto *toolBar = qobject_cast<QToolBar *>(barMain->band("Band2"));
+    auto *toolBar = qobject_cast<WrappingToolBar *>(barMain->band("Band2"));
     for (const char *name : {"Find", "Check Spelling"}) {
         if (auto *button =
                 qobject_cast<QToolButton *>(toolBar->widgetForAction(barMain->tool("Band2", name))))

@@ -52,6 +52,9 @@ enum Panel {
     pnlClosing,
 };
 
+/// The topic of the wizard: each panel has its part.
+constexpr int helpContext = 130;
+
 const QString newTitle = QStringLiteral("<A New Document>");
 const QString firstLevel = QStringLiteral("Rev A");
 
@@ -86,6 +89,7 @@ frmWizNewDoc::~frmWizNewDoc() = default;
 void frmWizNewDoc::buildControls()
 {
     setObjectName(QStringLiteral("frmWizNewDoc"));
+    setHelpContext(helpContext);
     Image1->setPixmap(ProgramPicture(64));
 
     // 0: title, number and file.
@@ -108,7 +112,7 @@ void frmWizNewDoc::buildControls()
     fileRow->addWidget(browse);
     rows->addRow(QStringLiteral("Label2"), tr("File &Location"), file)->setBuddy(txtLocation);
     rows->finish();
-    addPanel(welcome);
+    addPanel(welcome, QStringLiteral("file"));
 
     // 1: template.
     auto *templ = new QWidget;
@@ -126,7 +130,7 @@ void frmWizNewDoc::buildControls()
                        static_cast<QWidget *>(Combo1), static_cast<QWidget *>(Label8)})
         templRows->addWidget(w);
     templRows->addStretch();
-    addPanel(templ);
+    addPanel(templ, QStringLiteral("template"));
 
     // 2: controlled and secured.
     auto *flags = new QWidget;
@@ -144,7 +148,7 @@ void frmWizNewDoc::buildControls()
         flagRows->addWidget(w);
     flagRows->insertSpacing(3, fontMetrics().lineSpacing());
     flagRows->addStretch();
-    addPanel(flags);
+    addPanel(flags, QStringLiteral("controlled"));
 
     // 3: user fields.
     auto *fields = new QWidget;
@@ -168,7 +172,7 @@ void frmWizNewDoc::buildControls()
     label.append(fieldRows->addRow(QStringLiteral("label_4"), {}, txtReference));
     label.append(fieldRows->addRow(QStringLiteral("label_5"), {}, txtKeyword));
     fieldRows->finish();
-    addPanel(fields);
+    addPanel(fields, QStringLiteral("fields"));
 
     // 4: the first revision.
     auto *revision = new QWidget;
@@ -195,24 +199,29 @@ void frmWizNewDoc::buildControls()
         if (workInProgress)
             dateEffective->clear();
     });
-    addPanel(revision);
+    addPanel(revision, QStringLiteral("first-revision"));
 
     // 5 .. 9: the check lists.
     addPanel(listPanel(Label17, QStringLiteral("Label17"), listviewManuals,
-                       QStringLiteral("listviewManuals")));
+                       QStringLiteral("listviewManuals")),
+             QStringLiteral("manuals"));
     addPanel(listPanel(Label18, QStringLiteral("Label18"), listviewUsers,
-                       QStringLiteral("listviewUsers")));
+                       QStringLiteral("listviewUsers")),
+             QStringLiteral("copies"));
     addPanel(listPanel(Label19, QStringLiteral("Label19"), listviewRevisors,
-                       QStringLiteral("listviewRevisors")));
+                       QStringLiteral("listviewRevisors")),
+             QStringLiteral("owners"));
     addPanel(listPanel(Label20, QStringLiteral("Label20"), listViewApprovers,
-                       QStringLiteral("listViewApprovers")));
+                       QStringLiteral("listViewApprovers")),
+             QStringLiteral("approvers"));
     addPanel(listPanel(Label6, QStringLiteral("Label6"), ListViewVirtual,
-                       QStringLiteral("ListViewVirtual")));
+                       QStringLiteral("ListViewVirtual")),
+             QStringLiteral("personal-lists"));
 
     // 10: closing.
     Label24 = WizardText(QStringLiteral("Label24"), {});
     Label21 = WizardText(QStringLiteral("Label21"), {});
-    addPanel(WizardClosingPanel(Label24, Label21));
+    addPanel(WizardClosingPanel(Label24, Label21), QStringLiteral("finish"));
 
     SelectPlaceholderOnFocus(txtDocTitle, newTitle);
 }

@@ -35,6 +35,9 @@ namespace {
 
 enum Panel { pnlLevel, pnlDescription, pnlWay, pnlPath, pnlClosing };
 
+/// The topic of the wizard: each panel has its part.
+constexpr int helpContext = 131;
+
 const QString newLevel = QStringLiteral("<New Revision>");
 const QString crlf = QStringLiteral("\r\n");
 
@@ -55,6 +58,7 @@ frmWizNewRev::frmWizNewRev(Program &program, QWidget *parent) : WizardDialog(pro
 void frmWizNewRev::buildControls()
 {
     setObjectName(QStringLiteral("frmWizNewRev"));
+    setHelpContext(helpContext);
     setWindowTitle(tr("New Revision Wizard"));
     Image1->setPixmap(ProgramPicture(64));
 
@@ -73,14 +77,14 @@ void frmWizNewRev::buildControls()
     lblRevUser1 = levelRows->addRow(QStringLiteral("lblRevUser1"), tr("RevUser1"), txtRevUser1);
     lblRevUser2 = levelRows->addRow(QStringLiteral("lblRevUser2"), tr("RevUser2"), txtRevUser2);
     levelRows->finish();
-    addPanel(level);
+    addPanel(level, QStringLiteral("level"));
 
     txtChangeDescription = new QPlainTextEdit;
     txtChangeDescription->setObjectName(QStringLiteral("txtChangeDescription"));
     txtChangeDescription->setTabChangesFocus(true);
     lblChangeDescription =
         WizardText(QStringLiteral("lblChangeDescription"), tr("changedescription"));
-    addPanel(WizardListPanel(lblChangeDescription, txtChangeDescription));
+    addPanel(WizardListPanel(lblChangeDescription, txtChangeDescription), QStringLiteral("change"));
 
     auto *way = new QWidget;
     auto *wayRows = new QVBoxLayout(way);
@@ -101,7 +105,7 @@ void frmWizNewRev::buildControls()
     wayRows->addWidget(Label5);
     wayRows->addWidget(Frame1);
     wayRows->addStretch();
-    addPanel(way);
+    addPanel(way, QStringLiteral("way"));
 
     auto *path = new QWidget;
     auto *pathRows = new QVBoxLayout(path);
@@ -123,13 +127,13 @@ void frmWizNewRev::buildControls()
     pathRows->addWidget(Label7);
     pathRows->addLayout(pathRow);
     pathRows->addStretch();
-    addPanel(path);
+    addPanel(path, QStringLiteral("file"));
 
     Label24 = WizardText(QStringLiteral("Label24"),
                          tr("Thats all the information we need for your new revision."));
     Label21 = WizardText(QStringLiteral("Label21"),
                          tr("Please select Next to complete the new revision wizard."));
-    addPanel(WizardClosingPanel(Label24, Label21));
+    addPanel(WizardClosingPanel(Label24, Label21), QStringLiteral("finish"));
 }
 
 void frmWizNewRev::LoadNecessaryData()

@@ -39,6 +39,7 @@
 #include "platform/ui/MessageService.h"
 #include "platform/ui/StatusPanels.h"
 #include "platform/ui/Twips.h"
+#include "platform/ui/WrappingToolBar.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -54,7 +55,6 @@
 #include <QPlainTextEdit>
 #include <QShortcut>
 #include <QTabWidget>
-#include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -189,7 +189,7 @@ void frmManual::buildControls()
     connect(barMain, &CommandBar::bandOpened, this, &frmManual::barMain_BandOpen);
     EditToolsFollowFocus(*barMain, QStringLiteral("bndEdit"));
     // "Check Spelling" runs when pressed; its arrow opens its band.
-    auto *toolBar = qobject_cast<QToolBar *>(barMain->band("Band2"));
+    auto *toolBar = qobject_cast<WrappingToolBar *>(barMain->band("Band2"));
     if (auto *button = qobject_cast<QToolButton *>(
             toolBar->widgetForAction(barMain->tool("Band2", "Check Spelling"))))
         button->setPopupMode(QToolButton::MenuButtonPopup);

@@ -29,6 +29,9 @@ namespace {
 
 enum Panel { pnlName, pnlFields, pnlDocuments, pnlHolders, pnlClosing };
 
+/// The topic of the wizard: each panel has its part.
+constexpr int helpContext = 132;
+
 const QString newName = QStringLiteral("<<New Manual>>");
 
 } // namespace
@@ -44,6 +47,7 @@ frmWizNewMan::~frmWizNewMan() = default;
 void frmWizNewMan::buildControls()
 {
     setObjectName(QStringLiteral("frmWizNewMan"));
+    setHelpContext(helpContext);
     Image1->setPixmap(ProgramPicture(64));
 
     auto *name = new QWidget;
@@ -62,7 +66,7 @@ void frmWizNewMan::buildControls()
     nameRows->addWide(Label7);
     nameRows->addWide(cmbManualTemplate);
     nameRows->finish();
-    addPanel(name);
+    addPanel(name, QStringLiteral("name"));
 
     auto *fields = new QWidget;
     auto *fieldRows = new FormRows(fields);
@@ -81,18 +85,18 @@ void frmWizNewMan::buildControls()
     lblManUser3 = fieldRows->addRow(QStringLiteral("lblManUser3"), {}, txtManUser3);
     lblManUser4 = fieldRows->addRow(QStringLiteral("lblManUser4"), {}, txtManUser4);
     fieldRows->finish();
-    addPanel(fields);
+    addPanel(fields, QStringLiteral("fields"));
 
     Label9 = WizardText(QStringLiteral("Label9"), {});
     ListView1 = NewCheckList(QStringLiteral("ListView1"), {});
-    addPanel(WizardListPanel(Label9, ListView1));
+    addPanel(WizardListPanel(Label9, ListView1), QStringLiteral("contents"));
     Label8 = WizardText(QStringLiteral("Label8"), {});
     ListView2 = NewCheckList(QStringLiteral("ListView2"), {});
-    addPanel(WizardListPanel(Label8, ListView2));
+    addPanel(WizardListPanel(Label8, ListView2), QStringLiteral("copies"));
 
     Label10 = WizardText(QStringLiteral("Label10"), {});
     Label11 = WizardText(QStringLiteral("Label11"), {});
-    addPanel(WizardClosingPanel(Label10, Label11));
+    addPanel(WizardClosingPanel(Label10, Label11), QStringLiteral("finish"));
 }
 
 void frmWizNewMan::setTexts()

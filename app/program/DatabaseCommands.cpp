@@ -22,8 +22,11 @@
 #include "platform/ui/MessageService.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <cerrno>
 #include <functional>
+#include <sys/stat.h>
 
 namespace {
 
@@ -38,7 +41,11 @@ bool versionTest(Program &program, const QString &path, qint32 &errorNumber,
                  bool (vuvIVUDataBase::*test)(const QString &))
 {
     errorNumber = 0;
-    if (!QFileInfo(path).isFile())
+    // A file in a folder this account may not enter is there all the same: the test tells
+    // that it may not be read.
+    struct stat status = {};
+    const bool found = ::stat(QFile::encodeName(path).constData(), &status) == 0;
+    if (found ? !S_ISREG(status.st_mode) : errno != EACCES)
         return false;
     try {
         vuvIVUDataBase database;

@@ -1,6 +1,5 @@
 #include "app/reports/frmWizReports.h"
 
-#include "app/common/DesktopCommands.h"
 #include "app/common/ListControls.h"
 #include "app/common/Program.h"
 #include "app/common/ProgramPicture.h"
@@ -32,12 +31,12 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QShortcut>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
 namespace {
 
+/// The topic of the wizard: each page has its part.
 constexpr int helpContext = 29;
 constexpr int rowCount = 3;
 
@@ -69,6 +68,7 @@ frmWizReports::~frmWizReports() = default;
 void frmWizReports::buildControls()
 {
     setObjectName(QStringLiteral("frmWizReports"));
+    setHelpContext(helpContext);
     setWindowTitle(tr("Reports & Graphs"));
     Command1[wbBack]->setText(tr("< &Previous"));
     Image1->setPixmap(ProgramPicture(64));
@@ -88,20 +88,15 @@ void frmWizReports::buildControls()
     Label3->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     // Room for a description of two lines, so that the list does not jump when one is chosen.
     Label3->setMinimumHeight(2 * fontMetrics().lineSpacing());
-    // The entry chosen is the one selected. The list makes an entry current without selecting
-    // it when it takes the focus: that entry is selected too, so what looks chosen is chosen.
-    connect(List1, &QListWidget::currentItemChanged, this, [this](QListWidgetItem *item) {
-        if (item && !item->isSelected())
-            List1->setCurrentItem(item, QItemSelectionModel::ClearAndSelect);
-    });
+    // The entry chosen is the one selected, which the list shows (KeyboardRules).
     connect(List1, &QListWidget::itemSelectionChanged, this,
             [this] { command([this] { List1Click(); }); });
     reportRows->addWidget(Label1);
     reportRows->addWidget(List1, 1);
     reportRows->addWidget(Label3);
-    addPanel(reportPage);
+    addPanel(reportPage, QStringLiteral("report"));
 
-    addPanel(buildDataPage());
+    addPanel(buildDataPage(), QStringLiteral("data"));
 
     auto *runPage = new QWidget;
     auto *runRows = new QVBoxLayout(runPage);
@@ -119,15 +114,11 @@ void frmWizReports::buildControls()
     runRows->addWidget(optPrint);
     runRows->addWidget(optPreview);
     runRows->addStretch();
-    addPanel(runPage);
+    addPanel(runPage, QStringLiteral("print"));
 
     // Page 0 as the wizard first shows it.
     Command1[wbFinish]->hide();
     Command1[wbBack]->setEnabled(false);
-
-    auto *help = new QShortcut(QKeySequence::HelpContents, this);
-    connect(help, &QShortcut::activated, this,
-            [this] { ShowHelpContext(program(), this, helpContext); });
 }
 
 QWidget *frmWizReports::buildDataPage()

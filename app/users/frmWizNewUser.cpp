@@ -30,6 +30,9 @@
 
 namespace {
 
+/// The topic of the wizard: each panel has its part.
+constexpr int helpContext = 133;
+
 const QString newUserName = QStringLiteral("<<A New User>>");
 constexpr int namePanel = 0;
 constexpr int passwordPanel = 1;
@@ -77,6 +80,7 @@ QWidget *frmWizNewUser::panel(const QString &heading, QWidget *body, const QStri
 void frmWizNewUser::buildControls()
 {
     setObjectName(QStringLiteral("frmWizNewUser"));
+    setHelpContext(helpContext);
     setWindowTitle(tr("New User"));
     Image1->setPixmap(ProgramPicture(Image1->maximumWidth() - 16));
 
@@ -92,12 +96,13 @@ void frmWizNewUser::buildControls()
     nameRows->addRow(QStringLiteral("Label2"), tr("&Alias"), txtAlias);
     nameRows->addRow(QStringLiteral("Label3"), tr("&E-mail"), txtEmail);
     nameRows->finish();
-    addPanel(
-        panel(tr("This wizard will assist you in adding a new User to the Tessivo.  "), names));
+    addPanel(panel(tr("This wizard will assist you in adding a new User to the Tessivo.  "), names),
+             QStringLiteral("names"));
 
     passwords = new PasswordEntry({QStringLiteral("Label4"), QStringLiteral("Label5")},
                                   {tr("&Password"), tr("&Confirm Password")});
-    addPanel(panel(tr("Please enter a password for this user."), passwords));
+    addPanel(panel(tr("Please enter a password for this user."), passwords),
+             QStringLiteral("password"));
 
     auto *templates = new QWidget;
     auto *templateRows = new QVBoxLayout(templates);
@@ -119,7 +124,8 @@ void frmWizNewUser::buildControls()
                       "him/her from the list below."),
                    templates,
                    tr("Selecting a user as a template will copy all the settings of the template "
-                      "user to this new one.")));
+                      "user to this new one.")),
+             QStringLiteral("template"));
 
     auto *workgroup = new QWidget;
     auto *workgroupRows = new FormRows(workgroup);
@@ -135,7 +141,8 @@ void frmWizNewUser::buildControls()
     workgroupRows->finish();
     addPanel(panel(tr("By assigning this user to a workgroup you can restrict the users rights "
                       "within Tessivo."),
-                   workgroup));
+                   workgroup),
+             QStringLiteral("workgroup"));
 
     const QList<QIcon> images{standardPicture(QStyle::SP_DirIcon),
                               standardPicture(QStyle::SP_FileIcon)};
@@ -144,11 +151,14 @@ void frmWizNewUser::buildControls()
         ListViewAdapter *&list;
         const char *name;
         QString heading;
+        const char *helpSection;
     } copyLists[] = {
         {ListViewHardCopies, "ListViewHardCopies",
-         tr("Please select the hard copies of Manuals & Documents this user will recieve.")},
+         tr("Please select the hard copies of Manuals & Documents this user will recieve."),
+         "hard-copies"},
         {ListViewVirtual, "ListViewVirtual",
-         tr("Please select the Manuals & Documents this user needs in their electronic list.")},
+         tr("Please select the Manuals & Documents this user needs in their electronic list."),
+         "electronic-list"},
     };
     for (const auto &copies : copyLists) {
         copies.list = new ListViewAdapter;
@@ -157,7 +167,7 @@ void frmWizNewUser::buildControls()
         copies.list->setRootIsDecorated(false);
         wrapItemTexts(*copies.list);
         copies.list->setImages(images);
-        addPanel(panel(copies.heading, copies.list));
+        addPanel(panel(copies.heading, copies.list), QLatin1String(copies.helpSection));
     }
 
     auto *last = new QWidget;
@@ -165,7 +175,8 @@ void frmWizNewUser::buildControls()
     lastRows->setContentsMargins(0, 0, 0, 0);
     lastRows->addWidget(WizardText({}, tr("Please select Next to complete the new user wizard.")));
     lastRows->addStretch();
-    addPanel(panel(tr("Thats all the information we need for your new User."), last));
+    addPanel(panel(tr("Thats all the information we need for your new User."), last),
+             QStringLiteral("finish"));
     txtUserName->setFocus();
 }
 

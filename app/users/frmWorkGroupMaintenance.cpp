@@ -25,6 +25,7 @@
 #include "platform/ui/StandardPictures.h"
 #include "platform/ui/ToolKeys.h"
 #include "platform/ui/TreeViewAdapter.h"
+#include "platform/ui/WrappingToolBar.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -76,7 +77,7 @@ void frmWorkGroupMaintenance::buildControls()
     setObjectName(QStringLiteral("frmWorkGroupMaintenance"));
     setWindowTitle(tr("WorkGroup Maintenance"));
 
-    ActiveBar1 = new QToolBar;
+    ActiveBar1 = new WrappingToolBar;
     ActiveBar1->setObjectName(QStringLiteral("ActiveBar1"));
     ActiveBar1->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     const struct

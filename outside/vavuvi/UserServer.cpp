@@ -68,10 +68,12 @@ void UserServer::Login(const QString &userName, const QString &password)
     ::Connection &db = database("Login");
     QString userId;
     QString name;
+    // Names are stored without blanks at their ends: the typed name is compared so, with
+    // names stored with them before.
     const auto rs = db.openRecordset(
         QStringLiteral("SELECT UserID, UserName, Password FROM Users WHERE %1 = ? ORDER BY ID")
-            .arg(CaseFolding::collated("UserName")),
-        {userName});
+            .arg(CaseFolding::collated("trim(UserName)")),
+        {userName.trimmed()});
     for (; !rs->Eof(); rs->MoveNext()) {
         if (passwordMatches(rs->value(PasswordColumn), password)) {
             userId = rs->value("UserID").toString();

@@ -36,7 +36,7 @@ public:
     void OpenConnection(const QString &connectionString,
                         const std::shared_ptr<LoginProfile> &profile = nullptr);
 
-    /// Checks `userName` (without regard to letter case) and `password` against `Users`.
+    /// Checks `userName` (letter case and blanks at its ends aside) and `password` in `Users`.
     /// A user without a stored password logs in with the empty password only. On success the
     /// data server's profile is a new profile of the same databases, logged in as that user;
     /// on failure it is one with nobody logged in, whose `UserID` is "".

@@ -19,10 +19,47 @@
 #include <fcntl.h>
 #include <optional>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 const QString source = QStringLiteral("Connection");
+
+/// The refusal of the database at `path` that this account may not read, or that lies in a
+/// folder it may not enter: it names the file and the remedy.
+DataError mayNotRead(const QString &path)
+{
+    return DataError(EngineError::PermissionDenied, source,
+                     QStringLiteral("Cannot open \"%1\": you may not read this file. Ask the "
+                                    "administrator to give your account read access to the file "
+                                    "and its folder, then open it again.")
+                         .arg(path));
+}
+
+/// Removes a journal beside the database of `connection`, which may write it, that holds no
+/// change to undo: readers who may not read the journal would take it for one.
+void clearLeftJournal(Connection &connection)
+{
+    const QByteArray journal = QFile::encodeName(connection.path() + QStringLiteral("-journal"));
+    if (::access(journal.constData(), F_OK) != 0)
+        return;
+    // While this connection holds the write lock no other session's change is under way, and
+    // the engine, taking the lock, has undone any change a journal held: a journal still there
+    // holds nothing to undo (a change cut off before its journal's first sync leaves the
+    // journal's header zeroed).
+    try {
+        Transaction transaction(connection);
+        // One this account may not remove (a folder it may not write) stays as it was: such
+        // an account cannot write the database either, and the next one who may removes it.
+        ::unlink(journal.constData());
+        transaction.commit();
+    } catch (const DataError &e) {
+        // Another session writing just now replaces the journal with its own, and removes it.
+        if (e.number() != EngineError::Locked)
+            throw;
+    }
+}
+
 } // namespace
 
 Connection::Connection(QString path, DatabaseLock lock, sqlite3 *db)
@@ -48,7 +85,7 @@ std::shared_ptr<Connection> Connection::openFile(const QString &path, DatabaseLo
     // The handle is owned from here on, also when opening failed.
     std::shared_ptr<Connection> connection(new Connection(path, std::move(lock), db));
     if (rc != SQLITE_OK)
-        Statement::fail(db, rc, source);
+        Statement::fail(db, rc, source, false, path);
     sqlite3_extended_result_codes(db, 1);
     sqlite3_busy_handler(db, LockWait::busyHandler, nullptr);
     if (const int installed = CaseFolding::install(db); installed != SQLITE_OK)
@@ -63,14 +100,24 @@ std::shared_ptr<Connection> Connection::openFile(const QString &path, DatabaseLo
     // those lookups in memory. It stays valid between transactions while no
     // other session writes.
     connection->execute(QStringLiteral("PRAGMA cache_size = -%1").arg(pageCacheKiB));
+    if (!salvage && !connection->readOnly())
+        clearLeftJournal(*connection);
     return connection;
 }
 
 void Connection::requireFile(const QString &path)
 {
-    if (!QFileInfo(path).isFile()) {
+    const QByteArray name = QFile::encodeName(path);
+    struct stat info = {};
+    // A file in a folder this account may not enter is there all the same.
+    const bool found = ::stat(name.constData(), &info) == 0;
+    if ((!found && errno == EACCES) || (found && ::access(name.constData(), R_OK) != 0))
+        throw mayNotRead(path);
+    if (!found || !S_ISREG(info.st_mode)) {
         throw DataError(EngineError::FileNotFound, source,
-                        QStringLiteral("Could not find file '%1'.").arg(path));
+                        QStringLiteral("Could not find file '%1'. Check its name and folder, or "
+                                       "choose it again.")
+                            .arg(path));
     }
 }
 

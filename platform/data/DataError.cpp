@@ -14,20 +14,25 @@ DataError fileSystemError(int osError, const QString &source, const QString &act
 {
     qint32 number = EngineError::PathFileAccess;
     QString cause;
+    QString remedy;
     switch (osError) {
     case ENOSPC:
     case EDQUOT:
         number = EngineError::DiskFull;
         cause = QStringLiteral("the disk is full");
+        remedy = QStringLiteral("Make room on the disk, then try again.");
         break;
     case EACCES:
     case EPERM:
         number = EngineError::PermissionDenied;
         cause = QStringLiteral("permission denied");
+        remedy = QStringLiteral("Ask the administrator to give your account access to the file "
+                                "and its folder.");
         break;
     case EROFS:
         number = EngineError::ReadOnlyDatabase;
         cause = QStringLiteral("the file system is read-only");
+        remedy = QStringLiteral("Ask the administrator to make the disk or share writable.");
         break;
     default:
         cause = QString::fromLocal8Bit(std::strerror(osError));
@@ -36,7 +41,10 @@ DataError fileSystemError(int osError, const QString &source, const QString &act
     QString description = QStringLiteral("%1 \"%2\": %3").arg(action, path, cause);
     if (!detail.isEmpty())
         description += QStringLiteral(" (%1)").arg(detail);
-    return DataError(number, source, description + QLatin1Char('.'));
+    description += QLatin1Char('.');
+    if (!remedy.isEmpty())
+        description += QLatin1Char(' ') + remedy;
+    return DataError(number, source, description);
 }
 
 DataError readOnlyDatabase(const QString &path, const QString &source)

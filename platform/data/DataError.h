@@ -77,9 +77,9 @@ constexpr qint32 EngineFailure = qint32(0x80004005u);
 /// The error for the file operation `action` ("Cannot write") on `path` that the operating
 /// system refused with `osError` (an errno value), with the number that fits the cause:
 /// EngineError::DiskFull, PermissionDenied, ReadOnlyDatabase for a read-only file system, and
-/// PathFileAccess for any other. The description names the action, the file and the cause, and
-/// ends with `detail` in parentheses when one is given:
-/// `Cannot write "/data/Plant.tdb": the disk is full.`
+/// PathFileAccess for any other. The description names the action, the file and the cause,
+/// with `detail` in parentheses when one is given, and what to do about the cause:
+/// `Cannot write "/data/Plant.tdb": the disk is full. Make room on the disk, then try again.`
 DataError fileSystemError(int osError, const QString &source, const QString &action,
                           const QString &path, const QString &detail = {});
 

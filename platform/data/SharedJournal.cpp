@@ -1,6 +1,8 @@
 #include "platform/data/SharedJournal.h"
 
 #include "platform/data/SharedAccess.h"
+#include "platform/files/FileError.h"
+#include "platform/files/FileOps.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -33,8 +35,10 @@ QByteArray databaseOfJournal(sqlite3_filename name, int flags)
     return {};
 }
 
-/// Gives the journal at `journal`, when this account made it, the group and the read and write
-/// bits of the file `database`. Returns the errno of a failure, 0 otherwise.
+/// Gives the journal at `journal`, when this account made it, the group, the read and write
+/// bits and the access-control list of the file `database`, so that whoever may read the
+/// database may read the journal and judge whether it holds a change to undo. Returns the errno
+/// of a failure, 0 otherwise.
 int shareJournal(const char *journal, const QByteArray &database)
 {
     struct stat databaseInfo = {};
@@ -50,6 +54,14 @@ int shareJournal(const char *journal, const QByteArray &database)
     // Another account's journal, opened to undo its change, is not this account's to change.
     if (error == 0 && info.st_uid == ::geteuid())
         error = SharedAccess::shareAsFile(fd, databaseInfo);
+    if (error == 0 && info.st_uid == ::geteuid()) {
+        try {
+            files::keepAccessList(fd, QFile::decodeName(database), databaseInfo.st_mode & 0666,
+                                  QFile::decodeName(journal));
+        } catch (const FileError &e) {
+            error = e.osError();
+        }
+    }
     ::close(fd);
     return error;
 }

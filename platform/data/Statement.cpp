@@ -85,7 +85,8 @@ int systemCause(sqlite3 *db, int rc, const QString &text)
 
 } // namespace
 
-void Statement::fail(sqlite3 *db, int rc, const QString &where, bool reading)
+void Statement::fail(sqlite3 *db, int rc, const QString &where, bool reading,
+                     const QString &database)
 {
     const QString text = QString::fromUtf8(sqlite3_errmsg(db));
     const int extended = sqlite3_extended_errcode(db);
@@ -134,7 +135,8 @@ void Statement::fail(sqlite3 *db, int rc, const QString &where, bool reading)
     case SQLITE_PERM: {
         // A file the operating system refused: the cause decides the number, and the error
         // names the database it happened to.
-        const QString file = QString::fromUtf8(sqlite3_db_filename(db, "main"));
+        const QString engineName = QString::fromUtf8(sqlite3_db_filename(db, "main"));
+        const QString file = engineName.isEmpty() ? database : engineName;
         // An interrupted change must be undone before anyone reads the file, and only an
         // account that may write it can undo it.
         if (extended == SQLITE_READONLY_ROLLBACK)

@@ -51,7 +51,9 @@ public:
 
     /// Throws the DataError for a failed SQLite call. `reading` tells that the call only read
     /// the file, so that a lock it met is another session's save, not a clash of two writers.
-    [[noreturn]] static void fail(sqlite3 *db, int rc, const QString &source, bool reading = false);
+    /// `database` names the file when the engine cannot (a file it failed to open).
+    [[noreturn]] static void fail(sqlite3 *db, int rc, const QString &source, bool reading = false,
+                                  const QString &database = {});
 
 private:
     /// True when the statement, run now, only reads: a selection, or an end of a transaction

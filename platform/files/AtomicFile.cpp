@@ -4,9 +4,13 @@
 #include "platform/files/FileError.h"
 #include "platform/files/FileOps.h"
 
+#include <QDir>
 #include <QFileInfo>
+#include <QRandomGenerator>
+#include <QRegularExpression>
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
 #include <utility>
@@ -18,9 +22,21 @@ namespace {
 /// Writes are gathered up to this size, so that a writer's many small pieces cost few calls.
 constexpr qsizetype bufferSize = 64 * 1024;
 
+/// What follows the hidden name of the target in the name of a temporary file beside it.
+const char *const temporarySuffix = ".writing";
+
 QString reasonOf(int osError)
 {
     return QString::fromStdString(std::generic_category().message(osError));
+}
+
+/// Takes a write lock on the whole file open at `fd` without waiting; true when it got it.
+bool lockWhole(int fd)
+{
+    struct flock lock = {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    return ::fcntl(fd, F_OFD_SETLK, &lock) == 0;
 }
 
 } // namespace
@@ -33,7 +49,7 @@ AtomicFile::AtomicFile(const QString &path) : m_path(path), m_target(followLinks
         fail(errno);
     // The copy of a file that is replaced is its owner's alone until commit() gives it the
     // replaced file's access.
-    m_fd = createBeside(hidden(target), ".tmp", {}, m_temporary, replacing ? 0600 : 0666);
+    m_fd = createTemporary(target, replacing ? 0600 : 0666);
     if (m_fd < 0) {
         m_temporary.clear();
         fail(errno);
@@ -45,8 +61,68 @@ AtomicFile::~AtomicFile()
 {
     if (m_fd >= 0)
         ::close(m_fd);
-    if (!m_temporary.isEmpty())
+    if (!m_temporary.isEmpty() && !m_unnamed)
         ::unlink(m_temporary.constData());
+}
+
+int AtomicFile::createTemporary(const QByteArray &target, mode_t mode)
+{
+    const QByteArray folder =
+        QFile::encodeName(QFileInfo(QFile::decodeName(target)).absolutePath());
+    // What a killed program left where the next one has to use a name goes first.
+    removeStaleTemporaries(target);
+    // A writer that opens the file by name opens it through the descriptor.
+    if (::access("/proc/self/fd", X_OK) == 0) {
+        const int fd = ::open(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+        if (fd >= 0) {
+            m_unnamed = true;
+            m_temporary = "/proc/self/fd/" + QByteArray::number(fd);
+            return fd;
+        }
+        // File systems without such files say so in one of these ways.
+        if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL && errno != ENOENT)
+            return -1;
+    }
+    const int fd = createBeside(hidden(target), temporarySuffix, {}, m_temporary, mode);
+    // A share that keeps no locks cannot tell a killed program's file from a writer's: its
+    // files stay, as everything there does.
+    if (fd >= 0)
+        lockWhole(fd);
+    return fd;
+}
+
+void AtomicFile::removeStaleTemporaries(const QByteArray &target)
+{
+    const QFileInfo file(QFile::decodeName(hidden(target)));
+    const QString prefix = file.fileName() + QLatin1String(temporarySuffix);
+    const QDir folder = file.absoluteDir();
+    static const QRegularExpression random(QStringLiteral("^[0-9a-f]+$"));
+    for (const QString &name :
+         folder.entryList({prefix + QLatin1Char('*')}, QDir::Files | QDir::Hidden | QDir::System)) {
+        if (!random.match(name.mid(prefix.size())).hasMatch())
+            continue;
+        const QByteArray path = QFile::encodeName(folder.filePath(name));
+        const Descriptor left(::open(path.constData(), O_RDWR | O_NOFOLLOW | O_CLOEXEC));
+        struct stat info = {};
+        // A writer holds its file locked until it is renamed or removed.
+        if (left && ::fstat(left.fd, &info) == 0 && info.st_uid == ::geteuid() &&
+            lockWhole(left.fd))
+            ::unlink(path.constData());
+    }
+}
+
+QByteArray AtomicFile::nameTemporary(const QByteArray &target)
+{
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const QByteArray name = hidden(target) + temporarySuffix +
+                                QByteArray::number(QRandomGenerator::global()->generate(), 16);
+        if (::linkat(AT_FDCWD, m_temporary.constData(), AT_FDCWD, name.constData(),
+                     AT_SYMLINK_FOLLOW) == 0)
+            return name;
+        if (errno != EEXIST)
+            fail(errno);
+    }
+    fail(EEXIST);
 }
 
 FileError AtomicFile::failure(const QString &reason, int osError) const
@@ -122,13 +198,18 @@ void AtomicFile::commit(const QByteArray &ending)
     struct stat replaced = {};
     if (::stat(target.constData(), &replaced) == 0) {
         try {
-            keepAccess(m_fd, replaced, m_target);
+            keepAccess(m_fd, replaced, m_target, m_target);
         } catch (const FileError &error) {
             fail(error.osError());
         }
     }
     if (::fsync(m_fd) != 0)
         fail(errno);
+    // The whole file gets a name only for the moment before it takes the target's.
+    if (m_unnamed) {
+        m_temporary = nameTemporary(target);
+        m_unnamed = false;
+    }
     // A file system that writes late (a network one) may tell of a failure only at the close.
     if (::close(std::exchange(m_fd, -1)) != 0)
         fail(errno);

@@ -10,11 +10,16 @@ class FileError;
 namespace files {
 
 /// A file that takes the place of `path` whole or not at all. What is written goes to a
-/// hidden temporary file beside it; commit() renames that over `path` only once the system has
+/// temporary file beside it; commit() renames that over `path` only once the system has
 /// taken every byte (written, synced to disk and closed). Until then, and whatever fails, a file at
 /// `path` stays as it was, and the temporary file is removed when the object goes out of scope
 /// uncommitted. A small file is no exception: the bytes held in the buffer are written and checked
 /// before the rename.
+///
+/// The temporary file has no name until it is whole, where the file system can make such a
+/// file (Linux's O_TMPFILE): a program killed while it writes leaves nothing behind. Elsewhere
+/// (network shares) it is a hidden file beside the target, locked while it is written; each
+/// AtomicFile of the same target removes those of the account's that a killed program left.
 ///
 /// Every failure throws FileError with a text for the user:
 ///     Cannot write "<path>": <the system's reason>. The earlier file was kept.
@@ -39,7 +44,7 @@ public:
     AtomicFile &operator=(const AtomicFile &) = delete;
 
     const QString &path() const { return m_path; }
-    /// The temporary file beside the target, until commit().
+    /// A path that opens the temporary file, until commit().
     QString temporaryPath() const { return QFile::decodeName(m_temporary); }
 
     /// Writes what is buffered, checks that the file ends with `ending` when one is given,
@@ -60,11 +65,22 @@ private:
     FileError failure(const QString &reason, int osError) const;
     [[noreturn]] void fail(int osError) const;
     bool writeBuffer();
+    /// Makes the temporary file: one without a name where the file system can, else a hidden
+    /// file beside the target, locked while this object writes it. Returns its descriptor, or
+    /// -1 with errno set.
+    int createTemporary(const QByteArray &target, mode_t mode);
+    /// Gives the temporary file without a name one beside the target, and returns it.
+    QByteArray nameTemporary(const QByteArray &target);
+    /// Removes the hidden temporary files of `target` that a killed program of this account
+    /// left: the account's own that no writer holds locked.
+    static void removeStaleTemporaries(const QByteArray &target);
 
     QString m_path;
     /// The file replaced: the path with its links followed.
     QString m_target;
     QByteArray m_temporary;
+    /// True while the temporary file has no name (m_temporary opens it through the descriptor).
+    bool m_unnamed = false;
     int m_fd = -1;
     QByteArray m_buffer;
     /// The errno value of the first write that failed.

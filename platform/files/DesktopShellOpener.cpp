@@ -8,7 +8,9 @@
 #include <QStandardPaths>
 #include <QUrl>
 #include <algorithm>
+#include <cerrno>
 #include <iterator>
+#include <sys/stat.h>
 #include <utility>
 
 namespace {
@@ -104,6 +106,10 @@ ShellOpener::Result DesktopShellOpener::check(const QUrl &url) const
 ShellOpener::Result DesktopShellOpener::check(const QString &path)
 {
     const QFileInfo file(path);
+    struct stat status = {};
+    // A file in a folder the user may not enter may well be there: he may not read it.
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0 && errno == EACCES)
+        return Result::NotReadable;
     if (!file.exists())
         return file.absoluteDir().exists() ? Result::FileNotFound : Result::PathNotFound;
     if (!file.isFile())

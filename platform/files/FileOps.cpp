@@ -7,7 +7,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <acl/libacl.h>
 #include <cerrno>
+#include <memory>
+#include <sys/acl.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -24,6 +27,29 @@ void requireExisting(const QString &action, const QString &path)
 {
     if (!QFileInfo::exists(path))
         throw FileError::failed(action, path, ENOENT);
+}
+
+/// The read, write and execute bits (0 to 7) of an entry of an access-control list.
+mode_t permissionsOf(acl_entry_t entry)
+{
+    acl_permset_t set = nullptr;
+    acl_get_permset(entry, &set);
+    return (acl_get_perm(set, ACL_READ) == 1 ? 4 : 0) |
+           (acl_get_perm(set, ACL_WRITE) == 1 ? 2 : 0) |
+           (acl_get_perm(set, ACL_EXECUTE) == 1 ? 1 : 0);
+}
+
+void setPermissions(acl_entry_t entry, mode_t bits)
+{
+    acl_permset_t set = nullptr;
+    acl_get_permset(entry, &set);
+    acl_clear_perms(set);
+    if (bits & 4)
+        acl_add_perm(set, ACL_READ);
+    if (bits & 2)
+        acl_add_perm(set, ACL_WRITE);
+    if (bits & 1)
+        acl_add_perm(set, ACL_EXECUTE);
 }
 
 } // namespace
@@ -92,7 +118,7 @@ void replaceFileAtomically(const QString &src, const QString &dst, const QString
     replacement.finish();
 }
 
-void keepAccess(int fd, const struct stat &like, const QString &path)
+void keepAccess(int fd, const struct stat &like, const QString &likePath, const QString &path)
 {
     // The owner and group go first: changing them clears the set-user and set-group bits. A user
     // who may not give the file its owner may still give it its group.
@@ -103,8 +129,43 @@ void keepAccess(int fd, const struct stat &like, const QString &path)
     struct stat made = {};
     if (::fstat(fd, &made) != 0)
         throw FileError::failed(QStringLiteral("Cannot read the attributes of"), path, errno);
-    if (::fchmod(fd, modeKeepingOwnersAccess(like, made)) != 0)
+    const mode_t mode = modeKeepingOwnersAccess(like, made);
+    if (::fchmod(fd, mode) != 0)
         throw FileError::failed(QStringLiteral("Cannot set the permissions of"), path, errno);
+    keepAccessList(fd, likePath, mode, path, ((mode & ~like.st_mode) >> 3) & 7);
+}
+
+void keepAccessList(int fd, const QString &likePath, mode_t mode, const QString &path,
+                    mode_t groupAdds)
+{
+    const std::unique_ptr<void, int (*)(void *)> list(
+        acl_get_file(QFile::encodeName(likePath).constData(), ACL_TYPE_ACCESS), acl_free);
+    if (!list) {
+        // A file system without lists has none to keep.
+        if (errno == ENOTSUP)
+            return;
+        throw FileError::failed(QStringLiteral("Cannot read the access list of"), likePath, errno);
+    }
+    const acl_t acl = static_cast<acl_t>(list.get());
+    if (acl_equiv_mode(acl, nullptr) == 0)
+        return; // the permission bits say it all
+    acl_entry_t entry = nullptr;
+    for (int which = ACL_FIRST_ENTRY; acl_get_entry(acl, which, &entry) == 1;
+         which = ACL_NEXT_ENTRY) {
+        acl_tag_t tag = ACL_UNDEFINED_TAG;
+        acl_get_tag_type(entry, &tag);
+        // With further entries the group's permission bits are the list's mask.
+        if (tag == ACL_USER_OBJ)
+            setPermissions(entry, (mode >> 6) & 7);
+        else if (tag == ACL_MASK)
+            setPermissions(entry, (mode >> 3) & 7);
+        else if (tag == ACL_OTHER)
+            setPermissions(entry, mode & 7);
+        else if (tag == ACL_GROUP_OBJ)
+            setPermissions(entry, permissionsOf(entry) | groupAdds);
+    }
+    if (acl_set_fd(fd, acl) != 0)
+        throw FileError::failed(QStringLiteral("Cannot set the access list of"), path, errno);
 }
 
 void moveToTrash(const QString &path)

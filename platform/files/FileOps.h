@@ -38,13 +38,22 @@ void copyFile(const QString &src, const QString &dst, bool overwrite, const QStr
 /// file the access the umask gives: for the user's own files.
 void replaceFileAtomically(const QString &src, const QString &dst, const QString &newLike);
 
-/// Gives the file open at `fd` (at `path`) the permissions of the file that `like` describes,
-/// and its owner and group as far as the process may set them: only the super user gives a
-/// file another owner, and a user gives it only a group he belongs to. A file shared with a
-/// group thus stays writable by the group, and others get no more than they had. A file that
-/// keeps the group but not the owner (modeKeepingOwnersAccess()) gives the group what the owner
-/// had, so that the owner, a member of the group, can still use it. Throws FileError.
-void keepAccess(int fd, const struct stat &like, const QString &path);
+/// Gives the file open at `fd` (at `path`) the permissions of the file that `like` describes
+/// (the file at `likePath`), its access-control list (the entries `setfacl` gives further users
+/// and groups), and its owner and group as far as the process may set them: only the super
+/// user gives a file another owner, and a user gives it only a group he belongs to. A file
+/// shared with a group, or with someone by an entry of its list, thus stays so, and others get
+/// no more than they had. A file that keeps the group but not the owner
+/// (modeKeepingOwnersAccess()) gives the group what the owner had, so that the owner, a member
+/// of the group, can still use it. Throws FileError.
+void keepAccess(int fd, const struct stat &like, const QString &likePath, const QString &path);
+
+/// Gives the file open at `fd` (at `path`) the entries for further users and groups of the
+/// access-control list of the file at `likePath`, when it has any. The entries that stand for
+/// the permission bits follow `mode`, the permissions the file has; the entry of its group
+/// gets `groupAdds` besides its own. Throws FileError.
+void keepAccessList(int fd, const QString &likePath, mode_t mode, const QString &path,
+                    mode_t groupAdds = 0);
 
 /// The permissions of a file `made` that takes the access of the file `like` describes: those of
 /// `like`, and, when `made` has its group but another owner, the group's bits widened to the

@@ -58,7 +58,7 @@ FileReplacement::FileReplacement(const QString &src, const QString &dst, Permiss
     struct stat source = {};
     if (!in || ::fstat(in.fd, &source) != 0)
         fail(QStringLiteral("Cannot read"), src);
-    const std::optional<struct stat> access = accessTaken(permissions, source, newLike);
+    const std::optional<Access> access = accessTaken(permissions, src, source, newLike);
     const Descriptor out(
         createBeside(hidden(target), temporarySuffix, m_tag, m_temporary, access ? 0600 : 0666));
     if (!out) {
@@ -72,7 +72,7 @@ FileReplacement::FileReplacement(const QString &src, const QString &dst, Permiss
             fail(readFailed ? QStringLiteral("Cannot read") : QStringLiteral("Cannot write"),
                  readFailed ? src : m_dst);
         if (access)
-            keepAccess(out.fd, *access, m_dst);
+            keepAccess(out.fd, access->status, access->file, m_dst);
         if (::fsync(out.fd) != 0)
             fail(QStringLiteral("Cannot write"), m_dst);
     } catch (...) {
@@ -81,12 +81,13 @@ FileReplacement::FileReplacement(const QString &src, const QString &dst, Permiss
     }
 }
 
-std::optional<struct stat> FileReplacement::accessTaken(Permissions permissions,
-                                                        const struct stat &source,
-                                                        const QString &newLike) const
+std::optional<FileReplacement::Access> FileReplacement::accessTaken(Permissions permissions,
+                                                                    const QString &src,
+                                                                    const struct stat &source,
+                                                                    const QString &newLike) const
 {
     if (permissions == Permissions::Source)
-        return source;
+        return Access{source, src};
     const QString like = m_targetExisted ? m_dst : newLike;
     struct stat access = m_replaced;
     if (!m_targetExisted) {
@@ -97,7 +98,7 @@ std::optional<struct stat> FileReplacement::accessTaken(Permissions permissions,
     }
     if (permissions == Permissions::ReplacedWritable)
         access.st_mode = withoutReadOnly(like, access.st_mode);
-    return access;
+    return Access{access, like};
 }
 
 FileReplacement::~FileReplacement()
@@ -143,7 +144,7 @@ void FileReplacement::keepReplacedAside()
     }
     // The copy may be put back in the file's place.
     try {
-        keepAccess(copy.fd, m_replaced, m_dst);
+        keepAccess(copy.fd, m_replaced, m_dst, m_dst);
     } catch (const FileError &) {
         ::unlink(m_aside.constData());
         m_aside.clear();

@@ -77,9 +77,16 @@ public:
 
 private:
     [[noreturn]] void fail(const QString &action, const QString &path) const;
-    /// The status whose access the new file takes (see Permissions); none for the umask's.
-    std::optional<struct stat> accessTaken(Permissions permissions, const struct stat &source,
-                                           const QString &newLike) const;
+    /// The access a file takes: the status of `file`, whose access-control list goes with it.
+    struct Access
+    {
+        struct stat status;
+        QString file;
+    };
+    /// The access the new file takes (see Permissions), from the source `src` with the status
+    /// `source`; none for the umask's.
+    std::optional<Access> accessTaken(Permissions permissions, const QString &src,
+                                      const struct stat &source, const QString &newLike) const;
     void keepReplacedAside();
 
     QString m_dst;

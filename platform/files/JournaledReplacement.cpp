@@ -201,7 +201,7 @@ void JournaledReplacement::giveAccessOf(const QString &file) const
     if (::stat(QFile::encodeName(file).constData(), &access) != 0)
         throw FileError::failed(QStringLiteral("Cannot read the attributes of"), file, errno);
     access.st_mode &= 0666;
-    keepAccess(m_fd, access, QFile::decodeName(m_journal));
+    keepAccess(m_fd, access, file, QFile::decodeName(m_journal));
 }
 
 void JournaledReplacement::removeJournal()

@@ -142,12 +142,15 @@ void HelpWindow::buildControls(const QString &title)
     connect(browser, &QTextBrowser::sourceChanged, this, &HelpWindow::followPage);
 }
 
-bool HelpWindow::showTopic(int context)
+bool HelpWindow::showTopic(int context, const QString &section)
 {
     const HelpTopics::Topic *topic = m_topics.find(context);
     if (!topic)
         return false;
-    browser->setSource(QUrl::fromLocalFile(topic->path));
+    QUrl page = QUrl::fromLocalFile(topic->path);
+    if (!section.isEmpty())
+        page.setFragment(section);
+    browser->setSource(page);
     bringToFront();
     return true;
 }

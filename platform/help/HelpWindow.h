@@ -25,8 +25,9 @@ public:
 
     const HelpTopics &topics() const { return m_topics; }
 
-    /// Shows the topic of `context`; false when there is none.
-    bool showTopic(int context);
+    /// Shows the topic of `context`, at the element whose id is `section` when one is given;
+    /// false when there is no such topic.
+    bool showTopic(int context, const QString &section = {});
     /// Brings the contents to the front.
     void showContents();
     /// Brings the search to the front, with the focus in its text.

@@ -20,7 +20,12 @@ bool LocalHelp::available() const
 
 void LocalHelp::showContext(int context, QWidget *owner)
 {
-    if (!windowAbove(owner).showTopic(context))
+    showSection(context, {}, owner);
+}
+
+void LocalHelp::showSection(int context, const QString &section, QWidget *owner)
+{
+    if (!windowAbove(owner).showTopic(context, section))
         throw std::runtime_error(QStringLiteral("The help topic %1 cannot be shown: there is no "
                                                 "file \"%1.html\" in the help folder \"%2\".")
                                      .arg(context)

@@ -21,6 +21,7 @@ public:
     /// window is a modal dialog.
     /// Throws std::runtime_error naming the topic and the folder when there is no such topic.
     void showContext(int context, QWidget *owner) override;
+    void showSection(int context, const QString &section, QWidget *owner) override;
     void showContents(QWidget *owner) override;
     void showSearch(QWidget *owner) override;
 

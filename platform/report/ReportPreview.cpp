@@ -6,6 +6,7 @@
 #include "platform/report/ReportError.h"
 #include "platform/report/ReportPageView.h"
 #include "platform/ui/ToolKeys.h"
+#include "platform/ui/WrappingToolBar.h"
 
 #include <QAction>
 #include <QApplication>
@@ -16,7 +17,6 @@
 #include <QProgressDialog>
 #include <QScopeGuard>
 #include <QTimer>
-#include <QToolBar>
 #include <QVBoxLayout>
 #include <malloc.h>
 
@@ -65,11 +65,11 @@ ReportPreview::ReportPreview(std::shared_ptr<Report> report, PreviewServices &se
     setWindowTitle(m_report->title());
     m_view = new ReportPageView(this);
     m_pageLabel = new QLabel(this);
-    auto *tools = new QToolBar(this);
+    // The tools go on in a second row where the window is narrow, the page count among them.
+    auto *tools = new WrappingToolBar(this);
     tools->setObjectName(QStringLiteral("PreviewTools"));
-    // Close stands in a band of its own at the right, so that a narrow window moves the other
-    // tools into the band's extension, never Close.
-    auto *closing = new QToolBar(this);
+    // Close stands in a band of its own at the right, where it stays however the tools wrap.
+    auto *closing = new WrappingToolBar(this);
     closing->setObjectName(QStringLiteral("PreviewClose"));
     auto *bands = new QHBoxLayout;
     bands->setSpacing(0);

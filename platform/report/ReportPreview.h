@@ -73,8 +73,8 @@ public:
 /// back. Print and Export lay the report out anew, to the end, and the slices wait meanwhile.
 ///
 /// Tools (QAction object names): "Print", "Export", "ZoomIn", "ZoomOut", "FitWidth",
-/// "FirstPage", "PreviousPage", "NextPage", "LastPage" in the band "PreviewTools", which a
-/// narrow window ends in its extension, and "Close" beside it in a band of its own.
+/// "FirstPage", "PreviousPage", "NextPage", "LastPage" in the band "PreviewTools", which wraps
+/// into further rows in a narrow window, and "Close" beside it in a band of its own.
 class ReportPreview : public QWidget
 {
     Q_OBJECT

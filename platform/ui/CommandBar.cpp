@@ -2,6 +2,7 @@
 
 #include "platform/ui/AccessKeys.h"
 #include "platform/ui/ToolKeys.h"
+#include "platform/ui/WrappingToolBar.h"
 
 #include <QComboBox>
 #include <QKeyEvent>
@@ -60,24 +61,6 @@ int keyRank(BandKind kind)
     return 2;
 }
 
-/// Opens or closes the extension of the tool bar `band`, where a window too narrow for all of
-/// its tools keeps the last ones, at once rather than animated, so that a tool shown there can
-/// take the focus.
-void showExtension(QWidget &band, bool open)
-{
-    auto *more = band.findChild<QToolButton *>(QStringLiteral("qt_toolbar_ext_button"),
-                                               Qt::FindDirectChildrenOnly);
-    if (!more || !more->isVisible() || more->isChecked() == open)
-        return;
-    auto *window = qobject_cast<QMainWindow *>(band.parentWidget());
-    const bool animated = window && window->isAnimated();
-    if (window)
-        window->setAnimated(false);
-    more->click();
-    if (window)
-        window->setAnimated(animated);
-}
-
 } // namespace
 
 CommandBar::CommandBar(QMainWindow &window, const QList<BandSpec> &bands)
@@ -95,10 +78,12 @@ CommandBar::CommandBar(QMainWindow &window, const QList<BandSpec> &bands)
             band = new QMenuBar(&window);
             window.setMenuBar(static_cast<QMenuBar *>(band));
             break;
-        case BandKind::ToolBar:
-            band = new QToolBar(&window);
-            window.addToolBar(static_cast<QToolBar *>(band));
+        case BandKind::ToolBar: {
+            auto *toolBar = new WrappingToolBar(&window);
+            window.addToolBar(toolBar);
+            band = toolBar;
             break;
+        }
         case BandKind::Popup: {
             auto *menu = new QMenu(&window);
             const QString name = spec.name;
@@ -307,7 +292,7 @@ QAction *CommandBar::makeTool(QWidget *band, const QString &bandName, const Tool
         band->addAction(separator);
     }
     band->addAction(action);
-    if (auto *toolBar = qobject_cast<QToolBar *>(band); toolBar && action->menu()) {
+    if (auto *toolBar = qobject_cast<WrappingToolBar *>(band); toolBar && action->menu()) {
         if (auto *button = qobject_cast<QToolButton *>(toolBar->widgetForAction(action)))
             button->setPopupMode(QToolButton::InstantPopup);
     }
@@ -315,14 +300,10 @@ QAction *CommandBar::makeTool(QWidget *band, const QString &bandName, const Tool
         // A text tool is not clicked: its key puts the focus into it, ready to be typed over.
         auto *edit =
             static_cast<QLineEdit *>(static_cast<QWidgetAction *>(action)->defaultWidget());
-        connect(action, &QAction::triggered, edit, [edit, band] {
-            if (!edit->isVisible())
-                showExtension(*band, true);
+        connect(action, &QAction::triggered, edit, [edit] {
             edit->setFocus(Qt::ShortcutFocusReason);
             edit->selectAll();
         });
-        // The box shown from the extension goes back there once the user is done with it.
-        connect(edit, &QLineEdit::editingFinished, band, [band] { showExtension(*band, false); });
     } else {
         connect(action, &QAction::triggered, this, [this, bandName, action] {
             emit toolClicked(bandName, action->objectName(), action);

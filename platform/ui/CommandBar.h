@@ -97,7 +97,9 @@ struct BandSpec
 };
 
 /// A window's menus, tool bars and popup menus, filled from a table of bands and found by
-/// name. Each band is a QMenuBar, QToolBar or QMenu whose objectName is the band's name; each
+/// name. Each band is a QMenuBar, a WrappingToolBar (whose tools go on in further rows where
+/// the window is too narrow for them, so that each stays in sight and in the keyboard's reach)
+/// or a QMenu whose objectName is the band's name; each
 /// tool is a QAction whose objectName is the tool's name. A tool name may stand in several
 /// bands: each band has its own QAction for it, found by (band, name), so its caption, tooltip,
 /// enabled, visible and checked states are set per band through the QAction.
@@ -133,7 +135,7 @@ public:
     /// a band), whose only choice would be to hide them.
     CommandBar(QMainWindow &window, const QList<BandSpec> &bands);
 
-    /// The band's QMenuBar, QToolBar or QMenu.
+    /// The band's QMenuBar, WrappingToolBar or QMenu.
     QWidget *band(const QString &band) const;
     /// A popup band's menu.
     QMenu *menu(const QString &band) const;

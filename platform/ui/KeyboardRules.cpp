@@ -6,7 +6,9 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QFocusEvent>
 #include <QKeyEvent>
+#include <QListView>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTabBar>
@@ -85,18 +87,43 @@ void openWithoutEntry(QObject *shown)
         list->view()->setCurrentIndex(QModelIndex());
 }
 
+/// Selects the current row of `focus`, when it is a list or tree with a row current and none
+/// selected. A drop-down list's popup is left as it opened, and a grid, which selects cells and
+/// columns, draws its current row itself (RecordsetGrid).
+void showCurrentRow(QWidget *focus)
+{
+    auto *view = qobject_cast<QAbstractItemView *>(focus);
+    if (!view || view->window()->windowType() == Qt::Popup || !view->selectionModel() ||
+        view->selectionMode() == QAbstractItemView::NoSelection ||
+        (view->selectionBehavior() != QAbstractItemView::SelectRows &&
+         !qobject_cast<QListView *>(view)))
+        return;
+    const QModelIndex current = view->currentIndex();
+    if (current.isValid() && !view->selectionModel()->hasSelection())
+        view->setCurrentIndex(current); // selects it, by the view's behaviour (its row)
+}
+
 } // namespace
 
 KeyboardRules::KeyboardRules(QApplication &application, MessageService &messages)
     : m_messages(messages)
 {
     application.installEventFilter(this);
+    // Told after the control has handled its focus: a list makes a row current then.
+    connect(&application, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
+        if (m_focusReason != Qt::MouseFocusReason)
+            showCurrentRow(now);
+    });
 }
 
 bool KeyboardRules::eventFilter(QObject *receiver, QEvent *event)
 {
     if (event->type() == QEvent::Show) {
         openWithoutEntry(receiver);
+        return false;
+    }
+    if (event->type() == QEvent::FocusIn) {
+        m_focusReason = static_cast<QFocusEvent *>(event)->reason();
         return false;
     }
     if (event->type() != QEvent::KeyPress)

@@ -18,6 +18,11 @@ class QApplication;
 ///   outside it. A focus left on a page that is no longer shown goes to the tab bar.
 /// - A drop-down list opens on its current entry; one with no entry chosen marks none, and
 ///   Down reaches its first entry.
+/// - A list or tree shows its current row: one that takes the focus other than by a click
+///   (which chooses a row itself) with a row current and none selected selects that row.
+///   A list makes its first row current without marking it as it takes the focus, so that
+///   Down went on to the second row, and the row a command acted on was not the one that
+///   looked chosen.
 class KeyboardRules : public QObject
 {
     Q_OBJECT
@@ -30,4 +35,6 @@ protected:
 
 private:
     MessageService &m_messages;
+    /// Why the focus moved last; read once the control that took it has handled that.
+    Qt::FocusReason m_focusReason = Qt::OtherFocusReason;
 };

@@ -1,6 +1,5 @@
 #include "platform/ui/KeyedTreeWidget.h"
 
-#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMetaMethod>
 #include <QTreeWidgetItemIterator>
@@ -164,11 +163,4 @@ void KeyedTreeWidget::keyPressEvent(QKeyEvent *event)
         return;
     }
     QTreeWidget::keyPressEvent(event);
-}
-
-void KeyedTreeWidget::focusInEvent(QFocusEvent *event)
-{
-    QTreeWidget::focusInEvent(event); // makes the first item current when none is
-    if (event->reason() != Qt::MouseFocusReason && currentItem() && selectedItems().isEmpty())
-        currentItem()->setSelected(true);
 }

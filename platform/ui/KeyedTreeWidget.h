@@ -9,10 +9,9 @@
 /// picture in the widget's image list, counted from 1 (0 for none). Base of ListViewAdapter
 /// and TreeViewAdapter.
 ///
-/// The item that shows the focus is the selected one: the keyboard's focus selects the current
-/// item, so that the commands act on it. Enter on the current item answers as a double click
-/// on it does (itemDoubleClicked) where the window answers a double click; elsewhere Enter goes
-/// on to the window (a dialog's default button).
+/// Enter on the current item answers as a double click on it does (itemDoubleClicked) where
+/// the window answers a double click; elsewhere Enter goes on to the window (a dialog's default
+/// button).
 class KeyedTreeWidget : public QTreeWidget
 {
     Q_OBJECT
@@ -48,7 +47,6 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
-    void focusInEvent(QFocusEvent *event) override;
 
 private:
     QList<QIcon> m_images;

@@ -81,13 +81,24 @@ void keepLinesWhole(QMessageBox &box, const QString &text)
     label->setMinimumHeight(label->heightForWidth(label->minimumWidth()));
 }
 
+/// The window a message about `parent` opens over: its window where that is shown, else the
+/// window the user is in (a list whose rows could not be read is not shown yet).
+QWidget *ownerOf(QWidget *parent)
+{
+    QWidget *window = parent ? parent->window() : nullptr;
+    if (window && window->isVisible())
+        return window;
+    QWidget *active = QApplication::activeWindow();
+    return active && active->isVisible() ? active : parent;
+}
+
 } // namespace
 
 QtMessageService::QtMessageService(QString programTitle) : m_title(std::move(programTitle)) {}
 
 MsgAnswer QtMessageService::show(const Message &message, QWidget *parent)
 {
-    QMessageBox box(parent);
+    QMessageBox box(ownerOf(parent));
     box.setWindowTitle(message.title.isEmpty() ? m_title : message.title);
     // Texts break lines with CR LF or LF alike.
     QString text = message.text;

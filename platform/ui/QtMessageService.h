@@ -2,7 +2,8 @@
 
 #include "platform/ui/MessageService.h"
 
-/// Message boxes on the screen (QMessageBox), titled with the program's title.
+/// Message boxes on the screen (QMessageBox), titled with the program's title, centred over
+/// the window of their parent, or over the window the user is in where that one is not shown.
 class QtMessageService : public MessageService
 {
 public:

@@ -17,7 +17,7 @@ public:
         PathNotFound,
         /// A folder or a device, not a regular file.
         NotAFile,
-        /// A file the user may not read.
+        /// A file the user may not read, or one in a folder he may not enter.
         NotReadable,
         /// A program, a script or a desktop launcher: refused.
         Program,

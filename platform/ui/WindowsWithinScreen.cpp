@@ -1,6 +1,7 @@
 #include "platform/ui/WindowsWithinScreen.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QEvent>
 #include <QScreen>
 #include <QStyle>
@@ -101,11 +102,14 @@ void WindowsWithinScreen::placeWithinScreen(QWidget &window)
     if (within == meant)
         return;
     // A window the program did not place is placed within the screen by Qt (a dialog, centred
-    // over its window) or by the desktop; moving it here would keep a dialog from centring.
-    // One shrunk to the area has but one place, which the desktop may miss (cascading new
-    // windows down from the top). The inner rectangle is set, so that the frame lands where it
-    // is meant to whether or not the desktop has told it yet.
-    if (window.testAttribute(Qt::WA_Moved) || within.size() != placed.size())
+    // over its window once its size is set, also one as wide as the screen: a message with a
+    // long path in large fonts) or by the desktop; moving it here would keep a dialog from
+    // centring, and leave it in the screen's corner. Another window shrunk to the area has but
+    // one place, which the desktop may miss (cascading new windows down from the top). The inner
+    // rectangle is set, so that the frame lands where it is meant to whether or not the desktop
+    // has told it yet.
+    const bool centred = qobject_cast<QDialog *>(&window) && !window.testAttribute(Qt::WA_Moved);
+    if (!centred && (window.testAttribute(Qt::WA_Moved) || within.size() != placed.size()))
         window.setGeometry(within);
     else
         window.resize(within.size());

@@ -348,9 +348,6 @@ TEST_F(Keyboard, TheFindKeyLeadsToTheFindBoxOfARecordWindowWhereEnterFinds)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.field);
         QWidget *window = c.open();
-        // The offscreen screen is narrower than the document window's tool band, which then
-        // keeps its find box behind its extension button.
-        window->resize(1400, window->height());
         pressKey(*window, Qt::Key_F, Qt::ControlModifier);
         EXPECT_EQ(focusName(), "Find Text");
         typeText(*window, c.typed);
@@ -360,21 +357,21 @@ TEST_F(Keyboard, TheFindKeyLeadsToTheFindBoxOfARecordWindowWhereEnterFinds)
     }
 }
 
-TEST_F(Keyboard, TheFindKeyReachesAFindBoxBehindTheBandsExtensionButton)
+TEST_F(Keyboard, TheFindBoxStaysInSightInAWindowNarrowerThanItsToolBand)
 {
-    // A small screen leaves the document window narrower than its tool band.
+    // A small screen leaves the document window narrower than its tool band, which wraps.
     QWidget *window = documentWindow("QM-001");
     window->resize(600, window->height());
+    QCoreApplication::processEvents();
     auto *box = child<QLineEdit>(window, "Find Text");
-    ASSERT_FALSE(box->isVisible());
+    EXPECT_TRUE(box->isVisible());
 
     pressKey(*window, Qt::Key_F, Qt::ControlModifier);
     EXPECT_EQ(focusName(), "Find Text");
     typeText(*window, "lathe chuck");
     pressKey(*window, Qt::Key_Return);
     EXPECT_EQ(child<QLineEdit>(window, "txtDocNum")->text(), "WI-101");
-    // Done with the box, the band folds it away again, over nothing of the window.
-    EXPECT_FALSE(box->isVisible());
+    EXPECT_TRUE(box->isVisible());
 }
 
 TEST_F(Keyboard, CtrlTabShowsTheNextTabFromAnyField)
@@ -395,6 +392,54 @@ TEST_F(Keyboard, CtrlTabShowsTheNextTabFromAnyField)
         workgroups.reject();
     });
     ShowWorkGroupMaintenance(program());
+    EXPECT_TRUE(demo.t.dialogs.done());
+}
+
+// A list reached by the keys shows the row they go on from: its first row is selected as the
+// list takes the focus, and Down selects the second. In the report wizard a user who meant
+// the first report and pressed Down once got the third.
+TEST_F(Keyboard, EveryListShowsTheRowTheKeysGoOnFrom)
+{
+    const auto selectedRow = [](QAbstractItemView *view) {
+        const QModelIndexList selected = view->selectionModel()->selectedRows();
+        return selected.size() == 1 ? selected.first().row() : -1;
+    };
+    const auto rowsByKeys = [&](QWidget &window, QAbstractItemView *view) {
+        QList<int> rows{selectedRow(view)};
+        pressKey(window, Qt::Key_Down);
+        rows << selectedRow(view);
+        return rows;
+    };
+
+    QWidget *document = documentWindow("WI-102");
+    auto *tabs = child<QTabWidget>(document, "SSTab1");
+    tabs->setCurrentIndex(1);
+    tabs->tabBar()->setFocus(Qt::TabFocusReason);
+    pressKey(*document, Qt::Key_Tab);
+    ASSERT_EQ(focusName(), "listviewRevisions");
+    EXPECT_EQ(rowsByKeys(*document, child<QAbstractItemView>(document, "listviewRevisions")),
+              QList<int>({0, 1}));
+    closeWindows();
+
+    whenShown("frmWizReports", [&](QDialog &wizard) {
+        ASSERT_EQ(focusName(), "List1");
+        EXPECT_EQ(rowsByKeys(wizard, child<QAbstractItemView>(&wizard, "List1")),
+                  QList<int>({0, 1}));
+        wizard.reject();
+    });
+    ShowReportWizard(program());
+
+    whenShown("frmAdministrator", [&](QDialog &settings) {
+        auto *pages = child<TreeViewAdapter>(&settings, "TreeView1");
+        pages->setCurrentItem(pages->findKey("P3"));
+        child<QComboBox>(&settings, "comboValidatedFields")->setFocus(Qt::TabFocusReason);
+        pressKey(settings, Qt::Key_Tab);
+        ASSERT_EQ(focusName(), "ListKeywords");
+        EXPECT_EQ(rowsByKeys(settings, child<QAbstractItemView>(&settings, "ListKeywords")),
+                  QList<int>({0, 1}));
+        settings.reject();
+    });
+    ShowAdministrator(program());
     EXPECT_TRUE(demo.t.dialogs.done());
 }
 
@@ -808,7 +853,7 @@ TEST_F(Keyboard, F1OpensTheTopicOfTheWindowInFront)
         wizard.reject();
     });
     ShowReportWizard(program());
-    EXPECT_EQ(demo.t.help.calls, QStringList({"context 28", "context 29"}));
+    EXPECT_EQ(demo.t.help.calls, QStringList({"context 28", "context 29#report"}));
 }
 
 TEST_F(Keyboard, TheApproverJustDecidedForStaysTheRowOfTheKeys)

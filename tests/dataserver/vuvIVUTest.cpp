@@ -42,6 +42,7 @@ protected:
 TEST_F(SessionTest, LoginMatrix)
 {
     db.addUser("Pat", "secret", 0);
+    db.addUser("Sam Castillo ", "", 0); // stored with its blank before names were stored without
     struct Case
     {
         const char *name;
@@ -49,10 +50,19 @@ TEST_F(SessionTest, LoginMatrix)
         bool succeeds;
     };
     const Case cases[] = {
-        {"Pat", "secret", true},    {"PAT", "secret", true}, // names compare without regard to case
-        {"Pat", "Secret", false},   {"Pat", "", false},      {"Nobody", "secret", false},
+        {"Pat", "secret", true},
+        {"PAT", "secret", true}, // names compare without regard to case
+        {"Pat", "Secret", false},
+        {"Pat", "", false},
+        {"Nobody", "secret", false},
         {"Admin", "", true}, // a user without a password logs in with the empty one only
         {"Admin", "secret", false},
+        // Names are stored without blanks at their ends, and typed names compared so.
+        {"Pat ", "secret", true},
+        {" pat", "secret", true},
+        {"Sam Castillo", "", true},
+        {"Sam Castillo ", "", true},
+        {" ", "", false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(QString("%1 / %2").arg(c.name, c.password).toStdString());

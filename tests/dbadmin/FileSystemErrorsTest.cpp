@@ -108,10 +108,33 @@ TEST(FileSystemErrors, EachNamesItsCauseAndTheFile)
             << c.what << ": " << qPrintable(outcome.description);
         EXPECT_TRUE(outcome.description.contains(fileName))
             << c.what << ": " << qPrintable(outcome.description);
+        if (c.limit == Limit::DiskFull)
+            EXPECT_TRUE(outcome.description.contains("/" + fileName + "\" was left unchanged"))
+                << c.what << ": " << qPrintable(outcome.description);
         EXPECT_EQ(outcome.files, QStringList({fileName, fileName + ".lock"})) << c.what;
     }
     if (limited == 0)
         GTEST_SKIP() << "this system does not let a test limit a folder";
+}
+
+// A new database the disk has no room for: the error names the file asked for, never the name
+// it had while it was built, and nothing is left.
+TEST(FileSystemErrors, ANewDatabaseOnAFullDiskNamesTheFileAskedFor)
+{
+    const FileSystemLimits::Outcome outcome = FileSystemLimits::run(
+        Limit::DiskFull, [](const QString &) {},
+        [](const QString &folder) {
+            vuvIVUDataBase().NewDatabase(fileIn(folder), "Ann", "", true);
+        });
+    if (!outcome.supported)
+        GTEST_SKIP() << "this system does not let a test limit a folder";
+    ASSERT_TRUE(outcome.number.has_value());
+    EXPECT_EQ(*outcome.number, EngineError::DiskFull);
+    EXPECT_TRUE(outcome.description.contains("/" + fileName + "\"") &&
+                outcome.description.contains("No database was created") &&
+                !outcome.description.contains(".new"))
+        << qPrintable(outcome.description);
+    EXPECT_EQ(outcome.files, QStringList());
 }
 
 } // namespace

@@ -108,23 +108,44 @@ protected:
                   ok);
     }
 
-    /// Ann begins a change that reaches the file, as her page cache cannot hold it, and her
-    /// program is killed before it commits: the change's journal is left beside the file.
-    void annIsCutOffInTheMiddleOfAWrite() const
+    /// Ann makes the database anew (umask 077) in the folder shared set-group-ID, which then
+    /// gets `folderMode`.
+    void annMakesTheDatabaseAnew(mode_t folderMode) const
+    {
+        QFile::remove(path);
+        QFile::remove(DatabaseLock::lockPath(path));
+        OtherAccount::shareFolder(dir.path(), company);
+        annMakesTheDatabase(077);
+        OtherAccount::shareFolder(dir.path(), company, folderMode);
+    }
+
+    /// Ann begins a change and her program is killed before it commits: the change's journal
+    /// is left beside the file. A change that reaches the file (her page cache cannot hold it)
+    /// has synced its journal; one cut off before that leaves the journal's header zeroed,
+    /// with nothing to undo, and the file as it was.
+    void annIsCutOffInAWrite(bool reachingTheFile) const
     {
         const QByteArray before = contents(path);
         const OtherAccount::Outcome outcome = member(ann, 077).run([&]() -> QString {
             const auto db = Connection::open(path);
-            db->execute("PRAGMA cache_size = 2");
+            if (reachingTheFile)
+                db->execute("PRAGMA cache_size = 2");
             db->execute("BEGIN IMMEDIATE");
             db->execute("CREATE TABLE CutOff (Body TEXT)");
-            for (int row = 0; row < 100; ++row)
+            for (int row = 0; reachingTheFile && row < 100; ++row)
                 db->execute("INSERT INTO CutOff VALUES (?)", {QString(2000, QLatin1Char('x'))});
             ::_exit(cutOff); // neither commits nor cleans up, as a killed program
         });
         ASSERT_EQ(outcome.exitCode, cutOff) << outcome.text.toStdString();
-        ASSERT_NE(contents(path), before);
-        ASSERT_TRUE(QFile::exists(journal()));
+        ASSERT_EQ(contents(path) != before, reachingTheFile);
+        ASSERT_EQ(contents(journal()).startsWith(QByteArray(8, '\0')), !reachingTheFile);
+    }
+
+    /// "ok" when `reader` reads the users of the database, else why not.
+    std::string readAs(const OtherAccount &reader) const
+    {
+        return attempt(reader,
+                       [&] { Connection::open(path)->scalar("SELECT count(*) FROM Users"); });
     }
 
     QString journal() const { return path + "-journal"; }
@@ -224,12 +245,8 @@ TEST_F(SharedDatabaseInUseTest, AChangeCutOffPartWayIsUndoneByTheNextAccountThat
 {
     for (const mode_t folderMode : {02770, 0770}) {
         SCOPED_TRACE(QString::number(folderMode, 8).toStdString());
-        QFile::remove(path);
-        QFile::remove(DatabaseLock::lockPath(path));
-        OtherAccount::shareFolder(dir.path(), company);
-        annMakesTheDatabase(077);
-        OtherAccount::shareFolder(dir.path(), company, folderMode);
-        annIsCutOffInTheMiddleOfAWrite();
+        annMakesTheDatabaseAnew(folderMode);
+        annIsCutOffInAWrite(true);
         EXPECT_EQ(accessOf(journal()), "660 5100");
 
         // Whoever may only read learns that the change waits for someone who may write: a member
@@ -251,11 +268,70 @@ TEST_F(SharedDatabaseInUseTest, AChangeCutOffPartWayIsUndoneByTheNextAccountThat
     }
 }
 
+// A reader whom the administrator let in by an entry of the access-control lists of the
+// folder and the database reads on after another member compacted the file, and a writer's
+// save cut off before its journal's first sync holds nothing to undo: the reader, who may read
+// the journal as he may read the database, opens the file, and a writer's opening clears it.
+TEST_F(SharedDatabaseInUseTest, AReaderLetInByAnAccessListReadsOnAfterCompactionsAndCutOffs)
+{
+    SKIP_UNLESS_ACCESS_LISTS();
+    const OtherAccount reader(5103, 5103, {}, 077);
+    for (const mode_t folderMode : {02770, 0770}) {
+        SCOPED_TRACE(QString::number(folderMode, 8).toStdString());
+        annMakesTheDatabaseAnew(folderMode);
+        OtherAccount::grant(dir.path(), "u:5103:rx");
+        OtherAccount::grant(path, "u:5103:r");
+        EXPECT_EQ(readAs(reader), ok);
+
+        EXPECT_EQ(attempt(member(ben, 077), [&] { vuvIVUDataBase().Compact(path); }), ok);
+        EXPECT_EQ(readAs(reader), ok);
+
+        annIsCutOffInAWrite(false);
+        EXPECT_EQ(readAs(reader), ok);
+        EXPECT_EQ(attempt(member(ben, 077), [&] { Connection::open(path); }), ok);
+        EXPECT_FALSE(QFile::exists(journal()));
+        EXPECT_EQ(attempt(member(ben, 077), [&] { logInAndWriteAfterCutOff(path); }), ok);
+    }
+}
+
+// A journal with nothing to undo that the reader may not read (left by a program that did not
+// give it the database's access list) waits for a writer's opening, which clears it.
+TEST_F(SharedDatabaseInUseTest, AWritersOpeningClearsAJournalWithNothingToUndo)
+{
+    annMakesTheDatabase(077);
+    OtherAccount::shareFolder(dir.path(), company, 02771);
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0664), 0);
+    annIsCutOffInAWrite(false);
+    ASSERT_EQ(::chmod(QFile::encodeName(journal()).constData(), 0660), 0);
+    const OtherAccount outsider(5103, 5103, {}, 022);
+    const QString refused = QString::fromStdString(readAs(outsider));
+    EXPECT_TRUE(refused.contains("may write the database to open it")) << refused.toStdString();
+
+    EXPECT_EQ(attempt(member(ben, 077), [&] { Connection::open(path); }), ok);
+    EXPECT_FALSE(QFile::exists(journal()));
+    EXPECT_EQ(readAs(outsider), ok);
+}
+
+// A database the account may not read, or one in a folder it may not enter, is named with the
+// remedy; never "Cannot open \"\"", never "not found".
+TEST_F(SharedDatabaseInUseTest, ADatabaseTheAccountMayNotReadIsNamedWithTheRemedy)
+{
+    annMakesTheDatabase(077);
+    const OtherAccount outsider(5103, 5103, {}, 022);
+    for (const mode_t folderMode : {02770, 02771}) {
+        OtherAccount::shareFolder(dir.path(), company, folderMode);
+        const QString refused = QString::fromStdString(readAs(outsider));
+        EXPECT_TRUE(refused.contains("Cannot open \"" + path + "\": you may not read this file") &&
+                    refused.contains("administrator"))
+            << refused.toStdString();
+    }
+}
+
 TEST_F(SharedDatabaseInUseTest, AJournalOthersMayNotUseIsNamedWithWhoMayUndoItsChange)
 {
     annMakesTheDatabase(077);
     OtherAccount::shareFolder(dir.path(), company, 0770);
-    annIsCutOffInTheMiddleOfAWrite();
+    annIsCutOffInAWrite(true);
     // As a program that gave the journal its maker's own group left it.
     ASSERT_EQ(::chown(QFile::encodeName(journal()).constData(), uid_t(-1), ann), 0);
 

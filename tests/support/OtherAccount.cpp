@@ -2,6 +2,8 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
 #include <cerrno>
 #include <cstring>
 #include <exception>
@@ -89,4 +91,21 @@ void OtherAccount::shareFolder(const QString &folder, gid_t gid, mode_t mode)
     if (::chown(path.constData(), uid_t(-1), gid) != 0 || ::chmod(path.constData(), mode) != 0)
         throw std::runtime_error("cannot share " + path.toStdString() + ": " +
                                  std::strerror(errno));
+}
+
+void OtherAccount::grant(const QString &path, const QString &entries)
+{
+    QProcess setfacl;
+    setfacl.start(QStringLiteral("setfacl"), {QStringLiteral("-m"), entries, path});
+    if (!setfacl.waitForFinished() || setfacl.exitStatus() != QProcess::NormalExit ||
+        setfacl.exitCode() != 0)
+        throw std::runtime_error("setfacl -m " + entries.toStdString() + " " + path.toStdString() +
+                                 ": " + setfacl.readAllStandardError().toStdString());
+}
+
+QString OtherAccount::accessListsUnavailableReason()
+{
+    return QStandardPaths::findExecutable(QStringLiteral("setfacl")).isEmpty()
+               ? QStringLiteral("setfacl is missing (Debian package acl)")
+               : QString();
 }

@@ -35,12 +35,23 @@ public:
     /// a company's shared folder is.
     static void shareFolder(const QString &folder, gid_t gid, mode_t mode = 02770);
 
+    /// Adds `entries` ("u:5103:r", as `setfacl -m` takes them) to the access-control list of
+    /// `path`, as an administrator lets one person in. Throws std::runtime_error when it cannot.
+    static void grant(const QString &path, const QString &entries);
+    /// Why this system cannot give files access-control lists (no setfacl); empty when it can.
+    static QString accessListsUnavailableReason();
+
 private:
     uid_t m_uid;
     gid_t m_gid;
     std::vector<gid_t> m_groups;
     mode_t m_umask;
 };
+
+/// Skips the current test, with the reason, when it cannot give files access-control lists.
+#define SKIP_UNLESS_ACCESS_LISTS()                                                                 \
+    if (const QString reason = OtherAccount::accessListsUnavailableReason(); !reason.isEmpty())    \
+    GTEST_SKIP() << reason.toStdString()
 
 /// Skips the current test, with the reason, when it cannot switch accounts.
 #define SKIP_UNLESS_OTHER_ACCOUNTS()                                                               \

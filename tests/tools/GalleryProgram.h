@@ -39,6 +39,12 @@ public:
     /// hands it to `check`, then closes it.
     void forEachWindow(const std::function<void(QWidget &)> &check)
     {
+        forEachWindow([&](const GalleryWindow &, QWidget &window) { check(window); });
+    }
+
+    /// forEachWindow, with each window's entry of the gallery.
+    void forEachWindow(const std::function<void(const GalleryWindow &, QWidget &)> &check)
+    {
         for (const GalleryWindow &entry : galleryWindows()) {
             SCOPED_TRACE(entry.name);
             QPointer<QWidget> window;
@@ -48,7 +54,7 @@ public:
                 continue;
             }
             window->show();
-            check(*window);
+            check(entry, *window);
             // Closing the main window ends the program: it is only deleted.
             if (window && !qobject_cast<frmPersonal *>(window.data()))
                 window->close();

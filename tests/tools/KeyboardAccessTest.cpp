@@ -9,6 +9,7 @@
 #include "dataserver/vuvIVU.h"
 #include "platform/data/Connection.h"
 #include "platform/ui/AccessKeys.h"
+#include "platform/ui/WrappingToolBar.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/ui/TestProgram.h"
 #include "tools/window_gallery/GalleryWindows.h"
@@ -135,14 +136,23 @@ QStringList keyboardFaults(QWidget &window)
         if (!action->shortcut().isEmpty())
             shortcuts.insert(action->objectName());
     }
-    // A tool bar's buttons take no focus: each tool needs a menu entry or a shortcut.
+    // A tool bar's buttons take no focus: each tool needs a menu entry or a shortcut. Every
+    // tool is in sight, not behind an extension button, which no key opens.
     for (QToolBar *toolBar : window.findChildren<QToolBar *>()) {
         if (!toolBar->isVisibleTo(&window))
             continue;
+        auto *rows = qobject_cast<WrappingToolBar *>(toolBar);
         for (QAction *action : toolBar->actions()) {
-            if (!action->isVisible() || action->isSeparator() || action->text().isEmpty())
+            if (!action->isVisible() || action->isSeparator())
                 continue;
-            auto *button = qobject_cast<QToolButton *>(toolBar->widgetForAction(action));
+            QWidget *shown =
+                rows ? rows->widgetForAction(action) : toolBar->widgetForAction(action);
+            if (!shown || !shown->isVisibleTo(&window))
+                faults << "tool " + action->objectName() + " of " + toolBar->objectName() +
+                              " is out of sight";
+            if (action->text().isEmpty())
+                continue;
+            auto *button = qobject_cast<QToolButton *>(shown);
             const bool focusable = !button || (button->focusPolicy() & Qt::TabFocus);
             if (!focusable && !shortcuts.contains(action->objectName()) &&
                 !menuEntries.contains(action->objectName()))

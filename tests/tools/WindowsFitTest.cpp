@@ -1,19 +1,23 @@
 // Every window of the window gallery opens within the screen's available area, with every
-// button in reach, on the small screens the program is used on: the test runs once for each
-// (1024 by 768 and 1366 by 768, at 100% and at 125% scale), with the screen its registration
-// sets (tests/tools/CMakeLists.txt). The windows show a copy of the demonstration database whose
+// button and every tool of its tool bars in reach, on the small screens the program is used on:
+// the test runs once for each (1024 by 768 and 1366 by 768, at 100% and at 125% scale, and at
+// 150%, the large fonts of 144 dots an inch), with the screen its registration sets
+// (tests/tools/CMakeLists.txt). The windows show a copy of the demonstration database whose
 // stored texts are as long as their fields take and hold no space (a code, a path, a run of
 // letters), so that no window grows past the screen from what it shows.
 
 #include "platform/data/Connection.h"
 #include "platform/schema/SchemaDefinition.h"
+#include "platform/ui/WrappingToolBar.h"
 #include "tests/tools/GalleryProgram.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QScrollArea>
+#include <QToolBar>
 #include <gtest/gtest.h>
 
 namespace {
@@ -89,6 +93,32 @@ TEST(WindowsFit, EveryWindowOpensWithinTheScreenWhateverItsTextsHold)
         for (const QAbstractButton *button : window.findChildren<QAbstractButton *>()) {
             if (button->isVisible()) {
                 EXPECT_TRUE(inReach(*button)) << button->objectName().toStdString();
+            }
+        }
+    });
+}
+
+// A tool bar too narrow for its tools goes on in further rows: none is hidden behind an
+// extension button, which no key opens, and the preview shows its page count.
+TEST(WindowsFit, EveryToolOfEveryToolBarIsInSight)
+{
+    GalleryProgram gallery("Pat Sample", storeLongTexts);
+    gallery.forEachWindow([&](QWidget &window) {
+        QCoreApplication::processEvents();
+        for (QToolBar *bar : window.findChildren<QToolBar *>()) {
+            if (!bar->isVisible())
+                continue;
+            auto *rows = qobject_cast<WrappingToolBar *>(bar);
+            for (QAction *tool : bar->actions()) {
+                const QWidget *shown =
+                    rows ? rows->widgetForAction(tool) : bar->widgetForAction(tool);
+                if (tool->isVisible() && !tool->isSeparator()) {
+                    EXPECT_TRUE(shown && shown->isVisible() &&
+                                window.rect().contains(
+                                    QRect(shown->mapTo(&window, QPoint()), shown->size())))
+                        << bar->objectName().toStdString() << " "
+                        << tool->objectName().toStdString();
+                }
             }
         }
     });

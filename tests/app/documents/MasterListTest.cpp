@@ -140,9 +140,6 @@ TEST_F(MasterList, TheKeyboardSortsAColumnAndTabReachesTheQueryBox)
 {
     login();
     QWidget *list = open();
-    // The offscreen screen is narrower than the tool band, which then keeps its last tools
-    // behind its extension button: the list is made wide enough to show them all.
-    list->resize(1400, list->height());
     QApplication::setActiveWindow(list);
     RecordsetGrid *table = grid(list);
     table->setFocus();

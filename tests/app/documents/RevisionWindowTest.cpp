@@ -8,6 +8,7 @@
 #include "app/documents/RevisionRecord.h"
 #include "app/documents/SetCurrentRevision.h"
 #include "app/documents/frmRevision.h"
+#include "dataserver/Rights.h"
 #include "dataserver/vuvIVU.h"
 #include "dataserver/vuvIVURevision.h"
 #include "outside/redoda/DataConfig.h"
@@ -821,6 +822,57 @@ TEST_F(SetCurrent, TheCopyOfTheOldFileIsChosenBesideTheDocumentsFile)
     EXPECT_TRUE(t.messages.done());
 }
 
+// Pointing the replaced revision at the copy kept of its file is part of setting the new one
+// current: a manager who may set revisions current, and owns nothing, completes it whole.
+TEST_F(SetCurrent, AManagerWhoOwnsNothingPointsTheOldRevisionAtItsKeptCopy)
+{
+    db.addUser("Marcus", "", db.addGroup("Managers", {urSetCurrentRevision}));
+    db.execute("UPDATE Revisions SET Location = ? WHERE RevisionID = ?", {docFile, revA});
+    const QString kept = file("kept.txt");
+    EXPECT_TRUE(setCurrentInOwnSession("Marcus", [&](TestProgram &own, SetCurrentRevision &) {
+        own.messages.expect("Would you like to save a copy of the old revision", MsgAnswer::Yes);
+        own.files.answer(kept);
+    }));
+    EXPECT_EQ(read(docFile), "B");
+    EXPECT_EQ(read(kept), "A");
+    EXPECT_EQ(db.scalar("SELECT Location FROM Revisions WHERE RevisionID = ?", {revA}), kept);
+    EXPECT_EQ(state(revA), "0/0");
+    EXPECT_EQ(documentState(), "12/B");
+}
+
+// One who may not set the revision current is told so before any file is written.
+TEST_F(SetCurrent, OneWithoutTheRightIsToldBeforeAnyFileIsWritten)
+{
+    db.execute("UPDATE Revisions SET Location = ? WHERE RevisionID = ?", {docFile, revA});
+    const QStringList before = QDir(db.folder()).entryList(QDir::Files | QDir::Hidden);
+    EXPECT_FALSE(setCurrentInOwnSession("Ann", [&](TestProgram &own, SetCurrentRevision &) {
+        own.messages.expect("You do not have the right to set the current revision of this "
+                            "document.");
+    }));
+    EXPECT_EQ(QDir(db.folder()).entryList(QDir::Files | QDir::Hidden), before);
+    EXPECT_EQ(read(docFile), "A");
+    expectApproved();
+}
+
+// The copy kept for the old revision goes with a change that fails: the old revision keeps
+// the document's file, which keeps its text.
+TEST_F(SetCurrent, AFailedChangeTakesTheKeptCopyAway)
+{
+    db.execute("UPDATE Revisions SET Location = ? WHERE RevisionID = ?", {docFile, revA});
+    db.execute("CREATE TRIGGER refuse BEFORE UPDATE OF CurrentRevID ON Documents BEGIN SELECT "
+               "RAISE(ABORT, 'refused by a test'); END");
+    const QString kept = file("kept.txt");
+    t.messages.expect("Would you like to save a copy of the old revision", MsgAnswer::Yes)
+        .expect("refused by a test");
+    t.files.answer(kept);
+    setCurrent();
+    EXPECT_TRUE(t.messages.done());
+    EXPECT_FALSE(QFile::exists(kept));
+    EXPECT_EQ(read(docFile), "A");
+    EXPECT_EQ(db.scalar("SELECT Location FROM Revisions WHERE RevisionID = ?", {revA}), docFile);
+    expectApproved();
+}
+
 TEST_F(SetCurrent, AMissingRevisionFileChangesNothing)
 {
     QFile::remove(revFile);
@@ -830,6 +882,23 @@ TEST_F(SetCurrent, AMissingRevisionFileChangesNothing)
     setCurrent();
     expectApproved();
     EXPECT_EQ(read(docFile), "A");
+    EXPECT_TRUE(t.messages.done());
+}
+
+TEST_F(SetCurrent, AMissingDocumentFileIsToldWithTheWayOn)
+{
+    QFile::remove(docFile);
+    t.messages.expect(
+        "\r\n\r\nThe revision was not made current: the document's file must be there to "
+        "be replaced.  Put it back at \"" +
+        docFile +
+        "\" (from your backup, for instance), or give the document the path where "
+        "its file is, or empty the document's Location to choose a new place for "
+        "it; then set the revision current again.  The revision window's help (F1) tells "
+        "more under \"When the document's file is missing\".");
+    setCurrent();
+    expectApproved();
+    EXPECT_FALSE(QFileInfo::exists(docFile));
     EXPECT_TRUE(t.messages.done());
 }
 

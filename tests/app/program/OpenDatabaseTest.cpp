@@ -6,6 +6,7 @@
 #include "dataserver/vuvIVU.h"
 #include "platform/data/DatabaseLock.h"
 #include "tests/dbadmin/LegacyFixtures.h"
+#include "tests/support/OtherAccount.h"
 #include "tests/support/UnwritableFile.h"
 
 #include "tests/app/program/ShellFixture.h"
@@ -14,6 +15,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QTest>
+#include <sys/stat.h>
 
 namespace {
 
@@ -155,6 +157,33 @@ TEST_F(OpenDatabaseTest, AFileThatIsNoDatabaseIsNotRecognized)
     EXPECT_FALSE(program().oZAD);
     EXPECT_EQ(t.files.calls().first().filter, "Tessivo Database (*.tdb)");
     EXPECT_EQ(t.messages.shown().last().icon, MsgIcon::Exclamation);
+}
+
+// A database the account may not read, or one in a folder it may not enter, is told by name
+// with the remedy: never as a file that is not there or not recognized.
+TEST_F(OpenDatabaseTest, ADatabaseTheAccountMayNotReadIsToldByName)
+{
+    SKIP_UNLESS_OTHER_ACCOUNTS();
+    QDir(dataPath({})).mkdir("private");
+    const QString database = newDatabase("private/Plant.tdb");
+    ASSERT_EQ(::chmod(QFile::encodeName(dataPath({})).constData(), 0755), 0);
+    for (const mode_t folderMode : {0700, 0755}) {
+        SCOPED_TRACE(folderMode);
+        ASSERT_EQ(::chmod(QFile::encodeName(dataPath("private")).constData(), folderMode), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(database).constData(), 0600), 0);
+        const auto told = OtherAccount(61007, 61007).run([&] {
+            t.messages.expect("you may not read this file");
+            open(database);
+            QStringList texts;
+            for (const Message &message : t.messages.shown())
+                texts << message.text;
+            return texts.join('|');
+        });
+        EXPECT_EQ(told.text, "Cannot open \"" + database +
+                                 "\": you may not read this file. Ask the administrator to give "
+                                 "your account read access to the file and its folder, then "
+                                 "open it again.");
+    }
 }
 
 TEST_F(OpenDatabaseTest, ALockFileThatCannotBeMadeIsTheOneCauseTold)

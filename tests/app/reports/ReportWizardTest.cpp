@@ -11,6 +11,7 @@
 #include "platform/ui/NullableDateEdit.h"
 #include "tests/platform/report/ReportTestSupport.h"
 #include "tests/support/ui/DemoProgram.h"
+#include "tests/support/ui/Keyboard.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -155,8 +156,10 @@ TEST_F(ReportWizard, WhatLooksChosenIsChosen)
         auto *description = control<QLabel>(w, "Label3");
         // The list taking the focus makes its first entry the current one, as the arrow keys
         // make another.
-        list->selectionModel()->setCurrentIndex(list->model()->index(0, 0),
-                                                QItemSelectionModel::NoUpdate);
+        list->clearSelection();
+        ASSERT_TRUE(activateForKeys(w));
+        control<QWidget>(w, "Command1_2")->setFocus(Qt::TabFocusReason);
+        list->setFocus(Qt::BacktabFocusReason);
         ASSERT_FALSE(description->text().isEmpty());
         EXPECT_TRUE(list->item(0)->isSelected());
         next(w);

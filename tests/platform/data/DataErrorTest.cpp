@@ -27,11 +27,16 @@ TEST(DataError, FileSystemErrorsNameTheirCauseAndTheFile)
         const char *description;
     };
     const Case cases[] = {
-        {ENOSPC, EngineError::DiskFull, "Cannot write \"/d/a.tdb\": the disk is full."},
-        {EDQUOT, EngineError::DiskFull, "Cannot write \"/d/a.tdb\": the disk is full."},
-        {EACCES, EngineError::PermissionDenied, "Cannot write \"/d/a.tdb\": permission denied."},
+        {ENOSPC, EngineError::DiskFull,
+         "Cannot write \"/d/a.tdb\": the disk is full. Make room on the disk, then try again."},
+        {EDQUOT, EngineError::DiskFull,
+         "Cannot write \"/d/a.tdb\": the disk is full. Make room on the disk, then try again."},
+        {EACCES, EngineError::PermissionDenied,
+         "Cannot write \"/d/a.tdb\": permission denied. Ask the administrator to give your "
+         "account access to the file and its folder."},
         {EROFS, EngineError::ReadOnlyDatabase,
-         "Cannot write \"/d/a.tdb\": the file system is read-only."},
+         "Cannot write \"/d/a.tdb\": the file system is read-only. Ask the administrator to "
+         "make the disk or share writable."},
         {ENOENT, EngineError::PathFileAccess,
          "Cannot write \"/d/a.tdb\": No such file or directory."},
     };
@@ -42,5 +47,6 @@ TEST(DataError, FileSystemErrorsNameTheirCauseAndTheFile)
         EXPECT_EQ(e.source(), "Compact");
     }
     EXPECT_EQ(fileSystemError(ENOSPC, "s", "Cannot write", "/d/a.tdb", "engine text").description(),
-              "Cannot write \"/d/a.tdb\": the disk is full (engine text).");
+              "Cannot write \"/d/a.tdb\": the disk is full (engine text). Make room on the disk, "
+              "then try again.");
 }

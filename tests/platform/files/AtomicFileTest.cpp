@@ -5,8 +5,12 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <csignal>
+#include <cstdio>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -72,6 +76,46 @@ TEST(AtomicFile, TakesThePlaceOfTheFileOnlyAtCommitWithItsAccess)
     }
     EXPECT_EQ(readFile(path), "later");
     EXPECT_EQ(entriesOf(dir.path()), QStringList{"list.txt"});
+}
+
+// A program killed while it writes leaves nothing beside the file; one whose file system needs
+// a name for the file being written leaves it locked, and the next writer of the same file
+// removes it once no writer holds it.
+TEST(AtomicFile, AProgramKilledWhileItWritesLeavesNothingBehindForGood)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("ML.htm");
+    writeFile(path, "earlier");
+    std::fflush(nullptr);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        files::AtomicFile file(path);
+        file.write(QByteArray(200000, 'x'));
+        ::raise(SIGKILL);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(entriesOf(dir.path()), QStringList{"ML.htm"});
+
+    // As a file system without files that have no name leaves them.
+    const QString stale = dir.filePath(".ML.htm.writing8d541055");
+    const QString held = dir.filePath(".ML.htm.writing1234abcd");
+    writeFile(stale, QByteArray(77000, 'x'));
+    writeFile(held, "a writer's");
+    const int writer = ::open(QFile::encodeName(held).constData(), O_RDWR);
+    struct flock lock = {};
+    lock.l_type = F_WRLCK;
+    ASSERT_EQ(::fcntl(writer, F_OFD_SETLK, &lock), 0);
+    {
+        files::AtomicFile file(path);
+        file.write("later");
+        file.commit();
+    }
+    ::close(writer);
+    EXPECT_EQ(readFile(path), "later");
+    EXPECT_EQ(entriesOf(dir.path()), (QStringList{".ML.htm.writing1234abcd", "ML.htm"}));
 }
 
 TEST(AtomicFile, AFullDiskKeepsTheEarlierFileAndSaysWhy)

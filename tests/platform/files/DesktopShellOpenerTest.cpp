@@ -1,5 +1,6 @@
 #include "platform/files/DesktopShellOpener.h"
 #include "platform/files/DesktopTrash.h"
+#include "tests/support/OtherAccount.h"
 #include "tests/support/QtPrinters.h"
 
 #include <QDesktopServices>
@@ -13,6 +14,8 @@
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <stdexcept>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -71,6 +74,33 @@ TEST_F(DesktopOpen, HandsOnDocumentsAndRefusesPrograms)
         EXPECT_EQ(opener.open(QUrl::fromLocalFile(c.path)), c.result);
         EXPECT_EQ(launched.size(), c.result == Result::Opened ? 1 : 0);
     }
+}
+
+// A file in a folder that another person keeps private, or that a company's group shares, is
+// one the user may not read, not one that is missing; a file he may not read likewise.
+TEST_F(DesktopOpen, AFileInAFolderTheUserMayNotEnterIsOneHeMayNotRead)
+{
+    SKIP_UNLESS_OTHER_ACCOUNTS();
+    ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
+    QDir(dir.path()).mkdir("private");
+    const QString revision = dir.filePath("private/WI-06_Rev A.txt");
+    write("private/WI-06_Rev A.txt", "A");
+    const QString unreadable = write("secret.txt", "not for others");
+    ASSERT_EQ(::chmod(QFile::encodeName(dir.filePath("private")).constData(), 0700), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(unreadable).constData(), 0600), 0);
+    const QString missing = dir.filePath("missing.doc");
+    const auto outcome = OtherAccount(61005, 61005).run([&] {
+        QStringList results;
+        for (const QString &path :
+             {revision, dir.filePath("private/gone.txt"), unreadable, missing})
+            results << QString::number(int(opener.check(QUrl::fromLocalFile(path))));
+        return results.join(' ');
+    });
+    EXPECT_EQ(outcome.text, QStringList({QString::number(int(Result::NotReadable)),
+                                         QString::number(int(Result::NotReadable)),
+                                         QString::number(int(Result::NotReadable)),
+                                         QString::number(int(Result::FileNotFound))})
+                                .join(' '));
 }
 
 TEST_F(DesktopOpen, PassesWebAddressesOnly)

@@ -1,6 +1,7 @@
 // Files that one person's program writes into a folder that a company's group shares, checked
 // from another person's account: each account in a child process of its own, with its umask.
 
+#include "platform/files/AtomicFile.h"
 #include "platform/files/FileError.h"
 #include "platform/files/FileOps.h"
 #include "platform/files/JournaledReplacement.h"
@@ -43,6 +44,16 @@ QByteArray contentOf(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+/// Replaces `target` by a copy of `source` in a step journaled beside `database`, as Set as
+/// Current replaces a document's file.
+void replaceInJournaledStep(const QString &database, const QString &source, const QString &target)
+{
+    files::JournaledReplacement step(database, key, source, target,
+                                     files::FileReplacement::Permissions::ReplacedWritable, source);
+    step.putInPlace();
+    step.finish();
 }
 
 /// A company's shared folder with its database, Ben's document and Ann's revision of it,
@@ -122,13 +133,7 @@ TEST_F(SharedFiles, WhatOneAccountWritesTheGroupMayReadAndReplace)
         {"a file from outside beside the database", folder + "/List.rpt",
          [&] { files::copyFile(outside, folder + "/List.rpt", false, database); }},
         {"a journaled replacement", document,
-         [&] {
-             files::JournaledReplacement step(database, key, revision, document,
-                                              files::FileReplacement::Permissions::ReplacedWritable,
-                                              revision);
-             step.putInPlace();
-             step.finish();
-         }},
+         [&] { replaceInJournaledStep(database, revision, document); }},
         {"a journaled new file", folder + "/kept.txt",
          [&] {
              files::JournaledReplacement step(database, key, document, folder + "/kept.txt",
@@ -173,13 +178,7 @@ TEST_F(SharedFiles, AFileReplacedByAnotherAccountStaysWritableByItsOwner)
 {
     const std::function<void(const QString &)> steps[] = {
         [&](const QString &target) { files::copyFile(revision, target, true, target); },
-        [&](const QString &target) {
-            files::JournaledReplacement step(database, key, revision, target,
-                                             files::FileReplacement::Permissions::ReplacedWritable,
-                                             revision);
-            step.putInPlace();
-            step.finish();
-        },
+        [&](const QString &target) { replaceInJournaledStep(database, revision, target); },
     };
     for (const mode_t folderMode : {02770, 0770}) {
         share(folderMode);
@@ -205,6 +204,52 @@ TEST_F(SharedFiles, AFileReplacedByAnotherAccountStaysWritableByItsOwner)
                 });
                 EXPECT_EQ(benWrites.text, QString());
             }
+        }
+    }
+}
+
+// Ann's program replaces Ben's document, which the administrator let an outsider read by an
+// entry of its access-control list: every way of replacing it keeps the entry, so the outsider
+// reads the new document, and the group, which Ben is in, gets what Ben had.
+TEST_F(SharedFiles, AReplacedFileKeepsItsAccessList)
+{
+    SKIP_UNLESS_ACCESS_LISTS();
+    constexpr uid_t outsider = 61003;
+    const std::function<void()> steps[] = {
+        [&] { files::copyFile(revision, document, true, document); },
+        [&] { replaceInJournaledStep(database, revision, document); },
+        [&] {
+            files::AtomicFile file(document);
+            file.write("new");
+            file.commit();
+        },
+    };
+    OtherAccount::grant(root.path(), QStringLiteral("u:%1:x").arg(outsider));
+    for (const mode_t folderMode : {02770, 0770}) {
+        share(folderMode);
+        OtherAccount::grant(folder, QStringLiteral("u:%1:rx").arg(outsider));
+        for (const auto &step : steps) {
+            SCOPED_TRACE(QString("folder %1").arg(folderMode, 0, 8).toStdString());
+            write(document, "old", ben, company, 0640);
+            OtherAccount::grant(document, QStringLiteral("u:%1:r").arg(outsider));
+            const auto outcome = member(ann, 077).run([&] {
+                step();
+                return QString();
+            });
+            ASSERT_TRUE(outcome.succeeded()) << outcome.text.toStdString();
+            EXPECT_EQ(statusOf(document).st_uid, ann);
+            EXPECT_EQ(OtherAccount(outsider, outsider)
+                          .run([&] { return QString::fromLatin1(contentOf(document)); })
+                          .text,
+                      "new");
+            EXPECT_EQ(member(ben)
+                          .run([&] {
+                              QFile file(document);
+                              return file.open(QIODevice::Append) ? QString() : file.errorString();
+                          })
+                          .text,
+                      QString());
+            EXPECT_EQ(leftovers(), QStringList());
         }
     }
 }

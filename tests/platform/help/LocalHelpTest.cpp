@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QScrollBar>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -77,6 +78,24 @@ TEST_F(Help, ShowsTheTopicOfAContext)
     EXPECT_EQ(window->currentContext(), 46);
     EXPECT_EQ(contents->currentItem()->text(), "How to Contact Support");
     EXPECT_TRUE(window->findChild<QTextBrowser *>("browser")->toPlainText().contains("help desk"));
+}
+
+TEST_F(Help, APartOfATopicIsShownAtItsPlace)
+{
+    QString body = "<p id=\"top\">Top</p>";
+    for (int line = 0; line < 200; ++line)
+        body += "<p>Line</p>";
+    topic(130, "The New Document Wizard", body + "<h2 id=\"file\">The file</h2><p>Path.</p>");
+    help.showSection(130, "file", nullptr);
+    HelpWindow *window = help.window();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->currentContext(), 130);
+    auto *browser = window->findChild<QTextBrowser *>("browser");
+    EXPECT_EQ(browser->source().fragment(), "file");
+    EXPECT_GT(browser->verticalScrollBar()->value(), 0) << "not scrolled to the part";
+    // The whole topic from its top again.
+    help.showContext(130, nullptr);
+    EXPECT_EQ(browser->verticalScrollBar()->value(), 0);
 }
 
 TEST_F(Help, BackAndForwardStepThroughThePagesShownByButtonOrKey)

@@ -136,28 +136,41 @@ TEST_F(Preview, ShowsThePagesWithToolsToMoveBetweenThem)
     EXPECT_FALSE(preview.isVisible());
 }
 
-// However narrow the window and long the page's text, Close stays in sight, not in the tool
-// band's extension.
-TEST_F(Preview, CloseStaysInSightInANarrowWindow)
+// However narrow the window and long the page's text, every tool and the page count stay in
+// sight: the tools go on in another row rather than into an extension that keys cannot open,
+// and Close keeps its place at the right.
+TEST_F(Preview, EveryToolAndThePageCountStayInSightInANarrowWindow)
 {
     ReportPreview preview(report, services);
     ASSERT_TRUE(preview.build());
     preview.show();
     waitUntilLaidOut(preview);
     preview.tool("LastPage")->trigger();
+    const auto inSight = [&](const QWidget &widget) {
+        return widget.isVisible() &&
+               preview.rect().contains(QRect(widget.mapTo(&preview, QPoint()), widget.size()));
+    };
     for (const int width : {900, 600, 400}) {
         SCOPED_TRACE(width);
         preview.resize(width, 500);
         QCoreApplication::processEvents();
-        QWidget *close = nullptr;
-        for (QToolButton *button : preview.findChildren<QToolButton *>()) {
-            if (button->defaultAction() == preview.tool("Close"))
-                close = button;
+        for (const char *name : {"Print", "Export", "ZoomIn", "ZoomOut", "FitWidth", "FirstPage",
+                                 "PreviousPage", "NextPage", "LastPage", "Close"}) {
+            QToolButton *button = nullptr;
+            for (QToolButton *each : preview.findChildren<QToolButton *>()) {
+                if (each->defaultAction() == preview.tool(name))
+                    button = each;
+            }
+            ASSERT_TRUE(button) << name;
+            EXPECT_TRUE(inSight(*button)) << name;
         }
-        ASSERT_TRUE(close);
-        EXPECT_TRUE(close->isVisible());
-        EXPECT_TRUE(
-            preview.rect().contains(QRect(close->mapTo(&preview, QPoint()), close->size())));
+        const QLabel *count = nullptr;
+        for (const QLabel *label : preview.findChildren<QLabel *>()) {
+            if (label->text().contains("Page 3 of 3"))
+                count = label;
+        }
+        ASSERT_TRUE(count);
+        EXPECT_TRUE(inSight(*count));
     }
 }
 

@@ -1,4 +1,5 @@
 #include "platform/ui/CommandBar.h"
+#include "platform/ui/WrappingToolBar.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/ui/Keyboard.h"
 
@@ -326,7 +327,7 @@ TEST(CommandBarKeys, ToolsThatMeanTheSameEverywhereRunTheirKeyOnce)
 
     // The button's tip names the key, also after the tip changes.
     QAction *find = bar.tool("Band2", "Find");
-    QWidget *button = static_cast<QToolBar *>(bar.band("Band2"))->widgetForAction(find);
+    QWidget *button = static_cast<WrappingToolBar *>(bar.band("Band2"))->widgetForAction(find);
     const auto tipShown = [&] {
         QHelpEvent event(QEvent::ToolTip, QPoint(2, 2), button->mapToGlobal(QPoint(2, 2)));
         QApplication::sendEvent(button, &event);

@@ -21,6 +21,7 @@
 #include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPixmap>
@@ -29,8 +30,10 @@
 #include <QStyle>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QTest>
 #include <QToolTip>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 #include <QWindow>
 #include <algorithm>
@@ -192,6 +195,57 @@ TEST(KeyboardRules, ADropDownListOpensOnItsEntryOrOnNone)
     list->setCurrentIndex(-1);
     EXPECT_TRUE(openAndPressDown().isEmpty());
     EXPECT_EQ(list->currentIndex(), 0);
+}
+
+// A list or tree that takes the focus makes its first row current: the row is selected too,
+// so that the row that looks chosen is the one chosen and Down goes on to the second row.
+// A click chooses its own row; a grid draws its current row itself and keeps its selection.
+TEST(KeyboardRules, AListShowsTheRowItsFocusMakesCurrent)
+{
+    Beeps beeps;
+    KeyboardRules rules(*qApp, beeps);
+    QWidget window;
+    auto *field = new QLineEdit;
+    auto *list = new QListWidget;
+    list->addItems({"Approvers of a Document", "Document List", "Manual List"});
+    auto *tree = new QTreeWidget;
+    for (const char *text : {"C", "A", "B"})
+        new QTreeWidgetItem(tree, {text});
+    auto *grid = new QTableWidget(3, 2);
+    auto *layout = new QVBoxLayout(&window);
+    for (QWidget *control : {static_cast<QWidget *>(field), static_cast<QWidget *>(list),
+                             static_cast<QWidget *>(tree), static_cast<QWidget *>(grid)})
+        layout->addWidget(control);
+    activate(window);
+
+    const auto selectedRows = [](const QAbstractItemView *view) {
+        QList<int> rows;
+        for (const QModelIndex &index : view->selectionModel()->selectedIndexes())
+            rows << index.row();
+        return rows;
+    };
+    const auto tabInto = [&](QAbstractItemView *view) {
+        field->setFocus(Qt::TabFocusReason);
+        view->setFocus(Qt::TabFocusReason);
+    };
+    for (QAbstractItemView *view :
+         {static_cast<QAbstractItemView *>(list), static_cast<QAbstractItemView *>(tree)}) {
+        SCOPED_TRACE(view->metaObject()->className());
+        tabInto(view);
+        EXPECT_EQ(selectedRows(view), QList<int>({0}));
+        QTest::keyClick(view, Qt::Key_Down);
+        EXPECT_EQ(selectedRows(view), QList<int>({1}));
+        // Whatever left its row current and unmarked, the keys find it marked.
+        view->clearSelection();
+        tabInto(view);
+        EXPECT_EQ(selectedRows(view), QList<int>({1}));
+        view->clearSelection();
+        field->setFocus(Qt::TabFocusReason);
+        view->setFocus(Qt::MouseFocusReason);
+        EXPECT_EQ(selectedRows(view), QList<int>());
+    }
+    tabInto(grid);
+    EXPECT_EQ(selectedRows(grid), QList<int>());
 }
 
 TEST(KeyboardRules, AnAltLetterThatNothingTakesChangesNoText)

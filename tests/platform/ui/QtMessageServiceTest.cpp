@@ -1,12 +1,14 @@
 #include "platform/ui/QtMessageService.h"
 
 #include "platform/ui/MessageButtons.h"
+#include "platform/ui/WindowsWithinScreen.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QLayout>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <functional>
@@ -170,4 +172,47 @@ TEST(QtMessageService, ABoxAPixelShorterThanItAskedForKeepsItsWrappedTextWhole)
         EXPECT_GE(label->height(), needed);
         box.reject();
     });
+}
+
+// A message opens over the window it is about, also where its text takes the box to the width
+// of a small screen (a file's path on a large font), and where that window is not shown yet
+// (a list that could not read its rows as it opened): over the window the user is in.
+TEST(QtMessageService, ABoxOpensOverItsWindow)
+{
+    WindowsWithinScreen placement(*qApp);
+    const QRect area = QApplication::primaryScreen()->availableGeometry();
+    QWidget window;
+    window.resize(area.width() * 3 / 4, area.height() * 3 / 4);
+    window.move(area.center() - window.rect().center());
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QWidget opening; // made, not shown yet
+    const QString path = "/srv/quality/" + QString(120, QLatin1Char('w')) + "/list.htm";
+    const struct
+    {
+        QString text;
+        QWidget *parent;
+    } cases[] = {
+        {"The report was exported.", &window},
+        {"Cannot write \"" + path + "\": No space left on device.\nNothing was written.", &window},
+        {"Cannot read the list.", &opening},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        QApplication::setActiveWindow(&window); // back from the box before
+        QtMessageService service("Tessivo");
+        QRect box;
+        QTimer::singleShot(0, [&] {
+            QWidget *shown = QApplication::activeModalWidget();
+            ASSERT_NE(shown, nullptr);
+            box = shown->frameGeometry();
+            shown->close();
+        });
+        service.show({c.text, MsgIcon::Exclamation, MsgButtons::OK, 0, {}}, c.parent);
+        EXPECT_LE(std::abs(box.center().x() - window.geometry().center().x()), 2)
+            << box.x() << "," << box.y() << " " << box.width() << "x" << box.height();
+        EXPECT_LE(std::abs(box.center().y() - window.geometry().center().y()), 40)
+            << box.x() << "," << box.y() << " " << box.width() << "x" << box.height();
+    }
 }

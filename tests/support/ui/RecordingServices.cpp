@@ -9,6 +9,12 @@ void RecordingHelp::showContext(int context, QWidget *)
     calls.append(QStringLiteral("context %1").arg(context));
 }
 
+void RecordingHelp::showSection(int context, const QString &section, QWidget *owner)
+{
+    showContext(context, owner);
+    calls.last() += u'#' + section;
+}
+
 void RecordingMail::send(const QString &subject, const QStringList &attachments)
 {
     if (!failure.isEmpty())

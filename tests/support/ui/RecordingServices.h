@@ -13,6 +13,8 @@ class RecordingHelp : public HelpService
 public:
     bool available() const override { return hasTopics; }
     void showContext(int context, QWidget *owner) override;
+    /// Recorded as "context <context>#<section>".
+    void showSection(int context, const QString &section, QWidget *owner) override;
     void showContents(QWidget *) override { calls.append(QStringLiteral("contents")); }
     void showSearch(QWidget *) override { calls.append(QStringLiteral("search")); }
 
