@@ -27,23 +27,25 @@ class ReportWindows
 public:
     virtual ~ReportWindows() = default;
 
-    /// Asks for a printer and prints `report` on it, showing the progress. False when the user
-    /// cancels the print dialog. Throws DataError when the run fails, ReportError::Cancelled
-    /// when the user stops it.
-    virtual bool print(const Report &report) = 0;
+    /// Prints `report` on the page chosen in Print Setup: counts its pages with progress, asks
+    /// for a printer, the pages and the copies, prints them with progress and tells the user
+    /// what became of the print, a failure too. False when the user cancels the print dialog.
+    /// Throws DataError when the counting fails, ReportError::Cancelled when the user stops it.
+    virtual bool print(Report &report) = 0;
 
-    /// Lays `report` out in a new preview window with the tools `options` switches on and
-    /// shows it. The caller owns the window (a QObject that may be deleted at any time) until
-    /// the user closes it, which deletes it. Throws DataError when the layout fails,
-    /// ReportError::Cancelled when the user stops it; no window is left then.
+    /// Lays `report` out on the page chosen in Print Setup in a new preview window with the
+    /// tools `options` switches on and shows it. The caller owns the window (a QObject that may
+    /// be deleted at any time) until the user closes it, which deletes it. Throws DataError
+    /// when the layout fails, ReportError::Cancelled when the user stops it; no window is left
+    /// then.
     virtual QObject *preview(std::shared_ptr<Report> report, const PreviewOptions &options) = 0;
 
     /// Closes every preview window these windows opened: the database whose rows they show
     /// is closing, or the program ends. Their layouts stop and their memory is given back.
     virtual void closePreviews() = 0;
 
-    /// Asks for the printer and its page (paper, orientation, margins). What the user chooses
-    /// is where every later print starts from, from whichever window, until chosen again; a
+    /// Asks for the page (paper and orientation) that every later report is laid out on,
+    /// previewed and printed, from whichever window, until chosen again (Report::setPaper); a
     /// cancelled choice changes nothing.
     virtual void pageSetup() = 0;
 

@@ -3,12 +3,14 @@
 #include "app/common/ChooserFolder.h"
 #include "app/common/DesktopCommands.h"
 #include "platform/report/ExportFormat.h"
+#include "platform/report/PrintThroughDialog.h"
 #include "platform/report/Report.h"
 #include "platform/ui/DialogRunner.h"
 #include "platform/ui/FileDialogs.h"
 #include "platform/ui/MessageService.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QPageSetupDialog>
@@ -66,20 +68,15 @@ ProgramPreviewServices::ProgramPreviewServices(MessageService &messages, DialogR
 {
 }
 
-void ProgramPreviewServices::applyChoice(QPrinter &printer) const
+void ProgramPreviewServices::pageSetup(QWidget *parent)
 {
+    QPrinter printer(QPrinter::HighResolution);
     // The printer first: naming one gives the printer's own page.
     if (!m_printerName.isEmpty())
         printer.setPrinterName(m_printerName);
     if (m_page)
         printer.setPageLayout(*m_page);
-}
-
-void ProgramPreviewServices::pageSetup()
-{
-    QPrinter printer(QPrinter::HighResolution);
-    applyChoice(printer);
-    QPageSetupDialog dialog(&printer);
+    QPageSetupDialog dialog(&printer, parent);
     dialog.setObjectName(QStringLiteral("PrinterSetup"));
     if (m_dialogs.exec(dialog) != QDialog::Accepted)
         return;
@@ -87,9 +84,20 @@ void ProgramPreviewServices::pageSetup()
     m_page = printer.pageLayout();
 }
 
-bool ProgramPreviewServices::choosePrinter(QPrinter &printer, QWidget *parent)
+void ProgramPreviewServices::applyPage(Report &report) const
 {
-    applyChoice(printer);
+    if (m_page)
+        report.setPaper(*m_page);
+}
+
+bool ProgramPreviewServices::choosePrinter(QPrinter &printer, const PrintPages &pages,
+                                           QWidget *parent)
+{
+    if (!m_printerName.isEmpty())
+        printer.setPrinterName(m_printerName);
+    // The dialog takes a page range only within the pages the printer is said to have.
+    const int count = std::max(1, pages.count);
+    printer.setFromTo(1, count);
     // The file the dialog offers for a print to a file. Naming a PDF file makes the printer a
     // PDF one, so its format is set back: the printer chosen stays the one offered, and
     // choosing a printer in the dialog drops the file.
@@ -99,6 +107,11 @@ bool ProgramPreviewServices::choosePrinter(QPrinter &printer, QWidget *parent)
     for (;;) {
         QPrintDialog dialog(&printer, parent);
         dialog.setObjectName(QStringLiteral("PrintDialog"));
+        dialog.setMinMax(1, count);
+        dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
+        dialog.setOption(QAbstractPrintDialog::PrintCollateCopies, true);
+        dialog.setOption(QAbstractPrintDialog::PrintCurrentPage, pages.current > 0);
+        dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
         if (m_dialogs.exec(dialog) != QDialog::Accepted)
             return false;
         if (printer.outputFormat() != QPrinter::PdfFormat || printer.outputFileName().isEmpty())
@@ -113,9 +126,8 @@ bool ProgramPreviewServices::choosePrinter(QPrinter &printer, QWidget *parent)
     }
 }
 
-void ProgramPreviewServices::showPrinted(const QPrinter &printer, QWidget *parent)
+void ProgramPreviewServices::showPrinted(const QString &text, QWidget *parent)
 {
-    const QString text = PrintedToText(printer);
     if (!text.isEmpty())
         m_messages.inform(text, MsgIcon::Information, parent);
 }
@@ -167,20 +179,19 @@ StandardReportWindows::~StandardReportWindows()
         delete window;
 }
 
-bool StandardReportWindows::print(const Report &report)
+bool StandardReportWindows::print(Report &report)
 {
-    QPrinter printer(QPrinter::HighResolution);
-    report.preparePrinter(printer);
-    if (!m_services.choosePrinter(printer, nullptr))
-        return false;
-    report.print(printer, progress(QStringLiteral("Printing the report...")));
-    m_services.showPrinted(printer, nullptr);
-    return true;
+    m_services.applyPage(report);
+    QWidget *window = QApplication::activeWindow();
+    const int pages =
+        CountPages(report, m_services.progress(QStringLiteral("Counting the pages..."), window));
+    return PrintThroughDialog(report, {pages, 0}, m_services, window);
 }
 
 QObject *StandardReportWindows::preview(std::shared_ptr<Report> report,
                                         const PreviewOptions &options)
 {
+    m_services.applyPage(*report);
     auto window = std::make_unique<ReportPreview>(std::move(report), m_services);
     window->setAttribute(Qt::WA_DeleteOnClose);
     applyOptions(*window, options);
@@ -209,10 +220,10 @@ void StandardReportWindows::closePreviews()
 
 void StandardReportWindows::pageSetup()
 {
-    m_services.pageSetup();
+    m_services.pageSetup(QApplication::activeWindow());
 }
 
 ReportProgress StandardReportWindows::progress(const QString &label)
 {
-    return m_services.progress(label, nullptr);
+    return m_services.progress(label, QApplication::activeWindow());
 }

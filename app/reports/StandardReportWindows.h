@@ -13,9 +13,10 @@ class HelpService;
 class MessageService;
 
 /// The dialogs of a report's preview window asked through the program's services: the print
-/// dialog (objectName "PrintDialog") through the dialog runner, opened on the printer and page
-/// last chosen in the page set-up (objectName "PrinterSetup") and offering a print to a PDF
-/// file named after the report in DocumentsFolder(), the export file and format through the
+/// dialog (objectName "PrintDialog") through the dialog runner, told the report's page count
+/// (and offering the current page in a preview), opened on the printer last chosen in the page
+/// set-up (objectName "PrinterSetup") and offering a print to a PDF file named after the
+/// report in DocumentsFolder(), the export file and format through the
 /// file choosers (one filter for each export format, over DocumentsFolder()), where a print to
 /// a file went and failures as messages.
 /// A file name keeps every character typed and gets its format's extension unless it ends with
@@ -28,19 +29,19 @@ class ProgramPreviewServices : public StandardPreviewServices
 public:
     ProgramPreviewServices(MessageService &messages, DialogRunner &dialogs, FileDialogs &files);
 
-    bool choosePrinter(QPrinter &printer, QWidget *parent) override;
-    void showPrinted(const QPrinter &printer, QWidget *parent) override;
+    bool choosePrinter(QPrinter &printer, const PrintPages &pages, QWidget *parent) override;
+    void showPrinted(const QString &text, QWidget *parent) override;
     void showExported(const QString &file, QWidget *parent) override;
     std::optional<ExportChoice> chooseExport(const QString &title, QWidget *parent) override;
     void showError(const DataError &error, QWidget *parent) override;
 
-    /// The page set-up dialog; keeps the printer and page chosen for choosePrinter().
-    void pageSetup();
+    /// The page set-up dialog over `parent`; keeps the page chosen for applyPage() and its
+    /// printer for choosePrinter().
+    void pageSetup(QWidget *parent);
+    /// Lays `report` out on the page chosen in the page set-up, where one was chosen.
+    void applyPage(Report &report) const;
 
 private:
-    /// Starts `printer` from the printer and page chosen last, where one was chosen.
-    void applyChoice(QPrinter &printer) const;
-
     MessageService &m_messages;
     DialogRunner &m_dialogs;
     FileDialogs &m_files;
@@ -49,8 +50,9 @@ private:
 };
 
 /// The print dialog, the preview window (ReportPreview) and the progress of report runs, on
-/// the program's message, dialog and file services. F1 in a preview window shows the help
-/// topic of reports.
+/// the program's message, dialog and file services. The dialogs, progress and messages of a
+/// print, of the page set-up and of a run open over the window the user is in (the list or
+/// wizard whose command it is). F1 in a preview window shows the help topic of reports.
 class StandardReportWindows : public ReportWindows
 {
 public:
@@ -59,7 +61,7 @@ public:
     /// Deletes the preview windows still open.
     ~StandardReportWindows() override;
 
-    bool print(const Report &report) override;
+    bool print(Report &report) override;
     QObject *preview(std::shared_ptr<Report> report, const PreviewOptions &options) override;
     void closePreviews() override;
     void pageSetup() override;

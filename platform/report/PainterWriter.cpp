@@ -80,6 +80,13 @@ void PainterWriter::begin(const PageFormat &format)
         throw ReportError::error(ReportError::WriteFailed,
                                  QStringLiteral("The report cannot be drawn on this device."));
     m_pages.emplace(format, m_device);
+    // The page fills the device's paper: a report laid out on a page larger than its paper
+    // (Report::setPaper) is drawn scaled down onto it, as the paper has the page's shape. The
+    // painter scales, so that texts are measured and broken as on the page itself.
+    const QSizeF page = format.layout.fullRect(QPageLayout::Millimeter).size();
+    const QSizeF paper = m_device.pageLayout().fullRect(QPageLayout::Millimeter).size();
+    const double fit = std::min(paper.width() / page.width(), paper.height() / page.height());
+    m_fit = QTransform::fromScale(fit, fit);
 }
 
 void PainterWriter::addPage(const Page &page)
@@ -88,6 +95,7 @@ void PainterWriter::addPage(const Page &page)
         throw ReportError::error(ReportError::WriteFailed,
                                  QStringLiteral("A new page cannot be started."));
     m_first = false;
+    m_painter.setWorldTransform(m_fit); // as a new page may have reset it
     m_pages->drawPage(m_painter, page);
 }
 

@@ -4,6 +4,7 @@
 
 #include <QFont>
 #include <QPainter>
+#include <QTransform>
 #include <map>
 #include <optional>
 #include <tuple>
@@ -37,7 +38,9 @@ private:
 
 /// Draws pages on a paged device: a QPdfWriter, a QPrinter or the preview's printer. The
 /// painter's origin must be the paper's corner: with `setLayout` the writer gives the device
-/// the report's paper without margins (PDF); a printer is prepared by Report::preparePrinter.
+/// the report's page without margins (PDF); else the device has its paper already (a printer
+/// prepared by Report::preparePrinter, a print's PDF), and a page larger than the paper, of its
+/// shape, is drawn scaled down onto it.
 class PainterWriter : public PageSink
 {
 public:
@@ -52,5 +55,7 @@ private:
     bool m_setLayout;
     QPainter m_painter;
     std::optional<PagePainter> m_pages;
+    /// Draws the page onto the device's paper.
+    QTransform m_fit;
     bool m_first = true;
 };

@@ -2,7 +2,6 @@
 
 #include "platform/data/Recordset.h"
 #include "platform/files/AtomicFile.h"
-#include "platform/files/FileError.h"
 #include "platform/report/ExportFolder.h"
 #include "platform/report/HtmlWriter.h"
 #include "platform/report/PainterWriter.h"
@@ -11,6 +10,7 @@
 #include "platform/report/ReportJson.h"
 #include "platform/report/RtfWriter.h"
 #include "platform/report/TextWriter.h"
+#include "platform/report/WholeFile.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -18,27 +18,8 @@
 #include <QJsonArray>
 #include <QPdfWriter>
 #include <QPrinter>
-#include <QScopeGuard>
+#include <algorithm>
 #include <functional>
-
-namespace {
-
-/// Writes the file at `path` through `write`, whole or not at all (files::AtomicFile, with
-/// `ending` as its commit() takes it): a run that fails, is cancelled or meets a full disk
-/// leaves an earlier file as it was and no file of its own.
-void writeWhole(const QString &path, const std::function<void(files::AtomicFile &)> &write,
-                const QByteArray &ending = {})
-{
-    try {
-        files::AtomicFile file(path);
-        write(file);
-        file.commit(ending);
-    } catch (const FileError &error) {
-        throw ReportError::error(ReportError::WriteFailed, error.description());
-    }
-}
-
-} // namespace
 
 Report::Report(QString path, QJsonObject source)
     : m_path(std::move(path)), m_source(std::move(source))
@@ -78,6 +59,39 @@ std::unique_ptr<Report> Report::fromDefinition(const QJsonObject &source, const 
 void Report::reparse()
 {
     m_definition = ReportDefinition::parse(m_source, QFileInfo(m_path).fileName());
+    m_ownPage = m_definition.page;
+    if (m_paper)
+        m_definition.page = pageOn(*m_paper);
+}
+
+QPageLayout Report::pageOn(const QPageLayout &paper) const
+{
+    const QMarginsF margins = m_ownPage.margins(QPageLayout::Millimeter);
+    const QSizeF sheet = paper.fullRect(QPageLayout::Millimeter).size();
+    // As wide as the report's own page, so that every item keeps its place, and as tall as its
+    // margins, page header, page footer and a row, so that every page holds rows.
+    const double height = margins.top() + margins.bottom() + m_definition.pageHeader.height +
+                          m_definition.pageFooter.height + m_definition.detail.height;
+    const double scale =
+        std::max({1.0, m_ownPage.fullRect(QPageLayout::Millimeter).width() / sheet.width(),
+                  height / sheet.height()});
+    if (scale == 1.0)
+        return QPageLayout(paper.pageSize(), paper.orientation(), margins, QPageLayout::Millimeter);
+    const QPageSize larger(paper.pageSize().size(QPageSize::Millimeter) * scale,
+                           QPageSize::Millimeter, {}, QPageSize::ExactMatch);
+    return QPageLayout(larger, paper.orientation(), margins, QPageLayout::Millimeter);
+}
+
+void Report::setPaper(const QPageLayout &paper)
+{
+    m_paper = QPageLayout(paper.pageSize(), paper.orientation(), QMarginsF());
+    m_definition.page = pageOn(*m_paper);
+}
+
+QPageLayout Report::paper() const
+{
+    return m_paper.value_or(
+        QPageLayout(m_ownPage.pageSize(), m_ownPage.orientation(), QMarginsF()));
 }
 
 QString Report::title() const
@@ -236,45 +250,21 @@ PageBand Report::pageFooter(int number, int pageCount) const
 void Report::preparePrinter(QPrinter &printer) const
 {
     printer.setFullPage(true);
-    printer.setPageLayout(QPageLayout(m_definition.page.pageSize(), m_definition.page.orientation(),
-                                      QMarginsF(), QPageLayout::Millimeter));
+    const QPageLayout sheet = paper();
+    printer.setPageLayout(
+        QPageLayout(sheet.pageSize(), sheet.orientation(), QMarginsF(), QPageLayout::Millimeter));
     printer.setDocName(title());
 }
 
 void Report::print(QPrinter &printer, const ReportProgress &progress) const
 {
-    if (printer.outputFormat() != QPrinter::PdfFormat || printer.outputFileName().isEmpty()) {
-        PainterWriter writer(printer, false);
-        render(writer, progress);
-        return;
-    }
-    const QString path = withExtension(printer.outputFileName(), QStringLiteral("pdf"));
-    printer.setOutputFileName(path);
-    // The printer writes the file itself and keeps its write failures to itself: it prints to
-    // the temporary file, which takes the file's place only when it ends with the end of file
-    // mark that a PDF writer puts last. A printer that stops short says no more than that it
-    // cannot go on: the file tells why.
-    const QByteArray pdfEnd = "%%EOF\n";
-    writeWhole(
-        path,
-        [&](files::AtomicFile &file) {
-            printer.setOutputFileName(file.temporaryPath());
-            const auto named = qScopeGuard([&] { printer.setOutputFileName(path); });
-            try {
-                PainterWriter writer(printer, false);
-                render(writer, progress);
-            } catch (const DataError &error) {
-                if (error.number() != ReportError::Cancelled)
-                    file.requireEnding(pdfEnd);
-                throw;
-            }
-        },
-        pdfEnd);
+    PainterWriter writer(printer, false);
+    render(writer, progress);
 }
 
 void Report::writePdf(const QString &path, const ReportProgress &progress) const
 {
-    writeWhole(path, [&](files::AtomicFile &file) {
+    writeWholeFile(path, [&](files::AtomicFile &file) {
         QPdfWriter pdf(&file);
         pdf.setTitle(title());
         pdf.setCreator(QStringLiteral("Tessivo"));
@@ -286,7 +276,7 @@ void Report::writePdf(const QString &path, const ReportProgress &progress) const
 QStringList Report::exportTo(ExportKind kind, const QString &path,
                              const ReportProgress &progress) const
 {
-    writeWhole(path, [&](files::AtomicFile &file) {
+    writeWholeFile(path, [&](files::AtomicFile &file) {
         auto renderTo = [&](PageSink &&sink) { render(sink, progress); };
         switch (kind) {
         case ExportKind::Html:

@@ -5,9 +5,11 @@
 #include "platform/report/ReportLayout.h"
 
 #include <QJsonObject>
+#include <QPageLayout>
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <optional>
 
 class ExportFolder;
 class QImage;
@@ -32,8 +34,9 @@ class Recordset;
 ///   second's, and so on;
 /// - delete a record sort field: removeSortField;
 /// - find a graph object: report files have no graph items, so there is never one to find;
-/// - print: preparePrinter, then print; preview: ReportPreview; export to a disk file in one
-///   of the six formats: exportTo, or exportToFolder for the private export folder.
+/// - print: PrintJob (the preview draws through preparePrinter and print); preview:
+///   ReportPreview; export to a disk file in one of the six formats: exportTo, or
+///   exportToFolder for the private export folder.
 ///
 /// A run (print, PDF, export, preview) reads the recordsets row by row and streams pages to
 /// its output; `progress` is told after each page and may cancel the run, which then throws
@@ -92,6 +95,17 @@ public:
     /// when there is none.
     void removeSortField(int index);
 
+    /// Lays the report out on `paper` (its size and orientation; the report keeps its margins)
+    /// from now on, in every output, instead of the page its file gives: the page chosen in
+    /// Print Setup. Its rows run down the paper's height. A report wider than the paper, or one
+    /// whose page header and footer leave the paper no room for a row, is laid out on a page of
+    /// the paper's shape made as large as it needs, and drawn scaled down onto the paper: no
+    /// column and no row is ever cut off.
+    void setPaper(const QPageLayout &paper);
+    /// The paper the report's pages are printed on, without margins: the page its file gives,
+    /// or the paper of setPaper().
+    QPageLayout paper() const;
+
     /// Lays the report out into any sink.
     void render(PageSink &sink, const ReportProgress &progress = {}) const;
     /// Lays the report out into `sink` a row at a time (ReportLayoutSteps), for the preview.
@@ -102,8 +116,8 @@ public:
     /// Gives the printer the report's paper, orientation and title, with the painter's origin
     /// at the paper's corner; call it before showing a print dialog.
     void preparePrinter(QPrinter &printer) const;
-    /// Prints on `printer`; a PDF file it prints to whose name has no extension is named with
-    /// ".pdf", as an export file gets its format's extension.
+    /// Draws the pages on `printer` prepared by preparePrinter (the preview's). Prints go
+    /// through PrintJob, which lays the pages chosen out first.
     void print(QPrinter &printer, const ReportProgress &progress = {}) const;
     /// Writes the pages as a PDF file.
     void writePdf(const QString &path, const ReportProgress &progress = {}) const;
@@ -119,6 +133,8 @@ private:
     Report(QString path, QJsonObject source);
     /// Re-reads the definition after a change of the source object.
     void reparse();
+    /// The page the report is laid out on for `paper` (setPaper).
+    QPageLayout pageOn(const QPageLayout &paper) const;
     ReportData data() const;
     QJsonObject group(int area, int &index) const;
     void setGroup(int index, const QJsonObject &group);
@@ -126,6 +142,9 @@ private:
     QString m_path;
     QJsonObject m_source;
     ReportDefinition m_definition;
+    /// The page the report's file gives.
+    QPageLayout m_ownPage;
+    std::optional<QPageLayout> m_paper;
     QString m_title;
     QHash<QString, std::shared_ptr<Recordset>> m_tables;
 };

@@ -17,6 +17,9 @@ constexpr qint32 BadReportFile = DataError::appError(2601);
 constexpr qint32 MissingField = EngineError::ItemNotFound;
 /// An output file or the export folder cannot be written.
 constexpr qint32 WriteFailed = DataError::appError(2602);
+/// The print system did not take a print: "The report could not be printed on <printer>:
+/// <reason>."
+constexpr qint32 PrintFailed = DataError::appError(2603);
 /// An argument out of range (an area without group options, a sort field that is not there).
 constexpr qint32 InvalidArgument = EngineError::InvalidArgument;
 

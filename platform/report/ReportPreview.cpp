@@ -2,6 +2,7 @@
 
 #include "platform/report/PageSpool.h"
 #include "platform/report/PainterWriter.h"
+#include "platform/report/PrintThroughDialog.h"
 #include "platform/report/Report.h"
 #include "platform/report/ReportError.h"
 #include "platform/report/ReportPageView.h"
@@ -28,14 +29,6 @@ constexpr qint64 sliceMilliseconds = 30;
 constexpr qint64 waitingSliceMilliseconds = 250;
 
 } // namespace
-
-QString PrintedToText(const QPrinter &printer)
-{
-    if (printer.outputFormat() != QPrinter::PdfFormat || printer.outputFileName().isEmpty())
-        return {};
-    return QStringLiteral("The report was printed to the file \"%1\".")
-        .arg(QDir::toNativeSeparators(printer.outputFileName()));
-}
 
 QString ExportedToText(const QString &file)
 {
@@ -273,15 +266,20 @@ void ReportPreview::endWaiting(bool arrived)
         showPage(pageCount());
 }
 
-bool ReportPreview::runWithProgress(const QString &label,
-                                    const std::function<void(const ReportProgress &)> &work)
+QScopeGuard<std::function<void()>> ReportPreview::pauseLayout()
 {
     m_running = true;
-    const auto resume = qScopeGuard([this] {
+    return qScopeGuard(std::function<void()>([this] {
         m_running = false;
         if (m_steps)
             m_slices->start();
-    });
+    }));
+}
+
+bool ReportPreview::runWithProgress(const QString &label,
+                                    const std::function<void(const ReportProgress &)> &work)
+{
+    const auto resume = pauseLayout();
     try {
         work(m_services.progress(label, this));
         return true;
@@ -294,14 +292,33 @@ bool ReportPreview::runWithProgress(const QString &label,
 
 void ReportPreview::printReport()
 {
-    QPrinter printer(QPrinter::HighResolution);
-    m_report->preparePrinter(printer);
-    if (!m_services.choosePrinter(printer, this))
+    // The print dialog offers the report's pages: those still to come are laid out first.
+    if (m_steps && !finishLayout())
         return;
-    if (runWithProgress(
-            QStringLiteral("Printing the report..."),
-            [&](const ReportProgress &progress) { m_report->print(printer, progress); }))
-        m_services.showPrinted(printer, this);
+    const auto resume = pauseLayout();
+    PrintThroughDialog(*m_report, {pageCount(), currentPage()}, m_services, this);
+}
+
+bool ReportPreview::finishLayout()
+{
+    const auto resume = pauseLayout();
+    const ReportProgress progress =
+        m_services.progress(QStringLiteral("Laying out the pages of the report..."), this);
+    try {
+        while (m_steps->step()) {
+            if (progress && !progress(m_steps->rowsDone(), m_steps->rowsTotal()))
+                return false; // the layout goes on behind the scenes
+        }
+    } catch (const DataError &error) {
+        m_error = error;
+        stopLayout();
+        showPagesLaidOut();
+        m_services.showError(error, this);
+        return false;
+    }
+    stopLayout();
+    showPagesLaidOut();
+    return true;
 }
 
 void ReportPreview::exportReport()

@@ -2,9 +2,11 @@
 
 #include "platform/data/DataError.h"
 #include "platform/report/ExportFormat.h"
+#include "platform/report/PrintJob.h"
 #include "platform/report/ReportLayout.h"
 
 #include <QPrinter>
+#include <QScopeGuard>
 #include <QWidget>
 #include <memory>
 #include <optional>
@@ -27,10 +29,6 @@ struct ExportChoice
     QString path;
 };
 
-/// What the user is told of a report printed on `printer`: the file it went to, for a print
-/// to a file; empty for a printer.
-QString PrintedToText(const QPrinter &printer);
-
 /// What the user is told of a report exported to `file`: the file it went to.
 QString ExportedToText(const QString &file);
 
@@ -39,11 +37,12 @@ class PreviewServices
 {
 public:
     virtual ~PreviewServices() = default;
-    /// Shows a print dialog for `printer`; false when the user cancels.
-    virtual bool choosePrinter(QPrinter &printer, QWidget *parent) = 0;
-    /// Tells the user where a report printed on `printer` went when it went to a file;
-    /// nothing for a printer.
-    virtual void showPrinted(const QPrinter &printer, QWidget *parent) = 0;
+    /// Shows a print dialog for `printer`, offering the report's pages; false when the user
+    /// cancels.
+    virtual bool choosePrinter(QPrinter &printer, const PrintPages &pages, QWidget *parent) = 0;
+    /// Tells the user what became of a print: `text` is PrintJob::doneText() (nothing when it
+    /// is empty) or PrintCancelledText().
+    virtual void showPrinted(const QString &text, QWidget *parent) = 0;
     /// Tells the user where an exported report went (ExportedToText).
     virtual void showExported(const QString &file, QWidget *parent) = 0;
     /// Asks for an export format and a file; nullopt when the user cancels.
@@ -122,6 +121,12 @@ private:
     void lastPage();
     void showPage(int page);
     void updatePageState();
+    /// Lays out the pages still to come at once, with progress; false when the user cancels
+    /// (the layout goes on behind the scenes) or the run fails (told).
+    bool finishLayout();
+    /// Holds the layout's slices until the guard goes: Print and Export lay the report out anew,
+    /// moving the recordsets the slices move.
+    QScopeGuard<std::function<void()>> pauseLayout();
     /// Runs `work` with progress; tells of an error other than a cancel. False when it failed
     /// or was cancelled.
     bool runWithProgress(const QString &label,

@@ -35,7 +35,7 @@ const QString notConfigured = QStringLiteral("This report is not configured corr
 class ScriptedReportWindows : public ReportWindows
 {
 public:
-    bool print(const Report &) override
+    bool print(Report &) override
     {
         ++prints;
         if (printFailures > 0) {

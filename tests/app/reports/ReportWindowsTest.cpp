@@ -4,27 +4,37 @@
 
 #include "app/common/ChooserFolder.h"
 #include "app/common/Openers.h"
+#include "app/common/Program.h"
+#include "app/common/WindowRegistry.h"
 #include "app/program/DatabaseCommands.h"
 #include "app/reports/clsCrystalReport.h"
 #include "dbadmin/vuvIVUDataBase.h"
+#include "platform/data/Recordset.h"
+#include "platform/report/DisplayFormat.h"
 #include "platform/report/ExportFormat.h"
 #include "platform/report/ReportPageView.h"
 #include "platform/report/ReportPreview.h"
+#include "platform/ui/RecordsetGrid.h"
+#include "platform/ui/RecordsetTableModel.h"
 
 #include "tests/platform/report/ReportTestSupport.h"
 #include "tests/support/QtPrinters.h"
+#include "tests/support/TestPrintServer.h"
 #include "tests/support/ui/DemoProgram.h"
 #include "tests/support/ui/Keyboard.h"
+#include "tests/support/ui/PrintDialogChoice.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPageSetupDialog>
 #include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace reporttest;
@@ -37,10 +47,16 @@ protected:
     /// Previews the list of all documents, which takes several pages.
     void SetUp() override
     {
-        const qint32 id = demo.addShippedReport(1);
+        reportId = demo.addShippedReport(1);
+        preview();
+    }
+
+    /// Previews the report anew.
+    void preview()
+    {
         QString first, last;
-        PrintReport(demo.program(), id, "DocumentNumber", {}, 0, {}, 1, {}, 0, 0, first, last, {},
-                    false);
+        PrintReport(demo.program(), reportId, "DocumentNumber", {}, 0, {}, 1, {}, 0, 0, first, last,
+                    {}, false);
         for (QWidget *w : QApplication::topLevelWidgets()) {
             if (w->objectName() == "ReportPreview" && w->isVisible())
                 window = w;
@@ -56,6 +72,7 @@ protected:
     QString pageText() const { return window->findChild<QLabel *>()->text().trimmed(); }
 
     DemoProgram demo;
+    qint32 reportId = 0;
     QPointer<QWidget> window;
     ReportPageView *view = nullptr;
 };
@@ -114,7 +131,9 @@ TEST_F(PreviewWindow, PrintsThroughThePrintDialog)
     EXPECT_EQ(demo.t.messages.shown().size(), 1);
 }
 
-TEST_F(PreviewWindow, PrintsOnThePageChosenInPrintSetup)
+// The page chosen in Print Setup is the page of every report made after it; a preview open
+// already keeps the page it shows.
+TEST_F(PreviewWindow, ReportsMadeAfterPrintSetupAreLaidOutOnItsPage)
 {
     QPageSize::PageSizeId opened = QPageSize::Custom;
     const auto setUp = [&](QPageSize::PageSizeId size, int result) {
@@ -137,15 +156,47 @@ TEST_F(PreviewWindow, PrintsOnThePageChosenInPrintSetup)
         return page;
     };
     setUp(QPageSize::A5, QDialog::Accepted);
+    EXPECT_EQ(printedPage().pageSize().id(), QPageSize::A4);
+    preview();
     QPageLayout page = printedPage();
     EXPECT_EQ(page.pageSize().id(), QPageSize::A5);
     EXPECT_EQ(page.orientation(), QPageLayout::Landscape);
     // The set-up opens on the choice, and a cancelled one keeps it.
     setUp(QPageSize::A3, QDialog::Rejected);
     EXPECT_EQ(opened, QPageSize::A5);
-    page = printedPage();
-    EXPECT_EQ(page.pageSize().id(), QPageSize::A5);
+    preview();
+    EXPECT_EQ(printedPage().pageSize().id(), QPageSize::A5);
     EXPECT_TRUE(demo.t.dialogs.done());
+}
+
+// A print the print system does not take is told with its reason; one it takes prints the
+// pages and copies chosen.
+TEST_F(PreviewWindow, PrintsOnAPrinterOrSaysWhyNot)
+{
+    TestPrintServer server;
+    if (!server.ok())
+        GTEST_SKIP() << server.skipReason().toStdString();
+    const auto choose = [&] {
+        demo.t.dialogs.expect("PrintDialog", [&](QDialog &dialog) {
+            return choosePrint(static_cast<QPrintDialog &>(dialog),
+                               {.printer = server.printer(), .pages = "2", .copies = 2});
+        });
+    };
+    choose();
+    trigger("Print");
+    const QStringList printed = server.printed(1);
+    ASSERT_EQ(printed.size(), 1);
+    EXPECT_EQ(pageNumbers(pdfPages(printed[0])), QList<int>({2, 2}));
+    EXPECT_TRUE(demo.t.messages.shown().isEmpty());
+
+    ASSERT_EQ(server.reject("Out of paper"), "");
+    choose();
+    demo.t.messages.expect("The report could not be printed on " + server.printer() +
+                           ": the printer does not accept jobs (Out of paper).");
+    trigger("Print");
+    EXPECT_TRUE(demo.t.messages.done());
+    EXPECT_EQ(demo.t.messages.shown().last().icon, MsgIcon::Exclamation);
+    EXPECT_EQ(server.jobCount(), 1);
 }
 
 TEST_F(PreviewWindow, ExportsInTheFormatChosen)
@@ -305,6 +356,143 @@ TEST_F(PreviewWindow, ClosingTheDatabaseEndsTheReportAndLetsTheFileGo)
     EXPECT_FALSE(window);
     // No session holds the file any more: it can be compacted.
     EXPECT_NO_THROW(vuvIVUDataBase().Compact(path));
+}
+
+/// The document list of the demonstration database.
+class ListPrinting : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ShowMasterList(demo.program(), nullptr, {});
+        list = qobject_cast<QWidget *>(demo.program().windows().find("frmMasterList"));
+        ASSERT_TRUE(list);
+    }
+
+    QAction *tool(const QString &band, const QString &name) const
+    {
+        for (QAction *action : list->findChild<QWidget *>(band)->actions()) {
+            if (action->objectName() == name)
+                return action;
+        }
+        throw std::runtime_error("no tool " + name.toStdString());
+    }
+
+    static ReportPreview *shownPreview()
+    {
+        for (QWidget *window : QApplication::topLevelWidgets()) {
+            if (auto *preview = qobject_cast<ReportPreview *>(window);
+                preview && preview->isVisible())
+                return preview;
+        }
+        throw std::runtime_error("no preview is shown");
+    }
+
+    /// The texts of every shown cell of the list, as its report prints them.
+    QString shownTexts() const
+    {
+        const auto &grid = *list->findChild<RecordsetGrid *>("TDBGrid1");
+        const QHeaderView &header = *grid.horizontalHeader();
+        const Recordset &rows = *grid.recordset();
+        const DisplayFormat format;
+        QString texts;
+        for (int row = 0; row < rows.RecordCount(); ++row) {
+            for (int column = 0; column < header.count(); ++column) {
+                if (!header.isSectionHidden(column) && header.sectionSize(column) > 0)
+                    texts += format.apply(rows.valueAt(row, grid.recordsetModel()->field(column))) +
+                             '\n';
+            }
+        }
+        return texts;
+    }
+
+    DemoProgram demo;
+    QWidget *list = nullptr;
+};
+
+// Whatever page is chosen in Print Setup, the list is laid out on it: the preview and the paper
+// hold the same pages, and every row and column of the list is on them.
+TEST_F(ListPrinting, EachPageOfPrintSetupPrintsEveryRowAndColumnAsPreviewed)
+{
+    const QString values = shownTexts();
+    const QPageLayout pages[] = {
+        {QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(3.53, 3.53, 3.53, 3.53)},
+        {QPageSize(QPageSize::A4), QPageLayout::Landscape, QMarginsF(3.53, 3.53, 3.53, 3.53)},
+        {QPageSize(QPageSize::A5), QPageLayout::Portrait, QMarginsF()},
+    };
+    for (const QPageLayout &page : pages) {
+        SCOPED_TRACE(page.pageSize().name().toStdString() +
+                     (page.orientation() == QPageLayout::Portrait ? " portrait" : " landscape"));
+        demo.t.dialogs.expect("PrinterSetup", [page](QDialog &dialog) {
+            static_cast<QPageSetupDialog &>(dialog).printer()->setPageLayout(page);
+            return int(QDialog::Accepted);
+        });
+        tool("bndFile", "Print Setup")->trigger();
+
+        tool("bndFile", "Preview")->trigger();
+        ReportPreview *preview = shownPreview();
+        const QString fromPreview = demo.folder() + "/preview.pdf";
+        demo.printTo(fromPreview);
+        preview->tool("Print")->trigger();
+        const QStringList printed = pdfPages(fromPreview);
+        EXPECT_EQ(printed.size(), preview->pageCount());
+        EXPECT_EQ(QStringList(brokenWords(values, printed.join('\f'))), QStringList());
+
+        const QString fromList = demo.folder() + "/list.pdf";
+        demo.printTo(fromList);
+        tool("bndFile", "Print")->trigger();
+        EXPECT_EQ(pdfPages(fromList), printed);
+        EXPECT_TRUE(demo.t.messages.done());
+        delete preview;
+    }
+    EXPECT_TRUE(demo.t.dialogs.done());
+}
+
+// A list's Print Setup and Print open their dialogs over the list, not loose on the screen.
+TEST_F(ListPrinting, ItsPrintDialogsOpenOverTheList)
+{
+    list->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(list));
+    const auto overList = [&](QDialog &dialog) {
+        EXPECT_EQ(dialog.parentWidget(), list) << dialog.objectName().toStdString();
+        return int(QDialog::Rejected);
+    };
+    demo.t.dialogs.expect("PrinterSetup", overList);
+    tool("bndFile", "Print Setup")->trigger();
+    demo.t.dialogs.expect("PrintDialog", overList);
+    tool("bndFile", "Print")->trigger();
+    EXPECT_TRUE(demo.t.dialogs.done());
+}
+
+// The print dialog knows how many pages the list has (from the list they are counted first),
+// takes a page or a range of one page, and in the preview the current page.
+TEST_F(ListPrinting, ThePrintDialogIsToldThePagesAndPrintsThoseChosen)
+{
+    tool("bndFile", "Preview")->trigger();
+    ReportPreview *preview = shownPreview();
+    waitUntilLaidOut(*preview);
+    const int pages = preview->pageCount();
+    ASSERT_GE(pages, 2);
+    const auto print = [&](QAction *command, PrintDialogChoice choice, bool currentOffered) {
+        choice.file = demo.folder() + "/printed.pdf";
+        demo.t.dialogs.expect("PrintDialog", [&](QDialog &shown) {
+            auto &dialog = static_cast<QPrintDialog &>(shown);
+            EXPECT_EQ(dialog.minPage(), 1);
+            EXPECT_EQ(dialog.maxPage(), pages);
+            EXPECT_EQ(dialog.testOption(QAbstractPrintDialog::PrintCurrentPage), currentOffered);
+            return choosePrint(dialog, choice);
+        });
+        demo.t.messages.expect("The report was printed to the file \"" + choice.file);
+        command->trigger();
+        EXPECT_TRUE(demo.t.messages.done());
+        return pageNumbers(pdfPages(choice.file));
+    };
+    EXPECT_EQ(print(tool("bndFile", "Print"), {.pages = "2", .copies = 2}, false),
+              QList<int>({2, 2}));
+    EXPECT_EQ(print(preview->tool("Print"), {.pages = "2-2"}, true), QList<int>({2}));
+    preview->tool("LastPage")->trigger();
+    EXPECT_EQ(print(preview->tool("Print"), {.currentPage = true}, true), QList<int>({pages}));
+    delete preview;
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "platform/data/Recordset.h"
 #include "platform/data/Value.h"
 #include "platform/report/ExportFolder.h"
+#include "platform/report/PrintJob.h"
 #include "platform/report/Report.h"
 #include "platform/report/ReportError.h"
 #include "platform/report/ReportPage.h"
@@ -15,7 +16,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
-#include <QPrinter>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <functional>
@@ -563,11 +563,9 @@ TEST_F(Export, AFullDiskKeepsTheEarlierFileOfEveryOutputAndSaysWhy)
         {"PDF", [](const Report &r, const QString &p) { r.writePdf(p); }},
         {"print to a PDF file",
          [](const Report &r, const QString &p) {
-             QPrinter printer;
-             r.preparePrinter(printer);
-             printer.setOutputFormat(QPrinter::PdfFormat);
-             printer.setOutputFileName(p);
-             r.print(printer);
+             PrintRequest request;
+             request.file = p;
+             PrintJob(r, request).run([](const QString &) { return ReportProgress(); });
          }},
     };
     const QString path = disk.filePath("earlier.pdf");

@@ -27,17 +27,15 @@ namespace {
 class ScriptedServices : public PreviewServices
 {
 public:
-    bool choosePrinter(QPrinter &printer, QWidget *) override
+    bool choosePrinter(QPrinter &printer, const PrintPages &pages, QWidget *) override
     {
         ++printDialogs;
+        offered = pages;
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(printTo);
         return !printTo.isEmpty();
     }
-    void showPrinted(const QPrinter &printer, QWidget *) override
-    {
-        printed << PrintedToText(printer);
-    }
+    void showPrinted(const QString &text, QWidget *) override { printed << text; }
     void showExported(const QString &file, QWidget *) override { printed << ExportedToText(file); }
     std::optional<ExportChoice> chooseExport(const QString &, QWidget *) override
     {
@@ -55,6 +53,7 @@ public:
     }
 
     QString printTo;
+    PrintPages offered;
     std::optional<ExportChoice> exportTo;
     QStringList errors;
     QStringList printed;
@@ -64,35 +63,14 @@ public:
     bool answersMeanwhile = false;
 };
 
-const char *numbersReport = R"({
-          "summary": {"title": "Numbers"},
-          "tables": {"Documents": ["DocumentNumber"]},
-          "bands": {
-            "detail": {"table": "Documents", "height": 6, "items": [
-              {"kind": "field", "field": "Documents.DocumentNumber", "x": 0, "y": 0, "w": 60}]},
-            "pageFooter": {"height": 6, "items": [
-              {"kind": "pageNumber", "text": "Page %1 of %2", "x": 0, "y": 0, "w": 60}]}}})";
-
 class Preview : public ::testing::Test
 {
 protected:
-    void SetUp() override { report = numbers(120); }
+    void SetUp() override { report = numbersReport(dir.path()); }
 
-    /// The report of the numbers N-0 .. N-<count - 1>, one a line, its pages numbered "Page 1
-    /// of 3", or "Page 1" without the `pageCount`.
     std::shared_ptr<Report> numbers(int count, bool pageCount = true)
     {
-        const QString path = dir.filePath("list.rpt");
-        QByteArray definition = numbersReport;
-        if (!pageCount)
-            definition.replace(" of %2", "");
-        writeFile(path, definition);
-        std::shared_ptr<Report> opened = Report::open(path);
-        QList<QVariantList> values;
-        for (int n = 0; n < count; ++n)
-            values << QVariantList{QStringLiteral("N-%1").arg(n)};
-        opened->setTableData("Documents", rows(textFields({"DocumentNumber"}), values));
-        return opened;
+        return numbersReport(dir.path(), count, pageCount);
     }
 
     QString pageText(const ReportPreview &preview) const
@@ -269,6 +247,24 @@ TEST_F(Preview, APrintToAPdfFileNamedWithoutExtensionGetsPdf)
                   "The report was printed to the file \"" + dir.filePath(c.written) + "\".");
     }
     EXPECT_TRUE(services.errors.isEmpty());
+}
+
+// The print dialog is told the pages, the current one too; a print cancelled while it is laid
+// out is told as printing nothing, and writes nothing.
+TEST_F(Preview, APrintIsOfferedThePagesAndACancelledOneIsTold)
+{
+    ReportPreview preview(report, services);
+    ASSERT_TRUE(preview.build());
+    waitUntilLaidOut(preview);
+    preview.tool("NextPage")->trigger();
+    services.printTo = dir.filePath("printed.pdf");
+    services.cancelAt = 1;
+    preview.tool("Print")->trigger();
+    EXPECT_EQ(services.offered.count, 3);
+    EXPECT_EQ(services.offered.current, 2);
+    EXPECT_EQ(services.printed, QStringList{"Printing was cancelled: nothing was printed."});
+    EXPECT_TRUE(services.errors.isEmpty());
+    EXPECT_FALSE(QFile::exists(services.printTo));
 }
 
 TEST_F(Preview, ACancelledBuildEndsWithTheCancelError)

@@ -73,6 +73,38 @@ LaidOut layOut(const Report &report)
     return collector.laidOut;
 }
 
+std::unique_ptr<Report> numbersReport(const QString &folder, int count, bool pageCount)
+{
+    const QString path = folder + QStringLiteral("/list.rpt");
+    QByteArray definition = R"({
+      "summary": {"title": "Numbers"},
+      "tables": {"Documents": ["DocumentNumber"]},
+      "bands": {
+        "detail": {"table": "Documents", "height": 6, "items": [
+          {"kind": "field", "field": "Documents.DocumentNumber", "x": 0, "y": 0, "w": 60}]},
+        "pageFooter": {"height": 6, "items": [
+          {"kind": "pageNumber", "text": "Page %1 of %2", "x": 0, "y": 0, "w": 60}]}}})";
+    if (!pageCount)
+        definition.replace(" of %2", "");
+    writeFile(path, definition);
+    std::unique_ptr<Report> report = Report::open(path);
+    QList<QVariantList> values;
+    for (int n = 0; n < count; ++n)
+        values << QVariantList{QStringLiteral("N-%1").arg(n)};
+    report->setTableData(QStringLiteral("Documents"),
+                         rows(textFields({QStringLiteral("DocumentNumber")}), values));
+    return report;
+}
+
+QList<int> pageNumbers(const QStringList &pages)
+{
+    static const QRegularExpression footer(QStringLiteral("Page (\\d+) of \\d+"));
+    QList<int> numbers;
+    for (const QString &page : pages)
+        numbers << footer.match(page).captured(1).toInt();
+    return numbers;
+}
+
 QStringList pdfPages(const QString &path)
 {
     QProcess process;

@@ -32,8 +32,17 @@ struct LaidOut
 };
 LaidOut layOut(const Report &report);
 
+/// A report of `count` numbers ("N-0" to "N-119" by default, on three pages), one a line, each
+/// page footed "Page <n> of 3", or "Page <n>" without the `pageCount`; written as `list.rpt` in
+/// `folder`.
+std::unique_ptr<Report> numbersReport(const QString &folder, int count = 120,
+                                      bool pageCount = true);
+
 /// The text of a PDF file, one entry per page (through pdftotext).
 QStringList pdfPages(const QString &path);
+/// The page numbers that printed pages show in their footers ("Page 2 of 3" gives 2; 0 for a
+/// page without).
+QList<int> pageNumbers(const QStringList &pages);
 /// The words (runs of letters and digits) of `values` that do not stand whole in `printed`:
 /// broken across lines, or run into the text beside them.
 QStringList brokenWords(const QString &values, const QString &printed);

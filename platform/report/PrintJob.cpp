@@ -1,0 +1,263 @@
+#include "platform/report/PrintJob.h"
+
+#include "platform/files/AtomicFile.h"
+#include "platform/report/ExportFormat.h"
+#include "platform/report/PainterWriter.h"
+#include "platform/report/Report.h"
+#include "platform/report/ReportError.h"
+#include "platform/report/WholeFile.h"
+
+#include <QDir>
+#include <QPdfWriter>
+#include <QPrintEngine>
+#include <QPrinter>
+#include <QTemporaryDir>
+
+namespace {
+
+/// Qt's key for the print system's options that its print dialog chose: page set, pages per
+/// sheet, banner pages, and the settings of the printer's properties.
+const auto dialogOptionsKey = QPrintEngine::PrintEnginePropertyKey(0xfe00);
+
+/// Thrown through the layout once the last page chosen is written, to end the pass there.
+struct PagesDone
+{
+};
+
+/// Hands the pages a request chooses on to a writer, each `repeat` times in a row, over one
+/// layout pass or several (the collated copies of a file); ends a pass after the last page
+/// chosen.
+class ChosenPages : public PageSink
+{
+public:
+    ChosenPages(PageSink &out, const PrintRequest &request, int repeat)
+        : m_out(out), m_request(request), m_repeat(repeat), m_last(request.pages.lastPage())
+    {
+    }
+
+    void begin(const PageFormat &format) override
+    {
+        if (!m_begun)
+            m_out.begin(format);
+        m_begun = true;
+    }
+
+    void addPage(const Page &page) override
+    {
+        m_pageCount = page.number;
+        if (m_request.takes(page.number)) {
+            for (int copy = 0; copy < m_repeat; ++copy)
+                m_out.addPage(page);
+            m_written += m_repeat;
+        }
+        if (m_last > 0 && page.number >= m_last)
+            throw PagesDone();
+    }
+
+    void end() override {}
+
+    int written() const { return m_written; }
+    int pageCount() const { return m_pageCount; }
+
+private:
+    PageSink &m_out;
+    const PrintRequest &m_request;
+    int m_repeat;
+    int m_last;
+    bool m_begun = false;
+    int m_written = 0;
+    int m_pageCount = 0;
+};
+
+/// Counts the pages; takes the page footers last, so that a report that prints the page count
+/// in its footer alone is laid out once.
+class PageCount : public PageSink
+{
+public:
+    void begin(const PageFormat &) override {}
+    void addPage(const Page &page) override { pages = page.number; }
+    void end() override {}
+    bool takesFootersLast() const override { return true; }
+
+    int pages = 0;
+};
+
+QString sidesOf(const QPrinter &printer)
+{
+    switch (printer.duplex()) {
+    case QPrinter::DuplexLongSide:
+        return QStringLiteral("two-sided-long-edge");
+    case QPrinter::DuplexShortSide:
+        return QStringLiteral("two-sided-short-edge");
+    case QPrinter::DuplexAuto:
+        // Turned over along the side that stays the long one as the page is read.
+        return printer.pageLayout().orientation() == QPageLayout::Landscape
+                   ? QStringLiteral("two-sided-short-edge")
+                   : QStringLiteral("two-sided-long-edge");
+    case QPrinter::DuplexNone:
+        break;
+    }
+    return QStringLiteral("one-sided");
+}
+
+} // namespace
+
+bool PrintRequest::takes(int page) const
+{
+    if (!pages.isEmpty() && !pages.contains(page))
+        return false;
+    switch (pageSet) {
+    case PageSet::Odd:
+        return page % 2 == 1;
+    case PageSet::Even:
+        return page % 2 == 0;
+    case PageSet::All:
+        break;
+    }
+    return true;
+}
+
+PrintRequest PrintRequestOf(const QPrinter &printer, int currentPage)
+{
+    PrintRequest request;
+    const bool toFile =
+        printer.outputFormat() == QPrinter::PdfFormat || printer.printerName().isEmpty();
+    if (toFile)
+        request.file = printer.outputFileName();
+    else
+        request.printer = printer.printerName();
+    switch (printer.printRange()) {
+    case QPrinter::PageRange:
+        request.pages = printer.pageRanges();
+        break;
+    case QPrinter::CurrentPage:
+        if (currentPage > 0)
+            request.pages.addPage(currentPage);
+        break;
+    case QPrinter::AllPages:
+    case QPrinter::Selection:
+        break;
+    }
+    request.copies = std::max(1, printer.copyCount());
+    request.collate = printer.collateCopies();
+
+    // The job's pages are the pages chosen, so the dialog's own range is not handed on, and its
+    // page set counts the report's pages, not the job's.
+    const QStringList chosen = printer.printEngine()->property(dialogOptionsKey).toStringList();
+    for (qsizetype i = 0; i + 1 < chosen.size(); i += 2) {
+        const QString &name = chosen[i], &value = chosen[i + 1];
+        if (name == QLatin1String("page-set")) {
+            if (value == QLatin1String("odd"))
+                request.pageSet = PrintRequest::PageSet::Odd;
+            else if (value == QLatin1String("even"))
+                request.pageSet = PrintRequest::PageSet::Even;
+        } else if (name != QLatin1String("page-ranges") && !toFile) {
+            request.options.append({name, value});
+        }
+    }
+    if (toFile)
+        return request;
+    request.options.append({QStringLiteral("sides"), sidesOf(printer)});
+    if (printer.colorMode() == QPrinter::GrayScale)
+        request.options.append({QStringLiteral("print-color-mode"), QStringLiteral("monochrome")});
+    if (printer.pageOrder() == QPrinter::LastPageFirst)
+        request.options.append({QStringLiteral("outputorder"), QStringLiteral("reverse")});
+    return request;
+}
+
+int CountPages(const Report &report, const ReportProgress &progress)
+{
+    PageCount count;
+    report.render(count, progress);
+    return count.pages;
+}
+
+PrintJob::PrintJob(const Report &report, PrintRequest request)
+    : m_report(report), m_request(std::move(request))
+{
+}
+
+void PrintJob::run(const Progress &progress)
+{
+    m_done.clear();
+    if (m_request.printer.isEmpty() && m_request.file.isEmpty())
+        throw ReportError::error(ReportError::InvalidArgument,
+                                 QStringLiteral("No printer and no file was chosen."));
+    if (m_request.printer.isEmpty())
+        printToFile(progress);
+    else
+        printToQueue(progress);
+}
+
+void PrintJob::writePdf(QIODevice &device, int copies, const ReportProgress &progress) const
+{
+    QPdfWriter pdf(&device);
+    pdf.setTitle(m_report.title());
+    pdf.setCreator(QStringLiteral("Tessivo"));
+    const QPageLayout paper = m_report.paper();
+    pdf.setPageLayout(QPageLayout(paper.pageSize(), paper.orientation(), QMarginsF()));
+    PainterWriter writer(pdf, false);
+    // Collated copies are the pages chosen laid out again for each copy; the copies of a page
+    // that stay together are the page written as many times.
+    const int passes = m_request.collate ? copies : 1;
+    ChosenPages chosen(writer, m_request, m_request.collate ? 1 : copies);
+    for (int pass = 0; pass < passes; ++pass) {
+        const ReportProgress passProgress = [&, pass](int done, int total) {
+            return !progress || progress(pass * total + done, passes * total);
+        };
+        try {
+            m_report.render(chosen, passProgress);
+        } catch (const PagesDone &) {
+        }
+    }
+    if (chosen.written() == 0)
+        throw ReportError::error(
+            ReportError::InvalidArgument,
+            QStringLiteral("None of the pages chosen is in the report: its pages are 1 to %1.")
+                .arg(chosen.pageCount()));
+    writer.end();
+}
+
+void PrintJob::printToFile(const Progress &progress)
+{
+    const QString path = withExtension(m_request.file, QStringLiteral("pdf"));
+    writeWholeFile(path, [&](files::AtomicFile &file) {
+        writePdf(file, m_request.copies, progress(QStringLiteral("Printing the report...")));
+    });
+    m_done = QStringLiteral("The report was printed to the file \"%1\".")
+                 .arg(QDir::toNativeSeparators(path));
+}
+
+void PrintJob::printToQueue(const Progress &progress)
+{
+    // The job's PDF is made whole in a folder of the user's own before the printer hears of it.
+    QTemporaryDir folder;
+    if (!folder.isValid())
+        throw ReportError::error(
+            ReportError::WriteFailed,
+            QStringLiteral("The report cannot be made ready for the printer: %1.")
+                .arg(folder.errorString()));
+    const QString path = folder.filePath(QStringLiteral("report.pdf"));
+    writeWholeFile(path, [&](files::AtomicFile &file) {
+        writePdf(file, 1, progress(QStringLiteral("Printing the report...")));
+    });
+    PrintQueue::Options options = m_request.options;
+    if (m_request.copies > 1) {
+        options.append({QStringLiteral("copies"), QString::number(m_request.copies)});
+        options.append({QStringLiteral("collate"),
+                        m_request.collate ? QStringLiteral("true") : QStringLiteral("false")});
+    }
+    const PrintQueue queue(m_request.printer);
+    const PrintQueue::Job job =
+        queue.print(path, m_report.title(), options,
+                    progress(QStringLiteral("Sending the report to %1...").arg(queue.name())));
+    if (job.printerPaused)
+        m_done = QStringLiteral("The report waits on %1, which is paused: it is printed when the "
+                                "printer is resumed.")
+                     .arg(queue.name());
+}
+
+QString PrintCancelledText()
+{
+    return QStringLiteral("Printing was cancelled: nothing was printed.");
+}

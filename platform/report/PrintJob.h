@@ -1,0 +1,91 @@
+#pragma once
+
+#include "platform/report/PrintQueue.h"
+#include "platform/report/ReportLayout.h"
+
+#include <QPageRanges>
+#include <QString>
+#include <functional>
+
+class QPrinter;
+class Report;
+
+/// What a print asks for: where it goes, which of the report's pages, and how many copies.
+struct PrintRequest
+{
+    enum class PageSet { All, Odd, Even };
+
+    /// The print system's queue; empty for a print to `file`.
+    QString printer;
+    /// The PDF file printed to, as the user named it (PrintJob adds ".pdf" to a name without).
+    QString file;
+    /// The pages chosen, numbered from 1; empty for every page.
+    QPageRanges pages;
+    /// Of the pages chosen, the odd or the even ones only.
+    PageSet pageSet = PageSet::All;
+    int copies = 1;
+    /// Copies one after another whole (1 2 3, 1 2 3), or each page's copies together (1 1 2 2).
+    bool collate = true;
+    /// The print system's options of the job besides copies: two-sided, colour, reverse order,
+    /// pages per sheet and the printer's own settings, as the print dialog chose them.
+    PrintQueue::Options options;
+
+    /// Whether page `page` of the report is printed.
+    bool takes(int page) const;
+};
+
+/// What the print dialog chose on `printer` (after it was accepted): the printer's queue or the
+/// PDF file, the pages (its current page is the preview's `currentPage`), page set, copies,
+/// collation, and the options the print system is to apply (two-sided, colour, reverse order,
+/// pages per sheet, the printer's properties). The page on the dialog's printer plays no part:
+/// a report prints on the page it was laid out on (Report::paper()).
+PrintRequest PrintRequestOf(const QPrinter &printer, int currentPage);
+
+/// The number of pages of `report`, laid out once with `progress`.
+int CountPages(const Report &report, const ReportProgress &progress = {});
+
+/// A print of a report. The pages chosen are laid out first, whole, into a PDF of the program's
+/// own on the report's paper, and only then handed on: a print to a file takes the file's place
+/// (files::AtomicFile) with its copies in it; a print to a printer is handed to the print
+/// system's queue in one piece (PrintQueue), which makes the copies. A print cancelled or failed
+/// while it is laid out therefore reaches no printer and leaves no file of its own.
+class PrintJob
+{
+public:
+    /// Gives the progress of a step of the print, which the user may cancel; `label` names it.
+    using Progress = std::function<ReportProgress(const QString &label)>;
+
+    PrintJob(const Report &report, PrintRequest request);
+
+    /// Prints. Throws DataError: ReportError::Cancelled when the user cancelled (nothing was
+    /// printed), ReportError::InvalidArgument when the report has none of the pages chosen,
+    /// ReportError::WriteFailed when a file or the job's PDF cannot be written,
+    /// ReportError::PrintFailed when the print system did not take the job, and the layout's
+    /// errors.
+    void run(const Progress &progress);
+
+    /// What the user is told once run() returned: the file the report went to, or that the
+    /// paused printer holds it; empty for a printer that prints it.
+    const QString &doneText() const { return m_done; }
+
+private:
+    /// Lays the pages chosen out into `pdf`, with `copies` of each in it.
+    void writePdf(QIODevice &pdf, int copies, const ReportProgress &progress) const;
+    void printToFile(const Progress &progress);
+    void printToQueue(const Progress &progress);
+
+    const Report &m_report;
+    PrintRequest m_request;
+    QString m_done;
+};
+
+/// What the user is told of a print they cancelled.
+QString PrintCancelledText();
+
+/// The pages a print dialog offers: the report's page count and, in a preview, the page shown
+/// (0 for none).
+struct PrintPages
+{
+    int count = 0;
+    int current = 0;
+};

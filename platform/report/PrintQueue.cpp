@@ -1,0 +1,220 @@
+#include "platform/report/PrintQueue.h"
+
+#include "platform/report/ReportError.h"
+
+#include <QFile>
+#include <cups/cups.h>
+#include <memory>
+
+namespace {
+
+struct HttpClose
+{
+    void operator()(http_t *http) const { httpClose(http); }
+};
+using Http = std::unique_ptr<http_t, HttpClose>;
+
+struct IppDelete
+{
+    void operator()(ipp_t *ipp) const { ippDelete(ipp); }
+};
+using Ipp = std::unique_ptr<ipp_t, IppDelete>;
+
+struct DestFree
+{
+    void operator()(cups_dest_t *dest) const { cupsFreeDests(1, dest); }
+};
+
+/// The print system's words for its last failure, without a closing full stop.
+QString lastError()
+{
+    QString text = QString::fromUtf8(cupsLastErrorString());
+    if (text.endsWith(QLatin1Char('.')))
+        text.chop(1);
+    return text;
+}
+
+QString textOf(ipp_t *ipp, const char *name)
+{
+    ipp_attribute_t *attribute = ippFindAttribute(ipp, name, IPP_TAG_TEXT);
+    return attribute ? QString::fromUtf8(ippGetString(attribute, 0, nullptr)).trimmed() : QString();
+}
+
+int integerOf(ipp_t *ipp, const char *name, ipp_tag_t tag, int none)
+{
+    ipp_attribute_t *attribute = ippFindAttribute(ipp, name, tag);
+    return attribute ? ippGetInteger(attribute, 0) : none;
+}
+
+class QueueRequest
+{
+public:
+    explicit QueueRequest(const QString &printer) : m_printer(printer) {}
+
+    [[noreturn]] void fail(const QString &reason) const
+    {
+        throw ReportError::error(
+            ReportError::PrintFailed,
+            QStringLiteral("The report could not be printed on %1: %2.").arg(m_printer, reason));
+    }
+
+    void connect()
+    {
+        m_http.reset(httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
+                                  30000, nullptr));
+        if (!m_http)
+            fail(QStringLiteral("the print server %1 cannot be reached (%2)")
+                     .arg(QString::fromUtf8(cupsServer()), lastError()));
+    }
+
+    /// Finds the queue (a printer or a class) and its address.
+    void find()
+    {
+        const std::unique_ptr<cups_dest_t, DestFree> dest(
+            cupsGetNamedDest(m_http.get(), m_printer.toUtf8().constData(), nullptr));
+        if (!dest)
+            fail(lastError());
+        const char *uri = cupsGetOption("printer-uri-supported", dest->num_options, dest->options);
+        if (!uri)
+            fail(QStringLiteral("the print system gives no address for it"));
+        m_uri = uri;
+        char scheme[32], user[256], host[256], resource[1024];
+        int port = 0;
+        if (httpSeparateURI(HTTP_URI_CODING_ALL, uri, scheme, sizeof scheme, user, sizeof user,
+                            host, sizeof host, &port, resource,
+                            sizeof resource) < HTTP_URI_STATUS_OK)
+            fail(QStringLiteral("its address %1 cannot be read").arg(QString::fromUtf8(uri)));
+        m_resource = resource;
+    }
+
+    /// Whether the printer is paused; fails when it does not accept jobs.
+    bool requireAccepting()
+    {
+        Ipp request(ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES));
+        addTarget(request.get());
+        static const char *const wanted[] = {"printer-is-accepting-jobs", "printer-state",
+                                             "printer-state-message"};
+        ippAddStrings(request.get(), IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 3,
+                      nullptr, wanted);
+        const Ipp answer = ask(std::move(request));
+        ipp_attribute_t *accepting =
+            ippFindAttribute(answer.get(), "printer-is-accepting-jobs", IPP_TAG_BOOLEAN);
+        const QString message = textOf(answer.get(), "printer-state-message");
+        if (accepting && !ippGetBoolean(accepting, 0))
+            fail(message.isEmpty()
+                     ? QStringLiteral("the printer does not accept jobs")
+                     : QStringLiteral("the printer does not accept jobs (%1)").arg(message));
+        return integerOf(answer.get(), "printer-state", IPP_TAG_ENUM, IPP_PSTATE_IDLE) ==
+               IPP_PSTATE_STOPPED;
+    }
+
+    /// Sends the file and the job's attributes in one request; returns the job's number.
+    int send(const QString &path, const QString &title, const PrintQueue::Options &options,
+             const ReportProgress &progress)
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            fail(file.errorString());
+        Ipp request(ippNewRequest(IPP_OP_PRINT_JOB));
+        addTarget(request.get());
+        ippAddString(request.get(), IPP_TAG_OPERATION, IPP_TAG_NAME, "job-name", nullptr,
+                     title.toUtf8().constData());
+        ippAddString(request.get(), IPP_TAG_OPERATION, IPP_TAG_MIMETYPE, "document-format", nullptr,
+                     "application/pdf");
+        cups_option_t *cupsOptions = nullptr;
+        int count = 0;
+        for (const auto &[name, value] : options)
+            count = cupsAddOption(name.toUtf8().constData(), value.toUtf8().constData(), count,
+                                  &cupsOptions);
+        cupsEncodeOptions2(request.get(), count, cupsOptions, IPP_TAG_OPERATION);
+        cupsEncodeOptions2(request.get(), count, cupsOptions, IPP_TAG_JOB);
+        cupsFreeOptions(count, cupsOptions);
+
+        const qint64 size = file.size();
+        const int kilobytes = int((size + 1023) / 1024);
+        http_status_t status = cupsSendRequest(m_http.get(), request.get(), m_resource.constData(),
+                                               CUPS_LENGTH_VARIABLE);
+        QByteArray chunk(64 * 1024, Qt::Uninitialized);
+        qint64 sent = 0;
+        while (status == HTTP_STATUS_CONTINUE && sent < size) {
+            // A cancel closes the connection before the last byte, and the server drops the
+            // request: no job is made.
+            if (progress && !progress(int(sent / 1024), kilobytes))
+                throw ReportError::cancelled();
+            const qint64 read = file.read(chunk.data(), chunk.size());
+            if (read <= 0)
+                fail(file.errorString());
+            status = cupsWriteRequestData(m_http.get(), chunk.constData(), size_t(read));
+            sent += read;
+        }
+        const Ipp answer(cupsGetResponse(m_http.get(), m_resource.constData()));
+        if (cupsLastError() > IPP_STATUS_OK_CONFLICTING || !answer)
+            fail(lastError());
+        const int job = integerOf(answer.get(), "job-id", IPP_TAG_INTEGER, 0);
+        if (job <= 0)
+            fail(QStringLiteral("the print system gave the job no number"));
+        return job;
+    }
+
+    /// Fails when the print system has already cancelled or aborted the job.
+    void requireKept(int job)
+    {
+        Ipp request(ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES));
+        addTarget(request.get());
+        ippAddInteger(request.get(), IPP_TAG_OPERATION, IPP_TAG_INTEGER, "job-id", job);
+        static const char *const wanted[] = {"job-state", "job-state-message"};
+        ippAddStrings(request.get(), IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 2,
+                      nullptr, wanted);
+        const Ipp answer = ask(std::move(request));
+        const int state = integerOf(answer.get(), "job-state", IPP_TAG_ENUM, IPP_JSTATE_PENDING);
+        if (state != IPP_JSTATE_CANCELED && state != IPP_JSTATE_ABORTED)
+            return;
+        const QString message = textOf(answer.get(), "job-state-message");
+        const QString ended = state == IPP_JSTATE_CANCELED
+                                  ? QStringLiteral("the print system cancelled the job")
+                                  : QStringLiteral("the print system aborted the job");
+        fail(message.isEmpty() ? ended : QStringLiteral("%1 (%2)").arg(ended, message));
+    }
+
+private:
+    void addTarget(ipp_t *request) const
+    {
+        ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr,
+                     m_uri.constData());
+        ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
+                     cupsUser());
+    }
+
+    Ipp ask(Ipp request) const
+    {
+        // cupsDoRequest takes the request and frees it.
+        Ipp answer(cupsDoRequest(m_http.get(), request.release(), m_resource.constData()));
+        if (!answer || cupsLastError() > IPP_STATUS_OK_CONFLICTING)
+            fail(lastError());
+        return answer;
+    }
+
+    QString m_printer;
+    Http m_http;
+    QByteArray m_uri;
+    QByteArray m_resource;
+};
+
+} // namespace
+
+PrintQueue::PrintQueue(QString name) : m_name(std::move(name)) {}
+
+PrintQueue::Job PrintQueue::print(const QString &path, const QString &title, const Options &options,
+                                  const ReportProgress &progress) const
+{
+    QueueRequest request(m_name);
+    if (m_name.isEmpty())
+        request.fail(QStringLiteral("no printer was chosen"));
+    request.connect();
+    request.find();
+    Job job;
+    job.printerPaused = request.requireAccepting();
+    job.id = request.send(path, title, options, progress);
+    request.requireKept(job.id);
+    return job;
+}

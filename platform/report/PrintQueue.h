@@ -1,0 +1,50 @@
+#pragma once
+
+#include "platform/report/ReportLayout.h"
+
+#include <QList>
+#include <QPair>
+#include <QString>
+
+/// A queue of the print system (CUPS, reached through libcups at the server it names: the
+/// CUPS_SERVER environment variable, the user's client.conf, or the local scheduler), to which
+/// a finished PDF file is handed whole.
+///
+/// print() asks the print system before and after it sends the file, since a printer that
+/// cannot print must not look as if it did:
+/// - the queue must be there and accept jobs (a queue refused with cupsreject does not);
+/// - the file goes in one request that makes the job with its document (Print-Job), so that
+///   the print system holds no job of a file it has not had whole: a send that is cancelled or
+///   cut off leaves no job;
+/// - the job must then be pending, held or printing, not cancelled or aborted by the system.
+/// Whatever keeps the report from the printer throws DataError ReportError::PrintFailed
+/// "The report could not be printed on <printer>: <reason>." with the print system's reason:
+/// no print server, no such printer, a queue that refuses jobs, a job it did not keep.
+class PrintQueue
+{
+public:
+    /// Options of a job as the print system names them: "copies", "collate", "sides",
+    /// "print-color-mode", "number-up", and the printer's own.
+    using Options = QList<QPair<QString, QString>>;
+
+    /// A job the queue took.
+    struct Job
+    {
+        int id = 0;
+        /// The printer is paused (stopped): the job waits until it is resumed.
+        bool printerPaused = false;
+    };
+
+    explicit PrintQueue(QString name);
+
+    const QString &name() const { return m_name; }
+
+    /// Sends the PDF file at `path` as the job `title` with `options`. `progress` is told of the
+    /// kilobytes sent and may cancel the send, which throws ReportError::Cancelled and leaves
+    /// no job.
+    Job print(const QString &path, const QString &title, const Options &options,
+              const ReportProgress &progress = {}) const;
+
+private:
+    QString m_name;
+};

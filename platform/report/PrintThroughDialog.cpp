@@ -1,0 +1,27 @@
+#include "platform/report/PrintThroughDialog.h"
+
+#include "platform/report/Report.h"
+#include "platform/report/ReportError.h"
+#include "platform/report/ReportPreview.h"
+
+#include <QPrinter>
+
+bool PrintThroughDialog(const Report &report, const PrintPages &pages, PreviewServices &services,
+                        QWidget *parent)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    report.preparePrinter(printer);
+    if (!services.choosePrinter(printer, pages, parent))
+        return false;
+    PrintJob job(report, PrintRequestOf(printer, pages.current));
+    try {
+        job.run([&](const QString &label) { return services.progress(label, parent); });
+        services.showPrinted(job.doneText(), parent);
+    } catch (const DataError &error) {
+        if (error.number() == ReportError::Cancelled)
+            services.showPrinted(PrintCancelledText(), parent);
+        else
+            services.showError(error, parent);
+    }
+    return true;
+}

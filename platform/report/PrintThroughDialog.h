@@ -1,0 +1,16 @@
+#pragma once
+
+#include "platform/report/PrintJob.h"
+
+class PreviewServices;
+class QWidget;
+class Report;
+
+/// Prints `report` as its preview's Print tool and the windows' Print commands do: asks for the
+/// printer, pages and copies in the print dialog (which is told of `pages`), prints the pages
+/// chosen with progress (PrintJob), and tells the user what became of the print: where a file
+/// went, that a paused printer holds it, that nothing was printed after a cancel, and why a
+/// print failed, such as one the print system did not take. False when the user cancelled the
+/// print dialog.
+bool PrintThroughDialog(const Report &report, const PrintPages &pages, PreviewServices &services,
+                        QWidget *parent);
