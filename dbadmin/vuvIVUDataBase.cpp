@@ -56,6 +56,38 @@ void moveIntoPlace(const QString &building, const QString &name)
                         .arg(name, file.errorString()));
 }
 
+/// The file that `path` leads to. Maintenance replaces that file, never a link to it, so that
+/// every path to the file leads to the new one afterwards.
+QString fileLedTo(const QString &path)
+{
+    try {
+        return files::followLinks(path);
+    } catch (const FileError &e) {
+        throw fileSystemError(e.osError(), QStringLiteral("vuvIVUDataBase"),
+                              QStringLiteral("Cannot follow the links of"), path);
+    }
+}
+
+/// Puts the finished file `building` in place of the file at `name`: `moveAside` takes that
+/// file away while it is held alone, then the new file takes its name.
+void replaceWithBuilt(const QString &building, const QString &name,
+                      const vuvIVUDataBase::MoveAside &moveAside)
+{
+    // Held until the new file is in place: no session opens the file being replaced meanwhile.
+    const DatabaseLock alone(name, DatabaseLock::Mode::Exclusive);
+    // The engine would take a journal left beside the name for one of the new file.
+    const QString journal = name + QLatin1String("-journal");
+    if (QFileInfo::exists(journal))
+        throw DataError(EngineError::PathFileAccess, source,
+                        QStringLiteral("Cannot replace \"%1\": a change to it was cut short and "
+                                       "waits in \"%2\" to be undone. Open that database once, "
+                                       "so that the change is undone, then create the new "
+                                       "database again.")
+                            .arg(name, journal));
+    moveAside(name);
+    moveIntoPlace(building, name);
+}
+
 /// Removes what building a file left beside it: the lock file, and on failure the
 /// unfinished file with its journal. This runs on the way out of a failure, so a file
 /// that cannot be removed does not hide the error being reported.
@@ -71,16 +103,22 @@ void removeBuildFiles(const QString &building, bool unfinished)
 } // namespace
 
 void vuvIVUDataBase::NewDatabase(const QString &name, const QString &username,
-                                 const QString &password, bool bIncludeDefaultData)
+                                 const QString &password, bool bIncludeDefaultData,
+                                 const MoveAside &moveAside)
 {
     clearUnfinishedCreations(name);
-    if (QFileInfo::exists(name))
+    // A link that leads nowhere is there, too.
+    const auto there = [&name] { return QFileInfo(name).exists() || QFileInfo(name).isSymLink(); };
+    if (!moveAside && there())
         throw databaseExists(name);
 
     const QString building = buildingNameBeside(name);
     try {
         buildFile(*Connection::create(building), username, password, bIncludeDefaultData);
-        moveIntoPlace(building, name);
+        if (moveAside && there())
+            replaceWithBuilt(building, name, moveAside);
+        else
+            moveIntoPlace(building, name);
     } catch (const DataError &e) {
         removeBuildFiles(building, true);
         // The name the file has while it is built is nobody's business: the error names the
@@ -370,17 +408,18 @@ bool vuvIVUDataBase::IsVersion2ZAD(const QString &databasename)
 void vuvIVUDataBase::ConvertToZAD2(const QString &databasename, const QString &username,
                                    const QString &password)
 {
+    const QString file = fileLedTo(databasename);
     // A conversion cut short after it replaced the file has converted it: it is not run again,
     // so that the file keeps the one backup of its version-1 form.
-    if (ReplacementFile::hasLeftovers(databasename, convertSuffix)) {
+    if (ReplacementFile::hasLeftovers(file, convertSuffix)) {
         bool converted = false;
-        openForMaintenance(databasename, convertSuffix, &converted);
+        openForMaintenance(file, convertSuffix, &converted);
         if (converted)
             return;
     }
-    if (!IsVersion1ZAD(databasename))
+    if (!IsVersion1ZAD(file))
         return;
-    const auto old = openForMaintenance(databasename);
+    const auto old = openForMaintenance(file);
     replaceFile(
         *old, convertSuffix, [&](Connection &db) { buildFile(db, username, password, true); },
         [](Connection &db) {
@@ -392,11 +431,12 @@ void vuvIVUDataBase::ConvertToZAD2(const QString &databasename, const QString &u
 
 void vuvIVUDataBase::Compact(const QString &cDatabaseName)
 {
-    const auto db = openForMaintenance(cDatabaseName);
-    refuseForeignFile(db->tables(), cDatabaseName, QStringLiteral("compacted"));
+    const QString file = fileLedTo(cDatabaseName);
+    const auto db = openForMaintenance(file);
+    refuseForeignFile(db->tables(), file, QStringLiteral("compacted"));
     std::optional<ReplacementFile> compacted;
     try {
-        compacted.emplace(cDatabaseName, compactSuffix);
+        compacted.emplace(file, compactSuffix);
         db->execute(QStringLiteral("VACUUM INTO ?"), {compacted->path()});
         db->execute(QStringLiteral("ATTACH DATABASE ? AS %1").arg(newSchema), {compacted->path()});
         compacted->commit(*db, newSchema);
@@ -411,6 +451,7 @@ vuvIVUDataBase::RepairResult vuvIVUDataBase::Repair(QString cDatabaseName)
 {
     if (!QFileInfo::exists(cDatabaseName))
         return {};
+    cDatabaseName = fileLedTo(cDatabaseName);
     const auto damaged = Connection::openForSalvage(cDatabaseName);
     clearMaintenanceLeftovers(cDatabaseName);
     const QStringList tables = tablesToSalvage(*damaged);
@@ -438,10 +479,11 @@ vuvIVUDataBase::RepairResult vuvIVUDataBase::Repair(QString cDatabaseName)
 bool vuvIVUDataBase::ConvertToNewZADFile(const QString &databasename,
                                          const MessageCallback &showMessage)
 {
+    const QString file = fileLedTo(databasename);
     // A rebuild cut short after it replaced the file has rebuilt it: it is not run again, so
     // that the file keeps the one backup of its older layout.
     bool rebuilt = false;
-    const auto old = openForMaintenance(databasename, rebuildSuffix, &rebuilt);
+    const auto old = openForMaintenance(file, rebuildSuffix, &rebuilt);
     if (rebuilt)
         return true;
     replaceFile(
@@ -520,14 +562,15 @@ void vuvIVUDataBase::clearMaintenanceLeftovers(const QString &databasePath, cons
 
 void vuvIVUDataBase::settleInterruptedMaintenance(const QString &databasePath)
 {
+    const QString file = fileLedTo(databasePath);
     const bool left = std::any_of(
         maintenanceSuffixes.begin(), maintenanceSuffixes.end(),
-        [&](const QString &suffix) { return ReplacementFile::hasLeftovers(databasePath, suffix); });
-    if (!left || !QFileInfo(databasePath).isFile())
+        [&](const QString &suffix) { return ReplacementFile::hasLeftovers(file, suffix); });
+    if (!left || !QFileInfo(file).isFile())
         return;
     std::optional<DatabaseLock> alone;
     try {
-        alone.emplace(databasePath, DatabaseLock::Mode::Exclusive);
+        alone.emplace(file, DatabaseLock::Mode::Exclusive);
     } catch (const DataError &e) {
         // A session that has the file open keeps it: the next opening or maintenance that holds
         // the file alone clears what is left.
@@ -535,7 +578,7 @@ void vuvIVUDataBase::settleInterruptedMaintenance(const QString &databasePath)
             return;
         throw;
     }
-    clearMaintenanceLeftovers(databasePath);
+    clearMaintenanceLeftovers(file);
 }
 
 void vuvIVUDataBase::CopyTables(Connection &database, const MessageCallback &showMessage)

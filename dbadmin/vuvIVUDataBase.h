@@ -16,7 +16,9 @@ struct TableDefinition;
 /// every path. Errors of the data layer and of the file system are thrown as DataError.
 ///
 /// Compaction, repair, conversion and rebuild hold the file's DatabaseLock exclusively, so
-/// they are refused (EngineError::FileInUse) while any session has the file open. Each writes
+/// they are refused (EngineError::FileInUse) while any session has the file open, whatever
+/// path either names it by. Given a symbolic link, they work on the file it leads to, beside
+/// which they build the new file and keep the backup, and leave the link as it was. Each writes
 /// its new file beside the original and moves it into place only when it is complete and
 /// passes the engine's integrity check: cut short or failing at any moment, they leave the
 /// original file as it was. What one of them that was cut short left beside the file, the
@@ -30,6 +32,15 @@ class vuvIVUDataBase
 public:
     /// Shows a message to the user (the one message of the rebuild); the program supplies it.
     using MessageCallback = std::function<void(const QString &message)>;
+    /// Takes the file at the path it is given away from its folder (the program's trash), or
+    /// throws. NewDatabase calls it only once the new file is complete, while it holds the file
+    /// it replaces exclusively (DatabaseLock, refused with EngineError::FileInUse naming the
+    /// file while any session or maintenance has it open); then the new file takes the name. A
+    /// file with an interrupted change waiting in its journal is refused
+    /// (EngineError::PathFileAccess, with what to do): the journal would be taken for one of the
+    /// new file. Refused or failing, the file stays
+    /// where and as it was, and no new file is left.
+    using MoveAside = std::function<void(const QString &path)>;
 
     /// True when `databasename` is a version-1 file: the first row of `Configuration` has a
     /// `DatabaseVersion` that begins with "Document" and has "1" as its second-to-last
@@ -95,12 +106,15 @@ public:
     /// hash, or Null when empty. Without default rows `username` and `password` are not
     /// looked at.
     ///
-    /// An existing path is refused (EngineError::DatabaseExists) and left untouched. The
-    /// file is built under a temporary name beside `name` and moved into place only when
-    /// complete, so a failure, such as an empty user name or one longer than 50
-    /// characters, leaves no file behind.
+    /// An existing path is refused (EngineError::DatabaseExists) and left untouched, unless
+    /// `moveAside` is given. The file is built under a temporary name beside `name` and moved
+    /// into place only when complete, so a failure, such as an empty user name or one longer
+    /// than 50 characters, leaves no file behind.
+    ///
+    /// With `moveAside` the new file takes the place of a file at `name` (see MoveAside).
     void NewDatabase(const QString &name, const QString &username = QString(),
-                     const QString &password = QString(), bool bIncludeDefaultData = false);
+                     const QString &password = QString(), bool bIncludeDefaultData = false,
+                     const MoveAside &moveAside = {});
 
     /// Rebuilds the version-2 file `databasename`, of an older layout, in the current layout
     /// under the same path, and returns true. The old file is kept under GetBackupFileName().

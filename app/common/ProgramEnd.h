@@ -1,5 +1,9 @@
 #pragma once
 
+#include "platform/data/DataError.h"
+
+#include <optional>
+
 class Program;
 class QWidget;
 
@@ -8,7 +12,8 @@ class QWidget;
 
 /// Ends the program: stores cDatabasePath as "MRUFile", unloads every window, closes the
 /// session and leaves the event loop. A second call while it runs (a window it unloads calls
-/// CheckExit) does nothing.
+/// CheckExit) does nothing. While the session's database cannot be reached
+/// (UnreachableDatabase) the windows are unloaded without closing them, and that is told once.
 void ExitProgram(Program &program);
 
 /// Ends the program (ExitProgram) when none of its loaded windows is visible; a minimised
@@ -18,6 +23,20 @@ void CheckExit(Program &program);
 /// Unloads every loaded window but the main window ("frmPersonal") and the database settings
 /// window ("frmAdministrator").
 void UnloadOtherForms(Program &program);
+
+/// Unloads the windows that UnloadOtherForms unloads without closing them: none of their close
+/// handlers, which store what the windows hold and ask about what they could not store, runs.
+/// For a session whose database cannot be reached, which can store nothing.
+void DropOtherForms(Program &program);
+
+/// The refusal of the session's database while it cannot be reached any more: the share that
+/// holds it dropped, or the file was moved away (Connection::requireReachable()). None while it
+/// can be, or without a session.
+std::optional<DataError> UnreachableDatabase(Program &program);
+
+/// What is told once when the session of `unreachable`'s database ends: that error, and that
+/// what its windows held unsaved could not be stored.
+QString ClosedUnreachable(const DataError &unreachable);
 
 /// Unloads `window` as the program does: closes it (its close handler runs and may refuse)
 /// and, when it closed, deletes it once control is back in the event loop. True when it was

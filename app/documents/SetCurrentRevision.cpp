@@ -57,10 +57,11 @@ private:
     QVariant m_bookmark;
 };
 
-/// The path of the database file of `session`, beside which the file steps are journaled.
+/// The path of the database file of `session`, beside which the file steps are journaled: the
+/// file itself, whatever link the session opened it by, so that every program on it finds them.
 QString databasePath(vuvIVU &session)
 {
-    return session.DataServer()->Connection()->database()->path();
+    return files::followLinks(session.DataServer()->Connection()->database()->path());
 }
 
 qint64 errorNumber(const std::exception &error)

@@ -24,9 +24,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <cerrno>
 #include <functional>
-#include <sys/stat.h>
 
 namespace {
 
@@ -41,13 +39,12 @@ bool versionTest(Program &program, const QString &path, qint32 &errorNumber,
                  bool (vuvIVUDataBase::*test)(const QString &))
 {
     errorNumber = 0;
-    // A file in a folder this account may not enter is there all the same: the test tells
-    // that it may not be read.
-    struct stat status = {};
-    const bool found = ::stat(QFile::encodeName(path).constData(), &status) == 0;
-    if (found ? !S_ISREG(status.st_mode) : errno != EACCES)
-        return false;
     try {
+        // A share that dropped fails the lookup itself, which is told; a file in a folder this
+        // account may not enter is there all the same, and the test tells that it may not be
+        // read.
+        if (!Connection::fileExists(path))
+            return false;
         vuvIVUDataBase database;
         return (database.*test)(path);
     } catch (const DataError &e) {
@@ -217,7 +214,13 @@ void OpenDatabaseFile(Program &program, QString &path)
 
 void CloseDatabase(Program &program)
 {
-    UnloadOtherForms(program);
+    // A database that cannot be reached any more can store nothing: its windows go without
+    // storing or asking anything, that is told once, and the session ends all the same.
+    const std::optional<DataError> unreachable = UnreachableDatabase(program);
+    if (unreachable)
+        DropOtherForms(program);
+    else
+        UnloadOtherForms(program);
     // The previews, and the last report, hold rows of the session: they would keep its file
     // open after the session closed.
     program.services().reports.closePreviews();
@@ -225,6 +228,8 @@ void CloseDatabase(Program &program)
     if (std::unique_ptr<vuvIVU> session = std::move(program.oZAD))
         session->CloseSession();
     frmPersonal::instance(program).Setup();
+    if (unreachable)
+        program.messages().inform(ClosedUnreachable(*unreachable), MsgIcon::Exclamation);
 }
 
 DatabaseKind RecognizeDatabase(Program &program, const QString &path)

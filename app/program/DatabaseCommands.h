@@ -24,7 +24,10 @@ class Program;
 void OpenDatabaseFile(Program &program, QString &path);
 
 /// Closes the open database: unloads the other windows, closes the session and sets the main
-/// window up without a database. cDatabasePath keeps the closed file.
+/// window up without a database. cDatabasePath keeps the closed file. A database that cannot be
+/// reached any more (UnreachableDatabase: its share dropped) is closed all the same: its
+/// windows are unloaded without storing or asking anything (DropOtherForms), and that is told
+/// once.
 void CloseDatabase(Program &program);
 
 /// What the version tests make of a file.

@@ -4,7 +4,6 @@
 #include "app/common/FileChoosers.h"
 #include "app/common/Program.h"
 #include "app/common/ProgramEnd.h"
-#include "app/common/SystemUtilities.h"
 #include "app/common/WindowHelpers.h"
 #include "app/program/DatabaseCommands.h"
 #include "app/program/FileWork.h"
@@ -13,12 +12,14 @@
 #include "app/reports/ReportFiles.h"
 #include "dbadmin/vuvIVUDataBase.h"
 #include "platform/data/DataError.h"
+#include "platform/data/DatabaseLock.h"
 #include "platform/files/FileOps.h"
 #include "platform/files/PathParts.h"
 #include "platform/ui/DialogRunner.h"
 #include "platform/ui/FileDialogs.h"
 #include "platform/ui/MessageService.h"
 #include "platform/ui/StatusPanels.h"
+#include "platform/ui/Trash.h"
 
 #include <QFileInfo>
 #include <QPointer>
@@ -65,21 +66,43 @@ QString withDatabaseSuffix(const QString &path)
     return path + QStringLiteral(".tdb");
 }
 
-/// The path of a new database: chosen in the save dialog, and, when a file is there already,
-/// moved to the trash after the user agreed, else chosen again. Empty on Cancel.
-QString chooseNewFile(Program &program)
+/// True when something is at `path`, a link that leads nowhere too.
+bool taken(const QString &path)
+{
+    const QFileInfo file(path);
+    return file.exists() || file.isSymLink();
+}
+
+/// Refuses (DataError) a file that another program has open: New Database would take it from
+/// under that program. Only a file that a database's lock file stands beside can be open.
+void refuseInUse(const QString &path)
+{
+    if (QFileInfo::exists(DatabaseLock::lockPath(path)))
+        DatabaseLock(path, DatabaseLock::Mode::Exclusive);
+}
+
+/// The path of a new database, chosen in the save dialog; empty on Cancel. A file there is
+/// replaced (`replacing`) only when the user agrees, and one that another program has open is
+/// told, and the user chooses again. Nothing is moved yet.
+QString chooseNewFile(Program &program, bool &replacing)
 {
     for (;;) {
         const QString path = withDatabaseSuffix(BrowseSaveFile(program, DatabaseFilter()));
         if (path.trimmed().isEmpty())
             return {};
-        if (!QFileInfo::exists(path))
+        replacing = taken(path);
+        if (!replacing)
             return path;
         // No is the default: Enter keeps the file there.
         if (program.messages().askDefaultNo(QStringLiteral("Replace the file ") + path +
-                                            QLatin1Char('?')) == MsgAnswer::Yes &&
-            SendToRecycleBin(program, {path}) == 0)
+                                            QLatin1Char('?')) != MsgAnswer::Yes)
+            continue;
+        try {
+            refuseInUse(path);
             return path;
+        } catch (const DataError &e) {
+            program.messages().inform(e.description(), MsgIcon::Information);
+        }
     }
 }
 
@@ -199,15 +222,27 @@ QString CreateNewDatabase(Program &program)
         QStringLiteral("Tessivo will now create a new database file.  You will asked for a Login "
                        "Name and Password(Optional).  The login name should be the name you "
                        "want to use when logging into this new database."));
-    const QString path = chooseNewFile(program);
+    bool replacing = false;
+    const QString path = chooseNewFile(program, replacing);
     if (path.isEmpty())
         return {};
     QString name, password;
     if (!askFirstUser(program, name, password) || name.trimmed().isEmpty())
         return {};
     program.saveSetting(settings, QStringLiteral("DefaultLogin"), name);
+    // The file there goes to the trash only once the new one is complete, and only while no
+    // program has it open.
+    const vuvIVUDataBase::MoveAside toTrash = [&program](const QString &file) {
+        program.services().trash.moveToTrash(file);
+    };
     try {
-        vuvIVUDataBase().NewDatabase(path, name, password, true);
+        vuvIVUDataBase().NewDatabase(path, name, password, true,
+                                     replacing ? toTrash : vuvIVUDataBase::MoveAside());
+    } catch (const DataError &e) {
+        program.messages().inform(e.description(), e.number() == EngineError::FileInUse
+                                                       ? MsgIcon::Exclamation
+                                                       : MsgIcon::Critical);
+        return {};
     } catch (const std::exception &e) {
         program.messages().inform(ErrorDescription(e), MsgIcon::Critical);
         return {};
@@ -225,8 +260,9 @@ bool ConvertToVersion2(Program &program, QString &path)
                            "database file?")) != MsgAnswer::Yes)
         return false;
     const MainWindowBusy busy(program, QStringLiteral("Converting Database . . ."));
-    // The name under which the conversion keeps the old file: the library's own choice.
-    const QString backup = vuvIVUDataBase::GetBackupFileName(path);
+    // The name under which the conversion keeps the old file: the library's own choice, beside
+    // the file that the path leads to.
+    const QString backup = vuvIVUDataBase::GetBackupFileName(files::followLinks(path));
     program.messages().inform(
         QStringLiteral("Tessivo will make a backup of your database file named:\n%1\n\nYou will "
                        "be prompted to enter your name and a password for yourself.\nPlease try "

@@ -10,10 +10,13 @@ class Program;
 // told. The long work runs through RunFileWork.
 
 /// Creates a new database file with its first user and returns its path; empty when nothing
-/// was created. The user chooses the file (an existing one goes to the trash when the user
-/// agrees) and, in the login window, the first user's login name (stored as "DefaultLogin")
-/// and password. Cancel or the close box at any question creates nothing. The program's report
-/// files are copied beside the new file, whose reports are recorded at the first login.
+/// was created. The user chooses the file and, in the login window, the first user's login
+/// name (stored as "DefaultLogin") and password. Cancel or the close box at any question
+/// creates nothing and moves nothing. A file at the chosen path is replaced only when the user
+/// agrees and no program has it open (told as Compact tells it, when it is chosen and again
+/// when it would be replaced): it goes to the trash only once the new file is complete. The
+/// program's report files are copied beside the new file, whose reports are recorded at the
+/// first login.
 QString CreateNewDatabase(Program &program);
 
 /// Converts the version-1 file `path` into a current database when the user agrees, with the

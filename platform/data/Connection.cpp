@@ -10,6 +10,7 @@
 #include "platform/data/StatementCache.h"
 #include "platform/data/Transaction.h"
 #include "platform/data/Value.h"
+#include "platform/files/FileError.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -85,7 +86,7 @@ std::shared_ptr<Connection> Connection::openFile(const QString &path, DatabaseLo
     // The handle is owned from here on, also when opening failed.
     std::shared_ptr<Connection> connection(new Connection(path, std::move(lock), db));
     if (rc != SQLITE_OK)
-        Statement::fail(db, rc, source, false, path);
+        Statement::fail(db, rc, source, true, path);
     sqlite3_extended_result_codes(db, 1);
     sqlite3_busy_handler(db, LockWait::busyHandler, nullptr);
     if (const int installed = CaseFolding::install(db); installed != SQLITE_OK)
@@ -105,20 +106,28 @@ std::shared_ptr<Connection> Connection::openFile(const QString &path, DatabaseLo
     return connection;
 }
 
+bool Connection::fileExists(const QString &path)
+{
+    struct stat status = {};
+    if (::stat(QFile::encodeName(path).constData(), &status) == 0)
+        return S_ISREG(status.st_mode);
+    const int cause = errno;
+    if (isUnreachableCause(cause))
+        throw unreachableDatabase(path, cause, source);
+    // A file in a folder this account may not enter is there all the same.
+    return cause == EACCES;
+}
+
 void Connection::requireFile(const QString &path)
 {
-    const QByteArray name = QFile::encodeName(path);
-    struct stat info = {};
-    // A file in a folder this account may not enter is there all the same.
-    const bool found = ::stat(name.constData(), &info) == 0;
-    if ((!found && errno == EACCES) || (found && ::access(name.constData(), R_OK) != 0))
-        throw mayNotRead(path);
-    if (!found || !S_ISREG(info.st_mode)) {
+    if (!fileExists(path)) {
         throw DataError(EngineError::FileNotFound, source,
                         QStringLiteral("Could not find file '%1'. Check its name and folder, or "
                                        "choose it again.")
                             .arg(path));
     }
+    if (::access(QFile::encodeName(path).constData(), R_OK) != 0)
+        throw mayNotRead(path);
 }
 
 std::shared_ptr<Connection> Connection::open(const QString &path, DatabaseLock::Mode lockMode)
@@ -350,6 +359,28 @@ QList<FieldInfo> Connection::fields(const QString &table) const
 void Connection::setWriteCheck(std::function<void()> check)
 {
     m_writeCheck = std::move(check);
+}
+
+void Connection::requireReachable()
+{
+    // The engine compares the file its descriptor holds with what the path leads to now.
+    int moved = 0;
+    if (sqlite3_file_control(m_db, "main", SQLITE_FCNTL_HAS_MOVED, &moved) == SQLITE_OK && moved) {
+        struct stat status = {};
+        const int cause = ::stat(QFile::encodeName(m_path).constData(), &status) == 0 ? 0 : errno;
+        throw unreachableDatabase(m_path, cause, source);
+    }
+    // A share's caches may still answer for the file a while after its server went: opening a
+    // file reaches the server. The lock file, not the database: closing a descriptor of the
+    // database would drop the engine's locks on it.
+    const int lock =
+        ::open(QFile::encodeName(DatabaseLock::lockPath(m_path)).constData(), O_RDONLY | O_CLOEXEC);
+    if (lock >= 0)
+        ::close(lock);
+    else if (isUnreachableCause(errno))
+        throw unreachableDatabase(m_path, errno, source);
+    // Every read checks the change counter in the file's header first.
+    scalar(QStringLiteral("PRAGMA schema_version"));
 }
 
 bool Connection::inTransaction() const

@@ -48,6 +48,10 @@ public:
     /// file gets the access the folder shares (SharedAccess::newFileMode): in a set-group-ID
     /// folder that its group may write, the group may write the database.
     static std::shared_ptr<Connection> create(const QString &path);
+    /// True when a file is at `path`, or may be there behind a folder this account may not
+    /// enter; false when nothing, or something else than a file, is there. A lookup that fails
+    /// because the share or disk that holds the path dropped throws unreachableDatabase().
+    static bool fileExists(const QString &path);
     /// The connection text of the database file at `path`: "Provider=Tessivo.SQLite;Data
     /// Source=" and the path, in double quotes (its own doubled) when it holds a ';' or a
     /// quote or begins or ends with a blank.
@@ -89,6 +93,12 @@ public:
     bool hasTable(const QString &name) const;
     /// A table's fields in order (EngineError::TableNotFound when there is no such table).
     QList<FieldInfo> fields(const QString &table) const;
+
+    /// Throws unreachableDatabase() when the file cannot be reached any more: its path no longer
+    /// leads to the file the connection has open (a share unmounted under it, the file moved or
+    /// deleted), or opening its lock file or reading it fails for a share or disk that dropped.
+    /// Opens no descriptor of the database file beside the engine's.
+    void requireReachable();
 
     /// True while a transaction is open on this connection.
     bool inTransaction() const;

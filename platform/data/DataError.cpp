@@ -1,5 +1,7 @@
 #include "platform/data/DataError.h"
 
+#include "platform/files/FileError.h"
+
 #include <cerrno>
 #include <cstring>
 
@@ -35,7 +37,13 @@ DataError fileSystemError(int osError, const QString &source, const QString &act
         remedy = QStringLiteral("Ask the administrator to make the disk or share writable.");
         break;
     default:
-        cause = QString::fromLocal8Bit(std::strerror(osError));
+        if (isUnreachableCause(osError)) {
+            number = EngineError::Unreachable;
+            cause = unreachableReason(osError);
+            remedy = QStringLiteral("Try again once the share or disk is back.");
+        } else {
+            cause = QString::fromLocal8Bit(std::strerror(osError));
+        }
         break;
     }
     QString description = QStringLiteral("%1 \"%2\": %3").arg(action, path, cause);
@@ -45,6 +53,27 @@ DataError fileSystemError(int osError, const QString &source, const QString &act
     if (!remedy.isEmpty())
         description += QLatin1Char(' ') + remedy;
     return DataError(number, source, description);
+}
+
+DataError unreachableDatabase(const QString &path, int osError, const QString &source,
+                              bool changing)
+{
+    const QString reason =
+        osError != 0 ? QStringLiteral(" (%1)").arg(QString::fromLocal8Bit(std::strerror(osError)))
+                     : QString();
+    const QString saved =
+        changing ? QStringLiteral("The change may not have been saved; nothing that was "
+                                  "saved before is lost. Open the database again once the "
+                                  "share or the file is back, and look whether the change "
+                                  "is there.")
+                 : QStringLiteral("Nothing that was saved before is lost, but nothing can be "
+                                  "read or saved until the database is opened again once the "
+                                  "share or the file is back.");
+    return DataError(EngineError::Unreachable, source,
+                     QStringLiteral("The database \"%1\" cannot be reached: the network share "
+                                    "that holds it dropped, or the file or its folder was moved "
+                                    "or deleted%2. %3")
+                         .arg(path, reason, saved));
 }
 
 DataError readOnlyDatabase(const QString &path, const QString &source)

@@ -76,12 +76,24 @@ constexpr qint32 EngineFailure = qint32(0x80004005u);
 
 /// The error for the file operation `action` ("Cannot write") on `path` that the operating
 /// system refused with `osError` (an errno value), with the number that fits the cause:
-/// EngineError::DiskFull, PermissionDenied, ReadOnlyDatabase for a read-only file system, and
-/// PathFileAccess for any other. The description names the action, the file and the cause,
-/// with `detail` in parentheses when one is given, and what to do about the cause:
+/// EngineError::DiskFull, PermissionDenied, ReadOnlyDatabase for a read-only file system,
+/// Unreachable for a network share or disk that dropped (isUnreachableCause(), told as
+/// "cannot be reached"), and PathFileAccess for any other. The description names the action,
+/// the file and the cause, with `detail` in parentheses when one is given, and what to do
+/// about the cause:
 /// `Cannot write "/data/Plant.tdb": the disk is full. Make room on the disk, then try again.`
 DataError fileSystemError(int osError, const QString &source, const QString &action,
                           const QString &path, const QString &detail = {});
+
+/// The refusal of the database file at `path`, which cannot be reached
+/// (EngineError::Unreachable from `source`): the network share that holds it dropped, or the
+/// file or its folder was moved or deleted; `osError` is the operating system's reason (an errno
+/// value), 0 when there is none. It says that nothing saved before is lost, and what to do: open
+/// the database again once the share or the file is back; until then nothing can be read or
+/// saved. With `changing` (the statement that failed would have changed the file) it says
+/// instead that the change may not have been saved, and to look for it then.
+DataError unreachableDatabase(const QString &path, int osError, const QString &source,
+                              bool changing = false);
 
 /// The refusal of a change to the database file at `path` that this account may only read
 /// (EngineError::ReadOnlyDatabase from `source`): it says so in plain words, with the remedy.

@@ -4,6 +4,7 @@
 #include "platform/data/SharedAccess.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -127,7 +128,8 @@ bool stillInPlace(int fd, const QByteArray &path)
 
 } // namespace
 
-DatabaseLock::DatabaseLock(const QString &databasePath, Mode mode) : m_mode(mode)
+DatabaseLock::DatabaseLock(const QString &databasePath, Mode mode)
+    : m_workstation(databasePath), m_mode(mode)
 {
     const QByteArray lock = QFile::encodeName(lockPath(databasePath));
     // A lock file replaced between its opening and its lock is opened again; a few rounds
@@ -203,7 +205,8 @@ DatabaseLock::~DatabaseLock()
 }
 
 DatabaseLock::DatabaseLock(DatabaseLock &&other) noexcept
-    : m_fd(std::exchange(other.m_fd, -1)), m_mode(other.m_mode)
+    : m_workstation(std::move(other.m_workstation)), m_fd(std::exchange(other.m_fd, -1)),
+      m_mode(other.m_mode)
 {
 }
 
@@ -214,11 +217,24 @@ DatabaseLock &DatabaseLock::operator=(DatabaseLock &&other) noexcept
             ::close(m_fd);
         m_fd = std::exchange(other.m_fd, -1);
         m_mode = other.m_mode;
+        m_workstation = std::move(other.m_workstation);
     }
     return *this;
 }
 
 QString DatabaseLock::lockPath(const QString &databasePath)
 {
-    return databasePath + QStringLiteral(".lock");
+    // Named after the file the path leads to, so that the sessions and the maintenance of one
+    // file meet whatever path names it: a symbolic link, or another spelling of its folder.
+    return fileLedTo(databasePath) + QStringLiteral(".lock");
+}
+
+QString DatabaseLock::fileLedTo(const QString &databasePath)
+{
+    const QFileInfo file(databasePath);
+    const QString canonical = file.canonicalFilePath();
+    if (!canonical.isEmpty())
+        return canonical;
+    const QString folder = QFileInfo(file.absolutePath()).canonicalFilePath();
+    return folder.isEmpty() ? file.absoluteFilePath() : folder + QLatin1Char('/') + file.fileName();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/data/WorkstationLock.h"
+
 #include <QString>
 
 /// The lock on a database's companion file `<database>.lock` that keeps
@@ -28,6 +30,10 @@
 /// EngineError::PermissionDenied naming the lock file and the remedy; exclusive maintenance by
 /// an account that may only read the database with readOnlyDatabase(). A lock file that cannot
 /// be made (a read-only folder or file system) is refused as fileSystemError() names its cause.
+///
+/// These locks reach the programs of one computer that use one mount of the folder. On a share
+/// whose locks reach no further (FileShare), the lock also holds the database's
+/// WorkstationLock, taken first, which keeps every other program away, whatever the mode.
 class DatabaseLock
 {
 public:
@@ -43,10 +49,19 @@ public:
 
     Mode mode() const { return m_mode; }
 
-    /// The path of the lock file of a database.
+    /// The path of the lock file of a database: beside the file that `databasePath` leads to
+    /// (through symbolic links), named after it, so that every path to one file has one lock
+    /// file. Two hard links to one file are two names with a lock file each: the program does
+    /// not support a database reached through hard links, as the engine does not.
     static QString lockPath(const QString &databasePath);
 
+    /// The file `databasePath` leads to through symbolic links (its canonical path); for a file
+    /// not there yet, its name in the canonical path of its folder. The files that lock a
+    /// database are named after it.
+    static QString fileLedTo(const QString &databasePath);
+
 private:
+    WorkstationLock m_workstation;
     int m_fd = -1;
     Mode m_mode;
 };

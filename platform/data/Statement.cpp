@@ -3,6 +3,7 @@
 #include "platform/data/DataError.h"
 #include "platform/data/SharedJournal.h"
 #include "platform/data/Value.h"
+#include "platform/files/FileError.h"
 #include "platform/runtime/Runtime.h"
 
 #include <QDateTime>
@@ -31,40 +32,6 @@ bool isFileSystemCause(int osError)
 {
     return osError == ENOSPC || osError == EDQUOT || osError == EACCES || osError == EPERM ||
            osError == EROFS;
-}
-
-/// A cause that tells that the file's disk or network share is gone or no longer answers.
-bool isUnreachableCause(int osError)
-{
-    switch (osError) {
-    case EIO:
-    case ESTALE:
-    case ENOTCONN:
-    case EHOSTDOWN:
-    case EHOSTUNREACH:
-    case ENETDOWN:
-    case ENETUNREACH:
-    case ETIMEDOUT:
-    case ENODEV:
-    case ENXIO:
-        return true;
-    default:
-        return false;
-    }
-}
-
-/// The refusal of a database that cannot be reached, with the operating system's reason
-/// (`osError`) when there is one.
-DataError unreachableDatabase(const QString &source, const QString &path, int osError)
-{
-    const QString reason =
-        osError != 0 ? QStringLiteral(" (%1)").arg(QString::fromLocal8Bit(strerror(osError)))
-                     : QString();
-    return DataError(EngineError::Unreachable, source,
-                     QStringLiteral("The database \"%1\" cannot be reached: the file or its "
-                                    "folder was moved or deleted, or the network share that "
-                                    "holds it dropped%2. It was left unchanged.")
-                         .arg(path, reason));
 }
 
 /// Why the operating system refused the file the engine failed on (an errno value). A file it
@@ -157,18 +124,31 @@ void Statement::fail(sqlite3 *db, int rc, const QString &where, bool reading,
                                                                  : QStringLiteral("Cannot write"),
                                   file, text);
         }
-        // The engine finds a file whose name no longer leads to it read-only.
-        if (extended == SQLITE_READONLY_DBMOVED || isUnreachableCause(cause))
-            throw unreachableDatabase(src, file, extended == SQLITE_READONLY_DBMOVED ? 0 : cause);
+        // Any other input or output the engine could not do (its "disk I/O error" and "unable
+        // to open database file"), and a file whose name no longer leads to it (which the engine
+        // reports as read-only), is a share that dropped or a file moved away.
+        if (extended == SQLITE_READONLY_DBMOVED || (rc & 0xff) == SQLITE_IOERR ||
+            (rc & 0xff) == SQLITE_CANTOPEN || isUnreachableCause(cause))
+            throw unreachableDatabase(file, extended == SQLITE_READONLY_DBMOVED ? 0 : cause, src,
+                                      !reading);
         break;
     }
-    case SQLITE_CORRUPT:
+    case SQLITE_CORRUPT: {
+        // The engine reports a read of the file that failed with an input/output error as a
+        // damaged file, and keeps the cause only with the file: a share that dropped gives it
+        // as often as a failing disk.
+        int cause = 0;
+        if (sqlite3_file_control(db, "main", SQLITE_FCNTL_LAST_ERRNO, &cause) == SQLITE_OK &&
+            isUnreachableCause(cause))
+            throw unreachableDatabase(QString::fromUtf8(sqlite3_db_filename(db, "main")), cause,
+                                      src, !reading);
         throw DataError(EngineError::Damaged, src,
                         QStringLiteral("The database \"%1\" is damaged or cut short (%2). It was "
                                        "left unchanged. To save what can still be read, close the "
                                        "database and choose File > Database Maintenance > Repair "
                                        "Database.")
                             .arg(QString::fromUtf8(sqlite3_db_filename(db, "main")), text));
+    }
     case SQLITE_NOTADB:
         throw DataError(EngineError::EngineFailure, src,
                         QStringLiteral("Cannot read \"%1\": the file is not a database.")
@@ -192,7 +172,7 @@ Statement::Statement(sqlite3 *db, const QByteArray &sql, qsizetype offset)
     const char *tail = nullptr;
     const int rc = sqlite3_prepare_v2(db, start, int(sql.size() - offset), &m_stmt, &tail);
     if (rc != SQLITE_OK)
-        fail(db, rc, {});
+        fail(db, rc, {}, true); // preparing reads the schema, and changes nothing
     m_nextOffset = tail ? tail - sql.constData() : sql.size();
 }
 

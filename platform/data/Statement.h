@@ -50,8 +50,9 @@ public:
     QVariant column(int index) const;
 
     /// Throws the DataError for a failed SQLite call. `reading` tells that the call only read
-    /// the file, so that a lock it met is another session's save, not a clash of two writers.
-    /// `database` names the file when the engine cannot (a file it failed to open).
+    /// the file, so that a lock it met is another session's save, not a clash of two writers,
+    /// and that a file that cannot be reached lost no change. `database` names the file when
+    /// the engine cannot (a file it failed to open).
     [[noreturn]] static void fail(sqlite3 *db, int rc, const QString &source, bool reading = false,
                                   const QString &database = {});
 

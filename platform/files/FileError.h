@@ -14,7 +14,8 @@ public:
     /// "<action> "<path>": <reason>", for example
     /// Cannot read "/tmp/a.txt": No such file or directory.
     static FileError failed(const QString &action, const QString &path, const QString &reason);
-    /// The same with the operating system's text for `osError` (an errno value) as the reason.
+    /// The same with the operating system's text for `osError` (an errno value) as the reason;
+    /// a share that dropped is told as unreachableReason().
     static FileError failed(const QString &action, const QString &path, int osError);
 
     const QString &path() const { return m_path; }
@@ -29,3 +30,13 @@ private:
     QByteArray m_what;
     int m_osError;
 };
+
+/// True when the operating system's reason `osError` (an errno value) tells that the network
+/// share or disk that holds a file dropped or stopped answering: not connected, a connection
+/// aborted or reset, a host or network down or unreachable, a time-out, a file handle the
+/// server no longer knows (stale), a device gone, or an input/output error.
+bool isUnreachableCause(int osError);
+
+/// The reason told for such a cause, after the file's name:
+/// it cannot be reached: the network share or disk that holds it dropped (Stale file handle)
+QString unreachableReason(int osError);

@@ -131,6 +131,14 @@ JournaledReplacement::JournaledReplacement(const QString &journalBeside, const Q
         m_fd = ::open(m_journal.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (m_fd < 0 && errno != EEXIST)
             break;
+        // Locked at once: a settle of another program takes only journals nobody holds, and
+        // removes an empty one. One that got in first has removed this one: another is made.
+        struct stat status = {};
+        if (m_fd >= 0 &&
+            !(lockJournal(m_fd) && ::fstat(m_fd, &status) == 0 && status.st_nlink > 0)) {
+            ::close(m_fd);
+            m_fd = -1;
+        }
     }
     if (m_fd < 0)
         throw FileError::failed(QStringLiteral("Cannot write"), QFile::decodeName(m_journal),
@@ -146,8 +154,7 @@ JournaledReplacement::JournaledReplacement(const QString &journalBeside, const Q
     journal.insert("tag", QString::fromLatin1(tag));
     journal.insert("targetExisted", QFileInfo::exists(replaced));
     journal.insert("key", QJsonArray::fromStringList(key));
-    if (!lockJournal(m_fd) || !writeAll(m_fd, QJsonDocument(journal).toJson()) ||
-        ::fsync(m_fd) != 0) {
+    if (!writeAll(m_fd, QJsonDocument(journal).toJson()) || ::fsync(m_fd) != 0) {
         const FileError error =
             FileError::failed(QStringLiteral("Cannot write"), QFile::decodeName(m_journal), errno);
         removeJournal();

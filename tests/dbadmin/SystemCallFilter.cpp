@@ -1,10 +1,14 @@
 #include "SystemCallFilter.h"
 
+#include <QFile>
+#include <cerrno>
 #include <cstddef>
 #include <cstdio>
+#include <exception>
 #include <linux/audit.h>
 #include <linux/filter.h>
 #include <linux/seccomp.h>
+#include <stdexcept>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -52,6 +56,43 @@ bool supported()
     int status = 0;
     return pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) &&
            WEXITSTATUS(status) == 0;
+}
+
+QString failureInChild(std::initializer_list<long> calls, int error,
+                       const std::function<void(const std::function<void()> &failFromHere)> &work)
+{
+    int pipeEnds[2];
+    if (::pipe(pipeEnds) != 0)
+        throw std::runtime_error("cannot make a pipe to a child");
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    if (child == 0) {
+        ::close(pipeEnds[0]);
+        QByteArray thrown;
+        try {
+            work([&] {
+                if (!apply(calls, SECCOMP_RET_ERRNO | (std::uint32_t(error) & SECCOMP_RET_DATA)))
+                    throw std::runtime_error("cannot filter the system calls");
+            });
+        } catch (const std::exception &e) {
+            thrown = e.what();
+        }
+        const bool sent = ::write(pipeEnds[1], thrown.constData(), size_t(thrown.size())) ==
+                          ssize_t(thrown.size());
+        // _exit: the child must not run the parent's exit handlers (test framework, leak check).
+        _exit(sent ? 0 : 1);
+    }
+    ::close(pipeEnds[1]);
+    QFile fromChild;
+    QByteArray thrown;
+    if (fromChild.open(pipeEnds[0], QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
+        thrown = fromChild.readAll();
+    int status = 0;
+    while (child > 0 && waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (child < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        throw std::runtime_error("the child ended without telling what it threw");
+    return QString::fromUtf8(thrown);
 }
 
 } // namespace SystemCallFilter

@@ -13,6 +13,8 @@
 #include "dataserver/vuvIVURevision.h"
 #include "outside/redoda/DataConfig.h"
 #include "outside/redoda/riRozaVaroze.h"
+#include "platform/data/Connection.h"
+#include "platform/data/DataError.h"
 #include "platform/data/Recordset.h"
 #include "platform/data/Value.h"
 #include "platform/runtime/Runtime.h"
@@ -21,6 +23,7 @@
 #include "tests/dbadmin/FileSystemLimits.h"
 #include "tests/dbadmin/KillHarness.h"
 #include "tests/dbadmin/SystemCallFilter.h"
+#include "tests/support/ShareView.h"
 #include "tests/support/TestDatabase.h"
 #include "tests/support/ui/TestProgram.h"
 
@@ -764,14 +767,16 @@ protected:
     void setCurrent() { click(window, "bndRevision", "Set as Current Revision"); }
 
     /// Runs "Set as Current Revision" of revision B as `user` in a session of its own, as a
-    /// child of the test does; `arrange` scripts the answers and hooks just before it runs.
-    /// True when the revision was made current and every expected message was shown.
+    /// child of the test does, on the database of `connectionString` (the test's own when
+    /// empty); `arrange` scripts the answers and hooks just before it runs. True when the
+    /// revision was made current and every expected message was shown.
     bool
     setCurrentInOwnSession(const QString &user,
-                           const std::function<void(TestProgram &, SetCurrentRevision &)> &arrange)
+                           const std::function<void(TestProgram &, SetCurrentRevision &)> &arrange,
+                           const QString &connectionString = {})
     {
         TestProgram own;
-        own.login(db.connectionString(), user);
+        own.login(connectionString.isEmpty() ? db.connectionString() : connectionString, user);
         FakeDocumentWindow doc;
         doc.docs = own.program().oZAD->GetRecordset("SELECT * FROM Documents");
         RevisionRecord record(own.program(), nullptr);
@@ -1410,6 +1415,46 @@ TEST_F(SetCurrent, TheFileStepReportsEachOfItsPointsInOrder)
     command.stepReached = [&points](int point) { points << point; };
     ASSERT_EQ(command.run(), SetCurrentRevision::Outcome::Made);
     EXPECT_EQ(points, QList<int>({0, 1, 2, 3, 4}));
+}
+
+// Another workstation that opens the database while the command is part way through its file
+// step settles nothing of it: the step goes on and ends as it should. Two views of the folder on
+// a share whose locks travel stand for the two workstations.
+TEST_F(SetCurrent, AnotherWorkstationsOpeningLeavesAStepStillRunningAlone)
+{
+    window->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    const ShareView here(db.folder(), ShareView::Locks::Forwarded);
+    const ShareView there(db.folder(), ShareView::Locks::Forwarded);
+    SKIP_WITHOUT_SHARE_VIEW(here);
+    SKIP_WITHOUT_SHARE_VIEW(there);
+    const QString name = QFileInfo(db.path()).fileName();
+    bool opened = false;
+    const bool made = setCurrentInOwnSession(
+        "Olga",
+        [&](TestProgram &, SetCurrentRevision &command) {
+            command.stepReached = [&](int point) {
+                if (point != 0)
+                    return;
+                TestProgram elsewhere;
+                try {
+                    elsewhere.login(Connection::connectionString(there.filePath(name)), "Olga");
+                } catch (const DataError &e) {
+                    // A share whose locks reach no further may keep the other workstation out.
+                    EXPECT_EQ(e.number(), EngineError::FileInUse) << e.what();
+                    return;
+                }
+                opened = true;
+                SetCurrentRevision::settleInterrupted(*elsewhere.program().oZAD);
+            };
+        },
+        Connection::connectionString(here.filePath(name)));
+    EXPECT_TRUE(made);
+    EXPECT_EQ(documentState(), "12/B");
+    EXPECT_EQ(read(docFile), "B");
+    EXPECT_EQ(QDir(db.folder()).entryList(QDir::Files | QDir::Hidden).filter(".replacing"),
+              QStringList());
+    RecordProperty("other workstation opened", opened ? "yes" : "no");
 }
 
 /// Where the file step is killed, and whether the document had a file to replace or gets its

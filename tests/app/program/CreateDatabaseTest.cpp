@@ -1,7 +1,9 @@
 #include "app/common/WindowHelpers.h"
 #include "app/program/DatabaseFiles.h"
+#include "platform/data/Connection.h"
 
 #include "tests/app/program/ShellFixture.h"
+#include "tests/support/ShareView.h"
 
 namespace {
 
@@ -15,6 +17,33 @@ public:
         QString path;
         DatabaseCommand(program(), DatabaseCommands::New, path);
         return path;
+    }
+
+    /// Runs New Database over `chosen`, agreeing to replace it, while another program has the
+    /// file open: `openIt` opens it before the file is chosen, or, when `openedMeanwhile`, at the
+    /// question for the first user. Expects the refusal, naming the file as the user chose it.
+    void createOverAFileInUse(const QString &chosen, bool openedMeanwhile,
+                              const std::function<void()> &openIt)
+    {
+        // On a share whose locks do not travel the refusal goes on with who has the file.
+        const QString inUse = "Could not use '" + chosen + "'; file already in use";
+        if (!openedMeanwhile)
+            openIt();
+        t.messages.expect(creationNotice);
+        t.files.answer(chosen);
+        t.messages.expect("Replace the file " + chosen + "?", MsgAnswer::Yes);
+        if (openedMeanwhile) {
+            t.dialogs.expect("frmLogin", [&](QDialog &dialog) {
+                openIt();
+                return logIn("Ann")(dialog);
+            });
+            t.messages.expect(inUse);
+        } else {
+            t.messages.expect(inUse);
+            t.files.answer("");
+        }
+        EXPECT_EQ(CreateNewDatabase(program()), "");
+        EXPECT_TRUE(t.messages.done());
     }
 };
 
@@ -84,6 +113,14 @@ TEST_F(CreateDatabaseTest, CancelAtEveryQuestionCreatesNothing)
              s.t.files.answer(s.dataPath("New.tdb"));
              s.t.dialogs.expect("frmLogin", closeBox());
          }},
+        // The file to be replaced stays until the new one is made.
+        {"replacing agreed, then login cancelled",
+         [](CreateDatabaseTest &s) {
+             s.t.files.answer(s.dataPath("Existing.tdb"));
+             s.t.messages.expect("Replace the file " + s.dataPath("Existing.tdb") + "?",
+                                 MsgAnswer::Yes);
+             s.t.dialogs.expect("frmLogin", cancel());
+         }},
         {"no name",
          [](CreateDatabaseTest &s) {
              s.t.files.answer(s.dataPath("New.tdb"));
@@ -119,6 +156,100 @@ TEST_F(CreateDatabaseTest, AnExistingFileGoesToTheTrashWhenTheUserAgrees)
     EXPECT_EQ(SqliteFile(existing).value("SELECT UserName FROM Users"), "Ann");
     EXPECT_TRUE(program().bNewDatabase);
     EXPECT_EQ(program().newDatabasePath, existing);
+}
+
+// A file that another program has open is neither replaced nor moved: told when it is chosen
+// (the chooser comes back), or, when that program opened it while the questions were asked, when
+// it would be replaced. Through a link to it too. The refusal is Compact's.
+TEST_F(CreateDatabaseTest, AFileAnotherProgramHasOpenIsNeitherReplacedNorMoved)
+{
+    const QString existing = newDatabase("Existing.tdb", "Old Owner");
+    const QString link = dataPath("Link.tdb");
+    ASSERT_TRUE(QFile::link(existing, link));
+    const QByteArray original = contentOf(existing);
+    std::shared_ptr<Connection> otherProgram;
+    struct Case
+    {
+        const char *name;
+        QString chosen;
+        bool openedMeanwhile;
+    };
+    const Case cases[] = {
+        {"open when chosen", existing, false},
+        {"opened meanwhile", existing, true},
+        {"a link to it, open when chosen", link, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        createOverAFileInUse(c.chosen, c.openedMeanwhile,
+                             [&] { otherProgram = Connection::open(existing); });
+
+        EXPECT_EQ(t.messages.shown().last().icon,
+                  c.openedMeanwhile ? MsgIcon::Exclamation : MsgIcon::Information);
+        EXPECT_EQ(databaseFiles(), QStringList({"Existing.tdb", "Link.tdb"}));
+        EXPECT_EQ(contentOf(existing), original);
+        EXPECT_TRUE(QFileInfo(link).isSymLink());
+        otherProgram.reset();
+    }
+}
+
+// Two workstations on one share, each through a view of its own: New Database
+// on one over the file the other has open leaves that file as it was, whether the other had it
+// open when it was chosen or opened it while the questions were asked. Once the other closed it,
+// the file is replaced, and the other's next opening finds the new database.
+TEST_F(CreateDatabaseTest, OverAShareAFileAnotherWorkstationHasOpenIsLeftAsItWas)
+{
+    const ShareView here(dataDir.path(), ShareView::Locks::Forwarded);
+    const ShareView there(dataDir.path(), ShareView::Locks::Forwarded);
+    SKIP_WITHOUT_SHARE_VIEW(here);
+    SKIP_WITHOUT_SHARE_VIEW(there);
+    const QString existing = newDatabase("Plant.tdb", "Old Owner");
+    const QByteArray original = contentOf(existing);
+    const QString chosen = here.filePath("Plant.tdb");
+    std::shared_ptr<Connection> otherWorkstation;
+    for (const bool openedMeanwhile : {false, true}) {
+        SCOPED_TRACE(openedMeanwhile ? "opened meanwhile" : "open when chosen");
+        createOverAFileInUse(chosen, openedMeanwhile, [&] {
+            otherWorkstation = Connection::open(there.filePath("Plant.tdb"));
+        });
+
+        EXPECT_EQ(contentOf(existing), original);
+        EXPECT_EQ(otherWorkstation->scalar("SELECT UserName FROM Users").toString(), "Old Owner");
+        otherWorkstation.reset();
+    }
+
+    t.messages.expect(creationNotice);
+    t.files.answer(chosen);
+    t.messages.expect("Replace the file " + chosen + "?", MsgAnswer::Yes);
+    t.dialogs.expect("frmLogin", logIn("Ann"));
+    EXPECT_EQ(CreateNewDatabase(program()), chosen);
+    EXPECT_EQ(Connection::open(there.filePath("Plant.tdb"))
+                  ->scalar("SELECT UserName FROM Users")
+                  .toString(),
+              "Ann");
+    EXPECT_EQ(integrityOf(existing), "ok");
+}
+
+// A change cut short waits in the journal of the file to be replaced; the engine would take
+// that journal for one of the new file at the same name, so the file is not replaced.
+TEST_F(CreateDatabaseTest, AFileWithAChangeWaitingInItsJournalIsNotReplaced)
+{
+    const QString existing = newDatabase("Existing.tdb", "Old Owner");
+    const QByteArray original = contentOf(existing);
+    QFile journal(existing + "-journal");
+    ASSERT_TRUE(journal.open(QIODevice::WriteOnly));
+    journal.write(QByteArray(512, 'j'));
+    journal.close();
+    t.messages.expect(creationNotice);
+    t.files.answer(existing);
+    t.messages.expect("Replace the file " + existing + "?", MsgAnswer::Yes);
+    t.dialogs.expect("frmLogin", logIn("Ann"));
+    t.messages.expect("Cannot replace \"" + existing + "\": a change to it was cut short");
+
+    EXPECT_EQ(CreateNewDatabase(program()), "");
+
+    EXPECT_EQ(databaseFiles(), QStringList({"Existing.tdb", "Existing.tdb-journal"}));
+    EXPECT_EQ(contentOf(existing), original);
 }
 
 TEST_F(CreateDatabaseTest, TheReportsOfANewDatabaseAreRecordedOnlyForThatFile)

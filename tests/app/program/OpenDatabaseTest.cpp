@@ -4,9 +4,13 @@
 #include "app/program/DatabaseCommands.h"
 #include "app/program/frmLogin.h"
 #include "dataserver/vuvIVU.h"
+#include "dbadmin/vuvIVUDataBase.h"
+#include "platform/data/Connection.h"
 #include "platform/data/DatabaseLock.h"
 #include "tests/dbadmin/LegacyFixtures.h"
+#include "tests/support/DataErrorOf.h"
 #include "tests/support/OtherAccount.h"
+#include "tests/support/ShareView.h"
 #include "tests/support/UnwritableFile.h"
 
 #include "tests/app/program/ShellFixture.h"
@@ -197,6 +201,31 @@ TEST_F(OpenDatabaseTest, ALockFileThatCannotBeMadeIsTheOneCauseTold)
     open(database);
     EXPECT_EQ(t.messages.shown().size(), 1);
     EXPECT_FALSE(program().oZAD);
+}
+
+TEST_F(OpenDatabaseTest, ADatabaseThatAnotherWorkstationHoldsIsRefusedWithWhoHoldsIt)
+{
+    // Two FUSE views of one folder stand for two workstations on a share whose locks do not
+    // travel between them.
+    const ShareView a(dataPath({})), b(dataPath({}));
+    SKIP_WITHOUT_SHARE_VIEW(a);
+    SKIP_WITHOUT_SHARE_VIEW(b);
+    vuvIVUDataBase().NewDatabase(dataPath("Plant.tdb"), "Ann", "", true);
+    {
+        const auto otherWorkstation = Connection::open(a.filePath("Plant.tdb"));
+        t.messages.expect("Could not use '" + b.filePath("Plant.tdb") + "'; file already in use");
+        open(b.filePath("Plant.tdb"));
+        ASSERT_EQ(t.messages.shown().size(), 1);
+        EXPECT_EQ(t.messages.shown().first().icon, MsgIcon::Information);
+        EXPECT_FALSE(program().oZAD);
+    }
+    t.dialogs.expect("frmLogin", logIn("Ann"));
+    open(b.filePath("Plant.tdb"));
+    ASSERT_TRUE(program().oZAD);
+    EXPECT_EQ(dataErrorOf([&] { Connection::open(a.filePath("Plant.tdb")); }).number(),
+              EngineError::FileInUse);
+    CloseDatabase(program());
+    EXPECT_NO_THROW(Connection::open(a.filePath("Plant.tdb")));
 }
 
 TEST_F(OpenDatabaseTest, AVersion1FileIsConvertedWithTheBackupNamedAsMade)

@@ -6,10 +6,15 @@
 #include "platform/data/Recordset.h"
 #include "platform/data/Transaction.h"
 #include "platform/data/Value.h"
+#include "tests/dbadmin/SystemCallFilter.h"
+#include "tests/support/QtPrinters.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <cerrno>
+#include <cstring>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -74,9 +79,62 @@ TEST_F(Connections, ADamagedOrUnreachableFileIsNamedWithItsCause)
         EXPECT_EQ(e.number(), EngineError::Unreachable);
         EXPECT_EQ(e.description(),
                   "The database \"" + path +
-                      "\" cannot be reached: the file or its folder was moved or deleted, or the "
-                      "network share that holds it dropped. It was left unchanged.");
+                      "\" cannot be reached: the network share that holds it dropped, or the "
+                      "file or its folder was moved or deleted. The change may not have been "
+                      "saved; nothing that was saved before is lost. Open the database again "
+                      "once the share or the file is back, and look whether the change is there.");
     }
+}
+
+// What the engine and the file system give for a share that dropped or went stale, on a read and
+// on a save: each is told as "cannot be reached", naming the file and the system's reason, with
+// what to do; a save says that it may not have been stored. Nothing saved before is lost.
+TEST_F(Connections, EveryErrorOfADroppedShareIsToldAsCannotBeReached)
+{
+    if (!SystemCallFilter::supported())
+        GTEST_SKIP() << "this system does not let a test refuse system calls";
+    addItems({{"a", "Alpha"}});
+    struct Case
+    {
+        const char *what;
+        long call;
+        int error;
+        bool saving;
+    };
+    const Case cases[] = {
+        {"a read, not connected", SYS_pread64, ENOTCONN, false},
+        {"a read, the connection aborted", SYS_pread64, ECONNABORTED, false},
+        {"a read, a stale file handle", SYS_pread64, ESTALE, false},
+        {"a read, an input/output error", SYS_pread64, EIO, false},
+        {"a save, not connected", SYS_pwrite64, ENOTCONN, true},
+        {"a save, an input/output error", SYS_pwrite64, EIO, true},
+        // The engine's "unable to open database file", for the journal of the save.
+        {"a save, its journal not made", SYS_openat, ENOENT, true},
+    };
+    const QString told = "The database \"" + path +
+                         "\" cannot be reached: the network share that holds it dropped, or the "
+                         "file or its folder was moved or deleted (%1). ";
+    const QString read = "Nothing that was saved before is lost, but nothing can be read or saved "
+                         "until the database is opened again once the share or the file is back.";
+    const QString saved = "The change may not have been saved; nothing that was saved before is "
+                          "lost. Open the database again once the share or the file is back, and "
+                          "look whether the change is there.";
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString thrown = SystemCallFilter::failureInChild(
+            {c.call}, c.error, [&](const std::function<void()> &failFromHere) {
+                const auto session = Connection::open(path);
+                failFromHere();
+                if (c.saving)
+                    session->execute(QStringLiteral("INSERT INTO Items (Code) VALUES ('b')"));
+                else
+                    session->scalar(QStringLiteral("SELECT Title FROM Items"));
+            });
+        EXPECT_EQ(thrown, QStringLiteral("%1 (Engine): ").arg(EngineError::Unreachable) +
+                              told.arg(QString::fromLocal8Bit(strerror(c.error))) +
+                              (c.saving ? saved : read));
+    }
+    EXPECT_EQ(db->scalar(QStringLiteral("SELECT group_concat(Title) FROM Items")), "Alpha");
 }
 
 // The stamp moves with every change that may have changed what was read, and only then.

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <gtest/gtest.h>
+#include <utility>
 
 TEST(DataError, AppErrorIsNegativeThirtyTwoBitNumber)
 {
@@ -49,4 +50,24 @@ TEST(DataError, FileSystemErrorsNameTheirCauseAndTheFile)
     EXPECT_EQ(fileSystemError(ENOSPC, "s", "Cannot write", "/d/a.tdb", "engine text").description(),
               "Cannot write \"/d/a.tdb\": the disk is full (engine text). Make room on the disk, "
               "then try again.");
+}
+
+// A share that dropped or went stale, and a failing disk: "cannot be reached", with the reason.
+TEST(DataError, AFileOnAShareThatDroppedCannotBeReached)
+{
+    const std::pair<int, const char *> causes[] = {
+        {ENOTCONN, "Transport endpoint is not connected"},
+        {ECONNABORTED, "Software caused connection abort"},
+        {ESTALE, "Stale file handle"},
+        {EIO, "Input/output error"},
+    };
+    for (const auto &[osError, reason] : causes) {
+        const DataError e = fileSystemError(osError, "Compact", "Cannot write", "/d/a.tdb");
+        EXPECT_EQ(e.number(), EngineError::Unreachable) << reason;
+        EXPECT_EQ(e.description(),
+                  QStringLiteral("Cannot write \"/d/a.tdb\": it cannot be reached: "
+                                 "the network share or disk that holds it "
+                                 "dropped (%1). Try again once the share or disk is back.")
+                      .arg(QLatin1String(reason)));
+    }
 }

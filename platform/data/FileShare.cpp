@@ -1,0 +1,213 @@
+#include "platform/data/FileShare.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QList>
+#include <QSet>
+#include <sys/stat.h>
+#include <sys/statfs.h>
+#include <sys/sysmacros.h>
+#include <utility>
+
+namespace {
+
+/// File systems on a disk of this computer, or in its memory: every program that reaches their
+/// files runs here and sees the locks taken on them.
+const QSet<QString> &localTypes()
+{
+    static const QSet<QString> types = {
+        QStringLiteral("ext2"),
+        QStringLiteral("ext3"),
+        QStringLiteral("ext4"),
+        QStringLiteral("xfs"),
+        QStringLiteral("btrfs"),
+        QStringLiteral("f2fs"),
+        QStringLiteral("jfs"),
+        QStringLiteral("reiserfs"),
+        QStringLiteral("nilfs2"),
+        QStringLiteral("bcachefs"),
+        QStringLiteral("zfs"),
+        QStringLiteral("tmpfs"),
+        QStringLiteral("ramfs"),
+        QStringLiteral("overlay"),
+        QStringLiteral("vfat"),
+        QStringLiteral("msdos"),
+        QStringLiteral("exfat"),
+        QStringLiteral("ntfs"),
+        QStringLiteral("ntfs3"),
+        QStringLiteral("hfsplus"),
+        QStringLiteral("udf"),
+        // FUSE over a disk of this computer (ntfs-3g, exfat-fuse): one mount of one disk.
+        QStringLiteral("fuseblk"),
+    };
+    return types;
+}
+
+/// A field of the mount table with its octal escapes ("\040" for a blank) undone.
+QString unescaped(const QByteArray &field)
+{
+    QByteArray text;
+    text.reserve(field.size());
+    for (qsizetype at = 0; at < field.size(); ++at) {
+        if (field[at] == '\\' && at + 3 < field.size()) {
+            bool ok = false;
+            const int code = field.mid(at + 1, 3).toInt(&ok, 8);
+            if (ok) {
+                text.append(char(code));
+                at += 3;
+                continue;
+            }
+        }
+        text.append(field[at]);
+    }
+    return QFile::decodeName(text);
+}
+
+/// True when `mountPoint` is `folder` or a folder above it.
+bool holds(const QString &mountPoint, const QString &folder)
+{
+    if (mountPoint == QLatin1String("/"))
+        return true;
+    return folder == mountPoint ||
+           (folder.startsWith(mountPoint) && folder.at(mountPoint.size()) == QLatin1Char('/'));
+}
+
+/// The type a statfs() magic number stands for, where the mount table says nothing.
+QString typeOfMagic(long magic)
+{
+    static const std::pair<unsigned long, const char *> types[] = {
+        {0x65735546UL, "fuse"},  {0x6969UL, "nfs"},       {0xFF534D42UL, "cifs"},
+        {0xFE534D42UL, "smb3"},  {0xEF53UL, "ext4"},      {0x58465342UL, "xfs"},
+        {0x9123683EUL, "btrfs"}, {0x01021994UL, "tmpfs"}, {0x794C7630UL, "overlay"},
+    };
+    const auto number = static_cast<unsigned long>(magic);
+    for (const auto &[known, type] : types) {
+        if (known == number)
+            return QString::fromLatin1(type);
+    }
+    return QStringLiteral("unknown (0x%1)").arg(number, 0, 16);
+}
+
+/// What a person calls a file system of `type`.
+QString kindOf(const QString &type)
+{
+    if (type == QLatin1String("fuse.sshfs"))
+        return QStringLiteral("an sshfs share");
+    if (type == QLatin1String("fuse.gvfsd-fuse"))
+        return QStringLiteral("a network place of the desktop");
+    if (type.startsWith(QLatin1String("fuse.")))
+        return QStringLiteral("a FUSE file system (%1)").arg(type.mid(5));
+    if (type == QLatin1String("fuse"))
+        return QStringLiteral("a FUSE file system");
+    if (type.startsWith(QLatin1String("nfs")))
+        return QStringLiteral("an NFS share");
+    if (type == QLatin1String("cifs") || type.startsWith(QLatin1String("smb")))
+        return QStringLiteral("an SMB share");
+    return QStringLiteral("a file system of type %1").arg(type);
+}
+
+} // namespace
+
+QString FileShare::description() const
+{
+    QStringList where;
+    if (!source.isEmpty())
+        where << source;
+    if (!mountPoint.isEmpty())
+        where << QStringLiteral("on %1").arg(mountPoint);
+    QString text = kindOf(type);
+    if (!where.isEmpty() || !localLockOption.isEmpty()) {
+        QString detail = where.join(QLatin1Char(' '));
+        if (!localLockOption.isEmpty())
+            detail += (detail.isEmpty() ? QString() : QStringLiteral(", ")) +
+                      QStringLiteral("mounted with \"%1\"").arg(localLockOption);
+        text += QStringLiteral(" (%1)").arg(detail);
+    }
+    return text;
+}
+
+bool FileShare::passesLocks(const QString &type, const QString &options, QString *localLockOption)
+{
+    if (localTypes().contains(type))
+        return true;
+    const QStringList list = options.split(QLatin1Char(','));
+    const auto found = [&](const QStringList &keeping) {
+        for (const QString &option : keeping) {
+            if (list.contains(option)) {
+                if (localLockOption)
+                    *localLockOption = option;
+                return true;
+            }
+        }
+        return false;
+    };
+    // NFS locks through its lock service (NFSv4: the protocol itself) unless told to keep
+    // POSIX locks local; local_lock=flock keeps only flock() locks, which the engine does not use.
+    if (type == QLatin1String("nfs") || type == QLatin1String("nfs4"))
+        return !found({QStringLiteral("nolock"), QStringLiteral("local_lock=posix"),
+                       QStringLiteral("local_lock=all")});
+    if (type == QLatin1String("cifs") || type == QLatin1String("smb3"))
+        return !found({QStringLiteral("nobrl")});
+    return false;
+}
+
+FileShare FileShare::fromMountInfo(const QByteArray &mountInfo, const QString &folder, dev_t device)
+{
+    FileShare best;
+    bool bestOnDevice = false;
+    for (const QByteArray &line : mountInfo.split('\n')) {
+        // id parent major:minor root mount-point options [optional fields...] - type source
+        // super-options
+        const QList<QByteArray> fields = line.split(' ');
+        const qsizetype separator = fields.indexOf("-");
+        if (fields.size() < 6 || separator < 6 || separator + 2 >= fields.size())
+            continue;
+        const QString mountPoint = unescaped(fields[4]);
+        if (!holds(mountPoint, folder))
+            continue;
+        const QList<QByteArray> numbers = fields[2].split(':');
+        const bool onDevice =
+            numbers.size() == 2 && makedev(numbers[0].toUInt(), numbers[1].toUInt()) == device;
+        // Among the mounts above the folder the one on its device wins, then the longest, then
+        // the last (a mount over another hides it).
+        const bool better = best.type.isEmpty() || onDevice != bestOnDevice
+                                ? best.type.isEmpty() || onDevice
+                                : mountPoint.size() >= best.mountPoint.size();
+        if (!better)
+            continue;
+        best.type = unescaped(fields[separator + 1]);
+        best.source = unescaped(fields[separator + 2]);
+        best.mountPoint = mountPoint;
+        bestOnDevice = onDevice;
+        const QString options =
+            QString::fromLatin1(fields[5]) +
+            (separator + 3 < fields.size() ? QLatin1Char(',') + unescaped(fields[separator + 3])
+                                           : QString());
+        best.localLockOption.clear();
+        best.locksTravel = passesLocks(best.type, options, &best.localLockOption);
+    }
+    return best;
+}
+
+FileShare FileShare::of(const QString &folder)
+{
+    const QString canonical = QFileInfo(folder).canonicalFilePath();
+    struct stat info = {};
+    const QByteArray encoded = QFile::encodeName(canonical.isEmpty() ? folder : canonical);
+    if (::stat(encoded.constData(), &info) == 0) {
+        QFile table(QStringLiteral("/proc/self/mountinfo"));
+        if (table.open(QIODevice::ReadOnly)) {
+            FileShare share = fromMountInfo(table.readAll(), canonical, info.st_dev);
+            if (!share.type.isEmpty())
+                return share;
+        }
+    }
+    FileShare share;
+    struct statfs system = {};
+    if (::statfs(encoded.constData(), &system) == 0)
+        share.type = typeOfMagic(system.f_type);
+    else
+        share.type = QStringLiteral("unknown");
+    share.locksTravel = passesLocks(share.type, {});
+    return share;
+}

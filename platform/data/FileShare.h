@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <sys/types.h>
+
+/// The file system that holds a folder, as the mount table tells it, and whether the locks that
+/// programs take on its files reach every computer that uses the folder.
+///
+/// The engine keeps two programs from writing a database at once by locks on the file. Those
+/// locks only work where every program that uses the file sees them: on a disk of this computer,
+/// on NFS with its lock service and on SMB with byte-range locks. A FUSE file system (sshfs,
+/// rclone, bindfs, a desktop's network places) keeps them on the computer that took them, and
+/// even on the one mount that took them; so does NFS mounted with `nolock` or
+/// `local_lock=posix|all`, and SMB mounted with `nobrl`. Any other type is taken as one whose
+/// locks do not travel, since nothing shows that they do.
+struct FileShare
+{
+    /// The file system's type as the mount table names it ("ext4", "nfs4", "fuse.sshfs").
+    QString type;
+    /// What is mounted: "server:/srv/tessivo", "//server/tessivo", "/dev/sda1".
+    QString source;
+    QString mountPoint;
+    /// The mount option that keeps locks on this computer ("nolock", "local_lock=posix",
+    /// "nobrl"); empty when none does.
+    QString localLockOption;
+    bool locksTravel = false;
+
+    /// How a person would name the share, for messages: "an sshfs share
+    /// (bob@server:/srv/qms, mounted on /mnt/qms)".
+    QString description() const;
+
+    /// The file system of the existing folder `folder`, found by the mount that holds its
+    /// canonical path in /proc/self/mountinfo; where the table has none, by statfs(), which
+    /// tells the type alone.
+    static FileShare of(const QString &folder);
+
+    /// The mount of the mount table `mountInfo` (the text of /proc/self/mountinfo) that holds
+    /// the canonical folder `folder` of the device `device`: the one mounted last on the
+    /// longest mount point above the folder, among those of the device when any is. An
+    /// empty type when none holds it.
+    static FileShare fromMountInfo(const QByteArray &mountInfo, const QString &folder,
+                                   dev_t device);
+
+    /// Whether locks travel on a file system of `type` mounted with the comma-separated
+    /// `options`; `localLockOption` receives the option that keeps them on this computer.
+    static bool passesLocks(const QString &type, const QString &options,
+                            QString *localLockOption = nullptr);
+};

@@ -1,0 +1,149 @@
+// A database on a share that drops under a session: a save cut off says which file and what to
+// do, Close Database closes whatever fails (told once), and a login once the share is back
+// starts clean, with everything saved before the drop still there.
+#include "app/common/Openers.h"
+#include "app/common/ProgramEnd.h"
+#include "app/documents/frmDocument.h"
+#include "platform/data/Recordset.h"
+#include "tests/app/program/ShellFixture.h"
+#include "tests/dbadmin/LegacyFixtures.h"
+#include "tests/support/ShareView.h"
+
+#include <QPlainTextEdit>
+
+namespace {
+
+class DroppedShareTest : public ShellFixture, public ::testing::WithParamInterface<ShareView::Drop>
+{
+protected:
+    void SetUp() override
+    {
+        SKIP_WITHOUT_SHARE_VIEW(share);
+        const QString file = newDatabase("Plant.tdb");
+        LegacyFixtures::addDocuments(file, 20);
+        onShare = share.filePath("Plant.tdb");
+    }
+
+    void logIn()
+    {
+        t.dialogs.expect("frmLogin", ShellFixture::logIn("Ann"));
+        QString path = onShare;
+        OpenDatabaseFile(program(), path);
+        ASSERT_TRUE(program().oZAD);
+    }
+
+    /// The document window of the document "D1", as a list would open it.
+    frmDocument *openDocument()
+    {
+        ShowDocument(program(), "D1", program().oZAD->GetRecordset("SELECT * FROM Documents"), 0);
+        return qobject_cast<frmDocument *>(program().windows().find("frmDocument"));
+    }
+
+    static void typeNotes(frmDocument *window, const QString &notes)
+    {
+        window->findChild<QPlainTextEdit *>("txtDocNotes")->setPlainText(notes);
+    }
+
+    /// The notes of "D1" as the folder itself holds them.
+    QString storedNotes() const
+    {
+        return SqliteFile(dataPath("Plant.tdb"))
+            .value("SELECT DocumentNotes FROM Documents WHERE DocumentID = 'D1'");
+    }
+
+    /// The windows loaded, the main window aside.
+    QStringList otherWindows()
+    {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QStringList names;
+        for (QObject *window : program().windows().windows()) {
+            if (window->objectName() != "frmPersonal")
+                names << window->objectName();
+        }
+        return names;
+    }
+
+    ShareView share{dataDir.path()};
+    QString onShare;
+};
+
+TEST_P(DroppedShareTest, CloseDatabaseClosesAndTheNextLoginStartsClean)
+{
+    logIn();
+    ShowMasterList(program(), nullptr, {});
+    frmDocument *document = openDocument();
+    ASSERT_TRUE(document);
+    typeNotes(document, "Saved before the drop");
+    ASSERT_TRUE(document->SaveDocument());
+
+    share.drop(GetParam());
+
+    // The save cut off names the file and what to do.
+    typeNotes(document, "Typed after the drop");
+    const QString unreachable = "The database \"" + onShare + "\" cannot be reached";
+    t.messages.expect(unreachable + QString(": the network share that holds it dropped"));
+    EXPECT_FALSE(document->SaveDocument());
+    const QString told = t.messages.shown().last().text;
+    EXPECT_TRUE(told.contains("nothing that was saved before is lost", Qt::CaseInsensitive));
+    EXPECT_TRUE(told.contains("opened again once the share or the file is back") ||
+                told.contains("Open the database again once the share or the file is back"));
+    EXPECT_TRUE(t.messages.done());
+
+    // Close Database closes the session and every window, and tells that once.
+    t.messages.expect(unreachable);
+    QString none;
+    DatabaseCommand(program(), DatabaseCommands::Close, none);
+    EXPECT_TRUE(t.messages.done());
+    EXPECT_TRUE(t.messages.shown().last().text.contains("It was closed with its windows"));
+    EXPECT_FALSE(program().oZAD);
+    EXPECT_EQ(otherWindows(), QStringList());
+    EXPECT_EQ(statusText(1), "Ready - No Database Loaded");
+
+    ASSERT_TRUE(share.mountAgain()) << share.unavailableReason().toStdString();
+    logIn();
+    EXPECT_TRUE(t.messages.done());
+    document = openDocument();
+    ASSERT_TRUE(document);
+    EXPECT_EQ(document->findChild<QPlainTextEdit *>("txtDocNotes")->toPlainText(),
+              "Saved before the drop");
+    typeNotes(document, "Saved after the share came back");
+    EXPECT_TRUE(document->SaveDocument());
+    EXPECT_EQ(storedNotes(), "Saved after the share came back");
+    EXPECT_EQ(integrityOf(dataPath("Plant.tdb")), "ok");
+}
+
+// While the share's server is gone, an opening says so, naming the file, rather than that the
+// file is no database.
+TEST_F(DroppedShareTest, AnOpeningWhileTheShareIsGoneSaysItCannotBeReached)
+{
+    share.drop(ShareView::Drop::ServerGone);
+    t.messages.expect("The database \"" + onShare + "\" cannot be reached");
+    QString path = onShare;
+    OpenDatabaseFile(program(), path);
+    EXPECT_TRUE(t.messages.done());
+    EXPECT_FALSE(program().oZAD);
+}
+
+// Exit after the drop ends the program without asking the windows to store what they hold,
+// and tells that once.
+TEST_F(DroppedShareTest, ExitTellsOnceAndEnds)
+{
+    logIn();
+    ShowMasterList(program(), nullptr, {});
+    typeNotes(openDocument(), "Typed before the drop");
+    share.drop(ShareView::Drop::ServerGone);
+    t.messages.expect("The database \"" + onShare + "\" cannot be reached");
+    ExitProgram(program());
+    EXPECT_TRUE(t.messages.done());
+    EXPECT_FALSE(program().oZAD);
+    EXPECT_EQ(otherWindows(), QStringList());
+}
+
+INSTANTIATE_TEST_SUITE_P(EachWay, DroppedShareTest,
+                         ::testing::Values(ShareView::Drop::Unmounted, ShareView::Drop::ServerGone),
+                         [](const ::testing::TestParamInfo<ShareView::Drop> &info) {
+                             return info.param == ShareView::Drop::Unmounted ? "Unmounted"
+                                                                             : "ServerGone";
+                         });
+
+} // namespace

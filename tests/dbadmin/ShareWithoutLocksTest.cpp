@@ -1,0 +1,186 @@
+// A database in a folder that two workstations reach through a share whose locks do not
+// travel between them, as two FUSE views of one folder show it: whatever the two do at once,
+// the file is never damaged, no save is lost without a word, and whoever is kept out is told who
+// holds the file and what to do.
+#include "dbadmin/vuvIVUDataBase.h"
+
+#include "KillHarness.h"
+#include "MaintenanceOperations.h"
+#include "SqliteFile.h"
+#include "platform/data/Connection.h"
+#include "platform/data/DataError.h"
+#include "platform/data/DatabaseLock.h"
+#include "platform/data/Transaction.h"
+#include "tests/support/DataErrorOf.h"
+#include "tests/support/ShareView.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace std::chrono;
+
+class ShareWithoutLocksTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        SKIP_WITHOUT_SHARE_VIEW(a);
+        SKIP_WITHOUT_SHARE_VIEW(b);
+        vuvIVUDataBase().NewDatabase(folder.filePath("Plant.tdb"), "Ann", "", true);
+    }
+
+    /// Adds a personal-list row for the document `document` through `db`: a save.
+    static void save(Connection &db, const QString &document)
+    {
+        db.execute("INSERT INTO Personals (UserID, DocumentID) VALUES ('User1', ?)", {document});
+    }
+
+    /// The documents of the personal list, read from the folder itself.
+    QStringList saved() const
+    {
+        QStringList documents;
+        for (const QStringList &row :
+             SqliteFile(folder.filePath("Plant.tdb"))
+                 .rows("SELECT DocumentID FROM Personals ORDER BY ReleaseID"))
+            documents << row.first();
+        return documents;
+    }
+
+    static QByteArray contentOf(const QString &path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    /// The files beside the database, its own lock file aside.
+    QStringList filesLeft() const
+    {
+        QStringList names = QDir(folder.path()).entryList(QDir::Files | QDir::Hidden);
+        names.removeAll("Plant.tdb.lock");
+        return names;
+    }
+
+    /// Expects `refused` to be the refusal of `database` that a program on one view meets while
+    /// this process holds the file through the other view, with what to do.
+    void expectHeldThroughA(const DataError &refused, const QString &database) const
+    {
+        EXPECT_EQ(refused.number(), EngineError::FileInUse);
+        for (const QString &told :
+             {QStringLiteral("Could not use '%1'; file already in use: ").arg(database),
+              QStringLiteral(" has had it open in Tessivo on this computer since "),
+              QStringLiteral("through %1).").arg(QDir::cleanPath(a.filePath({}))),
+              QStringLiteral("The database is on a FUSE file system"),
+              QStringLiteral("Close the database in that program and try again.")})
+            EXPECT_TRUE(refused.description().contains(told))
+                << refused.description().toStdString();
+    }
+
+    // The folder on the server, and two workstations' views of it.
+    QTemporaryDir folder;
+    ShareView a{folder.path()};
+    ShareView b{folder.path()};
+};
+
+TEST_F(ShareWithoutLocksTest, ACompactionThroughOneViewWaitsForTheSessionOfTheOther)
+{
+    auto dana = Connection::open(a.filePath("Plant.tdb"));
+    save(*dana, "D1");
+
+    expectHeldThroughA(dataErrorOf([&] { vuvIVUDataBase().Compact(b.filePath("Plant.tdb")); }),
+                       b.filePath("Plant.tdb"));
+
+    // Saves made after the refusal are in the file, not in one a compaction put aside.
+    save(*dana, "D2");
+    dana.reset();
+    EXPECT_EQ(saved(), QStringList({"D1", "D2"}));
+
+    vuvIVUDataBase().Compact(b.filePath("Plant.tdb"));
+    EXPECT_EQ(integrityOf(folder.filePath("Plant.tdb")), "ok");
+    EXPECT_EQ(saved(), QStringList({"D1", "D2"}));
+    EXPECT_EQ(filesLeft(), QStringList{"Plant.tdb"});
+}
+
+TEST_F(ShareWithoutLocksTest, NoStepThroughOneViewReplacesAFileASessionOfTheOtherHasOpen)
+{
+    std::vector<std::pair<QString, std::function<void(const QString &)>>> steps;
+    for (const MaintenanceOperation &operation : maintenanceOperations())
+        steps.emplace_back(operation.name, operation.run);
+    bool movedAside = false;
+    steps.emplace_back("new database", [&](const QString &path) {
+        vuvIVUDataBase().NewDatabase(path, "Bob", "", true,
+                                     [&](const QString &) { movedAside = true; });
+    });
+    const auto fixtures = maintenanceOperations();
+    for (std::size_t n = 0; n < steps.size(); ++n) {
+        const auto &[name, run] = steps[n];
+        SCOPED_TRACE(name.toStdString());
+        const QString file = folder.filePath(QStringLiteral("Step%1.tdb").arg(n));
+        fixtures[n % fixtures.size()].writeFixture(file);
+        const QString database = QFileInfo(file).fileName();
+        const QByteArray before = contentOf(file);
+        {
+            const DatabaseLock session(a.filePath(database), DatabaseLock::Mode::Shared);
+            expectHeldThroughA(dataErrorOf([&] { run(b.filePath(database)); }),
+                               b.filePath(database));
+        }
+        EXPECT_EQ(contentOf(file), before);
+        EXPECT_FALSE(QFileInfo::exists(WorkstationLock::lockPath(file)));
+    }
+    EXPECT_FALSE(movedAside);
+}
+
+TEST_F(ShareWithoutLocksTest, TwoWritersThroughTheTwoViewsTakeTurnsAndKeepEverySave)
+{
+    auto dana = Connection::open(a.filePath("Plant.tdb"));
+    save(*dana, "D1");
+    expectHeldThroughA(dataErrorOf([&] { Connection::open(b.filePath("Plant.tdb")); }),
+                       b.filePath("Plant.tdb"));
+    save(*dana, "D2");
+    dana.reset();
+
+    auto marcus = Connection::open(b.filePath("Plant.tdb"));
+    EXPECT_EQ(marcus->scalar("SELECT count(*) FROM Personals").toInt(), 2);
+    save(*marcus, "M1");
+    EXPECT_EQ(dataErrorOf([&] { Connection::open(a.filePath("Plant.tdb")); }).number(),
+              EngineError::FileInUse);
+    marcus.reset();
+
+    EXPECT_EQ(saved(), QStringList({"D1", "D2", "M1"}));
+    EXPECT_EQ(integrityOf(folder.filePath("Plant.tdb")), "ok");
+    EXPECT_EQ(filesLeft(), QStringList{"Plant.tdb"});
+}
+
+TEST_F(ShareWithoutLocksTest, AProgramKilledMidSaveLeavesTheOtherViewAWholeFile)
+{
+    const auto saveMany = [&](const std::function<void()> &start) {
+        auto db = Connection::open(a.filePath("Plant.tdb"));
+        start();
+        Transaction transaction(*db);
+        for (int n = 0; n < 2000; ++n)
+            save(*db, QStringLiteral("K%1").arg(n));
+        transaction.commit();
+    };
+    const microseconds duration = KillHarness::fastestInChild(
+        2, [&] { SqliteFile(folder.filePath("Plant.tdb")).exec("DELETE FROM Personals"); },
+        saveMany);
+    constexpr int points = 4;
+    for (int k = 0; k < points; ++k) {
+        SqliteFile(folder.filePath("Plant.tdb")).exec("DELETE FROM Personals");
+        KillHarness::killAfter(saveMany, duration * k / points);
+
+        // The lock file of the killed program is this computer's and its process is gone.
+        auto other = Connection::open(b.filePath("Plant.tdb"));
+        const int rows = other->scalar("SELECT count(*) FROM Personals").toInt();
+        EXPECT_TRUE(rows == 0 || rows == 2000) << rows << " rows after a kill at point " << k;
+        save(*other, "after");
+        other.reset();
+        EXPECT_EQ(integrityOf(folder.filePath("Plant.tdb")), "ok") << "point " << k;
+        EXPECT_EQ(filesLeft(), QStringList{"Plant.tdb"}) << "point " << k;
+    }
+}
+
+} // namespace

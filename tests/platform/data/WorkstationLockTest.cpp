@@ -1,0 +1,257 @@
+// The lock file that keeps a database on a share whose locks do not travel to one program at a
+// time: what it names, who it refuses and with what words, which lock files left behind are
+// cleared, and what an account that may not make one does.
+#include "platform/data/WorkstationLock.h"
+
+#include "platform/data/DataError.h"
+#include "platform/data/FileShare.h"
+#include "platform/runtime/Runtime.h"
+#include "tests/support/DataErrorOf.h"
+#include "tests/support/OtherAccount.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QMap>
+#include <QSysInfo>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+const FileShare sshfs{"fuse.sshfs", "bob@server:/srv/qms", "/mnt/qms", {}, false};
+const FileShare localDisk{"ext4", "/dev/sda1", "/", {}, true};
+
+qint64 startOf(pid_t pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    const QByteArray text = stat.open(QIODevice::ReadOnly) ? stat.readAll() : QByteArray();
+    return text.mid(text.lastIndexOf(')') + 2).split(' ').value(19).toLongLong();
+}
+
+using Fields = QMap<QString, QString>;
+
+Fields fieldsOf(const QString &lockFile)
+{
+    Fields fields;
+    QFile file(lockFile);
+    if (!file.open(QIODevice::ReadOnly))
+        return fields;
+    for (const QByteArray &line : file.readAll().split('\n')) {
+        if (line.contains('=') && !line.startsWith('#'))
+            fields.insert(QString::fromUtf8(line.left(line.indexOf('='))),
+                          QString::fromUtf8(line.mid(line.indexOf('=') + 1)));
+    }
+    return fields;
+}
+
+/// The fields of a lock file that the program `pid` of this computer wrote.
+Fields ofThisComputer(pid_t pid)
+{
+    // This computer's ids as this process writes them.
+    QTemporaryDir dir;
+    QFile(dir.filePath("Other.tdb")).open(QIODevice::WriteOnly);
+    const WorkstationLock own(dir.filePath("Other.tdb"), sshfs);
+    Fields fields = fieldsOf(WorkstationLock::lockPath(dir.filePath("Other.tdb")));
+    fields["account"] = "dana";
+    fields["name"] = "Dana Whitfield";
+    fields["mount"] = "/mnt/a";
+    fields["pid"] = QString::number(pid);
+    fields["started"] = QString::number(startOf(pid));
+    fields["since"] = "2025-03-14T10:02:00Z";
+    fields["token"] = "5eed";
+    return fields;
+}
+
+Fields ofAnotherComputer()
+{
+    return {{"account", "dana"},
+            {"name", "Dana Whitfield"},
+            {"computer", "ws-b"},
+            {"mount", "/mnt/qms"},
+            {"machine", "b0b0"},
+            {"boot", "b007"},
+            {"processes", "pid:[4026531836]"},
+            {"pid", "4242"},
+            {"started", "99"},
+            {"since", "2025-03-14T10:02:00Z"},
+            {"token", "5eed"}};
+}
+
+/// The process id of a process that has ended.
+pid_t goneProcess()
+{
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(0);
+    ::waitpid(child, nullptr, 0);
+    return child;
+}
+
+QString since()
+{
+    return rt::shortDateText(QDateTime(QDate(2025, 3, 14), QTime(10, 2), Qt::UTC).toLocalTime());
+}
+
+class WorkstationLockTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        QFile file(database);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+
+    void writeLockFile(const Fields &fields) const
+    {
+        QFile file(lock);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        for (auto field = fields.begin(); field != fields.end(); ++field)
+            file.write((field.key() + '=' + field.value() + '\n').toUtf8());
+    }
+
+    Fields lockFile() const { return fieldsOf(lock); }
+
+    QTemporaryDir dir;
+    QString database = dir.filePath("Plant.tdb");
+    QString lock = database + ".inuse";
+};
+
+TEST_F(WorkstationLockTest, TheLockFileNamesThisProgramAndGoesWithItsLastHolder)
+{
+    {
+        WorkstationLock first(database, sshfs);
+        EXPECT_TRUE(first.held());
+        const Fields made = lockFile();
+        EXPECT_EQ(made["account"], QString::fromLocal8Bit(::getpwuid(::geteuid())->pw_name));
+        EXPECT_EQ(made["computer"], QSysInfo::machineHostName());
+        EXPECT_EQ(made["mount"], "/mnt/qms");
+        EXPECT_EQ(made["pid"], QString::number(::getpid()));
+        EXPECT_TRUE(QDateTime::fromString(made["since"], Qt::ISODate).isValid());
+        {
+            // Another connection of this program, by a link to the file: the same lock file.
+            QFile::link(database, dir.filePath("Link.tdb"));
+            const WorkstationLock second(dir.filePath("Link.tdb"), sshfs);
+            EXPECT_TRUE(second.held());
+        }
+        EXPECT_EQ(lockFile(), made);
+        const WorkstationLock moved = std::move(first);
+        EXPECT_FALSE(first.held());
+        EXPECT_EQ(lockFile(), made);
+    }
+    EXPECT_FALSE(QFile::exists(lock));
+
+    // On a share whose locks travel the engine's locks do the work.
+    const WorkstationLock local(database, localDisk);
+    EXPECT_FALSE(local.held());
+    EXPECT_FALSE(QFile::exists(lock));
+}
+
+TEST_F(WorkstationLockTest, ALockFileOfAnotherProgramRefusesWithWhoWhereSinceWhenAndWhatToDo)
+{
+    const QString share = "an sshfs share (bob@server:/srv/qms on /mnt/qms), whose file locks "
+                          "reach neither other computers nor other mounts of the folder";
+    const struct
+    {
+        const char *name;
+        Fields fields;
+        QStringList told;
+    } cases[] = {
+        {"another computer",
+         ofAnotherComputer(),
+         {"Could not use '" + database +
+              "'; file already in use on the computer \"ws-b\": Dana "
+              "Whitfield (dana) has had it open there since " +
+              since() + ".",
+          share, "delete \"" + lock + "\" and open the database again."}},
+        {"a program of this computer that runs",
+         ofThisComputer(::getppid()),
+         {"Could not use '" + database +
+              "'; file already in use: Dana Whitfield (dana) has had "
+              "it open in Tessivo on this computer since " +
+              since() + " (process " + QString::number(::getppid()) + ", through /mnt/a).",
+          share, "Close the database in that program and try again."}},
+        {"a computer copied from this one's image",
+         [] {
+             Fields copy = ofThisComputer(goneProcess());
+             copy["computer"] = "ws-copy";
+             copy["boot"] = "b007";
+             return copy;
+         }(),
+         {"file already in use on the computer \"ws-copy\""}},
+        {"a lock file that names nobody",
+         {{"what", "ever"}},
+         {"its lock file \"" + lock + "\" does not tell who has it open.", share,
+          "Try again in a moment."}},
+    };
+    for (const auto &each : cases) {
+        writeLockFile(each.fields);
+        const Fields before = lockFile();
+        const DataError refused =
+            dataErrorOf([&] { const WorkstationLock taken(database, sshfs); });
+        EXPECT_EQ(refused.number(), EngineError::FileInUse) << each.name;
+        for (const QString &text : each.told)
+            EXPECT_TRUE(refused.description().contains(text))
+                << each.name << ": " << refused.description().toStdString();
+        EXPECT_EQ(lockFile(), before) << each.name;
+    }
+}
+
+TEST_F(WorkstationLockTest, ALockFileThatAGoneProgramOfThisComputerLeftIsTakenOver)
+{
+    Fields restarted = ofThisComputer(::getpid());
+    restarted["boot"] = "an-earlier-start";
+    Fields ownLeftover = ofThisComputer(::getpid());
+    ownLeftover["token"] = "not-held-any-more";
+    const struct
+    {
+        const char *name;
+        Fields fields;
+    } cases[] = {
+        {"its process is gone", ofThisComputer(goneProcess())},
+        {"the computer started again since", restarted},
+        {"this program could not delete it when it closed", ownLeftover},
+    };
+    for (const auto &each : cases) {
+        if (each.fields["machine"].isEmpty() || each.fields["boot"].isEmpty())
+            GTEST_SKIP() << "this system tells no machine or boot id";
+        writeLockFile(each.fields);
+        {
+            const WorkstationLock taken(database, sshfs);
+            EXPECT_TRUE(taken.held()) << each.name;
+            EXPECT_EQ(lockFile()["pid"], QString::number(::getpid())) << each.name;
+        }
+        EXPECT_FALSE(QFile::exists(lock)) << each.name;
+    }
+}
+
+TEST_F(WorkstationLockTest, AnAccountThatMayNotMakeTheLockFileReadsWithoutOneUnlessItIsInUse)
+{
+    SKIP_UNLESS_OTHER_ACCOUNTS();
+    ::chmod(QFile::encodeName(dir.path()).constData(), 0755);
+    ::chmod(QFile::encodeName(database).constData(), 0644);
+    const OtherAccount reader(5101, 5101);
+    const auto open = [&] {
+        return reader
+            .run([&] {
+                const WorkstationLock lock(database, sshfs);
+                return QString(lock.held() ? "held" : "reads without");
+            })
+            .text.toStdString();
+    };
+    EXPECT_EQ(open(), "reads without");
+    EXPECT_FALSE(QFile::exists(lock));
+
+    // Left by a gone program: the reader cannot clear it, and nobody writes meanwhile.
+    writeLockFile(ofThisComputer(goneProcess()));
+    EXPECT_EQ(open(), "reads without");
+    EXPECT_TRUE(QFile::exists(lock));
+
+    writeLockFile(ofAnotherComputer());
+    EXPECT_NE(open().find("file already in use on the computer \"ws-b\""), std::string::npos);
+}
+
+} // namespace
