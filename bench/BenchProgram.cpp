@@ -7,6 +7,8 @@
 #include "platform/data/Connection.h"
 #include "platform/data/Recordset.h"
 
+#include <QFileInfo>
+
 BenchProgram::BenchProgram(int &argc, char **argv) : m_app(offscreen(argc), argv)
 {
     auto settings = std::make_unique<QSettings>(m_dir.filePath(QStringLiteral("settings.ini")),
@@ -20,6 +22,10 @@ int &BenchProgram::offscreen(int &argc)
     // Before the QApplication is made, which reads the platform.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The zone file named once, as the program names it at its start: with TZ unset the C
+    // library reads it again for every local time it makes.
+    if (qEnvironmentVariableIsEmpty("TZ") && QFileInfo::exists(QStringLiteral("/etc/localtime")))
+        qputenv("TZ", ":/etc/localtime");
     return argc;
 }
 

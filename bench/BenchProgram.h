@@ -10,7 +10,8 @@
 #include <memory>
 
 /// The start every benchmark of the program's windows shares: a QApplication offscreen (unless
-/// another platform is asked for), a temporary folder for the benchmark's files and settings,
+/// another platform is asked for) with the time zone named as the program names it, a temporary
+/// folder for the benchmark's files and settings,
 /// and a Program on the desktop services logged in to a database file.
 class BenchProgram
 {

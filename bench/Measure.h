@@ -63,6 +63,12 @@ inline long peakResidentKiB()
     return statusKiB("VmHWM:");
 }
 
+/// Starts the peak resident memory (peakResidentKiB) anew from the present resident memory.
+inline void resetPeakResident()
+{
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
 /// Prints the process's peak resident memory, the last line of a benchmark's report.
 inline void printPeakResident()
 {

@@ -50,6 +50,8 @@ void ExitProgram(Program &program)
             widget->close();
         drop(program, window);
     }
+    // The last report, and its preview, hold rows of the session.
+    program.oReport.reset();
     if (program.oZAD) {
         program.oZAD->CloseSession();
         program.oZAD.reset();

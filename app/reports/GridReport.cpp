@@ -153,29 +153,11 @@ std::shared_ptr<Recordset> shownRows(const Recordset &grid, const QStringList &f
 {
     const std::shared_ptr<Recordset> now = grid.openAgain();
     const Recordset &source = now ? *now : grid;
-    QList<FieldInfo> infos;
     QList<int> indexes;
-    for (const QString &field : fields) {
+    for (const QString &field : fields)
         indexes << source.indexOf(field);
-        infos << source.fieldInfo(indexes.last());
-    }
-    auto rows = Recordset::inMemory(infos);
-    QVariantList values(fields.size());
-    for (int position = 0; position < source.RecordCount(); ++position) {
-        try {
-            for (qsizetype i = 0; i < fields.size(); ++i)
-                values[i] = source.valueAt(position, indexes[i]);
-        } catch (const DataError &error) {
-            if (error.number() != EngineError::RecordDeleted)
-                throw;
-            continue;
-        }
-        rows->AddNew();
-        for (qsizetype i = 0; i < fields.size(); ++i)
-            rows->setValue(int(i), values[i]);
-        rows->Update();
-    }
-    return rows;
+    // The fields alone, a table of a hundred thousand rows in one pass over it.
+    return source.copyFields(indexes);
 }
 
 /// For each field of `rs`, the room its column needs for the texts the report prints of it in

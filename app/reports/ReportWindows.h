@@ -40,6 +40,10 @@ public:
     /// then.
     virtual QObject *preview(std::shared_ptr<Report> report, const PreviewOptions &options) = 0;
 
+    /// Closes every preview window these windows opened: the database whose rows they show
+    /// is closing, or the program ends. Their layouts stop and their memory is given back.
+    virtual void closePreviews() = 0;
+
     /// Asks for the page (paper and orientation) that every later report is laid out on,
     /// previewed and printed, from whichever window, until chosen again (Report::setPaper); a
     /// cancelled choice changes nothing.

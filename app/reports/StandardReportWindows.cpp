@@ -173,6 +173,12 @@ StandardReportWindows::StandardReportWindows(MessageService &messages, DialogRun
 {
 }
 
+StandardReportWindows::~StandardReportWindows()
+{
+    for (ReportPreview *window : std::as_const(m_previews))
+        delete window;
+}
+
 bool StandardReportWindows::print(Report &report)
 {
     m_services.applyPage(report);
@@ -198,7 +204,18 @@ QObject *StandardReportWindows::preview(std::shared_ptr<Report> report,
                                   reportsHelpTopic);
                      });
     window->show();
+    m_previews.removeAll(nullptr);
+    m_previews << shown;
     return window.release();
+}
+
+void StandardReportWindows::closePreviews()
+{
+    for (ReportPreview *window : std::as_const(m_previews)) {
+        if (window)
+            window->close();
+    }
+    m_previews.clear();
 }
 
 void StandardReportWindows::pageSetup()

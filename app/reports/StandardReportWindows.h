@@ -4,6 +4,7 @@
 #include "platform/report/ReportPreview.h"
 
 #include <QPageLayout>
+#include <QPointer>
 #include <optional>
 
 class DialogRunner;
@@ -57,9 +58,12 @@ class StandardReportWindows : public ReportWindows
 public:
     StandardReportWindows(MessageService &messages, DialogRunner &dialogs, FileDialogs &files,
                           HelpService &help);
+    /// Deletes the preview windows still open.
+    ~StandardReportWindows() override;
 
     bool print(Report &report) override;
     QObject *preview(std::shared_ptr<Report> report, const PreviewOptions &options) override;
+    void closePreviews() override;
     void pageSetup() override;
     ReportProgress progress(const QString &label) override;
 
@@ -67,4 +71,6 @@ private:
     ProgramPreviewServices m_services;
     MessageService &m_messages;
     HelpService &m_help;
+    /// The preview windows opened; those the user closed are gone (null).
+    QList<QPointer<ReportPreview>> m_previews;
 };

@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QVariant>
 #include <QVariantMap>
+#include <functional>
 #include <memory>
 
 class Connection;
@@ -168,6 +169,19 @@ public:
     /// field.
     QVariant valueAt(int position, int index) const;
     QVariant valueAt(int position, const QString &name) const;
+    /// Hands `take` the values of fields `indexes` in every row, with the row's position,
+    /// without moving the current row: a long list is read so in a fraction of the time its
+    /// rows take one by one. A keyset reads those fields alone, in one read transaction: when
+    /// it holds most rows of its table in one pass over the table (or an index that holds the
+    /// fields), the rows in the engine's order; otherwise a page of rows a statement, in the
+    /// rows' order. A row another session deleted since open is passed over; a pending edit or
+    /// new row is not seen. ItemNotFound for an unknown field.
+    void
+    readFields(const QList<int> &indexes,
+               const std::function<void(int position, const QVariantList &values)> &take) const;
+    /// A recordset in memory with fields `indexes` of every row as stored now (readFields), in
+    /// the rows' order; rows another session deleted are left out. This one does not move.
+    std::shared_ptr<Recordset> copyFields(const QList<int> &indexes) const;
 
     bool isUpdatable() const;
     /// True while an edit or a new row is pending.

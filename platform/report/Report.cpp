@@ -236,6 +236,17 @@ void Report::render(PageSink &sink, const ReportProgress &progress) const
     ReportLayout(m_definition, rows).run(sink, title(), progress);
 }
 
+std::unique_ptr<ReportLayoutSteps> Report::renderInSteps(PageSink &sink) const
+{
+    return std::make_unique<ReportLayoutSteps>(m_definition, data(), sink, title());
+}
+
+PageBand Report::pageFooter(int number, int pageCount) const
+{
+    const ReportData rows = data();
+    return ReportLayout(m_definition, rows).pageFooter(number, pageCount);
+}
+
 void Report::preparePrinter(QPrinter &printer) const
 {
     printer.setFullPage(true);

@@ -108,6 +108,11 @@ public:
 
     /// Lays the report out into any sink.
     void render(PageSink &sink, const ReportProgress &progress = {}) const;
+    /// Lays the report out into `sink` a row at a time (ReportLayoutSteps), for the preview.
+    std::unique_ptr<ReportLayoutSteps> renderInSteps(PageSink &sink) const;
+    /// The page footer of page `number` of `pageCount` (0 while not known) for a sink that took
+    /// its footers last (ReportLayout::pageFooter).
+    PageBand pageFooter(int number, int pageCount) const;
     /// Gives the printer the report's paper, orientation and title, with the painter's origin
     /// at the paper's corner; call it before showing a print dialog.
     void preparePrinter(QPrinter &printer) const;

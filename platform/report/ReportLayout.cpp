@@ -55,6 +55,14 @@ double wrapText(QTextLayout &layout, double width, Qt::Alignment align)
     return height;
 }
 
+QImage layoutDevice()
+{
+    QImage device(1, 1, QImage::Format_Mono);
+    device.setDotsPerMeterX(qRound(layoutResolution / 0.0254));
+    device.setDotsPerMeterY(qRound(layoutResolution / 0.0254));
+    return device;
+}
+
 namespace {
 
 /// Replaces "%1" and "%2" of a pattern from the report file in one pass, so that the values
@@ -169,6 +177,16 @@ public:
         return m_rs->value(m_index.value(field));
     }
 
+    /// Hands `take` the value of `field` in every row, in no set order (Recordset::readFields).
+    void readField(const QString &field,
+                   const std::function<void(int row, const QVariant &value)> &take) const
+    {
+        if (m_rs)
+            m_rs->readFields({m_index.value(field)}, [&take](int row, const QVariantList &values) {
+                take(row, values.first());
+            });
+    }
+
     /// Puts the recordset back on the row it was on.
     void restore()
     {
@@ -183,6 +201,52 @@ private:
     int m_saved = -1;
 };
 
+/// The rows of a sub-band's table by their link: for each row the hash of its link's key (keyOf)
+/// and the row in one number, sorted. A table of a million rows takes 8 MB and no text. Rows
+/// whose links only hash alike are among the candidates, which the caller tells apart.
+class LinkIndex
+{
+public:
+    void reserve(int rows) { m_rows.reserve(size_t(rows)); }
+    void add(int row, const QVariant &link) { m_rows.push_back(entry(hashOf(link), row)); }
+    /// Makes the rows added findable.
+    void sort() { std::sort(m_rows.begin(), m_rows.end()); }
+
+    /// The rows whose link may be `link`, in the table's order.
+    QList<int> candidates(const QVariant &link) const
+    {
+        const quint32 hash = hashOf(link);
+        QList<int> rows;
+        for (auto it = std::lower_bound(m_rows.begin(), m_rows.end(), entry(hash, 0));
+             it != m_rows.end() && quint32(*it >> 32) == hash; ++it)
+            rows << int(quint32(*it));
+        return rows;
+    }
+
+private:
+    static quint64 entry(quint32 hash, int row) { return quint64(hash) << 32 | quint32(row); }
+
+    /// The hash of the key of `link` (FNV-1a), made without the folded text of an ASCII link.
+    static quint32 hashOf(const QVariant &link)
+    {
+        const QString text =
+            link.typeId() == QMetaType::QString && !isNull(link) ? link.toString() : QString();
+        const bool ascii = !text.isEmpty() && std::all_of(text.begin(), text.end(), [](QChar c) {
+            return c.unicode() < 128;
+        });
+        const QString key = ascii ? text : keyOf(link, GroupCondition::EachValue);
+        quint64 hash = 14695981039346656037ull;
+        for (const QChar c : key) {
+            const char16_t u = c.unicode();
+            // ASCII folds as keyOf folds it.
+            hash = (hash ^ (ascii && u >= u'A' && u <= u'Z' ? u + 32 : u)) * 1099511628211ull;
+        }
+        return quint32(hash ^ hash >> 32);
+    }
+
+    std::vector<quint64> m_rows;
+};
+
 /// Counts and sums of one scope.
 struct Totals
 {
@@ -195,12 +259,7 @@ struct Totals
 class TextMeasure
 {
 public:
-    explicit TextMeasure(const PageFormat &format)
-        : m_format(format), m_device(1, 1, QImage::Format_Mono)
-    {
-        m_device.setDotsPerMeterX(qRound(dpi / 0.0254));
-        m_device.setDotsPerMeterY(qRound(dpi / 0.0254));
-    }
+    explicit TextMeasure(const PageFormat &format) : m_format(format), m_device(layoutDevice()) {}
 
     /// The width in millimetres that `text` takes on one line.
     double width(const ItemFont &font, const QString &text)
@@ -248,7 +307,7 @@ public:
     }
 
 private:
-    static constexpr double dpi = 1200;
+    static constexpr double dpi = layoutResolution;
 
     /// A font's metrics, with the advances and kerning of the Latin-1 characters kept once
     /// measured. Most texts of a report are Latin-1 and far from their column's width, and
@@ -464,7 +523,8 @@ public:
               PageSink &sink, Pass pass, int pageCount)
         : d(definition), m_data(data), m_format(format), m_sink(sink), m_measure(format),
           m_counting(pass == Counting), m_footersLast(pass == PrintingFootersLast),
-          m_pageCount(pageCount)
+          m_pageCount(pageCount),
+          m_pageCountText(pageCount > 0 ? QString::number(pageCount) : QString())
     {
         for (const auto &[table, fields] : d.tables)
             m_cursors.emplace(table,
@@ -489,34 +549,53 @@ public:
         m_progress = progress;
         m_progressOffset = offset;
         m_progressTotal = total;
+        start();
+        while (next()) {
+        }
+        finish();
+    }
+
+    /// Starts the first page and orders the rows.
+    void start()
+    {
         m_sink.begin(m_format);
         startPage();
-        const std::optional<QList<int>> rows = rowOrder();
-        const int n = rows ? int(rows->size()) : rowCount();
-        QStringList previousKeys;
-        int previous = -1;
+        m_order = rowOrder();
+        m_orderCount = m_order ? int(m_order->size()) : rowCount();
+    }
+
+    /// Lays out the next row, with the group footers and headers that come before it; false,
+    /// with nothing done, when every row is laid out.
+    bool next()
+    {
+        if (m_rowsDone >= m_orderCount)
+            return false;
+        const int row = m_order ? (*m_order)[m_rowsDone] : m_rowsDone;
         TableCursor &main = cursor(d.detail.table);
-        for (int i = 0; i < n; ++i) {
-            const int row = rows ? (*rows)[i] : i;
-            main.moveTo(row);
-            const QStringList keys = groupKeys();
-            int level = 0;
-            if (previous >= 0) {
-                while (level < keys.size() && keys[level] == previousKeys[level])
-                    ++level;
-                if (level < keys.size()) {
-                    main.moveTo(previous);
-                    closeGroups(level);
-                    main.moveTo(row);
-                }
+        main.moveTo(row);
+        const QStringList keys = groupKeys();
+        int level = 0;
+        if (m_previous >= 0) {
+            while (level < keys.size() && keys[level] == m_previousKeys[level])
+                ++level;
+            if (level < keys.size()) {
+                main.moveTo(m_previous);
+                closeGroups(level);
+                main.moveTo(row);
             }
-            openGroups(previous >= 0 ? level : 0);
-            printDetail(d.detail);
-            m_rowsDone = i + 1;
-            previousKeys = keys;
-            previous = row;
         }
-        if (previous >= 0)
+        openGroups(m_previous >= 0 ? level : 0);
+        printDetail(d.detail);
+        ++m_rowsDone;
+        m_previousKeys = keys;
+        m_previous = row;
+        return true;
+    }
+
+    /// Closes the last groups, lays out the report footer and ends the last page.
+    void finish()
+    {
+        if (m_previous >= 0)
             closeGroups(0);
         if (!d.reportFooter.isEmpty())
             place(d.reportFooter, nullptr, BandRole::Totals);
@@ -524,6 +603,19 @@ public:
         if (m_footersLast)
             addFooters();
         m_sink.end();
+    }
+
+    /// The rows laid out so far.
+    int rowsDone() const { return m_rowsDone; }
+
+    /// The page footer of page `number` of `pageCount`, placed on its page; a count not known
+    /// yet (0) shows as an ellipsis.
+    PageBand footerOf(int number, int pageCount)
+    {
+        m_page.number = number;
+        m_pageCount = pageCount;
+        m_pageCountText = pageCount > 0 ? QString::number(pageCount) : QStringLiteral("\u2026");
+        return pageFooter();
     }
 
     int pages() const { return m_page.number; }
@@ -674,16 +766,22 @@ private:
         }
         auto index = m_childIndex.find(&sub);
         if (index == m_childIndex.end()) {
-            QHash<QString, QList<int>> rows;
-            for (int row = 0; row < child.count(); ++row) {
-                child.moveTo(row);
-                rows[keyOf(child.value(sub.linkField), GroupCondition::EachValue)] << row;
-            }
-            index = m_childIndex.emplace(&sub, std::move(rows)).first;
+            // Read before the first page: the link of every row, that field alone.
+            LinkIndex links;
+            links.reserve(child.count());
+            child.readField(sub.linkField,
+                            [&links](int row, const QVariant &value) { links.add(row, value); });
+            links.sort();
+            index = m_childIndex.emplace(&sub, std::move(links)).first;
         }
-        const QString masterTable = masterOf(sub);
-        return index->second.value(
-            keyOf(cursor(masterTable).value(sub.masterField), GroupCondition::EachValue));
+        const QVariant master = cursor(masterOf(sub)).value(sub.masterField);
+        const QString key = keyOf(master, GroupCondition::EachValue);
+        QList<int> rows = index->second.candidates(master);
+        rows.removeIf([&](int row) {
+            child.moveTo(row);
+            return keyOf(child.value(sub.linkField), GroupCondition::EachValue) != key;
+        });
+        return rows;
     }
 
     QString masterOf(const SubBand &sub) const
@@ -733,8 +831,7 @@ private:
         case ItemKind::Sum:
             return fillPattern(item.text, item.format.number(totals.sums.value(item.field.text())));
         case ItemKind::PageNumber:
-            return fillPattern(item.text, QString::number(m_page.number),
-                               m_pageCount > 0 ? QString::number(m_pageCount) : QString());
+            return fillPattern(item.text, QString::number(m_page.number), m_pageCountText);
         default:
             return {};
         }
@@ -1022,6 +1119,7 @@ private:
     void addFooters()
     {
         m_pageCount = m_page.number;
+        m_pageCountText = QString::number(m_pageCount);
         m_sink.addFooters(m_pageCount, [this](int number) {
             m_page.number = number; // the page number the footer shows
             return pageFooter();
@@ -1036,9 +1134,11 @@ private:
     bool m_counting;
     bool m_footersLast;
     int m_pageCount;
+    /// What the page count shows as: empty while counting.
+    QString m_pageCountText;
     std::map<QString, TableCursor> m_cursors;
     QHash<QString, QStringList> m_sumFields;
-    std::map<const SubBand *, QHash<QString, QList<int>>> m_childIndex;
+    std::map<const SubBand *, LinkIndex> m_childIndex;
     Totals m_reportTotals;
     std::vector<Totals> m_groupTotals;
     std::vector<Totals> m_subTotals;
@@ -1059,7 +1159,13 @@ private:
     ReportProgress m_progress;
     int m_progressOffset = 0;
     int m_progressTotal = 0;
+    /// The detail rows in print order (nullopt: the recordset's order), and how many.
+    std::optional<QList<int>> m_order;
+    int m_orderCount = 0;
     int m_rowsDone = 0;
+    /// The last row laid out and its group keys.
+    int m_previous = -1;
+    QStringList m_previousKeys;
 };
 
 } // namespace
@@ -1085,19 +1191,45 @@ ReportLayout::ReportLayout(const ReportDefinition &definition, const ReportData 
 {
 }
 
+namespace {
+
+PageFormat formatOf(const ReportDefinition &definition, const QString &title)
+{
+    return {definition.page, definition.fontFamily, definition.fontSize, title};
+}
+
+/// The format of a run into `sink`: with footers last when the sink takes them so and only
+/// the page footer prints the page count.
+PageFormat runFormat(const ReportDefinition &definition, const PageSink &sink, const QString &title)
+{
+    PageFormat format = formatOf(definition, title);
+    format.footersLast = definition.onlyPageFooterNeedsPageCount() && sink.takesFootersLast();
+    return format;
+}
+
+/// Whether a run in `format` counts the pages in a pass of its own first.
+bool countsFirst(const ReportDefinition &definition, const PageFormat &format)
+{
+    return definition.needsPageCount() && !format.footersLast;
+}
+
+LayoutRun::Pass printingPass(const PageFormat &format)
+{
+    return format.footersLast ? LayoutRun::PrintingFootersLast : LayoutRun::Printing;
+}
+
+} // namespace
+
 PageFormat ReportLayout::format(const QString &title) const
 {
-    return {m_definition.page, m_definition.fontFamily, m_definition.fontSize, title};
+    return formatOf(m_definition, title);
 }
 
 void ReportLayout::run(PageSink &sink, const QString &title, const ReportProgress &progress) const
 {
-    PageFormat pageFormat = format(title);
-    pageFormat.footersLast = m_definition.onlyPageFooterNeedsPageCount() && sink.takesFootersLast();
-    const bool footersLast = pageFormat.footersLast;
-    if (!m_definition.needsPageCount() || footersLast) {
-        LayoutRun pass(m_definition, m_data, pageFormat, sink,
-                       footersLast ? LayoutRun::PrintingFootersLast : LayoutRun::Printing, 0);
+    const PageFormat pageFormat = runFormat(m_definition, sink, title);
+    if (!countsFirst(m_definition, pageFormat)) {
+        LayoutRun pass(m_definition, m_data, pageFormat, sink, printingPass(pageFormat), 0);
         pass.run(progress, 0, pass.rowCount());
         return;
     }
@@ -1107,4 +1239,92 @@ void ReportLayout::run(PageSink &sink, const QString &title, const ReportProgres
     first.run(progress, 0, 2 * rows);
     LayoutRun(m_definition, m_data, pageFormat, sink, LayoutRun::Printing, counter.pages)
         .run(progress, rows, 2 * rows);
+}
+
+PageBand ReportLayout::pageFooter(int number, int pageCount) const
+{
+    PageCounter none;
+    const PageFormat pageFormat = format({});
+    ReportData formulas;
+    formulas.formulas = m_data.formulas;
+    return LayoutRun(m_definition, formulas, pageFormat, none, LayoutRun::PrintingFootersLast,
+                     pageCount)
+        .footerOf(number, pageCount);
+}
+
+struct ReportLayoutSteps::Private
+{
+    Private(ReportDefinition definition, ReportData data, PageSink &sink, const QString &title)
+        : definition(std::move(definition)), data(std::move(data)), sink(sink),
+          format(runFormat(this->definition, sink, title)),
+          counting(countsFirst(this->definition, format))
+    {
+        if (counting)
+            pass = std::make_unique<LayoutRun>(this->definition, this->data, format, counter,
+                                               LayoutRun::Counting, 0);
+        else
+            pass = std::make_unique<LayoutRun>(this->definition, this->data, format, sink,
+                                               printingPass(format), 0);
+        rows = pass->rowCount();
+    }
+
+    const ReportDefinition definition;
+    const ReportData data;
+    PageSink &sink;
+    const PageFormat format;
+    PageCounter counter;
+    bool counting;
+    std::unique_ptr<LayoutRun> pass;
+    bool started = false;
+    bool done = false;
+    int rows = 0;
+};
+
+ReportLayoutSteps::ReportLayoutSteps(ReportDefinition definition, ReportData data, PageSink &sink,
+                                     const QString &title)
+    : d(std::make_unique<Private>(std::move(definition), std::move(data), sink, title))
+{
+}
+
+ReportLayoutSteps::~ReportLayoutSteps() = default;
+
+bool ReportLayoutSteps::step()
+{
+    if (d->done)
+        return false;
+    if (!d->started) {
+        d->pass->start();
+        d->started = true;
+    }
+    if (d->pass->next())
+        return true;
+    d->pass->finish();
+    if (d->counting) {
+        d->counting = false;
+        d->pass.reset(); // its cursors put the rows back before the next pass moves them
+        d->pass = std::make_unique<LayoutRun>(d->definition, d->data, d->format, d->sink,
+                                              LayoutRun::Printing, d->counter.pages);
+        d->started = false;
+        return true;
+    }
+    d->done = true;
+    return false;
+}
+
+bool ReportLayoutSteps::isDone() const
+{
+    return d->done;
+}
+
+int ReportLayoutSteps::rowsDone() const
+{
+    if (d->done)
+        return rowsTotal();
+    const bool countingFirst = countsFirst(d->definition, d->format);
+    return (countingFirst && !d->counting ? d->rows : 0) + d->pass->rowsDone();
+}
+
+int ReportLayoutSteps::rowsTotal() const
+{
+    return countsFirst(d->definition, d->format) ? 2 * d->rows : d->rows;
 }

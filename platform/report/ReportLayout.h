@@ -5,6 +5,7 @@
 
 #include <QFont>
 #include <QHash>
+#include <QImage>
 #include <QString>
 #include <QTextLayout>
 #include <functional>
@@ -24,6 +25,13 @@ struct ReportData
 /// Told after each page with the rows laid out and the rows to do; returning false cancels
 /// the run, which then throws ReportError::cancelled().
 using ReportProgress = std::function<bool(int done, int total)>;
+
+/// The resolution, in dots per inch, at which the layout measures texts: pages drawn at it
+/// break their texts into lines where the layout did.
+constexpr double layoutResolution = 1200;
+/// A paint device of the layout's resolution, on which texts measure as the layout measures
+/// them.
+QImage layoutDevice();
 
 /// The font of an item in a report of this format, drawn without ligatures where the script
 /// does not need them, so that every word of a PDF is found by text search.
@@ -78,7 +86,44 @@ public:
     /// The format the report's pages have.
     PageFormat format(const QString &title) const;
 
+    /// The page footer of page `number` of `pageCount`, placed on its page, as a run with
+    /// footers last lays it out (PageSink::addFooters): for a report whose page footer shows
+    /// nothing of the rows (ReportDefinition::onlyPageFooterNeedsPageCount). A count not known
+    /// yet (0) shows as an ellipsis.
+    PageBand pageFooter(int number, int pageCount) const;
+
 private:
     const ReportDefinition &m_definition;
     const ReportData &m_data;
+};
+
+/// A layout pass that goes a row at a time, so that its caller does other work between rows:
+/// the preview lays out the pages after the first while the user reads them. The pages go to
+/// `sink` as ReportLayout::run hands them, and a report that needs a counting pass is counted
+/// first, a row at a time too; nothing tells of the progress or cancels but the caller, who
+/// stops calling step(). The run keeps its own copy of the definition and the data; the
+/// recordsets are left on the rows they were on when it ends or is destroyed.
+///
+/// Errors are those of ReportLayout::run, thrown by step().
+class ReportLayoutSteps
+{
+public:
+    ReportLayoutSteps(ReportDefinition definition, ReportData data, PageSink &sink,
+                      const QString &title);
+    ~ReportLayoutSteps();
+    ReportLayoutSteps(const ReportLayoutSteps &) = delete;
+    ReportLayoutSteps &operator=(const ReportLayoutSteps &) = delete;
+
+    /// Lays out the next row: the first step also orders the rows and starts the first page,
+    /// and the last one ends the report (PageSink::end). False once the report is done.
+    bool step();
+    bool isDone() const;
+    /// The rows laid out and the rows to lay out, the counting pass's included, as run() tells
+    /// its progress.
+    int rowsDone() const;
+    int rowsTotal() const;
+
+private:
+    struct Private;
+    std::unique_ptr<Private> d;
 };

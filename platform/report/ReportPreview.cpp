@@ -1,19 +1,34 @@
 #include "platform/report/ReportPreview.h"
 
+#include "platform/report/PageSpool.h"
+#include "platform/report/PainterWriter.h"
 #include "platform/report/PrintThroughDialog.h"
 #include "platform/report/Report.h"
 #include "platform/report/ReportError.h"
+#include "platform/report/ReportPageView.h"
 #include "platform/ui/ToolKeys.h"
 #include "platform/ui/WrappingToolBar.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPrintPreviewWidget>
 #include <QProgressDialog>
+#include <QScopeGuard>
+#include <QTimer>
 #include <QVBoxLayout>
+#include <malloc.h>
+
+namespace {
+
+/// How long a slice of the layout runs before the program answers the user again, and how
+/// long while the user waits for the last page.
+constexpr qint64 sliceMilliseconds = 30;
+constexpr qint64 waitingSliceMilliseconds = 250;
+
+} // namespace
 
 QString ExportedToText(const QString &file)
 {
@@ -37,12 +52,11 @@ ReportProgress StandardPreviewServices::progress(const QString &label, QWidget *
 ReportPreview::ReportPreview(std::shared_ptr<Report> report, PreviewServices &services,
                              QWidget *parent)
     : QWidget(parent, Qt::Window), m_report(std::move(report)), m_services(services),
-      m_printer(QPrinter::HighResolution)
+      m_slices(new QTimer(this)), m_layoutDevice(layoutDevice())
 {
     setObjectName(QStringLiteral("ReportPreview"));
     setWindowTitle(m_report->title());
-    m_report->preparePrinter(m_printer);
-    m_view = new QPrintPreviewWidget(&m_printer, this);
+    m_view = new ReportPageView(this);
     m_pageLabel = new QLabel(this);
     // The tools go on in a second row where the window is narrow, the page count among them.
     auto *tools = new WrappingToolBar(this);
@@ -97,12 +111,23 @@ ReportPreview::ReportPreview(std::shared_ptr<Report> report, PreviewServices &se
     showKeysInToolTips(*tools);
     showKeysInToolTips(*closing);
 
-    connect(m_view, &QPrintPreviewWidget::paintRequested, this, &ReportPreview::paintPages);
-    connect(m_view, &QPrintPreviewWidget::previewChanged, this, &ReportPreview::updatePageState);
+    connect(m_view, &ReportPageView::currentPageChanged, this, &ReportPreview::updatePageState);
+    m_slices->setSingleShot(true);
+    connect(m_slices, &QTimer::timeout, this, &ReportPreview::layOutSlice);
     resize(900, 1000);
 }
 
-ReportPreview::~ReportPreview() = default;
+ReportPreview::~ReportPreview()
+{
+    // What the preview holds goes first: the heap gives back only what is free.
+    stopLayout();
+    delete m_view;
+    m_painter.reset();
+    m_spool.reset();
+    m_report.reset();
+    // The heap keeps what the run freed unless told to give it back.
+    malloc_trim(0);
+}
 
 void ReportPreview::addTool(const QString &name, const QString &text,
                             const QList<QKeySequence> &keys, void (ReportPreview::*slot)())
@@ -122,27 +147,139 @@ QAction *ReportPreview::tool(const QString &name) const
 bool ReportPreview::build()
 {
     m_error.reset();
-    m_buildProgress = m_services.progress(QStringLiteral("Preparing the report..."), this);
-    m_view->updatePreview();
-    m_buildProgress = {};
-    m_view->fitToWidth();
-    updatePageState();
-    return !m_error;
-}
-
-void ReportPreview::paintPages(QPrinter *printer)
-{
-    // Exceptions must not pass through the preview widget: keep the error for build().
+    m_spool = std::make_unique<PageSpool>();
+    const ReportProgress progress =
+        m_services.progress(QStringLiteral("Preparing the report..."), this);
     try {
-        m_report->print(*printer, m_buildProgress);
+        m_steps = m_report->renderInSteps(*m_spool);
+        while (m_spool->pagesKept() == 0 && m_steps->step()) {
+            if (progress && !progress(m_steps->rowsDone(), m_steps->rowsTotal()))
+                throw ReportError::cancelled();
+        }
     } catch (const DataError &error) {
         m_error = error;
+        stopLayout();
+        return false;
     }
+    m_painter = std::make_unique<PagePainter>(m_spool->format(), m_layoutDevice);
+    m_view->setPages(m_spool->format().layout.fullRect(QPageLayout::Millimeter).size(),
+                     [this](QPainter &painter, int number) { drawPage(painter, number); });
+    if (m_steps->isDone())
+        stopLayout();
+    else
+        m_slices->start();
+    showPagesLaidOut();
+    return true;
+}
+
+bool ReportPreview::isLaidOut() const
+{
+    return !m_steps;
+}
+
+void ReportPreview::layOutSlice()
+{
+    if (m_running) // Print or Export runs: the slices go on once it is done
+        return;
+    QElapsedTimer slice;
+    slice.start();
+    const qint64 length = m_waiting ? waitingSliceMilliseconds : sliceMilliseconds;
+    try {
+        while (slice.elapsed() < length && m_steps->step()) {
+        }
+    } catch (const DataError &error) {
+        m_error = error;
+        stopLayout();
+        endWaiting(false);
+        showPagesLaidOut();
+        m_services.showError(error, this); // the window may be gone once it returns
+        return;
+    }
+    if (m_steps->isDone()) {
+        stopLayout();
+        showPagesLaidOut();
+        endWaiting(true);
+        return;
+    }
+    showPagesLaidOut();
+    if (m_waiting)
+        m_waiting->setValue(m_steps->rowsDone());
+    m_slices->start();
+}
+
+void ReportPreview::stopLayout()
+{
+    m_slices->stop();
+    m_steps.reset();
+}
+
+void ReportPreview::showPagesLaidOut()
+{
+    if (!m_spool)
+        return;
+    m_view->setPageCount(m_spool->pagesKept());
+    // The page footers show the count once it is known.
+    if (!m_steps && m_spool->format().footersLast)
+        m_view->redrawPages();
+    updatePageState();
+}
+
+void ReportPreview::drawPage(QPainter &painter, int number)
+{
+    // The painter's units are millimetres; the pages are drawn at the layout's resolution,
+    // so that their texts break into lines where the layout broke them.
+    painter.scale(25.4 / layoutResolution, 25.4 / layoutResolution);
+    try {
+        m_painter->drawPage(painter, m_spool->page(number));
+        if (m_spool->format().footersLast)
+            m_painter->drawBand(painter, m_report->pageFooter(number, m_spool->pageCount()));
+    } catch (const DataError &error) {
+        // Not told from inside the painting: once the view is drawn.
+        if (m_error)
+            return;
+        m_error = error;
+        QTimer::singleShot(0, this, [this, error] { m_services.showError(error, this); });
+    }
+}
+
+void ReportPreview::waitForLastPage()
+{
+    if (m_waiting)
+        return;
+    m_waiting = new QProgressDialog(QStringLiteral("Laying out the pages of the report..."),
+                                    QStringLiteral("Cancel"), 0, m_steps->rowsTotal(), this);
+    m_waiting->setObjectName(QStringLiteral("LastPageProgress"));
+    m_waiting->setWindowModality(Qt::WindowModal);
+    m_waiting->setMinimumDuration(0);
+    m_waiting->setAutoReset(false);
+    m_waiting->setValue(m_steps->rowsDone());
+    connect(m_waiting, &QProgressDialog::canceled, this, [this] { endWaiting(false); });
+}
+
+void ReportPreview::endWaiting(bool arrived)
+{
+    if (!m_waiting)
+        return;
+    m_waiting->deleteLater();
+    m_waiting = nullptr;
+    if (arrived)
+        showPage(pageCount());
+}
+
+QScopeGuard<std::function<void()>> ReportPreview::pauseLayout()
+{
+    m_running = true;
+    return qScopeGuard(std::function<void()>([this] {
+        m_running = false;
+        if (m_steps)
+            m_slices->start();
+    }));
 }
 
 bool ReportPreview::runWithProgress(const QString &label,
                                     const std::function<void(const ReportProgress &)> &work)
 {
+    const auto resume = pauseLayout();
     try {
         work(m_services.progress(label, this));
         return true;
@@ -155,7 +292,33 @@ bool ReportPreview::runWithProgress(const QString &label,
 
 void ReportPreview::printReport()
 {
+    // The print dialog offers the report's pages: those still to come are laid out first.
+    if (m_steps && !finishLayout())
+        return;
+    const auto resume = pauseLayout();
     PrintThroughDialog(*m_report, {pageCount(), currentPage()}, m_services, this);
+}
+
+bool ReportPreview::finishLayout()
+{
+    const auto resume = pauseLayout();
+    const ReportProgress progress =
+        m_services.progress(QStringLiteral("Laying out the pages of the report..."), this);
+    try {
+        while (m_steps->step()) {
+            if (progress && !progress(m_steps->rowsDone(), m_steps->rowsTotal()))
+                return false; // the layout goes on behind the scenes
+        }
+    } catch (const DataError &error) {
+        m_error = error;
+        stopLayout();
+        showPagesLaidOut();
+        m_services.showError(error, this);
+        return false;
+    }
+    stopLayout();
+    showPagesLaidOut();
+    return true;
 }
 
 void ReportPreview::exportReport()
@@ -208,7 +371,10 @@ void ReportPreview::nextPage()
 
 void ReportPreview::lastPage()
 {
-    showPage(pageCount());
+    if (m_steps)
+        waitForLastPage();
+    else
+        showPage(pageCount());
 }
 
 void ReportPreview::showPage(int page)
@@ -231,13 +397,16 @@ int ReportPreview::pageCount() const
 void ReportPreview::updatePageState()
 {
     const int page = currentPage(), count = pageCount();
+    // While pages are still laid out, their count so far with a "+".
+    const QString pages = QString::number(count) + (m_steps ? QStringLiteral("+") : QString());
     const QString text = QStringLiteral("  Page %1 of %2  ");
     // As wide as the last page's text from the first page on, so that the tools stay in place.
     m_pageLabel->setMinimumWidth(
-        m_pageLabel->fontMetrics().horizontalAdvance(text.arg(count).arg(count)));
-    m_pageLabel->setText(text.arg(page).arg(count));
+        std::max(m_pageLabel->minimumWidth(),
+                 m_pageLabel->fontMetrics().horizontalAdvance(text.arg(count).arg(pages))));
+    m_pageLabel->setText(text.arg(page).arg(pages));
     tool(QStringLiteral("FirstPage"))->setEnabled(page > 1);
     tool(QStringLiteral("PreviousPage"))->setEnabled(page > 1);
     tool(QStringLiteral("NextPage"))->setEnabled(page < count);
-    tool(QStringLiteral("LastPage"))->setEnabled(page < count);
+    tool(QStringLiteral("LastPage"))->setEnabled(page < count || m_steps != nullptr);
 }

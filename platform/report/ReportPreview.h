@@ -6,14 +6,20 @@
 #include "platform/report/ReportLayout.h"
 
 #include <QPrinter>
+#include <QScopeGuard>
 #include <QWidget>
 #include <memory>
 #include <optional>
 
+class PagePainter;
+class PageSpool;
 class QAction;
 class QLabel;
-class QPrintPreviewWidget;
+class QProgressDialog;
+class QTimer;
 class Report;
+class ReportLayoutSteps;
+class ReportPageView;
 
 /// An export asked for in the preview: the format and the file. A file named without an
 /// extension is written with the format's.
@@ -55,10 +61,15 @@ public:
     ReportProgress progress(const QString &label, QWidget *parent) override;
 };
 
-/// The preview window of a report: its pages over QPrintPreviewWidget, with tools to print,
-/// export, zoom, move between pages and close. The report is laid out by build(); a run
-/// that the user cancels ends the preview without a message (error() is then
-/// ReportError::Cancelled).
+/// The preview window of a report: its pages (ReportPageView), with tools to print, export,
+/// zoom, move between pages and close. build() lays out the first page; a run that the user
+/// cancels then ends the preview without a message (error() is then ReportError::Cancelled).
+/// The pages after it are laid out behind the scenes, on the program's thread in short
+/// slices between which the program answers the user, and kept in a spool file (PageSpool):
+/// the page count grows as they come ("Page 1 of 37+"), Last Page waits for the last one with
+/// its progress and a Cancel that stops the waiting, and a run that fails on the way is told
+/// once and keeps the pages laid out. Closing the window stops the run and gives its memory
+/// back. Print and Export lay the report out anew, to the end, and the slices wait meanwhile.
 ///
 /// Tools (QAction object names): "Print", "Export", "ZoomIn", "ZoomOut", "FitWidth",
 /// "FirstPage", "PreviousPage", "NextPage", "LastPage" in the band "PreviewTools", which wraps
@@ -71,19 +82,33 @@ public:
                   QWidget *parent = nullptr);
     ~ReportPreview() override;
 
-    /// Lays the report out; false when the run failed or was cancelled.
+    /// Lays the first page out and starts laying out the others; false when the run failed or
+    /// was cancelled before the first page.
     bool build();
-    /// The error of the last run, if it failed.
+    /// The error of the run, if it failed.
     const std::optional<DataError> &error() const { return m_error; }
+    /// Whether every page is laid out (or the run stopped at an error).
+    bool isLaidOut() const;
 
     int currentPage() const;
+    /// The pages laid out so far.
     int pageCount() const;
     QAction *tool(const QString &name) const;
 
 private:
     void addTool(const QString &name, const QString &text, const QList<QKeySequence> &keys,
                  void (ReportPreview::*slot)());
-    void paintPages(QPrinter *printer);
+    /// Lays out rows for a short while, then lets the program answer the user.
+    void layOutSlice();
+    /// Stops the run: at its end, at an error, or when the window goes.
+    void stopLayout();
+    /// Shows the pages laid out so far, and their count.
+    void showPagesLaidOut();
+    void drawPage(QPainter &painter, int number);
+    /// Waits for the last page with the progress of the run; Cancel stops the waiting.
+    void waitForLastPage();
+    /// Ends the waiting, on the last page when it `arrived`.
+    void endWaiting(bool arrived);
     void printReport();
     void exportReport();
     void closeWindow();
@@ -96,6 +121,12 @@ private:
     void lastPage();
     void showPage(int page);
     void updatePageState();
+    /// Lays out the pages still to come at once, with progress; false when the user cancels
+    /// (the layout goes on behind the scenes) or the run fails (told).
+    bool finishLayout();
+    /// Holds the layout's slices until the guard goes: Print and Export lay the report out anew,
+    /// moving the recordsets the slices move.
+    QScopeGuard<std::function<void()>> pauseLayout();
     /// Runs `work` with progress; tells of an error other than a cancel. False when it failed
     /// or was cancelled.
     bool runWithProgress(const QString &label,
@@ -103,9 +134,17 @@ private:
 
     std::shared_ptr<Report> m_report;
     PreviewServices &m_services;
-    QPrinter m_printer;
-    QPrintPreviewWidget *m_view;
+    ReportPageView *m_view;
     QLabel *m_pageLabel;
     std::optional<DataError> m_error;
-    ReportProgress m_buildProgress;
+    std::unique_ptr<PageSpool> m_spool;
+    std::unique_ptr<ReportLayoutSteps> m_steps;
+    /// Runs the next slice of the layout once the program has answered the user.
+    QTimer *m_slices;
+    /// The device the layout measures texts on, whose resolution the pages are drawn at.
+    QImage m_layoutDevice;
+    std::unique_ptr<PagePainter> m_painter;
+    QProgressDialog *m_waiting = nullptr;
+    /// Set while Print or Export lay the report out: the two would move the same recordsets.
+    bool m_running = false;
 };

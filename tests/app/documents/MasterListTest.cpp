@@ -257,6 +257,8 @@ TEST_F(MasterList, PrintsAndPreviewsTheGridAsShown)
     }
     ASSERT_EQ(previews.size(), 1);
     EXPECT_TRUE(previews.first()->isVisible());
+    while (!previews.first()->isLaidOut()) // behind the scenes
+        QCoreApplication::processEvents();
     EXPECT_GE(previews.first()->pageCount(), 2);
     // Titled with the list's name and query, not the window's caption.
     const QString query = list->findChild<QComboBox *>("QuerySelect")->currentText();

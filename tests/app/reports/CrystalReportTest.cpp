@@ -53,6 +53,7 @@ public:
     {
         return [this](int, int) { return !cancel; };
     }
+    void closePreviews() override {}
     void pageSetup() override {}
 
     int prints = 0, previews = 0, printFailures = 0;

@@ -12,6 +12,7 @@
 #include "platform/data/Recordset.h"
 #include "platform/report/DisplayFormat.h"
 #include "platform/report/ExportFormat.h"
+#include "platform/report/ReportPageView.h"
 #include "platform/report/ReportPreview.h"
 #include "platform/ui/RecordsetGrid.h"
 #include "platform/ui/RecordsetTableModel.h"
@@ -32,7 +33,6 @@
 #include <QPageSetupDialog>
 #include <QPointer>
 #include <QPrintDialog>
-#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -62,7 +62,8 @@ protected:
                 window = w;
         }
         ASSERT_TRUE(window);
-        view = window->findChild<QPrintPreviewWidget *>();
+        waitUntilLaidOut(*qobject_cast<ReportPreview *>(window.data()));
+        view = window->findChild<ReportPageView *>();
         ASSERT_TRUE(view);
     }
 
@@ -73,7 +74,7 @@ protected:
     DemoProgram demo;
     qint32 reportId = 0;
     QPointer<QWidget> window;
-    QPrintPreviewWidget *view = nullptr;
+    ReportPageView *view = nullptr;
 };
 
 TEST_F(PreviewWindow, MovesBetweenPagesAndZooms)
@@ -469,6 +470,7 @@ TEST_F(ListPrinting, ThePrintDialogIsToldThePagesAndPrintsThoseChosen)
 {
     tool("bndFile", "Preview")->trigger();
     ReportPreview *preview = shownPreview();
+    waitUntilLaidOut(*preview);
     const int pages = preview->pageCount();
     ASSERT_GE(pages, 2);
     const auto print = [&](QAction *command, PrintDialogChoice choice, bool currentOffered) {

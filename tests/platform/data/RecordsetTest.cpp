@@ -6,6 +6,7 @@
 #include "platform/data/Transaction.h"
 #include "platform/data/Value.h"
 
+#include <QMap>
 #include <functional>
 
 namespace {
@@ -620,6 +621,58 @@ TEST_F(Recordsets, ValueAtReadsAnyRowWithoutMovingOrStoring)
     rs->AddNew();
     rs->setValue("Code", "new");
     EXPECT_EQ(rs->valueAt(303, "Code"), QVariant("new"));
+}
+
+// Fields of every row, read alone: over the table for most of its rows, by seeking the rows
+// otherwise, and from memory for a selection read whole. A row another session deleted is passed
+// over, and the current row stays; a copy holds the rows as stored then.
+TEST_F(Recordsets, ReadFieldsGivesEveryRowsValuesWithoutMoving)
+{
+    numberedItems(1000);
+    const char *selections[] = {
+        "SELECT * FROM Items",                               // the whole table in rowid order
+        "SELECT * FROM Items ORDER BY Code DESC",            // the whole table in another order
+        "SELECT * FROM Items WHERE Qty BETWEEN 300 AND 399", // a part of it
+        "SELECT DISTINCT Code, Qty FROM Items",              // read whole at open
+    };
+    for (const char *selection : selections) {
+        SCOPED_TRACE(selection);
+        const auto rs = db->openRecordset(selection);
+        QMap<int, QVariantList> expected;
+        for (int position = 0; position < rs->RecordCount(); ++position)
+            expected.insert(position,
+                            {rs->valueAt(position, "Qty"), rs->valueAt(position, "Code")});
+        rs->Move(5);
+        const bool readAtOpen = QString(selection).contains("DISTINCT");
+        Connection::open(path)->execute("DELETE FROM Items WHERE Code = '0350'");
+        db->execute("UPDATE Items SET Qty = -1 WHERE Code = '0351'");
+        for (auto row = expected.begin(); !readAtOpen && row != expected.end();) {
+            if (row->at(1) == "0351")
+                (*row)[0] = -1;
+            row = row->at(1) == "0350" ? expected.erase(row) : std::next(row);
+        }
+
+        QMap<int, QVariantList> read;
+        rs->readFields({rs->indexOf("Qty"), rs->indexOf("Code")},
+                       [&read](int position, const QVariantList &values) {
+                           EXPECT_FALSE(read.contains(position));
+                           read.insert(position, values);
+                       });
+        EXPECT_EQ(read, expected);
+        EXPECT_EQ(rs->position(), 5);
+
+        const auto copy = rs->copyFields({rs->indexOf("Code")});
+        ASSERT_EQ(copy->RecordCount(), expected.size());
+        EXPECT_EQ(copy->FieldCount(), 1);
+        EXPECT_EQ(copy->valueAt(0, 0), expected.first().at(1));
+        EXPECT_EQ(copy->valueAt(copy->RecordCount() - 1, "Code"), expected.last().at(1));
+        EXPECT_EQ(rs->position(), 5);
+
+        db->execute("INSERT INTO Items (Code, Qty) VALUES ('0350', 350)");
+        db->execute("UPDATE Items SET Qty = 351 WHERE Code = '0351'");
+    }
+    EXPECT_DATA_ERROR(db->openRecordset("SELECT * FROM Items")->readFields({99}, {}),
+                      EngineError::ItemNotFound);
 }
 
 TEST_F(Recordsets, ObserversHearMovesAndChanges)

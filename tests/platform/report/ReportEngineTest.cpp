@@ -351,18 +351,27 @@ TEST_F(ReportEngine, SubBandsListTheLinkedRowsOfEachRow)
                                .object());
     object.insert("bands", bands);
     auto report = open(object);
-    report->setTableData("Documents",
-                         rows(textFields({"DocumentID", "DocumentNumber", "DocumentTitle"}),
-                              {{"D1", "N-1", "One"}, {"D2", "N-2", "Two"}}));
-    report->setTableData("Revisions", rows(textFields({"DocumentID", "RevisionLevel"}),
-                                           {{"d2", "X"}, {"D1", "A"}, {"D1", "B"}, {"D9", "Z"}}));
+    report->setTableData(
+        "Documents",
+        rows(textFields({"DocumentID", "DocumentNumber", "DocumentTitle"}),
+             {{"D1", "N-1", "One"}, {"D2", "N-2", "Two"}, {"doc38682", "N-3", "Three"}}));
+    // "doc73999" and "doc38682" are links whose keys hash alike.
+    report->setTableData("Revisions",
+                         rows(textFields({"DocumentID", "RevisionLevel"}), {{"d2", "X"},
+                                                                            {"D1", "A"},
+                                                                            {"D1", "B"},
+                                                                            {"D9", "Z"},
+                                                                            {"doc73999", "Q"},
+                                                                            {"DOC38682", "P"}}));
     const QString text = textPages(*report).join("");
     EXPECT_LT(text.indexOf("N-1"), text.indexOf("rev A"));
     EXPECT_LT(text.indexOf("rev B"), text.indexOf("Revisions: 2"));
     EXPECT_LT(text.indexOf("Revisions: 2"), text.indexOf("N-2"));
     EXPECT_LT(text.indexOf("N-2"), text.indexOf("rev X"));
-    EXPECT_TRUE(text.contains("Revisions: 1"));
+    EXPECT_LT(text.indexOf("N-3"), text.indexOf("rev P"));
+    EXPECT_EQ(text.count("Revisions: 1"), 2);
     EXPECT_FALSE(text.contains("rev Z"));
+    EXPECT_FALSE(text.contains("rev Q"));
 }
 
 TEST_F(ReportEngine, LongTextWrapsInsideItsColumnAndTheBandGrows)

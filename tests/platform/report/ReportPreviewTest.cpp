@@ -1,5 +1,7 @@
 #include "tests/platform/report/ReportTestSupport.h"
 
+#include "platform/data/Connection.h"
+#include "platform/data/Recordset.h"
 #include "platform/report/Report.h"
 #include "platform/report/ReportError.h"
 #include "platform/report/ReportPreview.h"
@@ -9,9 +11,13 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 using namespace reporttest;
 
@@ -38,7 +44,12 @@ public:
     void showError(const DataError &error, QWidget *) override { errors << error.description(); }
     ReportProgress progress(const QString &, QWidget *) override
     {
-        return [this](int, int) { return ++progressCalls < cancelAt || cancelAt == 0; };
+        return [this](int, int) {
+            // The desktop's progress lets the program answer the user meanwhile.
+            if (answersMeanwhile)
+                QCoreApplication::processEvents();
+            return ++progressCalls < cancelAt || cancelAt == 0;
+        };
     }
 
     QString printTo;
@@ -49,12 +60,23 @@ public:
     int printDialogs = 0;
     int progressCalls = 0;
     int cancelAt = 0;
+    bool answersMeanwhile = false;
 };
 
 class Preview : public ::testing::Test
 {
 protected:
     void SetUp() override { report = numbersReport(dir.path()); }
+
+    std::shared_ptr<Report> numbers(int count, bool pageCount = true)
+    {
+        return numbersReport(dir.path(), count, pageCount);
+    }
+
+    QString pageText(const ReportPreview &preview) const
+    {
+        return preview.findChild<QLabel *>()->text().trimmed();
+    }
 
     QTemporaryDir dir;
     std::shared_ptr<Report> report;
@@ -66,6 +88,7 @@ TEST_F(Preview, ShowsThePagesWithToolsToMoveBetweenThem)
     ReportPreview preview(report, services);
     ASSERT_TRUE(preview.build());
     preview.show();
+    waitUntilLaidOut(preview);
     EXPECT_EQ(preview.windowTitle(), "Numbers");
     EXPECT_EQ(preview.pageCount(), 3);
     EXPECT_EQ(preview.currentPage(), 1);
@@ -99,6 +122,7 @@ TEST_F(Preview, EveryToolAndThePageCountStayInSightInANarrowWindow)
     ReportPreview preview(report, services);
     ASSERT_TRUE(preview.build());
     preview.show();
+    waitUntilLaidOut(preview);
     preview.tool("LastPage")->trigger();
     const auto inSight = [&](const QWidget &widget) {
         return widget.isVisible() &&
@@ -231,6 +255,7 @@ TEST_F(Preview, APrintIsOfferedThePagesAndACancelledOneIsTold)
 {
     ReportPreview preview(report, services);
     ASSERT_TRUE(preview.build());
+    waitUntilLaidOut(preview);
     preview.tool("NextPage")->trigger();
     services.printTo = dir.filePath("printed.pdf");
     services.cancelAt = 1;
@@ -250,6 +275,146 @@ TEST_F(Preview, ACancelledBuildEndsWithTheCancelError)
     ASSERT_TRUE(preview.error());
     EXPECT_EQ(preview.error()->number(), ReportError::Cancelled);
     EXPECT_TRUE(services.errors.isEmpty());
+}
+
+// The preview opens on its first page; the others are laid out behind the scenes, their count
+// growing, while the program answers the user.
+TEST_F(Preview, OpensOnItsFirstPageAndLaysTheOthersOutBehindTheScenes)
+{
+    const auto longReport = numbers(3000);
+    const int pages = int(textPages(*longReport).size());
+    ReportPreview preview(longReport, services);
+    ASSERT_TRUE(preview.build());
+    preview.show();
+    EXPECT_EQ(preview.currentPage(), 1);
+    EXPECT_EQ(preview.pageCount(), 1);
+    EXPECT_FALSE(preview.isLaidOut());
+    EXPECT_EQ(pageText(preview), "Page 1 of 1+");
+    EXPECT_TRUE(preview.tool("LastPage")->isEnabled());
+
+    QCoreApplication::processEvents();
+    EXPECT_GT(preview.pageCount(), 1) << "a slice laid out more pages";
+    preview.tool("NextPage")->trigger();
+    EXPECT_EQ(preview.currentPage(), 2);
+    waitUntilLaidOut(preview);
+    EXPECT_EQ(preview.pageCount(), pages);
+    EXPECT_EQ(preview.currentPage(), 2) << "the reader stays where he is";
+    EXPECT_EQ(pageText(preview), QString("Page 2 of %1").arg(pages));
+    EXPECT_TRUE(services.errors.isEmpty());
+}
+
+// Last Page waits for the last page with the progress of the layout; its Cancel stops the
+// waiting, not the layout.
+TEST_F(Preview, LastPageWaitsForTheLastPageAndMayBeCancelled)
+{
+    const auto longReport = numbers(3000);
+    for (const bool cancel : {false, true}) {
+        SCOPED_TRACE(cancel ? "cancelled" : "waited for");
+        ReportPreview preview(longReport, services);
+        ASSERT_TRUE(preview.build());
+        preview.show();
+        preview.tool("LastPage")->trigger();
+        auto *progress = preview.findChild<QProgressDialog *>("LastPageProgress");
+        ASSERT_TRUE(progress);
+        EXPECT_TRUE(progress->isVisible());
+        if (cancel)
+            progress->findChild<QPushButton *>()->click();
+        waitUntilLaidOut(preview);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_FALSE(preview.findChild<QProgressDialog *>("LastPageProgress"));
+        EXPECT_EQ(preview.currentPage(), cancel ? 1 : preview.pageCount());
+        EXPECT_GT(preview.pageCount(), 50);
+    }
+}
+
+/// The files of the temporary folder the process holds open.
+int openTemporaryFiles()
+{
+    int files = 0;
+    const QDir fds("/proc/self/fd");
+    for (const QString &fd :
+         fds.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+        char target[4096];
+        const ssize_t size =
+            readlink(QFile::encodeName(fds.filePath(fd)).constData(), target, sizeof target);
+        if (size > 0 && QString::fromLocal8Bit(target, size).startsWith(QDir::tempPath()))
+            ++files;
+    }
+    return files;
+}
+
+// Closing the preview before its last page stops the layout: the recordset is put back on its
+// row and the file of its pages is gone.
+TEST_F(Preview, ClosingItStopsTheLayoutAndLeavesNothingBehind)
+{
+    const auto longReport = numbers(3000);
+    const std::shared_ptr<Recordset> rows = longReport->tableData("Documents");
+    rows->MoveFirst();
+    rows->Move(7);
+    const int filesBefore = openTemporaryFiles();
+    auto preview = std::make_unique<ReportPreview>(longReport, services);
+    ASSERT_TRUE(preview->build());
+    preview->show();
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(preview->isLaidOut());
+    EXPECT_EQ(openTemporaryFiles(), filesBefore + 1) << "the spool of its pages";
+    preview.reset();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(rows->position(), 7);
+    EXPECT_EQ(openTemporaryFiles(), filesBefore);
+}
+
+// A run that fails after the first page (a row another program deleted) is told once; the
+// pages laid out stay.
+TEST_F(Preview, AFailureOnTheWayIsToldOnceAndThePagesStay)
+{
+    const QString database = dir.filePath("numbers.db");
+    {
+        const auto db = Connection::create(database);
+        db->execute("CREATE TABLE Documents (DocumentNumber TEXT)");
+        db->execute("WITH n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 2999) "
+                    "INSERT INTO Documents SELECT 'N-' || i FROM n");
+    }
+    const auto db = Connection::open(database);
+    report->setTableData("Documents", db->openRecordset("SELECT * FROM Documents"));
+    ReportPreview preview(report, services);
+    ASSERT_TRUE(preview.build());
+    preview.show();
+    Connection::open(database)->execute("DELETE FROM Documents WHERE rowid > 2000");
+    waitUntilLaidOut(preview);
+    ASSERT_EQ(services.errors.size(), 1);
+    ASSERT_TRUE(preview.error());
+    EXPECT_EQ(preview.error()->number(), EngineError::RecordDeleted);
+    EXPECT_GT(preview.pageCount(), 10);
+    preview.tool("LastPage")->trigger();
+    EXPECT_EQ(preview.currentPage(), preview.pageCount());
+    EXPECT_EQ(services.errors.size(), 1);
+}
+
+// Print and Export lay the report out anew while the preview's own layout waits: the two would
+// move the same rows.
+TEST_F(Preview, PrintingWhileThePagesAreLaidOutPrintsEveryRowInItsPlace)
+{
+    // Printed in one pass, without a counting pass in which the preview's pages would all come.
+    const auto longReport = numbers(3000, false);
+    services.answersMeanwhile = true;
+    ReportPreview preview(longReport, services);
+    ASSERT_TRUE(preview.build());
+    preview.show();
+    services.printTo = dir.filePath("printed.pdf");
+    preview.tool("Print")->trigger();
+    ASSERT_TRUE(services.errors.isEmpty());
+    QStringList printed;
+    const QRegularExpression number("N-\\d+");
+    for (const QRegularExpressionMatch &match :
+         number.globalMatch(pdfPages(services.printTo).join('\n')))
+        printed << match.captured();
+    ASSERT_EQ(printed.size(), 3000);
+    int misplaced = 0;
+    for (int n = 0; n < 3000; ++n)
+        misplaced += printed[n] != QString("N-%1").arg(n);
+    EXPECT_EQ(misplaced, 0);
+    waitUntilLaidOut(preview);
 }
 
 } // namespace

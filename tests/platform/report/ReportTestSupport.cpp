@@ -2,9 +2,12 @@
 
 #include "platform/data/Recordset.h"
 #include "platform/report/Report.h"
+#include "platform/report/ReportPreview.h"
 #include "platform/report/TextWriter.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -70,20 +73,23 @@ LaidOut layOut(const Report &report)
     return collector.laidOut;
 }
 
-std::unique_ptr<Report> numbersReport(const QString &folder)
+std::unique_ptr<Report> numbersReport(const QString &folder, int count, bool pageCount)
 {
     const QString path = folder + QStringLiteral("/list.rpt");
-    writeFile(path, R"({
+    QByteArray definition = R"({
       "summary": {"title": "Numbers"},
       "tables": {"Documents": ["DocumentNumber"]},
       "bands": {
         "detail": {"table": "Documents", "height": 6, "items": [
           {"kind": "field", "field": "Documents.DocumentNumber", "x": 0, "y": 0, "w": 60}]},
         "pageFooter": {"height": 6, "items": [
-          {"kind": "pageNumber", "text": "Page %1 of %2", "x": 0, "y": 0, "w": 60}]}}})");
+          {"kind": "pageNumber", "text": "Page %1 of %2", "x": 0, "y": 0, "w": 60}]}}})";
+    if (!pageCount)
+        definition.replace(" of %2", "");
+    writeFile(path, definition);
     std::unique_ptr<Report> report = Report::open(path);
     QList<QVariantList> values;
-    for (int n = 0; n < 120; ++n)
+    for (int n = 0; n < count; ++n)
         values << QVariantList{QStringLiteral("N-%1").arg(n)};
     report->setTableData(QStringLiteral("Documents"),
                          rows(textFields({QStringLiteral("DocumentNumber")}), values));
@@ -127,6 +133,15 @@ QStringList brokenWords(const QString &values, const QString &printed)
             broken << match.captured();
     }
     return broken;
+}
+
+void waitUntilLaidOut(const ReportPreview &preview)
+{
+    const QDeadlineTimer deadline(std::chrono::minutes(2));
+    while (!preview.isLaidOut() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    if (!preview.isLaidOut())
+        ADD_FAILURE() << "the preview has not laid its pages out";
 }
 
 QStringList pdfImages(const QString &path)

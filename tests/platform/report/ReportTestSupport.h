@@ -10,6 +10,7 @@
 
 class Recordset;
 class Report;
+class ReportPreview;
 
 namespace reporttest {
 
@@ -31,9 +32,11 @@ struct LaidOut
 };
 LaidOut layOut(const Report &report);
 
-/// A report of 120 numbers ("N-0" to "N-119") on three pages, each footed "Page <n> of 3",
-/// written as `list.rpt` in `folder`.
-std::unique_ptr<Report> numbersReport(const QString &folder);
+/// A report of `count` numbers ("N-0" to "N-119" by default, on three pages), one a line, each
+/// page footed "Page <n> of 3", or "Page <n>" without the `pageCount`; written as `list.rpt` in
+/// `folder`.
+std::unique_ptr<Report> numbersReport(const QString &folder, int count = 120,
+                                      bool pageCount = true);
 
 /// The text of a PDF file, one entry per page (through pdftotext).
 QStringList pdfPages(const QString &path);
@@ -43,6 +46,10 @@ QList<int> pageNumbers(const QStringList &pages);
 /// The words (runs of letters and digits) of `values` that do not stand whole in `printed`:
 /// broken across lines, or run into the text beside them.
 QStringList brokenWords(const QString &values, const QString &printed);
+
+/// Lets the program run until `preview` has laid out every page (ReportPreview::isLaidOut), as
+/// it does behind the scenes.
+void waitUntilLaidOut(const ReportPreview &preview);
 
 /// The pictures of a PDF file (through pdfimages), each as "page:width x height".
 QStringList pdfImages(const QString &path);

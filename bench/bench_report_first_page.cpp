@@ -1,0 +1,147 @@
+// The preview of a large register: the report wizard's "Document Revisions by Effective Date"
+// over All Documents, and the document list's own preview of All Documents, from the command to
+// the first page shown and to the last page (Last Page once every page is laid out), with the
+// process's resident memory before the command, at its peak and after the preview is closed;
+// and the same preview closed after its first page, before the rest is laid out.
+//
+// Usage: bench_report_first_page [documents]   (default 20,000; ten revisions each; offscreen)
+// Run it from the Release build. Targets: the first page within 2 s; the memory after closing
+// within 1.2 times the memory before.
+
+#include "app/common/Openers.h"
+#include "app/documents/frmMasterList.h"
+#include "app/reports/PrintReport.h"
+#include "bench/BenchProgram.h"
+#include "bench/Measure.h"
+#include "bench/ScaleDatabase.h"
+#include "dataserver/vuvIVU.h"
+#include "platform/data/Connection.h"
+#include "platform/data/Recordset.h"
+#include "platform/report/ReportPreview.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QPointer>
+#include <cstdio>
+
+using namespace Measure;
+
+namespace {
+
+const QString wizardReport = QStringLiteral("Document Revisions by Effective Date");
+
+/// The shown preview window; null when there is none.
+ReportPreview *shownPreview()
+{
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (auto *preview = qobject_cast<ReportPreview *>(window); preview && preview->isVisible())
+            return preview;
+    }
+    return nullptr;
+}
+
+double megabytes(long kib)
+{
+    return kib / 1024.0;
+}
+
+/// Runs `command`, which opens a preview, and measures it as the file's head says; with
+/// `toTheEnd` false the preview is closed after its first page.
+void measure(const QString &name, const std::function<void()> &command, bool toTheEnd)
+{
+    QCoreApplication::processEvents();
+    malloc_trim(0); // what earlier work freed is not this run's
+    const long before = residentKiB();
+    resetPeakResident();
+    QElapsedTimer clock;
+    clock.start();
+    command();
+    QPointer<ReportPreview> preview = shownPreview();
+    if (!preview) {
+        std::printf("%s: no preview was shown\n", qPrintable(name));
+        return;
+    }
+    preview->repaint(); // the first page drawn
+    const double first = clock.elapsed() / 1000.0;
+    double last = 0;
+    if (toTheEnd) {
+        while (!preview->isLaidOut())
+            QCoreApplication::processEvents();
+        preview->findChild<QAction *>(QStringLiteral("LastPage"))->trigger();
+        preview->repaint();
+        last = clock.elapsed() / 1000.0;
+    }
+    const int pages = preview->pageCount();
+    const long peak = peakResidentKiB();
+    preview->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    const long after = residentKiB();
+
+    std::printf("%s%s (%d pages%s):\n", qPrintable(name),
+                toTheEnd ? "" : ", closed after its first page", pages,
+                toTheEnd ? "" : " laid out");
+    std::printf("first page: %.2f s\n", first);
+    if (toTheEnd)
+        std::printf("last page: %.2f s\n", last);
+    std::printf("memory before %.1f MB, at the peak %.1f MB, after closing %.1f MB\n",
+                megabytes(before), megabytes(peak), megabytes(after));
+    std::printf("memory after closing / before: %.2f\n\n", double(after) / before);
+    std::fflush(stdout);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    BenchProgram bench(argc, argv);
+    const QStringList args = QApplication::arguments();
+    ScaleSizes sizes;
+    sizes.documents = args.size() > 1 ? args[1].toInt() : 20000;
+    sizes.revisions = 10;
+    const QString path = bench.makeScaleDatabase(QStringLiteral("register.tdb"), sizes);
+    // The report file beside the database, as the program puts it there, and its definition.
+    const QString folder = QFileInfo(path).absolutePath();
+    QFile::copy(QStringLiteral(TESSIVO_REPORTING_DIR "/Documents and Revisions.rpt"),
+                folder + QStringLiteral("/Documents and Revisions.rpt"));
+    bench.loginAdministrator(path);
+    Program &program = bench.program();
+    program.cDatabasePath = path;
+    program.cDatabaseFolder = folder + QLatin1Char('/');
+    program.oZAD->Execute(
+        QStringLiteral("INSERT INTO ZADReporting (ReportName, ReportLocation, Filters) "
+                       "VALUES (?, 'Documents and Revisions.rpt', 21)"),
+        {wizardReport});
+    const qint32 reportId =
+        program.oZAD->GetRecordset(QStringLiteral("SELECT max(ReportID) FROM ZADReporting"))
+            ->value(0)
+            .toInt();
+    const qint32 query =
+        bench.chooseStoredQuery(QStringLiteral("DocumentQuerys"), QStringLiteral("All Documents"),
+                                QStringLiteral("DocQueryID"));
+    const int revisions =
+        program.oZAD->GetRecordset(QStringLiteral("SELECT count(*) FROM Revisions"))
+            ->value(0)
+            .toInt();
+    std::printf("register: %d documents, %d revisions\n\n", sizes.documents, revisions);
+
+    // The program as its users have it when they run a report: the document list open, from
+    // which the list's own preview and the report wizard are run.
+    ShowMasterList(program, nullptr, {});
+    auto *list = qobject_cast<QWidget *>(program.windows().find(QStringLiteral("frmMasterList")));
+    // The wizard's Finish with All Documents and no dates.
+    const auto wizard = [&] {
+        QString first, last;
+        PrintReport(program, reportId, {}, {}, 0, {}, query, {}, 0, 0, first, last, {}, false);
+    };
+    const auto listPreview = [&] {
+        list->findChild<QAction *>(QStringLiteral("Preview"))->trigger();
+    };
+    measure(wizardReport, wizard, true);
+    measure(QStringLiteral("The document list's own preview"), listPreview, true);
+    measure(wizardReport, wizard, false);
+    measure(QStringLiteral("The document list's own preview"), listPreview, false);
+    return 0;
+}
