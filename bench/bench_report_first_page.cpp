@@ -6,7 +6,9 @@
 //
 // Usage: bench_report_first_page [documents]   (default 20,000; ten revisions each; offscreen)
 // Run it from the Release build. Targets: the first page within 2 s; the memory after closing
-// within 1.2 times the memory before.
+// within 1.2 times the memory before. The heap in use shows what a run left allocated; the
+// resident memory also counts pages the heap keeps between blocks still in use, which settle
+// over a program's first large reports (the last line: the memory at the end against the start).
 
 #include "app/common/Openers.h"
 #include "app/documents/frmMasterList.h"
@@ -54,6 +56,7 @@ void measure(const QString &name, const std::function<void()> &command, bool toT
     QCoreApplication::processEvents();
     malloc_trim(0); // what earlier work freed is not this run's
     const long before = residentKiB();
+    const double heapBefore = heapInUse();
     resetPeakResident();
     QElapsedTimer clock;
     clock.start();
@@ -88,7 +91,10 @@ void measure(const QString &name, const std::function<void()> &command, bool toT
         std::printf("last page: %.2f s\n", last);
     std::printf("memory before %.1f MB, at the peak %.1f MB, after closing %.1f MB\n",
                 megabytes(before), megabytes(peak), megabytes(after));
-    std::printf("memory after closing / before: %.2f\n\n", double(after) / before);
+    std::printf("memory after closing / before: %.2f\n", double(after) / before);
+    // What the run left allocated, apart from pages the heap holds between what is still in use.
+    std::printf("heap in use before %.1f MB, after closing %.1f MB\n\n", heapBefore / (1 << 20),
+                heapInUse() / (1 << 20));
     std::fflush(stdout);
 }
 
@@ -139,9 +145,11 @@ int main(int argc, char **argv)
     const auto listPreview = [&] {
         list->findChild<QAction *>(QStringLiteral("Preview"))->trigger();
     };
+    const long start = residentKiB();
     measure(wizardReport, wizard, true);
     measure(QStringLiteral("The document list's own preview"), listPreview, true);
     measure(wizardReport, wizard, false);
     measure(QStringLiteral("The document list's own preview"), listPreview, false);
+    std::printf("memory at the end / at the start: %.2f\n", double(residentKiB()) / start);
     return 0;
 }

@@ -1,6 +1,7 @@
 #include "app/reports/GridReport.h"
 
 #include "app/common/Program.h"
+#include "app/reports/OpenPreview.h"
 #include "app/reports/ReportWindows.h"
 
 #include "platform/data/DataError.h"
@@ -329,7 +330,7 @@ void PrintGrid(Program &program, const RecordsetGrid &grid, const QString &table
 {
     const std::shared_ptr<Report> report = GridReport(grid, table, title);
     if (preview)
-        program.services().reports.preview(report, {true, true, true, true, true});
+        OpenPreview(program, report, {true, true, true, true, true});
     else
         program.services().reports.print(*report);
 }

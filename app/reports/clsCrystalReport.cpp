@@ -2,6 +2,7 @@
 
 #include "app/common/DesktopCommands.h"
 #include "app/common/Program.h"
+#include "app/reports/OpenPreview.h"
 #include "app/reports/modCrystal.h"
 #include "outside/redoda/DataConfig.h"
 #include "outside/redoda/riRozaVaroze.h"
@@ -159,7 +160,7 @@ void clsCrystalReport::Begin(qint16 mode)
         runSteps({[&] {
             requireReport();
             delete m_preview;
-            m_preview = windows.preview(m_report, m_previewOptions);
+            m_preview = OpenPreview(m_program, m_report, m_previewOptions);
         }});
         break;
     }

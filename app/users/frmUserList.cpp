@@ -15,7 +15,6 @@
 #include "app/reports/GridReport.h"
 #include "app/reports/PrintReport.h"
 #include "app/reports/ReportTools.h"
-#include "app/reports/ReportWindows.h"
 #include "app/users/UserListTools.h"
 #include "app/users/WorkgroupMembers.h"
 #include "dataserver/vuvIVU.h"
@@ -488,14 +487,8 @@ void frmUserList::printme(bool preview)
         heading.setUnderline(false);
         gridUsers->horizontalHeader()->setFont(heading);
     });
-    const std::shared_ptr<Report> report =
-        GridReport(*gridUsers, QStringLiteral("Users"),
-                   GridReportTitle(windowCaption, comboFilters->currentText()));
-    ReportWindows &windows = m_program.services().reports;
-    if (preview)
-        windows.preview(report, {true, true, true, true, true});
-    else
-        windows.print(*report);
+    PrintGrid(m_program, *gridUsers, QStringLiteral("Users"),
+              GridReportTitle(windowCaption, comboFilters->currentText()), preview);
 }
 
 QString frmUserList::currentText(const QString &field) const

@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
+#include <malloc.h>
 #include <optional>
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -394,6 +395,13 @@ Connection::ChangeStamp Connection::changeStamp()
     // apart; a rollback undoes own changes without adding to the engine's count of them.
     return {scalar(QStringLiteral("PRAGMA data_version")).toLongLong(),
             sqlite3_total_changes64(m_db) + m_rollbacks};
+}
+
+void Connection::releaseMemory()
+{
+    sqlite3_db_release_memory(m_db);
+    // Freed pages stay with the heap unless it is told to give them back.
+    malloc_trim(0);
 }
 
 void Connection::transactionEnded(bool committed)

@@ -125,6 +125,11 @@ public:
     };
     ChangeStamp changeStamp();
 
+    /// Gives the memory of the pages in the page cache back to the system, the heap's free
+    /// memory with it: for after a long read, such as a report's, that filled the cache with
+    /// pages nothing else needs. The cache fills again as pages are read.
+    void releaseMemory();
+
     // For the data layer's own classes.
 
     /// Transaction calls this when the outermost transaction commits (`committed`) and after

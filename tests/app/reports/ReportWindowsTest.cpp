@@ -8,7 +8,10 @@
 #include "app/common/WindowRegistry.h"
 #include "app/program/DatabaseCommands.h"
 #include "app/reports/clsCrystalReport.h"
+#include "dataserver/vuvIVU.h"
 #include "dbadmin/vuvIVUDataBase.h"
+#include "outside/redoda/DataConnection.h"
+#include "outside/redoda/riRozaVaroze.h"
 #include "platform/data/Recordset.h"
 #include "platform/report/DisplayFormat.h"
 #include "platform/report/ExportFormat.h"
@@ -18,6 +21,7 @@
 #include "platform/ui/RecordsetTableModel.h"
 
 #include "tests/platform/report/ReportTestSupport.h"
+#include "tests/support/PageCache.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/TestPrintServer.h"
 #include "tests/support/ui/DemoProgram.h"
@@ -40,6 +44,12 @@
 using namespace reporttest;
 
 namespace {
+
+/// The bytes the page cache of `program`'s session holds now.
+int sessionPageCache(const Program &program)
+{
+    return pageCacheBytes(*program.oZAD->DataServer()->Connection()->database());
+}
 
 class PreviewWindow : public ::testing::Test
 {
@@ -347,6 +357,16 @@ TEST_F(PreviewWindow, ClosesAndIsGone)
     EXPECT_TRUE(demo.program().oReport);
 }
 
+// The pages a report read stay in the session's page cache until its preview goes.
+TEST_F(PreviewWindow, ClosingGivesBackThePagesTheReportRead)
+{
+    const int filled = sessionPageCache(demo.program());
+    ASSERT_GT(filled, 0);
+    trigger("Close");
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_LT(sessionPageCache(demo.program()), filled / 4);
+}
+
 TEST_F(PreviewWindow, ClosingTheDatabaseEndsTheReportAndLetsTheFileGo)
 {
     const QString path = demo.program().cDatabasePath;
@@ -446,6 +466,18 @@ TEST_F(ListPrinting, EachPageOfPrintSetupPrintsEveryRowAndColumnAsPreviewed)
         delete preview;
     }
     EXPECT_TRUE(demo.t.dialogs.done());
+}
+
+TEST_F(ListPrinting, ClosingItsPreviewGivesBackThePagesTheReportRead)
+{
+    tool("bndFile", "Preview")->trigger();
+    QPointer<ReportPreview> preview = shownPreview();
+    const int filled = sessionPageCache(demo.program());
+    ASSERT_GT(filled, 0);
+    preview->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_FALSE(preview);
+    EXPECT_LT(sessionPageCache(demo.program()), filled / 4);
 }
 
 // A list's Print Setup and Print open their dialogs over the list, not loose on the screen.

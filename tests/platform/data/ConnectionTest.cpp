@@ -7,6 +7,7 @@
 #include "platform/data/Transaction.h"
 #include "platform/data/Value.h"
 #include "tests/dbadmin/SystemCallFilter.h"
+#include "tests/support/PageCache.h"
 #include "tests/support/QtPrinters.h"
 
 #include <QDir>
@@ -163,6 +164,21 @@ TEST_F(Connections, ChangeStampMovesWithEveryChangeOfTheFile)
     }
     EXPECT_TRUE(moved()) << "its rollback";
     EXPECT_FALSE(moved());
+}
+
+// After a long read the cache's memory can be given back; the pages are read again at need.
+TEST_F(Connections, ReleasingMemoryEmptiesThePageCacheAndLosesNoRow)
+{
+    db->execute(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                               "WHERE i < 2000) INSERT INTO Items (Code, Notes) "
+                               "SELECT 'c' || i, printf('%.200c', 'x') FROM n"));
+    const QString total = QStringLiteral("SELECT SUM(LENGTH(Notes)) FROM Items");
+    EXPECT_EQ(db->scalar(total).toInt(), 400000);
+    const int filled = pageCacheBytes(*db);
+    ASSERT_GT(filled, 200000);
+    db->releaseMemory();
+    EXPECT_LT(pageCacheBytes(*db), filled / 20);
+    EXPECT_EQ(db->scalar(total).toInt(), 400000);
 }
 
 TEST_F(Connections, UsesRollbackJournal)
