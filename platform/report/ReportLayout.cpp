@@ -1,5 +1,6 @@
 #include "platform/report/ReportLayout.h"
 
+#include "platform/data/DataError.h"
 #include "platform/data/Recordset.h"
 #include "platform/data/Value.h"
 #include "platform/report/ReportError.h"
@@ -175,6 +176,21 @@ public:
         if (!m_rs || m_rs->position() < 0)
             return {};
         return m_rs->value(m_index.value(field));
+    }
+
+    /// False when another session deleted the current row after the recordset was opened.
+    bool rowPresent() const
+    {
+        if (!m_rs || m_rs->position() < 0 || m_rs->FieldCount() == 0)
+            return true;
+        try {
+            m_rs->value(0);
+            return true;
+        } catch (const DataError &error) {
+            if (error.number() == EngineError::RecordDeleted)
+                return false;
+            throw;
+        }
     }
 
     /// Hands `take` the value of `field` in every row, in no set order (Recordset::readFields).
@@ -573,6 +589,12 @@ public:
         const int row = m_order ? (*m_order)[m_rowsDone] : m_rowsDone;
         TableCursor &main = cursor(d.detail.table);
         main.moveTo(row);
+        // A row another user deleted while the report is laid out is left out, as a report
+        // made after the deletion would.
+        if (!main.rowPresent()) {
+            ++m_rowsDone;
+            return true;
+        }
         const QStringList keys = groupKeys();
         int level = 0;
         if (m_previous >= 0) {
@@ -662,13 +684,16 @@ private:
         TableCursor &main = cursor(d.detail.table);
         const int n = main.count();
         std::vector<QVariantList> values(n);
+        QList<int> order;
+        order.reserve(n);
         for (int row = 0; row < n; ++row) {
             main.moveTo(row);
+            if (!main.rowPresent())
+                continue;
             for (const FieldRef &key : keys)
                 values[row] << main.value(key.field);
+            order << row;
         }
-        QList<int> order(n);
-        std::iota(order.begin(), order.end(), 0);
         std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
             for (int k = 0; k < keys.size(); ++k) {
                 if (const int c = compareValues(values[a][k], values[b][k]))
@@ -779,7 +804,8 @@ private:
         QList<int> rows = index->second.candidates(master);
         rows.removeIf([&](int row) {
             child.moveTo(row);
-            return keyOf(child.value(sub.linkField), GroupCondition::EachValue) != key;
+            return !child.rowPresent() ||
+                   keyOf(child.value(sub.linkField), GroupCondition::EachValue) != key;
         });
         return rows;
     }

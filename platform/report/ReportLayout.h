@@ -60,7 +60,8 @@ double textWidth(const PageFormat &format, const ItemFont &font, const QString &
 /// order, so rows that tie keep the recordset's order). A group breaks where its value
 /// changes (dates by the group's condition); `topN` keeps the first group's largest groups.
 /// A sub-band lists, for each row of its master, the rows of its table linked by field (text
-/// compared without regard to letter case, as the database does). A band that does not fit
+/// compared without regard to letter case, as the database does). A row that another session
+/// deleted before the layout read it is left out, of the rows and of the counts and sums. A band that does not fit
 /// below the last one starts a new page; one taller than the page continues on the pages
 /// after, its texts broken between lines. Totals (group, sub-band and report footers) that do
 /// not fit below the page's last row take that row, with the headings just before it, to the

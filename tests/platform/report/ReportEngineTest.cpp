@@ -1,5 +1,6 @@
 #include "tests/platform/report/ReportTestSupport.h"
 
+#include "platform/data/Connection.h"
 #include "platform/data/Recordset.h"
 #include "platform/data/Value.h"
 #include "platform/report/Report.h"
@@ -330,7 +331,9 @@ TEST_F(ReportEngine, DateGroupsFollowTheGroupCondition)
     EXPECT_TRUE(monthly.contains("In group: 1"));
 }
 
-TEST_F(ReportEngine, SubBandsListTheLinkedRowsOfEachRow)
+/// A list of documents, each followed by its revisions ("rev <level>") and their count
+/// ("Revisions: <n>").
+QJsonObject documentsWithRevisions()
 {
     QJsonObject object = listReport();
     object.insert("tables", QJsonDocument::fromJson(R"({
@@ -350,7 +353,12 @@ TEST_F(ReportEngine, SubBandsListTheLinkedRowsOfEachRow)
             "scope": "group", "text": "Revisions: %1", "x": 10, "y": 0, "w": 40}]}}]})")
                                .object());
     object.insert("bands", bands);
-    auto report = open(object);
+    return object;
+}
+
+TEST_F(ReportEngine, SubBandsListTheLinkedRowsOfEachRow)
+{
+    auto report = open(documentsWithRevisions());
     report->setTableData(
         "Documents",
         rows(textFields({"DocumentID", "DocumentNumber", "DocumentTitle"}),
@@ -372,6 +380,43 @@ TEST_F(ReportEngine, SubBandsListTheLinkedRowsOfEachRow)
     EXPECT_EQ(text.count("Revisions: 1"), 2);
     EXPECT_FALSE(text.contains("rev Z"));
     EXPECT_FALSE(text.contains("rev Q"));
+}
+
+// Rows another program deletes after the report's recordsets were opened, and before the
+// report reads them, are left out of the layout, rows of a sub-band too, and the counts leave
+// them out.
+TEST_F(ReportEngine, RowsDeletedAfterTheRecordsetsOpenedAreLeftOut)
+{
+    // More rows than a recordset reads at once: the last ones are read as the layout reaches
+    // them.
+    const QString path = dir.filePath("documents.db");
+    {
+        const auto db = Connection::create(path);
+        db->execute("CREATE TABLE Documents (DocumentID TEXT, DocumentNumber TEXT, "
+                    "DocumentTitle TEXT)");
+        db->execute("CREATE TABLE Revisions (DocumentID TEXT, RevisionLevel TEXT)");
+        db->execute("WITH n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 300) "
+                    "INSERT INTO Documents SELECT 'D' || i, printf('N-%03d', i), 'Title' FROM n");
+        db->execute("INSERT INTO Revisions SELECT DocumentID, 'R' || substr(DocumentID, 2) || "
+                    "'a' FROM Documents UNION ALL SELECT DocumentID, 'R' || "
+                    "substr(DocumentID, 2) || 'b' FROM Documents ORDER BY 1, 2");
+    }
+    const auto db = Connection::open(path);
+    auto report = open(documentsWithRevisions());
+    report->setTableData("Documents", db->openRecordset("SELECT * FROM Documents"));
+    report->setTableData("Revisions", db->openRecordset("SELECT * FROM Revisions"));
+    const auto other = Connection::open(path);
+    other->execute("DELETE FROM Documents WHERE DocumentID = 'D290'");
+    other->execute("DELETE FROM Revisions WHERE DocumentID = 'D290' OR RevisionLevel = 'R280b'");
+
+    const QString text = textPages(*report).join("");
+    EXPECT_FALSE(text.contains("N-290"));
+    EXPECT_FALSE(text.contains("rev R290"));
+    EXPECT_FALSE(text.contains("rev R280b"));
+    EXPECT_LT(text.indexOf("N-280"), text.indexOf("rev R280a"));
+    EXPECT_TRUE(text.contains("N-300"));
+    EXPECT_EQ(text.count("Revisions: 2"), 298);
+    EXPECT_EQ(text.count("Revisions: 1"), 1);
 }
 
 TEST_F(ReportEngine, LongTextWrapsInsideItsColumnAndTheBandGrows)

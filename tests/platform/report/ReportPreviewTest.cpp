@@ -364,28 +364,57 @@ TEST_F(Preview, ClosingItStopsTheLayoutAndLeavesNothingBehind)
     EXPECT_EQ(openTemporaryFiles(), filesBefore);
 }
 
-// A run that fails after the first page (a row another program deleted) is told once; the
-// pages laid out stay.
+/// A database of 3000 documents, "N-0" to "N-2999" (rowid 1 to 3000), at `path`.
+void writeNumbers(const QString &path)
+{
+    const auto db = Connection::create(path);
+    db->execute("CREATE TABLE Documents (DocumentNumber TEXT)");
+    db->execute("WITH n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 2999) "
+                "INSERT INTO Documents SELECT 'N-' || i FROM n");
+}
+
+// Rows another program deletes while the pages are laid out are left out, as a report made
+// after the deletion leaves them out; the rest is laid out to the end.
+TEST_F(Preview, RowsDeletedMeanwhileAreLeftOut)
+{
+    const QString database = dir.filePath("numbers.db");
+    writeNumbers(database);
+    report->setTableData("Documents",
+                         Connection::open(database)->openRecordset("SELECT * FROM Documents"));
+    ReportPreview preview(report, services);
+    ASSERT_TRUE(preview.build());
+    preview.show();
+    ASSERT_FALSE(preview.isLaidOut());
+    Connection::open(database)->execute("DELETE FROM Documents WHERE rowid > 2000");
+    waitUntilLaidOut(preview);
+    EXPECT_TRUE(services.errors.isEmpty());
+    EXPECT_FALSE(preview.error());
+
+    report->setTableData("Documents",
+                         Connection::open(database)->openRecordset("SELECT * FROM Documents"));
+    ReportPreview after(report, services);
+    ASSERT_TRUE(after.build());
+    waitUntilLaidOut(after);
+    EXPECT_EQ(preview.pageCount(), after.pageCount());
+}
+
+// A run that fails after the first page (its table dropped by another program) is told once;
+// the pages laid out stay.
 TEST_F(Preview, AFailureOnTheWayIsToldOnceAndThePagesStay)
 {
     const QString database = dir.filePath("numbers.db");
-    {
-        const auto db = Connection::create(database);
-        db->execute("CREATE TABLE Documents (DocumentNumber TEXT)");
-        db->execute("WITH n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 2999) "
-                    "INSERT INTO Documents SELECT 'N-' || i FROM n");
-    }
+    writeNumbers(database);
     const auto db = Connection::open(database);
     report->setTableData("Documents", db->openRecordset("SELECT * FROM Documents"));
     ReportPreview preview(report, services);
     ASSERT_TRUE(preview.build());
     preview.show();
-    Connection::open(database)->execute("DELETE FROM Documents WHERE rowid > 2000");
+    ASSERT_FALSE(preview.isLaidOut());
+    Connection::open(database)->execute("DROP TABLE Documents");
     waitUntilLaidOut(preview);
     ASSERT_EQ(services.errors.size(), 1);
     ASSERT_TRUE(preview.error());
-    EXPECT_EQ(preview.error()->number(), EngineError::RecordDeleted);
-    EXPECT_GT(preview.pageCount(), 10);
+    EXPECT_GE(preview.pageCount(), 1);
     preview.tool("LastPage")->trigger();
     EXPECT_EQ(preview.currentPage(), preview.pageCount());
     EXPECT_EQ(services.errors.size(), 1);
