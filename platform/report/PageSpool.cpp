@@ -27,7 +27,10 @@ void PageSpool::fail() const
 void PageSpool::begin(const PageFormat &format)
 {
     m_format = format;
-    if (!m_file.isOpen() && !m_file.open())
+    // Unbuffered, so that a disk that fills refuses the page written with its reason, not a
+    // later flush without one.
+    if (!m_file.isOpen() &&
+        !static_cast<QFile &>(m_file).open(QIODevice::ReadWrite | QIODevice::Unbuffered))
         fail();
 }
 
@@ -54,7 +57,7 @@ void PageSpool::addPage(const Page &page)
         }
     }
     const QByteArray packed = qCompress(bytes, compression);
-    if (!m_file.seek(m_offsets.last()) || m_file.write(packed) != packed.size())
+    if (!m_file.seek(m_offsets.last()) || !ReportError::writeFully(m_file, packed))
         fail();
     m_offsets << m_offsets.last() + packed.size();
 }

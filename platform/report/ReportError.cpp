@@ -21,9 +21,20 @@ DataError cancelled()
     return error(Cancelled, QStringLiteral("The report was cancelled."));
 }
 
+bool writeFully(QIODevice &out, const QByteArray &bytes)
+{
+    for (qint64 done = 0; done < bytes.size();) {
+        const qint64 written = out.write(bytes.constData() + done, bytes.size() - done);
+        if (written <= 0)
+            return false;
+        done += written;
+    }
+    return true;
+}
+
 void writeAll(QIODevice &out, const QByteArray &bytes)
 {
-    if (out.write(bytes) != bytes.size())
+    if (!writeFully(out, bytes))
         throw error(WriteFailed, out.errorString());
 }
 

@@ -29,6 +29,11 @@ DataError badFile(const QString &fileName, const QString &place, const QString &
 DataError error(qint32 number, const QString &description);
 /// The error a cancelled run throws.
 DataError cancelled();
-/// Writes all of `bytes` to an output, or throws WriteFailed with the device's error.
+/// Writes all of `bytes` to `out`; false, with the device's error, when it takes no more. What
+/// a filling disk left unwritten is offered again, so that its refusal comes with its reason
+/// (a short write carries none); an unbuffered device gives that reason at once.
+bool writeFully(QIODevice &out, const QByteArray &bytes);
+/// Writes all of `bytes` to an output (writeFully), or throws WriteFailed with the device's
+/// error.
 void writeAll(QIODevice &out, const QByteArray &bytes);
 } // namespace ReportError

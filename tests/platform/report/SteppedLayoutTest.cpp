@@ -1,11 +1,14 @@
 // The layout a row at a time and the spool of laid-out pages, on which the preview stands.
 #include "tests/platform/report/ReportTestSupport.h"
 
+#include "platform/data/DataError.h"
 #include "platform/data/Recordset.h"
 #include "platform/report/PageSpool.h"
 #include "platform/report/Report.h"
+#include "platform/report/ReportError.h"
 #include "platform/report/ReportLayout.h"
 #include "platform/report/TextWriter.h"
+#include "tests/support/FullFileSystem.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -13,8 +16,10 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPainter>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <optional>
 
 using namespace reporttest;
 
@@ -211,6 +216,37 @@ TEST_F(SteppedLayout, TheSpoolGivesThePagesBackAsTheyWereLaidOut)
     EXPECT_NE(logo, 0);
     EXPECT_TRUE(spool.page(0).bands.isEmpty());
     EXPECT_TRUE(spool.page(spool.pagesKept() + 1).bands.isEmpty());
+}
+
+// A disk that fills while pages are laid out stops the layout with the system's reason, and
+// the pages kept before stay readable.
+TEST_F(SteppedLayout, TheSpoolOnADiskThatFillsSaysWhy)
+{
+    FullFileSystem disk;
+    if (!disk.ok())
+        GTEST_SKIP() << disk.skipReason().toStdString();
+    const std::optional<QByteArray> temporary =
+        qEnvironmentVariableIsSet("TMPDIR") ? std::optional(qgetenv("TMPDIR")) : std::nullopt;
+    qputenv("TMPDIR", disk.filePath({}).toLocal8Bit());
+    const auto restore = qScopeGuard([&] {
+        if (temporary)
+            qputenv("TMPDIR", *temporary);
+        else
+            qunsetenv("TMPDIR");
+    });
+    auto numbers = report(numbersReport({}), 20000);
+    PageSpool spool;
+    try {
+        numbers->render(spool);
+        FAIL() << "the disk took every page";
+    } catch (const DataError &error) {
+        EXPECT_EQ(error.number(), ReportError::WriteFailed);
+        EXPECT_TRUE(error.description().endsWith(": No space left on device"))
+            << error.description().toStdString();
+    }
+    ASSERT_GT(spool.pagesKept(), 1);
+    EXPECT_EQ(spool.page(1).number, 1);
+    EXPECT_EQ(spool.page(spool.pagesKept()).number, spool.pagesKept());
 }
 
 } // namespace
