@@ -364,23 +364,24 @@ TEST_F(Preview, ClosingItStopsTheLayoutAndLeavesNothingBehind)
     EXPECT_EQ(openTemporaryFiles(), filesBefore);
 }
 
-/// A database of 3000 documents, "N-0" to "N-2999" (rowid 1 to 3000), at `path`.
-void writeNumbers(const QString &path)
+/// Writes a database of 3000 documents, "N-0" to "N-2999" (rowid 1 to 3000), into `folder`
+/// and hands `report` its rows as read from there; the database's path.
+QString numbersFromDatabase(Report &report, const QTemporaryDir &folder)
 {
+    const QString path = folder.filePath("numbers.db");
     const auto db = Connection::create(path);
     db->execute("CREATE TABLE Documents (DocumentNumber TEXT)");
     db->execute("WITH n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 2999) "
                 "INSERT INTO Documents SELECT 'N-' || i FROM n");
+    report.setTableData("Documents", db->openRecordset("SELECT * FROM Documents"));
+    return path;
 }
 
 // Rows another program deletes while the pages are laid out are left out, as a report made
 // after the deletion leaves them out; the rest is laid out to the end.
 TEST_F(Preview, RowsDeletedMeanwhileAreLeftOut)
 {
-    const QString database = dir.filePath("numbers.db");
-    writeNumbers(database);
-    report->setTableData("Documents",
-                         Connection::open(database)->openRecordset("SELECT * FROM Documents"));
+    const QString database = numbersFromDatabase(*report, dir);
     ReportPreview preview(report, services);
     ASSERT_TRUE(preview.build());
     preview.show();
@@ -402,10 +403,7 @@ TEST_F(Preview, RowsDeletedMeanwhileAreLeftOut)
 // the pages laid out stay.
 TEST_F(Preview, AFailureOnTheWayIsToldOnceAndThePagesStay)
 {
-    const QString database = dir.filePath("numbers.db");
-    writeNumbers(database);
-    const auto db = Connection::open(database);
-    report->setTableData("Documents", db->openRecordset("SELECT * FROM Documents"));
+    const QString database = numbersFromDatabase(*report, dir);
     ReportPreview preview(report, services);
     ASSERT_TRUE(preview.build());
     preview.show();
