@@ -58,12 +58,10 @@ int main(int argc, char **argv)
     const QString user = args[2];
     Program &program = bench.program();
     try {
+        const FileShare share = FileShare::of(QFileInfo(path).absolutePath());
         std::printf("%s: %.1f MB on %s, %s\n", qPrintable(path),
-                    QFileInfo(path).size() / (1024.0 * 1024.0),
-                    qPrintable(FileShare::of(QFileInfo(path).absolutePath()).description()),
-                    FileShare::of(QFileInfo(path).absolutePath()).locksTravel
-                        ? "which passes locks"
-                        : "which keeps locks to itself");
+                    QFileInfo(path).size() / (1024.0 * 1024.0), qPrintable(share.description()),
+                    share.locksTravel ? "which passes locks" : "which keeps locks to itself");
         const std::function<void()> steps[] = {
             [&] {
                 vuvIVUDataBase::settleInterruptedMaintenance(path);

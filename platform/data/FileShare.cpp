@@ -170,9 +170,9 @@ FileShare FileShare::fromMountInfo(const QByteArray &mountInfo, const QString &f
             numbers.size() == 2 && makedev(numbers[0].toUInt(), numbers[1].toUInt()) == device;
         // Among the mounts above the folder the one on its device wins, then the longest, then
         // the last (a mount over another hides it).
-        const bool better = best.type.isEmpty() || onDevice != bestOnDevice
-                                ? best.type.isEmpty() || onDevice
-                                : mountPoint.size() >= best.mountPoint.size();
+        const bool better =
+            best.type.isEmpty() || std::pair(onDevice, mountPoint.size()) >=
+                                       std::pair(bestOnDevice, best.mountPoint.size());
         if (!better)
             continue;
         best.type = unescaped(fields[separator + 1]);

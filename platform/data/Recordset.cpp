@@ -1116,23 +1116,22 @@ void Recordset::readFields(const QList<int> &indexes,
 
 std::shared_ptr<Recordset> Recordset::copyFields(const QList<int> &indexes) const
 {
-    auto copy = std::make_unique<Private>();
     QList<FieldInfo> fields;
     for (const int index : indexes)
         fields << fieldInfo(index);
-    copy->setFields(fields);
-    copy->columns = QStringList(fields.size());
+    const std::shared_ptr<Recordset> copy = inMemory(fields);
     std::vector<QVariantList> rows(d->keys.size());
     readFields(indexes, [&rows](int position, const QVariantList &values) {
         rows[size_t(position)] = values;
     });
+    Private &kept = *copy->d;
     for (QVariantList &row : rows) {
         if (row.isEmpty())
             continue; // deleted by another session
-        copy->rows.push_back(std::move(row));
-        copy->keys.push_back(copy->nextKey++);
+        kept.rows.push_back(std::move(row));
+        kept.keys.push_back(kept.nextKey++);
     }
-    return std::shared_ptr<Recordset>(new Recordset(std::move(copy)));
+    return copy;
 }
 
 QVariant Recordset::valueAt(int position, const QString &name) const

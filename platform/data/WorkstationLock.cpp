@@ -4,6 +4,7 @@
 #include "platform/data/DatabaseLock.h"
 #include "platform/data/FileShare.h"
 #include "platform/data/SharedAccess.h"
+#include "platform/files/FileBeside.h"
 #include "platform/runtime/Runtime.h"
 
 #include <QDateTime>
@@ -366,55 +367,61 @@ bool clearLeft(const QString &lock, const QByteArray &text, const QString &datab
 }
 
 /// What came of making a lock file.
-struct Made
-{
-    bool made = false;
+enum class Made {
+    Made,
+    /// A lock file is there already.
+    Exists,
     /// The account may not make it here (or the share says so of one that is there).
-    bool refused = false;
-    QByteArray text;
+    Refused
 };
 
-/// Makes the lock file `lock` naming `me`, with the access of the database described by
+/// Makes the lock file `lock` holding `text`, with the access of the database described by
 /// `database` (none when unknown). A lock file that is there is left as it is.
-Made makeLockFile(const QString &lock, const Holder &me, const struct stat *database)
+Made makeLockFile(const QString &lock, const QByteArray &text, const struct stat *database)
 {
     const QByteArray encoded = QFile::encodeName(lock);
     const int fd = ::open(encoded.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0) {
-        if (errno == EEXIST || mayNotWrite(errno))
-            return {false, errno != EEXIST, {}};
+        if (errno == EEXIST)
+            return Made::Exists;
+        if (mayNotWrite(errno))
+            return Made::Refused;
         throw fileSystemError(errno, source, QStringLiteral("Cannot make the lock file"), lock);
     }
     // Whoever may read the database may read who holds it, as far as the share lets this
     // account give the file its access.
     if (database)
         SharedAccess::shareAsFile(fd, *database);
-    const QByteArray text = me.text();
-    const bool written = ::write(fd, text.constData(), size_t(text.size())) == text.size();
+    const bool written = files::writeAll(fd, text.constData(), size_t(text.size()));
     const int error = errno;
     ::close(fd);
     if (!written) {
         ::unlink(encoded.constData());
         throw fileSystemError(error, source, QStringLiteral("Cannot write the lock file"), lock);
     }
-    return {true, false, text};
+    return Made::Made;
 }
 
 } // namespace
 
 WorkstationLock::WorkstationLock(const QString &databasePath)
 {
-    const QString folder = QFileInfo(lockPath(databasePath)).path();
+    const QString lock = lockPath(databasePath);
+    const QString folder = QFileInfo(lock).path();
     // A folder that cannot be reached is told by the opening itself.
     if (QFileInfo(folder).isDir())
-        *this = WorkstationLock(databasePath, FileShare::of(folder));
+        take(databasePath, lock, FileShare::of(folder));
 }
 
 WorkstationLock::WorkstationLock(const QString &databasePath, const FileShare &share)
 {
+    take(databasePath, lockPath(databasePath), share);
+}
+
+void WorkstationLock::take(const QString &databasePath, const QString &lock, const FileShare &share)
+{
     if (share.locksTravel)
         return;
-    const QString lock = lockPath(databasePath);
     const std::lock_guard guard(registryMutex());
     if (auto held = registry().find(lock); held != registry().end() && held->pid == ::getpid()) {
         ++held->holders;
@@ -423,17 +430,18 @@ WorkstationLock::WorkstationLock(const QString &databasePath, const FileShare &s
     }
     struct stat database = {};
     const bool databaseKnown = ::stat(QFile::encodeName(databasePath).constData(), &database) == 0;
+    const Holder me = Holder::thisProcess(share.mountPoint);
+    const QByteArray text = me.text();
     // A lock file cleared as left behind may be taken by another program first: a few rounds.
     for (int round = 0; round < 3; ++round) {
-        const Holder me = Holder::thisProcess(share.mountPoint);
-        const Made made = makeLockFile(lock, me, databaseKnown ? &database : nullptr);
+        const Made made = makeLockFile(lock, text, databaseKnown ? &database : nullptr);
         // Whoever may not make the lock file may not change the database either, and reads it
         // while no other program holds it. (A share may refuse to make a lock file that is
         // there: it is looked for.)
-        if (made.refused && !QFileInfo::exists(lock))
+        if (made == Made::Refused && !QFileInfo::exists(lock))
             return;
-        if (made.made) {
-            registry().insert(lock, {::getpid(), 1, made.text, me.token});
+        if (made == Made::Made) {
+            registry().insert(lock, {::getpid(), 1, text, me.token});
             m_lockPath = lock;
             return;
         }

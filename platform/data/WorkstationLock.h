@@ -52,6 +52,8 @@ public:
     static QString lockPath(const QString &databasePath);
 
 private:
+    /// Takes the lock file `lock` of the database at `databasePath` as `share` needs.
+    void take(const QString &databasePath, const QString &lock, const FileShare &share);
     void release() noexcept;
 
     QString m_lockPath;
