@@ -282,6 +282,16 @@ struct Recordset::Private
     }
 
     /// The stored value of a field at a position, or nothing when the row is gone.
+    /// True when another session deleted the row at `position` (read with its page).
+    bool isDeleted(int position)
+    {
+        if (kind == Kind::Memory)
+            return false;
+        if (kind == Kind::Snapshot)
+            return snapshot->isDeleted(position);
+        return page(position / pageSize).isDeleted(position % pageSize);
+    }
+
     std::optional<QVariant> storedValue(int position, int index)
     {
         if (kind == Kind::Memory)
@@ -747,7 +757,7 @@ void Recordset::Resync()
         return; // its rows were read at open, or live in memory only
     d->forgetPages(d->pos / pageSize);
     emit rowChanged(d->pos);
-    if (!d->storedValue(d->pos, 0))
+    if (d->isDeleted(d->pos))
         throw DataError(EngineError::RecordDeleted, source,
                         QStringLiteral("Record is deleted: another session deleted the row."));
 }
@@ -1173,6 +1183,11 @@ bool Recordset::isUpdatable() const
 bool Recordset::isEditing() const
 {
     return d->mode != Private::EditMode::None;
+}
+
+bool Recordset::isDeleted() const
+{
+    return position() >= 0 && d->isDeleted(d->pos);
 }
 
 int Recordset::position() const

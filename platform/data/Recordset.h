@@ -186,6 +186,9 @@ public:
     bool isUpdatable() const;
     /// True while an edit or a new row is pending.
     bool isEditing() const;
+    /// True when another session deleted the current row after it was selected; false without
+    /// a current row.
+    bool isDeleted() const;
     /// The current row's position (0-based), -1 when there is no current row.
     int position() const;
 

@@ -179,19 +179,7 @@ public:
     }
 
     /// False when another session deleted the current row after the recordset was opened.
-    bool rowPresent() const
-    {
-        if (!m_rs || m_rs->position() < 0 || m_rs->FieldCount() == 0)
-            return true;
-        try {
-            m_rs->value(0);
-            return true;
-        } catch (const DataError &error) {
-            if (error.number() == EngineError::RecordDeleted)
-                return false;
-            throw;
-        }
-    }
+    bool rowPresent() const { return !m_rs || !m_rs->isDeleted(); }
 
     /// Hands `take` the value of `field` in every row, in no set order (Recordset::readFields).
     void readField(const QString &field,
@@ -539,7 +527,6 @@ public:
               PageSink &sink, Pass pass, int pageCount)
         : d(definition), m_data(data), m_format(format), m_sink(sink), m_measure(format),
           m_counting(pass == Counting), m_footersLast(pass == PrintingFootersLast),
-          m_pageCount(pageCount),
           m_pageCountText(pageCount > 0 ? QString::number(pageCount) : QString())
     {
         for (const auto &[table, fields] : d.tables)
@@ -635,7 +622,6 @@ public:
     PageBand footerOf(int number, int pageCount)
     {
         m_page.number = number;
-        m_pageCount = pageCount;
         m_pageCountText = pageCount > 0 ? QString::number(pageCount) : QStringLiteral("\u2026");
         return pageFooter();
     }
@@ -1144,9 +1130,9 @@ private:
     /// known. The footer shows nothing of the rows, so it is laid out as on its own page.
     void addFooters()
     {
-        m_pageCount = m_page.number;
-        m_pageCountText = QString::number(m_pageCount);
-        m_sink.addFooters(m_pageCount, [this](int number) {
+        const int pageCount = m_page.number;
+        m_pageCountText = QString::number(pageCount);
+        m_sink.addFooters(pageCount, [this](int number) {
             m_page.number = number; // the page number the footer shows
             return pageFooter();
         });
@@ -1159,7 +1145,6 @@ private:
     TextMeasure m_measure;
     bool m_counting;
     bool m_footersLast;
-    int m_pageCount;
     /// What the page count shows as: empty while counting.
     QString m_pageCountText;
     std::map<QString, TableCursor> m_cursors;
@@ -1283,7 +1268,7 @@ struct ReportLayoutSteps::Private
     Private(ReportDefinition definition, ReportData data, PageSink &sink, const QString &title)
         : definition(std::move(definition)), data(std::move(data)), sink(sink),
           format(runFormat(this->definition, sink, title)),
-          counting(countsFirst(this->definition, format))
+          countingFirst(countsFirst(this->definition, format)), counting(countingFirst)
     {
         if (counting)
             pass = std::make_unique<LayoutRun>(this->definition, this->data, format, counter,
@@ -1299,6 +1284,9 @@ struct ReportLayoutSteps::Private
     PageSink &sink;
     const PageFormat format;
     PageCounter counter;
+    /// The pages are counted in a pass of their own before they are laid out.
+    const bool countingFirst;
+    /// The counting pass runs.
     bool counting;
     std::unique_ptr<LayoutRun> pass;
     bool started = false;
@@ -1346,11 +1334,10 @@ int ReportLayoutSteps::rowsDone() const
 {
     if (d->done)
         return rowsTotal();
-    const bool countingFirst = countsFirst(d->definition, d->format);
-    return (countingFirst && !d->counting ? d->rows : 0) + d->pass->rowsDone();
+    return (d->countingFirst && !d->counting ? d->rows : 0) + d->pass->rowsDone();
 }
 
 int ReportLayoutSteps::rowsTotal() const
 {
-    return countsFirst(d->definition, d->format) ? 2 * d->rows : d->rows;
+    return d->countingFirst ? 2 * d->rows : d->rows;
 }

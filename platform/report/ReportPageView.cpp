@@ -46,10 +46,8 @@ void ReportPageView::setPageCount(int count)
     m_pageCount = count;
     updateScrollBars();
     viewport()->update();
-    if (m_currentPage == 0 && count > 0) {
-        m_currentPage = 1;
-        emit currentPageChanged(m_currentPage);
-    }
+    if (m_currentPage == 0 && count > 0)
+        setCurrent(1);
 }
 
 void ReportPageView::redrawPages()
@@ -94,10 +92,15 @@ void ReportPageView::setCurrentPage(int page)
     verticalScrollBar()->setValue(int(std::min<qint64>(qint64(std::max(page - 1, 0)) * pageStep(),
                                                        std::numeric_limits<int>::max())));
     m_moving = false;
-    if (page != m_currentPage) {
-        m_currentPage = page;
-        emit currentPageChanged(page);
-    }
+    setCurrent(page);
+}
+
+void ReportPageView::setCurrent(int page)
+{
+    if (page == m_currentPage)
+        return;
+    m_currentPage = page;
+    emit currentPageChanged(page);
 }
 
 int ReportPageView::pageAtTop() const
@@ -111,13 +114,8 @@ int ReportPageView::pageAtTop() const
 void ReportPageView::scrollContentsBy(int, int)
 {
     viewport()->update();
-    if (m_moving)
-        return;
-    const int page = pageAtTop();
-    if (page != m_currentPage) {
-        m_currentPage = page;
-        emit currentPageChanged(page);
-    }
+    if (!m_moving)
+        setCurrent(pageAtTop());
 }
 
 void ReportPageView::setZoom(qreal zoom)

@@ -54,6 +54,8 @@ private:
     int pageStep() const;
     void setZoom(qreal zoom);
     void updateScrollBars();
+    /// Makes `page` the current page, telling when it changes.
+    void setCurrent(int page);
     /// The first page of which more than half a page lies below the view's top.
     int pageAtTop() const;
     const QImage &pageImage(int number);

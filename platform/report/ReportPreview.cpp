@@ -188,11 +188,7 @@ void ReportPreview::layOutSlice()
         while (slice.elapsed() < length && m_steps->step()) {
         }
     } catch (const DataError &error) {
-        m_error = error;
-        stopLayout();
-        endWaiting(false);
-        showPagesLaidOut();
-        m_services.showError(error, this); // the window may be gone once it returns
+        failLayout(error); // the window may be gone once it returns
         return;
     }
     if (m_steps->isDone()) {
@@ -295,7 +291,6 @@ void ReportPreview::printReport()
     // The print dialog offers the report's pages: those still to come are laid out first.
     if (m_steps && !finishLayout())
         return;
-    const auto resume = pauseLayout();
     PrintThroughDialog(*m_report, {pageCount(), currentPage()}, m_services, this);
 }
 
@@ -310,15 +305,21 @@ bool ReportPreview::finishLayout()
                 return false; // the layout goes on behind the scenes
         }
     } catch (const DataError &error) {
-        m_error = error;
-        stopLayout();
-        showPagesLaidOut();
-        m_services.showError(error, this);
+        failLayout(error);
         return false;
     }
     stopLayout();
     showPagesLaidOut();
     return true;
+}
+
+void ReportPreview::failLayout(const DataError &error)
+{
+    m_error = error;
+    stopLayout();
+    endWaiting(false);
+    showPagesLaidOut();
+    m_services.showError(error, this);
 }
 
 void ReportPreview::exportReport()
@@ -379,8 +380,8 @@ void ReportPreview::lastPage()
 
 void ReportPreview::showPage(int page)
 {
-    // Moving to a page by a tool does not count as a change of the preview: update the tools here.
-    m_view->setCurrentPage(std::clamp(page, 1, pageCount()));
+    // The view keeps the page among those laid out; the tools follow the pages laid out too.
+    m_view->setCurrentPage(page);
     updatePageState();
 }
 

@@ -102,6 +102,8 @@ private:
     void layOutSlice();
     /// Stops the run: at its end, at an error, or when the window goes.
     void stopLayout();
+    /// Stops the run at `error`, keeps the pages laid out and tells the error.
+    void failLayout(const DataError &error);
     /// Shows the pages laid out so far, and their count.
     void showPagesLaidOut();
     void drawPage(QPainter &painter, int number);
