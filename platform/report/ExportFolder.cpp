@@ -1,8 +1,8 @@
 #include "platform/report/ExportFolder.h"
 
 #include "platform/files/AtomicFile.h"
-#include "platform/files/FileError.h"
 #include "platform/report/ReportError.h"
+#include "platform/report/WholeFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -56,14 +56,9 @@ QStringList ExportFolder::writtenFiles() const
 
 void ExportFolder::writeList(const QStringList &names) const
 {
-    try {
-        files::AtomicFile list(listPath());
-        if (list.write(names.join(QLatin1Char('\n')).toUtf8()) < 0)
-            throw writeFailed(list.errorString());
-        list.commit();
-    } catch (const FileError &error) {
-        throw writeFailed(error.description());
-    }
+    writeWholeFile(listPath(), [&](files::AtomicFile &list) {
+        ReportError::writeAll(list, names.join(QLatin1Char('\n')).toUtf8());
+    });
 }
 
 void ExportFolder::prepare()

@@ -256,12 +256,6 @@ void Report::preparePrinter(QPrinter &printer) const
     printer.setDocName(title());
 }
 
-void Report::print(QPrinter &printer, const ReportProgress &progress) const
-{
-    PainterWriter writer(printer, false);
-    render(writer, progress);
-}
-
 void Report::writePdf(const QString &path, const ReportProgress &progress) const
 {
     writeWholeFile(path, [&](files::AtomicFile &file) {

@@ -34,7 +34,7 @@ class Recordset;
 ///   second's, and so on;
 /// - delete a record sort field: removeSortField;
 /// - find a graph object: report files have no graph items, so there is never one to find;
-/// - print: PrintJob (the preview draws through preparePrinter and print); preview:
+/// - print: PrintJob, after preparePrinter gave the print dialog its printer; preview:
 ///   ReportPreview; export to a disk file in one of the six formats: exportTo, or
 ///   exportToFolder for the private export folder.
 ///
@@ -116,9 +116,6 @@ public:
     /// Gives the printer the report's paper, orientation and title, with the painter's origin
     /// at the paper's corner; call it before showing a print dialog.
     void preparePrinter(QPrinter &printer) const;
-    /// Draws the pages on `printer` prepared by preparePrinter (the preview's). Prints go
-    /// through PrintJob, which lays the pages chosen out first.
-    void print(QPrinter &printer, const ReportProgress &progress = {}) const;
     /// Writes the pages as a PDF file.
     void writePdf(const QString &path, const ReportProgress &progress = {}) const;
     /// Writes the report in one of the export formats; returns the files written.

@@ -1,6 +1,7 @@
 // Printing a report: the pages and copies chosen, laid out whole before they go anywhere, to a
 // PDF file and to a print system's queue, on the paper chosen in Print Setup.
 #include "tests/platform/report/ReportTestSupport.h"
+#include "tests/support/DataErrorOf.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/TestPrintServer.h"
 
@@ -90,14 +91,10 @@ TEST_F(PrintJobTest, AFileHoldsThePagesChosenWithTheirCopies)
 
 TEST_F(PrintJobTest, PagesTheReportLacksAreRefusedAndWriteNothing)
 {
-    try {
-        printToFile(pagesAndCopies("4-5"));
-        FAIL() << "no error";
-    } catch (const DataError &error) {
-        EXPECT_EQ(error.number(), ReportError::InvalidArgument);
-        EXPECT_EQ(error.description(),
-                  "None of the pages chosen is in the report: its pages are 1 to 3.");
-    }
+    const DataError error = dataErrorOf([&] { printToFile(pagesAndCopies("4-5")); });
+    EXPECT_EQ(error.number(), ReportError::InvalidArgument);
+    EXPECT_EQ(error.description(),
+              "None of the pages chosen is in the report: its pages are 1 to 3.");
     EXPECT_FALSE(QFile::exists(dir.filePath("printed.pdf")));
 }
 
@@ -107,12 +104,7 @@ TEST_F(PrintJobTest, ACancelledPrintToAFileKeepsTheEarlierFile)
     const PrintJob::Progress cancel = [](const QString &) {
         return [](int, int) { return false; };
     };
-    try {
-        printToFile({}, cancel);
-        FAIL() << "no error";
-    } catch (const DataError &error) {
-        EXPECT_EQ(error.number(), ReportError::Cancelled);
-    }
+    EXPECT_EQ(dataErrorOf([&] { printToFile({}, cancel); }).number(), ReportError::Cancelled);
     QFile file(dir.filePath("printed.pdf"));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), "earlier");
@@ -195,13 +187,7 @@ protected:
     /// The print's failure.
     DataError failure(const PrintJob::Progress &progress = noProgress)
     {
-        try {
-            printOnQueue({}, progress);
-        } catch (const DataError &error) {
-            return error;
-        }
-        ADD_FAILURE() << "no error";
-        return DataError(0, {}, {});
+        return dataErrorOf([&] { printOnQueue({}, progress); });
     }
 
     TestPrintServer server;

@@ -3,6 +3,7 @@
 #include "platform/data/Connection.h"
 #include "platform/data/Recordset.h"
 #include "platform/data/Value.h"
+#include "platform/report/PrintJob.h"
 #include "platform/report/Report.h"
 #include "platform/report/ReportError.h"
 #include "platform/report/ReportLayout.h"
@@ -18,7 +19,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QPrinter>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -848,12 +848,13 @@ TEST_F(ReportEngine, ACancelledRunThrows20545AndLeavesNoFile)
     // A print to a PDF file cancelled part way leaves the earlier file as it was.
     const QString printed = dir.filePath("cancelled-print.pdf");
     writeFile(printed, "the earlier print");
-    QPrinter printer;
-    report->preparePrinter(printer);
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(printed);
+    PrintRequest request;
+    request.file = printed;
     calls = 0;
-    EXPECT_EQ(errorOf([&] { report->print(printer, cancelSecond); }), ReportError::Cancelled);
+    EXPECT_EQ(errorOf([&] {
+                  PrintJob(*report, request).run([&](const QString &) { return cancelSecond; });
+              }),
+              ReportError::Cancelled);
     QFile earlier(printed);
     ASSERT_TRUE(earlier.open(QIODevice::ReadOnly));
     EXPECT_EQ(earlier.readAll(), "the earlier print");
