@@ -1,7 +1,6 @@
 #include "app/common/ProgramEnd.h"
 
 #include "app/common/Program.h"
-#include "app/reports/ReportWindows.h"
 #include "dataserver/vuvIVU.h"
 #include "outside/redoda/DataConnection.h"
 #include "outside/redoda/riRozaVaroze.h"
@@ -51,18 +50,15 @@ void ExitProgram(Program &program)
             widget->close();
         drop(program, window);
     }
-    EndSession(program);
+    // The last report, and its preview, hold rows of the session.
+    program.oReport.reset();
+    if (program.oZAD) {
+        program.oZAD->CloseSession();
+        program.oZAD.reset();
+    }
     if (unreachable)
         program.messages().inform(ClosedUnreachable(*unreachable), MsgIcon::Exclamation);
     QCoreApplication::quit();
-}
-
-void EndSession(Program &program)
-{
-    program.services().reports.closePreviews();
-    program.oReport.reset();
-    if (const std::unique_ptr<vuvIVU> session = std::move(program.oZAD))
-        session->CloseSession();
 }
 
 void CheckExit(Program &program)

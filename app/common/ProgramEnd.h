@@ -16,10 +16,6 @@ class QWidget;
 /// (UnreachableDatabase) the windows are unloaded without closing them, and that is told once.
 void ExitProgram(Program &program);
 
-/// Closes the report previews, drops the last report and closes the session: the previews and
-/// the report hold rows of the session, which would keep its file open after it closed.
-void EndSession(Program &program);
-
 /// Ends the program (ExitProgram) when none of its loaded windows is visible; a minimised
 /// window counts as visible. Windows call it when they have hidden themselves on closing.
 void CheckExit(Program &program);

@@ -11,6 +11,7 @@
 #include "app/program/frmLogin.h"
 #include "app/program/frmPersonal.h"
 #include "app/reports/ReportFiles.h"
+#include "app/reports/ReportWindows.h"
 #include "dataserver/vuvIVU.h"
 #include "dbadmin/vuvIVUDataBase.h"
 #include "platform/data/DataError.h"
@@ -220,7 +221,12 @@ void CloseDatabase(Program &program)
         DropOtherForms(program);
     else
         UnloadOtherForms(program);
-    EndSession(program);
+    // The previews, and the last report, hold rows of the session: they would keep its file
+    // open after the session closed.
+    program.services().reports.closePreviews();
+    program.oReport.reset();
+    if (std::unique_ptr<vuvIVU> session = std::move(program.oZAD))
+        session->CloseSession();
     frmPersonal::instance(program).Setup();
     if (unreachable)
         program.messages().inform(ClosedUnreachable(*unreachable), MsgIcon::Exclamation);
