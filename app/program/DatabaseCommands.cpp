@@ -15,6 +15,7 @@
 #include "dataserver/vuvIVU.h"
 #include "dbadmin/vuvIVUDataBase.h"
 #include "platform/data/DataError.h"
+#include "platform/data/WorkstationLock.h"
 #include "platform/files/FileError.h"
 #include "platform/files/FileOps.h"
 #include "platform/files/PathParts.h"
@@ -115,8 +116,10 @@ bool afterLoginStep(Program &program, const std::function<void()> &step)
     }
 }
 
-/// Makes `session` the program's session for the database at `path`.
-void takeSession(Program &program, std::unique_ptr<vuvIVU> session, const QString &path)
+/// Makes `session` the program's session for the database at `path`; `readOnlyTold` when the
+/// person was told before the login that the database may only be read there.
+void takeSession(Program &program, std::unique_ptr<vuvIVU> session, const QString &path,
+                 bool readOnlyTold)
 {
     afterLoginStep(program, [&] {
         if (program.oZAD)
@@ -142,7 +145,7 @@ void takeSession(Program &program, std::unique_ptr<vuvIVU> session, const QStrin
     }
     afterLoginStep(program, [&] { frmPersonal::instance(program).Setup(); });
     // Said once at login, so that nobody starts work that cannot be stored.
-    if (program.oZAD->ReadOnly())
+    if (program.oZAD->ReadOnly() && !readOnlyTold)
         program.messages().inform(readOnlyDatabase(path, {}).description(), MsgIcon::Information);
 }
 
@@ -180,10 +183,17 @@ void OpenDatabaseFile(Program &program, QString &path)
             return;
     }
 
+    // A share where the database can only be read is told before anything else, and nothing is
+    // written there.
+    const std::optional<DataError> readOnlyHere = WorkstationLock::writeRefusal(path);
+    if (readOnlyHere)
+        program.messages().inform(readOnlyHere->description(), MsgIcon::Exclamation);
+
     // What maintenance of the file that was cut short left beside it is ended first; a failure
     // to do so is told, and the file, sound either way, is opened all the same.
     try {
-        vuvIVUDataBase::settleInterruptedMaintenance(path);
+        if (!readOnlyHere)
+            vuvIVUDataBase::settleInterruptedMaintenance(path);
     } catch (const std::exception &e) {
         program.messages().inform(ErrorDescription(e), MsgIcon::Information);
     }
@@ -207,7 +217,7 @@ void OpenDatabaseFile(Program &program, QString &path)
         OpenDatabaseFile(program, path);
         return;
     case LoginResult::LoggedIn:
-        takeSession(program, std::move(session), path);
+        takeSession(program, std::move(session), path, readOnlyHere.has_value());
         return;
     }
 }

@@ -80,10 +80,12 @@ std::shared_ptr<Connection> Connection::openFile(const QString &path, DatabaseLo
                                                  bool salvage)
 {
     sqlite3 *db = nullptr;
+    // Where the marks that keep other programs off cannot be kept, the file is only read.
+    const int access =
+        lock.workstation().writeRefusal() ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
     // Through the shared file layer, so that no journal shuts another account out.
-    const int rc =
-        sqlite3_open_v2(QFile::encodeName(path).constData(), &db,
-                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, SharedJournal::fileLayer());
+    const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db,
+                                   access | SQLITE_OPEN_NOMUTEX, SharedJournal::fileLayer());
     // The handle is owned from here on, also when opening failed.
     std::shared_ptr<Connection> connection(new Connection(path, std::move(lock), db));
     if (rc != SQLITE_OK)
@@ -145,6 +147,9 @@ std::shared_ptr<Connection> Connection::openForSalvage(const QString &path)
 
 std::shared_ptr<Connection> Connection::create(const QString &path)
 {
+    // A share where a database can only be read would keep an empty file.
+    if (std::optional<DataError> refusal = WorkstationLock::writeRefusal(path))
+        throw *refusal;
     // O_EXCL creates the file atomically, so an existing path is never touched.
     const int fd =
         ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);

@@ -44,8 +44,9 @@ public:
     /// schema is then writable, so nothing may be written to the file through it.
     static std::shared_ptr<Connection> openForSalvage(const QString &path);
     /// Creates a new, empty file; refuses an existing path (EngineError::DatabaseExists)
-    /// and leaves it untouched. A file the folder cannot take fails as fileSystemError(). The
-    /// file gets the access the folder shares (SharedAccess::newFileMode): in a set-group-ID
+    /// and leaves it untouched, and a share where it could only be read
+    /// (WorkstationLock::writeRefusal). A file the folder cannot take fails as fileSystemError().
+    /// The file gets the access the folder shares (SharedAccess::newFileMode): in a set-group-ID
     /// folder that its group may write, the group may write the database.
     static std::shared_ptr<Connection> create(const QString &path);
     /// True when a file is at `path`, or may be there behind a folder this account may not
@@ -67,7 +68,8 @@ public:
 
     const QString &path() const { return m_path; }
     /// True when the file was opened for reading only, because this account may not write it
-    /// (or its file system is read-only): every change is then refused with
+    /// (or its file system is read-only), or because its share cannot keep other programs off it
+    /// (WorkstationLock::writeRefusal): every change is then refused with
     /// EngineError::ReadOnlyDatabase.
     bool readOnly() const;
 

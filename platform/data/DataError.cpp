@@ -1,5 +1,6 @@
 #include "platform/data/DataError.h"
 
+#include "platform/data/WorkstationLock.h"
 #include "platform/files/FileError.h"
 
 #include <cerrno>
@@ -78,6 +79,9 @@ DataError unreachableDatabase(const QString &path, int osError, const QString &s
 
 DataError readOnlyDatabase(const QString &path, const QString &source)
 {
+    // Where the share, not the account, keeps the file from being written, that is what is told.
+    if (const std::optional<DataError> refusal = WorkstationLock::writeRefusal(path))
+        return DataError(refusal->number(), source, refusal->description());
     return DataError(EngineError::ReadOnlyDatabase, source,
                      QStringLiteral("You may only read \"%1\": your account may not write the "
                                     "file, so you can look at everything in it but change "

@@ -97,6 +97,8 @@ DataError unreachableDatabase(const QString &path, int osError, const QString &s
 
 /// The refusal of a change to the database file at `path` that this account may only read
 /// (EngineError::ReadOnlyDatabase from `source`): it says so in plain words, with the remedy.
+/// Where the share, not the account, lets the program only read the file
+/// (WorkstationLock::writeRefusal), that is what it tells instead.
 DataError readOnlyDatabase(const QString &path, const QString &source);
 
 /// The refusal of a change to a record that another session deleted: EngineError::RecordDeleted

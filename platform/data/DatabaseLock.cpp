@@ -131,6 +131,11 @@ bool stillInPlace(int fd, const QByteArray &path)
 DatabaseLock::DatabaseLock(const QString &databasePath, Mode mode)
     : m_workstation(databasePath), m_mode(mode)
 {
+    // Maintenance writes a whole new file, which such a share would not keep to itself either.
+    if (mode == Mode::Exclusive) {
+        if (std::optional<DataError> refusal = m_workstation.writeRefusal())
+            throw *refusal;
+    }
     const QByteArray lock = QFile::encodeName(lockPath(databasePath));
     // A lock file replaced between its opening and its lock is opened again; a few rounds
     // settle any replacement of a narrow file.
@@ -138,6 +143,10 @@ DatabaseLock::DatabaseLock(const QString &databasePath, Mode mode)
         const std::optional<struct stat> database = statusOf(QFile::encodeName(databasePath));
         const LockFile file = openLockFile(lock, database);
         if (file.fd < 0) {
+            // Where the share lets this program only read, it reads without the lock file it
+            // cannot make there either; maintenance is refused there for everyone.
+            if (m_workstation.writeRefusal())
+                return;
             if (!file.existed || file.error != EACCES)
                 throw fileSystemError(file.error, source,
                                       QStringLiteral("Cannot open the lock file of"), databasePath);

@@ -31,9 +31,11 @@
 /// an account that may only read the database with readOnlyDatabase(). A lock file that cannot
 /// be made (a read-only folder or file system) is refused as fileSystemError() names its cause.
 ///
-/// These locks reach the programs of one computer that use one mount of the folder. On a share
-/// whose locks reach no further (FileShare), the lock also holds the database's
-/// WorkstationLock, taken first, which keeps every other program away, whatever the mode.
+/// These locks reach the programs of one computer that use one mount of the folder. The lock
+/// also holds the database's WorkstationLock, taken first, which keeps programs that reach the
+/// file by ways whose locks do not meet apart, whatever the mode. Where that lock lets this
+/// program only read the database (WorkstationLock::writeRefusal), exclusive maintenance is
+/// refused with that reason.
 class DatabaseLock
 {
 public:
@@ -48,6 +50,8 @@ public:
     DatabaseLock &operator=(const DatabaseLock &) = delete;
 
     Mode mode() const { return m_mode; }
+    /// The marks that keep programs on other ways off the database (WorkstationLock).
+    const WorkstationLock &workstation() const { return m_workstation; }
 
     /// The path of the lock file of a database: beside the file that `databasePath` leads to
     /// (through symbolic links), named after it, so that every path to one file has one lock

@@ -99,6 +99,8 @@ QString kindOf(const QString &type)
         return QStringLiteral("a FUSE file system (%1)").arg(type.mid(5));
     if (type == QLatin1String("fuse"))
         return QStringLiteral("a FUSE file system");
+    if (type == QLatin1String("davfs"))
+        return QStringLiteral("a WebDAV drive");
     if (type.startsWith(QLatin1String("nfs")))
         return QStringLiteral("an NFS share");
     if (type == QLatin1String("cifs") || type.startsWith(QLatin1String("smb")))
@@ -151,6 +153,26 @@ bool FileShare::passesLocks(const QString &type, const QString &options, QString
     return false;
 }
 
+bool FileShare::knownToWriteInPlace(const QString &type, const QString &source)
+{
+    // FUSE file systems that pass each write on to the file at once and ask the server for what
+    // a folder holds: sshfs, smbnetfs, the desktop's network places, and views of a folder of
+    // this computer (bindfs and the like, which name no subtype and mount a folder's path).
+    // rclone keeps a copy in its cache and sends it back after the file is closed, and a WebDAV
+    // drive (davfs2, a "fuse" mount of an http address, or of type davfs) does the same.
+    static const QSet<QString> inPlace = {
+        QStringLiteral("fuse.sshfs"),
+        QStringLiteral("fuse.smbnetfs"),
+        QStringLiteral("fuse.gvfsd-fuse"),
+        QStringLiteral("fuse.bindfs"),
+    };
+    if (type == QLatin1String("fuse"))
+        return source.startsWith(QLatin1Char('/'));
+    if (type.startsWith(QLatin1String("fuse.")))
+        return inPlace.contains(type);
+    return type != QLatin1String("davfs") && type != QLatin1String("coda");
+}
+
 FileShare FileShare::fromMountInfo(const QByteArray &mountInfo, const QString &folder, dev_t device)
 {
     FileShare best;
@@ -185,6 +207,7 @@ FileShare FileShare::fromMountInfo(const QByteArray &mountInfo, const QString &f
                                            : QString());
         best.localLockOption.clear();
         best.locksTravel = passesLocks(best.type, options, &best.localLockOption);
+        best.writesInPlace = knownToWriteInPlace(best.type, best.source);
     }
     return best;
 }
@@ -209,5 +232,6 @@ FileShare FileShare::of(const QString &folder)
     else
         share.type = QStringLiteral("unknown");
     share.locksTravel = passesLocks(share.type, {});
+    share.writesInPlace = knownToWriteInPlace(share.type, share.source);
     return share;
 }

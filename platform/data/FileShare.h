@@ -14,6 +14,13 @@
 /// even on the one mount that took them; so does NFS mounted with `nolock` or
 /// `local_lock=posix|all`, and SMB mounted with `nobrl`. Any other type is taken as one whose
 /// locks do not travel, since nothing shows that they do.
+///
+/// Where locks do not travel, a lock file beside the database keeps the programs apart
+/// (WorkstationLock). That works only on a share that writes every change into the file on the
+/// server at once and shows every mount the files that another made: a disk, NFS and SMB, and
+/// the FUSE file systems known to do so (sshfs, smbnetfs, the desktop's network places, a view
+/// of a folder such as bindfs). A FUSE file system that keeps a copy of a file and sends it back
+/// later (rclone with its cache, davfs2), or one not known, cannot carry the lock file.
 struct FileShare
 {
     /// The file system's type as the mount table names it ("ext4", "nfs4", "fuse.sshfs").
@@ -25,6 +32,9 @@ struct FileShare
     /// "nobrl"); empty when none does.
     QString localLockOption;
     bool locksTravel = false;
+    /// False on a share that cannot carry the lock file of WorkstationLock: a FUSE file system
+    /// that keeps copies of files and sends them back later, or one not known to write in place.
+    bool writesInPlace = true;
 
     /// How a person would name the share, for messages: "an sshfs share
     /// (bob@server:/srv/qms, mounted on /mnt/qms)".
@@ -46,4 +56,8 @@ struct FileShare
     /// `options`; `localLockOption` receives the option that keeps them on this computer.
     static bool passesLocks(const QString &type, const QString &options,
                             QString *localLockOption = nullptr);
+
+    /// Whether a file system of `type`, mounted from `source`, writes every change into the
+    /// file itself at once and shows every mount the files another made.
+    static bool knownToWriteInPlace(const QString &type, const QString &source);
 };

@@ -3,6 +3,7 @@
 #include "platform/data/DataError.h"
 #include "platform/data/SharedJournal.h"
 #include "platform/data/Value.h"
+#include "platform/data/WorkstationLock.h"
 #include "platform/files/FileError.h"
 #include "platform/runtime/Runtime.h"
 
@@ -142,6 +143,9 @@ void Statement::fail(sqlite3 *db, int rc, const QString &where, bool reading,
             isUnreachableCause(cause))
             throw unreachableDatabase(QString::fromUtf8(sqlite3_db_filename(db, "main")), cause,
                                       src, !reading);
+        if (std::optional<DataError> stale = WorkstationLock::shownStale(
+                QString::fromUtf8(sqlite3_db_filename(db, "main")), text))
+            throw DataError(stale->number(), src, stale->description());
         throw DataError(EngineError::Damaged, src,
                         QStringLiteral("The database \"%1\" is damaged or cut short (%2). It was "
                                        "left unchanged. To save what can still be read, close the "

@@ -8,10 +8,12 @@
 #include "platform/runtime/Runtime.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QSysInfo>
 #include <QThread>
 #include <cerrno>
@@ -19,6 +21,7 @@
 #include <cstddef>
 #include <cstring>
 #include <fcntl.h>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <pwd.h>
@@ -80,8 +83,10 @@ struct Holder
     QString account;
     QString name;
     QString computer;
-    /// The mount of the folder through which the lock was taken.
+    /// The mount of the folder through which the lock was taken, and how a person names its share
+    /// (FileShare::description; empty in the lock files of earlier versions).
     QString mount;
+    QString share;
     /// The computer's /etc/machine-id, its boot id and the process's pid namespace: together
     /// they tell whether the process named here is one this program can look for.
     QString machine;
@@ -93,8 +98,8 @@ struct Holder
     /// Tells this lock file from any other the same process made.
     QString token;
 
-    /// This process, taking a lock through the mount `mount`.
-    static Holder thisProcess(const QString &mount)
+    /// This process, taking a lock through the share `share`.
+    static Holder thisProcess(const FileShare &share)
     {
         Holder me;
         if (const passwd *account = ::getpwuid(::geteuid())) {
@@ -104,14 +109,16 @@ struct Holder
             me.account = QStringLiteral("uid %1").arg(::geteuid());
         }
         me.computer = QSysInfo::machineHostName();
-        me.mount = mount;
+        me.mount = share.mountPoint;
+        me.share = share.description();
         me.machine = firstLineOf(QStringLiteral("/etc/machine-id"));
         me.boot = firstLineOf(QStringLiteral("/proc/sys/kernel/random/boot_id"));
         me.processes = processNamespace();
         me.pid = ::getpid();
         me.started = startOf(me.pid);
         me.since = rt::now().toUTC();
-        me.token = QString::number(QRandomGenerator::global()->generate64(), 16);
+        // From the system's source, which a forked process does not share with its parent.
+        me.token = QString::number(QRandomGenerator::system()->generate64(), 16);
         return me;
     }
 
@@ -120,10 +127,9 @@ struct Holder
         const auto line = [](const char *key, const QString &value) {
             return QByteArray(key) + '=' + value.simplified().toUtf8() + '\n';
         };
-        return "# Tessivo has the database beside this file open; other computers wait until it "
-               "closes it.\n" +
-               line("account", account) + line("name", name) + line("computer", computer) +
-               line("mount", mount) + line("machine", machine) + line("boot", boot) +
+        return "# Tessivo has the database beside this file open.\n" + line("account", account) +
+               line("name", name) + line("computer", computer) + line("mount", mount) +
+               line("share", share) + line("machine", machine) + line("boot", boot) +
                line("processes", processes) + line("pid", QString::number(pid)) +
                line("started", QString::number(started)) +
                line("since", since.toString(Qt::ISODate)) + line("token", token);
@@ -143,6 +149,7 @@ struct Holder
         holder.name = values.value("name");
         holder.computer = values.value("computer");
         holder.mount = values.value("mount");
+        holder.share = values.value("share");
         holder.machine = values.value("machine");
         holder.boot = values.value("boot");
         holder.processes = values.value("processes");
@@ -169,16 +176,35 @@ struct Holder
     {
         return !boot.isEmpty() && boot == me.boot && processes == me.processes;
     }
+
+    /// Where the holder has the database, as a message says it: "on this computer (process
+    /// 4242, through /mnt/qms)" or "on the computer \"ws-b\"".
+    QString where(const Holder &me) const
+    {
+        if (!runsBesideUs(me))
+            return QStringLiteral("on the computer \"%1\"").arg(computer);
+        const QString through =
+            mount.isEmpty() ? QString() : QStringLiteral(", through %1").arg(mount);
+        return QStringLiteral("on this computer (process %1%2)").arg(pid).arg(through);
+    }
 };
 
-/// The lock files this process holds, by path, each with the number of its holders here.
+/// The databases this process has open where the guard applies, by their lock file's path, each
+/// with the number of its holders here.
 struct HeldHere
 {
     /// The process that took it: a child forked from the program holds nothing of its parent.
     pid_t pid = 0;
     int holders = 0;
+    /// The mark this process made (the lock file, or its own mark beside the lock file where
+    /// locks travel) and what it wrote there; empty when it made none.
+    QString mark;
     QByteArray text;
     QString token;
+    /// True for the lock file, which keeps every other program out.
+    bool alone = false;
+    /// Why this process may only read the database there; empty when it may write.
+    QString refusal;
 };
 
 std::mutex &registryMutex()
@@ -304,35 +330,85 @@ QString shareSentence(const FileShare &share)
 {
     return QStringLiteral("The database is on %1, whose file locks reach neither other computers "
                           "nor other mounts of the folder, so Tessivo lets one program at a time "
-                          "use it there. A database that several computers use at once belongs on "
-                          "a share that passes locks (see \"Where to keep the database\" in the "
-                          "help).")
+                          "use it there, and none by any other way while it does. A database "
+                          "that several computers use at once belongs on a share that passes "
+                          "locks (see \"Where to keep the database\" in the help).")
         .arg(share.description());
 }
 
-[[noreturn]] void refuseInUse(const QString &databasePath, const QString &lock,
-                              const Holder &holder, const Holder &me, const FileShare &share)
+/// The refusal's first sentence: who holds the database at `databasePath`, where and since
+/// when, as this program `me` can tell.
+QString heldSentence(const QString &databasePath, const Holder &holder, const Holder &me)
 {
     const QString since = rt::shortDateText(holder.since.toLocalTime());
-    QString text;
     if (holder.runsBesideUs(me)) {
         const QString through =
             holder.mount.isEmpty() ? QString() : QStringLiteral(", through %1").arg(holder.mount);
-        text = QStringLiteral("Could not use '%1'; file already in use: %2 has had it open in "
-                              "Tessivo on this computer since %3 (process %4%5).\n\n%6\n\nClose "
-                              "the database in that program and try again.")
-                   .arg(databasePath, holder.person(), since, QString::number(holder.pid), through,
-                        shareSentence(share));
-    } else {
-        text = QStringLiteral("Could not use '%1'; file already in use on the computer \"%2\": %3 "
-                              "has had it open there since %4.\n\n%5\n\nTry again when it has "
-                              "been closed there. If Tessivo no longer runs there (the computer "
-                              "was switched off, or the program stopped without closing the "
-                              "database), delete \"%6\" and open the database again.")
-                   .arg(databasePath, holder.computer, holder.person(), since, shareSentence(share),
-                        lock);
+        return QStringLiteral("Could not use '%1'; file already in use: %2 has had it open in "
+                              "Tessivo on this computer since %3 (process %4%5).")
+            .arg(databasePath, holder.person(), since, QString::number(holder.pid), through);
     }
-    throw DataError(EngineError::FileInUse, source, text);
+    return QStringLiteral("Could not use '%1'; file already in use on the computer \"%2\": %3 "
+                          "has had it open there since %4.")
+        .arg(databasePath, holder.computer, holder.person(), since);
+}
+
+/// What to do about a mark (`mark`) whose program may have stopped without closing.
+QString clearingSentence(const Holder &holder, const Holder &me, const QString &mark)
+{
+    if (holder.runsBesideUs(me))
+        return QStringLiteral("Close the database in that program and try again.");
+    return QStringLiteral("Try again when it has been closed there. If Tessivo no longer runs "
+                          "there (the computer was switched off, or the program stopped without "
+                          "closing the database), delete \"%1\" and open the database again.")
+        .arg(mark);
+}
+
+/// Refuses the database at `databasePath`, which the program `holder` has open alone through
+/// a share whose locks do not travel (its lock file `lock`), to this program `me`, which came
+/// through `share`.
+[[noreturn]] void refuseInUse(const QString &databasePath, const QString &lock,
+                              const Holder &holder, const Holder &me, const FileShare &share)
+{
+    QString why;
+    if (!share.locksTravel) {
+        why = shareSentence(share);
+    } else {
+        const QString through = holder.share.isEmpty()
+                                    ? QStringLiteral("a share whose file locks do not travel")
+                                    : holder.share;
+        why = QStringLiteral("That program reaches the database through %1, whose file locks "
+                             "reach neither other computers nor other mounts of the folder, so "
+                             "while it has the database open no other program may use it, "
+                             "not even on the server's own disk or through a share that passes "
+                             "locks.")
+                  .arg(through);
+    }
+    throw DataError(
+        EngineError::FileInUse, source,
+        QStringLiteral("%1\n\n%2\n\n%3")
+            .arg(heldSentence(databasePath, holder, me), why, clearingSentence(holder, me, lock)));
+}
+
+/// Refuses the database at `databasePath`, which the programs `holders` (with their marks) share
+/// by its locks, to this program `me`, which came through `share`, whose locks do not travel.
+[[noreturn]] void refuseShared(const QString &databasePath,
+                               const QList<std::pair<QString, Holder>> &holders, const Holder &me,
+                               const FileShare &share)
+{
+    const auto &[mark, holder] = holders.first();
+    const QString way =
+        holder.share.isEmpty() ? QStringLiteral("a way whose file locks work") : holder.share;
+    const QString others =
+        holders.size() > 1
+            ? QStringLiteral(", and %1 other programs the same way").arg(holders.size() - 1)
+            : QString();
+    throw DataError(EngineError::FileInUse, source,
+                    QStringLiteral("%1 That program reaches it through %2, where programs share "
+                                   "the file by its locks%3.\n\n%4\n\n%5 Or open the database "
+                                   "the way they do.")
+                        .arg(heldSentence(databasePath, holder, me), way, others,
+                             shareSentence(share), clearingSentence(holder, me, mark)));
 }
 
 [[noreturn]] void refuseUnknown(const QString &databasePath, const QString &lock,
@@ -344,6 +420,41 @@ QString shareSentence(const FileShare &share)
                                    "If this stays so while nobody has the database open, delete "
                                    "\"%2\" and open the database again.")
                         .arg(databasePath, lock, shareSentence(share)));
+}
+
+/// The way to a share that lets people write, for the messages of those that do not.
+const QString writableWays =
+    QStringLiteral("To work in the database, open it through a share that writes in place: "
+                   "the system's SMB client (mount -t cifs), NFS, sshfs or smbnetfs, or on the "
+                   "server's own disk (see \"Where to keep the database\" in the help).");
+
+/// Why a program may only read the database at `databasePath` on `share`, which cannot carry
+/// the lock file.
+QString readOnlyOnShare(const QString &databasePath, const FileShare &share)
+{
+    return QStringLiteral("You may only read \"%1\" here: it is on %2, which keeps a copy of the "
+                          "files it opens and sends changes to the server later, or is not known "
+                          "to show at once the files that others make. Tessivo cannot keep two "
+                          "programs from writing the database at once there, which would damage "
+                          "it and lose saves, so it opens it for reading only. Reading changes "
+                          "nothing, but what you see is this share's copy, which may be behind "
+                          "what others have saved. %3")
+        .arg(databasePath, share.description(), writableWays);
+}
+
+/// Why a program may only read the database at `databasePath` whose mark `mark` the share
+/// refused (`error`) although the account may write the folder.
+QString readOnlyWithoutMark(const QString &databasePath, const QString &mark,
+                            const FileShare &share, int error)
+{
+    return QStringLiteral("You may only read \"%1\" here: %2 does not let Tessivo make the file "
+                          "\"%3\" (%4) that keeps other programs away while this one has the "
+                          "database open, though your account may write the folder. Without it "
+                          "Tessivo cannot keep two programs from writing the database at once, "
+                          "which would damage it and lose saves, so it opens it for reading "
+                          "only. %5")
+        .arg(databasePath, share.description(), mark, QString::fromLocal8Bit(std::strerror(error)),
+             writableWays);
 }
 
 /// Deletes the lock file at `lock` that a gone program of this computer left, unless it is
@@ -366,6 +477,13 @@ bool clearLeft(const QString &lock, const QByteArray &text, const QString &datab
     throw fileSystemError(errno, source, QStringLiteral("Cannot delete the lock file"), lock);
 }
 
+/// Deletes the mark `mark` this process made, unless it no longer holds `text`.
+void removeOwnMark(const QString &mark, const QByteArray &text)
+{
+    if (readLockFile(mark).text == text)
+        ::unlink(QFile::encodeName(mark).constData());
+}
+
 /// What came of making a lock file.
 enum class Made {
     Made,
@@ -376,30 +494,193 @@ enum class Made {
 };
 
 /// Makes the lock file `lock` holding `text`, with the access of the database described by
-/// `database` (none when unknown). A lock file that is there is left as it is.
-Made makeLockFile(const QString &lock, const QByteArray &text, const struct stat *database)
+/// `database` (none when unknown). A lock file that is there is left as it is. `error`
+/// receives the cause of a refusal.
+Made makeLockFile(const QString &lock, const QByteArray &text, const struct stat *database,
+                  int &error)
 {
     const QByteArray encoded = QFile::encodeName(lock);
     const int fd = ::open(encoded.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0) {
-        if (errno == EEXIST)
+        error = errno;
+        if (error == EEXIST)
             return Made::Exists;
-        if (mayNotWrite(errno))
+        // A share that cannot make such a file at all says so as it can.
+        if (mayNotWrite(error) || error == EOPNOTSUPP || error == ENOSYS)
             return Made::Refused;
-        throw fileSystemError(errno, source, QStringLiteral("Cannot make the lock file"), lock);
+        throw fileSystemError(error, source, QStringLiteral("Cannot make the lock file"), lock);
     }
     // Whoever may read the database may read who holds it, as far as the share lets this
     // account give the file its access.
     if (database)
         SharedAccess::shareAsFile(fd, *database);
     const bool written = files::writeAll(fd, text.constData(), size_t(text.size()));
-    const int error = errno;
+    const int writeError = errno;
     ::close(fd);
     if (!written) {
         ::unlink(encoded.constData());
-        throw fileSystemError(error, source, QStringLiteral("Cannot write the lock file"), lock);
+        throw fileSystemError(writeError, source, QStringLiteral("Cannot write the lock file"),
+                              lock);
     }
     return Made::Made;
+}
+
+/// The start of the names of the marks that programs sharing the database at its lock file
+/// `lock` by its locks leave beside it, each followed by the program's token.
+QString sharedMarkStem(const QString &lock)
+{
+    return lock.chopped(int(qstrlen(".inuse"))) + QStringLiteral(".shared.");
+}
+
+/// The marks beside the lock file `lock` of the programs that share the database by its locks.
+QStringList sharedMarks(const QString &lock)
+{
+    const QFileInfo stem(sharedMarkStem(lock));
+    const QDir folder = stem.absoluteDir();
+    static const QRegularExpression token(QStringLiteral("^[0-9a-f]+$"));
+    QStringList marks;
+    // Listed after this program made its own mark in the folder, which makes even a share that
+    // keeps what a folder holds for a while ask the server again.
+    for (const QString &name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        if (name.startsWith(stem.fileName()) &&
+            token.match(name.mid(stem.fileName().size())).hasMatch())
+            marks << folder.filePath(name);
+    }
+    return marks;
+}
+
+/// What a program takes where it opens a database.
+struct Taken
+{
+    QString mark;
+    QByteArray text;
+    QString token;
+    bool alone = false;
+    QString refusal;
+};
+
+/// Refuses the database at `databasePath` to this program `me` on `share`, whose locks do not
+/// travel, while programs share it by its locks beside its lock file `lock`; `giveUp` first
+/// lets go of what this program took. The marks of such programs that are gone are cleared.
+void refuseWhileShared(const QString &databasePath, const QString &lock, const Holder &me,
+                       const FileShare &share, const std::function<void()> &giveUp)
+{
+    try {
+        QList<std::pair<QString, Holder>> live;
+        for (const QString &mark : sharedMarks(lock)) {
+            const LockFile found = readLockFile(mark);
+            if (!found.exists)
+                continue;
+            const std::optional<Holder> holder = Holder::parse(found.text);
+            if (!holder)
+                refuseUnknown(databasePath, mark, share);
+            if (judge(*holder, me) == Verdict::InUse)
+                live.append({mark, *holder});
+            else // one this account may not delete is gone all the same
+                clearLeft(mark, found.text, databasePath);
+        }
+        if (!live.isEmpty())
+            refuseShared(databasePath, live, me, share);
+    } catch (...) {
+        giveUp();
+        throw;
+    }
+}
+
+/// How a program that could not make its mark (`error`) beside the lock file `lock` opens the
+/// database at `databasePath` on `share`: without a mark. An account that may not write the
+/// folder cannot change the database either; one that may, on a share that refuses the mark,
+/// may only read.
+Taken withoutMark(const QString &databasePath, const QString &mark, const FileShare &share,
+                  int error)
+{
+    Taken taken;
+    const QByteArray folder = QFile::encodeName(QFileInfo(mark).absolutePath());
+    if (::access(folder.constData(), W_OK) == 0)
+        taken.refusal = readOnlyWithoutMark(databasePath, mark, share, error);
+    return taken;
+}
+
+/// Takes the lock file `lock` of the database at `databasePath` on `share`, whose locks do not
+/// travel, for this program `me`.
+Taken takeAlone(const QString &databasePath, const QString &lock, const FileShare &share,
+                const Holder &me, const struct stat *database)
+{
+    const QByteArray text = me.text();
+    const auto keep = [&](const QByteArray &kept, const QString &token) {
+        // Taken first, looked for after: of a program sharing the database by its locks that
+        // makes its mark at the same moment, one sees the other's mark.
+        refuseWhileShared(databasePath, lock, me, share, [&] { removeOwnMark(lock, kept); });
+        return Taken{lock, kept, token, true, {}};
+    };
+    // A lock file cleared as left behind may be taken by another program first: a few rounds.
+    for (int round = 0; round < 3; ++round) {
+        int error = 0;
+        const Made made = makeLockFile(lock, text, database, error);
+        // (A share may refuse to make a lock file that is there: it is looked for.)
+        if (made == Made::Refused && !QFileInfo::exists(lock)) {
+            // A reader never starts while programs that may write share the file.
+            refuseWhileShared(databasePath, lock, me, share, [] {});
+            return withoutMark(databasePath, lock, share, error);
+        }
+        if (made == Made::Made)
+            return keep(text, me.token);
+        const LockFile found = readLockFile(lock);
+        if (!found.exists)
+            continue;
+        const std::optional<Holder> holder = Holder::parse(found.text);
+        if (!holder)
+            refuseUnknown(databasePath, lock, share);
+        switch (judge(*holder, me)) {
+        case Verdict::InUse:
+            refuseInUse(databasePath, lock, *holder, me, share);
+        case Verdict::OwnLeftover:
+            return keep(found.text, holder->token);
+        case Verdict::Left:
+            // Nobody writes the database while this account may not clear it: it reads.
+            if (!clearLeft(lock, found.text, databasePath))
+                return withoutMark(databasePath, lock, share, EACCES);
+            break;
+        }
+    }
+    refuseUnknown(databasePath, lock, share);
+}
+
+/// Makes this program `me`'s mark beside the lock file `lock` of the database at `databasePath`
+/// on `share`, whose locks travel, and refuses the database while a program holds the lock file.
+Taken takeBesideOthers(const QString &databasePath, const QString &lock, const FileShare &share,
+                       const Holder &me, const struct stat *database)
+{
+    const QString mark = sharedMarkStem(lock) + me.token;
+    const QByteArray text = me.text();
+    int error = 0;
+    const Made made = makeLockFile(mark, text, database, error);
+    if (made == Made::Exists) // another program drew the same token
+        throw fileSystemError(EEXIST, source, QStringLiteral("Cannot make the lock file"), mark);
+    const bool marked = made == Made::Made;
+    for (int round = 0; round < 3; ++round) {
+        const LockFile found = readLockFile(lock);
+        if (!found.exists) {
+            if (!marked)
+                return withoutMark(databasePath, mark, share, error);
+            return Taken{mark, text, me.token, false, {}};
+        }
+        const std::optional<Holder> holder = Holder::parse(found.text);
+        if (!holder || judge(*holder, me) == Verdict::InUse) {
+            if (marked)
+                removeOwnMark(mark, text);
+            if (!holder)
+                refuseUnknown(databasePath, lock, share);
+            refuseInUse(databasePath, lock, *holder, me, share);
+        }
+        // Left by a program that is gone; one this account may not delete is gone all the same.
+        if (!clearLeft(lock, found.text, databasePath))
+            return marked ? Taken{mark, text, me.token, false, {}}
+                          : withoutMark(databasePath, mark, share, error);
+    }
+    if (marked)
+        removeOwnMark(mark, text);
+    refuseUnknown(databasePath, lock, share);
 }
 
 } // namespace
@@ -420,51 +701,33 @@ WorkstationLock::WorkstationLock(const QString &databasePath, const FileShare &s
 
 void WorkstationLock::take(const QString &databasePath, const QString &lock, const FileShare &share)
 {
-    if (share.locksTravel)
-        return;
     const std::lock_guard guard(registryMutex());
     if (auto held = registry().find(lock); held != registry().end() && held->pid == ::getpid()) {
         ++held->holders;
         m_lockPath = lock;
+        m_alone = held->alone;
+        m_refusal = held->refusal;
         return;
     }
-    struct stat database = {};
-    const bool databaseKnown = ::stat(QFile::encodeName(databasePath).constData(), &database) == 0;
-    const Holder me = Holder::thisProcess(share.mountPoint);
-    const QByteArray text = me.text();
-    // A lock file cleared as left behind may be taken by another program first: a few rounds.
-    for (int round = 0; round < 3; ++round) {
-        const Made made = makeLockFile(lock, text, databaseKnown ? &database : nullptr);
-        // Whoever may not make the lock file may not change the database either, and reads it
-        // while no other program holds it. (A share may refuse to make a lock file that is
-        // there: it is looked for.)
-        if (made == Made::Refused && !QFileInfo::exists(lock))
-            return;
-        if (made == Made::Made) {
-            registry().insert(lock, {::getpid(), 1, text, me.token});
-            m_lockPath = lock;
-            return;
-        }
-        const LockFile found = readLockFile(lock);
-        if (!found.exists)
-            continue;
-        const std::optional<Holder> holder = Holder::parse(found.text);
-        if (!holder)
-            refuseUnknown(databasePath, lock, share);
-        switch (judge(*holder, me)) {
-        case Verdict::InUse:
-            refuseInUse(databasePath, lock, *holder, me, share);
-        case Verdict::OwnLeftover:
-            registry().insert(lock, {::getpid(), 1, found.text, holder->token});
-            m_lockPath = lock;
-            return;
-        case Verdict::Left:
-            if (!clearLeft(lock, found.text, databasePath))
-                return; // nobody writes the database: this account reads it without the lock
-            break;
-        }
+    Taken taken;
+    if (!share.writesInPlace) {
+        // No mark reaches the others there, nor theirs this program: it only reads.
+        taken.refusal = readOnlyOnShare(databasePath, share);
+    } else {
+        struct stat database = {};
+        const bool known = ::stat(QFile::encodeName(databasePath).constData(), &database) == 0;
+        const Holder me = Holder::thisProcess(share);
+        taken = share.locksTravel
+                    ? takeBesideOthers(databasePath, lock, share, me, known ? &database : nullptr)
+                    : takeAlone(databasePath, lock, share, me, known ? &database : nullptr);
     }
-    refuseUnknown(databasePath, lock, share);
+    if (taken.mark.isEmpty() && taken.refusal.isEmpty())
+        return; // reads without a mark, as the folder allows
+    registry().insert(
+        lock, {::getpid(), 1, taken.mark, taken.text, taken.token, taken.alone, taken.refusal});
+    m_lockPath = lock;
+    m_alone = taken.alone;
+    m_refusal = taken.refusal;
 }
 
 WorkstationLock::~WorkstationLock()
@@ -473,7 +736,8 @@ WorkstationLock::~WorkstationLock()
 }
 
 WorkstationLock::WorkstationLock(WorkstationLock &&other) noexcept
-    : m_lockPath(std::exchange(other.m_lockPath, {}))
+    : m_lockPath(std::exchange(other.m_lockPath, {})), m_alone(std::exchange(other.m_alone, false)),
+      m_refusal(std::exchange(other.m_refusal, {}))
 {
 }
 
@@ -482,12 +746,23 @@ WorkstationLock &WorkstationLock::operator=(WorkstationLock &&other) noexcept
     if (this != &other) {
         release();
         m_lockPath = std::exchange(other.m_lockPath, {});
+        m_alone = std::exchange(other.m_alone, false);
+        m_refusal = std::exchange(other.m_refusal, {});
     }
     return *this;
 }
 
+std::optional<DataError> WorkstationLock::writeRefusal() const
+{
+    if (m_refusal.isEmpty())
+        return std::nullopt;
+    return DataError(EngineError::ReadOnlyDatabase, source, m_refusal);
+}
+
 void WorkstationLock::release() noexcept
 {
+    m_alone = false;
+    m_refusal.clear();
     if (m_lockPath.isEmpty())
         return;
     const QString lock = std::exchange(m_lockPath, {});
@@ -495,15 +770,53 @@ void WorkstationLock::release() noexcept
     const auto held = registry().find(lock);
     if (held == registry().end() || held->pid != ::getpid() || --held->holders > 0)
         return;
-    const QByteArray text = held->text;
+    const HeldHere last = *held;
     registry().erase(held);
-    // A lock file deleted by hand and since taken by another program is that program's. One that
+    // A mark deleted by hand and since taken by another program is that program's. One that
     // cannot be deleted now (the share is gone) this program takes over at its next opening.
-    if (readLockFile(lock).text == text)
-        ::unlink(QFile::encodeName(lock).constData());
+    if (!last.mark.isEmpty())
+        removeOwnMark(last.mark, last.text);
 }
 
 QString WorkstationLock::lockPath(const QString &databasePath)
 {
     return DatabaseLock::fileLedTo(databasePath) + QStringLiteral(".inuse");
+}
+
+std::optional<DataError> WorkstationLock::writeRefusal(const QString &databasePath)
+{
+    const QString lock = lockPath(databasePath);
+    {
+        const std::lock_guard guard(registryMutex());
+        if (const auto held = registry().constFind(lock);
+            held != registry().cend() && held->pid == ::getpid() && !held->refusal.isEmpty())
+            return DataError(EngineError::ReadOnlyDatabase, source, held->refusal);
+    }
+    const QString folder = QFileInfo(lock).path();
+    if (!QFileInfo(folder).isDir())
+        return std::nullopt;
+    const FileShare share = FileShare::of(folder);
+    if (share.writesInPlace)
+        return std::nullopt;
+    return DataError(EngineError::ReadOnlyDatabase, source, readOnlyOnShare(databasePath, share));
+}
+
+std::optional<DataError> WorkstationLock::shownStale(const QString &databasePath,
+                                                     const QString &detail)
+{
+    const QString folder = QFileInfo(databasePath).absolutePath();
+    if (!QFileInfo(folder).isDir())
+        return std::nullopt;
+    const FileShare share = FileShare::of(folder);
+    if (share.writesInPlace)
+        return std::nullopt;
+    return DataError(
+        EngineError::Damaged, source,
+        QStringLiteral("\"%1\" reads as damaged or cut short (%2) through %3. That share keeps "
+                       "copies of files and may show one that is behind the file on the server, "
+                       "so the database itself is most likely sound: do not repair it from here. "
+                       "Close it and open it through a share that writes in place, or on the "
+                       "server's own disk, where it reads as it is (see \"Where to keep the "
+                       "database\" in the help).")
+            .arg(databasePath, detail, share.description()));
 }

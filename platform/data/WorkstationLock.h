@@ -1,41 +1,51 @@
 #pragma once
 
+#include "platform/data/DataError.h"
+
 #include <QString>
+#include <optional>
 
 struct FileShare;
 
-/// Keeps a database whose folder is on a share that does not pass file locks between computers
-/// (FileShare::locksTravel) to one program at a time: the engine's own locks, and the
-/// DatabaseLock, reach only the programs of one computer there, and of one mount, so two
-/// workstations writing at once would damage the file and lose each other's saves.
+/// Keeps every program off a database while a program holds it through a share that does not
+/// pass file locks between computers (FileShare::locksTravel), and keeps such a program off it
+/// while programs share it by its locks: the engine's own locks, and the DatabaseLock, reach only
+/// the programs of one computer there, and of one mount, so two programs writing at once would
+/// damage the file and lose each other's saves.
 ///
-/// The share itself carries the lock: a file `<database>.inuse` beside the database, made with
-/// O_EXCL (which every share makes at once or refuses), naming the person, the computer, the
-/// mount, the process and the time. Every other program, on another computer or through another
-/// mount of the folder on this one, finds it there and is refused with EngineError::FileInUse,
-/// told who holds the database and since when, which share this is and what to do. The
-/// connections of one program share its lock file; the last one to close deletes it.
+/// The share itself carries the marks, each made with O_EXCL (which every share makes at once or
+/// refuses) and naming the person, the computer, the mount and its share, the process and the
+/// time. A program on a share whose locks do not travel makes the lock file `<database>.inuse`:
+/// the first one in keeps every other out, on whatever way it comes. A program on a way whose
+/// locks travel (a disk of this computer, NFS with its lock service, SMB with byte-range locks)
+/// makes a mark of its own, `<database>.shared.<token>`, which keeps out no program of its kind.
+/// Each program makes its own mark first and only then looks for the other kind's: of two
+/// programs that come at once, at least one sees the other's mark, and at worst both are
+/// refused. A program that finds the other kind's mark is refused with EngineError::FileInUse,
+/// told who holds the database, where and since when, and what to do. The connections of one
+/// program share its mark; the last one to close deletes it. No program deletes a mark another
+/// made, except one that a program of this very computer left behind.
 ///
-/// A lock file that a program of this very computer left behind (its process is gone, or the
-/// computer has started again since) is deleted and taken over, one program of the computer at
-/// a time. One left by another computer is only told, with how to clear it: nothing here can see
-/// whether that program still runs.
+/// A mark that a program of this very computer left behind (its process is gone, or the
+/// computer has started again since) is deleted, one program of the computer at a time. One
+/// left by another computer is only told, with how to clear it: nothing here can see whether
+/// that program still runs.
 ///
-/// An account that may not make the lock file (it may only read the folder, or the file system
-/// is read-only) cannot change the database either: it reads without the lock where no other
-/// program holds one, and is refused like everyone else where one does.
-///
-/// On a share whose locks travel (a disk of this computer, NFS with its lock service, SMB with
-/// byte-range locks) nothing is made: the engine's locks do the work.
+/// An account that may not make its mark because it may not write the folder (or the file
+/// system is read-only) cannot change the database either: it reads without a mark where no
+/// program of the other kind holds one, and is refused like everyone else where one does. Where
+/// the account may write the folder but the share refuses the mark, and on a share that cannot
+/// carry marks at all (FileShare::writesInPlace is false: rclone's cache, davfs2, a FUSE file
+/// system not known), the program may only read the database (writeRefusal()).
 class WorkstationLock
 {
 public:
     /// No lock.
     WorkstationLock() = default;
-    /// Takes the lock of the database at `databasePath` where its folder's share needs one
-    /// (FileShare::of()); throws DataError.
+    /// Takes the mark of the database at `databasePath` that its folder's share
+    /// (FileShare::of()) needs; throws DataError.
     explicit WorkstationLock(const QString &databasePath);
-    /// Takes the lock of the database at `databasePath` as its folder's share `share` needs.
+    /// Takes the mark of the database at `databasePath` as its folder's share `share` needs.
     WorkstationLock(const QString &databasePath, const FileShare &share);
     ~WorkstationLock();
     WorkstationLock(WorkstationLock &&other) noexcept;
@@ -43,18 +53,37 @@ public:
     WorkstationLock(const WorkstationLock &) = delete;
     WorkstationLock &operator=(const WorkstationLock &) = delete;
 
-    /// True while this object holds a lock file; false on a share whose locks travel, and for an
-    /// account that reads without one.
-    bool held() const { return !m_lockPath.isEmpty(); }
+    /// True while this object holds the lock file, which keeps every other program out; false
+    /// on a way whose locks travel, and for an account that reads without one.
+    bool held() const { return m_alone; }
+
+    /// Why this program may only read the database (EngineError::ReadOnlyDatabase): its share
+    /// cannot carry the marks, or refused this program's. Nothing where it may write as far as
+    /// the marks go.
+    std::optional<DataError> writeRefusal() const;
 
     /// The lock file of the database at `databasePath`: beside the file the path leads to
-    /// (DatabaseLock::fileLedTo), so every path to the database finds the same one.
+    /// (DatabaseLock::fileLedTo), so every path to the database finds the same one. The marks
+    /// of the programs that share the database by its locks are named after it.
     static QString lockPath(const QString &databasePath);
 
+    /// Why a program may only read the database at `databasePath`: as this process found when
+    /// it opened the database, or, where it has not, because the database's share cannot carry
+    /// the marks. Nothing where it may write as far as the marks go.
+    static std::optional<DataError> writeRefusal(const QString &databasePath);
+
+    /// The error for the database at `databasePath` that the engine read as damaged (`detail`)
+    /// on a share that keeps copies of files, which may show it behind the server's file: it
+    /// tells so instead of sending the person to repair a sound file. Nothing on other shares.
+    static std::optional<DataError> shownStale(const QString &databasePath, const QString &detail);
+
 private:
-    /// Takes the lock file `lock` of the database at `databasePath` as `share` needs.
+    /// Takes the mark `lock`'s database at `databasePath` needs on `share`.
     void take(const QString &databasePath, const QString &lock, const FileShare &share);
     void release() noexcept;
 
+    /// The database's lock file, as this process knows it while it has the database open.
     QString m_lockPath;
+    bool m_alone = false;
+    QString m_refusal;
 };

@@ -1,7 +1,8 @@
 // A database in a folder that two workstations reach through a share whose locks do not
-// travel between them, as two FUSE views of one folder show it: whatever the two do at once,
-// the file is never damaged, no save is lost without a word, and whoever is kept out is told who
-// holds the file and what to do.
+// travel between them, as two FUSE views of one folder show it, or that one program reaches on
+// the folder itself, where locks work, while another comes through a view: whatever the two do
+// at once, the file is never damaged, no save is lost without a word, and whoever is kept out is
+// told who holds the file and what to do.
 #include "dbadmin/vuvIVUDataBase.h"
 
 #include "KillHarness.h"
@@ -17,11 +18,76 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <csignal>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
 using namespace std::chrono;
+
+/// Another program of this computer that opens the database at a path and saves into it, and
+/// keeps it open until it is closed or killed.
+class OtherProgram
+{
+public:
+    explicit OtherProgram(const QString &path)
+    {
+        int ready[2];
+        int go[2];
+        if (::pipe(ready) != 0 || ::pipe(go) != 0)
+            return;
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            ::close(ready[0]);
+            ::close(go[1]);
+            char answer = 'n';
+            try {
+                auto db = Connection::open(path);
+                db->execute("INSERT INTO Personals (UserID, DocumentID) VALUES ('User1', 'O1')");
+                answer = 'y';
+                (void)!::write(ready[1], &answer, 1);
+                (void)!::read(go[0], &answer, 1);
+            } catch (...) {
+                (void)!::write(ready[1], &answer, 1);
+            }
+            ::_exit(0);
+        }
+        ::close(ready[1]);
+        ::close(go[0]);
+        m_go = go[1];
+        char answer = 'n';
+        m_opened = ::read(ready[0], &answer, 1) == 1 && answer == 'y';
+        ::close(ready[0]);
+    }
+    ~OtherProgram() { close(); }
+    OtherProgram(const OtherProgram &) = delete;
+    OtherProgram &operator=(const OtherProgram &) = delete;
+
+    bool opened() const { return m_opened; }
+
+    /// Closes the database and ends.
+    void close() { end(false); }
+    /// Ends without closing anything, as a program killed or crashed.
+    void kill() { end(true); }
+
+private:
+    void end(bool killed)
+    {
+        if (m_pid <= 0)
+            return;
+        if (killed)
+            ::kill(m_pid, SIGKILL);
+        ::close(m_go);
+        ::waitpid(m_pid, nullptr, 0);
+        m_pid = -1;
+    }
+
+    pid_t m_pid = -1;
+    int m_go = -1;
+    bool m_opened = false;
+};
 
 class ShareWithoutLocksTest : public ::testing::Test
 {
@@ -181,6 +247,116 @@ TEST_F(ShareWithoutLocksTest, AProgramKilledMidSaveLeavesTheOtherViewAWholeFile)
         EXPECT_EQ(integrityOf(folder.filePath("Plant.tdb")), "ok") << "point " << k;
         EXPECT_EQ(filesLeft(), QStringList{"Plant.tdb"}) << "point " << k;
     }
+}
+
+TEST_F(ShareWithoutLocksTest, AProgramWhereLocksWorkAndOneThroughAViewNeverHaveTheFileAtOnce)
+{
+    const QString itself = folder.filePath("Plant.tdb");
+    const QString throughView = a.filePath("Plant.tdb");
+    const struct
+    {
+        const char *name;
+        QString first;
+        QString second;
+        QString firstMark;
+        QStringList told;
+    } cases[] = {
+        {"the folder itself first",
+         itself,
+         throughView,
+         "Plant.tdb.shared.",
+         {" has had it open in Tessivo on this computer since ", "That program reaches it through ",
+          "where programs share the file by its locks.", "The database is on a FUSE file system",
+          "Close the database in that program and try again. Or open the database the way they "
+          "do."}},
+        {"the view first",
+         throughView,
+         itself,
+         "Plant.tdb.inuse",
+         {" has had it open in Tessivo on this computer since ",
+          QStringLiteral("through %1).").arg(QDir::cleanPath(a.filePath({}))),
+          "That program reaches the database through a FUSE file system",
+          "not even on the server's own disk or through a share that passes locks.",
+          "Close the database in that program and try again."}},
+    };
+    for (const auto &each : cases) {
+        SCOPED_TRACE(each.name);
+        OtherProgram other(each.first);
+        ASSERT_TRUE(other.opened());
+        const QStringList marks = filesLeft().filter(each.firstMark);
+        ASSERT_EQ(marks.size(), 1);
+        const QByteArray mark = contentOf(folder.filePath(marks.first()));
+
+        for (const DataError &refused :
+             {dataErrorOf([&] { Connection::open(each.second); }),
+              dataErrorOf([&] { vuvIVUDataBase().Compact(each.second); })}) {
+            EXPECT_EQ(refused.number(), EngineError::FileInUse);
+            EXPECT_TRUE(refused.description().startsWith(
+                QStringLiteral("Could not use '%1'; file already in use: ").arg(each.second)))
+                << refused.description().toStdString();
+            for (const QString &told : each.told)
+                EXPECT_TRUE(refused.description().contains(told))
+                    << refused.description().toStdString();
+        }
+        // The other program's mark is its own to delete.
+        EXPECT_EQ(contentOf(folder.filePath(marks.first())), mark);
+
+        // A killed program's mark is this computer's and its process is gone.
+        other.kill();
+        auto db = Connection::open(each.second);
+        save(*db, "S1");
+        db.reset();
+        EXPECT_EQ(saved().count("O1"), saved().count("S1"));
+        EXPECT_EQ(integrityOf(itself), "ok");
+        EXPECT_EQ(filesLeft(), QStringList{"Plant.tdb"});
+    }
+    EXPECT_EQ(saved(), QStringList({"O1", "S1", "O1", "S1"}));
+}
+
+TEST_F(ShareWithoutLocksTest, ProgramsWhereLocksWorkShareTheFileAsBefore)
+{
+    const QString itself = folder.filePath("Plant.tdb");
+    OtherProgram other(itself);
+    ASSERT_TRUE(other.opened());
+    {
+        auto db = Connection::open(itself);
+        save(*db, "S1");
+        vuvIVUDataBase vantry;
+        EXPECT_EQ(dataErrorOf([&] { vantry.Compact(itself); }).number(), EngineError::FileInUse);
+    }
+    other.close();
+    EXPECT_EQ(saved(), QStringList({"O1", "S1"}));
+    EXPECT_EQ(filesLeft(), QStringList{"Plant.tdb"});
+}
+
+TEST_F(ShareWithoutLocksTest, AViewThatCannotMakeTheLockFileOnlyReadsAndSaysWhy)
+{
+    // A view that shows the folder writable while the file system under it refuses every new
+    // file, as a share that cannot make the lock file does.
+    const ShareView readOnly(folder.path(), ShareView::Locks::Own, {"-o", "ro"});
+    SKIP_WITHOUT_SHARE_VIEW(readOnly);
+    const ShareView refusing(readOnly.filePath({}), ShareView::Locks::Own, {"--perms=a+w"});
+    SKIP_WITHOUT_SHARE_VIEW(refusing);
+    const QString path = refusing.filePath("Plant.tdb");
+
+    auto db = Connection::open(path);
+    EXPECT_TRUE(db->readOnly());
+    EXPECT_EQ(db->scalar("SELECT count(*) FROM Personals").toInt(), 0);
+    for (const DataError &refused : {dataErrorOf([&] { save(*db, "R1"); }),
+                                     dataErrorOf([&] { vuvIVUDataBase().Compact(path); })}) {
+        EXPECT_EQ(refused.number(), EngineError::ReadOnlyDatabase);
+        for (const QString &told :
+             {QStringLiteral("You may only read \"%1\" here: ").arg(path),
+              QStringLiteral("does not let Tessivo make the file \"%1.inuse\"").arg(path),
+              QStringLiteral("though your account may write the folder"),
+              QStringLiteral("open it through a share that writes in place")})
+            EXPECT_TRUE(refused.description().contains(told))
+                << refused.description().toStdString();
+        EXPECT_FALSE(refused.description().contains("administrator"));
+    }
+    db.reset();
+    EXPECT_EQ(integrityOf(folder.filePath("Plant.tdb")), "ok");
+    EXPECT_EQ(filesLeft(), QStringList{"Plant.tdb"});
 }
 
 } // namespace

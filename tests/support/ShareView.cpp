@@ -22,7 +22,8 @@ bool mountedAt(const QString &path)
 
 } // namespace
 
-ShareView::ShareView(const QString &folder, Locks locks) : m_folder(folder), m_locks(locks)
+ShareView::ShareView(const QString &folder, Locks locks, const QStringList &options)
+    : m_folder(folder), m_locks(locks), m_options(options)
 {
     mount();
 }
@@ -57,7 +58,7 @@ bool ShareView::mount()
     if (m_locks == Locks::Forwarded)
         arguments << QStringLiteral("--multithreaded")
                   << QStringLiteral("--enable-lock-forwarding");
-    arguments << m_folder << m_mountPoint.path();
+    arguments << m_options << m_folder << m_mountPoint.path();
     m_server = std::make_unique<QProcess>();
     m_server->setProcessChannelMode(QProcess::MergedChannels);
     m_server->start(bindfs, arguments);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <memory>
 
@@ -22,7 +23,9 @@ public:
         Forwarded,
     };
 
-    explicit ShareView(const QString &folder, Locks locks = Locks::Own);
+    /// `options` are further bindfs options ("-o", "ro"; "--perms=a+w").
+    explicit ShareView(const QString &folder, Locks locks = Locks::Own,
+                       const QStringList &options = {});
     ~ShareView();
     ShareView(const ShareView &) = delete;
     ShareView &operator=(const ShareView &) = delete;
@@ -52,6 +55,7 @@ private:
 
     QString m_folder;
     Locks m_locks;
+    QStringList m_options;
     QTemporaryDir m_mountPoint;
     std::unique_ptr<QProcess> m_server;
     QString m_reason;

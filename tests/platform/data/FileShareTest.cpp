@@ -102,6 +102,43 @@ TEST(FileShareTest, TheFolderIsOnTheLastMountOfItsDeviceAtTheLongestMountPointAb
     EXPECT_TRUE(FileShare::fromMountInfo("garbage\n\n", "/srv", makedev(0, 1)).type.isEmpty());
 }
 
+TEST(FileShareTest, OnlySharesKnownToWriteInPlaceAndShowNewFilesAtOnceCanCarryALockFile)
+{
+    const struct
+    {
+        const char *type;
+        const char *source;
+        bool inPlace;
+    } cases[] = {
+        {"ext4", "/dev/sda1", true},
+        {"nfs", "server:/srv/qms", true},
+        {"cifs", "//server/qms", true},
+        {"fuse.sshfs", "bob@server:/srv/qms", true},
+        {"fuse.smbnetfs", "smbnetfs", true},
+        {"fuse.gvfsd-fuse", "gvfsd-fuse", true},
+        // bindfs: a view of a folder of this computer, without a subtype.
+        {"fuse", "/srv/qms", true},
+        // rclone keeps a copy in its cache; davfs2 mounts an http address, or as type davfs.
+        {"fuse.rclone", "remote:qms", false},
+        {"fuse", "https://server/dav/", false},
+        {"davfs", "https://server/dav/", false},
+        {"fuse.s3fs", "bucket", false},
+        {"fuse", "", false},
+    };
+    for (const auto &each : cases) {
+        EXPECT_EQ(FileShare::knownToWriteInPlace(each.type, each.source), each.inPlace)
+            << each.type << ' ' << each.source;
+        const QByteArray table = QByteArray("22 1 8:1 / / rw - ext4 /dev/sda1 rw\n"
+                                            "31 22 0:45 / /srv/share rw - ") +
+                                 each.type + ' ' + (*each.source ? each.source : "none") + " rw\n";
+        if (*each.source) {
+            EXPECT_EQ(FileShare::fromMountInfo(table, "/srv/share/q", makedev(0, 45)).writesInPlace,
+                      each.inPlace)
+                << each.type;
+        }
+    }
+}
+
 TEST(FileShareTest, ADescriptionNamesTheKindOfShareWhatIsMountedWhereAndTheOptionThatKeepsLocks)
 {
     FileShare sshfs{"fuse.sshfs", "bob@server:/srv/qms", "/mnt/qms", {}, false};

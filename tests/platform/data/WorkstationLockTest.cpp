@@ -10,6 +10,7 @@
 #include "tests/support/OtherAccount.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QMap>
 #include <QSysInfo>
@@ -24,6 +25,7 @@ namespace {
 
 const FileShare sshfs{"fuse.sshfs", "bob@server:/srv/qms", "/mnt/qms", {}, false};
 const FileShare localDisk{"ext4", "/dev/sda1", "/", {}, true};
+const FileShare rclone{"fuse.rclone", "remote:qms", "/mnt/qms", {}, false, false};
 
 qint64 startOf(pid_t pid)
 {
@@ -114,6 +116,12 @@ protected:
     }
 
     Fields lockFile() const { return fieldsOf(lock); }
+
+    /// The marks beside the database of the programs that share it by its locks.
+    QStringList sharedMarks() const
+    {
+        return QDir(dir.path()).entryList({"Plant.tdb.shared.*"}, QDir::Files | QDir::Hidden);
+    }
 
     QTemporaryDir dir;
     QString database = dir.filePath("Plant.tdb");
@@ -252,6 +260,105 @@ TEST_F(WorkstationLockTest, AnAccountThatMayNotMakeTheLockFileReadsWithoutOneUnl
 
     writeLockFile(ofAnotherComputer());
     EXPECT_NE(open().find("file already in use on the computer \"ws-b\""), std::string::npos);
+}
+
+TEST_F(WorkstationLockTest, WhereLocksTravelEachProgramMarksTheFileAndIsKeptOutByTheLockFile)
+{
+    {
+        const WorkstationLock first(database, localDisk);
+        const WorkstationLock second(database, localDisk);
+        EXPECT_FALSE(first.held());
+        EXPECT_FALSE(first.writeRefusal());
+        ASSERT_EQ(sharedMarks().size(), 1);
+        const Fields mark = fieldsOf(dir.filePath(sharedMarks().first()));
+        EXPECT_EQ(mark["pid"], QString::number(::getpid()));
+        EXPECT_EQ(mark["share"], localDisk.description());
+        EXPECT_FALSE(QFile::exists(lock));
+    }
+    EXPECT_TRUE(sharedMarks().isEmpty());
+
+    Fields heldThroughSshfs = ofAnotherComputer();
+    heldThroughSshfs["share"] = sshfs.description();
+    writeLockFile(heldThroughSshfs);
+    const DataError refused =
+        dataErrorOf([&] { const WorkstationLock taken(database, localDisk); });
+    EXPECT_EQ(refused.number(), EngineError::FileInUse);
+    for (const QString &told :
+         {"Could not use '" + database +
+              "'; file already in use on the computer \"ws-b\": Dana Whitfield (dana) has had it "
+              "open there since " +
+              since() + ".",
+          "That program reaches the database through " + sshfs.description(),
+          "delete \"" + lock + "\" and open the database again."})
+        EXPECT_TRUE(refused.description().contains(told)) << refused.description().toStdString();
+    EXPECT_TRUE(sharedMarks().isEmpty());
+    EXPECT_EQ(lockFile(), heldThroughSshfs);
+
+    // One that a gone program of this computer left is cleared.
+    writeLockFile(ofThisComputer(goneProcess()));
+    {
+        const WorkstationLock taken(database, localDisk);
+        EXPECT_FALSE(QFile::exists(lock));
+        EXPECT_EQ(sharedMarks().size(), 1);
+    }
+}
+
+TEST_F(WorkstationLockTest, ThroughAShareWhoseLocksDoNotTravelTheMarksOfLockSharersKeepAProgramOut)
+{
+    const auto writeMark = [&](const QString &token, const Fields &fields) {
+        QFile file(database + ".shared." + token);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        for (auto field = fields.begin(); field != fields.end(); ++field)
+            file.write((field.key() + '=' + field.value() + '\n').toUtf8());
+    };
+    // Another database's marks, named after this one's, are not this one's.
+    writeMark("x.shared.5eed", ofAnotherComputer());
+    QFile(database + ".shared.notatoken").open(QIODevice::WriteOnly);
+    // A mark of a gone program of this computer is cleared; one of another computer keeps the
+    // lock file from being taken, and stays.
+    writeMark("0dd", ofThisComputer(goneProcess()));
+    Fields onServer = ofAnotherComputer();
+    onServer["computer"] = "server";
+    onServer["share"] = localDisk.description();
+    writeMark("5eed", onServer);
+
+    const DataError refused = dataErrorOf([&] { const WorkstationLock taken(database, sshfs); });
+    EXPECT_EQ(refused.number(), EngineError::FileInUse);
+    for (const QString &told :
+         {"Could not use '" + database +
+              "'; file already in use on the computer \"server\": Dana Whitfield (dana) has had "
+              "it open there since " +
+              since() + ". That program reaches it through " + localDisk.description() +
+              ", where programs share the file by its locks.",
+          "The database is on " + sshfs.description(),
+          "delete \"" + database + ".shared.5eed\" and open the database again."})
+        EXPECT_TRUE(refused.description().contains(told)) << refused.description().toStdString();
+    EXPECT_FALSE(QFile::exists(lock));
+    EXPECT_EQ(sharedMarks(), QStringList({"Plant.tdb.shared.5eed", "Plant.tdb.shared.notatoken",
+                                          "Plant.tdb.shared.x.shared.5eed"}));
+
+    QFile::remove(database + ".shared.5eed");
+    const WorkstationLock taken(database, sshfs);
+    EXPECT_TRUE(taken.held());
+}
+
+TEST_F(WorkstationLockTest, AShareThatKeepsCopiesOfFilesLetsTheProgramOnlyReadAndSaysWhy)
+{
+    const WorkstationLock taken(database, rclone);
+    EXPECT_FALSE(taken.held());
+    EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden) == QStringList{"Plant.tdb"});
+    const std::optional<DataError> refusal = taken.writeRefusal();
+    ASSERT_TRUE(refusal);
+    EXPECT_EQ(refusal->number(), EngineError::ReadOnlyDatabase);
+    for (const QString &told :
+         {"You may only read \"" + database + "\" here: it is on " + rclone.description() +
+              ", which keeps a copy of the files it opens",
+          QString("what you see is this share's copy, which may be behind what others have "
+                  "saved."),
+          QString("open it through a share that writes in place: the system's SMB client")})
+        EXPECT_TRUE(refusal->description().contains(told)) << refusal->description().toStdString();
+    // Every refusal of a change to the file tells the same while the program has it open.
+    EXPECT_EQ(readOnlyDatabase(database, "Test").description(), refusal->description());
 }
 
 } // namespace
