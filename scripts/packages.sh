@@ -6,7 +6,7 @@ TESSIVO_PACKAGES=(
     xdg-utils poppler-utils acl
     libcups2-dev cups printer-driver-cups-pdf
     libgtest-dev libgmock-dev libbenchmark-dev
-    bindfs fuse3
+    bindfs fuse3 rclone
 )
 
 install_missing_packages() {

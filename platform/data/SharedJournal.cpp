@@ -1,5 +1,6 @@
 #include "platform/data/SharedJournal.h"
 
+#include "platform/data/HeldPages.h"
 #include "platform/data/SharedAccess.h"
 #include "platform/files/FileError.h"
 #include "platform/files/FileOps.h"
@@ -8,6 +9,8 @@
 #include <QFileInfo>
 #include <cerrno>
 #include <fcntl.h>
+#include <memory>
+#include <new>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -66,19 +69,219 @@ int shareJournal(const char *journal, const QByteArray &database)
     return error;
 }
 
+/// A file the engine opened through this layer: the engine's own file behind it, and the pages
+/// kept of a database this process holds alone (HeldPages).
+struct LayerFile
+{
+    sqlite3_file base;
+    sqlite3_file *real;
+    std::shared_ptr<HeldPages> *pages;
+};
+
+LayerFile *layerOf(sqlite3_file *file)
+{
+    return reinterpret_cast<LayerFile *>(file);
+}
+
+sqlite3_file *realOf(sqlite3_file *file)
+{
+    return layerOf(file)->real;
+}
+
+/// The pages kept of `file`, while they can be trusted.
+HeldPages *pagesOf(sqlite3_file *file)
+{
+    const auto *pages = layerOf(file)->pages;
+    return pages && *pages && !(*pages)->spoilt() ? pages->get() : nullptr;
+}
+
+int closeLayer(sqlite3_file *file)
+{
+    LayerFile *layer = layerOf(file);
+    const int rc = layer->real->pMethods->xClose(layer->real);
+    delete layer->pages;
+    layer->pages = nullptr;
+    return rc;
+}
+
+int readLayer(sqlite3_file *file, void *into, int size, sqlite3_int64 offset)
+{
+    sqlite3_file *real = realOf(file);
+    if (HeldPages *pages = pagesOf(file)) {
+        const auto readBlock = [real](char *block, qint64 length, qint64 at) {
+            return real->pMethods->xRead(real, block, int(length), at) == SQLITE_OK;
+        };
+        if (pages->read(static_cast<char *>(into), size, offset, readBlock))
+            return SQLITE_OK;
+    }
+    return real->pMethods->xRead(real, into, size, offset);
+}
+
+int writeLayer(sqlite3_file *file, const void *data, int size, sqlite3_int64 offset)
+{
+    sqlite3_file *real = realOf(file);
+    const int rc = real->pMethods->xWrite(real, data, size, offset);
+    if (HeldPages *pages = pagesOf(file)) {
+        if (rc == SQLITE_OK)
+            pages->written(static_cast<const char *>(data), size, offset);
+        else
+            pages->spoil(); // what the file holds now is not known
+    }
+    return rc;
+}
+
+int truncateLayer(sqlite3_file *file, sqlite3_int64 size)
+{
+    sqlite3_file *real = realOf(file);
+    const int rc = real->pMethods->xTruncate(real, size);
+    if (HeldPages *pages = pagesOf(file)) {
+        if (rc == SQLITE_OK)
+            pages->truncated(size);
+        else
+            pages->spoil();
+    }
+    return rc;
+}
+
+int fileSizeLayer(sqlite3_file *file, sqlite3_int64 *size)
+{
+    if (const HeldPages *pages = pagesOf(file)) {
+        *size = pages->size();
+        return SQLITE_OK;
+    }
+    sqlite3_file *real = realOf(file);
+    return real->pMethods->xFileSize(real, size);
+}
+
+int syncLayer(sqlite3_file *file, int flags)
+{
+    sqlite3_file *real = realOf(file);
+    return real->pMethods->xSync(real, flags);
+}
+
+int lockLayer(sqlite3_file *file, int level)
+{
+    sqlite3_file *real = realOf(file);
+    return real->pMethods->xLock(real, level);
+}
+
+int unlockLayer(sqlite3_file *file, int level)
+{
+    sqlite3_file *real = realOf(file);
+    return real->pMethods->xUnlock(real, level);
+}
+
+int checkReservedLayer(sqlite3_file *file, int *reserved)
+{
+    sqlite3_file *real = realOf(file);
+    return real->pMethods->xCheckReservedLock(real, reserved);
+}
+
+int fileControlLayer(sqlite3_file *file, int operation, void *argument)
+{
+    sqlite3_file *real = realOf(file);
+    return real->pMethods->xFileControl(real, operation, argument);
+}
+
+int sectorSizeLayer(sqlite3_file *file)
+{
+    sqlite3_file *real = realOf(file);
+    return real->pMethods->xSectorSize(real);
+}
+
+int characteristicsLayer(sqlite3_file *file)
+{
+    sqlite3_file *real = realOf(file);
+    return real->pMethods->xDeviceCharacteristics(real);
+}
+
+/// Version 1: the engine then neither maps the file into memory nor shares memory through it,
+/// which a rollback journal needs neither.
+const sqlite3_io_methods layerMethods = {
+    1,
+    closeLayer,
+    readLayer,
+    writeLayer,
+    truncateLayer,
+    syncLayer,
+    fileSizeLayer,
+    lockLayer,
+    unlockLayer,
+    checkReservedLayer,
+    fileControlLayer,
+    sectorSizeLayer,
+    characteristicsLayer,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+};
+
+/// The pages kept of the database `name` just opened as `real`, when this process holds it alone.
+std::shared_ptr<HeldPages> heldPagesOf(sqlite3_filename name, sqlite3_file *real)
+{
+    if (name == nullptr || !HeldFiles::heldAlone(name))
+        return nullptr;
+    struct stat info = {};
+    sqlite3_int64 size = 0;
+    if (::stat(name, &info) != 0 || real->pMethods->xFileSize(real, &size) != SQLITE_OK)
+        return nullptr;
+    return HeldFiles::open(name, info.st_dev, info.st_ino, size);
+}
+
 int openShared(sqlite3_vfs *, sqlite3_filename name, sqlite3_file *file, int flags, int *outFlags)
 {
-    const int rc = engineLayer->xOpen(engineLayer, name, file, flags, outFlags);
-    const QByteArray database = databaseOfJournal(name, flags);
-    if (rc != SQLITE_OK || database.isEmpty())
+    LayerFile *layer = layerOf(file);
+    layer->base.pMethods = nullptr; // until the engine's file is open
+    layer->real = reinterpret_cast<sqlite3_file *>(layer + 1);
+    layer->pages = nullptr;
+    const int rc = engineLayer->xOpen(engineLayer, name, layer->real, flags, outFlags);
+    if (rc != SQLITE_OK) {
+        if (layer->real->pMethods)
+            layer->real->pMethods->xClose(layer->real);
         return rc;
-    // A journal that others could not use to undo an interrupted change is not written to.
-    if (const int error = shareJournal(name, database); error != 0) {
-        file->pMethods->xClose(file);
-        file->pMethods = nullptr;
-        errno = error; // what the engine reports as the cause
-        return SQLITE_CANTOPEN;
     }
+    const QByteArray database = databaseOfJournal(name, flags);
+    if (!database.isEmpty()) {
+        // A journal that others could not use to undo an interrupted change is not written to.
+        if (const int error = shareJournal(name, database); error != 0) {
+            layer->real->pMethods->xClose(layer->real);
+            errno = error; // what the engine reports as the cause
+            return SQLITE_CANTOPEN;
+        }
+        HeldFiles::journalChanged(name, true);
+    }
+    if (flags & SQLITE_OPEN_MAIN_DB) {
+        if (std::shared_ptr<HeldPages> pages = heldPagesOf(name, layer->real))
+            layer->pages = new std::shared_ptr<HeldPages>(std::move(pages));
+    }
+    layer->base.pMethods = &layerMethods;
+    return SQLITE_OK;
+}
+
+int deleteShared(sqlite3_vfs *, const char *name, int syncFolder)
+{
+    const int rc = engineLayer->xDelete(engineLayer, name, syncFolder);
+    const bool gone = rc == SQLITE_OK || rc == SQLITE_IOERR_DELETE_NOENT;
+    if (name)
+        HeldFiles::journalChanged(name, gone ? std::optional(false) : std::nullopt);
+    return rc;
+}
+
+int accessShared(sqlite3_vfs *, const char *name, int flags, int *result)
+{
+    // Whether a journal lies beside a database held alone is known without asking the share.
+    if (flags == SQLITE_ACCESS_EXISTS && name) {
+        if (const std::optional<bool> there = HeldFiles::journalThere(name)) {
+            *result = *there ? 1 : 0;
+            return SQLITE_OK;
+        }
+    }
+    const int rc = engineLayer->xAccess(engineLayer, name, flags, result);
+    if (rc == SQLITE_OK && flags == SQLITE_ACCESS_EXISTS && name)
+        HeldFiles::journalChanged(name, *result != 0);
     return rc;
 }
 
@@ -103,7 +306,10 @@ const char *fileLayer()
         sharedLayer = *engineLayer;
         sharedLayer.pNext = nullptr;
         sharedLayer.zName = "tessivo-shared";
+        sharedLayer.szOsFile = int(sizeof(LayerFile)) + engineLayer->szOsFile;
         sharedLayer.xOpen = openShared;
+        sharedLayer.xDelete = deleteShared;
+        sharedLayer.xAccess = accessShared;
         return sqlite3_vfs_register(&sharedLayer, 0) == SQLITE_OK ? sharedLayer.zName : nullptr;
     }();
     return name;

@@ -19,7 +19,9 @@ namespace SharedJournal {
 /// registered at the first call: the engine's default one, except that each journal this
 /// account makes beside a database gets the database file's group and read and write bits.
 /// The engine already gives a journal the database's mode but the maker's own group, unless
-/// the folder is set-group-ID. A group the account does not belong to is left as it is.
+/// the folder is set-group-ID. A group the account does not belong to is left as it is. Of a
+/// database this process holds alone (WorkstationLock::held) the layer keeps what was read in
+/// memory, and whether its journal is there (HeldPages).
 const char *fileLayer();
 
 /// The refusal, from `source`, of the database at `database` when a change that another

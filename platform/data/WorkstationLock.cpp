@@ -3,6 +3,7 @@
 #include "platform/data/DataError.h"
 #include "platform/data/DatabaseLock.h"
 #include "platform/data/FileShare.h"
+#include "platform/data/HeldPages.h"
 #include "platform/data/SharedAccess.h"
 #include "platform/files/FileBeside.h"
 #include "platform/runtime/Runtime.h"
@@ -525,11 +526,17 @@ Made makeLockFile(const QString &lock, const QByteArray &text, const struct stat
     return Made::Made;
 }
 
+/// The database whose lock file is `lock`, as the engine names it.
+QString databaseOf(const QString &lock)
+{
+    return lock.chopped(int(qstrlen(".inuse")));
+}
+
 /// The start of the names of the marks that programs sharing the database at its lock file
 /// `lock` by its locks leave beside it, each followed by the program's token.
 QString sharedMarkStem(const QString &lock)
 {
-    return lock.chopped(int(qstrlen(".inuse"))) + QStringLiteral(".shared.");
+    return databaseOf(lock) + QStringLiteral(".shared.");
 }
 
 /// The marks beside the lock file `lock` of the programs that share the database by its locks.
@@ -725,6 +732,9 @@ void WorkstationLock::take(const QString &databasePath, const QString &lock, con
         return; // reads without a mark, as the folder allows
     registry().insert(
         lock, {::getpid(), 1, taken.mark, taken.text, taken.token, taken.alone, taken.refusal});
+    // Nobody else can change the file now: the engine may keep what it read of it.
+    if (taken.alone)
+        HeldFiles::setHeldAlone(QFile::encodeName(databaseOf(lock)), true);
     m_lockPath = lock;
     m_alone = taken.alone;
     m_refusal = taken.refusal;
@@ -772,6 +782,8 @@ void WorkstationLock::release() noexcept
         return;
     const HeldHere last = *held;
     registry().erase(held);
+    if (last.alone)
+        HeldFiles::setHeldAlone(QFile::encodeName(databaseOf(lock)), false);
     // A mark deleted by hand and since taken by another program is that program's. One that
     // cannot be deleted now (the share is gone) this program takes over at its next opening.
     if (!last.mark.isEmpty())

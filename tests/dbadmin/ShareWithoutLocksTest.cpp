@@ -220,6 +220,32 @@ TEST_F(ShareWithoutLocksTest, TwoWritersThroughTheTwoViewsTakeTurnsAndKeepEveryS
     EXPECT_EQ(filesLeft(), QStringList{"Plant.tdb"});
 }
 
+TEST_F(ShareWithoutLocksTest, TheHoldersConnectionsSeeEachOthersSavesThroughWhatIsKeptInMemory)
+{
+    auto first = Connection::open(a.filePath("Plant.tdb"));
+    auto second = Connection::open(a.filePath("Plant.tdb"));
+    const auto count = [](Connection &db) {
+        return db.scalar("SELECT count(*) FROM Personals").toInt();
+    };
+    EXPECT_EQ(count(*first), 0);
+    save(*second, "S1");
+    EXPECT_EQ(count(*first), 1);
+    {
+        Transaction transaction(*first);
+        for (int n = 0; n < 500; ++n)
+            save(*first, QStringLiteral("F%1").arg(n));
+        transaction.commit();
+    }
+    EXPECT_EQ(count(*second), 501);
+    first->execute("DELETE FROM Personals WHERE DocumentID <> 'S1'");
+    first->execute("VACUUM");
+    EXPECT_EQ(count(*second), 1);
+    first.reset();
+    second.reset();
+    EXPECT_EQ(saved(), QStringList{"S1"});
+    EXPECT_EQ(integrityOf(folder.filePath("Plant.tdb")), "ok");
+}
+
 TEST_F(ShareWithoutLocksTest, AProgramKilledMidSaveLeavesTheOtherViewAWholeFile)
 {
     const auto saveMany = [&](const std::function<void()> &start) {

@@ -16,12 +16,62 @@
 #include "tests/app/program/ShellFixture.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QMenu>
 #include <QPointer>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 
 namespace {
+
+/// A folder through rclone with its write cache, as a workstation mounts a share that keeps a
+/// copy of the files it opens and sends it back later.
+class CopyingShare
+{
+public:
+    explicit CopyingShare(const QString &folder)
+    {
+        const QString rclone = QStandardPaths::findExecutable("rclone");
+        if (rclone.isEmpty() || !QFileInfo::exists("/dev/fuse")) {
+            reason = "rclone or FUSE is not installed";
+            return;
+        }
+        m_server.start(rclone, {"mount", folder, m_mountPoint.path(), "--vfs-cache-mode", "writes",
+                                "--config", "/dev/null", "--cache-dir", m_cache.path()});
+        const QDeadlineTimer deadline(10000);
+        struct statfs info = {};
+        while (::statfs(QFile::encodeName(m_mountPoint.path()).constData(), &info) != 0 ||
+               info.f_type != 0x65735546) {
+            if (deadline.hasExpired() || m_server.state() == QProcess::NotRunning) {
+                reason = "cannot mount a folder with rclone: " + m_server.readAll();
+                return;
+            }
+            QThread::msleep(20);
+        }
+    }
+    ~CopyingShare()
+    {
+        m_server.terminate(); // rclone unmounts as it ends
+        m_server.waitForFinished();
+    }
+    CopyingShare(const CopyingShare &) = delete;
+    CopyingShare &operator=(const CopyingShare &) = delete;
+
+    QString filePath(const QString &name) const { return m_mountPoint.filePath(name); }
+
+    /// Why the share could not be mounted; empty while it is.
+    QString reason;
+
+private:
+    QTemporaryDir m_mountPoint;
+    QTemporaryDir m_cache;
+    QProcess m_server;
+};
 
 class OpenDatabaseTest : public ShellFixture
 {
@@ -226,6 +276,31 @@ TEST_F(OpenDatabaseTest, ADatabaseThatAnotherWorkstationHoldsIsRefusedWithWhoHol
               EngineError::FileInUse);
     CloseDatabase(program());
     EXPECT_NO_THROW(Connection::open(a.filePath("Plant.tdb")));
+}
+
+TEST_F(OpenDatabaseTest, AShareThatKeepsCopiesIsToldBeforeTheLoginAndTheDatabaseIsOnlyRead)
+{
+    newDatabase("Plant.tdb");
+    const CopyingShare share(dataPath({}));
+    if (!share.reason.isEmpty())
+        GTEST_SKIP() << share.reason.toStdString();
+    const QString path = share.filePath("Plant.tdb");
+    t.messages.expect("You may only read \"" + path +
+                          "\" here: it is on a FUSE file system "
+                          "(rclone)",
+                      MsgAnswer::OK, [&] { EXPECT_FALSE(IsFormLoaded(program(), "frmLogin")); });
+    t.dialogs.expect("frmLogin", logIn("Ann"));
+
+    open(path);
+
+    ASSERT_TRUE(program().oZAD);
+    EXPECT_TRUE(program().oZAD->ReadOnly());
+    // Told once, and never as the account's lack of access.
+    ASSERT_EQ(t.messages.shown().size(), 1);
+    EXPECT_EQ(t.messages.shown().first().icon, MsgIcon::Exclamation);
+    EXPECT_FALSE(t.messages.shown().first().text.contains("administrator"));
+    CloseDatabase(program());
+    EXPECT_FALSE(QFile::exists(dataPath("Plant.tdb.inuse")));
 }
 
 TEST_F(OpenDatabaseTest, AVersion1FileIsConvertedWithTheBackupNamedAsMade)

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <sys/types.h>
+
+/// What this process has read of a database file that it holds alone (WorkstationLock::held), kept
+/// in memory between the engine's transactions and connections.
+///
+/// The engine reads a database again at each transaction: its header, to see whether another
+/// program changed the file, and whether a journal lies beside it; a new connection reads every
+/// page again. On a share each of those reads is a round trip to the server (about 1 ms through
+/// sshfs), so the lists of a large register read a second time took seconds. While this process
+/// holds the file alone nobody else can change it, and every change of this process passes
+/// through the engine's file layer (SharedJournal::fileLayer), which brings it here: the file's
+/// blocks, its size and whether its journal is there are answered from memory. What is kept
+/// belongs to one file (device and inode) and goes when the last handle of the file closes or
+/// when the process lets go of the file (forget()).
+class HeldPages
+{
+public:
+    /// The bytes kept together; a read that covers part of a block reads the whole block.
+    static constexpr qint64 blockSize = 4096;
+    /// At most this much of a file is kept; beyond it blocks are read as they come.
+    static constexpr qint64 mostKept = 64LL * 1024 * 1024;
+
+    /// Reads `size` bytes at `offset` into `into` through `readFile` (which reads a whole block,
+    /// returning false on failure) when they lie within the file, of `fileSize` bytes.
+    using BlockReader = std::function<bool(char *into, qint64 size, qint64 offset)>;
+
+    explicit HeldPages(qint64 fileSize) : m_size(fileSize) {}
+
+    /// The file's size as this process last saw it.
+    qint64 size() const;
+    /// Copies `size` bytes at `offset` into `into`, from memory or through `read`; false when
+    /// they do not lie wholly within the file or `read` failed (the caller then reads itself).
+    bool read(char *into, qint64 size, qint64 offset, const BlockReader &read);
+    /// The file was written (`data`, `size` bytes at `offset`): the blocks kept follow.
+    void written(const char *data, qint64 size, qint64 offset);
+    /// The file was cut to `size` bytes.
+    void truncated(qint64 size);
+    /// A write or a cut failed: what the file holds is no longer known, and it is read again.
+    void spoil();
+    bool spoilt() const;
+
+private:
+    mutable std::mutex m_mutex;
+    qint64 m_size;
+    qint64 m_kept = 0;
+    bool m_spoilt = false;
+    QHash<qint64, QByteArray> m_blocks;
+};
+
+/// The HeldPages of the files this process holds alone, by device and inode, and whether the
+/// journals beside them are there, by the journal's path.
+namespace HeldFiles {
+
+/// The pages of the file `device`/`inode` (of `fileSize` bytes) that the file layer opened at
+/// `path` while this process holds it alone; shared by its handles, gone with the last.
+std::shared_ptr<HeldPages> open(const QByteArray &path, dev_t device, ino_t inode, qint64 fileSize);
+/// Whether the journal at `journal` is there, when known since this process holds its database
+/// alone.
+std::optional<bool> journalThere(const QByteArray &journal);
+/// The file layer made (true) or deleted (false) the journal at `journal`, or does not know
+/// (nullopt) after a failure.
+void journalChanged(const QByteArray &journal, std::optional<bool> there);
+/// Whether `path`, as the engine names it, is a database held alone by this process.
+bool heldAlone(const QByteArray &path);
+/// This process holds the database at `path` alone (`alone`), or lets go of it: what is kept of
+/// its journal goes then.
+void setHeldAlone(const QByteArray &path, bool alone);
+
+} // namespace HeldFiles
