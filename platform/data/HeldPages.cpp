@@ -26,6 +26,23 @@ bool HeldPages::spoilt() const
     return m_spoilt;
 }
 
+void HeldPages::stamp(qint64 size, qint64 changed)
+{
+    const std::lock_guard guard(m_mutex);
+    m_stampSize = size;
+    m_stampChanged = changed;
+}
+
+void HeldPages::check(qint64 size, qint64 changed)
+{
+    const std::lock_guard guard(m_mutex);
+    if (size == m_stampSize && changed == m_stampChanged)
+        return;
+    m_spoilt = true;
+    m_blocks.clear();
+    m_kept = 0;
+}
+
 bool HeldPages::read(char *into, qint64 size, qint64 offset, const BlockReader &read)
 {
     const std::lock_guard guard(m_mutex);

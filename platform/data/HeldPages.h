@@ -47,11 +47,21 @@ public:
     void spoil();
     bool spoilt() const;
 
+    /// The file's size and time of change as the share tells them after this process changed
+    /// it (or when it was first opened).
+    void stamp(qint64 size, qint64 changed);
+    /// Checks the file's size and time of change as the share tells them when a transaction
+    /// begins: a file found otherwise was changed by someone who keeps no marks (a backup copied
+    /// over it), and nothing kept is trusted any more.
+    void check(qint64 size, qint64 changed);
+
 private:
     mutable std::mutex m_mutex;
     qint64 m_size;
     qint64 m_kept = 0;
     bool m_spoilt = false;
+    qint64 m_stampSize = -1;
+    qint64 m_stampChanged = -1;
     QHash<qint64, QByteArray> m_blocks;
 };
 

@@ -69,13 +69,39 @@ int shareJournal(const char *journal, const QByteArray &database)
     return error;
 }
 
-/// A file the engine opened through this layer: the engine's own file behind it, and the pages
+/// What the layer keeps of a database this process holds alone.
+struct Held
+{
+    std::shared_ptr<HeldPages> pages;
+    /// The file as the engine names it, to ask the share for its size and time of change.
+    QByteArray path;
+    /// This handle changed the file since it last took a lock.
+    bool wrote = false;
+
+    /// Tells `pages` the file's size and time of change (`check` at a transaction's start,
+    /// otherwise after a change).
+    void stampFile(bool check)
+    {
+        struct stat info = {};
+        if (::stat(path.constData(), &info) != 0) {
+            pages->spoil();
+            return;
+        }
+        const qint64 changed = qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+        if (check)
+            pages->check(info.st_size, changed);
+        else
+            pages->stamp(info.st_size, changed);
+    }
+};
+
+/// A file the engine opened through this layer: the engine's own file behind it, and what is
 /// kept of a database this process holds alone (HeldPages).
 struct LayerFile
 {
     sqlite3_file base;
     sqlite3_file *real;
-    std::shared_ptr<HeldPages> *pages;
+    Held *held;
 };
 
 LayerFile *layerOf(sqlite3_file *file)
@@ -91,16 +117,16 @@ sqlite3_file *realOf(sqlite3_file *file)
 /// The pages kept of `file`, while they can be trusted.
 HeldPages *pagesOf(sqlite3_file *file)
 {
-    const auto *pages = layerOf(file)->pages;
-    return pages && *pages && !(*pages)->spoilt() ? pages->get() : nullptr;
+    const Held *held = layerOf(file)->held;
+    return held && !held->pages->spoilt() ? held->pages.get() : nullptr;
 }
 
 int closeLayer(sqlite3_file *file)
 {
     LayerFile *layer = layerOf(file);
     const int rc = layer->real->pMethods->xClose(layer->real);
-    delete layer->pages;
-    layer->pages = nullptr;
+    delete layer->held;
+    layer->held = nullptr;
     return rc;
 }
 
@@ -122,6 +148,7 @@ int writeLayer(sqlite3_file *file, const void *data, int size, sqlite3_int64 off
     sqlite3_file *real = realOf(file);
     const int rc = real->pMethods->xWrite(real, data, size, offset);
     if (HeldPages *pages = pagesOf(file)) {
+        layerOf(file)->held->wrote = true;
         if (rc == SQLITE_OK)
             pages->written(static_cast<const char *>(data), size, offset);
         else
@@ -135,6 +162,7 @@ int truncateLayer(sqlite3_file *file, sqlite3_int64 size)
     sqlite3_file *real = realOf(file);
     const int rc = real->pMethods->xTruncate(real, size);
     if (HeldPages *pages = pagesOf(file)) {
+        layerOf(file)->held->wrote = true;
         if (rc == SQLITE_OK)
             pages->truncated(size);
         else
@@ -162,13 +190,23 @@ int syncLayer(sqlite3_file *file, int flags)
 int lockLayer(sqlite3_file *file, int level)
 {
     sqlite3_file *real = realOf(file);
-    return real->pMethods->xLock(real, level);
+    const int rc = real->pMethods->xLock(real, level);
+    // A transaction begins: the share tells whether anyone changed the file behind the marks.
+    if (rc == SQLITE_OK && level == SQLITE_LOCK_SHARED && pagesOf(file))
+        layerOf(file)->held->stampFile(true);
+    return rc;
 }
 
 int unlockLayer(sqlite3_file *file, int level)
 {
     sqlite3_file *real = realOf(file);
-    return real->pMethods->xUnlock(real, level);
+    const int rc = real->pMethods->xUnlock(real, level);
+    if (Held *held = layerOf(file)->held; held && level == SQLITE_LOCK_NONE && held->wrote) {
+        held->wrote = false;
+        if (pagesOf(file))
+            held->stampFile(false);
+    }
+    return rc;
 }
 
 int checkReservedLayer(sqlite3_file *file, int *reserved)
@@ -219,8 +257,8 @@ const sqlite3_io_methods layerMethods = {
     nullptr,
 };
 
-/// The pages kept of the database `name` just opened as `real`, when this process holds it alone.
-std::shared_ptr<HeldPages> heldPagesOf(sqlite3_filename name, sqlite3_file *real)
+/// What is kept of the database `name` just opened as `real`, when this process holds it alone.
+Held *heldOf(sqlite3_filename name, sqlite3_file *real)
 {
     if (name == nullptr || !HeldFiles::heldAlone(name))
         return nullptr;
@@ -228,7 +266,12 @@ std::shared_ptr<HeldPages> heldPagesOf(sqlite3_filename name, sqlite3_file *real
     sqlite3_int64 size = 0;
     if (::stat(name, &info) != 0 || real->pMethods->xFileSize(real, &size) != SQLITE_OK)
         return nullptr;
-    return HeldFiles::open(name, info.st_dev, info.st_ino, size);
+    std::shared_ptr<HeldPages> pages = HeldFiles::open(name, info.st_dev, info.st_ino, size);
+    if (!pages)
+        return nullptr;
+    auto *held = new Held{std::move(pages), QByteArray(name), false};
+    held->stampFile(false);
+    return held;
 }
 
 int openShared(sqlite3_vfs *, sqlite3_filename name, sqlite3_file *file, int flags, int *outFlags)
@@ -236,7 +279,7 @@ int openShared(sqlite3_vfs *, sqlite3_filename name, sqlite3_file *file, int fla
     LayerFile *layer = layerOf(file);
     layer->base.pMethods = nullptr; // until the engine's file is open
     layer->real = reinterpret_cast<sqlite3_file *>(layer + 1);
-    layer->pages = nullptr;
+    layer->held = nullptr;
     const int rc = engineLayer->xOpen(engineLayer, name, layer->real, flags, outFlags);
     if (rc != SQLITE_OK) {
         if (layer->real->pMethods)
@@ -253,10 +296,8 @@ int openShared(sqlite3_vfs *, sqlite3_filename name, sqlite3_file *file, int fla
         }
         HeldFiles::journalChanged(name, true);
     }
-    if (flags & SQLITE_OPEN_MAIN_DB) {
-        if (std::shared_ptr<HeldPages> pages = heldPagesOf(name, layer->real))
-            layer->pages = new std::shared_ptr<HeldPages>(std::move(pages));
-    }
+    if (flags & SQLITE_OPEN_MAIN_DB)
+        layer->held = heldOf(name, layer->real);
     layer->base.pMethods = &layerMethods;
     return SQLITE_OK;
 }

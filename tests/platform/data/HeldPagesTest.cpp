@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <cstring>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -72,10 +73,26 @@ TEST(HeldPagesTest, ReadsComeFromTheFileOnceAndFollowTheProcesssOwnChanges)
     EXPECT_TRUE(file.read(20, block).isEmpty());
     EXPECT_EQ(file.read(block + 10, 0), file.bytes);
 
-    // After a failed write nothing kept is trusted.
-    file.pages.spoil();
-    EXPECT_TRUE(file.pages.spoilt());
-    EXPECT_TRUE(file.read(16, 24).isEmpty());
+    // A transaction that finds the file as this process left it keeps what is kept.
+    file.pages.stamp(block + 10, 1700000000123456789);
+    file.pages.check(block + 10, 1700000000123456789);
+    EXPECT_FALSE(file.pages.spoilt());
+}
+
+TEST(HeldPagesTest, AfterAFailedWriteOrAChangeBehindTheMarksNothingKeptIsTrusted)
+{
+    const auto spoilt = [](const std::function<void(HeldPages &)> &happen) {
+        KeptFile file(HeldPages::blockSize);
+        file.pages.stamp(HeldPages::blockSize, 1000);
+        EXPECT_FALSE(file.read(16, 24).isEmpty());
+        happen(file.pages);
+        return file.pages.spoilt() && file.read(16, 24).isEmpty();
+    };
+    EXPECT_TRUE(spoilt([](HeldPages &pages) { pages.spoil(); }));
+    // A backup copied over the file: another time of change, or another size.
+    EXPECT_TRUE(spoilt([](HeldPages &pages) { pages.check(HeldPages::blockSize, 2000); }));
+    EXPECT_TRUE(spoilt([](HeldPages &pages) { pages.check(2 * HeldPages::blockSize, 1000); }));
+    EXPECT_FALSE(spoilt([](HeldPages &pages) { pages.check(HeldPages::blockSize, 1000); }));
 }
 
 TEST(HeldPagesTest, BlocksBeyondWhatIsKeptAreReadEachTime)
