@@ -72,8 +72,8 @@ namespace HeldFiles {
 /// The pages of the file `device`/`inode` (of `fileSize` bytes) that the file layer opened at
 /// `path` while this process holds it alone; shared by its handles, gone with the last.
 std::shared_ptr<HeldPages> open(const QByteArray &path, dev_t device, ino_t inode, qint64 fileSize);
-/// Whether the journal at `journal` is there, when known since this process holds its database
-/// alone.
+/// Whether the journal at `journal` is there, as this process last saw or made it since it holds
+/// its database alone.
 std::optional<bool> journalThere(const QByteArray &journal);
 /// The file layer made (true) or deleted (false) the journal at `journal`, or does not know
 /// (nullopt) after a failure.

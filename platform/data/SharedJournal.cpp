@@ -313,12 +313,12 @@ int deleteShared(sqlite3_vfs *, const char *name, int syncFolder)
 
 int accessShared(sqlite3_vfs *, const char *name, int flags, int *result)
 {
-    // Whether a journal lies beside a database held alone is known without asking the share.
-    if (flags == SQLITE_ACCESS_EXISTS && name) {
-        if (const std::optional<bool> there = HeldFiles::journalThere(name)) {
-            *result = *there ? 1 : 0;
-            return SQLITE_OK;
-        }
+    // That no journal lies beside a database held alone is known without asking the share:
+    // only the engine makes one, through this layer. One known to be there is looked for, as
+    // the program also deletes a journal that holds nothing to undo by itself.
+    if (flags == SQLITE_ACCESS_EXISTS && name && HeldFiles::journalThere(name) == false) {
+        *result = 0;
+        return SQLITE_OK;
     }
     const int rc = engineLayer->xAccess(engineLayer, name, flags, result);
     if (rc == SQLITE_OK && flags == SQLITE_ACCESS_EXISTS && name)
