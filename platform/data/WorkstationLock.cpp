@@ -653,6 +653,22 @@ Taken takeAlone(const QString &databasePath, const QString &lock, const FileShar
     refuseUnknown(databasePath, lock, share);
 }
 
+/// Deletes the marks beside the lock file `lock` of the database at `databasePath` that gone
+/// programs of this computer left where locks travel, so that they do not pile up; `own` is this
+/// program's. One that names nobody, or another computer's, is left as it is.
+void clearLeftMarks(const QString &databasePath, const QString &lock, const QString &own,
+                    const Holder &me)
+{
+    for (const QString &mark : sharedMarks(lock)) {
+        if (mark == own)
+            continue;
+        const LockFile found = readLockFile(mark);
+        const std::optional<Holder> holder = Holder::parse(found.text);
+        if (holder && judge(*holder, me) != Verdict::InUse)
+            clearLeft(mark, found.text, databasePath);
+    }
+}
+
 /// Makes this program `me`'s mark beside the lock file `lock` of the database at `databasePath`
 /// on `share`, whose locks travel, and refuses the database while a program holds the lock file.
 Taken takeBesideOthers(const QString &databasePath, const QString &lock, const FileShare &share,
@@ -670,6 +686,7 @@ Taken takeBesideOthers(const QString &databasePath, const QString &lock, const F
         if (!found.exists) {
             if (!marked)
                 return withoutMark(databasePath, mark, share, error);
+            clearLeftMarks(databasePath, lock, mark, me);
             return Taken{mark, text, me.token, false, {}};
         }
         const std::optional<Holder> holder = Holder::parse(found.text);

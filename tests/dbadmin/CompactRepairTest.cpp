@@ -30,8 +30,9 @@ protected:
     void expectRefusedWhileInUse(const QString &file, const std::function<void()> &operation)
     {
         const QByteArray before = contentOf(file);
-        const QStringList filesBefore = filesInDir();
         DatabaseLock session(file, DatabaseLock::Mode::Shared);
+        // The session's own mark is there while it holds the file.
+        const QStringList filesBefore = filesInDir();
         try {
             operation();
             ADD_FAILURE() << "no error raised";

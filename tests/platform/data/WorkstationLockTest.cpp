@@ -294,13 +294,23 @@ TEST_F(WorkstationLockTest, WhereLocksTravelEachProgramMarksTheFileAndIsKeptOutB
     EXPECT_TRUE(sharedMarks().isEmpty());
     EXPECT_EQ(lockFile(), heldThroughSshfs);
 
-    // One that a gone program of this computer left is cleared.
+    // One that a gone program of this computer left is cleared, and so are the marks that gone
+    // programs sharing by locks left; another computer's stays.
     writeLockFile(ofThisComputer(goneProcess()));
+    for (const auto &[token, fields] : {std::pair{"0dd", ofThisComputer(goneProcess())},
+                                        std::pair{"5eed", ofAnotherComputer()}}) {
+        QFile mark(database + ".shared." + token);
+        ASSERT_TRUE(mark.open(QIODevice::WriteOnly));
+        for (auto field = fields.begin(); field != fields.end(); ++field)
+            mark.write((field.key() + '=' + field.value() + '\n').toUtf8());
+    }
     {
         const WorkstationLock taken(database, localDisk);
         EXPECT_FALSE(QFile::exists(lock));
-        EXPECT_EQ(sharedMarks().size(), 1);
+        EXPECT_EQ(sharedMarks().size(), 2);
+        EXPECT_TRUE(sharedMarks().contains("Plant.tdb.shared.5eed"));
     }
+    EXPECT_EQ(sharedMarks(), QStringList{"Plant.tdb.shared.5eed"});
 }
 
 TEST_F(WorkstationLockTest, ThroughAShareWhoseLocksDoNotTravelTheMarksOfLockSharersKeepAProgramOut)
