@@ -138,10 +138,13 @@ void vuvIVUDataBase::clearUnfinishedCreations(const QString &name)
     const QFileInfo file(name);
     const QDir folder = file.absoluteDir();
     static const QRegularExpression building(QStringLiteral("^\\.[0-9a-f]{8}\\.new$"));
+    static const QRegularExpression besideFile(
+        QStringLiteral("(\\.lock|\\.inuse|\\.shared\\.[0-9a-f]+)$"));
     QSet<QString> unfinished;
     for (const QString &entry : folder.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
-        // The lock file outlives the others: a creation is known by it too.
-        const QString stem = entry.endsWith(QLatin1String(".lock")) ? entry.chopped(5) : entry;
+        // The lock file outlives the others, and so does the mark of a killed creation: a
+        // creation is known by them too.
+        const QString stem = QString(entry).remove(besideFile);
         if (stem.startsWith(file.fileName()) &&
             building.match(stem.mid(file.fileName().size())).hasMatch())
             unfinished.insert(folder.filePath(stem));
