@@ -2,6 +2,7 @@
 
 #include "platform/data/Connection.h"
 #include "platform/data/DataError.h"
+#include "platform/data/DatabaseLock.h"
 #include "platform/files/FileError.h"
 #include "platform/files/FileOps.h"
 #include "platform/files/FileReplacement.h"
@@ -12,6 +13,7 @@
 #include <QtDebug>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -127,14 +129,17 @@ ReplacementFile::~ReplacementFile()
 
 namespace {
 
-/// The files beside `path` whose names begin with its name.
+/// The files beside `path` whose names begin with its name, also behind a dot: the hidden
+/// temporary file of the copy that becomes the backup, which a run killed while it wrote the
+/// copy leaves.
 QStringList filesStartingWith(const QString &path)
 {
     const QFileInfo file(path);
     const QDir folder = file.absoluteDir();
+    const QString hidden = QLatin1Char('.') + file.fileName();
     QStringList found;
     for (const QString &name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
-        if (name.startsWith(file.fileName()))
+        if (name.startsWith(file.fileName()) || name.startsWith(hidden))
             found << folder.filePath(name);
     }
     return found;
@@ -175,10 +180,13 @@ void ReplacementFile::checkIntegrity(Connection &connection, const QString &sche
     }
 }
 
-QString ReplacementFile::commit(Connection &connection, const QString &schema)
+QString ReplacementFile::commit(std::shared_ptr<Connection> &connection, const QString &schema)
 {
-    checkIntegrity(connection, schema, source);
-    connection.execute(QStringLiteral("DETACH DATABASE %1").arg(schema));
+    checkIntegrity(*connection, schema, source);
+    connection->execute(QStringLiteral("DETACH DATABASE %1").arg(schema));
+    // Nothing of the program may hold the target open when the new file is renamed over it
+    // (an SMB share refuses that); its lock keeps everyone else out until the end.
+    const DatabaseLock alone = Connection::closeKeepingLock(std::move(connection));
     struct stat target = {};
     if (::stat(QFile::encodeName(m_target).constData(), &target) != 0)
         throw fileSystemError(errno, source, QStringLiteral("Cannot read"), m_target);
@@ -198,7 +206,7 @@ QString ReplacementFile::commit(Connection &connection, const QString &schema)
     }
     if (::rename(QFile::encodeName(m_path).constData(), QFile::encodeName(m_target).constData()) !=
         0)
-        throw fileSystemError(errno, source, QStringLiteral("Cannot replace"), m_target);
+        throw replaceRefused(errno);
     m_committed = true;
     syncToDisk(QFileInfo(m_target).absolutePath());
     // The rest goes before the copy gets its backup name: until then the copy tells the next
@@ -208,4 +216,27 @@ QString ReplacementFile::commit(Connection &connection, const QString &schema)
             removeFile(leftover);
     }
     return m_backupName ? nameBackup(copy, m_target, m_backupName) : QString();
+}
+
+DataError ReplacementFile::replaceRefused(int osError) const
+{
+    // A full disk, a read-only file system, a folder this account may not write and a share
+    // that dropped say what to do already. A share that refuses the rename for the file's
+    // sake (held open, or a permission the account has) is told what it means.
+    const bool mayWrite =
+        ::access(QFile::encodeName(QFileInfo(m_target).absolutePath()).constData(), W_OK) == 0;
+    const bool refusedForTheFile =
+        mayWrite && osError != ENOSPC && osError != EDQUOT && osError != EROFS;
+    if (!refusedForTheFile || isUnreachableCause(osError))
+        return fileSystemError(osError, source, QStringLiteral("Cannot replace"), m_target);
+    return DataError(
+        EngineError::PathFileAccess, source,
+        QStringLiteral("Cannot put the new file in the place of \"%1\": the folder or the share "
+                       "that holds it refused (%2). The database was left unchanged, and the "
+                       "new file was removed. A share refuses this while a program of this or "
+                       "another computer has the file open: close the database in every "
+                       "program that may have it open, and try again. Where the share still "
+                       "refuses, copy the database to a disk of this computer, do it there and "
+                       "copy the file back while nobody has it open.")
+            .arg(m_target, QString::fromLocal8Bit(std::strerror(osError))));
 }

@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <functional>
+#include <memory>
 
 class Connection;
 
@@ -12,8 +13,9 @@ class Connection;
 /// was, and nothing beside it that the next operation does not clear.
 ///
 /// The file is named `target` followed by a suffix (".temp.compact" for compaction), and
-/// everything an operation leaves behind starts with that name: the file's journal and lock
-/// file, and the copy of the target that becomes its backup. clearLeftovers() removes them;
+/// everything an operation leaves behind starts with that name, or with it behind a dot: the
+/// file's journal and lock file, the copy of the target that becomes its backup, and that
+/// copy's hidden temporary file. clearLeftovers() removes them;
 /// the object does so when it is made and, without commit(), when it goes away. File failures
 /// throw fileSystemError() naming their cause.
 ///
@@ -37,13 +39,16 @@ public:
     /// True once the new file has taken the target's place.
     bool committed() const { return m_committed; }
 
-    /// Checks the new file with `PRAGMA integrity_check` through `connection`, on which it is
-    /// attached as `schema`, detaches it and writes it to disk; with a backup name, copies the
-    /// target beside it; then renames the new file over the target in one step, and only then
-    /// gives the copy its backup name, which it returns (empty without a backup name). Throws
-    /// DataError when the check or a step before the rename fails; the target is then left as
-    /// it was, and no backup is made.
-    QString commit(Connection &connection, const QString &schema);
+    /// Checks the new file with `PRAGMA integrity_check` through `connection`, the only
+    /// connection on the target, on which it is attached as `schema`, detaches it and closes
+    /// the connection, keeping its lock until the end (Connection::closeKeepingLock()): nothing
+    /// of the program holds the target open when it is replaced, which an SMB share refuses.
+    /// Writes the new file to disk; with a backup name, copies the target beside it; then
+    /// renames the new file over the target in one step, and only then gives the copy its
+    /// backup name, which it returns (empty without a backup name). Throws DataError when the
+    /// check or a step before the rename fails, or the rename is refused (saying what to do);
+    /// the target is then left as it was, and no backup is made.
+    QString commit(std::shared_ptr<Connection> &connection, const QString &schema);
 
     /// Throws DataError unless `PRAGMA integrity_check` of the database attached as `schema`
     /// on `connection` says "ok"; `source` names the operation in the error.
@@ -60,6 +65,9 @@ public:
     static bool hasLeftovers(const QString &target, const QString &suffix);
 
 private:
+    /// The refusal of the rename over the target, for the operating system's reason `osError`.
+    DataError replaceRefused(int osError) const;
+
     QString m_target;
     QString m_path;
     BackupName m_backupName;

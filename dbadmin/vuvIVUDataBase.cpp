@@ -422,9 +422,9 @@ void vuvIVUDataBase::ConvertToZAD2(const QString &databasename, const QString &u
     }
     if (!IsVersion1ZAD(file))
         return;
-    const auto old = openForMaintenance(file);
+    auto old = openForMaintenance(file);
     replaceFile(
-        *old, convertSuffix, [&](Connection &db) { buildFile(db, username, password, true); },
+        old, convertSuffix, [&](Connection &db) { buildFile(db, username, password, true); },
         [](Connection &db) {
             Transaction transaction(db, Transaction::Start::Deferred);
             Version1Conversion(db).run();
@@ -435,14 +435,14 @@ void vuvIVUDataBase::ConvertToZAD2(const QString &databasename, const QString &u
 void vuvIVUDataBase::Compact(const QString &cDatabaseName)
 {
     const QString file = fileLedTo(cDatabaseName);
-    const auto db = openForMaintenance(file);
+    auto db = openForMaintenance(file);
     refuseForeignFile(db->tables(), file, QStringLiteral("compacted"));
     std::optional<ReplacementFile> compacted;
     try {
         compacted.emplace(file, compactSuffix);
         db->execute(QStringLiteral("VACUUM INTO ?"), {compacted->path()});
         db->execute(QStringLiteral("ATTACH DATABASE ? AS %1").arg(newSchema), {compacted->path()});
-        compacted->commit(*db, newSchema);
+        compacted->commit(db, newSchema);
     } catch (const DataError &e) {
         if (compacted && compacted->committed())
             throw;
@@ -455,7 +455,7 @@ vuvIVUDataBase::RepairResult vuvIVUDataBase::Repair(QString cDatabaseName)
     if (!QFileInfo::exists(cDatabaseName))
         return {};
     cDatabaseName = fileLedTo(cDatabaseName);
-    const auto damaged = Connection::openForSalvage(cDatabaseName);
+    auto damaged = Connection::openForSalvage(cDatabaseName);
     clearMaintenanceLeftovers(cDatabaseName);
     const QStringList tables = tablesToSalvage(*damaged);
     if (isSound(*damaged))
@@ -475,7 +475,7 @@ vuvIVUDataBase::RepairResult vuvIVUDataBase::Repair(QString cDatabaseName)
         result = savedRecords(db);
     };
     result.backup = replaceFile(
-        *damaged, repairSuffix, [](Connection &db) { buildFile(db); }, salvage);
+        damaged, repairSuffix, [](Connection &db) { buildFile(db); }, salvage);
     return result;
 }
 
@@ -486,11 +486,11 @@ bool vuvIVUDataBase::ConvertToNewZADFile(const QString &databasename,
     // A rebuild cut short after it replaced the file has rebuilt it: it is not run again, so
     // that the file keeps the one backup of its older layout.
     bool rebuilt = false;
-    const auto old = openForMaintenance(file, rebuildSuffix, &rebuilt);
+    auto old = openForMaintenance(file, rebuildSuffix, &rebuilt);
     if (rebuilt)
         return true;
     replaceFile(
-        *old, rebuildSuffix, [](Connection &db) { buildFile(db); },
+        old, rebuildSuffix, [](Connection &db) { buildFile(db); },
         [&showMessage](Connection &db) {
             Transaction transaction(db, Transaction::Start::Deferred);
             CopyTables(db, showMessage);
@@ -522,18 +522,18 @@ QString vuvIVUDataBase::FixQuotes(const QString &text)
     return QString(text).replace(QLatin1Char('\''), QLatin1String("''"));
 }
 
-QString vuvIVUDataBase::replaceFile(Connection &original, const QString &suffix,
+QString vuvIVUDataBase::replaceFile(std::shared_ptr<Connection> &original, const QString &suffix,
                                     const std::function<void(Connection &)> &build,
                                     const std::function<void(Connection &)> &fill)
 {
-    const QString path = original.path();
+    const QString path = original->path();
     std::optional<ReplacementFile> replacement;
     try {
         replacement.emplace(path, suffix, [&path] { return GetBackupFileName(path); });
         build(*Connection::open(replacement->path()));
-        original.execute(QStringLiteral("ATTACH DATABASE ? AS %1").arg(newSchema),
-                         {replacement->path()});
-        fill(original);
+        original->execute(QStringLiteral("ATTACH DATABASE ? AS %1").arg(newSchema),
+                          {replacement->path()});
+        fill(*original);
         return replacement->commit(original, newSchema);
     } catch (const DataError &e) {
         if (replacement && replacement->committed())

@@ -145,10 +145,10 @@ public:
 private:
     /// Builds a new file for the file open (exclusively) on `original`: `build` makes it
     /// under the temporary name `original`'s path + `suffix`, through a connection on it;
-    /// `fill` fills it through `original`, on which it is attached as `newdb`. The original is
-    /// then kept under the next backup name, which is returned, and the checked new file takes
-    /// its place; on failure nothing changes.
-    static QString replaceFile(Connection &original, const QString &suffix,
+    /// `fill` fills it through `original`, on which it is attached as `newdb`. `original` is
+    /// then closed (its lock kept), the original kept under the next backup name, which is
+    /// returned, and the checked new file takes its place; on failure nothing changes.
+    static QString replaceFile(std::shared_ptr<Connection> &original, const QString &suffix,
                                const std::function<void(Connection &)> &build,
                                const std::function<void(Connection &)> &fill);
     /// Opens the file for maintenance, holding it exclusively, and clears what maintenance on it

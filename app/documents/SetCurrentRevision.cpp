@@ -433,7 +433,7 @@ SetCurrentRevision::Outcome SetCurrentRevision::recordChange(bool send)
         if (!committed && dynamic_cast<const FileError *>(&error)) {
             reportFileError(
                 QStringLiteral("ZAD Error Occured : Copying New Revision to Document Location"),
-                revisionLocation, target, error);
+                revisionLocation, target, error, notMadeCurrent());
             return Outcome::Stopped;
         }
         const Outcome outcome = refused(error);
@@ -441,6 +441,18 @@ SetCurrentRevision::Outcome SetCurrentRevision::recordChange(bool send)
     }
     finishFileSteps();
     return Outcome::Made;
+}
+
+QString SetCurrentRevision::notMadeCurrent() const
+{
+    QString text = QStringLiteral("The revision was not made current: the document keeps its "
+                                  "file and its current revision");
+    if (!m_keptCopyPath.isEmpty())
+        text += QStringLiteral(", and no copy of the old revision was kept at \"%1\"")
+                    .arg(m_keptCopyPath);
+    return text + QStringLiteral(".  A network share refuses to replace a file that a program "
+                                 "has open: close the document's file wherever it is open, "
+                                 "then set the revision current again.");
 }
 
 void SetCurrentRevision::finishFileSteps()

@@ -226,20 +226,33 @@ void CloseDatabase(Program &program)
 {
     // A database that cannot be reached any more can store nothing: its windows go without
     // storing or asking anything, that is told once, and the session ends all the same.
-    const std::optional<DataError> unreachable = UnreachableDatabase(program);
+    std::optional<DataError> unreachable = UnreachableDatabase(program);
+    if (!unreachable) {
+        UnloadOtherForms(program);
+        // A share that dropped while the windows stored what they held leaves the windows
+        // that could not store it: they go all the same.
+        unreachable = UnreachableDatabase(program);
+    }
     if (unreachable)
         DropOtherForms(program);
-    else
-        UnloadOtherForms(program);
     // The previews, and the last report, hold rows of the session: they would keep its file
     // open after the session closed.
     program.services().reports.closePreviews();
     program.oReport.reset();
-    if (std::unique_ptr<vuvIVU> session = std::move(program.oZAD))
-        session->CloseSession();
+    QString failure;
+    if (std::unique_ptr<vuvIVU> session = std::move(program.oZAD)) {
+        try {
+            session->CloseSession();
+        } catch (const std::exception &e) {
+            // The session goes with its object whatever its end met.
+            failure = ErrorDescription(e);
+        }
+    }
     frmPersonal::instance(program).Setup();
     if (unreachable)
         program.messages().inform(ClosedUnreachable(*unreachable), MsgIcon::Exclamation);
+    else if (!failure.isEmpty())
+        program.messages().inform(failure, MsgIcon::Exclamation);
 }
 
 DatabaseKind RecognizeDatabase(Program &program, const QString &path)

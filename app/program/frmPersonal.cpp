@@ -761,6 +761,10 @@ bool frmPersonal::allowed(const Command &command, const QAction &action)
     if ((needs.administrator && RefuseReadOnlySession(m_program, this)) ||
         RefuseChangeInReadOnlySession(m_program, *this, action.objectName()))
         return false;
+    // A command that needs no right reads nothing: Close Database must close a database that
+    // can no longer be read (its share dropped).
+    if (!needs.administrator && needs.rights.isEmpty())
+        return true;
     const PersonalRights rights = PersonalRights::of(*m_program.oZAD);
     const bool granted = (!needs.administrator || rights.administrator) &&
                          std::all_of(needs.rights.begin(), needs.rights.end(), rights.access);

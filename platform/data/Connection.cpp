@@ -76,6 +76,14 @@ Connection::~Connection()
     sqlite3_close_v2(m_db);
 }
 
+DatabaseLock Connection::closeKeepingLock(std::shared_ptr<Connection> connection)
+{
+    Q_ASSERT(connection.use_count() == 1);
+    DatabaseLock lock = std::move(connection->m_lock);
+    connection.reset();
+    return lock;
+}
+
 std::shared_ptr<Connection> Connection::openFile(const QString &path, DatabaseLock lock,
                                                  bool salvage)
 {
@@ -369,13 +377,7 @@ void Connection::setWriteCheck(std::function<void()> check)
 
 void Connection::requireReachable()
 {
-    // The engine compares the file its descriptor holds with what the path leads to now.
-    int moved = 0;
-    if (sqlite3_file_control(m_db, "main", SQLITE_FCNTL_HAS_MOVED, &moved) == SQLITE_OK && moved) {
-        struct stat status = {};
-        const int cause = ::stat(QFile::encodeName(m_path).constData(), &status) == 0 ? 0 : errno;
-        throw unreachableDatabase(m_path, cause, source);
-    }
+    Statement::requireFileInPlace(m_db, source, false, m_path);
     // A share's caches may still answer for the file a while after its server went: opening a
     // file reaches the server. The lock file, not the database: closing a descriptor of the
     // database would drop the engine's locks on it.

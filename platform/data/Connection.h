@@ -62,6 +62,12 @@ public:
     /// quote doubled. Throws EngineError::InvalidArgument when it is missing.
     static QString pathFromConnectionString(const QString &text);
 
+    /// Closes `connection`, of which the caller holds the only reference, and returns the lock
+    /// it held on its file: for maintenance that replaces the file while it keeps everyone
+    /// else out. A network share (SMB) refuses to rename over a file that is open, the
+    /// engine's own handle included.
+    static DatabaseLock closeKeepingLock(std::shared_ptr<Connection> connection);
+
     ~Connection();
     Connection(const Connection &) = delete;
     Connection &operator=(const Connection &) = delete;
@@ -97,8 +103,9 @@ public:
     QList<FieldInfo> fields(const QString &table) const;
 
     /// Throws unreachableDatabase() when the file cannot be reached any more: its path no longer
-    /// leads to the file the connection has open (a share unmounted under it, the file moved or
-    /// deleted), or opening its lock file or reading it fails for a share or disk that dropped.
+    /// leads to a file (a share unmounted under it, the file moved or deleted), or opening its
+    /// lock file or reading it fails for a share or disk that dropped; replacedDatabase() when
+    /// it leads to another file than the one the connection has open.
     /// Opens no descriptor of the database file beside the engine's.
     void requireReachable();
 

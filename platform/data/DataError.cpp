@@ -77,6 +77,20 @@ DataError unreachableDatabase(const QString &path, int osError, const QString &s
                          .arg(path, reason, saved));
 }
 
+DataError replacedDatabase(const QString &path, const QString &source, bool changing)
+{
+    const QString saved = changing ? QStringLiteral(" Your change was not saved.") : QString();
+    return DataError(
+        EngineError::Unreachable, source,
+        QStringLiteral("The database \"%1\" was replaced or moved while it was open: another "
+                       "file now stands at its path (a backup put back, a copy put in its place, "
+                       "or a compaction or repair by a program that did not see this one). "
+                       "Nothing more is read from or written to the file that was opened.%2 "
+                       "Close the database (File > Close Database) and open it again to work on "
+                       "the file that is there now.")
+            .arg(path, saved));
+}
+
 DataError readOnlyDatabase(const QString &path, const QString &source)
 {
     // Where the share, not the account, keeps the file from being written, that is what is told.

@@ -95,6 +95,14 @@ DataError fileSystemError(int osError, const QString &source, const QString &act
 DataError unreachableDatabase(const QString &path, int osError, const QString &source,
                               bool changing = false);
 
+/// The refusal of the database file at `path` when another file has taken its place since the
+/// session opened it (a backup put back, a copy renamed into place, maintenance by a program
+/// that could not see the session): EngineError::Unreachable from `source`, since the file the
+/// session has can no longer be reached by its path. It names the file, says that nothing is
+/// read from or written to the file the session opened (with `changing`, that the change was
+/// not saved), and what to do: close the database and open it again.
+DataError replacedDatabase(const QString &path, const QString &source, bool changing = false);
+
 /// The refusal of a change to the database file at `path` that this account may only read
 /// (EngineError::ReadOnlyDatabase from `source`): it says so in plain words, with the remedy.
 /// Where the share, not the account, lets the program only read the file

@@ -16,6 +16,7 @@
 #include <limits>
 #include <optional>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -128,6 +129,8 @@ void Statement::fail(sqlite3 *db, int rc, const QString &where, bool reading,
         // Any other input or output the engine could not do (its "disk I/O error" and "unable
         // to open database file"), and a file whose name no longer leads to it (which the engine
         // reports as read-only), is a share that dropped or a file moved away.
+        if (extended == SQLITE_READONLY_DBMOVED)
+            requireFileInPlace(db, src, !reading);
         if (extended == SQLITE_READONLY_DBMOVED || (rc & 0xff) == SQLITE_IOERR ||
             (rc & 0xff) == SQLITE_CANTOPEN || isUnreachableCause(cause))
             throw unreachableDatabase(file, extended == SQLITE_READONLY_DBMOVED ? 0 : cause, src,
@@ -290,10 +293,27 @@ void Statement::bind(int index, const QVariant &value)
         fail(m_db, rc, {});
 }
 
+void Statement::requireFileInPlace(sqlite3 *db, const QString &source, bool changing,
+                                   const QString &path)
+{
+    // The engine compares the file its descriptor holds with what the path leads to now.
+    int moved = 0;
+    if (sqlite3_file_control(db, "main", SQLITE_FCNTL_HAS_MOVED, &moved) != SQLITE_OK || !moved)
+        return;
+    const QString file = path.isEmpty() ? QString::fromUtf8(sqlite3_db_filename(db, "main")) : path;
+    struct stat status = {};
+    // A path that leads nowhere is what the text says already: the file moved or deleted.
+    if (::stat(QFile::encodeName(file).constData(), &status) != 0)
+        throw unreachableDatabase(file, errno == ENOENT ? 0 : errno, source, changing);
+    throw replacedDatabase(file, source, changing);
+}
+
 bool Statement::step()
 {
     if (!m_stmt)
         return false;
+    if (sqlite3_get_autocommit(m_db) != 0 && sqlite3_stmt_busy(m_stmt) == 0)
+        requireFileInPlace(m_db, source, sqlite3_stmt_readonly(m_stmt) == 0);
     const int rc = sqlite3_step(m_stmt);
     if (rc == SQLITE_ROW)
         return true;

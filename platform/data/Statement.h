@@ -39,7 +39,10 @@ public:
     /// Binds one value (1-based index); bool is stored as -1/0, dates in their stored form.
     void bind(int index, const QVariant &value);
     void bindInt64(int index, qint64 value);
-    /// Runs one step: true while it yields a row.
+    /// Runs one step: true while it yields a row. A statement that begins a transaction (none
+    /// is open) first makes sure that the file is still in place (requireFileInPlace()), so
+    /// that a session is told at its next read or write that its file was replaced, and reads
+    /// and writes nothing of the file it had open.
     bool step();
     /// Makes the statement ready to run again (bindings stay); it then holds no lock.
     void reset();
@@ -55,6 +58,14 @@ public:
     /// the engine cannot (a file it failed to open).
     [[noreturn]] static void fail(sqlite3 *db, int rc, const QString &source, bool reading = false,
                                   const QString &database = {});
+
+    /// Throws replacedDatabase() when the path of the main file of `db` leads to another file
+    /// than the one the engine has open, and unreachableDatabase() when it leads nowhere (a
+    /// share unmounted under it); nothing otherwise. One look-up of the path; the database
+    /// file is not opened. `changing` as for fail(); `path` names the file in the error (the
+    /// engine's name of it by default).
+    static void requireFileInPlace(sqlite3 *db, const QString &source, bool changing = false,
+                                   const QString &path = {});
 
 private:
     /// True when the statement, run now, only reads: a selection, or an end of a transaction

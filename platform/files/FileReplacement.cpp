@@ -122,34 +122,39 @@ void FileReplacement::fail(const QString &action, const QString &path) const
 void FileReplacement::keepReplacedAside()
 {
     const QByteArray target = QFile::encodeName(m_dst);
-    const Descriptor aside(createBeside(target, asideSuffix, m_tag, m_aside));
-    if (!aside) {
+    // A copy, written into the file made for it: network shares make no hard links, and an
+    // SMB share keeps a file removed while open under its name until it is closed, so the
+    // name is never given up and made again. The copy is closed before anything removes it.
+    int copy = createBeside(target, asideSuffix, m_tag, m_aside, 0600);
+    if (copy < 0) {
         m_aside.clear();
         fail(QStringLiteral("Cannot keep a copy of"), m_dst);
     }
-    // A hard link costs nothing; a file system without links gets a copy.
-    ::unlink(m_aside.constData());
-    if (::link(target.constData(), m_aside.constData()) == 0)
-        return;
-    const Descriptor copy(
-        ::open(m_aside.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
-    const Descriptor in(::open(target.constData(), O_RDONLY | O_CLOEXEC));
-    bool readFailed = false;
-    if (!copy || !in || !copyData(in.fd, copy.fd, readFailed) || ::fsync(copy.fd) != 0) {
-        const int error = errno;
-        ::unlink(m_aside.constData());
-        m_aside.clear();
-        errno = error;
-        fail(QStringLiteral("Cannot keep a copy of"), m_dst);
+    int error = 0;
+    {
+        const Descriptor in(::open(target.constData(), O_RDONLY | O_CLOEXEC));
+        bool readFailed = false;
+        if (!in || !copyData(in.fd, copy, readFailed) || ::fsync(copy) != 0)
+            error = errno;
     }
     // The copy may be put back in the file's place.
+    std::optional<FileError> refused;
     try {
-        keepAccess(copy.fd, m_replaced, m_dst, m_dst);
-    } catch (const FileError &) {
-        ::unlink(m_aside.constData());
-        m_aside.clear();
-        throw;
+        if (error == 0)
+            keepAccess(copy, m_replaced, m_dst, m_dst);
+    } catch (const FileError &e) {
+        refused = e;
     }
+    if (::close(copy) != 0 && error == 0 && !refused)
+        error = errno;
+    if (error == 0 && !refused)
+        return;
+    ::unlink(m_aside.constData());
+    m_aside.clear();
+    if (refused)
+        throw *refused;
+    errno = error;
+    fail(QStringLiteral("Cannot keep a copy of"), m_dst);
 }
 
 void FileReplacement::putInPlace()
@@ -185,13 +190,12 @@ void FileReplacement::undo()
     syncFolderOf(m_dst);
 }
 
-void FileReplacement::finish()
+bool FileReplacement::finish()
 {
     if (!m_inPlace || m_finished)
-        return;
-    if (!m_aside.isEmpty())
-        ::unlink(m_aside.constData());
+        return true;
     m_finished = true;
+    return m_aside.isEmpty() || removeIfThere(m_aside);
 }
 
 void FileReplacement::settleInterrupted(const QString &dst, const QByteArray &tag,

@@ -11,8 +11,8 @@ namespace files {
 /// The replacement of a file by a complete copy of another, in steps, so that the caller can
 /// tie it to a change of its own (a database transaction): the constructor writes the copy to a
 /// temporary file beside the target and syncs it to disk; putInPlace() renames it over the
-/// target in one step and keeps the file it replaced aside (a hard link beside it, or a copy
-/// where the file system has no links); finish() drops that file, undo() puts it back.
+/// target in one step and keeps the file it replaced aside (a copy beside it: no hard link, which
+/// network shares do not make); finish() drops that file, undo() puts it back.
 ///
 ///     FileReplacement replacement(src, dst);   // the target is still as it was
 ///     ... change that may fail ...
@@ -59,8 +59,10 @@ public:
     /// Puts the replaced file back (removes the new one when the target did not exist).
     /// Nothing when the copy is not in place.
     void undo();
-    /// Drops the replaced file; the replacement stands.
-    void finish();
+    /// Drops the replaced file; the replacement stands. False when the replaced file could not
+    /// be removed (a share that holds it for a moment): it stays under its kept name, which
+    /// settleInterrupted() removes.
+    bool finish();
 
     const QString &target() const { return m_dst; }
     /// The copy waiting beside the target until putInPlace(); empty once it is in place.

@@ -10,6 +10,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRandomGenerator>
+#include <QtDebug>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -79,6 +80,27 @@ bool leftToOthers(const FileError &error, const QByteArray &journal)
     return refused && ::stat(journal.constData(), &status) == 0 && status.st_uid != ::geteuid();
 }
 
+/// True when `error` is a file held open elsewhere that a network share (SMB) will not let go
+/// of just now: the step is tried again by the next settle, and nobody is told.
+bool heldElsewhere(const FileError &error)
+{
+    return error.osError() == EBUSY || error.osError() == ETXTBSY;
+}
+
+/// Empties the journal open at `fd`, so that it settles nothing more, closes it and removes it.
+/// It is closed first: an SMB share does not remove a file that is open. One that stays (held
+/// open elsewhere) is an empty journal, which the next settle removes without a word.
+void dropJournal(const QByteArray &name, int fd)
+{
+    const bool emptied = ::ftruncate(fd, 0) == 0 && ::fsync(fd) == 0;
+    const int error = errno;
+    ::close(fd);
+    if (!emptied)
+        throw FileError::failed(QStringLiteral("Cannot write"), QFile::decodeName(name), error);
+    if (::unlink(name.constData()) != 0 && errno != ENOENT && errno != EBUSY)
+        throw FileError::failed(QStringLiteral("Cannot remove"), QFile::decodeName(name), errno);
+}
+
 /// One journal of settleInterrupted(): settles its replacement unless a living process holds
 /// it or it is gone, then removes it. A journal cut short before it was complete was written
 /// before any other file of its replacement: removing it is all there is to do.
@@ -93,25 +115,31 @@ void settleJournal(const QString &path, const JournaledReplacement::Committed &c
     }
     struct stat status = {};
     const bool ours = lockJournal(fd) && ::fstat(fd, &status) == 0 && status.st_nlink > 0;
+    if (!ours) {
+        ::close(fd);
+        return;
+    }
     try {
-        if (ours) {
-            const QJsonObject journal = QJsonDocument::fromJson(readAll(fd)).object();
-            if (!journal.isEmpty()) {
-                QStringList key;
-                for (const QJsonValue &part : journal.value("key").toArray())
-                    key << part.toString();
-                FileReplacement::settleInterrupted(
-                    journal.value("target").toString(), journal.value("tag").toString().toLatin1(),
-                    journal.value("targetExisted").toBool(), committed(key));
-            }
-            if (::unlink(name.constData()) != 0 && errno != ENOENT)
-                throw FileError::failed(QStringLiteral("Cannot remove"), path, errno);
+        const QJsonObject journal = QJsonDocument::fromJson(readAll(fd)).object();
+        if (!journal.isEmpty()) {
+            QStringList key;
+            for (const QJsonValue &part : journal.value("key").toArray())
+                key << part.toString();
+            FileReplacement::settleInterrupted(
+                journal.value("target").toString(), journal.value("tag").toString().toLatin1(),
+                journal.value("targetExisted").toBool(), committed(key));
         }
+    } catch (const FileError &error) {
+        ::close(fd);
+        // The journal stays whole, for the next settle to end its replacement.
+        if (heldElsewhere(error))
+            return;
+        throw;
     } catch (...) {
         ::close(fd);
         throw;
     }
-    ::close(fd);
+    dropJournal(name, fd);
 }
 
 } // namespace
@@ -190,9 +218,15 @@ void JournaledReplacement::putInPlace()
 
 void JournaledReplacement::finish()
 {
-    m_replacement->finish();
+    const bool ended = m_replacement->finish();
     m_replacement.reset(); // removes the temporary file when the copy was never put in place
-    removeJournal();
+    if (ended) {
+        removeJournal();
+        return;
+    }
+    // The kept file is still there: the journal stays whole, for the next settle to remove it.
+    ::close(m_fd);
+    m_fd = -1;
 }
 
 void JournaledReplacement::undo()
@@ -214,8 +248,12 @@ void JournaledReplacement::giveAccessOf(const QString &file) const
 void JournaledReplacement::removeJournal()
 {
     // A journal left over settles nothing more: its replacement has ended either way.
-    ::unlink(m_journal.constData());
-    ::close(m_fd);
+    try {
+        dropJournal(m_journal, m_fd);
+    } catch (const FileError &error) {
+        qWarning().noquote() << "A journal of a file replacement was left behind:"
+                             << error.description();
+    }
     m_fd = -1;
 }
 

@@ -44,7 +44,8 @@ public:
 
     /// See FileReplacement.
     void putInPlace();
-    /// The replacement stands; the journal is removed.
+    /// The replacement stands; the journal is removed. Where the file it replaced cannot be
+    /// removed yet, the journal stays for settleInterrupted() to end it.
     void finish();
     /// Puts the replaced file back; the journal is removed.
     void undo();

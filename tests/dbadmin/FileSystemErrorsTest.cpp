@@ -6,12 +6,16 @@
 #include "FileSystemLimits.h"
 #include "LegacyFixtures.h"
 #include "SqliteFile.h"
+#include "SystemCallFilter.h"
 #include "platform/data/DataError.h"
 
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
+#include <cerrno>
 #include <functional>
 #include <gtest/gtest.h>
+#include <sys/syscall.h>
 
 namespace {
 
@@ -135,6 +139,53 @@ TEST(FileSystemErrors, ANewDatabaseOnAFullDiskNamesTheFileAskedFor)
                 !outcome.description.contains(".new"))
         << qPrintable(outcome.description);
     EXPECT_EQ(outcome.files, QStringList());
+}
+
+// An SMB share refuses to rename over a file that is open anywhere ("Device or resource busy"):
+// the step fails, the database stays as it was, nothing is left beside it, and the message says
+// what happened and what to do.
+TEST(FileSystemErrors, AShareThatRefusesTheRenameLeavesNothingBehind)
+{
+    if (!SystemCallFilter::supported())
+        GTEST_SKIP() << "this system does not let a test refuse system calls";
+    const struct
+    {
+        const char *what;
+        std::function<void(const QString &)> prepare;
+        std::function<void(const QString &)> operation;
+        const char *told;
+    } steps[] = {
+        {"compaction", currentFile,
+         [](const QString &folder) { vuvIVUDataBase().Compact(fileIn(folder)); },
+         "close the database in every program that may have it open, and try again"},
+        // The share refuses the first rename, that of the backup's copy.
+        {"conversion", oldFile,
+         [](const QString &folder) {
+             vuvIVUDataBase().ConvertToNewZADFile(fileIn(folder), [](const QString &) {});
+         },
+         "Cannot keep a backup of"},
+    };
+    for (const auto &step : steps) {
+        SCOPED_TRACE(step.what);
+        QTemporaryDir dir;
+        step.prepare(dir.path());
+        QFile original(fileIn(dir.path()));
+        ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+        const QByteArray before = original.readAll();
+        original.close();
+        const QString thrown = SystemCallFilter::failureInChild(
+            {SYS_rename}, EBUSY, [&](const std::function<void()> &failFromHere) {
+                failFromHere();
+                step.operation(dir.path());
+            });
+        EXPECT_TRUE(thrown.contains(step.told)) << qPrintable(thrown);
+        EXPECT_TRUE(thrown.contains(fileIn(dir.path()) + "\"")) << qPrintable(thrown);
+        EXPECT_TRUE(thrown.contains("left unchanged")) << qPrintable(thrown);
+        ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(original.readAll() == before);
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+                  QStringList({fileName, fileName + ".lock"}));
+    }
 }
 
 } // namespace

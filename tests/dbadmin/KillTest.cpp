@@ -158,6 +158,51 @@ TEST(KilledBeforeNamingTheBackup, TheNextOpeningOrMaintenanceNamesTheBackup)
     }
 }
 
+// A run killed while it writes the copy of the original that becomes its backup leaves that
+// copy's hidden temporary file; so did older versions of the program, under the same name. The
+// next run of the same operation, or the next opening, removes it with the rest.
+TEST(KilledWhileKeepingTheBackup, TheNextRunOrOpeningLeavesNothingBehind)
+{
+    if (!SystemCallFilter::supported())
+        GTEST_SKIP() << "this system cannot kill a process at a system call";
+    const struct
+    {
+        const char *name;
+        bool runAgain;
+    } nextSteps[] = {{"run again", true}, {"opening", false}};
+    for (const MaintenanceOperation &op : maintenanceOperations()) {
+        if (!op.keepsBackup)
+            continue;
+        for (const auto &next : nextSteps) {
+            SCOPED_TRACE(std::string(op.name) + " killed, then " + next.name);
+            QTemporaryDir dir;
+            const QString path = dir.filePath("Plant.tdb");
+            op.writeFixture(path);
+            const QByteArray original = contentOf(path);
+            // The first rename of a run gives the finished copy its name beside the new file.
+            ASSERT_TRUE(KillHarness::killAtSystemCall([&] { op.run(path); }, {SYS_rename}));
+            ASSERT_TRUE(contentOf(path) == original);
+            ASSERT_FALSE(QDir(dir.path())
+                             .entryList({".Plant.tdb" + op.suffix + ".backup.tmp*"},
+                                        QDir::Files | QDir::Hidden)
+                             .isEmpty());
+
+            if (next.runAgain) {
+                op.run(path);
+                EXPECT_TRUE(op.isComplete(path));
+                EXPECT_TRUE(contentOf(dir.filePath("Plant.000")) == original);
+            } else {
+                vuvIVUDataBase::settleInterruptedMaintenance(path);
+                EXPECT_TRUE(contentOf(path) == original);
+            }
+            QStringList expected = {"Plant.tdb", "Plant.tdb.lock"};
+            if (next.runAgain)
+                expected.prepend("Plant.000");
+            EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name), expected);
+        }
+    }
+}
+
 // A creation killed at spread-out moments leaves no file or the whole new one; the next
 // creation of the same name clears what the killed one left beside it.
 TEST(NewDatabaseKillTest, TheNextCreationClearsWhatAKilledOneLeft)

@@ -5,11 +5,14 @@
 #include "app/common/ProgramEnd.h"
 #include "app/documents/frmDocument.h"
 #include "platform/data/Recordset.h"
+#include "platform/ui/CommandBar.h"
 #include "tests/app/program/ShellFixture.h"
 #include "tests/dbadmin/LegacyFixtures.h"
 #include "tests/support/ShareView.h"
 
+#include <QAction>
 #include <QPlainTextEdit>
+#include <cstdio>
 
 namespace {
 
@@ -63,6 +66,15 @@ protected:
         return names;
     }
 
+    /// Chooses File > Close Database in the main window, as a person does.
+    void closeDatabaseFromTheMenu()
+    {
+        mainWindow()
+            ->findChild<CommandBar *>("barMain")
+            ->tool("bndFile", "Close Database")
+            ->trigger();
+    }
+
     ShareView share{dataDir.path()};
     QString onShare;
 };
@@ -112,6 +124,23 @@ TEST_P(DroppedShareTest, CloseDatabaseClosesAndTheNextLoginStartsClean)
     EXPECT_EQ(integrityOf(dataPath("Plant.tdb")), "ok");
 }
 
+// File > Close Database in the main window reads nothing before it closes: one message, and the
+// session, its windows and its files are gone.
+TEST_P(DroppedShareTest, CloseDatabaseFromTheMenuTellsOnceAndCloses)
+{
+    logIn();
+    ShowMasterList(program(), nullptr, {});
+    typeNotes(openDocument(), "Typed before the drop");
+    share.drop(GetParam());
+
+    t.messages.expect("The database \"" + onShare + "\" cannot be reached");
+    closeDatabaseFromTheMenu();
+    EXPECT_TRUE(t.messages.done());
+    EXPECT_EQ(t.messages.shown().size(), 1);
+    EXPECT_FALSE(program().oZAD);
+    EXPECT_EQ(otherWindows(), QStringList());
+}
+
 // While the share's server is gone, an opening says so, naming the file, rather than that the
 // file is no database.
 TEST_F(DroppedShareTest, AnOpeningWhileTheShareIsGoneSaysItCannotBeReached)
@@ -145,5 +174,48 @@ INSTANTIATE_TEST_SUITE_P(EachWay, DroppedShareTest,
                              return info.param == ShareView::Drop::Unmounted ? "Unmounted"
                                                                              : "ServerGone";
                          });
+
+} // namespace
+
+namespace {
+
+using ReplacedFileTest = ShellFixture;
+
+// A backup put back (renamed into place) under a session: the next save is refused, naming the
+// file and what to do, Close Database closes with one message, and neither file was written.
+TEST_F(ReplacedFileTest, TheNextSaveIsRefusedAndCloseDatabaseCloses)
+{
+    const QString path = newDatabase("Plant.tdb");
+    LegacyFixtures::addDocuments(path, 3);
+    const QString backup = dataPath("Plant backup.tdb");
+    ASSERT_TRUE(QFile::copy(path, backup));
+    t.dialogs.expect("frmLogin", logIn("Ann"));
+    QString opened = path;
+    OpenDatabaseFile(program(), opened);
+    ASSERT_TRUE(program().oZAD);
+    ShowDocument(program(), "D1", program().oZAD->GetRecordset("SELECT * FROM Documents"), 0);
+    auto *document = qobject_cast<frmDocument *>(program().windows().find("frmDocument"));
+    ASSERT_TRUE(document);
+    const QByteArray restored = contentOf(backup);
+    ASSERT_EQ(
+        std::rename(QFile::encodeName(backup).constData(), QFile::encodeName(path).constData()), 0);
+
+    document->findChild<QPlainTextEdit *>("txtDocNotes")->setPlainText("Typed after the restore");
+    const QString replaced =
+        "The database \"" + path + "\" was replaced or moved while it was open";
+    t.messages.expect(replaced);
+    EXPECT_FALSE(document->SaveDocument());
+    EXPECT_TRUE(t.messages.done());
+    EXPECT_TRUE(t.messages.shown().last().text.contains("Your change was not saved."));
+
+    t.messages.expect(replaced);
+    frmPersonal::loaded(program())
+        ->findChild<CommandBar *>("barMain")
+        ->tool("bndFile", "Close Database")
+        ->trigger();
+    EXPECT_TRUE(t.messages.done());
+    EXPECT_FALSE(program().oZAD);
+    EXPECT_EQ(contentOf(path), restored);
+}
 
 } // namespace

@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <sys/syscall.h>
@@ -136,6 +137,84 @@ TEST_F(Connections, EveryErrorOfADroppedShareIsToldAsCannotBeReached)
                               (c.saving ? saved : read));
     }
     EXPECT_EQ(db->scalar(QStringLiteral("SELECT group_concat(Title) FROM Items")), "Alpha");
+}
+
+// Another file put in the place of the open one (a backup put back by a rename, a compaction
+// by a program that did not see the session): the next read and the next write are refused,
+// naming the file and what to do, and neither file is written.
+TEST_F(Connections, AFileReplacedUnderTheSessionIsToldAtTheNextReadOrWrite)
+{
+    addItems({{"a", "Alpha"}});
+    const QString backup = dir.filePath(QStringLiteral("backup.tdb"));
+    ASSERT_TRUE(QFile::copy(path, backup));
+    addItems({{"b", "Beta"}});
+    // The file the session opened stays reachable by a second name, to look at afterwards.
+    const QString opened = dir.filePath(QStringLiteral("opened.tdb"));
+    ASSERT_EQ(::link(QFile::encodeName(path).constData(), QFile::encodeName(opened).constData()),
+              0);
+    ASSERT_EQ(::rename(QFile::encodeName(backup).constData(), QFile::encodeName(path).constData()),
+              0);
+
+    const QString told = "The database \"" + path +
+                         "\" was replaced or moved while it was open: another file now stands at "
+                         "its path (a backup put back, a copy put in its place, or a compaction or "
+                         "repair by a program that did not see this one). Nothing more is read "
+                         "from or written to the file that was opened.%1 Close the database (File "
+                         "> Close Database) and open it again to work on the file that is there "
+                         "now.";
+    const struct
+    {
+        const char *what;
+        std::function<void()> run;
+        QString saved;
+    } cases[] = {
+        {"a read", [&] { db->scalar(QStringLiteral("SELECT count(*) FROM Items")); }, {}},
+        {"a write",
+         [&] {
+             addItems({{"c", "Gamma"}});
+         },
+         QStringLiteral(" Your change was not saved.")},
+        {"a transaction", [&] { Transaction transaction(*db); },
+         QStringLiteral(" Your change was not saved.")},
+        {"the check of a closing", [&] { db->requireReachable(); }, {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        try {
+            c.run();
+            ADD_FAILURE() << "the replaced file was used";
+        } catch (const DataError &e) {
+            EXPECT_EQ(e.number(), EngineError::Unreachable);
+            EXPECT_EQ(e.description(), told.arg(c.saved));
+        }
+    }
+    db.reset();
+    EXPECT_EQ(
+        Connection::open(opened)->scalar(QStringLiteral("SELECT group_concat(Code) FROM Items")),
+        "a,b");
+    EXPECT_EQ(
+        Connection::open(path)->scalar(QStringLiteral("SELECT group_concat(Code) FROM Items")),
+        "a");
+}
+
+// Maintenance closes its connection before it renames over the file, which an SMB share refuses
+// while the file is open, and keeps its lock meanwhile.
+TEST_F(Connections, ClosingKeepingTheLockLetsGoOfTheFileButKeepsOthersOut)
+{
+    db.reset();
+    const auto openedHere = [this] {
+        const QDir fds(QStringLiteral("/proc/self/fd"));
+        const QStringList open =
+            fds.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
+        return std::any_of(open.begin(), open.end(), [&](const QString &fd) {
+            return QFile::symLinkTarget(fds.filePath(fd)) == path;
+        });
+    };
+    auto maintenance = Connection::open(path, DatabaseLock::Mode::Exclusive);
+    ASSERT_TRUE(openedHere());
+    const DatabaseLock lock = Connection::closeKeepingLock(std::move(maintenance));
+    EXPECT_FALSE(openedHere());
+    EXPECT_DATA_ERROR(Connection::open(path), EngineError::FileInUse);
 }
 
 // The stamp moves with every change that may have changed what was read, and only then.

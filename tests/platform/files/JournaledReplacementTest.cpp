@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <cerrno>
 #include <functional>
 #include <gtest/gtest.h>
 #include <stdexcept>
@@ -80,9 +81,8 @@ void expectSettled(const QDir &folder, const std::string &where)
         << where;
 }
 
-/// Over what the kills are spread, and whether the file system makes the hard link that keeps
-/// the replaced file aside or refuses it (no links, or the file at its link limit), so that
-/// the replaced file is copied aside.
+/// Over what the kills are spread, and whether the file system refuses hard links (no links, or
+/// the file at its link limit): the replaced file is copied aside either way, no link needed.
 struct KillSpread
 {
     const char *name;
@@ -159,19 +159,46 @@ INSTANTIATE_TEST_SUITE_P(Spread, JournaledReplacementKillTest,
                                            KillSpread{"LinksRefusedFromPutInPlace", true, true}),
                          [](const auto &info) { return std::string(info.param.name); });
 
-// The name of the kept file is reserved (an empty file) before the replaced file goes there:
-// killed in between, the replacement leaves the target as it was.
-TEST(JournaledReplacementKilledAtAStep, KilledWhileReservingTheKeptNameLeavesTheTarget)
+// The replaced file is copied aside, into the file made for it, before the copy is renamed over
+// it: killed at that rename, the replacement leaves the target as it was.
+TEST(JournaledReplacementKilledAtAStep, KilledAtTheRenameLeavesTheTarget)
 {
     if (!SystemCallFilter::supported())
         GTEST_SKIP() << "this system does not let a test kill a process at a system call";
     QTemporaryDir dir;
     const QDir folder(dir.path());
     writeFixture(folder);
-    // The replacement removes no file before the reserved name.
     ASSERT_TRUE(KillHarness::killAtSystemCall([&] { replaceAndCommit(folder); },
-                                              {SYS_unlink, SYS_unlinkat}));
-    expectSettled(folder, "killed at the first removal");
+                                              {SYS_rename, SYS_link, SYS_linkat}));
+    expectSettled(folder, "killed at the rename");
+}
+
+// An SMB share does not remove a file that a program of another computer has open just then
+// ("Device or resource busy"): the finished replacement's kept file and its journal stay, and the
+// next settle removes them without a word, keeping the new file.
+TEST(JournaledReplacement, AJournalTheShareKeepsForAMomentIsRemovedLaterWithoutAWord)
+{
+    if (!SystemCallFilter::supported())
+        GTEST_SKIP() << "this system does not let a test refuse system calls";
+    QTemporaryDir dir;
+    const QDir folder(dir.path());
+    writeFixture(folder);
+    const QString thrown = SystemCallFilter::failureInChild(
+        {SYS_unlink}, EBUSY, [&](const std::function<void()> &failFromHere) {
+            files::JournaledReplacement step(folder.filePath("Plant.tdb"), key,
+                                             folder.filePath("new.bin"),
+                                             folder.filePath("doc.bin"));
+            step.putInPlace();
+            failFromHere();
+            step.finish();
+        });
+    EXPECT_EQ(thrown, QString());
+    EXPECT_EQ(folder.entryList({"Plant.tdb.replacing*"}, QDir::Files | QDir::Hidden).size(), 1);
+    files::JournaledReplacement::settleInterrupted(folder.filePath("Plant.tdb"),
+                                                   [](const QStringList &) { return true; });
+    EXPECT_TRUE(contentOf(folder.filePath("doc.bin")) == newContent);
+    EXPECT_EQ(folder.entryList(QDir::Files | QDir::Hidden, QDir::Name),
+              QStringList({"Plant.tdb", "doc.bin", "new.bin"}));
 }
 
 TEST(JournaledReplacement, AReplacementStillRunningIsLeftAlone)
