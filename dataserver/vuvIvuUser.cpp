@@ -676,6 +676,26 @@ QString vuvIvuUser::lastSuperUserText(const QString &UserID) const
         .arg(getUserName(UserID));
 }
 
+QStringList vuvIvuUser::UsersInLostWorkgroups() const
+{
+    // Neither the super users' workgroup nor none (0, Null) is a row of the workgroups.
+    const auto profiles = sessionDatabase()->openRecordset(
+        QStringLiteral("SELECT UserID, UserName FROM ZADProfiles AS p WHERE GroupID NOT IN (?, "
+                       "0) AND NOT EXISTS (SELECT 1 FROM ZADGroups AS g WHERE g.GroupID = "
+                       "p.GroupID)"),
+        {SuperUsersGroup});
+    QStringList names;
+    for (; !profiles->Eof(); profiles->MoveNext()) {
+        const QString id = fieldText(profiles->value(QStringLiteral("UserID")));
+        QString name = getUserName(id);
+        if (name.isEmpty())
+            name = fieldText(profiles->value(QStringLiteral("UserName")));
+        names << (name.isEmpty() ? id : name);
+    }
+    names.sort(Qt::CaseInsensitive);
+    return names;
+}
+
 QString vuvIvuUser::lastSuperUserRefusal(const QString &UserID) const
 {
     return onlySuperUser(*sessionDatabase(), QStringLiteral("ZADProfiles"), UserID)

@@ -13,7 +13,10 @@
 #include "app/reports/ReportFiles.h"
 #include "app/reports/ReportWindows.h"
 #include "dataserver/vuvIVU.h"
+#include "dataserver/vuvIvuUser.h"
 #include "dbadmin/vuvIVUDataBase.h"
+#include "outside/redoda/LoginProfile.h"
+#include "outside/redoda/riRozaVaroze.h"
 #include "platform/data/DataError.h"
 #include "platform/files/FileError.h"
 #include "platform/files/FileOps.h"
@@ -115,6 +118,24 @@ bool afterLoginStep(Program &program, const std::function<void()> &step)
     }
 }
 
+/// Tells a super user who logged in which users name a workgroup that the database lacks
+/// (a repair may have lost it), and what to do: nobody else can mend it.
+void tellUsersWithoutWorkgroup(Program &program)
+{
+    vuvIVU &session = *program.oZAD;
+    if (!session.DataServer()->Profile()->SuperUser())
+        return;
+    const UsersWithoutWorkgroup users =
+        usersWithoutWorkgroupText(session.User()->UsersInLostWorkgroups());
+    if (users.text.isEmpty())
+        return;
+    program.messages().informWithDetails(
+        QStringLiteral("Some users of \"%1\" belong to a workgroup that the database does not "
+                       "have (a repair of the damaged file may have lost it).\n\n%2")
+            .arg(program.cDatabasePath, users.text),
+        users.details, MsgIcon::Exclamation);
+}
+
 /// Makes `session` the program's session for the database at `path`.
 void takeSession(Program &program, std::unique_ptr<vuvIVU> session, const QString &path)
 {
@@ -141,6 +162,7 @@ void takeSession(Program &program, std::unique_ptr<vuvIVU> session, const QStrin
         ShowHelpContext(program, &frmPersonal::instance(program), newDatabaseHelpTopic);
     }
     afterLoginStep(program, [&] { frmPersonal::instance(program).Setup(); });
+    afterLoginStep(program, [&] { tellUsersWithoutWorkgroup(program); });
     // Said once at login, so that nobody starts work that cannot be stored.
     if (program.oZAD->ReadOnly())
         program.messages().inform(readOnlyDatabase(path, {}).description(), MsgIcon::Information);
