@@ -583,6 +583,16 @@ std::shared_ptr<Recordset> vuvIvuUser::Approves(const QString &UserID)
                     UserID, "", {}, true);
 }
 
+std::shared_ptr<Recordset> vuvIvuUser::Decisions(const QString &UserID)
+{
+    return holdings("SELECT Documents.DocumentTitle, Documents.DocumentNumber, "
+                    "Documents.DocumentID, Revisions.RevisionLevel FROM (ApprovalRouting "
+                    "INNER JOIN Revisions ON ApprovalRouting.RevID = Revisions.RevisionID) "
+                    "INNER JOIN Documents ON Revisions.DocumentID = Documents.DocumentID "
+                    "WHERE ApprovalRouting.UserID = ",
+                    UserID, " AND ApprovalRouting.ApprovalStatus IN (1, 2)", {}, true);
+}
+
 std::shared_ptr<Recordset> vuvIvuUser::ApprovesForView(const QString &UserID)
 {
     return holdings("SELECT Documents.* FROM Documents WHERE DocumentID IN (SELECT DocumentID "
@@ -760,6 +770,8 @@ bool vuvIvuUser::DeleteUser(const QString &id)
     UserAndSessionTransaction transaction(users, session);
     requireOtherSuperUser(*session, QStringLiteral("ZADProfiles"), id, "DeleteUser");
     requireNoPendingApprovals(id);
+    // The approvals the user gave stay on their revisions, under the user's name.
+    oZAD->Revision()->keepApproverNames(id, getUserName(id));
     for (const char *table : {"ZADProfiles", "Routing", "Owners", "Personals"})
         session->execute(
             QStringLiteral("DELETE FROM %1 WHERE UserID = ?").arg(QLatin1String(table)), {id});

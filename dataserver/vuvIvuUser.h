@@ -186,6 +186,10 @@ public:
     std::shared_ptr<Recordset> Approves(const QString &UserID);
     /// The `Documents` rows of the documents on whose approval list the user stands.
     std::shared_ptr<Recordset> ApprovesForView(const QString &UserID);
+    /// `DocumentTitle`, `DocumentNumber`, `DocumentID` and `RevisionLevel` of each revision
+    /// whose approval list holds the user's decision (approved or rejected), by document and
+    /// revision level.
+    std::shared_ptr<Recordset> Decisions(const QString &UserID);
 
     // The user's releases and relations. Each forwards to the session's member that decides
     // them (DocumentUserRelation, ManualUserRelation, OwnsRelation, ApprovesRelation), with

@@ -11,6 +11,7 @@
 #include "dataserver/Rights.h"
 #include "dataserver/vuvIVU.h"
 #include "dataserver/vuvIVURevision.h"
+#include "dataserver/vuvIvuUser.h"
 #include "outside/redoda/DataConfig.h"
 #include "outside/redoda/riRozaVaroze.h"
 #include "platform/data/Connection.h"
@@ -717,6 +718,40 @@ TEST_F(RevisionWindow, ARowWaitingForADecisionShowsNoDateOfAnEarlierRound)
     EXPECT_EQ(state(), "3/1");
     EXPECT_EQ(dates(w), QStringList({"", ""}));
     EXPECT_EQ(db.scalar("SELECT count(*) FROM ApprovalRouting WHERE DateApproved IS NOT NULL"), 2);
+}
+
+// Who approved a revision stays on it when the account goes, also in a file made before the
+// approval lists kept the approver's name: in the Approval tab and in the rows of its report.
+TEST_F(RevisionWindow, AnApproverWhoseAccountWasDeletedIsStillNamed)
+{
+    db.execute("ALTER TABLE ApprovalRouting DROP COLUMN ApproverName");
+    login("Olga");
+    click(open(), "bndRevision", "Route Revision for Approval");
+    for (const char *approver : {"Ann", "Bob"}) {
+        login(approver);
+        frmRevision *w = open();
+        selectApprover(w, users[approver]);
+        click(w, "bndApproval", "Approve");
+    }
+    ASSERT_EQ(state(), "4/2");
+
+    login("Admin");
+    ASSERT_TRUE(t.program().oZAD->User()->DeleteUser(users["Ann"]));
+    frmRevision *w = open();
+    auto *list = w->findChild<ListViewAdapter *>("lstViewApprovals");
+    ASSERT_EQ(list->topLevelItemCount(), 2);
+    for (int row = 0; row < 2; ++row) {
+        EXPECT_EQ(list->topLevelItem(row)->text(0), row == 0 ? "Ann" : "Bob");
+        EXPECT_EQ(list->topLevelItem(row)->text(1), "01/15/2000");
+        EXPECT_EQ(ListViewAdapter::imageNumber(list->topLevelItem(row)), 1);
+    }
+
+    const auto report = t.program().oZAD->Revision()->ApprovalsForReport(revB);
+    QStringList rows;
+    for (report->MoveFirst(); !report->Eof(); report->MoveNext())
+        rows << report->value("UserName").toString() + "/" + report->value("Decision").toString() +
+                    "/" + report->value("DateApproved").toDate().toString("MM/dd/yyyy");
+    EXPECT_EQ(rows, QStringList({"Ann/Approved/01/15/2000", "Bob/Approved/01/15/2000"}));
 }
 
 TEST_F(RevisionWindow, NotesStayWithTheirApprover)
