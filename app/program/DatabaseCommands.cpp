@@ -61,6 +61,25 @@ bool versionTest(Program &program, const QString &path, qint32 &errorNumber,
     return false;
 }
 
+/// The refusal of the file at `path`, which is no database of the system: it names the file,
+/// says whether it is missing, and what to do.
+QString notRecognized(const QString &path)
+{
+    const QString refusal = QStringLiteral("That file is not recognized as a Tessivo Database");
+    const QString file = QDir::toNativeSeparators(path);
+    if (!QFileInfo::exists(path))
+        return refusal + QStringLiteral(": there is no file \"%1\"%2.  If the database was "
+                                        "moved or renamed, open it where it is now (File > Open "
+                                        "Database).")
+                             .arg(file, QFileInfo(path).absoluteDir().exists()
+                                            ? QString()
+                                            : QStringLiteral(", nor its folder"));
+    return refusal + QStringLiteral(": \"%1\" holds no Tessivo database.  Choose the "
+                                    "database file (*.tdb) of your company (File > Open "
+                                    "Database).")
+                         .arg(file);
+}
+
 /// What the login window ended with.
 enum class LoginResult { LoggedIn, Canceled, Updated };
 
@@ -266,9 +285,7 @@ DatabaseKind RecognizeDatabase(Program &program, const QString &path)
     if (IsVersion1Database(program, path, error))
         return DatabaseKind::Version1;
     if (error == 0 || error == EngineError::TableNotFound)
-        program.messages().inform(
-            QStringLiteral("That file is not recognized as a Tessivo Database"),
-            MsgIcon::Exclamation);
+        program.messages().inform(notRecognized(path), MsgIcon::Exclamation);
     return DatabaseKind::None;
 }
 

@@ -1241,10 +1241,14 @@ TEST_F(SetCurrent, WithoutItsDocumentWindowNothingIsTouched)
 }
 
 // A command that ends without making the revision current leaves the window's fields as they
-// were, so that closing the window stores no effective date for the revision. Each message is
-// answered by Enter as it opens: no question goes on by it.
+// were, so that closing the window stores no effective date for the revision; each failure
+// says that nothing changed. Each message is answered by Enter as it opens: no question goes
+// on by it.
 TEST_F(SetCurrent, AnEndBeforeTheChangeLeavesTheFieldsAsTheyWere)
 {
+    const QString nothingChanged = "\r\n\r\nThe revision was not made current: ";
+    // A file that cannot be read, for the super user too.
+    QDir(db.folder()).mkdir("unreadable.txt");
     const struct
     {
         const char *name;
@@ -1260,6 +1264,8 @@ TEST_F(SetCurrent, AnEndBeforeTheChangeLeavesTheFieldsAsTheyWere)
         {"no file for the revision", "", "doc.txt", true, "There is no file location specified"},
         {"no document window", "rev_B.txt", "doc.txt", false,
          "ZAD Error: Error Setting Current Revision"},
+        {"the revision's file cannot be read", "unreadable.txt", "doc.txt", true,
+         "ZAD Error Occured : Copying New Revision to Document Location"},
     };
     for (const auto &end : ends) {
         SCOPED_TRACE(end.name);
@@ -1280,6 +1286,10 @@ TEST_F(SetCurrent, AnEndBeforeTheChangeLeavesTheFieldsAsTheyWere)
         EXPECT_EQ(date->text(), "");
         window->close();
         EXPECT_TRUE(t.messages.done());
+        const QString told = t.messages.shown().last().text;
+        if (*end.revisionLocation) {
+            EXPECT_TRUE(told.contains(nothingChanged)) << told.toStdString();
+        }
         EXPECT_TRUE(
             isNull(db.scalar("SELECT EffectiveDate FROM Revisions WHERE RevisionID = ?", {revB})));
         expectApproved();
