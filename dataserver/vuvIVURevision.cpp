@@ -17,13 +17,18 @@
 #include "platform/data/Value.h"
 #include "platform/files/FileOps.h"
 #include "platform/runtime/Runtime.h"
+#include "platform/schema/SchemaDefinition.h"
+#include "platform/schema/SchemaSql.h"
 
 #include <QFileInfo>
 #include <QtDebug>
+#include <algorithm>
 
 namespace {
 
 constexpr qint32 fileNotFoundError = 55666;
+/// The field of an approval list that keeps the approver's name once the account is deleted.
+const QString approverNameField = QStringLiteral("ApproverName");
 
 /// A revision or release number given as text: a whole number, else a type mismatch (the
 /// text never reaches the SQL).
@@ -316,6 +321,64 @@ std::shared_ptr<Recordset> vuvIVURevision::GetRevApprovalList(qint32 id)
 std::shared_ptr<Recordset> vuvIVURevision::approvals(qint32 RevisionID)
 {
     return GetRevApprovalList(RevisionID);
+}
+
+QString vuvIVURevision::ApproverName(const Recordset &approvals) const
+{
+    const QString name = userName(fieldText(approvals.value(QStringLiteral("UserID"))));
+    if (!name.isEmpty() || approvals.indexOf(approverNameField) < 0)
+        return name;
+    return fieldText(approvals.value(approverNameField));
+}
+
+std::shared_ptr<Recordset> vuvIVURevision::ApprovalsForReport(qint32 RevisionID)
+{
+    const auto report = Recordset::inMemory({
+        FieldInfo::make(QStringLiteral("RevID"), FieldType::Long),
+        FieldInfo::make(QStringLiteral("UserID"), FieldType::Text, 50),
+        FieldInfo::make(QStringLiteral("UserName"), FieldType::Text, 50),
+        FieldInfo::make(QStringLiteral("Decision"), FieldType::Text, 20),
+        FieldInfo::make(QStringLiteral("DateApproved"), FieldType::DateTime),
+        FieldInfo::make(QStringLiteral("Notes"), FieldType::Memo),
+    });
+    const auto list = GetRevApprovalList(RevisionID);
+    for (; !list->Eof(); list->MoveNext()) {
+        const qint32 status = list->value(QStringLiteral("ApprovalStatus")).toInt();
+        const bool decided = status == asApproved || status == asRejected;
+        report->AddNew();
+        for (const char *field : {"RevID", "UserID", "Notes"})
+            report->setValue(QLatin1String(field), list->value(QLatin1String(field)));
+        report->setValue(QStringLiteral("UserName"), ApproverName(*list));
+        report->setValue(QStringLiteral("Decision"),
+                         status == asApproved   ? QStringLiteral("Approved")
+                         : status == asRejected ? QStringLiteral("Rejected")
+                                                : QStringLiteral("Pending"));
+        // A pending row keeps the date of an earlier round of routing: it is not this round's.
+        if (decided)
+            report->setValue(QStringLiteral("DateApproved"),
+                             list->value(QStringLiteral("DateApproved")));
+        report->Update();
+    }
+    list->Close();
+    if (report->RecordCount() > 0)
+        report->MoveFirst();
+    return report;
+}
+
+void vuvIVURevision::keepApproverNames(const QString &UserID, const QString &name)
+{
+    if (name.isEmpty())
+        return;
+    Connection &db = database();
+    const TableDefinition &approvals = *SchemaDefinition::table(QStringLiteral("ApprovalRouting"));
+    const QList<FieldInfo> fields = db.fields(approvals.name);
+    if (std::none_of(fields.begin(), fields.end(), [](const FieldInfo &field) {
+            return field.name.compare(approverNameField, Qt::CaseInsensitive) == 0;
+        }))
+        db.execute(SchemaSql::addColumnStatement(approvals, approverNameField));
+    db.execute(
+        QStringLiteral("UPDATE ApprovalRouting SET %1 = ? WHERE UserID = ?").arg(approverNameField),
+        {name, UserID});
 }
 
 QVariant vuvIVURevision::GetRevFileName(const QString &RevisionID)

@@ -82,6 +82,20 @@ public:
     std::shared_ptr<Recordset> GetRevApprovalList(qint32 id);
     /// The same as GetRevApprovalList.
     std::shared_ptr<Recordset> approvals(qint32 RevisionID);
+    /// The name of the approver of the current row of `approvals` (an approval list,
+    /// GetRevApprovalList): the name the user data set has for the user, else the name the
+    /// list kept when the user's account was deleted (keepApproverNames); empty without either.
+    QString ApproverName(const Recordset &approvals) const;
+    /// The revision's approval list as a report shows it, in its order, one row per approver:
+    /// `RevID`, `UserID`, `UserName` (ApproverName), `Decision` ("Approved", "Rejected" or
+    /// "Pending"), `DateApproved` (only for a decision, as the Approval tab shows it) and
+    /// `Notes`. The caller owns the recordset, which is held in memory.
+    std::shared_ptr<Recordset> ApprovalsForReport(qint32 RevisionID);
+    /// Keeps the name `name` in every row of the approval lists that stands for the user
+    /// `UserID`, so that the lists and the reports still name the approver once the user's
+    /// account is deleted. A file made before the lists kept names gets the field first. For
+    /// the deletion of a user, inside its transaction.
+    void keepApproverNames(const QString &UserID, const QString &name);
 
     /// The revision's file location as text ("" when it has none); Empty when there is no
     /// such revision. `RevisionID` must be a whole number (DataError 13 otherwise).

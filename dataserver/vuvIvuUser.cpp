@@ -583,6 +583,16 @@ std::shared_ptr<Recordset> vuvIvuUser::Approves(const QString &UserID)
                     UserID, "", {}, true);
 }
 
+std::shared_ptr<Recordset> vuvIvuUser::Decisions(const QString &UserID)
+{
+    return holdings("SELECT Documents.DocumentTitle, Documents.DocumentNumber, "
+                    "Documents.DocumentID, Revisions.RevisionLevel FROM (ApprovalRouting "
+                    "INNER JOIN Revisions ON ApprovalRouting.RevID = Revisions.RevisionID) "
+                    "INNER JOIN Documents ON Revisions.DocumentID = Documents.DocumentID "
+                    "WHERE ApprovalRouting.UserID = ",
+                    UserID, " AND ApprovalRouting.ApprovalStatus IN (1, 2)", {}, true);
+}
+
 std::shared_ptr<Recordset> vuvIvuUser::ApprovesForView(const QString &UserID)
 {
     return holdings("SELECT Documents.* FROM Documents WHERE DocumentID IN (SELECT DocumentID "
@@ -676,6 +686,26 @@ QString vuvIvuUser::lastSuperUserText(const QString &UserID) const
         .arg(getUserName(UserID));
 }
 
+QStringList vuvIvuUser::UsersInLostWorkgroups() const
+{
+    // Neither the super users' workgroup nor none (0, Null) is a row of the workgroups.
+    const auto profiles = sessionDatabase()->openRecordset(
+        QStringLiteral("SELECT UserID, UserName FROM ZADProfiles AS p WHERE GroupID NOT IN (?, "
+                       "0) AND NOT EXISTS (SELECT 1 FROM ZADGroups AS g WHERE g.GroupID = "
+                       "p.GroupID)"),
+        {SuperUsersGroup});
+    QStringList names;
+    for (; !profiles->Eof(); profiles->MoveNext()) {
+        const QString id = fieldText(profiles->value(QStringLiteral("UserID")));
+        QString name = getUserName(id);
+        if (name.isEmpty())
+            name = fieldText(profiles->value(QStringLiteral("UserName")));
+        names << (name.isEmpty() ? id : name);
+    }
+    names.sort(Qt::CaseInsensitive);
+    return names;
+}
+
 QString vuvIvuUser::lastSuperUserRefusal(const QString &UserID) const
 {
     return onlySuperUser(*sessionDatabase(), QStringLiteral("ZADProfiles"), UserID)
@@ -740,6 +770,8 @@ bool vuvIvuUser::DeleteUser(const QString &id)
     UserAndSessionTransaction transaction(users, session);
     requireOtherSuperUser(*session, QStringLiteral("ZADProfiles"), id, "DeleteUser");
     requireNoPendingApprovals(id);
+    // The approvals the user gave stay on their revisions, under the user's name.
+    oZAD->Revision()->keepApproverNames(id, getUserName(id));
     for (const char *table : {"ZADProfiles", "Routing", "Owners", "Personals"})
         session->execute(
             QStringLiteral("DELETE FROM %1 WHERE UserID = ?").arg(QLatin1String(table)), {id});

@@ -186,6 +186,10 @@ public:
     std::shared_ptr<Recordset> Approves(const QString &UserID);
     /// The `Documents` rows of the documents on whose approval list the user stands.
     std::shared_ptr<Recordset> ApprovesForView(const QString &UserID);
+    /// `DocumentTitle`, `DocumentNumber`, `DocumentID` and `RevisionLevel` of each revision
+    /// whose approval list holds the user's decision (approved or rejected), by document and
+    /// revision level.
+    std::shared_ptr<Recordset> Decisions(const QString &UserID);
 
     // The user's releases and relations. Each forwards to the session's member that decides
     // them (DocumentUserRelation, ManualUserRelation, OwnsRelation, ApprovesRelation), with
@@ -219,11 +223,17 @@ public:
     QVariant ChangeWorkGroup(const QString &UserID, const QString &WorkgroupID);
 
     /// Deletes the user with the profile row, ownerships, approver entries and releases, all
-    /// or nothing; the `Users` row goes from the user data set. Needs the right urDeleteUser;
-    /// the only super user is not deleted (NoSuperUserLeft), nor a user who must still decide
-    /// on a revision (requireNoPendingApprovals), both refused in the transaction of the
-    /// deletion. True when done; a failure undoes what was done and raises its error.
+    /// or nothing; the `Users` row goes from the user data set. The revisions' approval lists
+    /// keep the user's rows, with the user's name (vuvIVURevision::keepApproverNames). Needs the
+    /// right urDeleteUser; the only super user is not deleted (NoSuperUserLeft), nor a user who
+    /// must still decide on a revision (requireNoPendingApprovals), both refused in the transaction
+    /// of the deletion. True when done; a failure undoes what was done and raises its error.
     bool DeleteUser(const QString &id);
+
+    /// The users, by name (by identifier where the user data set names none), whose profile
+    /// names a workgroup that the database lacks, as a repair that lost workgroups leaves them:
+    /// they hold none of its rights. Sorted by name; empty when every workgroup named exists.
+    QStringList UsersInLostWorkgroups() const;
 
     /// Why the user `UserID` may neither leave the super users' workgroup nor be deleted: the
     /// user is the database's only super user, without whom nobody could maintain users,

@@ -5,6 +5,7 @@
 #include "platform/data/Connection.h"
 #include "platform/data/DataError.h"
 #include "platform/data/DatabaseLock.h"
+#include "platform/data/Recordset.h"
 #include "platform/data/Transaction.h"
 #include "platform/data/Value.h"
 #include "platform/files/FileError.h"
@@ -334,9 +335,11 @@ DataError nothingToSave(const QString &path)
 
 /// The tables to salvage of the damaged file open on `db`. A file whose list of tables can be
 /// read whole must be one of the system's (refuseForeignFile()); of a list damaged itself, the
-/// tables that the engine could read are salvaged. Without the list nothing can be saved.
-QStringList tablesToSalvage(Connection &db)
+/// tables that the engine could read are salvaged, and `wholeList` is set false. Without the
+/// list nothing can be saved.
+QStringList tablesToSalvage(Connection &db, bool &wholeList)
 {
+    wholeList = true;
     try {
         const QStringList tables = db.tables();
         refuseForeignFile(tables, db.path(), QStringLiteral("repaired"));
@@ -345,6 +348,7 @@ QStringList tablesToSalvage(Connection &db)
         if (e.number() != EngineError::Damaged)
             throw;
     }
+    wholeList = false;
     try {
         return db.readableTables();
     } catch (const DataError &e) {
@@ -352,6 +356,43 @@ QStringList tablesToSalvage(Connection &db)
             throw nothingToSave(db.path());
         throw;
     }
+}
+
+/// How many rows the table `table` of the damaged file (`main`) holds; none when the damage
+/// keeps them from being counted. The engine counts through the table's smallest index where
+/// it has one, which may be whole where the table's own pages are not, and the other way
+/// round.
+std::optional<qint64> countedRows(Connection &db, const QString &table)
+{
+    for (const char *how : {"", " NOT INDEXED"}) {
+        try {
+            return db
+                .scalar(QStringLiteral("SELECT count(*) FROM main.%1%2")
+                            .arg(quoteIdentifier(table), QLatin1String(how)))
+                .toLongLong();
+        } catch (const DataError &e) {
+            if (e.number() == EngineError::Locked)
+                throw;
+        }
+    }
+    return std::nullopt;
+}
+
+/// The users of the new file (`newdb`) whose profile names a workgroup that the file lacks,
+/// by name where one is kept; neither the super users' workgroup (-1) nor "none" (0, Null) is
+/// one a file holds a row of.
+QStringList usersInLostWorkgroups(Connection &db)
+{
+    const auto rows = db.openRecordset(
+        QStringLiteral("SELECT coalesce(u.UserName, p.UserName, p.UserID) AS Name FROM "
+                       "%1.ZADProfiles AS p LEFT JOIN %1.Users AS u ON u.UserID = p.UserID "
+                       "WHERE p.GroupID NOT IN (-1, 0) AND NOT EXISTS (SELECT 1 FROM "
+                       "%1.ZADGroups AS g WHERE g.GroupID = p.GroupID) ORDER BY 1")
+            .arg(newSchema));
+    QStringList names;
+    for (; !rows->Eof(); rows->MoveNext())
+        names << rows->value(QStringLiteral("Name")).toString();
+    return names;
 }
 
 /// True when the file passes the engine's integrity check. A check that stumbles on the
@@ -457,7 +498,8 @@ vuvIVUDataBase::RepairResult vuvIVUDataBase::Repair(QString cDatabaseName)
     cDatabaseName = fileLedTo(cDatabaseName);
     auto damaged = Connection::openForSalvage(cDatabaseName);
     clearMaintenanceLeftovers(cDatabaseName);
-    const QStringList tables = tablesToSalvage(*damaged);
+    bool wholeList = true;
+    const QStringList tables = tablesToSalvage(*damaged, wholeList);
     if (isSound(*damaged))
         return {};
     RepairResult result;
@@ -465,14 +507,12 @@ vuvIVUDataBase::RepairResult vuvIVUDataBase::Repair(QString cDatabaseName)
         // Every salvaged range is stored on its own, so that a range that cannot be read takes
         // nothing else with it; the file is written to disk before it is used.
         db.execute(QStringLiteral("PRAGMA %1.synchronous = OFF").arg(newSchema));
-        qint64 saved = 0;
-        for (const QString &table : tables) {
-            if (const TableDefinition *definition = SchemaDefinition::table(table))
-                saved += salvageTable(db, table, *definition);
-        }
-        if (saved == 0)
+        QList<LostRows> lost;
+        if (salvageTables(db, tables, wholeList, lost) == 0)
             throw nothingToSave(cDatabaseName);
         result = savedRecords(db);
+        result.lost = lost;
+        result.usersWithoutWorkgroup = usersInLostWorkgroups(db);
     };
     result.backup = replaceFile(
         damaged, repairSuffix, [](Connection &db) { buildFile(db); }, salvage);
@@ -627,6 +667,30 @@ void vuvIVUDataBase::SetVersionStamps(Connection &database)
         QStringLiteral("UPDATE %1.ActionConfig SET Version = '1.003.006'").arg(newSchema));
     database.execute(
         QStringLiteral("UPDATE %1.UserConfig SET Version = '1.003.006'").arg(newSchema));
+}
+
+qint64 vuvIVUDataBase::salvageTables(Connection &database, const QStringList &tables,
+                                     bool wholeList, QList<LostRows> &lost)
+{
+    qint64 saved = 0;
+    for (const TableDefinition &definition : SchemaDefinition::tables()) {
+        const auto found = std::find_if(tables.begin(), tables.end(), [&](const QString &table) {
+            return table.compare(definition.name, Qt::CaseInsensitive) == 0;
+        });
+        if (found == tables.end()) {
+            // A table the damaged list of tables lost is lost with every row; one that a whole
+            // list lacks was never in the file.
+            if (!wholeList)
+                lost.append({definition.name, std::nullopt, 0});
+            continue;
+        }
+        const std::optional<qint64> held = countedRows(database, *found);
+        const qint64 kept = salvageTable(database, *found, definition);
+        saved += kept;
+        if (!held || *held > kept)
+            lost.append({definition.name, held, kept});
+    }
+    return saved;
 }
 
 qint64 vuvIVUDataBase::salvageTable(Connection &database, const QString &oldTable,

@@ -72,8 +72,21 @@ public:
     /// (EngineError::EngineFailure, naming the file), left as it is. Failures are raised.
     void Compact(const QString &cDatabaseName);
 
-    /// What a repair did: where it kept the damaged original, and how many of the records that
-    /// matter to the users the repaired file holds, so that they can be told what was lost.
+    /// A table of which a repair could not keep every row.
+    struct LostRows
+    {
+        /// The table's name in the layout (SchemaDefinition).
+        QString table;
+        /// How many rows the damaged file held; none where the damage kept them from being
+        /// counted, or the table itself could not be read.
+        std::optional<qint64> held;
+        /// How many of them the repaired file holds.
+        qint64 kept = 0;
+    };
+
+    /// What a repair did: where it kept the damaged original, how many of the records that
+    /// matter to the users the repaired file holds, what it could not keep and whom that
+    /// leaves without a workgroup, so that they can be told what was lost.
     struct RepairResult
     {
         /// The damaged original's backup name; empty when the file was left as it was.
@@ -84,12 +97,19 @@ public:
         /// The users who can log in to the repaired file; none when its users are kept in
         /// another file (the external user data set), which the repair does not touch.
         std::optional<qint64> users;
+        /// Every table that lost rows, in the order of the layout.
+        QList<LostRows> lost;
+        /// The users (by name, else by identifier) whose workgroup the repaired file lacks:
+        /// without it they hold none of its rights until they are put into a workgroup.
+        QStringList usersWithoutWorkgroup;
     };
 
     /// Checks `cDatabaseName` and repairs it when the check fails: every row that can still
     /// be read, also from a file cut short, is copied, table by table, into a new file with the
     /// full current layout, and the damaged file is kept under GetBackupFileName(). The result
-    /// names the backup and counts what the repaired file holds. A sound file is left as it is
+    /// names the backup, counts what the repaired file holds, lists each table that lost rows
+    /// (with the rows the damaged file held, where they could be counted) and names the users
+    /// left in a workgroup that was lost. A sound file is left as it is
     /// and the result is empty; so is it for a path that does not exist, which is no error. A
     /// file without either version's configuration table is refused as Compact() refuses it; a
     /// file of which nothing can be read (EngineError::Damaged) is left as it is. Failures are
@@ -182,6 +202,12 @@ private:
     /// into the new one (`newdb`); returns how many.
     static qint64 salvageTable(Connection &database, const QString &oldTable,
                                const TableDefinition &newTable);
+    /// Salvages every table of `tables` (salvageTable()) into the new file (`newdb`) and
+    /// returns how many rows it holds; each table that lost rows is added to `lost`. With
+    /// `wholeList` false the damaged file's list of tables was read only in part: a table of
+    /// the layout missing from it counts as lost whole.
+    static qint64 salvageTables(Connection &database, const QStringList &tables, bool wholeList,
+                                QList<LostRows> &lost);
 
     static void createTables(Connection &db);
     static void writeDefaultRows(Connection &db, const QString &username, const QString &password);

@@ -61,9 +61,10 @@ void NewManual(Program &program, std::shared_ptr<Recordset> rs);
 /// is refused (LoginProfile::AccessDenied) before it shows.
 void NewUser(Program &program, std::shared_ptr<Recordset> rs);
 
-/// Asks `question` (Yes/No, No the default button) when the user's option to verify deletions
-/// is on; true for Yes, and true without asking when the option is off.
-bool ConfirmDelete(Program &program, const QString &question);
+/// Asks `question` (Yes/No, No the default button), with `details` below it when given
+/// (Message::details), when the user's option to verify deletions is on; true for Yes, and
+/// true without asking when the option is off.
+bool ConfirmDelete(Program &program, const QString &question, const QString &details = {});
 /// Whether `value` may be added to the keyword list `listName`: never without the right to
 /// add keywords; always when the user's option to add them automatically is on; otherwise
 /// as the user answers, when the option to ask is on.

@@ -29,6 +29,9 @@
 namespace {
 
 const QString crlf = QStringLiteral("\r\n");
+/// What a Set as Current that failed before its change was stored left as it was.
+const QString nothingChanged = QStringLiteral(
+    "The revision was not made current: the document keeps its file and its current revision.");
 /// The source of the refusals the command makes itself, as the data server's own.
 const QString SetCurrentSource = QStringLiteral("SetAsCurrentRevision");
 /// The source of the file errors the reports name.
@@ -211,7 +214,8 @@ SetCurrentRevision::Outcome SetCurrentRevision::run()
                QStringLiteral("Unable to load Document data from document form.  Try closing") +
                crlf +
                QStringLiteral("this revision form and the document detail window.  Then reopen") +
-               crlf + QStringLiteral("both and try the operation again."));
+               crlf + QStringLiteral("both and try the operation again.") + crlf + crlf +
+               nothingChanged);
         return Outcome::Stopped;
     }
     const ReturnTo returnTo(*m_docs, bookmark);
@@ -292,9 +296,7 @@ bool SetCurrentRevision::keepReplacedFile(qint32 replacedId, const QString &docu
     } catch (const std::exception &error) {
         reportFileError(
             QStringLiteral("ZAD Error Occured : Copying Current File to Old Revision Copy"),
-            documentLocation, path, error,
-            QStringLiteral("The revision was not made current: the document keeps its file and "
-                           "its current revision."));
+            documentLocation, path, error, nothingChanged);
         m_keptCopy.reset();
         return false;
     }
@@ -339,7 +341,11 @@ void SetCurrentRevision::chooseDocumentLocation(const QString &revisionLocation)
         m_newDocumentLocation = path;
     } catch (const std::exception &error) {
         reportFileError(QStringLiteral("ZAD Error Occured : Specifying Current File Location"),
-                        revisionLocation, path, error);
+                        revisionLocation, path, error,
+                        QStringLiteral("The document was given no location, and the revision's "
+                                       "file was not copied: it stays at \"%1\".  Setting the "
+                                       "revision current goes on.")
+                            .arg(revisionLocation));
     }
 }
 
@@ -369,7 +375,7 @@ bool SetCurrentRevision::prepareCopy(const QString &revisionLocation,
         prepareReplacement(revisionLocation, documentLocation, true);
         return true;
     } catch (const std::exception &error) {
-        reportFileError(title, revisionLocation, documentLocation, error);
+        reportFileError(title, revisionLocation, documentLocation, error, nothingChanged);
         return false;
     }
 }
@@ -386,11 +392,16 @@ void SetCurrentRevision::requireLocationAsRead() const
                                        "file since it was read: nothing was done."));
 }
 
-SetCurrentRevision::Outcome SetCurrentRevision::refused(const std::exception &error) const
+SetCurrentRevision::Outcome SetCurrentRevision::refused(const std::exception &error,
+                                                        bool committed) const
 {
     report(DatabaseErrorReport(QStringLiteral("ZAD Error Occured : Database Changes while "
                                               "setting a current revision failed"),
-                               errorSource(error), ErrorDescription(error), errorNumber(error)));
+                               errorSource(error), ErrorDescription(error), errorNumber(error)) +
+           crlf + crlf +
+           (committed ? QStringLiteral("The revision was made current all the same: the "
+                                       "document has its file and its new current revision.")
+                      : nothingChanged));
     return refusedByDataServer(error) ? Outcome::Refused : Outcome::Stopped;
 }
 
@@ -436,7 +447,7 @@ SetCurrentRevision::Outcome SetCurrentRevision::recordChange(bool send)
                 revisionLocation, target, error, notMadeCurrent());
             return Outcome::Stopped;
         }
-        const Outcome outcome = refused(error);
+        const Outcome outcome = refused(error, committed);
         return committed ? Outcome::Made : outcome;
     }
     finishFileSteps();

@@ -105,9 +105,10 @@ private:
     /// Refuses the change (EngineError::WriteConflict) when the document's location stored
     /// now is not the one the file step was prepared for. Runs in the change's transaction.
     void requireLocationAsRead() const;
-    /// Tells the database error `error` (the database-error report) and returns how the
-    /// command ended with it: Refused for a refusal of the data server, else Stopped.
-    Outcome refused(const std::exception &error) const;
+    /// Tells the database error `error` (the database-error report) with what it left as it
+    /// was (nothing changed, or, `committed`, the change stands), and returns how the command
+    /// ended with it: Refused for a refusal of the data server, else Stopped.
+    Outcome refused(const std::exception &error, bool committed = false) const;
     /// A path the user chooses in the save file chooser opened in `folder`; empty on Cancel.
     QString browseSaveFile(const QString &folder) const;
     void report(const QString &text) const;

@@ -22,7 +22,6 @@
 #include "outside/redoda/LoginProfile.h"
 #include "outside/redoda/riRozaVaroze.h"
 #include "outside/utilities/Utilities.h"
-#include "outside/vavuvi/UserServer.h"
 #include "platform/data/Recordset.h"
 #include "platform/data/Value.h"
 #include "platform/files/PathParts.h"
@@ -313,12 +312,13 @@ void frmRevision::showApprovals()
     m_fillingApprovals = true;
     lstViewApprovals->clear();
     Recordset &list = *m_record.approvals();
-    UserServer &users = *m_program.oZAD->MainUser();
+    vuvIVURevision &revisions = *m_program.oZAD->Revision();
     if (list.RecordCount() > 0) {
         for (list.MoveFirst(); !list.Eof(); list.MoveNext()) {
             const QString userId = fieldText(list.value(QStringLiteral("UserID")));
+            // A deleted approver is still named: the list kept the name.
             QTreeWidgetItem *row = lstViewApprovals->addRow(
-                userId, users.UserField(userId, QStringLiteral("UserName")),
+                userId, revisions.ApproverName(list),
                 approvalImage(list.value(QStringLiteral("ApprovalStatus"))));
             ListViewAdapter::setTag(row, userId);
             // A row that waits for a decision keeps the date of an earlier round of routing:

@@ -13,7 +13,10 @@
 #include "app/reports/ReportFiles.h"
 #include "app/reports/ReportWindows.h"
 #include "dataserver/vuvIVU.h"
+#include "dataserver/vuvIvuUser.h"
 #include "dbadmin/vuvIVUDataBase.h"
+#include "outside/redoda/LoginProfile.h"
+#include "outside/redoda/riRozaVaroze.h"
 #include "platform/data/DataError.h"
 #include "platform/data/WorkstationLock.h"
 #include "platform/files/FileError.h"
@@ -57,6 +60,25 @@ bool versionTest(Program &program, const QString &path, qint32 &errorNumber,
         program.messages().inform(ErrorDescription(e), MsgIcon::Information);
     }
     return false;
+}
+
+/// The refusal of the file at `path`, which is no database of the system: it names the file,
+/// says whether it is missing, and what to do.
+QString notRecognized(const QString &path)
+{
+    const QString refusal = QStringLiteral("That file is not recognized as a Tessivo Database");
+    const QString file = QDir::toNativeSeparators(path);
+    if (!QFileInfo::exists(path))
+        return refusal + QStringLiteral(": there is no file \"%1\"%2.  If the database was "
+                                        "moved or renamed, open it where it is now (File > Open "
+                                        "Database).")
+                             .arg(file, QFileInfo(path).absoluteDir().exists()
+                                            ? QString()
+                                            : QStringLiteral(", nor its folder"));
+    return refusal + QStringLiteral(": \"%1\" holds no Tessivo database.  Choose the "
+                                    "database file (*.tdb) of your company (File > Open "
+                                    "Database).")
+                         .arg(file);
 }
 
 /// What the login window ended with.
@@ -116,6 +138,24 @@ bool afterLoginStep(Program &program, const std::function<void()> &step)
     }
 }
 
+/// Tells a super user who logged in which users name a workgroup that the database lacks
+/// (a repair may have lost it), and what to do: nobody else can mend it.
+void tellUsersWithoutWorkgroup(Program &program)
+{
+    vuvIVU &session = *program.oZAD;
+    if (!session.DataServer()->Profile()->SuperUser())
+        return;
+    const UsersWithoutWorkgroup users =
+        usersWithoutWorkgroupText(session.User()->UsersInLostWorkgroups());
+    if (users.text.isEmpty())
+        return;
+    program.messages().informWithDetails(
+        QStringLiteral("Some users of \"%1\" belong to a workgroup that the database does not "
+                       "have (a repair of the damaged file may have lost it).\n\n%2")
+            .arg(program.cDatabasePath, users.text),
+        users.details, MsgIcon::Exclamation);
+}
+
 /// Makes `session` the program's session for the database at `path`; `readOnlyTold` when the
 /// person was told before the login that the database may only be read there.
 void takeSession(Program &program, std::unique_ptr<vuvIVU> session, const QString &path,
@@ -144,6 +184,7 @@ void takeSession(Program &program, std::unique_ptr<vuvIVU> session, const QStrin
         ShowHelpContext(program, &frmPersonal::instance(program), newDatabaseHelpTopic);
     }
     afterLoginStep(program, [&] { frmPersonal::instance(program).Setup(); });
+    afterLoginStep(program, [&] { tellUsersWithoutWorkgroup(program); });
     // Said once at login, so that nobody starts work that cannot be stored.
     if (program.oZAD->ReadOnly() && !readOnlyTold)
         program.messages().inform(readOnlyDatabase(path, {}).description(), MsgIcon::Information);
@@ -267,9 +308,7 @@ DatabaseKind RecognizeDatabase(Program &program, const QString &path)
     if (IsVersion1Database(program, path, error))
         return DatabaseKind::Version1;
     if (error == 0 || error == EngineError::TableNotFound)
-        program.messages().inform(
-            QStringLiteral("That file is not recognized as a Tessivo Database"),
-            MsgIcon::Exclamation);
+        program.messages().inform(notRecognized(path), MsgIcon::Exclamation);
     return DatabaseKind::None;
 }
 

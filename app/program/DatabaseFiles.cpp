@@ -4,6 +4,7 @@
 #include "app/common/FileChoosers.h"
 #include "app/common/Program.h"
 #include "app/common/ProgramEnd.h"
+#include "app/common/ToldList.h"
 #include "app/common/WindowHelpers.h"
 #include "app/program/DatabaseCommands.h"
 #include "app/program/FileWork.h"
@@ -22,8 +23,10 @@
 #include "platform/ui/Trash.h"
 
 #include <QFileInfo>
+#include <QHash>
 #include <QPointer>
 #include <QStringList>
+#include <algorithm>
 
 namespace {
 
@@ -189,14 +192,82 @@ QString counted(qint64 count, const QString &word)
            (count == 1 ? QString() : QStringLiteral("s"));
 }
 
+/// What the user calls the rows of a table of the layout; empty for a table without a name of
+/// its own (the action system's), which is named by the table alone.
+QString tableContents(const QString &table)
+{
+    static const QHash<QString, QString> contents = {
+        {"ZADGroups", "workgroups and their rights"},
+        {"ZADProfiles", "users' workgroups and settings"},
+        {"Users", "users"},
+        {"Documents", "documents"},
+        {"Revisions", "revisions"},
+        {"Manuals", "manuals"},
+        {"ApprovalRouting", "revisions' approval lists"},
+        {"Routing", "documents' approvers"},
+        {"Owners", "documents' owners"},
+        {"Personals", "released copies and personal lists"},
+        {"ManualContents", "manuals' contents"},
+        {"ZADConfig", "database settings"},
+        {"ZADReporting", "report list"},
+        {"ZADKeywords", "keyword lists"},
+        {"UserKeywords", "keyword lists of users"},
+        {"DocumentQuerys", "stored queries of documents"},
+        {"ManualQuerys", "stored queries of manuals"},
+        {"UserQuerys", "stored queries of users"},
+        {"DocumentConfig", "field captions of documents"},
+        {"ManualConfig", "field captions of manuals"},
+        {"RevisionConfig", "field captions of revisions"},
+        {"UserConfig", "field captions of users"},
+    };
+    return contents.value(table);
+}
+
+/// One table that lost rows in a repair: what it holds, its name, and how many rows it lost.
+QString lostRowsText(const vuvIVUDataBase::LostRows &lost)
+{
+    const QString contents = tableContents(lost.table);
+    const QString table =
+        contents.isEmpty() ? lost.table : QStringLiteral("%1 (%2)").arg(contents, lost.table);
+    if (!lost.held)
+        return QStringLiteral("%1: an unknown number of rows, %2 kept").arg(table).arg(lost.kept);
+    return QStringLiteral("%1: %2 of %3 rows")
+        .arg(table)
+        .arg(*lost.held - lost.kept)
+        .arg(*lost.held);
+}
+
+/// The tables of `lost`, workgroups and users' workgroups first: they decide what everybody may
+/// do.
+QStringList lostTables(QList<vuvIVUDataBase::LostRows> lost)
+{
+    const auto rank = [](const vuvIVUDataBase::LostRows &rows) {
+        return rows.table == QLatin1String("ZADGroups")     ? 0
+               : rows.table == QLatin1String("ZADProfiles") ? 1
+                                                            : 2;
+    };
+    std::stable_sort(lost.begin(), lost.end(),
+                     [&](const auto &a, const auto &b) { return rank(a) < rank(b); });
+    QStringList texts;
+    for (const auto &rows : lost)
+        texts << lostRowsText(rows);
+    return texts;
+}
+
 /// What the user is told when the repair of `path` is done: that a sound file was left alone,
-/// or what the repaired file holds of the records that matter and where the damaged original
-/// was kept. A file left with no user nobody can log in to, and the user is told so.
-QString repairReport(const QString &path, const vuvIVUDataBase::RepairResult &result)
+/// or what the repaired file holds of the records that matter, the rows it could not keep, the
+/// users left without a workgroup and what to do for them, and where the damaged original was
+/// kept. A file left with no user nobody can log in to, and the user is told so. The whole of
+/// a long list is in the message's details.
+Message repairReport(const QString &path, const vuvIVUDataBase::RepairResult &result)
 {
     if (result.backup.isEmpty())
-        return QStringLiteral("Repair Completed\n\n\"%1\" has no damage; it was left unchanged.")
-            .arg(path);
+        return {QStringLiteral("Repair Completed\n\n\"%1\" has no damage; it was left unchanged.")
+                    .arg(path),
+                MsgIcon::Information,
+                MsgButtons::OK,
+                0,
+                {}};
     QStringList saved = {counted(result.documents, QStringLiteral("document")),
                          counted(result.revisions, QStringLiteral("revision")),
                          counted(result.manuals, QStringLiteral("manual"))};
@@ -205,12 +276,28 @@ QString repairReport(const QString &path, const vuvIVUDataBase::RepairResult &re
     const QString last = saved.takeLast();
     const QString elsewhere =
         result.users ? QString() : QStringLiteral(" (its users are kept in another file)");
+    QStringList paragraphs = {QStringLiteral("Repair Completed"),
+                              QStringLiteral("\"%1\" now holds what could be saved: %2 and %3%4.")
+                                  .arg(path, saved.join(QStringLiteral(", ")), last, elsewhere)};
+    const ToldList lost =
+        tellList(QStringLiteral("Rows that could not be saved"), lostTables(result.lost));
+    const UsersWithoutWorkgroup users = usersWithoutWorkgroupText(result.usersWithoutWorkgroup);
+    for (const QString &text : {lost.text, users.text}) {
+        if (!text.isEmpty())
+            paragraphs << text;
+    }
     const QString nobody = result.users == 0
                                ? QStringLiteral("Nobody can log in to it: no user could be saved. ")
                                : QString();
-    return QStringLiteral("Repair Completed\n\n\"%1\" now holds what could be saved: %2 and "
-                          "%3%4.\n\n%5The damaged original was kept as \"%6\".")
-        .arg(path, saved.join(QStringLiteral(", ")), last, elsewhere, nobody, result.backup);
+    paragraphs << nobody +
+                      QStringLiteral("The damaged original was kept as \"%1\".").arg(result.backup);
+    const bool warned = result.users == 0 || !result.lost.isEmpty();
+    return {paragraphs.join(QStringLiteral("\n\n")),
+            warned ? MsgIcon::Exclamation : MsgIcon::Information,
+            MsgButtons::OK,
+            0,
+            {},
+            QStringList{lost.details, users.details}.join(QStringLiteral("\n\n")).trimmed()};
 }
 
 } // namespace
@@ -325,9 +412,21 @@ bool RepairDatabase(Program &program)
             result = vuvIVUDataBase().Repair(path);
         },
         false);
-    if (done) {
-        program.messages().inform(repairReport(repaired, result),
-                                  result.users == 0 ? MsgIcon::Exclamation : MsgIcon::Information);
-    }
+    if (done)
+        program.messages().show(repairReport(repaired, result));
     return done;
+}
+
+UsersWithoutWorkgroup usersWithoutWorkgroupText(const QStringList &names)
+{
+    const ToldList users = tellList(QStringLiteral("Users left without a workgroup"), names);
+    if (users.text.isEmpty())
+        return {};
+    return {users.text +
+                QStringLiteral(" They hold none of the database's rights, so they find the "
+                               "Document, Manual and User List unavailable. Log in as a super "
+                               "user, make their workgroups again with their rights (File > "
+                               "Administrative Tools > Workgroup Maintenance) and put each of "
+                               "these users into one (the Workgroup box of User Maintenance)."),
+            users.details};
 }

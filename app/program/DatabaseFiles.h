@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 class Program;
 
@@ -38,6 +39,22 @@ bool CompactDatabase(Program &program);
 /// Repairs a database file the user chooses, as CompactDatabase compacts one. A sound file is
 /// left as it is. True when the file was checked and, if damaged, repaired; the user is then
 /// told "Repair Completed" with how many documents, revisions, manuals and users the repaired
-/// file holds and where the damaged original was kept, or that the file has no damage. A
-/// repaired file left with no user, which nobody can log in to, is told with a warning.
+/// file holds, each table that lost rows (by what it holds, its name and the rows lost), the
+/// users left without a workgroup with what to do for them (usersWithoutWorkgroupText), and
+/// where the damaged original was kept; or that the file has no damage. Lost rows, and a
+/// repaired file left with no user, which nobody can log in to, are told with a warning; long
+/// lists are named in full in the message's details.
 bool RepairDatabase(Program &program);
+
+/// What users are told of the users of a database whose workgroup it lacks.
+struct UsersWithoutWorkgroup
+{
+    /// The users (the first few by name), what that means for them and what a super user
+    /// does about it; empty for no users.
+    QString text;
+    /// Every one of them by name when the text names only some (Message::details).
+    QString details;
+};
+
+/// Tells the users `names`, whose workgroup the database lacks (a repair may have lost it).
+UsersWithoutWorkgroup usersWithoutWorkgroupText(const QStringList &names);

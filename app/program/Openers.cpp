@@ -273,12 +273,13 @@ void NewUser(Program &program, std::shared_ptr<Recordset> rs)
         ShowUserMaintenance(program, id, rs);
 }
 
-bool ConfirmDelete(Program &program, const QString &question)
+bool ConfirmDelete(Program &program, const QString &question, const QString &details)
 {
     if (!session(program).UserOption(uoVerifyDelete))
         return true;
     // No is the default: Enter after the command that deletes must not delete.
-    return program.messages().askDefaultNo(question) == MsgAnswer::Yes;
+    return program.messages().show(
+               {question, MsgIcon::Question, MsgButtons::YesNo, 1, {}, details}) == MsgAnswer::Yes;
 }
 
 bool AskAddToList(Program &program, const QString &value, const QString &listName)

@@ -147,6 +147,7 @@ SelectedData selectData(vuvIVU &session, int code, const Selection &s)
         const auto revision = session.Revision()->GetRevRS(s.RevisionID);
         t["Revisions"] = revision;
         t["Documents"] = documents.Record(fieldText(revision->value(QStringLiteral("DocumentID"))));
+        t["Approves"] = session.Revision()->ApprovalsForReport(s.RevisionID);
         break;
     }
     case 10:

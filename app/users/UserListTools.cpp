@@ -1,5 +1,6 @@
 #include "app/users/UserListTools.h"
 
+#include "app/common/ToldList.h"
 #include "dataserver/vuvIvuUser.h"
 #include "platform/data/Recordset.h"
 #include "platform/data/Value.h"
@@ -120,48 +121,57 @@ QSet<QString> documentIds(Recordset &rows)
     return ids;
 }
 
-/// "<heading> (<count>): <first names>; and <n> more." or nothing for no names: one
-/// paragraph of a message box that must fit a small screen.
-QString paragraph(const QString &heading, QStringList names)
+/// `rows` (vuvIvuUser::Decisions) by document and revision.
+QStringList revisionNames(Recordset &rows, const QString &revision)
 {
-    constexpr int named = 5;
-    const qsizetype all = names.size();
-    if (all == 0)
-        return {};
-    if (all > named) {
-        names.resize(named);
-        names << QStringLiteral("and %1 more").arg(all - named);
-    }
-    return QStringLiteral("%1 (%2): %3.")
-        .arg(heading)
-        .arg(all)
-        .arg(names.join(QStringLiteral("; ")));
+    QStringList names;
+    if (rows.RecordCount() == 0)
+        return names;
+    for (rows.MoveFirst(); !rows.Eof(); rows.MoveNext())
+        names << QStringLiteral("%1, %2 %3")
+                     .arg(documentName(rows), revision,
+                          fieldText(rows.value(QStringLiteral("RevisionLevel"))));
+    return names;
 }
 
 } // namespace
 
-QString deleteUserQuestion(vuvIvuUser &users, const QString &UserID, const QString &UserName)
+Message deleteUserQuestion(vuvIvuUser &users, const QString &UserID, const QString &UserName,
+                           const QString &revision)
 {
     const QString question =
         QStringLiteral("Are you sure you want to delete ") + UserName + QStringLiteral("?");
     const std::shared_ptr<Recordset> alone = users.OwnedAlone(UserID);
-    const QStringList paragraphs = {
-        paragraph(QStringLiteral("Documents left without an owner"), documentNames(*alone)),
-        paragraph(QStringLiteral("Documents that keep their other owners"),
-                  documentNames(*users.Owns(UserID), documentIds(*alone))),
-        paragraph(QStringLiteral("Approval lists the user leaves"),
-                  documentNames(*users.Approves(UserID))),
-        paragraph(QStringLiteral("Personal list"), copyNames(*users.VirtualCopies(UserID), false)),
-        paragraph(QStringLiteral("Hard copies, whose records go"),
-                  copyNames(*users.HardCopies(UserID), true)),
+    const QList<ToldList> lists = {
+        tellList(QStringLiteral("Documents left without an owner"), documentNames(*alone)),
+        tellList(QStringLiteral("Documents that keep their other owners"),
+                 documentNames(*users.Owns(UserID), documentIds(*alone))),
+        tellList(QStringLiteral("Approval lists the user leaves"),
+                 documentNames(*users.Approves(UserID))),
+        tellList(QStringLiteral("Personal list"), copyNames(*users.VirtualCopies(UserID), false)),
+        tellList(QStringLiteral("Hard copies, whose records go"),
+                 copyNames(*users.HardCopies(UserID), true)),
     };
     QStringList told;
-    for (const QString &text : paragraphs) {
-        if (!text.isEmpty())
-            told << text;
+    for (const ToldList &list : lists) {
+        if (!list.text.isEmpty())
+            told << list.text;
     }
-    if (told.isEmpty())
-        return question;
-    return question + QStringLiteral("\n\nThese go with ") + UserName + QStringLiteral(":\n\n") +
-           told.join(QStringLiteral("\n\n"));
+    const ToldList decided =
+        tellList(QStringLiteral("Approvals and rejections, which stay on their revisions under "
+                                "the name ") +
+                     UserName,
+                 revisionNames(*users.Decisions(UserID), revision));
+    QString text = question;
+    if (!told.isEmpty())
+        text += QStringLiteral("\n\nThese go with ") + UserName + QStringLiteral(":\n\n") +
+                told.join(QStringLiteral("\n\n"));
+    if (!decided.text.isEmpty())
+        text += QStringLiteral("\n\n") + decided.text;
+    return {text,
+            MsgIcon::Question,
+            MsgButtons::YesNo,
+            1,
+            {},
+            joinedDetails(QList<ToldList>(lists) << decided)};
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dataserver/Rights.h"
+#include "platform/ui/MessageService.h"
 
 #include <QHash>
 #include <QList>
@@ -42,7 +43,11 @@ userListColumns(const QStringList &fields, const std::function<QString(const QSt
 /// you want to delete ", the name and "?", followed by everything that goes with the user, as
 /// `users` lists it, one paragraph for each kind that the user has: the documents left without
 /// an owner, the documents whose other owners stay, the approval lists the user leaves, the
-/// user's personal list and hard copies. A document is named by its number and title, a manual
-/// once by its name (a hard copy with its copy number). Each paragraph counts its entries and
-/// names the first few.
-QString deleteUserQuestion(vuvIvuUser &users, const QString &UserID, const QString &UserName);
+/// user's personal list and hard copies; and then the revisions whose approval lists keep the
+/// user's decisions under the user's name. A document is named by its number and title, a
+/// manual once by its name (a hard copy with its copy number), a revision by its document, the
+/// word `revision` and its level. Each paragraph counts its entries and names the first few;
+/// the message's details name every entry of a paragraph that names only some. The answer
+/// offered first is No.
+Message deleteUserQuestion(vuvIvuUser &users, const QString &UserID, const QString &UserName,
+                           const QString &revision);

@@ -19,6 +19,7 @@
 #include "app/users/WorkgroupMembers.h"
 #include "dataserver/vuvIVU.h"
 #include "dataserver/vuvIVUManual.h"
+#include "dataserver/vuvIVURevision.h"
 #include "dataserver/vuvIvuDocument.h"
 #include "dataserver/vuvIvuUser.h"
 #include "outside/redoda/DataConfig.h"
@@ -519,13 +520,15 @@ void frmUserList::editUser()
         ShowUserMaintenance(m_program, currentText("UserID"), m_list.rows());
 }
 
-std::optional<QString> frmUserList::deleteQuestion(const QString &UserID)
+std::optional<Message> frmUserList::deleteQuestion(const QString &UserID)
 {
     vuvIvuUser &users = *session().User();
     try {
         // Told before the question; the deletion checks it again.
         users.requireNoPendingApprovals(UserID);
-        return deleteUserQuestion(users, UserID, currentText("UserName"));
+        return deleteUserQuestion(
+            users, UserID, currentText("UserName"),
+            session().Revision()->DataServer()->Config()->Label(QStringLiteral("Revision")));
     } catch (const std::exception &error) {
         m_program.messages().inform(ErrorDescription(error), MsgIcon::Exclamation, this);
         return std::nullopt;
@@ -541,8 +544,8 @@ void frmUserList::DeleteCurrentUser()
     const QString id = currentText("UserID");
     if (!superUserRemains(session(), m_program.messages(), this, id))
         return;
-    const std::optional<QString> question = deleteQuestion(id);
-    if (!question || !ConfirmDelete(m_program, *question))
+    const std::optional<Message> question = deleteQuestion(id);
+    if (!question || !ConfirmDelete(m_program, question->text, question->details))
         return;
     bool remain = false;
     try {

@@ -3,6 +3,7 @@
 #include "app/common/PickCallbacks.h"
 #include "app/common/RecordList.h"
 #include "dataserver/Rights.h"
+#include "platform/ui/MessageService.h"
 
 #include <QMainWindow>
 #include <functional>
@@ -88,7 +89,7 @@ private:
     void DeleteCurrentUser();
     /// The question asked before the user `UserID` (the current row) is deleted; none, after
     /// telling why, when the deletion is refused beforehand.
-    std::optional<QString> deleteQuestion(const QString &UserID);
+    std::optional<Message> deleteQuestion(const QString &UserID);
 
     void barMain_ToolClick(const QString &band, const QString &tool, QAction *action);
     static const QHash<QString, Handler> &commands();

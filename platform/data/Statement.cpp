@@ -8,6 +8,7 @@
 #include "platform/runtime/Runtime.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -62,15 +63,17 @@ void Statement::fail(sqlite3 *db, int rc, const QString &where, bool reading,
     const QString src = where.isEmpty() ? source : where;
     switch (rc & 0xff) {
     case SQLITE_BUSY:
-    case SQLITE_LOCKED:
-        // A read waits only while another session writes its changes into the file.
-        if (reading)
-            throw DataError(EngineError::Locked, src,
-                            QStringLiteral("Couldn't read the database: another user is saving "
-                                           "changes to it just now. Try again in a moment."));
+    case SQLITE_LOCKED: {
+        // A read waits only while another session writes its changes into the file, and so
+        // does a write that waited its time: the other session's save is what holds it up.
+        const QString engineName = QString::fromUtf8(sqlite3_db_filename(db, "main"));
+        const QString file = QDir::toNativeSeparators(engineName.isEmpty() ? database : engineName);
         throw DataError(
             EngineError::Locked, src,
-            QStringLiteral("Couldn't update; currently locked by another session (%1).").arg(text));
+            QStringLiteral("Couldn't %1 the database \"%2\": another user is saving "
+                           "changes to it just now. Try again in a moment.")
+                .arg(reading ? QStringLiteral("read") : QStringLiteral("update"), file));
+    }
     case SQLITE_CONSTRAINT:
         switch (extended) {
         case SQLITE_CONSTRAINT_UNIQUE:

@@ -372,6 +372,9 @@ QList<TableDefinition> databaseTables()
             .memo("Notes")
             .longInt("ApprovalStatus")
             .text("ApprovedBy", 50)
+            // The approver's name, kept when the account is deleted; files made before it
+            // get the field then (vuvIVURevision::keepApproverNames).
+            .text("ApproverName", 50)
             .index("RevID", "+RevID")
             .index("UserID", "+UserID"),
 

@@ -87,3 +87,11 @@ QStringList SchemaSql::createStatements()
         statements += createStatements(table);
     return statements;
 }
+
+QString SchemaSql::addColumnStatement(const TableDefinition &table, const QString &field)
+{
+    const FieldInfo *column = table.field(field);
+    Q_ASSERT(column && !column->isCounter() && !table.isInPrimaryKey(field));
+    return QStringLiteral("ALTER TABLE %1 ADD COLUMN %2")
+        .arg(quoted(table.name), columnSql(table, *column));
+}

@@ -20,6 +20,9 @@ public:
     static QStringList createStatements(const TableDefinition &table);
     /// The statements of every table in the order of creation.
     static QStringList createStatements();
+    /// ALTER TABLE adding the field `field` of `table` to a file made before the layout had
+    /// it, declared as CREATE TABLE declares it. The field may be in no primary key.
+    static QString addColumnStatement(const TableDefinition &table, const QString &field);
 
 private:
     static QString columnSql(const TableDefinition &table, const FieldInfo &field);

@@ -30,6 +30,9 @@ struct Message
     int defaultButton = 0;
     /// The window title; empty for the program's title.
     QString title;
+    /// The whole of a long list that `text` names only in part (every file, record or user
+    /// a step touches), shown on request below the text; empty for none.
+    QString details = {};
 };
 
 /// Every message box and beep of the program goes through this service, so that tests can
@@ -50,6 +53,13 @@ public:
     void inform(const QString &text, MsgIcon icon = MsgIcon::None, QWidget *parent = nullptr)
     {
         show({text, icon, MsgButtons::OK, 0, {}}, parent);
+    }
+
+    /// A message with the OK button alone and `details` below its text (see Message::details).
+    void informWithDetails(const QString &text, const QString &details,
+                           MsgIcon icon = MsgIcon::None, QWidget *parent = nullptr)
+    {
+        show({text, icon, MsgButtons::OK, 0, {}, details}, parent);
     }
 
     /// A question; `buttons` is YesNo unless given.

@@ -106,6 +106,8 @@ MsgAnswer QtMessageService::show(const Message &message, QWidget *parent)
     box.setText(text);
     keepLinesWhole(box, text);
     box.setIcon(boxIcon(message.icon));
+    if (!message.details.isEmpty())
+        box.setDetailedText(message.details);
     const QList<MsgAnswer> answers = buttonAnswers(message.buttons);
     QMessageBox::StandardButtons standard;
     for (const MsgAnswer answer : answers)

@@ -37,7 +37,7 @@ class ListsUnderASave : public ListWindowTest, public ::testing::WithParamInterf
 {
 };
 
-const QString readRefused = "Couldn't read the database: another user is saving";
+const QString readRefused = "Couldn't read the database \"";
 
 // Another user saving just when the user chooses another query or sorts: the read is told, and
 // the list goes on showing its rows with their query; once the save is over the same command

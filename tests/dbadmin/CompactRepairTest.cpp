@@ -234,6 +234,59 @@ TEST_F(CompactRepairTest, RepairCountsTheRecordsTheRepairedFileKeeps)
     }
 }
 
+// The repair tells each table that lost rows, with the rows the damaged file held where the
+// damage left them countable (a table's index may be whole where its pages are not), and the
+// users whose workgroup was lost: they would be left with none of its rights.
+TEST_F(CompactRepairTest, RepairTellsTheRowsItLostAndWhoIsLeftWithoutAWorkgroup)
+{
+    const QString file = currentFile(3000);
+    {
+        SqliteFile f(file);
+        f.exec("INSERT INTO ZADGroups (GroupID, GroupName, Access) VALUES (1, 'Engineering', "
+               "'1111'), (2, 'Quality', '1010')");
+        f.exec("INSERT INTO Users (UserID, UserName) VALUES ('User2', 'Bea'), ('User3', 'Carl'), "
+               "('User4', 'Dora')");
+        // Dora is in no workgroup, a new user's state; Ed's profile alone keeps his name.
+        f.exec("INSERT INTO ZADProfiles (UserID, GroupID) VALUES ('User2', 2), ('User3', 1), "
+               "('User4', NULL)");
+        f.exec("INSERT INTO ZADProfiles (UserID, UserName, GroupID) VALUES ('User9', 'Ed', 2)");
+    }
+    overwriteTablePages(file, "ZADGroups");
+    // A table without an index cannot be counted once its pages are gone.
+    overwriteTablePages(file, "DocumentConfig");
+    const int documentsLost = damageMiddlePage(file, "Documents");
+
+    const vuvIVUDataBase::RepairResult result = db.Repair(file);
+
+    ASSERT_EQ(result.backup, path("Plant.000"));
+    ASSERT_EQ(result.lost.size(), 3);
+    EXPECT_EQ(result.lost[0].table, "ZADGroups");
+    EXPECT_EQ(result.lost[0].held, 2);
+    EXPECT_EQ(result.lost[0].kept, 0);
+    EXPECT_EQ(result.lost[1].table, "DocumentConfig");
+    EXPECT_EQ(result.lost[1].held, std::nullopt);
+    EXPECT_EQ(result.lost[1].kept, 0);
+    EXPECT_EQ(result.lost[2].table, "Documents");
+    EXPECT_EQ(result.lost[2].held, 3000);
+    EXPECT_EQ(result.lost[2].kept, 3000 - documentsLost);
+    // The super user and a user in no workgroup are not among them.
+    EXPECT_EQ(result.usersWithoutWorkgroup, (QStringList{"Bea", "Carl", "Ed"}));
+
+    // Damaged indexes lose no row: the rows are counted through the table itself.
+    const QString other = path("Other.tdb");
+    db.NewDatabase(other, "Ann", "", true);
+    LegacyFixtures::addDocuments(other, 3000);
+    for (const QStringList &index :
+         SqliteFile(other).rows("SELECT name FROM sqlite_master WHERE type = 'index' AND "
+                                "tbl_name = 'Documents'"))
+        overwriteTablePages(other, index[0]);
+    const vuvIVUDataBase::RepairResult whole = db.Repair(other);
+    EXPECT_EQ(whole.backup, path("Other.000"));
+    EXPECT_EQ(whole.documents, 3000);
+    EXPECT_TRUE(whole.lost.isEmpty());
+    EXPECT_TRUE(whole.usersWithoutWorkgroup.isEmpty());
+}
+
 // A file that the engine refuses as damaged: compaction points to the repair, and a repair that
 // can read nothing of it says so; each names the file and leaves it as it was.
 TEST_F(CompactRepairTest, ADamagedFileIsLeftAsItWasWithItsCause)

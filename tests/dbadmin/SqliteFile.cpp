@@ -138,6 +138,26 @@ int damageMiddlePage(const QString &path, const QString &table)
     return page[1].toInt();
 }
 
+int overwriteTablePages(const QString &path, const QString &table)
+{
+    qint64 pageSize = 0;
+    QList<QStringList> pages;
+    {
+        SqliteFile file(path);
+        pageSize = file.value("PRAGMA page_size").toLongLong();
+        pages = file.rows("SELECT pageno FROM dbstat WHERE name = ? ORDER BY pageno", {table});
+    }
+    QFile f(path);
+    if (pages.isEmpty() || !f.open(QIODevice::ReadWrite))
+        throw std::runtime_error("cannot find or open the pages of the table");
+    for (const QStringList &page : pages) {
+        if (!f.seek((page[0].toLongLong() - 1) * pageSize) ||
+            f.write(QByteArray(pageSize, char(0xff))) != pageSize)
+            throw std::runtime_error("cannot overwrite a page of the table");
+    }
+    return int(pages.size());
+}
+
 void cutBeforeTable(const QString &path, const QString &table)
 {
     qint64 end = 0;

@@ -38,6 +38,10 @@ private:
 /// Returns how many rows that page held, which can no longer be read.
 int damageMiddlePage(const QString &path, const QString &table);
 
+/// Damages the file: overwrites every page of `table` itself (not of its indexes) with bytes
+/// that are no page, as a disk that lost them would. Returns how many pages were overwritten.
+int overwriteTablePages(const QString &path, const QString &table);
+
 /// Cuts the file short just before the first page of `table`, as a copy broken off would be:
 /// that table and every page after it are lost.
 void cutBeforeTable(const QString &path, const QString &table);

@@ -11,6 +11,7 @@
 #include "dataserver/Rights.h"
 #include "dataserver/vuvIVU.h"
 #include "dataserver/vuvIVURevision.h"
+#include "dataserver/vuvIvuUser.h"
 #include "outside/redoda/DataConfig.h"
 #include "outside/redoda/riRozaVaroze.h"
 #include "platform/data/Connection.h"
@@ -719,6 +720,40 @@ TEST_F(RevisionWindow, ARowWaitingForADecisionShowsNoDateOfAnEarlierRound)
     EXPECT_EQ(db.scalar("SELECT count(*) FROM ApprovalRouting WHERE DateApproved IS NOT NULL"), 2);
 }
 
+// Who approved a revision stays on it when the account goes, also in a file made before the
+// approval lists kept the approver's name: in the Approval tab and in the rows of its report.
+TEST_F(RevisionWindow, AnApproverWhoseAccountWasDeletedIsStillNamed)
+{
+    db.execute("ALTER TABLE ApprovalRouting DROP COLUMN ApproverName");
+    login("Olga");
+    click(open(), "bndRevision", "Route Revision for Approval");
+    for (const char *approver : {"Ann", "Bob"}) {
+        login(approver);
+        frmRevision *w = open();
+        selectApprover(w, users[approver]);
+        click(w, "bndApproval", "Approve");
+    }
+    ASSERT_EQ(state(), "4/2");
+
+    login("Admin");
+    ASSERT_TRUE(t.program().oZAD->User()->DeleteUser(users["Ann"]));
+    frmRevision *w = open();
+    auto *list = w->findChild<ListViewAdapter *>("lstViewApprovals");
+    ASSERT_EQ(list->topLevelItemCount(), 2);
+    for (int row = 0; row < 2; ++row) {
+        EXPECT_EQ(list->topLevelItem(row)->text(0), row == 0 ? "Ann" : "Bob");
+        EXPECT_EQ(list->topLevelItem(row)->text(1), "01/15/2000");
+        EXPECT_EQ(ListViewAdapter::imageNumber(list->topLevelItem(row)), 1);
+    }
+
+    const auto report = t.program().oZAD->Revision()->ApprovalsForReport(revB);
+    QStringList rows;
+    for (report->MoveFirst(); !report->Eof(); report->MoveNext())
+        rows << report->value("UserName").toString() + "/" + report->value("Decision").toString() +
+                    "/" + report->value("DateApproved").toDate().toString("MM/dd/yyyy");
+    EXPECT_EQ(rows, QStringList({"Ann/Approved/01/15/2000", "Bob/Approved/01/15/2000"}));
+}
+
 TEST_F(RevisionWindow, NotesStayWithTheirApprover)
 {
     login("Olga");
@@ -1206,10 +1241,14 @@ TEST_F(SetCurrent, WithoutItsDocumentWindowNothingIsTouched)
 }
 
 // A command that ends without making the revision current leaves the window's fields as they
-// were, so that closing the window stores no effective date for the revision. Each message is
-// answered by Enter as it opens: no question goes on by it.
+// were, so that closing the window stores no effective date for the revision; each failure
+// says that nothing changed. Each message is answered by Enter as it opens: no question goes
+// on by it.
 TEST_F(SetCurrent, AnEndBeforeTheChangeLeavesTheFieldsAsTheyWere)
 {
+    const QString nothingChanged = "\r\n\r\nThe revision was not made current: ";
+    // A file that cannot be read, for the super user too.
+    QDir(db.folder()).mkdir("unreadable.txt");
     const struct
     {
         const char *name;
@@ -1225,6 +1264,8 @@ TEST_F(SetCurrent, AnEndBeforeTheChangeLeavesTheFieldsAsTheyWere)
         {"no file for the revision", "", "doc.txt", true, "There is no file location specified"},
         {"no document window", "rev_B.txt", "doc.txt", false,
          "ZAD Error: Error Setting Current Revision"},
+        {"the revision's file cannot be read", "unreadable.txt", "doc.txt", true,
+         "ZAD Error Occured : Copying New Revision to Document Location"},
     };
     for (const auto &end : ends) {
         SCOPED_TRACE(end.name);
@@ -1245,6 +1286,10 @@ TEST_F(SetCurrent, AnEndBeforeTheChangeLeavesTheFieldsAsTheyWere)
         EXPECT_EQ(date->text(), "");
         window->close();
         EXPECT_TRUE(t.messages.done());
+        const QString told = t.messages.shown().last().text;
+        if (*end.revisionLocation) {
+            EXPECT_TRUE(told.contains(nothingChanged)) << told.toStdString();
+        }
         EXPECT_TRUE(
             isNull(db.scalar("SELECT EffectiveDate FROM Revisions WHERE RevisionID = ?", {revB})));
         expectApproved();

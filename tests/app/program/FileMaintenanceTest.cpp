@@ -1,5 +1,6 @@
 
 #include "app/program/FileWork.h"
+#include "dataserver/Rights.h"
 #include "tests/dbadmin/LegacyFixtures.h"
 
 #include "tests/app/program/ShellFixture.h"
@@ -92,11 +93,13 @@ TEST_F(FileMaintenanceTest, ADamagedFileIsRepaired)
     t.files.answer(file);
     t.messages.expect("Repair Completed\n\n\"" + file +
                       "\" now holds what could be saved: " + QString::number(3000 - lost) +
-                      " documents, 0 revisions, 0 manuals and 1 user.\n\nThe damaged original "
-                      "was kept as \"" +
+                      " documents, 0 revisions, 0 manuals and 1 user.\n\nRows that could not be "
+                      "saved (1): documents (Documents): " +
+                      QString::number(lost) +
+                      " of 3000 rows.\n\nThe damaged original was kept as \"" +
                       dataPath("Plant.000") + "\".");
     EXPECT_TRUE(command(DatabaseCommands::Repair));
-    EXPECT_EQ(t.messages.shown().last().icon, MsgIcon::Information);
+    EXPECT_EQ(t.messages.shown().last().icon, MsgIcon::Exclamation);
 
     EXPECT_EQ(integrityOf(file), "ok");
     EXPECT_EQ(databaseFiles(), (QStringList{"Plant.000", "Plant.tdb"}));
@@ -160,15 +163,13 @@ TEST_F(FileMaintenanceTest, ARepairThatSavesNoUserSaysThatNobodyCanLogIn)
         const char *what;
         bool externalUsers;
         const char *saved;
-        MsgIcon icon;
+        const char *lastParagraph;
     } cases[] = {
-        {"the file's own users", false,
-         "0 documents, 0 revisions, 0 manuals and 0 users.\n\nNobody can log in to it: no user "
-         "could be saved. ",
-         MsgIcon::Exclamation},
+        {"the file's own users", false, "0 documents, 0 revisions, 0 manuals and 0 users.\n\n",
+         "\n\nNobody can log in to it: no user could be saved. "},
         {"users kept in another file", true,
          "0 documents, 0 revisions and 0 manuals (its users are kept in another file).\n\n",
-         MsgIcon::Information},
+         "\n\n"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -182,15 +183,84 @@ TEST_F(FileMaintenanceTest, ARepairThatSavesNoUserSaysThatNobodyCanLogIn)
 
         t.files.answer(file);
         t.messages.expect("Repair Completed\n\n\"" + file +
-                          "\" now holds what could be saved: " + c.saved +
-                          "The damaged original was kept as \"" + dataPath("Plant.000") + "\".");
+                          "\" now holds what could be saved: " + c.saved);
         EXPECT_TRUE(command(DatabaseCommands::Repair));
-        EXPECT_EQ(t.messages.shown().last().icon, c.icon);
+        const Message &told = t.messages.shown().last();
+        EXPECT_EQ(told.icon, MsgIcon::Exclamation);
+        // The tables the cut took are named, the users' first of all.
+        EXPECT_TRUE(told.text.contains("Rows that could not be saved ("))
+            << told.text.toStdString();
+        EXPECT_TRUE(told.text.endsWith(c.lastParagraph +
+                                       QString("The damaged original was kept "
+                                               "as \"") +
+                                       dataPath("Plant.000") + "\"."))
+            << told.text.toStdString();
         EXPECT_EQ(SqliteFile(file).value("SELECT count(*) FROM Users"), "0");
         EXPECT_EQ(databaseFiles(), (QStringList{"Plant.000", "Plant.tdb"}));
         QFile::remove(file);
         QFile::remove(dataPath("Plant.000"));
     }
+}
+
+// A repair that lost the workgroups tells it, and whom it leaves without one, with what to do;
+// a super user who logs in afterwards is told again, until the users are in workgroups.
+TEST_F(FileMaintenanceTest, LostWorkgroupsAreToldAtTheRepairAndToTheSuperUserAtLogin)
+{
+    const QString file = newDatabase("Plant.tdb");
+    {
+        SqliteFile f(file);
+        f.exec("INSERT INTO ZADGroups (GroupID, GroupName, Access) VALUES (1, 'Engineering', "
+               "'1111'), (2, 'Quality', '1010'), (3, 'Stores', '1'), (4, 'Office', '11')");
+        for (int n = 2; n <= 12; ++n) {
+            const QString id = QString("User%1").arg(n);
+            f.exec("INSERT INTO Users (UserID, UserName) VALUES (?, ?)",
+                   {id, QString("Person %1").arg(n, 2, 10, QChar('0'))});
+            f.exec("INSERT INTO ZADProfiles (UserID, GroupID) VALUES (?, ?)", {id, n % 4 + 1});
+        }
+    }
+    overwriteTablePages(file, "ZADGroups");
+
+    t.files.answer(file);
+    t.messages.expect("Rows that could not be saved (1): workgroups and their rights (ZADGroups): "
+                      "4 of 4 rows.\n\nUsers left without a workgroup (11): Person 02; Person "
+                      "03; Person 04; Person 05; Person 06; and 6 more, named in the details. "
+                      "They hold none of the database's rights, so they find the Document, "
+                      "Manual and User List unavailable. Log in as a super user, make their "
+                      "workgroups again with their rights (File > Administrative Tools > "
+                      "Workgroup Maintenance) and put each of these users into one (the "
+                      "Workgroup box of User Maintenance).\n\nThe damaged original was kept");
+    EXPECT_TRUE(command(DatabaseCommands::Repair));
+    const Message repaired = t.messages.shown().last();
+    EXPECT_EQ(repaired.icon, MsgIcon::Exclamation);
+    EXPECT_TRUE(repaired.details.startsWith("Users left without a workgroup (11):\nPerson 02\n"))
+        << repaired.details.toStdString();
+    EXPECT_TRUE(repaired.details.endsWith("\nPerson 12")) << repaired.details.toStdString();
+    EXPECT_EQ(integrityOf(file), "ok");
+
+    // The super user is told at login, the others are not.
+    QString path = file;
+    t.dialogs.expect("frmLogin", logIn("Ann"));
+    t.messages.expect("Some users of \"" + file +
+                      "\" belong to a workgroup that the database does not have (a repair of the "
+                      "damaged file may have lost it).\n\nUsers left without a workgroup (11): "
+                      "Person 02;");
+    OpenDatabaseFile(program(), path);
+    ASSERT_TRUE(program().oZAD);
+    EXPECT_EQ(t.messages.shown().last().details, repaired.details);
+    EXPECT_TRUE(t.messages.done());
+    t.dialogs.expect("frmLogin", logIn("Person 02"));
+    OpenDatabaseFile(program(), path);
+    ASSERT_TRUE(program().oZAD);
+    EXPECT_FALSE(program().oZAD->UserAccess(urviewuserdetail));
+    EXPECT_TRUE(t.messages.done());
+
+    // Once every user is in a workgroup that exists, the super user is told nothing.
+    SqliteFile(file).exec("INSERT INTO ZADGroups (GroupID, GroupName) VALUES (1, 'A'), (2, 'B'), "
+                          "(3, 'C'), (4, 'D')");
+    t.dialogs.expect("frmLogin", logIn("Ann"));
+    OpenDatabaseFile(program(), path);
+    EXPECT_TRUE(t.messages.done());
+    EXPECT_EQ(t.messages.shown().size(), 2);
 }
 
 TEST_F(FileMaintenanceTest, FileWorkRunsAwayFromTheWindowsAndCannotBeStartedTwice)

@@ -199,11 +199,18 @@ TEST_F(OpenDatabaseTest, AFileThatIsNoDatabaseIsNotRecognized)
     QFile empty(dataPath("empty.tdb"));
     ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
     empty.close();
-    t.messages.expect("That file is not recognized as a Tessivo Database");
+    t.messages.expect("That file is not recognized as a Tessivo Database: \"" +
+                      dataPath("empty.tdb") + "\" holds no Tessivo database.");
     open(dataPath("empty.tdb"));
-    // No file at all: the program's message alone.
-    t.messages.expect("That file is not recognized as a Tessivo Database");
+    // No file at all, or not even its folder: told by name, with the way on.
+    t.messages.expect("That file is not recognized as a Tessivo Database: there is no file \"" +
+                      dataPath("missing.tdb") +
+                      "\".  If the database was moved or renamed, open it where it is now (File "
+                      "> Open Database).");
     open(dataPath("missing.tdb"));
+    t.messages.expect("That file is not recognized as a Tessivo Database: there is no file \"" +
+                      dataPath("gone/plant.tdb") + "\", nor its folder.");
+    open(dataPath("gone/plant.tdb"));
     // Browsing cancelled: nothing.
     t.files.answer("");
     open("  ");

@@ -517,11 +517,16 @@ TEST_F(UserList, TheQuestionNamesEverythingThatGoesWithTheUser)
 
     const QString priya = asked("Priya Raman");
     const QStringList paragraphs = priya.split("\n\n");
-    ASSERT_EQ(paragraphs.size(), 6) << priya.toStdString();
+    ASSERT_EQ(paragraphs.size(), 7) << priya.toStdString();
     EXPECT_EQ(paragraphs[1], "These go with Priya Raman:");
     EXPECT_TRUE(paragraphs[2].startsWith("Documents left without an owner (6): "));
-    EXPECT_TRUE(paragraphs[2].endsWith("; and 1 more."));
+    EXPECT_TRUE(paragraphs[2].endsWith("; and 1 more, named in the details."));
     EXPECT_EQ(paragraphs[2].count("; "), 5);
+    // The details name every one of them.
+    const QString details = t().messages.shown().last().details;
+    EXPECT_TRUE(details.startsWith("Documents left without an owner (6):\n"))
+        << details.toStdString();
+    EXPECT_EQ(details.count('\n'), 6) << details.toStdString();
     EXPECT_TRUE(paragraphs[3].startsWith("Approval lists the user leaves (2): "));
     EXPECT_TRUE(paragraphs[3].contains("QP-016 Design and Development"));
     EXPECT_TRUE(paragraphs[3].contains("QP-017 Engineering Change Control"));
@@ -530,6 +535,11 @@ TEST_F(UserList, TheQuestionNamesEverythingThatGoesWithTheUser)
     EXPECT_TRUE(paragraphs[5].startsWith("Hard copies, whose records go (2): "));
     EXPECT_TRUE(paragraphs[5].contains("Quality Manual and Procedures, copy "));
     EXPECT_TRUE(paragraphs[5].contains("QP-016 Design and Development"));
+    // Her decisions stay with the revisions, under her name.
+    EXPECT_TRUE(paragraphs[6].startsWith("Approvals and rejections, which stay on their revisions "
+                                         "under the name Priya Raman ("))
+        << paragraphs[6].toStdString();
+    EXPECT_TRUE(paragraphs[6].contains(", Revision ")) << paragraphs[6].toStdString();
 
     // Rita Jansen shares each of her documents with another owner.
     const QString rita = asked("Rita Jansen");

@@ -424,15 +424,17 @@ TEST_F(Connections, WriterFindsFileLockedAfterBusyTimeout)
     EXPECT_EQ(other->execute("INSERT INTO Items (Code) VALUES ('b')"), 1);
 }
 
-// A read that meets another session saving is told as a read (the other is saving, try again
-// in a moment); a write that meets another writer as a write. Both keep the number 3260.
+// A read that meets another session saving is told as a read, a write that waited its time as
+// a write; both name the file and say that the other is saving and to try again in a moment, and
+// keep the number 3260.
 TEST_F(Connections, ALockIsToldAsTheReadOrTheWriteThatMetIt)
 {
     addItems({{"a", "x"}});
     const auto other = Connection::open(path);
-    const QString reading = "Couldn't read the database: another user is saving changes to it "
-                            "just now. Try again in a moment.";
-    const QString writing = "Couldn't update; currently locked by another session";
+    const QString saving =
+        "\": another user is saving changes to it just now. Try again in a moment.";
+    const QString reading = "Couldn't read the database \"" + path + saving;
+    const QString writing = "Couldn't update the database \"" + path + saving;
     const struct
     {
         const char *otherHolds;
@@ -455,8 +457,7 @@ TEST_F(Connections, ALockIsToldAsTheReadOrTheWriteThatMetIt)
             EXPECT_EQ(e.number(), EngineError::Locked);
             told = e.description();
         }
-        EXPECT_TRUE(c.told.isEmpty() ? told.isEmpty() : told.startsWith(c.told))
-            << told.toStdString();
+        EXPECT_EQ(told, c.told);
         other->execute("ROLLBACK");
     }
     // A commit that waits for another session's read is a write.
@@ -469,7 +470,7 @@ TEST_F(Connections, ALockIsToldAsTheReadOrTheWriteThatMetIt)
         transaction.commit();
         ADD_FAILURE() << "committed under another session's read";
     } catch (const DataError &e) {
-        EXPECT_TRUE(e.description().startsWith(writing)) << e.what();
+        EXPECT_EQ(e.description(), writing);
     }
 }
 

@@ -87,6 +87,12 @@ public:
         db.execute("INSERT INTO Routing (UserID, DocumentID, ListOrder) VALUES (?, 'D1', 1), "
                    "(?, 'D1', 2)",
                    {cy, bob});
+        // Revision B of D1 was approved by Cy, rejected by Bob in an earlier round, and waits
+        // for him again.
+        db.execute("INSERT INTO ApprovalRouting (RevID, UserID, ListOrder, ApprovalStatus, "
+                   "DateApproved, Notes) VALUES (?, ?, 1, 1, '2021-02-26', 'Fine'), (?, ?, 2, 0, "
+                   "'2021-02-20', NULL)",
+                   {d1b, cy, d1b, bob});
         session.Login("Admin", {}, db.connectionString());
     }
 
@@ -213,10 +219,12 @@ const QList<Case> &cases()
          "Revision Detail.rpt",
          [](Company &c) {
              return RunData{{{"Revisions", c.session.Revision()->GetRevRS(c.d1b)},
-                             {"Documents", c.session.Document()->Record("D1")}},
+                             {"Documents", c.session.Document()->Record("D1")},
+                             {"Approves", c.session.Revision()->ApprovalsForReport(c.d1b)}},
                             {}};
          },
-         {"Revision Detail", "QP-001", "Updated scope", "03/01/2021", "Requested By"}},
+         {"Revision Detail", "QP-001", "Updated scope", "03/01/2021", "Requested By", "Approver",
+          "Cy Ng", "Approved", "02/26/2021", "Fine", "Bob Stone", "Pending"}},
         {10,
          "Released Copies.rpt",
          [](Company &c) {

@@ -22,7 +22,7 @@ const TableCount kTables[] = {
     {"ActionGroups", 3, 1},     {"ActionKeywords", 2, 1},
     {"ActionProfiles", 22, 1},  {"ActionQueries", 39, 2},
     {"ActionReferences", 3, 1}, {"ActionReports", 11, 1},
-    {"Actions", 22, 5},         {"ApprovalRouting", 7, 2},
+    {"Actions", 22, 5},         {"ApprovalRouting", 8, 2},
     {"ZADConfig", 10, 2},       {"ZADGroups", 3, 2},
     {"ZADKeywords", 2, 2},      {"ZADProfiles", 10, 4},
     {"ZADReporting", 16, 2},    {"DocumentConfig", 20, 0},
@@ -51,7 +51,7 @@ TEST(SchemaDefinitionTest, TablesInOrderOfCreationWithTheirCounts)
         fields += tables[i].fields.size();
         indexes += tables[i].indexes.size();
     }
-    EXPECT_EQ(fields, 507);
+    EXPECT_EQ(fields, 508);
     EXPECT_EQ(indexes, 73);
 }
 
@@ -159,7 +159,7 @@ TEST_F(GeneratedSchema, CreatesEveryTableFieldAndIndex)
               "35");
     EXPECT_EQ(text(QStringLiteral("SELECT count(*) FROM sqlite_master m, pragma_table_info(m.name) "
                                   "WHERE m.type = 'table' AND m.name NOT LIKE 'sqlite%'")),
-              "507");
+              "508");
     EXPECT_EQ(text(QStringLiteral(
                   "SELECT count(*) FROM sqlite_master WHERE type = 'index' "
                   "AND name NOT LIKE 'sqlite%' AND name NOT LIKE '%\\_Speed%' ESCAPE '\\'")),

@@ -104,6 +104,27 @@ TEST(QtMessageService, TitleIconAndDefaultButton)
     EXPECT_EQ(shown.icon, QMessageBox::Critical);
 }
 
+// A long list's whole goes below the text, shown on request; the box's own button that shows
+// it answers nothing, and a box without details has no such button.
+TEST(QtMessageService, DetailsAreShownOnRequestBelowTheText)
+{
+    for (const QString &details : {QString("Ann\nBob\nCleo"), QString()}) {
+        const Shown shown =
+            showAndAct({"Three users", MsgIcon::Information, MsgButtons::OK, 0, {}, details},
+                       [&](QMessageBox &box) {
+                           EXPECT_EQ(box.detailedText(), details);
+                           EXPECT_EQ(box.buttons().size(), details.isEmpty() ? 1 : 2);
+                           for (QAbstractButton *button : box.buttons()) {
+                               if (box.buttonRole(button) == QMessageBox::ActionRole)
+                                   button->click();
+                           }
+                           EXPECT_TRUE(box.isVisible());
+                           clickButton(box, QMessageBox::Ok);
+                       });
+        EXPECT_EQ(shown.answer, MsgAnswer::OK);
+    }
+}
+
 // Enter goes to the widget with the focus as the box opens: the default button, whichever it
 // is, and never the first button only because it comes first.
 TEST(QtMessageService, EnterAsTheBoxOpensChoosesTheDefaultButton)
@@ -159,7 +180,7 @@ TEST(QtMessageService, ALineBreaksOnlyWhereTheMessageBreaksIt)
 TEST(QtMessageService, ABoxAPixelShorterThanItAskedForKeepsItsWrappedTextWhole)
 {
     const QString text =
-        "Couldn't read the database: another user is saving changes to it just "
+        "Couldn't read the database \"/srv/plant.tdb\": another user is saving changes to it just "
         "now. Try again in a moment. " +
         QString("Every word of a long message wraps onto more lines. ").repeated(8);
     showAndAct({text, MsgIcon::Critical, MsgButtons::OK, 0, {}}, [](QMessageBox &box) {
