@@ -34,6 +34,7 @@
 #include <QPrinter>
 #include <QTimer>
 #include <cstdio>
+#include <ctime>
 
 using namespace Measure;
 
@@ -49,6 +50,14 @@ ReportPreview *shownPreview()
             return preview;
     }
     return nullptr;
+}
+
+/// The processor time the process has taken, in seconds.
+double processSeconds()
+{
+    timespec time{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &time);
+    return double(time.tv_sec) + time.tv_nsec / 1e9;
 }
 
 double megabytes(long kib)
@@ -112,6 +121,7 @@ void measurePrint(const QString &name, const std::function<void()> &command, con
     QCoreApplication::processEvents();
     QElapsedTimer clock;
     clock.start();
+    double cpu = processSeconds();
     command();
     QPointer<ReportPreview> preview = shownPreview();
     if (!preview) {
@@ -121,10 +131,11 @@ void measurePrint(const QString &name, const std::function<void()> &command, con
     while (!preview->isLaidOut())
         QCoreApplication::processEvents();
     const double layout = clock.elapsed() / 1000.0;
+    const double layoutCpu = processSeconds() - cpu;
 
     // The print dialog is answered with the file, and the message that tells where the report
     // went ends the print.
-    double print = 0;
+    double print = 0, printCpu = 0;
     QTimer answer;
     answer.setInterval(5);
     QObject::connect(&answer, &QTimer::timeout, [&] {
@@ -134,11 +145,13 @@ void measurePrint(const QString &name, const std::function<void()> &command, con
             dialog->done(QDialog::Accepted);
         } else if (auto *message = qobject_cast<QMessageBox *>(modal)) {
             print = clock.elapsed() / 1000.0;
+            printCpu = processSeconds() - cpu;
             message->accept();
         }
     });
     answer.start();
     clock.restart();
+    cpu = processSeconds();
     preview->findChild<QAction *>(QStringLiteral("Print"))->trigger();
     answer.stop();
     const int pages = preview->pageCount();
@@ -148,9 +161,11 @@ void measurePrint(const QString &name, const std::function<void()> &command, con
 
     std::printf("%s, printed to a file from its preview (%d pages, %.1f MB):\n", qPrintable(name),
                 pages, QFileInfo(file).size() / 1048576.0);
-    std::printf("layout: %.2f s\n", layout);
-    std::printf("print: %.2f s\n", print);
-    std::printf("print / layout: %.2f\n\n", print / layout);
+    std::printf("layout: %.2f s (processor %.2f s)\n", layout, layoutCpu);
+    std::printf("print: %.2f s (processor %.2f s)\n", print, printCpu);
+    std::printf("print / layout: %.2f\n", print / layout);
+    // The same of the processor's time, which other work on the machine does not stretch.
+    std::printf("print / layout, processor time: %.2f\n\n", printCpu / layoutCpu);
     std::fflush(stdout);
     QFile::remove(file);
 }

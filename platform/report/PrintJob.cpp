@@ -13,12 +13,36 @@
 #include <QPrintEngine>
 #include <QPrinter>
 #include <QTemporaryDir>
+#include <malloc.h>
 
 namespace {
 
 /// Qt's key for the print system's options that its print dialog chose: page set, pages per
 /// sheet, banner pages, and the settings of the printer's properties.
 const auto dialogOptionsKey = QPrintEngine::PrintEnginePropertyKey(0xfe00);
+
+/// Keeps the memory the heap frees while a PDF is drawn, and gives it back to the system after.
+/// The PDF engine builds each page in buffers of a few hundred kilobytes and frees them at the
+/// next page; glibc would hand that memory back to the system at every page and take it again
+/// (each of its pages then faulted in anew), which took a third of a print's time.
+class HeapKept
+{
+public:
+    HeapKept()
+    {
+        mallopt(M_MMAP_THRESHOLD, 64 << 20);
+        mallopt(M_TRIM_THRESHOLD, 256 << 20);
+    }
+    ~HeapKept()
+    {
+        // glibc's own values; they no longer move with the program's allocations.
+        mallopt(M_MMAP_THRESHOLD, 128 << 10);
+        mallopt(M_TRIM_THRESHOLD, 128 << 10);
+        malloc_trim(0);
+    }
+    HeapKept(const HeapKept &) = delete;
+    HeapKept &operator=(const HeapKept &) = delete;
+};
 
 QString sidesOf(const QPrinter &printer)
 {
@@ -140,6 +164,7 @@ void PrintJob::writePdf(QIODevice &device, int copies, const ReportProgress &pro
             ReportError::InvalidArgument,
             QStringLiteral("None of the pages chosen is in the report: its pages are 1 to %1.")
                 .arg(pageCount));
+    const HeapKept heap;
     QPdfWriter pdf(&device);
     pdf.setTitle(m_report.title());
     pdf.setCreator(QStringLiteral("Tessivo"));
