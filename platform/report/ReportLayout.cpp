@@ -885,17 +885,16 @@ private:
     bool readOfOneMoment(int row)
     {
         for (int attempt = 1;; ++attempt) {
-            const QList<Connection::ChangeStamp> before = m_register.now();
-            if (before != m_stamp) {
-                m_register.forgetReadRows();
-                m_stamp = before;
-            }
             m_lists.clear();
             for (auto &[table, rows] : m_cursors)
                 rows.dropPinned();
             const bool present = readRow(d.detail, row);
-            if (m_register.now() == before)
+            // Every row the recordsets hold was read since the register stood at m_stamp.
+            const QList<Connection::ChangeStamp> now = m_register.now();
+            if (now == m_stamp)
                 return present;
+            m_register.forgetReadRows();
+            m_stamp = now;
             if (attempt == readAttempts)
                 throw ReportError::error(
                     ReportError::RegisterChanging,
@@ -1387,7 +1386,7 @@ private:
     QHash<QString, QStringList> m_sumFields;
     std::map<const SubBand *, LinkIndex> m_childIndex;
     RegisterStamp m_register;
-    /// Where the register stood when the rows were last read of one moment.
+    /// Where the register stood when the recordsets began to read the rows they hold.
     QList<Connection::ChangeStamp> m_stamp;
     /// The rows of each list of the row being laid out (readOfOneMoment), by the list and the
     /// row of its master.
