@@ -2,7 +2,10 @@
 // over All Documents, and the document list's own preview of All Documents, from the command to
 // the first page shown and to the last page (Last Page once every page is laid out), with the
 // process's resident memory before the command, at its peak and after the preview is closed;
-// and the same preview closed after its first page, before the rest is laid out.
+// and the same preview closed after its first page, before the rest is laid out. Last, the
+// wizard's report printed to a PDF file from its preview: the time from Print to the PDF written
+// (the dialog answered at once), against the preview's full layout of the report, as
+// "print / layout" (target: at most 1.5).
 //
 // Usage: bench_report_first_page [documents]   (default 20,000; ten revisions each; offscreen)
 // Run it from the Release build. Targets: the first page within 2 s; the memory after closing
@@ -25,8 +28,13 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QMessageBox>
 #include <QPointer>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QTimer>
 #include <cstdio>
+#include <ctime>
 
 using namespace Measure;
 
@@ -42,6 +50,14 @@ ReportPreview *shownPreview()
             return preview;
     }
     return nullptr;
+}
+
+/// The processor time the process has taken, in seconds.
+double processSeconds()
+{
+    timespec time{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &time);
+    return double(time.tv_sec) + time.tv_nsec / 1e9;
 }
 
 double megabytes(long kib)
@@ -98,6 +114,62 @@ void measure(const QString &name, const std::function<void()> &command, bool toT
     std::fflush(stdout);
 }
 
+/// Runs `command`, which opens a preview, waits until every page is laid out, and prints the
+/// preview to the PDF file `file` by its Print tool; tells the time of each and their ratio.
+void measurePrint(const QString &name, const std::function<void()> &command, const QString &file)
+{
+    QCoreApplication::processEvents();
+    QElapsedTimer clock;
+    clock.start();
+    double cpu = processSeconds();
+    command();
+    QPointer<ReportPreview> preview = shownPreview();
+    if (!preview) {
+        std::printf("%s: no preview was shown\n", qPrintable(name));
+        return;
+    }
+    while (!preview->isLaidOut())
+        QCoreApplication::processEvents();
+    const double layout = clock.elapsed() / 1000.0;
+    const double layoutCpu = processSeconds() - cpu;
+
+    // The print dialog is answered with the file, and the message that tells where the report
+    // went ends the print.
+    double print = 0, printCpu = 0;
+    QTimer answer;
+    answer.setInterval(5);
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (auto *dialog = qobject_cast<QPrintDialog *>(modal)) {
+            dialog->printer()->setOutputFileName(file);
+            dialog->done(QDialog::Accepted);
+        } else if (auto *message = qobject_cast<QMessageBox *>(modal)) {
+            print = clock.elapsed() / 1000.0;
+            printCpu = processSeconds() - cpu;
+            message->accept();
+        }
+    });
+    answer.start();
+    clock.restart();
+    cpu = processSeconds();
+    preview->findChild<QAction *>(QStringLiteral("Print"))->trigger();
+    answer.stop();
+    const int pages = preview->pageCount();
+    preview->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+
+    std::printf("%s, printed to a file from its preview (%d pages, %.1f MB):\n", qPrintable(name),
+                pages, QFileInfo(file).size() / 1048576.0);
+    std::printf("layout: %.2f s (processor %.2f s)\n", layout, layoutCpu);
+    std::printf("print: %.2f s (processor %.2f s)\n", print, printCpu);
+    std::printf("print / layout: %.2f\n", print / layout);
+    // The same of the processor's time, which other work on the machine does not stretch.
+    std::printf("print / layout, processor time: %.2f\n\n", printCpu / layoutCpu);
+    std::fflush(stdout);
+    QFile::remove(file);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -150,6 +222,7 @@ int main(int argc, char **argv)
     measure(QStringLiteral("The document list's own preview"), listPreview, true);
     measure(wizardReport, wizard, false);
     measure(QStringLiteral("The document list's own preview"), listPreview, false);
-    std::printf("memory at the end / at the start: %.2f\n", double(residentKiB()) / start);
+    std::printf("memory at the end / at the start: %.2f\n\n", double(residentKiB()) / start);
+    measurePrint(wizardReport, wizard, bench.filePath(QStringLiteral("printed.pdf")));
     return 0;
 }

@@ -27,10 +27,11 @@ class ReportWindows
 public:
     virtual ~ReportWindows() = default;
 
-    /// Prints `report` on the page chosen in Print Setup: counts its pages with progress, asks
-    /// for a printer, the pages and the copies, prints them with progress and tells the user
-    /// what became of the print, a failure too. False when the user cancels the print dialog.
-    /// Throws DataError when the counting fails, ReportError::Cancelled when the user stops it.
+    /// Prints `report` on the page chosen in Print Setup: lays it out once with progress, asks
+    /// for a printer, the pages and the copies, prints the pages laid out with progress and
+    /// tells the user what became of the print, a failure too. False when the user cancels the
+    /// print dialog. Throws DataError when the layout fails, ReportError::Cancelled when the
+    /// user stops it.
     virtual bool print(Report &report) = 0;
 
     /// Lays `report` out on the page chosen in Print Setup in a new preview window with the

@@ -3,6 +3,7 @@
 #include "app/common/ChooserFolder.h"
 #include "app/common/DesktopCommands.h"
 #include "platform/report/ExportFormat.h"
+#include "platform/report/PageSpool.h"
 #include "platform/report/PrintThroughDialog.h"
 #include "platform/report/Report.h"
 #include "platform/ui/DialogRunner.h"
@@ -183,9 +184,11 @@ bool StandardReportWindows::print(Report &report)
 {
     m_services.applyPage(report);
     QWidget *window = QApplication::activeWindow();
-    const int pages =
-        CountPages(report, m_services.progress(QStringLiteral("Counting the pages..."), window));
-    return PrintThroughDialog(report, {pages, 0}, m_services, window);
+    // Laid out once: the dialog offers its pages, and the print draws them as they are.
+    const std::unique_ptr<PageSpool> pages = LayOutPages(
+        report,
+        m_services.progress(QStringLiteral("Laying out the pages of the report..."), window));
+    return PrintThroughDialog(report, *pages, 0, m_services, window);
 }
 
 QObject *StandardReportWindows::preview(std::shared_ptr<Report> report,

@@ -1185,6 +1185,17 @@ bool Recordset::isEditing() const
     return d->mode != Private::EditMode::None;
 }
 
+std::shared_ptr<Connection> Recordset::connection() const
+{
+    return d->connection;
+}
+
+void Recordset::forgetReadRows()
+{
+    if (d->kind == Private::Kind::Keyset)
+        d->forgetPages();
+}
+
 bool Recordset::isDeleted() const
 {
     return position() >= 0 && d->isDeleted(d->pos);

@@ -192,6 +192,13 @@ public:
     /// The current row's position (0-based), -1 when there is no current row.
     int position() const;
 
+    /// The connection the rows are read through; null for a recordset in memory.
+    std::shared_ptr<Connection> connection() const;
+    /// Forgets the rows a keyset has read, so that each row is read again, as it is stored
+    /// then, when it is next reached (deleted rows too, as isDeleted() tells). A selection
+    /// read at open keeps its rows; a pending edit stays as it is.
+    void forgetReadRows();
+
 signals:
     /// The current row changed (any move, AddNew, CancelUpdate, Delete).
     void currentChanged();

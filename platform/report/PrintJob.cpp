@@ -2,6 +2,7 @@
 
 #include "platform/files/AtomicFile.h"
 #include "platform/report/ExportFormat.h"
+#include "platform/report/PageSpool.h"
 #include "platform/report/PainterWriter.h"
 #include "platform/report/Report.h"
 #include "platform/report/ReportError.h"
@@ -12,6 +13,7 @@
 #include <QPrintEngine>
 #include <QPrinter>
 #include <QTemporaryDir>
+#include <malloc.h>
 
 namespace {
 
@@ -19,67 +21,27 @@ namespace {
 /// sheet, banner pages, and the settings of the printer's properties.
 const auto dialogOptionsKey = QPrintEngine::PrintEnginePropertyKey(0xfe00);
 
-/// Thrown through the layout once the last page chosen is written, to end the pass there.
-struct PagesDone
-{
-};
-
-/// Hands the pages a request chooses on to a writer, each `repeat` times in a row, over one
-/// layout pass or several (the collated copies of a file); ends a pass after the last page
-/// chosen.
-class ChosenPages : public PageSink
+/// Keeps the memory the heap frees while a PDF is drawn, and gives it back to the system after.
+/// The PDF engine builds each page in buffers of a few hundred kilobytes and frees them at the
+/// next page; glibc would hand that memory back to the system at every page and take it again
+/// (each of its pages then faulted in anew), which took a third of a print's time.
+class HeapKept
 {
 public:
-    ChosenPages(PageSink &out, const PrintRequest &request, int repeat)
-        : m_out(out), m_request(request), m_repeat(repeat), m_last(request.pages.lastPage())
+    HeapKept()
     {
+        mallopt(M_MMAP_THRESHOLD, 64 << 20);
+        mallopt(M_TRIM_THRESHOLD, 256 << 20);
     }
-
-    void begin(const PageFormat &format) override
+    ~HeapKept()
     {
-        if (!m_begun)
-            m_out.begin(format);
-        m_begun = true;
+        // glibc's own values; they no longer move with the program's allocations.
+        mallopt(M_MMAP_THRESHOLD, 128 << 10);
+        mallopt(M_TRIM_THRESHOLD, 128 << 10);
+        malloc_trim(0);
     }
-
-    void addPage(const Page &page) override
-    {
-        m_pageCount = page.number;
-        if (m_request.takes(page.number)) {
-            for (int copy = 0; copy < m_repeat; ++copy)
-                m_out.addPage(page);
-            m_written += m_repeat;
-        }
-        if (m_last > 0 && page.number >= m_last)
-            throw PagesDone();
-    }
-
-    void end() override {}
-
-    int written() const { return m_written; }
-    int pageCount() const { return m_pageCount; }
-
-private:
-    PageSink &m_out;
-    const PrintRequest &m_request;
-    int m_repeat;
-    int m_last;
-    bool m_begun = false;
-    int m_written = 0;
-    int m_pageCount = 0;
-};
-
-/// Counts the pages; takes the page footers last, so that a report that prints the page count
-/// in its footer alone is laid out once.
-class PageCount : public PageSink
-{
-public:
-    void begin(const PageFormat &) override {}
-    void addPage(const Page &page) override { pages = page.number; }
-    void end() override {}
-    bool takesFootersLast() const override { return true; }
-
-    int pages = 0;
+    HeapKept(const HeapKept &) = delete;
+    HeapKept &operator=(const HeapKept &) = delete;
 };
 
 QString sidesOf(const QPrinter &printer)
@@ -165,15 +127,15 @@ PrintRequest PrintRequestOf(const QPrinter &printer, int currentPage)
     return request;
 }
 
-int CountPages(const Report &report, const ReportProgress &progress)
+std::unique_ptr<PageSpool> LayOutPages(const Report &report, const ReportProgress &progress)
 {
-    PageCount count;
-    report.render(count, progress);
-    return count.pages;
+    auto pages = std::make_unique<PageSpool>();
+    report.render(*pages, progress);
+    return pages;
 }
 
-PrintJob::PrintJob(const Report &report, PrintRequest request)
-    : m_report(report), m_request(std::move(request))
+PrintJob::PrintJob(const Report &report, PageSpool &pages, PrintRequest request)
+    : m_report(report), m_pages(pages), m_request(std::move(request))
 {
 }
 
@@ -191,30 +153,46 @@ void PrintJob::run(const Progress &progress)
 
 void PrintJob::writePdf(QIODevice &device, int copies, const ReportProgress &progress) const
 {
+    const int pageCount = m_pages.pagesKept();
+    QList<int> chosen;
+    for (int page = 1; page <= pageCount; ++page) {
+        if (m_request.takes(page))
+            chosen << page;
+    }
+    if (chosen.isEmpty())
+        throw ReportError::error(
+            ReportError::InvalidArgument,
+            QStringLiteral("None of the pages chosen is in the report: its pages are 1 to %1.")
+                .arg(pageCount));
+    const HeapKept heap;
     QPdfWriter pdf(&device);
     pdf.setTitle(m_report.title());
     pdf.setCreator(QStringLiteral("Tessivo"));
     const QPageLayout paper = m_report.paper();
     pdf.setPageLayout(QPageLayout(paper.pageSize(), paper.orientation(), QMarginsF()));
     PainterWriter writer(pdf, false);
-    // Collated copies are the pages chosen laid out again for each copy; the copies of a page
-    // that stay together are the page written as many times.
+    writer.begin(m_pages.format());
+    std::function<PageBand(int, int)> footers;
+    if (m_pages.format().footersLast)
+        footers = m_report.pageFooters();
+    // Collated copies are the pages chosen one copy after another; the copies of a page that
+    // stay together are the page drawn as many times.
     const int passes = m_request.collate ? copies : 1;
-    ChosenPages chosen(writer, m_request, m_request.collate ? 1 : copies);
+    const int repeat = m_request.collate ? 1 : copies;
+    const int total = int(chosen.size()) * copies;
+    int done = 0;
     for (int pass = 0; pass < passes; ++pass) {
-        const ReportProgress passProgress = [&, pass](int done, int total) {
-            return !progress || progress(pass * total + done, passes * total);
-        };
-        try {
-            m_report.render(chosen, passProgress);
-        } catch (const PagesDone &) {
+        for (const int number : std::as_const(chosen)) {
+            Page page = m_pages.page(number);
+            if (footers)
+                page.bands << footers(number, pageCount);
+            for (int copy = 0; copy < repeat; ++copy) {
+                writer.addPage(page);
+                if (progress && !progress(++done, total))
+                    throw ReportError::cancelled();
+            }
         }
     }
-    if (chosen.written() == 0)
-        throw ReportError::error(
-            ReportError::InvalidArgument,
-            QStringLiteral("None of the pages chosen is in the report: its pages are 1 to %1.")
-                .arg(chosen.pageCount()));
     writer.end();
 }
 

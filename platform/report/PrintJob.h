@@ -6,7 +6,9 @@
 #include <QPageRanges>
 #include <QString>
 #include <functional>
+#include <memory>
 
+class PageSpool;
 class QPrinter;
 class Report;
 
@@ -41,21 +43,26 @@ struct PrintRequest
 /// a report prints on the page it was laid out on (Report::paper()).
 PrintRequest PrintRequestOf(const QPrinter &printer, int currentPage);
 
-/// The number of pages of `report`, laid out once with `progress`.
-int CountPages(const Report &report, const ReportProgress &progress = {});
+/// Lays `report` out once, whole, into a spool of its pages with `progress`: the pages a print
+/// without a preview prints, whose count its print dialog offers. Throws the layout's errors.
+std::unique_ptr<PageSpool> LayOutPages(const Report &report, const ReportProgress &progress = {});
 
-/// A print of a report. The pages chosen are laid out first, whole, into a PDF of the program's
-/// own on the report's paper, and only then handed on: a print to a file takes the file's place
-/// (files::AtomicFile) with its copies in it; a print to a printer is handed to the print
-/// system's queue in one piece (PrintQueue), which makes the copies. A print cancelled or failed
-/// while it is laid out therefore reaches no printer and leaves no file of its own.
+/// A print of a report's pages as they were laid out: the pages chosen are taken from the spool
+/// of a finished layout (a preview's, or LayOutPages), never laid out again, and drawn whole
+/// into a PDF of the program's own on the report's paper before they are handed on: a print to
+/// a file takes the file's place (files::AtomicFile) with its copies in it; a print to a printer
+/// is handed to the print system's queue in one piece (PrintQueue), which makes the copies. A
+/// print cancelled or failed while its PDF is drawn therefore reaches no printer and leaves no
+/// file of its own. The progress counts the pages drawn, copies included.
 class PrintJob
 {
 public:
     /// Gives the progress of a step of the print, which the user may cancel; `label` names it.
     using Progress = std::function<ReportProgress(const QString &label)>;
 
-    PrintJob(const Report &report, PrintRequest request);
+    /// `pages` holds every page of `report`, laid out to the end; the job reads it while it
+    /// runs.
+    PrintJob(const Report &report, PageSpool &pages, PrintRequest request);
 
     /// Prints. Throws DataError: ReportError::Cancelled when the user cancelled (nothing was
     /// printed), ReportError::InvalidArgument when the report has none of the pages chosen,
@@ -69,12 +76,13 @@ public:
     const QString &doneText() const { return m_done; }
 
 private:
-    /// Lays the pages chosen out into `pdf`, with `copies` of each in it.
+    /// Draws the pages chosen into `pdf`, with `copies` of each in it.
     void writePdf(QIODevice &pdf, int copies, const ReportProgress &progress) const;
     void printToFile(const Progress &progress);
     void printToQueue(const Progress &progress);
 
     const Report &m_report;
+    PageSpool &m_pages;
     PrintRequest m_request;
     QString m_done;
 };

@@ -2,15 +2,17 @@
 
 #include "platform/report/PrintJob.h"
 
+class PageSpool;
 class PreviewServices;
 class QWidget;
 class Report;
 
 /// Prints `report` as its preview's Print tool and the windows' Print commands do: asks for the
-/// printer, pages and copies in the print dialog (which is told of `pages`), prints the pages
-/// chosen with progress (PrintJob), and tells the user what became of the print: where a file
+/// printer, pages and copies in the print dialog (which offers the pages of `pages`, a spool of
+/// the whole report, and the preview's `currentPage`, 0 for none), prints the pages chosen from
+/// the spool with progress (PrintJob), and tells the user what became of the print: where a file
 /// went, that a paused printer holds it, that nothing was printed after a cancel, and why a
 /// print failed, such as one the print system did not take. False when the user cancelled the
 /// print dialog.
-bool PrintThroughDialog(const Report &report, const PrintPages &pages, PreviewServices &services,
-                        QWidget *parent);
+bool PrintThroughDialog(const Report &report, PageSpool &pages, int currentPage,
+                        PreviewServices &services, QWidget *parent);

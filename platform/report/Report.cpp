@@ -241,10 +241,10 @@ std::unique_ptr<ReportLayoutSteps> Report::renderInSteps(PageSink &sink) const
     return std::make_unique<ReportLayoutSteps>(m_definition, data(), sink, title());
 }
 
-PageBand Report::pageFooter(int number, int pageCount) const
+std::function<PageBand(int number, int pageCount)> Report::pageFooters() const
 {
     const ReportData rows = data();
-    return ReportLayout(m_definition, rows).pageFooter(number, pageCount);
+    return ReportLayout(m_definition, rows).pageFooters();
 }
 
 void Report::preparePrinter(QPrinter &printer) const

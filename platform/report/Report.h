@@ -110,9 +110,9 @@ public:
     void render(PageSink &sink, const ReportProgress &progress = {}) const;
     /// Lays the report out into `sink` a row at a time (ReportLayoutSteps), for the preview.
     std::unique_ptr<ReportLayoutSteps> renderInSteps(PageSink &sink) const;
-    /// The page footer of page `number` of `pageCount` (0 while not known) for a sink that took
-    /// its footers last (ReportLayout::pageFooter).
-    PageBand pageFooter(int number, int pageCount) const;
+    /// The page footers for a sink that took its footers last (ReportLayout::pageFooters):
+    /// `footer(number, pageCount)`, with 0 for a count not known yet.
+    std::function<PageBand(int number, int pageCount)> pageFooters() const;
     /// Gives the printer the report's paper, orientation and title, with the painter's origin
     /// at the paper's corner; call it before showing a print dialog.
     void preparePrinter(QPrinter &printer) const;

@@ -1,5 +1,6 @@
 #include "platform/report/ReportLayout.h"
 
+#include "platform/data/Connection.h"
 #include "platform/data/DataError.h"
 #include "platform/data/Recordset.h"
 #include "platform/data/Value.h"
@@ -65,6 +66,10 @@ QImage layoutDevice()
 }
 
 namespace {
+
+/// How many times the rows of one row of the report are read before the run gives up on a
+/// register that changes each time they are read.
+constexpr int readAttempts = 100;
 
 /// Replaces "%1" and "%2" of a pattern from the report file in one pass, so that the values
 /// put in are never read as patterns themselves.
@@ -152,6 +157,10 @@ public:
                     QStringLiteral("%1: the data for the table \"%2\" has no field \"%3\"")
                         .arg(fileName, table, field));
             m_index.insert(field, index);
+            if (!m_slots.contains(index)) {
+                m_slots.insert(index, int(m_columns.size()));
+                m_columns << index;
+            }
         }
         m_count = m_rs->RecordCount();
         if (m_count > 0)
@@ -171,15 +180,39 @@ public:
         }
     }
 
+    int position() const { return m_rs ? m_rs->position() : -1; }
+
     QVariant value(const QString &field) const
     {
         if (!m_rs || m_rs->position() < 0)
             return {};
-        return m_rs->value(m_index.value(field));
+        const int index = m_index.value(field);
+        if (const QVariantList *pinned = pinnedRow())
+            return pinned->at(m_slots.value(index));
+        return m_rs->value(index);
     }
 
-    /// False when another session deleted the current row after the recordset was opened.
+    /// False when another session deleted the current row after the recordset was opened, as
+    /// the recordset reads it now.
     bool rowPresent() const { return !m_rs || !m_rs->isDeleted(); }
+
+    /// Keeps the values of the current row's fields as they are read now: value() gives them
+    /// until the pins are dropped, whatever the recordset reads later.
+    void pin()
+    {
+        if (!m_rs || m_rs->position() < 0)
+            return;
+        QVariantList values;
+        values.reserve(m_slots.size());
+        for (const int index : std::as_const(m_columns))
+            values << m_rs->value(index);
+        m_pinned.insert(m_rs->position(), std::move(values));
+    }
+
+    /// Drops the rows pinned since the last call to keepPinned(): they are to be read again.
+    void dropPinned() { m_pinned.clear(); }
+    /// Keeps the rows pinned so far until the next call, and lets the rows kept before go.
+    void keepPinned() { m_kept = std::exchange(m_pinned, {}); }
 
     /// Hands `take` the value of `field` in every row, in no set order (Recordset::readFields).
     void readField(const QString &field,
@@ -199,8 +232,24 @@ public:
     }
 
 private:
+    const QVariantList *pinnedRow() const
+    {
+        const int position = m_rs->position();
+        for (const QHash<int, QVariantList> *rows : {&m_pinned, &m_kept}) {
+            if (const auto it = rows->constFind(position); it != rows->cend())
+                return &*it;
+        }
+        return nullptr;
+    }
+
     std::shared_ptr<Recordset> m_rs;
     QHash<QString, int> m_index;
+    /// The columns of the fields shown, and the place of each column among them.
+    QList<int> m_columns;
+    QHash<int, int> m_slots;
+    /// The rows pinned (pin()) by their positions, and those kept from before (keepPinned()).
+    QHash<int, QVariantList> m_pinned;
+    QHash<int, QVariantList> m_kept;
     int m_count = 0;
     int m_saved = -1;
 };
@@ -506,11 +555,51 @@ struct PageMark
     double y;
 };
 
-/// Bands taken off the foot of a page, one under the other, and their height.
+/// Bands taken off the foot of a page, one under the other: where they began on it, and their
+/// height.
 struct PageTail
 {
+    double top;
     double height;
     QList<PageBand> bands;
+};
+
+/// Where the register stands for the recordsets of a run: the change stamps of the databases
+/// they read (Connection::changeStamp), which differ from earlier ones when another session
+/// committed a change, or the run's own session changed rows, since.
+class RegisterStamp
+{
+public:
+    explicit RegisterStamp(const ReportData &data)
+    {
+        for (const std::shared_ptr<Recordset> &rows : data.tables) {
+            if (!rows)
+                continue;
+            m_recordsets << rows;
+            if (std::shared_ptr<Connection> connection = rows->connection();
+                connection && !m_connections.contains(connection))
+                m_connections << std::move(connection);
+        }
+    }
+
+    QList<Connection::ChangeStamp> now() const
+    {
+        QList<Connection::ChangeStamp> stamps;
+        for (const std::shared_ptr<Connection> &connection : m_connections)
+            stamps << connection->changeStamp();
+        return stamps;
+    }
+
+    /// Has every recordset read its rows again as they are stored when next reached.
+    void forgetReadRows() const
+    {
+        for (const std::shared_ptr<Recordset> &rows : m_recordsets)
+            rows->forgetReadRows();
+    }
+
+private:
+    QList<std::shared_ptr<Recordset>> m_recordsets;
+    QList<std::shared_ptr<Connection>> m_connections;
 };
 
 /// One pass of the layout. A counting pass breaks the pages as the printing pass does, but
@@ -527,7 +616,7 @@ public:
               PageSink &sink, Pass pass, int pageCount)
         : d(definition), m_data(data), m_format(format), m_sink(sink), m_measure(format),
           m_counting(pass == Counting), m_footersLast(pass == PrintingFootersLast),
-          m_pageCountText(pageCount > 0 ? QString::number(pageCount) : QString())
+          m_pageCountText(pageCount > 0 ? QString::number(pageCount) : QString()), m_register(data)
     {
         for (const auto &[table, fields] : d.tables)
             m_cursors.emplace(table,
@@ -561,6 +650,9 @@ public:
     /// Starts the first page and orders the rows.
     void start()
     {
+        // Rows read before the run are of no known moment.
+        m_register.forgetReadRows();
+        m_stamp = m_register.now();
         m_sink.begin(m_format);
         startPage();
         m_order = rowOrder();
@@ -575,10 +667,9 @@ public:
             return false;
         const int row = m_order ? (*m_order)[m_rowsDone] : m_rowsDone;
         TableCursor &main = cursor(d.detail.table);
-        main.moveTo(row);
-        // A row another user deleted while the report is laid out is left out, as a report
-        // made after the deletion would.
-        if (!main.rowPresent()) {
+        // A row another user deleted while the report is laid out is left out, with the rows
+        // of its lists, as a report made after the deletion would.
+        if (!readOfOneMoment(row)) {
             ++m_rowsDone;
             return true;
         }
@@ -595,6 +686,9 @@ public:
         }
         openGroups(m_previous >= 0 ? level : 0);
         printDetail(d.detail);
+        // The row's values stay pinned while the groups it ends are closed.
+        for (auto &[table, rows] : m_cursors)
+            rows.keepPinned();
         ++m_rowsDone;
         m_previousKeys = keys;
         m_previous = row;
@@ -725,8 +819,11 @@ private:
     {
         for (int level = from; level < d.groups.size(); ++level) {
             m_groupTotals.push_back({});
+            std::optional<PageBand> header;
             if (!d.groups[level].header.isEmpty())
-                place(d.groups[level].header, &m_groupTotals.back(), BandRole::Heading);
+                header =
+                    place(d.groups[level].header, &m_groupTotals.back(), BandRole::Heading, true);
+            openHeading(std::move(header), false);
         }
     }
 
@@ -735,6 +832,7 @@ private:
         for (int level = int(d.groups.size()) - 1; level >= downTo; --level) {
             if (!d.groups[level].footer.isEmpty())
                 place(d.groups[level].footer, &m_groupTotals.back(), BandRole::Totals);
+            closeHeading();
             m_groupTotals.pop_back();
         }
     }
@@ -742,20 +840,30 @@ private:
     void printDetail(const DetailBand &detail)
     {
         countRow(detail.table);
+        const bool lists = !detail.subBands.empty();
+        std::optional<PageBand> row;
         if (!detail.isEmpty())
-            place(detail, nullptr, BandRole::Row);
+            row = place(detail, nullptr, BandRole::Row, lists);
+        if (!lists)
+            return;
+        // The row heads its lists: a page they run onto starts with it again.
+        openHeading(std::move(row), false);
         for (const SubBand &sub : detail.subBands)
             printSub(sub);
+        closeHeading();
     }
 
     void printSub(const SubBand &sub)
     {
-        const QList<int> rows = childRows(sub);
+        const auto listed = m_lists.find({&sub, cursor(masterOf(sub)).position()});
+        const QList<int> rows = listed != m_lists.end() ? listed->second : QList<int>();
         m_subTotals.push_back({});
         // The heading of an empty list heads no row: it stays with the row above, as totals do.
+        std::optional<PageBand> header;
         if (!sub.header.isEmpty())
-            place(sub.header, &m_subTotals.back(),
-                  rows.isEmpty() ? BandRole::Totals : BandRole::Heading);
+            header = place(sub.header, &m_subTotals.back(),
+                           rows.isEmpty() ? BandRole::Totals : BandRole::Heading, !rows.isEmpty());
+        openHeading(std::move(header), true);
         TableCursor &child = cursor(sub.table);
         for (int row : rows) {
             child.moveTo(row);
@@ -763,7 +871,54 @@ private:
         }
         if (!sub.footer.isEmpty())
             place(sub.footer, &m_subTotals.back(), BandRole::Totals);
+        closeHeading();
         m_subTotals.pop_back();
+    }
+
+    /// Reads detail row `row` and the rows of its lists (each pinned: TableCursor::pin), all as
+    /// the register held them at one moment, and leaves the main cursor on the row; false when
+    /// the row is gone. The register is not held still while the report is read, which would
+    /// keep every other session from saving until the report ends: when a change is committed
+    /// while the rows are read, they are read again, from the database, until no change comes
+    /// between. Rows read before the change are read again too, as they may be of the register
+    /// before it.
+    bool readOfOneMoment(int row)
+    {
+        for (int attempt = 1;; ++attempt) {
+            m_lists.clear();
+            for (auto &[table, rows] : m_cursors)
+                rows.dropPinned();
+            const bool present = readRow(d.detail, row);
+            // Every row the recordsets hold was read since the register stood at m_stamp.
+            const QList<Connection::ChangeStamp> now = m_register.now();
+            if (now == m_stamp)
+                return present;
+            m_register.forgetReadRows();
+            m_stamp = now;
+            if (attempt == readAttempts)
+                throw ReportError::error(
+                    ReportError::RegisterChanging,
+                    QStringLiteral("The report could not be made: the register changed each time "
+                                   "its rows were read. Please make the report again later."));
+        }
+    }
+
+    /// Reads and pins the row of `detail` at `row` and the rows of its lists, which it notes
+    /// in m_lists; false when the row is gone.
+    bool readRow(const DetailBand &detail, int row)
+    {
+        TableCursor &rows = cursor(detail.table);
+        rows.moveTo(row);
+        if (!rows.rowPresent())
+            return false;
+        rows.pin();
+        for (const SubBand &sub : detail.subBands) {
+            QList<int> listed = childRows(sub);
+            listed.removeIf([&](int child) { return !readRow(sub.detail, child); });
+            m_lists[{&sub, row}] = listed;
+            rows.moveTo(row);
+        }
+        return true;
     }
 
     /// The rows of a sub-band's table for the current row of its master.
@@ -898,10 +1053,17 @@ private:
     /// Places a band below the last one, on a new page when it does not fit. A band taller
     /// than a page starts where it is and continues on the pages after. Totals that do not fit
     /// below the page's last row take that row to the next page with them (takeLastRow), so
-    /// that no page holds headings and totals without a row.
-    void place(const Band &band, const Totals *group, BandRole role)
+    /// that no page holds headings and totals without a row. A new page that a band goes on to
+    /// whole starts with the headings still open (continuedHeadings), where they leave it room.
+    /// Returns the band as placed at its own origin, with its items, for a heading to repeat
+    /// (`repeatable`); nullopt when it was cut between pages or prints the page number, which
+    /// no page repeats.
+    std::optional<PageBand> place(const Band &band, const Totals *group, BandRole role,
+                                  bool repeatable = false)
     {
-        bool items = !m_counting;
+        // The items of a heading to repeat are made in a counting pass too: a page it is
+        // repeated on measures them, "(continued)" added.
+        bool items = !m_counting || repeatable;
         PageBand placed = layoutBand(band, group, items);
         const double pageRoom = m_bodyBottom - d.page.margins().top() - d.pageHeader.height;
         const bool fitsAPage = placed.height <= pageRoom;
@@ -921,8 +1083,18 @@ private:
             std::optional<PageTail> lastRow;
             if (role == BandRole::Totals && whole && fitsAPage)
                 lastRow = takeLastRow(pageRoom - placed.height);
+            QList<PageBand> headings;
+            if (!rest) {
+                headings = continuedHeadings(lastRow ? std::optional(lastRow->top) : std::nullopt);
+                if (heightOf(headings) + (lastRow ? lastRow->height : 0) + placed.height > pageRoom)
+                    headings.clear(); // they would leave the band no room
+            }
             finishPage();
             startPage();
+            for (PageBand &heading : headings) {
+                append(heading, m_y);
+                m_y += heading.height;
+            }
             if (lastRow)
                 putLastRow(*lastRow);
             if (rest) {
@@ -932,10 +1104,71 @@ private:
                 placed = layoutBand(band, group, items); // its page numbers, on the new page
             }
         }
-        markBand(role, !whole || printsPageNumber(band));
+        const bool fixed = !whole || printsPageNumber(band);
+        markBand(role, fixed);
+        std::optional<PageBand> asPlaced;
+        if (repeatable && !fixed)
+            asPlaced = placed;
+        m_placedTop = m_y;
         append(placed, m_y);
         m_y += placed.height;
         m_pageHasBody = true;
+        return asPlaced;
+    }
+
+    /// Notes a heading of the rows that follow, just placed as `band` (nullopt: none to
+    /// repeat), open until closeHeading(). `columns` is a list's column headings.
+    void openHeading(std::optional<PageBand> band, bool columns)
+    {
+        m_openHeadings.push_back({std::move(band), m_page.number, m_placedTop, columns});
+    }
+
+    void closeHeading() { m_openHeadings.pop_back(); }
+
+    /// The headings still open, to be repeated at the top of the next page, with the first of
+    /// them that says whose rows go on, and every one after it but column headings, marked as
+    /// continued: those placed on earlier pages, and those on this page above `tailTop`, where
+    /// the bands that go to the next page begin (none: every band stays).
+    QList<PageBand> continuedHeadings(std::optional<double> tailTop)
+    {
+        QList<PageBand> headings;
+        bool marked = false;
+        for (const OpenHeading &open : m_openHeadings) {
+            if (!open.band || (tailTop && open.page == m_page.number && open.top >= *tailTop))
+                continue;
+            PageBand heading = *open.band;
+            if (!open.columns || !marked) {
+                markContinued(heading);
+                marked = true;
+            }
+            headings << std::move(heading);
+        }
+        return headings;
+    }
+
+    /// Adds "(continued)" to the widest text of a heading, whose height then grows as the text
+    /// needs.
+    void markContinued(PageBand &heading)
+    {
+        PageItem *widest = nullptr;
+        for (PageItem &item : heading.items) {
+            if (item.type == PageItem::Text &&
+                (!widest || item.rect.width() > widest->rect.width()))
+                widest = &item;
+        }
+        if (!widest)
+            return;
+        widest->text += QStringLiteral(" (continued)");
+        widest->rect.setHeight(
+            std::max(widest->rect.height(),
+                     m_measure.height(widest->font, widest->rect.width(), widest->text)));
+        heading.height = std::max(heading.height, widest->rect.bottom());
+    }
+
+    static double heightOf(const QList<PageBand> &bands)
+    {
+        return std::accumulate(bands.begin(), bands.end(), 0.0,
+                               [](double sum, const PageBand &band) { return sum + band.height; });
     }
 
     static bool printsPageNumber(const Band &band)
@@ -975,13 +1208,15 @@ private:
 
     /// Takes the page's last row, with the headings just before it and the bands after it, off
     /// the page, for totals that do not fit below it: when the page keeps a row of its own and
-    /// the row with what follows it is at most `room` tall. Its bands are moved to start at 0;
+    /// the row with what follows it, and the headings the next page repeats above it, are at
+    /// most `room` tall. Its bands are moved to start at 0;
     /// nothing when it stays.
     std::optional<PageTail> takeLastRow(double room)
     {
-        if (!m_lastRow || m_lastRowFixed || m_rowsBeforeLast == 0 || m_y - m_lastRow->y > room)
+        if (!m_lastRow || m_lastRowFixed || m_rowsBeforeLast == 0 ||
+            m_y - m_lastRow->y + heightOf(continuedHeadings(m_lastRow->y)) > room)
             return std::nullopt;
-        PageTail row{m_y - m_lastRow->y, {}};
+        PageTail row{m_lastRow->y, m_y - m_lastRow->y, {}};
         if (!m_counting) {
             row.bands = m_page.bands.mid(m_lastRow->band);
             m_page.bands.resize(m_lastRow->band);
@@ -1150,6 +1385,12 @@ private:
     std::map<QString, TableCursor> m_cursors;
     QHash<QString, QStringList> m_sumFields;
     std::map<const SubBand *, LinkIndex> m_childIndex;
+    RegisterStamp m_register;
+    /// Where the register stood when the recordsets began to read the rows they hold.
+    QList<Connection::ChangeStamp> m_stamp;
+    /// The rows of each list of the row being laid out (readOfOneMoment), by the list and the
+    /// row of its master.
+    std::map<std::pair<const SubBand *, int>, QList<int>> m_lists;
     Totals m_reportTotals;
     std::vector<Totals> m_groupTotals;
     std::vector<Totals> m_subTotals;
@@ -1167,6 +1408,19 @@ private:
     bool m_lastRowFixed = false;
     std::optional<PageMark> m_headings;
     bool m_headingsFixed = false;
+    /// A heading of the rows being laid out (a group's header, a row whose sub-band lists go
+    /// on, a list's column headings) as it was placed, with the page and the place it went on.
+    struct OpenHeading
+    {
+        std::optional<PageBand> band;
+        int page;
+        double top;
+        bool columns;
+    };
+    /// The headings open, outermost first.
+    std::vector<OpenHeading> m_openHeadings;
+    /// Where the last band placed starts on its page.
+    double m_placedTop = 0;
     ReportProgress m_progress;
     int m_progressOffset = 0;
     int m_progressTotal = 0;
@@ -1252,15 +1506,26 @@ void ReportLayout::run(PageSink &sink, const QString &title, const ReportProgres
         .run(progress, rows, 2 * rows);
 }
 
-PageBand ReportLayout::pageFooter(int number, int pageCount) const
+std::function<PageBand(int number, int pageCount)> ReportLayout::pageFooters() const
 {
-    PageCounter none;
-    const PageFormat pageFormat = format({});
-    ReportData formulas;
-    formulas.formulas = m_data.formulas;
-    return LayoutRun(m_definition, formulas, pageFormat, none, LayoutRun::PrintingFootersLast,
-                     pageCount)
-        .footerOf(number, pageCount);
+    // The run the footers are laid out by, with what it refers to.
+    struct FooterRun
+    {
+        FooterRun(const ReportDefinition &definition, const QHash<QString, QString> &formulas)
+            : definition(definition), rows{{}, formulas}, format(formatOf(definition, {})),
+              run(this->definition, rows, format, none, LayoutRun::PrintingFootersLast, 0)
+        {
+        }
+
+        const ReportDefinition definition;
+        ReportData rows;
+        const PageFormat format;
+        PageCounter none;
+        LayoutRun run;
+    };
+    auto footers = std::make_shared<FooterRun>(m_definition, m_data.formulas);
+    return
+        [footers](int number, int pageCount) { return footers->run.footerOf(number, pageCount); };
 }
 
 struct ReportLayoutSteps::Private

@@ -60,10 +60,19 @@ double textWidth(const PageFormat &format, const ItemFont &font, const QString &
 /// order, so rows that tie keep the recordset's order). A group breaks where its value
 /// changes (dates by the group's condition); `topN` keeps the first group's largest groups.
 /// A sub-band lists, for each row of its master, the rows of its table linked by field (text
-/// compared without regard to letter case, as the database does). A row that another session
-/// deleted before the layout read it is left out, of the rows and of the counts and sums. A band that does not fit
-/// below the last one starts a new page; one taller than the page continues on the pages
-/// after, its texts broken between lines. Totals (group, sub-band and report footers) that do
+/// compared without regard to letter case, as the database does). Each row of the detail is
+/// read with the rows of its sub-band lists as the register held them at one moment, without
+/// holding the register still while the report runs: a change another session commits while
+/// they are read has them read again (and the rows read before it too). So a row deleted while
+/// the report runs is left out whole, with the rows of its lists, from the rows and from the
+/// counts and sums, or shown whole as it stood; a register that changes each time a row is
+/// read ends the run with ReportError::RegisterChanging. A band that does not fit below the
+/// last one starts a new page; one taller than the page continues on the pages after, its
+/// texts broken between lines. A page that rows run onto from the page before starts with
+/// their headings again, the group headers and, for the rows of a sub-band list, the row they
+/// belong to and the list's header, and the first of them and each but a list's header marked
+/// "(continued)" after its widest text; not where they would leave the band no room, and not
+/// above the rest of a band cut between pages. Totals (group, sub-band and report footers) that do
 /// not fit below the page's last row take that row, with the headings just before it, to the
 /// next page, when the page keeps a row of its own: no page holds headings and totals without
 /// a row. A picture item shows the report's picture of its
@@ -75,7 +84,8 @@ double textWidth(const PageFormat &format, const ItemFont &font, const QString &
 /// footers after the last page (PageSink::takesFootersLast), one pass lays the report out.
 ///
 /// Errors are DataError: a field that the data lacks (ReportError::MissingField), errors of
-/// the recordsets, and a cancel (ReportError::Cancelled).
+/// the recordsets, a register that keeps changing (ReportError::RegisterChanging), and a
+/// cancel (ReportError::Cancelled).
 class ReportLayout
 {
 public:
@@ -87,11 +97,13 @@ public:
     /// The format the report's pages have.
     PageFormat format(const QString &title) const;
 
-    /// The page footer of page `number` of `pageCount`, placed on its page, as a run with
-    /// footers last lays it out (PageSink::addFooters): for a report whose page footer shows
-    /// nothing of the rows (ReportDefinition::onlyPageFooterNeedsPageCount). A count not known
-    /// yet (0) shows as an ellipsis.
-    PageBand pageFooter(int number, int pageCount) const;
+    /// The page footers of a run with footers last: `footer(number, pageCount)` is the footer
+    /// of page `number`, placed on its page, as the run lays it out (PageSink::addFooters), for
+    /// a report whose page footer shows nothing of the rows
+    /// (ReportDefinition::onlyPageFooterNeedsPageCount). A count not known yet (0) shows as an
+    /// ellipsis. The function keeps its own copy of the definition and the formulas, and
+    /// measures the footer's fonts once for all the footers it makes.
+    std::function<PageBand(int number, int pageCount)> pageFooters() const;
 
 private:
     const ReportDefinition &m_definition;

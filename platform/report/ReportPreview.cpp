@@ -162,6 +162,8 @@ bool ReportPreview::build()
         return false;
     }
     m_painter = std::make_unique<PagePainter>(m_spool->format(), m_layoutDevice);
+    if (m_spool->format().footersLast)
+        m_footers = m_report->pageFooters();
     m_view->setPages(m_spool->format().layout.fullRect(QPageLayout::Millimeter).size(),
                      [this](QPainter &painter, int number) { drawPage(painter, number); });
     if (m_steps->isDone())
@@ -227,8 +229,8 @@ void ReportPreview::drawPage(QPainter &painter, int number)
     painter.scale(25.4 / layoutResolution, 25.4 / layoutResolution);
     try {
         m_painter->drawPage(painter, m_spool->page(number));
-        if (m_spool->format().footersLast)
-            m_painter->drawBand(painter, m_report->pageFooter(number, m_spool->pageCount()));
+        if (m_footers)
+            m_painter->drawBand(painter, m_footers(number, m_spool->pageCount()));
     } catch (const DataError &error) {
         // Not told from inside the painting: once the view is drawn.
         if (m_error)
@@ -291,7 +293,7 @@ void ReportPreview::printReport()
     // The print dialog offers the report's pages: those still to come are laid out first.
     if (m_steps && !finishLayout())
         return;
-    PrintThroughDialog(*m_report, {pageCount(), currentPage()}, m_services, this);
+    PrintThroughDialog(*m_report, *m_spool, currentPage(), m_services, this);
 }
 
 bool ReportPreview::finishLayout()

@@ -69,7 +69,9 @@ public:
 /// the page count grows as they come ("Page 1 of 37+"), Last Page waits for the last one with
 /// its progress and a Cancel that stops the waiting, and a run that fails on the way is told
 /// once and keeps the pages laid out. Closing the window stops the run and gives its memory
-/// back. Print and Export lay the report out anew, to the end, and the slices wait meanwhile.
+/// back. Print lays out the pages still to come, with progress, and prints the pages the preview
+/// laid out (its spool) without laying out any of them again; Export lays the report out anew,
+/// to the end, and the slices wait meanwhile.
 ///
 /// Tools (QAction object names): "Print", "Export", "ZoomIn", "ZoomOut", "FitWidth",
 /// "FirstPage", "PreviousPage", "NextPage", "LastPage" in the band "PreviewTools", which wraps
@@ -126,8 +128,8 @@ private:
     /// Lays out the pages still to come at once, with progress; false when the user cancels
     /// (the layout goes on behind the scenes) or the run fails (told).
     bool finishLayout();
-    /// Holds the layout's slices until the guard goes: Print and Export lay the report out anew,
-    /// moving the recordsets the slices move.
+    /// Holds the layout's slices until the guard goes: Export lays the report out anew, moving
+    /// the recordsets the slices move, and Print waits for the rest of the layout.
     QScopeGuard<std::function<void()>> pauseLayout();
     /// Runs `work` with progress; tells of an error other than a cancel. False when it failed
     /// or was cancelled.
@@ -146,7 +148,10 @@ private:
     /// The device the layout measures texts on, whose resolution the pages are drawn at.
     QImage m_layoutDevice;
     std::unique_ptr<PagePainter> m_painter;
+    /// The page footers of pages laid out without them (PageFormat::footersLast).
+    std::function<PageBand(int number, int pageCount)> m_footers;
     QProgressDialog *m_waiting = nullptr;
-    /// Set while Print or Export lay the report out: the two would move the same recordsets.
+    /// Set while Export lays the report out or Print finishes the layout: each would move the
+    /// recordsets the slices move.
     bool m_running = false;
 };

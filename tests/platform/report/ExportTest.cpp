@@ -3,6 +3,7 @@
 #include "platform/data/Recordset.h"
 #include "platform/data/Value.h"
 #include "platform/report/ExportFolder.h"
+#include "platform/report/PageSpool.h"
 #include "platform/report/PrintJob.h"
 #include "platform/report/Report.h"
 #include "platform/report/ReportError.h"
@@ -565,7 +566,8 @@ TEST_F(Export, AFullDiskKeepsTheEarlierFileOfEveryOutputAndSaysWhy)
          [](const Report &r, const QString &p) {
              PrintRequest request;
              request.file = p;
-             PrintJob(r, request).run([](const QString &) { return ReportProgress(); });
+             const auto pages = LayOutPages(r);
+             PrintJob(r, *pages, request).run([](const QString &) { return ReportProgress(); });
          }},
     };
     const QString path = disk.filePath("earlier.pdf");

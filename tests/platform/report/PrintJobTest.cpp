@@ -1,10 +1,11 @@
-// Printing a report: the pages and copies chosen, laid out whole before they go anywhere, to a
-// PDF file and to a print system's queue, on the paper chosen in Print Setup.
+// Printing a report: the pages and copies chosen of the pages laid out, drawn whole before they
+// go anywhere, to a PDF file and to a print system's queue, on the paper chosen in Print Setup.
 #include "tests/platform/report/ReportTestSupport.h"
 #include "tests/support/DataErrorOf.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/TestPrintServer.h"
 
+#include "platform/report/PageSpool.h"
 #include "platform/report/PrintJob.h"
 #include "platform/report/Report.h"
 #include "platform/report/ReportError.h"
@@ -42,7 +43,8 @@ protected:
     QStringList printToFile(PrintRequest request, const PrintJob::Progress &progress = noProgress)
     {
         request.file = dir.filePath("printed.pdf");
-        PrintJob job(*report, request);
+        pages = LayOutPages(*report);
+        PrintJob job(*report, *pages, request);
         job.run(progress);
         EXPECT_EQ(job.doneText(),
                   "The report was printed to the file \"" + dir.filePath("printed.pdf") + "\".");
@@ -53,6 +55,8 @@ protected:
 
     QTemporaryDir dir;
     std::unique_ptr<Report> report;
+    /// The pages the last print printed.
+    std::unique_ptr<PageSpool> pages;
 };
 
 TEST_F(PrintJobTest, AFileHoldsThePagesChosenWithTheirCopies)
@@ -179,7 +183,8 @@ protected:
     PrintJob printOnQueue(PrintRequest request, const PrintJob::Progress &progress = noProgress)
     {
         request.printer = server.printer();
-        PrintJob job(*report, request);
+        pages = LayOutPages(*report);
+        PrintJob job(*report, *pages, request);
         job.run(progress);
         return job;
     }

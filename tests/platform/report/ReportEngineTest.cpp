@@ -3,6 +3,7 @@
 #include "platform/data/Connection.h"
 #include "platform/data/Recordset.h"
 #include "platform/data/Value.h"
+#include "platform/report/PageSpool.h"
 #include "platform/report/PrintJob.h"
 #include "platform/report/Report.h"
 #include "platform/report/ReportError.h"
@@ -417,6 +418,123 @@ TEST_F(ReportEngine, RowsDeletedAfterTheRecordsetsOpenedAreLeftOut)
     EXPECT_TRUE(text.contains("N-300"));
     EXPECT_EQ(text.count("Revisions: 2"), 298);
     EXPECT_EQ(text.count("Revisions: 1"), 1);
+}
+
+// Another program deletes a document after the report read the document's row and before it
+// read the document's revisions, which are on a page of rows not read yet: the document is
+// left out whole, with its revisions and from the totals, which agree with the rows printed.
+// A register that changes each time the rows are read ends the report with its reason.
+TEST_F(ReportEngine, ARowDeletedWhileItsListIsReadIsLeftOutWhole)
+{
+    const QString path = dir.filePath("moment.db");
+    {
+        const auto db = Connection::create(path);
+        db->execute("CREATE TABLE Documents (DocumentID TEXT, DocumentNumber TEXT, "
+                    "DocumentTitle TEXT)");
+        db->execute("CREATE TABLE Revisions (DocumentID TEXT, RevisionLevel TEXT)");
+        db->execute("INSERT INTO Documents VALUES ('D1', 'N-001', 'One'), ('D2', 'N-002', 'Two'), "
+                    "('D3', 'N-003', 'Three')");
+        // Two pages of revisions of the first document before those of the others.
+        db->execute("WITH n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 512) "
+                    "INSERT INTO Revisions SELECT 'D1', 'R' || i FROM n");
+        db->execute("INSERT INTO Revisions VALUES ('D2', 'X1'), ('D2', 'X2'), ('D3', 'Y1')");
+    }
+    QJsonObject object = documentsWithRevisions();
+    setAt(object, {"bands", "reportFooter"},
+          QJsonDocument::fromJson(R"({"height": 6, "items": [
+          {"kind": "count", "table": "Documents", "text": "Documents: %1", "x": 0, "y": 0,
+           "w": 60},
+          {"kind": "count", "table": "Revisions", "text": "Revisions: %1 in all", "x": 60,
+           "y": 0, "w": 60}]})")
+              .object());
+    auto report = open(object);
+    const auto db = Connection::open(path);
+    const auto documents = db->openRecordset("SELECT * FROM Documents");
+    const auto revisions = db->openRecordset("SELECT * FROM Revisions");
+    report->setTableData("Documents", documents);
+    report->setTableData("Revisions", revisions);
+    const auto other = Connection::open(path);
+    QObject::connect(documents.get(), &Recordset::currentChanged, [&] {
+        if (documents->position() == 1 && !documents->isDeleted()) {
+            other->execute("DELETE FROM Revisions WHERE DocumentID = 'D2'");
+            other->execute("DELETE FROM Documents WHERE DocumentID = 'D2'");
+        }
+    });
+
+    const QString text = textPages(*report).join("");
+    EXPECT_FALSE(text.contains("N-002"));
+    EXPECT_FALSE(text.contains("rev X"));
+    EXPECT_FALSE(text.contains("Revisions: 0"));
+    EXPECT_LT(text.indexOf("N-003"), text.indexOf("rev Y1"));
+    EXPECT_TRUE(text.contains("Documents: 2"));
+    EXPECT_TRUE(text.contains("Revisions: 513 in all"));
+
+    // A change each time the first document's revisions are read.
+    other->execute("PRAGMA synchronous = OFF");
+    QObject::connect(revisions.get(), &Recordset::currentChanged, [&] {
+        if (revisions->position() == 0)
+            other->execute("UPDATE Documents SET DocumentTitle = DocumentTitle || '+'");
+    });
+    QString description;
+    EXPECT_EQ(errorOf([&] { textPages(*report); }, &description), ReportError::RegisterChanging);
+    EXPECT_EQ(description, "The report could not be made: the register changed each time its "
+                           "rows were read. Please make the report again later.");
+}
+
+// Rows that run onto a new page go on under their headings again, marked as continued: a
+// group's header, and the row a sub-band lists the rows of, with the list's own headings.
+TEST_F(ReportEngine, RowsThatRunOntoANewPageRepeatTheirHeadings)
+{
+    QList<QVariantList> alpha;
+    for (int n = 1; n <= 60; ++n)
+        alpha << document(n, "Alpha");
+    auto grouped = open(departmentsReport(), "grouped.rpt");
+    grouped->setTableData("Documents", rows(documentFields(), alpha));
+
+    QJsonObject object = documentsWithRevisions();
+    setAt(object, {"bands", "detail", "subBands"}, [&] {
+        QJsonArray subBands = object.value("bands")["detail"]["subBands"].toArray();
+        QJsonObject list = subBands.first().toObject();
+        list.insert("header", QJsonDocument::fromJson(R"({"height": 5, "items": [
+            {"kind": "text", "text": "Level", "x": 18, "y": 0, "w": 20}]})")
+                                  .object());
+        subBands.replace(0, list);
+        return subBands;
+    }());
+    auto listed = open(object, "listed.rpt");
+    listed->setTableData("Documents",
+                         rows(textFields({"DocumentID", "DocumentNumber", "DocumentTitle"}),
+                              {{"D1", "N-001", "One"}, {"D2", "N-002", "Two"}}));
+    QList<QVariantList> revisions;
+    for (int n = 1; n <= 70; ++n)
+        revisions << QVariantList{"D1", QStringLiteral("A%1").arg(n)};
+    revisions << QVariantList{"D2", "B1"};
+    listed->setTableData("Revisions", rows(textFields({"DocumentID", "RevisionLevel"}), revisions));
+
+    const struct
+    {
+        const char *name;
+        const Report &report;
+        QStringList secondPageStarts;
+    } cases[] = {
+        {"a group", *grouped, {"Alpha", "(continued)", "N-0"}},
+        {"a sub-band list", *listed, {"N-001", "(continued)", "Level", "rev A"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QStringList pages = textPages(c.report);
+        ASSERT_EQ(pages.size(), 2);
+        // The rows break as the counting pass broke them, the repeated headings included.
+        EXPECT_TRUE(pages.last().contains("Page 2 of 2"));
+        EXPECT_FALSE(pages.first().contains("(continued)"));
+        EXPECT_EQ(pages.last().count("(continued)"), 1) << "the column headings are not marked";
+        qsizetype at = pages.last().indexOf("Title"); // below the page header
+        for (const QString &next : c.secondPageStarts) {
+            const qsizetype found = pages.last().indexOf(next);
+            EXPECT_GT(found, at) << next.toStdString() << "\n" << pages.last().toStdString();
+            at = found;
+        }
+    }
 }
 
 TEST_F(ReportEngine, LongTextWrapsInsideItsColumnAndTheBandGrows)
@@ -851,10 +969,12 @@ TEST_F(ReportEngine, ACancelledRunThrows20545AndLeavesNoFile)
     PrintRequest request;
     request.file = printed;
     calls = 0;
-    EXPECT_EQ(errorOf([&] {
-                  PrintJob(*report, request).run([&](const QString &) { return cancelSecond; });
-              }),
-              ReportError::Cancelled);
+    EXPECT_EQ(
+        errorOf([&] {
+            const auto pages = LayOutPages(*report);
+            PrintJob(*report, *pages, request).run([&](const QString &) { return cancelSecond; });
+        }),
+        ReportError::Cancelled);
     QFile earlier(printed);
     ASSERT_TRUE(earlier.open(QIODevice::ReadOnly));
     EXPECT_EQ(earlier.readAll(), "the earlier print");

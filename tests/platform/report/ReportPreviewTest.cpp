@@ -17,6 +17,7 @@
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <gtest/gtest.h>
+#include <numeric>
 #include <unistd.h>
 
 using namespace reporttest;
@@ -44,7 +45,9 @@ public:
     void showError(const DataError &error, QWidget *) override { errors << error.description(); }
     ReportProgress progress(const QString &, QWidget *) override
     {
-        return [this](int, int) {
+        return [this](int done, int total) {
+            progressSteps << done;
+            progressTotal = total;
             // The desktop's progress lets the program answer the user meanwhile.
             if (answersMeanwhile)
                 QCoreApplication::processEvents();
@@ -59,6 +62,9 @@ public:
     QStringList printed;
     int printDialogs = 0;
     int progressCalls = 0;
+    /// What the progress was told: each step's count of work done, and the last total.
+    QList<int> progressSteps;
+    int progressTotal = 0;
     int cancelAt = 0;
     bool answersMeanwhile = false;
 };
@@ -188,6 +194,32 @@ TEST_F(Preview, PrintsAndExportsFromItsTools)
     EXPECT_EQ(services.errors.size(), 1);
     EXPECT_FALSE(QFile::exists(services.exportTo->path));
     EXPECT_EQ(services.printed.size(), 2) << "told only of the export written";
+}
+
+// The print is the pages the preview laid out, page for page, not a layout of its own: rows
+// handed to the report after the layout do not reach it. Its progress counts the pages drawn,
+// copies included.
+TEST_F(Preview, PrintsThePagesItLaidOut)
+{
+    const std::shared_ptr<Report> numbers = this->numbers(300);
+    const QString laidOut = dir.filePath("laid-out.pdf");
+    numbers->writePdf(laidOut);
+    const QStringList expected = pdfPages(laidOut);
+    const int pages = int(expected.size());
+    ASSERT_GT(pages, 3);
+    ReportPreview preview(numbers, services);
+    ASSERT_TRUE(preview.build());
+    waitUntilLaidOut(preview);
+    numbers->setTableData("Documents", rows(textFields({"DocumentNumber"}), {{"Other"}}));
+
+    services.printTo = dir.filePath("printed.pdf");
+    services.progressSteps.clear();
+    preview.tool("Print")->trigger();
+    EXPECT_EQ(pdfPages(services.printTo), expected);
+    QList<int> steps(pages);
+    std::iota(steps.begin(), steps.end(), 1);
+    EXPECT_EQ(services.progressSteps, steps);
+    EXPECT_EQ(services.progressTotal, pages);
 }
 
 // A name keeps every character typed and gets the format's extension unless it ends with it.

@@ -160,12 +160,12 @@ TEST_F(SteppedLayout, TheFirstPageComesFirstAndItsFooterOnceTheCountIsKnown)
     EXPECT_LT(steps->rowsDone(), 100);
     EXPECT_TRUE(spool.format().footersLast);
     EXPECT_EQ(spool.pageCount(), 0);
-    EXPECT_EQ(textOf(numbers->pageFooter(1, 0)), QString("Page 1 of \u2026"));
+    EXPECT_EQ(textOf(numbers->pageFooters()(1, 0)), QString("Page 1 of \u2026"));
     while (steps->step()) {
     }
     const int pages = spool.pagesKept();
     EXPECT_EQ(spool.pageCount(), pages);
-    const PageBand footer = numbers->pageFooter(2, pages);
+    const PageBand footer = numbers->pageFooters()(2, pages);
     EXPECT_EQ(textOf(footer), QString("Page 2 of %1").arg(pages));
     // At the page's foot, above its bottom margin, as a whole run places it.
     const QRectF paper = spool.format().layout.fullRect(QPageLayout::Millimeter);
