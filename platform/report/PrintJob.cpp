@@ -45,6 +45,8 @@ public:
     void addPage(const Page &page) override
     {
         m_pageCount = page.number;
+        if (m_request.pages.isEmpty() || m_request.pages.contains(page.number))
+            m_inRange = true;
         if (m_request.takes(page.number)) {
             for (int copy = 0; copy < m_repeat; ++copy)
                 m_out.addPage(page);
@@ -58,6 +60,8 @@ public:
 
     int written() const { return m_written; }
     int pageCount() const { return m_pageCount; }
+    /// Whether any page of the report lies within the pages chosen, odd or even.
+    bool inRange() const { return m_inRange; }
 
 private:
     PageSink &m_out;
@@ -67,6 +71,7 @@ private:
     bool m_begun = false;
     int m_written = 0;
     int m_pageCount = 0;
+    bool m_inRange = false;
 };
 
 /// Counts the pages; takes the page footers last, so that a report that prints the page count
@@ -126,9 +131,14 @@ PrintRequest PrintRequestOf(const QPrinter &printer, int currentPage)
         request.file = printer.outputFileName();
     else
         request.printer = printer.printerName();
+    // Qt's dialog turns odd into even, and even into odd, where the range starts on an even
+    // page: it counts the pages of a job that holds the range alone. The job here is the
+    // report, whose own page numbers the set is of.
+    bool setTurned = false;
     switch (printer.printRange()) {
     case QPrinter::PageRange:
         request.pages = printer.pageRanges();
+        setTurned = printer.fromPage() % 2 == 0;
         break;
     case QPrinter::CurrentPage:
         if (currentPage > 0)
@@ -147,9 +157,11 @@ PrintRequest PrintRequestOf(const QPrinter &printer, int currentPage)
     for (qsizetype i = 0; i + 1 < chosen.size(); i += 2) {
         const QString &name = chosen[i], &value = chosen[i + 1];
         if (name == QLatin1String("page-set")) {
-            if (value == QLatin1String("odd"))
+            const bool odd = value == QLatin1String(setTurned ? "even" : "odd");
+            const bool even = value == QLatin1String(setTurned ? "odd" : "even");
+            if (odd)
                 request.pageSet = PrintRequest::PageSet::Odd;
-            else if (value == QLatin1String("even"))
+            else if (even)
                 request.pageSet = PrintRequest::PageSet::Even;
         } else if (name != QLatin1String("page-ranges") && !toFile) {
             request.options.append({name, value});
@@ -177,7 +189,7 @@ PrintJob::PrintJob(const Report &report, PrintRequest request)
 {
 }
 
-void PrintJob::run(const Progress &progress)
+void PrintJob::run(const Progress &progress, const PrintQueue::PasswordPrompt &password)
 {
     m_done.clear();
     if (m_request.printer.isEmpty() && m_request.file.isEmpty())
@@ -186,7 +198,7 @@ void PrintJob::run(const Progress &progress)
     if (m_request.printer.isEmpty())
         printToFile(progress);
     else
-        printToQueue(progress);
+        printToQueue(progress, password);
 }
 
 void PrintJob::writePdf(QIODevice &device, int copies, const ReportProgress &progress) const
@@ -210,6 +222,13 @@ void PrintJob::writePdf(QIODevice &device, int copies, const ReportProgress &pro
         } catch (const PagesDone &) {
         }
     }
+    if (chosen.written() == 0 && chosen.inRange())
+        throw ReportError::error(
+            ReportError::InvalidArgument,
+            QStringLiteral("None of the pages chosen is an %1 page. Choose other pages or all "
+                           "pages.")
+                .arg(m_request.pageSet == PrintRequest::PageSet::Odd ? QStringLiteral("odd")
+                                                                     : QStringLiteral("even")));
     if (chosen.written() == 0)
         throw ReportError::error(
             ReportError::InvalidArgument,
@@ -228,15 +247,17 @@ void PrintJob::printToFile(const Progress &progress)
                  .arg(QDir::toNativeSeparators(path));
 }
 
-void PrintJob::printToQueue(const Progress &progress)
+void PrintJob::printToQueue(const Progress &progress, const PrintQueue::PasswordPrompt &password)
 {
     // The job's PDF is made whole in a folder of the user's own before the printer hears of it.
     QTemporaryDir folder;
     if (!folder.isValid())
         throw ReportError::error(
             ReportError::WriteFailed,
-            QStringLiteral("The report cannot be made ready for the printer: %1.")
-                .arg(folder.errorString()));
+            QStringLiteral("The report cannot be made ready for the printer: the temporary "
+                           "folder \"%1\" cannot be written (%2). Make it writable for you, or "
+                           "start the program with TMPDIR set to a folder you may write in.")
+                .arg(QDir::toNativeSeparators(QDir::tempPath()), folder.errorString()));
     const QString path = folder.filePath(QStringLiteral("report.pdf"));
     writeWholeFile(path, [&](files::AtomicFile &file) {
         writePdf(file, 1, progress(QStringLiteral("Printing the report...")));
@@ -248,9 +269,9 @@ void PrintJob::printToQueue(const Progress &progress)
                         m_request.collate ? QStringLiteral("true") : QStringLiteral("false")});
     }
     const PrintQueue queue(m_request.printer);
-    const PrintQueue::Job job =
-        queue.print(path, m_report.title(), options,
-                    progress(QStringLiteral("Sending the report to %1...").arg(queue.name())));
+    const PrintQueue::Job job = queue.print(
+        path, m_report.title(), options,
+        progress(QStringLiteral("Sending the report to %1...").arg(queue.name())), password);
     if (job.printerPaused)
         m_done = QStringLiteral("The report waits on %1, which is paused: it is printed when the "
                                 "printer is resumed.")

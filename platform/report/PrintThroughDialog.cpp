@@ -15,7 +15,10 @@ bool PrintThroughDialog(const Report &report, const PrintPages &pages, PreviewSe
         return false;
     PrintJob job(report, PrintRequestOf(printer, pages.current));
     try {
-        job.run([&](const QString &label) { return services.progress(label, parent); });
+        job.run([&](const QString &label) { return services.progress(label, parent); },
+                [&](const PrintQueue::PasswordRequest &request) {
+                    return services.askPrintPassword(request, parent);
+                });
         services.showPrinted(job.doneText(), parent);
     } catch (const DataError &error) {
         if (error.number() == ReportError::Cancelled)

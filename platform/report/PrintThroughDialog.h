@@ -8,9 +8,10 @@ class Report;
 
 /// Prints `report` as its preview's Print tool and the windows' Print commands do: asks for the
 /// printer, pages and copies in the print dialog (which is told of `pages`), prints the pages
-/// chosen with progress (PrintJob), and tells the user what became of the print: where a file
-/// went, that a paused printer holds it, that nothing was printed after a cancel, and why a
-/// print failed, such as one the print system did not take. False when the user cancelled the
+/// chosen with progress (PrintJob), asks the print server's password where it wants one
+/// (PreviewServices::askPrintPassword, over `parent`), and tells the user what became of the print:
+/// where a file went, that a paused printer holds it, that nothing was printed after a cancel, and
+/// why a print failed, such as one the print system did not take. False when the user cancelled the
 /// print dialog.
 bool PrintThroughDialog(const Report &report, const PrintPages &pages, PreviewServices &services,
                         QWidget *parent);
