@@ -192,6 +192,17 @@ QString TestPrintServer::reject(const QString &reason) const
     return run(QStringLiteral("cupsreject"), {QStringLiteral("-r"), reason, m_printer});
 }
 
+QString TestPrintServer::setPaper(const QString &paper) const
+{
+    return run(QStringLiteral("lpadmin"), {QStringLiteral("-p"), m_printer, QStringLiteral("-o"),
+                                           QStringLiteral("PageSize=") + paper});
+}
+
+QString TestPrintServer::makeDefault() const
+{
+    return run(QStringLiteral("lpadmin"), {QStringLiteral("-d"), m_printer});
+}
+
 QString TestPrintServer::pause() const
 {
     return run(QStringLiteral("cupsdisable"), {m_printer});
