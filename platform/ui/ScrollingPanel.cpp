@@ -41,4 +41,8 @@ void ScrollAboveButtons(QDialog &dialog)
         panelColumn->addItem(item);
     }
     column->insertWidget(0, new ScrollingPanel(panel, &dialog), 1);
+    // Opened at its whole size: Qt would open it at two thirds of the screen at most, now that
+    // it can be that small, and scroll where the screen has room. The rule that keeps windows
+    // within the screen bounds it where the screen has not.
+    dialog.resize(dialog.sizeHint());
 }

@@ -20,6 +20,6 @@ public:
 
 /// Puts everything of `dialog` above its button box (a dialog laid out in a column, as Qt's
 /// own are) into a ScrollingPanel, so that a dialog the program does not build itself can be
-/// made as small as a small screen while its buttons stay in reach. A dialog laid out otherwise
-/// is left as it is.
+/// made as small as a small screen while its buttons stay in reach; it opens at its whole size
+/// where the screen has room. A dialog laid out otherwise is left as it is.
 void ScrollAboveButtons(QDialog &dialog);

@@ -659,10 +659,13 @@ TEST(WindowsWithinScreen, AWindowShrunkToTheAreaLiesInIt)
 TEST(WindowsWithinScreen, ADialogWhoseContentScrollsKeepsItsButtonsOnTheScreen)
 {
     WindowsWithinScreen rule(*qApp);
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    // Taller than the two thirds of the screen that Qt opens a window at, by its own rule.
+    const int tall = area.height() * 3 / 4;
     QDialog dialog;
     auto *column = new QVBoxLayout(&dialog);
     auto *content = new QWidget(&dialog);
-    content->setMinimumSize(300, 400);
+    content->setMinimumSize(300, tall);
     auto *more = new QWidget(&dialog);
     more->setMinimumSize(300, 3000);
     more->hide();
@@ -677,13 +680,12 @@ TEST(WindowsWithinScreen, ADialogWhoseContentScrollsKeepsItsButtonsOnTheScreen)
 
     dialog.show();
     QCoreApplication::processEvents();
-    const QRect area = dialog.screen()->availableGeometry();
     // Where the screen has room, the dialog shows what it shows without scrolling.
-    EXPECT_GE(dialog.height(), 400);
+    EXPECT_GE(dialog.height(), tall);
     more->show();
     GrowWithinScreen(dialog);
     EXPECT_TRUE(area.contains(dialog.frameGeometry()));
-    EXPECT_GT(dialog.height(), 400);
+    EXPECT_GT(dialog.height(), tall);
     for (QAbstractButton *button : buttons->buttons()) {
         const QRect shown(button->mapTo(&dialog, QPoint()), button->size());
         EXPECT_TRUE(dialog.rect().contains(shown)) << button->text().toStdString();
