@@ -90,8 +90,6 @@ void ProgramPreviewServices::applyPage(Report &report) const
 bool ProgramPreviewServices::choosePrinter(QPrinter &printer, const PrintPages &pages,
                                            QWidget *parent)
 {
-    if (const std::optional<PageChoice> page = m_setup.inEffect(); page && !page->printer.isEmpty())
-        printer.setPrinterName(page->printer);
     // The dialog takes a page range only within the pages the printer is said to have.
     const int count = std::max(1, pages.count);
     printer.setFromTo(1, count);
@@ -101,6 +99,10 @@ bool ProgramPreviewServices::choosePrinter(QPrinter &printer, const PrintPages &
     const QPrinter::OutputFormat format = printer.outputFormat();
     printer.setOutputFileName(DocumentsFile(withExtension(printer.docName(), pdfExtension)));
     printer.setOutputFormat(format);
+    // Named last: setting the format back turns the printer into the default one.
+    if (const std::optional<PageChoice> page = m_setup.inEffect();
+        page && !page->printer.isEmpty() && format == QPrinter::NativeFormat)
+        printer.setPrinterName(page->printer);
     for (;;) {
         QPrintDialog dialog(&printer, parent);
         dialog.setObjectName(QStringLiteral("PrintDialog"));

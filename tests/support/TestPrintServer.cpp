@@ -198,6 +198,13 @@ QString TestPrintServer::setPaper(const QString &paper) const
                                            QStringLiteral("PageSize=") + paper});
 }
 
+QString TestPrintServer::addQueue(const QString &name) const
+{
+    return run(QStringLiteral("lpadmin"),
+               {QStringLiteral("-p"), name, QStringLiteral("-E"), QStringLiteral("-v"),
+                QStringLiteral("socket://127.0.0.1:9")});
+}
+
 QString TestPrintServer::makeDefault() const
 {
     return run(QStringLiteral("lpadmin"), {QStringLiteral("-d"), m_printer});

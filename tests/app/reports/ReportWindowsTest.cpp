@@ -256,6 +256,29 @@ TEST(PrintSetupOnAPrinter, ReportsGoOnThePaperOfTheDefaultPrinter)
     PrinterSetup(demo.program());
     EXPECT_EQ(opened, "US Letter / Portrait / " + server.printer());
     EXPECT_EQ(printOnPrinter(), "612x792");
+
+    // Another printer chosen in Print Setup is the one the print dialog offers, with the
+    // paper kept where the print system does not say which that printer takes.
+    ASSERT_EQ(server.addQueue("second"), "");
+    demo.t.dialogs.expect("PrinterSetup", [&](QDialog &dialog) {
+        dialog.findChild<QComboBox *>("printer")->setCurrentText("second");
+        opened = shownPage(dialog);
+        return int(QDialog::Accepted);
+    });
+    PrinterSetup(demo.program());
+    // That queue's print system names the same paper its own way.
+    EXPECT_TRUE(opened.contains("Letter") && opened.endsWith(" / Portrait / second"))
+        << opened.toStdString();
+    QString offered;
+    demo.t.dialogs.expect("PrintDialog", [&](QDialog &dialog) {
+        offered = static_cast<QPrintDialog &>(dialog).printer()->printerName();
+        return int(QDialog::Rejected);
+    });
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (w->objectName() == "ReportPreview" && w->isVisible())
+            w->findChild<QAction *>("Print")->trigger();
+    }
+    EXPECT_EQ(offered, "second");
     EXPECT_TRUE(demo.t.dialogs.done());
 }
 
