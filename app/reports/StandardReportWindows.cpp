@@ -1,9 +1,13 @@
 #include "app/reports/StandardReportWindows.h"
 
+#include "app/reports/PageSetupDialog.h"
+#include "app/reports/PrintDialogAdjuster.h"
+
 #include "app/common/ChooserFolder.h"
 #include "app/common/DesktopCommands.h"
 #include "platform/report/ExportFormat.h"
 #include "platform/report/PageSpool.h"
+#include "platform/report/PrintSystem.h"
 #include "platform/report/PrintThroughDialog.h"
 #include "platform/report/Report.h"
 #include "platform/ui/DialogRunner.h"
@@ -14,7 +18,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QShortcut>
@@ -71,31 +74,23 @@ ProgramPreviewServices::ProgramPreviewServices(MessageService &messages, DialogR
 
 void ProgramPreviewServices::pageSetup(QWidget *parent)
 {
-    QPrinter printer(QPrinter::HighResolution);
-    // The printer first: naming one gives the printer's own page.
-    if (!m_printerName.isEmpty())
-        printer.setPrinterName(m_printerName);
-    if (m_page)
-        printer.setPageLayout(*m_page);
-    QPageSetupDialog dialog(&printer, parent);
-    dialog.setObjectName(QStringLiteral("PrinterSetup"));
+    const std::optional<PageChoice> shown = m_setup.inEffect();
+    PageSetupDialog dialog(shown, shown ? QString() : PrintSystem::unreachableReason(), parent);
     if (m_dialogs.exec(dialog) != QDialog::Accepted)
         return;
-    m_printerName = printer.printerName();
-    m_page = printer.pageLayout();
+    if (const std::optional<PageChoice> chosen = dialog.choice())
+        m_setup.choose(*chosen);
 }
 
 void ProgramPreviewServices::applyPage(Report &report) const
 {
-    if (m_page)
-        report.setPaper(*m_page);
+    if (const std::optional<PageChoice> page = m_setup.inEffect())
+        report.setPaper(page->layout());
 }
 
 bool ProgramPreviewServices::choosePrinter(QPrinter &printer, const PrintPages &pages,
                                            QWidget *parent)
 {
-    if (!m_printerName.isEmpty())
-        printer.setPrinterName(m_printerName);
     // The dialog takes a page range only within the pages the printer is said to have.
     const int count = std::max(1, pages.count);
     printer.setFromTo(1, count);
@@ -105,6 +100,10 @@ bool ProgramPreviewServices::choosePrinter(QPrinter &printer, const PrintPages &
     const QPrinter::OutputFormat format = printer.outputFormat();
     printer.setOutputFileName(DocumentsFile(withExtension(printer.docName(), pdfExtension)));
     printer.setOutputFormat(format);
+    // Named last: setting the format back turns the printer into the default one.
+    if (const std::optional<PageChoice> page = m_setup.inEffect();
+        page && !page->printer.isEmpty() && format == QPrinter::NativeFormat)
+        printer.setPrinterName(page->printer);
     for (;;) {
         QPrintDialog dialog(&printer, parent);
         dialog.setObjectName(QStringLiteral("PrintDialog"));
@@ -113,6 +112,7 @@ bool ProgramPreviewServices::choosePrinter(QPrinter &printer, const PrintPages &
         dialog.setOption(QAbstractPrintDialog::PrintCollateCopies, true);
         dialog.setOption(QAbstractPrintDialog::PrintCurrentPage, pages.current > 0);
         dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
+        PrintDialogAdjuster adjusted(dialog);
         if (m_dialogs.exec(dialog) != QDialog::Accepted)
             return false;
         if (printer.outputFormat() != QPrinter::PdfFormat || printer.outputFileName().isEmpty())
@@ -166,6 +166,11 @@ std::optional<ExportChoice> ProgramPreviewServices::chooseExport(const QString &
 void ProgramPreviewServices::showError(const DataError &error, QWidget *parent)
 {
     m_messages.inform(error.description(), MsgIcon::Exclamation, parent);
+}
+
+int ProgramPreviewServices::run(QDialog &dialog)
+{
+    return m_dialogs.exec(dialog);
 }
 
 StandardReportWindows::StandardReportWindows(MessageService &messages, DialogRunner &dialogs,

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "app/reports/ReportWindows.h"
+#include "platform/report/PrintSetup.h"
 #include "platform/report/ReportPreview.h"
 
-#include <QPageLayout>
 #include <QPointer>
 #include <optional>
 
@@ -14,8 +14,9 @@ class MessageService;
 
 /// The dialogs of a report's preview window asked through the program's services: the print
 /// dialog (objectName "PrintDialog") through the dialog runner, told the report's page count
-/// (and offering the current page in a preview), opened on the printer last chosen in the page
-/// set-up (objectName "PrinterSetup") and offering a print to a PDF file named after the
+/// (and offering the current page in a preview), adjusted to the program (PrintDialogAdjuster),
+/// opened on the printer in effect (PrintSetup: chosen in the page set-up, objectName
+/// "PrinterSetup", else the default one) and offering a print to a PDF file named after the
 /// report in DocumentsFolder(), the export file and format through the
 /// file choosers (one filter for each export format, over DocumentsFolder()), where a print to
 /// a file went and failures as messages.
@@ -35,18 +36,23 @@ public:
     std::optional<ExportChoice> chooseExport(const QString &title, QWidget *parent) override;
     void showError(const DataError &error, QWidget *parent) override;
 
-    /// The page set-up dialog over `parent`; keeps the page chosen for applyPage() and its
-    /// printer for choosePrinter().
+    /// The page set-up dialog over `parent`, opened on the page and printer in effect; keeps
+    /// what it shows for applyPage() and its printer for choosePrinter().
     void pageSetup(QWidget *parent);
-    /// Lays `report` out on the page chosen in the page set-up, where one was chosen.
+    /// Lays `report` out on the paper in effect (PrintSetup::inEffect): the one chosen in the
+    /// page set-up, else the paper the default printer holds; where there is neither, the
+    /// report keeps its own page.
     void applyPage(Report &report) const;
+
+protected:
+    /// Runs the password prompt through the dialog service.
+    int run(QDialog &dialog) override;
 
 private:
     MessageService &m_messages;
     DialogRunner &m_dialogs;
     FileDialogs &m_files;
-    QString m_printerName;
-    std::optional<QPageLayout> m_page;
+    PrintSetup m_setup;
 };
 
 /// The print dialog, the preview window (ReportPreview) and the progress of report runs, on

@@ -88,9 +88,14 @@ PrintRequest PrintRequestOf(const QPrinter &printer, int currentPage)
         request.file = printer.outputFileName();
     else
         request.printer = printer.printerName();
+    // Qt's dialog turns odd into even, and even into odd, where the range starts on an even
+    // page: it counts the pages of a job that holds the range alone. The job here is the
+    // report, whose own page numbers the set is of.
+    bool setTurned = false;
     switch (printer.printRange()) {
     case QPrinter::PageRange:
         request.pages = printer.pageRanges();
+        setTurned = printer.fromPage() % 2 == 0;
         break;
     case QPrinter::CurrentPage:
         if (currentPage > 0)
@@ -109,9 +114,11 @@ PrintRequest PrintRequestOf(const QPrinter &printer, int currentPage)
     for (qsizetype i = 0; i + 1 < chosen.size(); i += 2) {
         const QString &name = chosen[i], &value = chosen[i + 1];
         if (name == QLatin1String("page-set")) {
-            if (value == QLatin1String("odd"))
+            const bool odd = value == QLatin1String(setTurned ? "even" : "odd");
+            const bool even = value == QLatin1String(setTurned ? "odd" : "even");
+            if (odd)
                 request.pageSet = PrintRequest::PageSet::Odd;
-            else if (value == QLatin1String("even"))
+            else if (even)
                 request.pageSet = PrintRequest::PageSet::Even;
         } else if (name != QLatin1String("page-ranges") && !toFile) {
             request.options.append({name, value});
@@ -139,7 +146,7 @@ PrintJob::PrintJob(const Report &report, PageSpool &pages, PrintRequest request)
 {
 }
 
-void PrintJob::run(const Progress &progress)
+void PrintJob::run(const Progress &progress, const PrintQueue::PasswordPrompt &password)
 {
     m_done.clear();
     if (m_request.printer.isEmpty() && m_request.file.isEmpty())
@@ -148,17 +155,26 @@ void PrintJob::run(const Progress &progress)
     if (m_request.printer.isEmpty())
         printToFile(progress);
     else
-        printToQueue(progress);
+        printToQueue(progress, password);
 }
 
 void PrintJob::writePdf(QIODevice &device, int copies, const ReportProgress &progress) const
 {
     const int pageCount = m_pages.pagesKept();
     QList<int> chosen;
+    bool inRange = false;
     for (int page = 1; page <= pageCount; ++page) {
+        inRange = inRange || m_request.pages.isEmpty() || m_request.pages.contains(page);
         if (m_request.takes(page))
             chosen << page;
     }
+    if (chosen.isEmpty() && inRange)
+        throw ReportError::error(
+            ReportError::InvalidArgument,
+            QStringLiteral("None of the pages chosen is an %1 page. Choose other pages or all "
+                           "pages.")
+                .arg(m_request.pageSet == PrintRequest::PageSet::Odd ? QStringLiteral("odd")
+                                                                     : QStringLiteral("even")));
     if (chosen.isEmpty())
         throw ReportError::error(
             ReportError::InvalidArgument,
@@ -206,15 +222,17 @@ void PrintJob::printToFile(const Progress &progress)
                  .arg(QDir::toNativeSeparators(path));
 }
 
-void PrintJob::printToQueue(const Progress &progress)
+void PrintJob::printToQueue(const Progress &progress, const PrintQueue::PasswordPrompt &password)
 {
     // The job's PDF is made whole in a folder of the user's own before the printer hears of it.
     QTemporaryDir folder;
     if (!folder.isValid())
         throw ReportError::error(
             ReportError::WriteFailed,
-            QStringLiteral("The report cannot be made ready for the printer: %1.")
-                .arg(folder.errorString()));
+            QStringLiteral("The report cannot be made ready for the printer: the temporary "
+                           "folder \"%1\" cannot be written (%2). Make it writable for you, or "
+                           "start the program with TMPDIR set to a folder you may write in.")
+                .arg(QDir::toNativeSeparators(QDir::tempPath()), folder.errorString()));
     const QString path = folder.filePath(QStringLiteral("report.pdf"));
     writeWholeFile(path, [&](files::AtomicFile &file) {
         writePdf(file, 1, progress(QStringLiteral("Printing the report...")));
@@ -226,9 +244,9 @@ void PrintJob::printToQueue(const Progress &progress)
                         m_request.collate ? QStringLiteral("true") : QStringLiteral("false")});
     }
     const PrintQueue queue(m_request.printer);
-    const PrintQueue::Job job =
-        queue.print(path, m_report.title(), options,
-                    progress(QStringLiteral("Sending the report to %1...").arg(queue.name())));
+    const PrintQueue::Job job = queue.print(
+        path, m_report.title(), options,
+        progress(QStringLiteral("Sending the report to %1...").arg(queue.name())), password);
     if (job.printerPaused)
         m_done = QStringLiteral("The report waits on %1, which is paused: it is printed when the "
                                 "printer is resumed.")

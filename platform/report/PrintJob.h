@@ -64,12 +64,14 @@ public:
     /// runs.
     PrintJob(const Report &report, PageSpool &pages, PrintRequest request);
 
-    /// Prints. Throws DataError: ReportError::Cancelled when the user cancelled (nothing was
-    /// printed), ReportError::InvalidArgument when the report has none of the pages chosen,
+    /// Prints; `password` is asked when the print server wants one (PrintQueue). Throws
+    /// DataError: ReportError::Cancelled when the user cancelled (nothing was printed), a
+    /// password prompt too, ReportError::InvalidArgument when the report has none of the pages
+    /// chosen,
     /// ReportError::WriteFailed when a file or the job's PDF cannot be written,
     /// ReportError::PrintFailed when the print system did not take the job, and the layout's
     /// errors.
-    void run(const Progress &progress);
+    void run(const Progress &progress, const PrintQueue::PasswordPrompt &password = {});
 
     /// What the user is told once run() returned: the file the report went to, or that the
     /// paused printer holds it; empty for a printer that prints it.
@@ -79,7 +81,7 @@ private:
     /// Draws the pages chosen into `pdf`, with `copies` of each in it.
     void writePdf(QIODevice &pdf, int copies, const ReportProgress &progress) const;
     void printToFile(const Progress &progress);
-    void printToQueue(const Progress &progress);
+    void printToQueue(const Progress &progress, const PrintQueue::PasswordPrompt &password);
 
     const Report &m_report;
     PageSpool &m_pages;

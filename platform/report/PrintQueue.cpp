@@ -46,16 +46,75 @@ int integerOf(ipp_t *ipp, const char *name, ipp_tag_t tag, int none)
     return attribute ? ippGetInteger(attribute, 0) : none;
 }
 
+/// What to do about most failures: another printer, or the person who keeps the printers.
+const QString askOrChooseAnother =
+    QStringLiteral("Choose another printer, or ask whoever looks after the printers.");
+
+/// The prompt of the print password that asks now; null outside PrintQueue::print.
+const PrintQueue::PasswordPrompt *currentPrompt = nullptr;
+/// Whether the user declined to give the password asked for.
+bool passwordDeclined = false;
+
+/// The print system's call for a password: asks the prompt of the print under way, telling it
+/// when the password given before was not taken; no password ends the request.
+const char *askPassword(const char *, http_t *http, const char *, const char *, void *data)
+{
+    static QByteArray password; // libcups does not free what it is given
+    auto &asked = *static_cast<int *>(data);
+    password.fill('\0');
+    password.clear();
+    if (!currentPrompt || !*currentPrompt)
+        return nullptr;
+    char host[256];
+    httpGetHostname(http, host, sizeof host);
+    const std::optional<QString> given =
+        (*currentPrompt)({QString::fromUtf8(host), QString::fromUtf8(cupsUser()), asked++ > 0});
+    if (!given) {
+        passwordDeclined = true;
+        return nullptr;
+    }
+    password = given->toUtf8();
+    return password.constData();
+}
+
+/// Asks the print system's password through `prompt` while it lives, in place of the window
+/// a print dialog's library would open on its own (loose on the screen, behind the program's).
+class PasswordScope
+{
+public:
+    explicit PasswordScope(const PrintQueue::PasswordPrompt &prompt)
+    {
+        currentPrompt = &prompt;
+        passwordDeclined = false;
+        cupsSetPasswordCB2(askPassword, &m_asked);
+    }
+    ~PasswordScope()
+    {
+        currentPrompt = nullptr;
+        cupsSetPasswordCB2(askPassword, &m_unused);
+    }
+    PasswordScope(const PasswordScope &) = delete;
+    PasswordScope &operator=(const PasswordScope &) = delete;
+
+private:
+    int m_asked = 0;
+    inline static int m_unused = 0;
+};
+
 class QueueRequest
 {
 public:
     explicit QueueRequest(const QString &printer) : m_printer(printer) {}
 
-    [[noreturn]] void fail(const QString &reason) const
+    /// Throws PrintFailed with the print system's `reason` and what the user can do about it.
+    [[noreturn]] void fail(const QString &reason,
+                           const QString &whatToDo = askOrChooseAnother) const
     {
-        throw ReportError::error(
-            ReportError::PrintFailed,
-            QStringLiteral("The report could not be printed on %1: %2.").arg(m_printer, reason));
+        if (passwordDeclined)
+            throw ReportError::cancelled();
+        throw ReportError::error(ReportError::PrintFailed,
+                                 QStringLiteral("The report could not be printed on %1: %2. %3")
+                                     .arg(m_printer, reason, whatToDo));
     }
 
     void connect()
@@ -64,7 +123,9 @@ public:
                                   30000, nullptr));
         if (!m_http)
             fail(QStringLiteral("the print server %1 cannot be reached (%2)")
-                     .arg(QString::fromUtf8(cupsServer()), lastError()));
+                     .arg(QString::fromUtf8(cupsServer()), lastError()),
+                 QStringLiteral("Start the print server or ask whoever looks after the printers; "
+                                "meanwhile the report can be printed to a PDF file."));
     }
 
     /// Finds the queue (a printer or a class) and its address.
@@ -73,7 +134,7 @@ public:
         const std::unique_ptr<cups_dest_t, DestFree> dest(
             cupsGetNamedDest(m_http.get(), m_printer.toUtf8().constData(), nullptr));
         if (!dest)
-            fail(lastError());
+            fail(lastError(), QStringLiteral("Choose another printer."));
         const char *uri = cupsGetOption("printer-uri-supported", dest->num_options, dest->options);
         if (!uri)
             fail(QStringLiteral("the print system gives no address for it"));
@@ -103,7 +164,9 @@ public:
         if (accepting && !ippGetBoolean(accepting, 0))
             fail(message.isEmpty()
                      ? QStringLiteral("the printer does not accept jobs")
-                     : QStringLiteral("the printer does not accept jobs (%1)").arg(message));
+                     : QStringLiteral("the printer does not accept jobs (%1)").arg(message),
+                 QStringLiteral("Choose another printer, or ask whoever looks after it to let it "
+                                "accept jobs again."));
         return integerOf(answer.get(), "printer-state", IPP_TAG_ENUM, IPP_PSTATE_IDLE) ==
                IPP_PSTATE_STOPPED;
     }
@@ -173,7 +236,9 @@ public:
         const QString ended = state == IPP_JSTATE_CANCELED
                                   ? QStringLiteral("the print system cancelled the job")
                                   : QStringLiteral("the print system aborted the job");
-        fail(message.isEmpty() ? ended : QStringLiteral("%1 (%2)").arg(ended, message));
+        fail(message.isEmpty() ? ended : QStringLiteral("%1 (%2)").arg(ended, message),
+             QStringLiteral("Ask whoever looks after the printer why (the print server's log "
+                            "tells), or choose another printer."));
     }
 
 private:
@@ -205,8 +270,10 @@ private:
 PrintQueue::PrintQueue(QString name) : m_name(std::move(name)) {}
 
 PrintQueue::Job PrintQueue::print(const QString &path, const QString &title, const Options &options,
-                                  const ReportProgress &progress) const
+                                  const ReportProgress &progress,
+                                  const PasswordPrompt &password) const
 {
+    const PasswordScope asking(password);
     QueueRequest request(m_name);
     if (m_name.isEmpty())
         request.fail(QStringLiteral("no printer was chosen"));

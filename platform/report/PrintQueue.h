@@ -5,6 +5,8 @@
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <functional>
+#include <optional>
 
 /// A queue of the print system (CUPS, reached through libcups at the server it names: the
 /// CUPS_SERVER environment variable, the user's client.conf, or the local scheduler), to which
@@ -19,7 +21,12 @@
 /// - the job must then be pending, held or printing, not cancelled or aborted by the system.
 /// Whatever keeps the report from the printer throws DataError ReportError::PrintFailed
 /// "The report could not be printed on <printer>: <reason>." with the print system's reason:
-/// no print server, no such printer, a queue that refuses jobs, a job it did not keep.
+/// no print server, no such printer, a queue that refuses jobs, a job it did not keep, and
+/// what the user can do about it.
+///
+/// A queue that lets only known users print makes the print system ask for a password: it is
+/// asked through the print's PasswordPrompt (over the window the user is in), never by a
+/// window of the print system's own; a prompt the user declines ends the print as cancelled.
 class PrintQueue
 {
 public:
@@ -35,15 +42,29 @@ public:
         bool printerPaused = false;
     };
 
+    /// What the print server's request for a password tells the prompt.
+    struct PasswordRequest
+    {
+        /// The print server's host.
+        QString server;
+        /// The user whose password it wants.
+        QString user;
+        /// The password given before was not taken.
+        bool again = false;
+    };
+    /// Asks the user for the print server's password; nullopt when the user declines.
+    using PasswordPrompt = std::function<std::optional<QString>(const PasswordRequest &)>;
+
     explicit PrintQueue(QString name);
 
     const QString &name() const { return m_name; }
 
     /// Sends the PDF file at `path` as the job `title` with `options`. `progress` is told of the
     /// kilobytes sent and may cancel the send, which throws ReportError::Cancelled and leaves
-    /// no job.
+    /// no job. `password` is asked when the print server wants one (none: the request is
+    /// refused as unauthorised).
     Job print(const QString &path, const QString &title, const Options &options,
-              const ReportProgress &progress = {}) const;
+              const ReportProgress &progress = {}, const PasswordPrompt &password = {}) const;
 
 private:
     QString m_name;

@@ -16,7 +16,10 @@ bool PrintThroughDialog(const Report &report, PageSpool &pages, int currentPage,
         return false;
     PrintJob job(report, pages, PrintRequestOf(printer, currentPage));
     try {
-        job.run([&](const QString &label) { return services.progress(label, parent); });
+        job.run([&](const QString &label) { return services.progress(label, parent); },
+                [&](const PrintQueue::PasswordRequest &request) {
+                    return services.askPrintPassword(request, parent);
+                });
         services.showPrinted(job.doneText(), parent);
     } catch (const DataError &error) {
         if (error.number() == ReportError::Cancelled)

@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QHBoxLayout>
+#include <QInputDialog>
 #include <QLabel>
 #include <QProgressDialog>
 #include <QScopeGuard>
@@ -36,17 +37,51 @@ QString ExportedToText(const QString &file)
         .arg(QDir::toNativeSeparators(file));
 }
 
+std::optional<QString> PreviewServices::askPrintPassword(const PrintQueue::PasswordRequest &,
+                                                         QWidget *)
+{
+    return std::nullopt;
+}
+
 ReportProgress StandardPreviewServices::progress(const QString &label, QWidget *parent)
 {
     auto dialog = std::make_shared<QProgressDialog>(label, QStringLiteral("Cancel"), 0, 0, parent);
     dialog->setWindowModality(Qt::WindowModal);
     dialog->setMinimumDuration(500);
+    m_progress = dialog.get();
     return [dialog](int done, int total) {
         dialog->setMaximum(total);
         dialog->setValue(std::min(done, total));
         QApplication::processEvents();
         return !dialog->wasCanceled();
     };
+}
+
+std::optional<QString>
+StandardPreviewServices::askPrintPassword(const PrintQueue::PasswordRequest &request,
+                                          QWidget *parent)
+{
+    // The run waits for the user now: its progress goes until the run moves on.
+    if (m_progress)
+        m_progress->reset();
+    QInputDialog dialog(parent);
+    dialog.setObjectName(QStringLiteral("PrintPassword"));
+    dialog.setWindowTitle(QStringLiteral("Print Server Password"));
+    dialog.setInputMode(QInputDialog::TextInput);
+    dialog.setTextEchoMode(QLineEdit::Password);
+    dialog.setLabelText(
+        (request.again ? QStringLiteral("The print server did not take that password.\n")
+                       : QString()) +
+        QStringLiteral("The print server %1 asks for the password of %2 to print the report:")
+            .arg(request.server, request.user));
+    if (run(dialog) != QDialog::Accepted)
+        return std::nullopt;
+    return dialog.textValue();
+}
+
+int StandardPreviewServices::run(QDialog &dialog)
+{
+    return dialog.exec();
 }
 
 ReportPreview::ReportPreview(std::shared_ptr<Report> report, PreviewServices &services,

@@ -5,6 +5,7 @@
 #include "platform/report/PrintJob.h"
 #include "platform/report/ReportLayout.h"
 
+#include <QPointer>
 #include <QPrinter>
 #include <QScopeGuard>
 #include <QWidget>
@@ -12,6 +13,7 @@
 #include <optional>
 
 class PagePainter;
+class QDialog;
 class PageSpool;
 class QAction;
 class QLabel;
@@ -51,14 +53,32 @@ public:
     virtual void showError(const DataError &error, QWidget *parent) = 0;
     /// The progress of a run, with a way to cancel it.
     virtual ReportProgress progress(const QString &label, QWidget *parent) = 0;
+    /// Asks for the password the print server wants to take a print (`request`), over
+    /// `parent`; nullopt when the user declines, which ends the print as cancelled. The
+    /// default declines.
+    virtual std::optional<QString> askPrintPassword(const PrintQueue::PasswordRequest &request,
+                                                    QWidget *parent);
 };
 
 /// The desktop's progress of a run: a progress dialog with a Cancel button that appears when
-/// a run takes a while. The program asks its dialogs and messages through its own services.
+/// a run takes a while; and the print server's password prompt (objectName "PrintPassword"),
+/// which hides the progress while it waits for the user, so that the wait is not shown as
+/// progress. The program asks its other dialogs and messages through its own services.
 class StandardPreviewServices : public PreviewServices
 {
 public:
     ReportProgress progress(const QString &label, QWidget *parent) override;
+    std::optional<QString> askPrintPassword(const PrintQueue::PasswordRequest &request,
+                                            QWidget *parent) override;
+
+protected:
+    /// Runs a dialog modally and returns its result; the program runs it through its own
+    /// dialog service.
+    virtual int run(QDialog &dialog);
+
+private:
+    /// The progress dialog of the run under way.
+    QPointer<QProgressDialog> m_progress;
 };
 
 /// The preview window of a report: its pages (ReportPageView), with tools to print, export,

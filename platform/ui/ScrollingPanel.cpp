@@ -1,5 +1,9 @@
 #include "platform/ui/ScrollingPanel.h"
 
+#include <QBoxLayout>
+#include <QDialog>
+#include <QDialogButtonBox>
+
 ScrollingPanel::ScrollingPanel(QWidget *panel, QWidget *parent) : QScrollArea(parent)
 {
     setFrameShape(QFrame::NoFrame);
@@ -12,4 +16,33 @@ QSize ScrollingPanel::sizeHint() const
 {
     const int frame = 2 * frameWidth();
     return widget()->sizeHint().expandedTo(widget()->minimumSizeHint()) + QSize(frame, frame);
+}
+
+void ScrollAboveButtons(QDialog &dialog)
+{
+    auto *column = qobject_cast<QBoxLayout *>(dialog.layout());
+    if (!column || column->direction() != QBoxLayout::TopToBottom)
+        return;
+    // Made in the dialog, so that the controls moved into it keep their places in its tab
+    // order (a control moved in from another window would come after the buttons).
+    auto *panel = new QWidget(&dialog);
+    auto *panelColumn = new QVBoxLayout(panel);
+    panelColumn->setContentsMargins(0, 0, 0, 0);
+    panelColumn->setSpacing(column->spacing());
+    for (int i = 0; i < column->count();) {
+        QLayoutItem *item = column->itemAt(i);
+        if (qobject_cast<QDialogButtonBox *>(item->widget())) {
+            ++i;
+            continue;
+        }
+        column->takeAt(i);
+        if (QWidget *widget = item->widget())
+            widget->setParent(panel);
+        panelColumn->addItem(item);
+    }
+    column->insertWidget(0, new ScrollingPanel(panel, &dialog), 1);
+    // Opened at its whole size: Qt would open it at two thirds of the screen at most, now that
+    // it can be that small, and scroll where the screen has room. The rule that keeps windows
+    // within the screen bounds it where the screen has not.
+    dialog.resize(dialog.sizeHint());
 }

@@ -2,6 +2,8 @@
 
 #include <QScrollArea>
 
+class QDialog;
+
 /// A scroll area around a panel of controls that a small screen may not hold whole: it asks
 /// for the panel's whole size, so that its window opens showing the panel without scroll bars
 /// where the screen has room, and it takes no more than its scroll bars where the screen has
@@ -15,3 +17,9 @@ public:
 
     QSize sizeHint() const override;
 };
+
+/// Puts everything of `dialog` above its button box (a dialog laid out in a column, as Qt's
+/// own are) into a ScrollingPanel, so that a dialog the program does not build itself can be
+/// made as small as a small screen while its buttons stay in reach; it opens at its whole size
+/// where the screen has room. A dialog laid out otherwise is left as it is.
+void ScrollAboveButtons(QDialog &dialog);

@@ -114,3 +114,18 @@ void WindowsWithinScreen::placeWithinScreen(QWidget &window)
     else
         window.resize(within.size());
 }
+
+void GrowWithinScreen(QWidget &window)
+{
+    const QScreen *screen = window.screen();
+    if (!screen)
+        return;
+    const QMargins frame = frameOf(window);
+    const QRect placed = window.geometry();
+    const QSize wanted = window.sizeHint().expandedTo(placed.size());
+    const QRect within = innerWithin(QRect(placed.topLeft(), wanted), true, frame,
+                                     window.minimumSize().expandedTo(window.minimumSizeHint()),
+                                     screen->availableGeometry());
+    if (within != placed)
+        window.setGeometry(within);
+}

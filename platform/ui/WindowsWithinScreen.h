@@ -20,6 +20,11 @@ QRect frameWithin(const QRect &frame, const QSize &least, const QRect &area);
 QRect innerWithin(const QRect &placed, bool frameTold, const QMargins &frame,
                   const QSize &leastInner, const QRect &area);
 
+/// Makes a shown `window` as large as it now asks for (a dialog that showed more of itself)
+/// but no larger than the available area of its screen, and moves it in as far as that puts it
+/// outside: a window grows where the program lets it, not past the screen.
+void GrowWithinScreen(QWidget &window);
+
 /// Keeps every window of the application within the available area of its screen (the screen
 /// less the desktop's panels) when it is shown, as small screens (1024 by 768, or 1366 by 768
 /// at 125% scale) need: a window larger than the area, by its own size or by the placement

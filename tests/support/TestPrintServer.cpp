@@ -192,6 +192,24 @@ QString TestPrintServer::reject(const QString &reason) const
     return run(QStringLiteral("cupsreject"), {QStringLiteral("-r"), reason, m_printer});
 }
 
+QString TestPrintServer::setPaper(const QString &paper) const
+{
+    return run(QStringLiteral("lpadmin"), {QStringLiteral("-p"), m_printer, QStringLiteral("-o"),
+                                           QStringLiteral("PageSize=") + paper});
+}
+
+QString TestPrintServer::addQueue(const QString &name) const
+{
+    return run(QStringLiteral("lpadmin"),
+               {QStringLiteral("-p"), name, QStringLiteral("-E"), QStringLiteral("-v"),
+                QStringLiteral("socket://127.0.0.1:9")});
+}
+
+QString TestPrintServer::makeDefault() const
+{
+    return run(QStringLiteral("lpadmin"), {QStringLiteral("-d"), m_printer});
+}
+
 QString TestPrintServer::pause() const
 {
     return run(QStringLiteral("cupsdisable"), {m_printer});

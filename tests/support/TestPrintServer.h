@@ -39,6 +39,14 @@ public:
     /// Makes the printer refuse jobs, saying `reason` (cupsreject). Each of these commands
     /// returns the error text of a command that failed, else nothing.
     QString reject(const QString &reason) const;
+    /// Gives the printer `paper` ("Letter", "A4", as its driver names them) as the paper it
+    /// holds, its default size (lpadmin -o PageSize).
+    QString setPaper(const QString &paper) const;
+    /// Adds a queue `name` that prints nothing (a raw queue to a port nobody listens on): a
+    /// second printer to choose.
+    QString addQueue(const QString &name) const;
+    /// Makes the printer the print system's default (lpadmin -d).
+    QString makeDefault() const;
     /// Pauses the printer: it takes jobs and holds them (cupsdisable).
     QString pause() const;
     /// Deletes the printer (lpadmin -x).

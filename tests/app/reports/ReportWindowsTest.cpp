@@ -7,6 +7,7 @@
 #include "app/common/Program.h"
 #include "app/common/WindowRegistry.h"
 #include "app/program/DatabaseCommands.h"
+#include "app/reports/StandardReportWindows.h"
 #include "app/reports/clsCrystalReport.h"
 #include "dataserver/vuvIVU.h"
 #include "dbadmin/vuvIVUDataBase.h"
@@ -30,14 +31,17 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
+#include <QInputDialog>
 #include <QLabel>
-#include <QPageSetupDialog>
 #include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QProgressDialog>
+#include <QRadioButton>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -141,17 +145,37 @@ TEST_F(PreviewWindow, PrintsThroughThePrintDialog)
     EXPECT_EQ(demo.t.messages.shown().size(), 1);
 }
 
+/// Chooses `paper` (by its name) and `orientation` in Print Setup, as a person does.
+void choosePage(QDialog &dialog, const QString &paper, QPageLayout::Orientation orientation)
+{
+    auto &papers = *dialog.findChild<QComboBox *>("paper");
+    const int index = papers.findText(paper);
+    EXPECT_GE(index, 0) << "Print Setup offers no paper " << paper.toStdString();
+    papers.setCurrentIndex(index);
+    dialog
+        .findChild<QRadioButton *>(orientation == QPageLayout::Landscape ? "landscape" : "portrait")
+        ->setChecked(true);
+}
+
+/// What Print Setup shows: "<paper> / <orientation>", and " / <printer>" where it has one.
+QString shownPage(const QDialog &dialog)
+{
+    const QString printer = dialog.findChild<QComboBox *>("printer")->currentText();
+    return dialog.findChild<QComboBox *>("paper")->currentText() +
+           (dialog.findChild<QRadioButton *>("landscape")->isChecked() ? " / Landscape"
+                                                                       : " / Portrait") +
+           (printer.isEmpty() ? QString() : " / " + printer);
+}
+
 // The page chosen in Print Setup is the page of every report made after it; a preview open
-// already keeps the page it shows.
+// already keeps the page it shows. Print Setup opens on what is in effect.
 TEST_F(PreviewWindow, ReportsMadeAfterPrintSetupAreLaidOutOnItsPage)
 {
-    QPageSize::PageSizeId opened = QPageSize::Custom;
-    const auto setUp = [&](QPageSize::PageSizeId size, int result) {
-        demo.t.dialogs.expect("PrinterSetup", [&, size, result](QDialog &dialog) {
-            QPrinter *printer = static_cast<QPageSetupDialog &>(dialog).printer();
-            opened = printer->pageLayout().pageSize().id();
-            printer->setPageLayout(
-                QPageLayout(QPageSize(size), QPageLayout::Landscape, QMarginsF()));
+    QString opened;
+    const auto setUp = [&](const QString &paper, QPageLayout::Orientation orientation, int result) {
+        demo.t.dialogs.expect("PrinterSetup", [&, paper, orientation, result](QDialog &dialog) {
+            opened = shownPage(dialog);
+            choosePage(dialog, paper, orientation);
             return result;
         });
         PrinterSetup(demo.program());
@@ -165,18 +189,131 @@ TEST_F(PreviewWindow, ReportsMadeAfterPrintSetupAreLaidOutOnItsPage)
         trigger("Print");
         return page;
     };
-    setUp(QPageSize::A5, QDialog::Accepted);
+    // Without a printer, nothing is in effect until chosen: each report keeps its own page.
+    setUp("A5", QPageLayout::Landscape, QDialog::Accepted);
+    EXPECT_EQ(opened, "Each report's own page / Portrait");
     EXPECT_EQ(printedPage().pageSize().id(), QPageSize::A4);
     preview();
     QPageLayout page = printedPage();
     EXPECT_EQ(page.pageSize().id(), QPageSize::A5);
     EXPECT_EQ(page.orientation(), QPageLayout::Landscape);
     // The set-up opens on the choice, and a cancelled one keeps it.
-    setUp(QPageSize::A3, QDialog::Rejected);
-    EXPECT_EQ(opened, QPageSize::A5);
+    setUp("A3", QPageLayout::Portrait, QDialog::Rejected);
+    EXPECT_EQ(opened, "A5 / Landscape");
     preview();
     EXPECT_EQ(printedPage().pageSize().id(), QPageSize::A5);
+    // Only the orientation changed: the paper stays.
+    demo.t.dialogs.expect("PrinterSetup", [](QDialog &dialog) {
+        dialog.findChild<QRadioButton *>("portrait")->setChecked(true);
+        return int(QDialog::Accepted);
+    });
+    PrinterSetup(demo.program());
+    setUp("A5", QPageLayout::Portrait, QDialog::Rejected);
+    EXPECT_EQ(opened, "A5 / Portrait");
     EXPECT_TRUE(demo.t.dialogs.done());
+}
+
+// A print server whose default printer holds Letter: before anyone opens Print Setup, reports
+// are laid out and printed on Letter; Print Setup shows that paper with the printer, and OK
+// there without a change changes nothing.
+TEST(PrintSetupOnAPrinter, ReportsGoOnThePaperOfTheDefaultPrinter)
+{
+    TestPrintServer server;
+    if (!server.ok())
+        GTEST_SKIP() << server.skipReason().toStdString();
+    ASSERT_EQ(server.setPaper("Letter"), "");
+    ASSERT_EQ(server.makeDefault(), "");
+    DemoProgram demo;
+    const qint32 id = demo.addShippedReport(1);
+    const auto printOnPrinter = [&] {
+        QString first, last;
+        PrintReport(demo.program(), id, "DocumentNumber", {}, 0, {}, 1, {}, 0, 0, first, last, {},
+                    false);
+        QString offered;
+        demo.t.dialogs.expect("PrintDialog", [&](QDialog &dialog) {
+            offered = static_cast<QPrintDialog &>(dialog).printer()->printerName();
+            return choosePrint(static_cast<QPrintDialog &>(dialog), {.printer = server.printer()});
+        });
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (w->objectName() == "ReportPreview" && w->isVisible())
+                w->findChild<QAction *>("Print")->trigger();
+        }
+        EXPECT_EQ(offered, server.printer());
+        const QStringList printed = server.printed(1);
+        EXPECT_EQ(printed.size(), 1);
+        const QString size = printed.isEmpty() ? QString() : pdfPageSize(printed.last());
+        for (const QString &file : printed)
+            QFile::remove(file);
+        return size;
+    };
+    EXPECT_EQ(printOnPrinter(), "612x792");
+
+    QString opened;
+    demo.t.dialogs.expect("PrinterSetup", [&](QDialog &dialog) {
+        opened = shownPage(dialog);
+        return int(QDialog::Accepted);
+    });
+    PrinterSetup(demo.program());
+    EXPECT_EQ(opened, "US Letter / Portrait / " + server.printer());
+    EXPECT_EQ(printOnPrinter(), "612x792");
+
+    // Another printer chosen in Print Setup is the one the print dialog offers, with the
+    // paper kept where the print system does not say which that printer takes.
+    ASSERT_EQ(server.addQueue("second"), "");
+    demo.t.dialogs.expect("PrinterSetup", [&](QDialog &dialog) {
+        dialog.findChild<QComboBox *>("printer")->setCurrentText("second");
+        opened = shownPage(dialog);
+        return int(QDialog::Accepted);
+    });
+    PrinterSetup(demo.program());
+    // That queue's print system names the same paper its own way.
+    EXPECT_TRUE(opened.contains("Letter") && opened.endsWith(" / Portrait / second"))
+        << opened.toStdString();
+    QString offered;
+    demo.t.dialogs.expect("PrintDialog", [&](QDialog &dialog) {
+        offered = static_cast<QPrintDialog &>(dialog).printer()->printerName();
+        return int(QDialog::Rejected);
+    });
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (w->objectName() == "ReportPreview" && w->isVisible())
+            w->findChild<QAction *>("Print")->trigger();
+    }
+    EXPECT_EQ(offered, "second");
+    EXPECT_TRUE(demo.t.dialogs.done());
+}
+
+// Where the print server cannot be reached, Print Setup and the print dialog say so, and what
+// to do, instead of offering no printer without a word.
+TEST(PrintSetupOnAPrinter, APrintServerDownIsToldInThePrintDialogs)
+{
+    TestPrintServer server;
+    if (!server.ok())
+        GTEST_SKIP() << server.skipReason().toStdString();
+    server.stop();
+    DemoProgram demo;
+    const qint32 id = demo.addShippedReport(1);
+    QStringList notes;
+    const auto note = [&notes](QDialog &dialog) {
+        const auto *shown = dialog.findChild<QLabel *>("printServerMissing");
+        notes << (shown ? shown->text() : QString());
+        return int(QDialog::Rejected);
+    };
+    demo.t.dialogs.expect("PrinterSetup", note);
+    PrinterSetup(demo.program());
+    QString first, last;
+    PrintReport(demo.program(), id, "DocumentNumber", {}, 0, {}, 1, {}, 0, 0, first, last, {},
+                false);
+    demo.t.dialogs.expect("PrintDialog", note);
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (w->objectName() == "ReportPreview" && w->isVisible())
+            w->findChild<QAction *>("Print")->trigger();
+    }
+    ASSERT_EQ(notes.size(), 2);
+    for (const QString &text : notes) {
+        EXPECT_TRUE(text.startsWith("The print server ")) << text.toStdString();
+        EXPECT_TRUE(text.contains("cannot be reached")) << text.toStdString();
+        EXPECT_TRUE(text.contains("a report can be printed to a PDF file")) << text.toStdString();
+    }
 }
 
 // A print the print system does not take is told with its reason; one it takes prints the
@@ -202,11 +339,81 @@ TEST_F(PreviewWindow, PrintsOnAPrinterOrSaysWhyNot)
     ASSERT_EQ(server.reject("Out of paper"), "");
     choose();
     demo.t.messages.expect("The report could not be printed on " + server.printer() +
-                           ": the printer does not accept jobs (Out of paper).");
+                           ": the printer does not accept jobs (Out of paper). Choose another "
+                           "printer, or ask whoever looks after it to let it accept jobs again.");
     trigger("Print");
     EXPECT_TRUE(demo.t.messages.done());
     EXPECT_EQ(demo.t.messages.shown().last().icon, MsgIcon::Exclamation);
     EXPECT_EQ(server.jobCount(), 1);
+}
+
+// Odd or even pages with a range print those pages of the range that are odd or even.
+TEST_F(PreviewWindow, OddOrEvenPagesOfARangePrintThePagesBothChoose)
+{
+    TestPrintServer server;
+    if (!server.ok())
+        GTEST_SKIP() << server.skipReason().toStdString();
+    ASSERT_GE(view->pageCount(), 2);
+    const struct
+    {
+        const char *pages, *set;
+        QList<int> printed;
+    } cases[] = {{"2", "Even Pages", {2}}, {"1-2", "Odd Pages", {1}}, {"1-2", "Even Pages", {2}}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.pages) + " " + c.set);
+        demo.t.dialogs.expect("PrintDialog", [&](QDialog &dialog) {
+            return choosePrint(static_cast<QPrintDialog &>(dialog),
+                               {.printer = server.printer(), .pages = c.pages, .pageSet = c.set});
+        });
+        trigger("Print");
+        const QStringList printed = server.printed(1);
+        ASSERT_EQ(printed.size(), 1);
+        EXPECT_EQ(pageNumbers(pdfPages(printed[0])), c.printed);
+        QFile::remove(printed[0]);
+    }
+    demo.t.dialogs.expect("PrintDialog", [&](QDialog &dialog) {
+        return choosePrint(static_cast<QPrintDialog &>(dialog),
+                           {.printer = server.printer(), .pages = "2", .pageSet = "Odd Pages"});
+    });
+    demo.t.messages.expect("None of the pages chosen is an odd page.");
+    trigger("Print");
+    EXPECT_TRUE(demo.t.messages.done());
+    EXPECT_EQ(server.jobCount(), 3);
+}
+
+// The print server's password is asked over the window the user is in, and the progress of
+// the print does not show while it waits for the user.
+TEST(PrintPassword, IsAskedOverTheWindowWithTheProgressHidden)
+{
+    DemoProgram demo;
+    ProgramPreviewServices services(demo.t.messages, demo.t.dialogs, demo.t.files);
+    QWidget window;
+    window.show();
+    const ReportProgress progress = services.progress("Sending the report to wvA4...", &window);
+    progress(0, 10);
+    QTest::qWait(800); // the progress shows once the run takes a while
+    auto *shown = window.findChild<QProgressDialog *>();
+    ASSERT_TRUE(shown && shown->isVisible());
+    QString asked;
+    demo.t.dialogs.expect("PrintPassword", [&](QDialog &dialog) {
+        EXPECT_EQ(dialog.parentWidget(), &window);
+        EXPECT_FALSE(shown->isVisible());
+        auto &prompt = static_cast<QInputDialog &>(dialog);
+        EXPECT_EQ(prompt.textEchoMode(), QLineEdit::Password);
+        asked = prompt.labelText();
+        prompt.setTextValue("secret");
+        return int(QDialog::Accepted);
+    });
+    EXPECT_EQ(services.askPrintPassword({"printhost", "pat", false}, &window), "secret");
+    EXPECT_EQ(asked,
+              "The print server printhost asks for the password of pat to print the report:");
+    demo.t.dialogs.expect("PrintPassword", [&](QDialog &dialog) {
+        asked = static_cast<QInputDialog &>(dialog).labelText();
+        return int(QDialog::Rejected);
+    });
+    EXPECT_EQ(services.askPrintPassword({"printhost", "pat", true}, &window), std::nullopt);
+    EXPECT_TRUE(asked.startsWith("The print server did not take that password."));
+    EXPECT_TRUE(demo.t.dialogs.done());
 }
 
 TEST_F(PreviewWindow, ExportsInTheFormatChosen)
@@ -436,15 +643,15 @@ TEST_F(ListPrinting, EachPageOfPrintSetupPrintsEveryRowAndColumnAsPreviewed)
 {
     const QString values = shownTexts();
     const QPageLayout pages[] = {
-        {QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(3.53, 3.53, 3.53, 3.53)},
-        {QPageSize(QPageSize::A4), QPageLayout::Landscape, QMarginsF(3.53, 3.53, 3.53, 3.53)},
+        {QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF()},
+        {QPageSize(QPageSize::A4), QPageLayout::Landscape, QMarginsF()},
         {QPageSize(QPageSize::A5), QPageLayout::Portrait, QMarginsF()},
     };
     for (const QPageLayout &page : pages) {
         SCOPED_TRACE(page.pageSize().name().toStdString() +
                      (page.orientation() == QPageLayout::Portrait ? " portrait" : " landscape"));
         demo.t.dialogs.expect("PrinterSetup", [page](QDialog &dialog) {
-            static_cast<QPageSetupDialog &>(dialog).printer()->setPageLayout(page);
+            choosePage(dialog, page.pageSize().name(), page.orientation());
             return int(QDialog::Accepted);
         });
         tool("bndFile", "Print Setup")->trigger();

@@ -4,12 +4,14 @@
 #include "tests/support/DataErrorOf.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/TestPrintServer.h"
+#include "tests/support/UnwritableFile.h"
 
 #include "platform/report/PageSpool.h"
 #include "platform/report/PrintJob.h"
 #include "platform/report/Report.h"
 #include "platform/report/ReportError.h"
 
+#include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -95,11 +97,45 @@ TEST_F(PrintJobTest, AFileHoldsThePagesChosenWithTheirCopies)
 
 TEST_F(PrintJobTest, PagesTheReportLacksAreRefusedAndWriteNothing)
 {
-    const DataError error = dataErrorOf([&] { printToFile(pagesAndCopies("4-5")); });
-    EXPECT_EQ(error.number(), ReportError::InvalidArgument);
-    EXPECT_EQ(error.description(),
-              "None of the pages chosen is in the report: its pages are 1 to 3.");
-    EXPECT_FALSE(QFile::exists(dir.filePath("printed.pdf")));
+    PrintRequest oddOfEven = pagesAndCopies("2");
+    oddOfEven.pageSet = PrintRequest::PageSet::Odd;
+    const struct
+    {
+        PrintRequest request;
+        const char *refusal;
+    } cases[] = {
+        {pagesAndCopies("4-5"), "None of the pages chosen is in the report: its pages are 1 to 3."},
+        {oddOfEven, "None of the pages chosen is an odd page. Choose other pages or all pages."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.refusal);
+        const DataError error = dataErrorOf([&] { printToFile(c.request); });
+        EXPECT_EQ(error.number(), ReportError::InvalidArgument);
+        EXPECT_EQ(error.description(), c.refusal);
+        EXPECT_FALSE(QFile::exists(dir.filePath("printed.pdf")));
+    }
+}
+
+// A temporary folder the job's PDF cannot be made in is named, with what to do.
+TEST_F(PrintJobTest, ATemporaryFolderThatCannotBeWrittenIsNamed)
+{
+    const QString closed = dir.filePath("closed");
+    ASSERT_TRUE(QDir().mkdir(closed));
+    const UnwritableFile unwritable(closed); // root included
+    if (!unwritable.ok())
+        GTEST_SKIP() << "this file system cannot make a folder that root may not write";
+    const QByteArray earlier = qgetenv("TMPDIR");
+    qputenv("TMPDIR", closed.toUtf8());
+    PrintRequest request;
+    request.printer = "any";
+    const DataError error = dataErrorOf([&] { PrintJob(*report, request).run(noProgress); });
+    qputenv("TMPDIR", earlier);
+    EXPECT_EQ(error.number(), ReportError::WriteFailed);
+    EXPECT_TRUE(error.description().startsWith(
+        "The report cannot be made ready for the printer: the temporary folder \"" + closed +
+        "\" cannot be written ("))
+        << error.description().toStdString();
+    EXPECT_TRUE(error.description().endsWith("set to a folder you may write in."));
 }
 
 TEST_F(PrintJobTest, ACancelledPrintToAFileKeepsTheEarlierFile)
@@ -230,15 +266,22 @@ TEST_F(PrintQueueTest, APrintThePrintSystemDoesNotTakeIsToldWithItsReason)
     const QString refused = "The report could not be printed on " + server.printer() + ": ";
     ASSERT_EQ(server.reject("Out of paper in tray 2"), "");
     EXPECT_EQ(failure().description(),
-              refused + "the printer does not accept jobs (Out of paper in tray 2).");
+              refused + "the printer does not accept jobs (Out of paper in tray 2). Choose "
+                        "another printer, or ask whoever looks after it to let it accept jobs "
+                        "again.");
     ASSERT_EQ(server.removePrinter(), "");
-    EXPECT_EQ(failure().description(), refused + "The printer or class does not exist.");
+    EXPECT_EQ(failure().description(),
+              refused + "The printer or class does not exist. Choose another printer.");
     server.stop();
     const DataError error = failure();
     EXPECT_EQ(error.number(), ReportError::PrintFailed);
     EXPECT_TRUE(error.description().startsWith(refused + "the print server "))
         << error.description().toStdString();
     EXPECT_TRUE(error.description().contains("cannot be reached"))
+        << error.description().toStdString();
+    EXPECT_TRUE(error.description().endsWith(
+        "Start the print server or ask whoever looks after the printers; meanwhile the report "
+        "can be printed to a PDF file."))
         << error.description().toStdString();
 }
 

@@ -144,6 +144,25 @@ void waitUntilLaidOut(const ReportPreview &preview)
         ADD_FAILURE() << "the preview has not laid its pages out";
 }
 
+QString pdfPageSize(const QString &path)
+{
+    QProcess process;
+    process.start(QStringLiteral("pdfinfo"), {path});
+    if (!process.waitForFinished(30000) || process.exitCode() != 0) {
+        ADD_FAILURE() << "pdfinfo failed on " << path.toStdString();
+        return {};
+    }
+    // "Page size:       612 x 792 pts (letter)"
+    const QRegularExpression size(QStringLiteral("Page size:\\s+([\\d.]+) x ([\\d.]+) pts"));
+    const QRegularExpressionMatch match =
+        size.match(QString::fromUtf8(process.readAllStandardOutput()));
+    if (!match.hasMatch())
+        return {};
+    return QStringLiteral("%1x%2")
+        .arg(qRound(match.captured(1).toDouble()))
+        .arg(qRound(match.captured(2).toDouble()));
+}
+
 QStringList pdfImages(const QString &path)
 {
     QProcess process;

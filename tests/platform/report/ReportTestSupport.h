@@ -51,6 +51,9 @@ QStringList brokenWords(const QString &values, const QString &printed);
 /// it does behind the scenes.
 void waitUntilLaidOut(const ReportPreview &preview);
 
+/// The size of the first page of a PDF file in points, as "612x792" (through pdfinfo).
+QString pdfPageSize(const QString &path);
+
 /// The pictures of a PDF file (through pdfimages), each as "page:width x height".
 QStringList pdfImages(const QString &path);
 

@@ -4,12 +4,14 @@
 #include "platform/ui/ListViewAdapter.h"
 #include "platform/ui/MessageService.h"
 #include "platform/ui/NullableDateEdit.h"
+#include "platform/ui/ScrollingPanel.h"
 #include "platform/ui/SingleLineFields.h"
 #include "platform/ui/StatusPanels.h"
 #include "platform/ui/TreeViewAdapter.h"
 #include "platform/ui/WindowsWithinScreen.h"
 #include "platform/ui/WrappingItems.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCalendarWidget>
@@ -17,6 +19,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDialog>
+#include <QDialogButtonBox>
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QLabel>
@@ -648,4 +651,43 @@ TEST(WindowsWithinScreen, AWindowShrunkToTheAreaLiesInIt)
     const QRect frame = window.frameGeometry();
     EXPECT_TRUE(area.contains(frame))
         << frame.y() << "+" << frame.height() << " in " << area.y() << "+" << area.height();
+}
+
+// A dialog built elsewhere (Qt's own) whose content is taller than the screen keeps its
+// buttons on the screen once its content scrolls: it opens within the screen, and when it
+// shows more of itself it grows no further than the screen.
+TEST(WindowsWithinScreen, ADialogWhoseContentScrollsKeepsItsButtonsOnTheScreen)
+{
+    WindowsWithinScreen rule(*qApp);
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    // Taller than the two thirds of the screen that Qt opens a window at, by its own rule.
+    const int tall = area.height() * 3 / 4;
+    QDialog dialog;
+    auto *column = new QVBoxLayout(&dialog);
+    auto *content = new QWidget(&dialog);
+    content->setMinimumSize(300, tall);
+    auto *more = new QWidget(&dialog);
+    more->setMinimumSize(300, 3000);
+    more->hide();
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    column->addWidget(content);
+    column->addWidget(more);
+    column->addWidget(buttons);
+    ScrollAboveButtons(dialog);
+    EXPECT_EQ(buttons->parentWidget(), &dialog);
+    EXPECT_TRUE(
+        qobject_cast<ScrollingPanel *>(content->parentWidget()->parentWidget()->parentWidget()));
+
+    dialog.show();
+    QCoreApplication::processEvents();
+    // Where the screen has room, the dialog shows what it shows without scrolling.
+    EXPECT_GE(dialog.height(), tall);
+    more->show();
+    GrowWithinScreen(dialog);
+    EXPECT_TRUE(area.contains(dialog.frameGeometry()));
+    EXPECT_GT(dialog.height(), tall);
+    for (QAbstractButton *button : buttons->buttons()) {
+        const QRect shown(button->mapTo(&dialog, QPoint()), button->size());
+        EXPECT_TRUE(dialog.rect().contains(shown)) << button->text().toStdString();
+    }
 }

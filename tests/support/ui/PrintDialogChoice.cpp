@@ -40,6 +40,11 @@ int choosePrint(QPrintDialog &dialog, const PrintDialogChoice &choice)
         child<QAbstractButton>(dialog, "pagesRadioButton").setChecked(true);
         child<QLineEdit>(dialog, "pagesLineEdit").setText(choice.pages);
     }
+    if (!choice.pageSet.isEmpty()) {
+        auto &set = child<QComboBox>(dialog, "pageSetCombo");
+        EXPECT_TRUE(set.isEnabled());
+        set.setCurrentIndex(set.findText(choice.pageSet));
+    }
     child<QSpinBox>(dialog, "copies").setValue(choice.copies);
     child<QCheckBox>(dialog, "collate").setChecked(choice.collate);
 

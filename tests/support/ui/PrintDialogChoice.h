@@ -15,6 +15,8 @@ struct PrintDialogChoice
     QString pages;
     /// The Current Page choice instead.
     bool currentPage = false;
+    /// Of those, "Odd Pages" or "Even Pages" only; empty for all.
+    QString pageSet;
     int copies = 1;
     bool collate = true;
 };
