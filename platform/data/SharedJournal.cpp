@@ -1,8 +1,8 @@
 #include "platform/data/SharedJournal.h"
 
-#include "platform/data/SharedAccess.h"
 #include "platform/files/FileError.h"
 #include "platform/files/FileOps.h"
+#include "platform/files/SharedAccess.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -3,8 +3,8 @@
 #include "platform/data/DataError.h"
 #include "platform/data/DatabaseLock.h"
 #include "platform/data/FileShare.h"
-#include "platform/data/SharedAccess.h"
 #include "platform/files/FileBeside.h"
+#include "platform/files/SharedAccess.h"
 #include "platform/runtime/Runtime.h"
 
 #include <QDateTime>
