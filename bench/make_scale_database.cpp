@@ -91,16 +91,18 @@ int main(int argc, char **argv)
                      qPrintable(files.first()));
         return 2;
     }
+    // The report files go beside the file, whose folder a bare name does not name.
+    const QString path = QFileInfo(files.first()).absoluteFilePath();
     sizes.documents = *documentCount;
     sizes.revisions = *revisionCount;
     // A small register has fewer manuals, each still of its own documents.
     sizes.manuals = std::min(sizes.manuals, sizes.documents / sizes.documentsPerManual);
     try {
-        ScaleDatabase::generate(files.first(), sizes);
-        addReports(files.first());
+        ScaleDatabase::generate(path, sizes);
+        addReports(path);
     } catch (const std::exception &error) {
         std::fprintf(stderr, "make_scale_database: %s\n", qPrintable(ErrorDescription(error)));
-        QFile::remove(files.first()); // not the register asked for
+        QFile::remove(path); // not the register asked for
         return 1;
     }
     return 0;

@@ -9,14 +9,15 @@
 namespace {
 
 // As a database the program makes, it has the program's report files beside it and recorded,
-// so that the report wizard offers them.
+// so that the report wizard offers them; also when it is named in the working directory.
 TEST(MakeScaleDatabase, RecordsTheProgramsReportsBesideTheRegister)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath("scale.tdb");
     QProcess tool;
+    tool.setWorkingDirectory(dir.path());
     tool.start(QStringLiteral(MAKE_SCALE_DATABASE),
-               {"--documents", "40", "--revisions", "2", path});
+               {"--documents", "40", "--revisions", "2", "scale.tdb"});
     ASSERT_TRUE(tool.waitForFinished(-1)) << tool.errorString().toStdString();
     ASSERT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
 
