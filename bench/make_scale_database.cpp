@@ -2,7 +2,12 @@
 // speed by hand: make_scale_database [--documents N] [--revisions N] <file.tdb>
 #include "bench/ScaleDatabase.h"
 
+#include "app/common/ErrorText.h"
+#include "app/reports/ReportFiles.h"
+#include "dataserver/vuvIVU.h"
+#include "platform/data/Connection.h"
 #include "platform/data/DataError.h"
+#include "platform/files/PathParts.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -31,6 +36,17 @@ std::optional<int> number(const QCommandLineParser &parser, const QCommandLineOp
     return value;
 }
 
+/// Copies the program's report files beside the database at `path` and records them in it, as
+/// the program does for a database it makes, so that the report wizard offers them.
+void addReports(const QString &path)
+{
+    CopyReportFiles(QStringLiteral(TESSIVO_REPORTING_DIR "/"), path);
+    vuvIVU session;
+    session.Login(ScaleDatabase::adminName(), QString(), Connection::connectionString(path));
+    RecordReportFiles(*session.DataServer(), GetPathPart(path));
+    session.CloseSession();
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -41,7 +57,7 @@ int main(int argc, char **argv)
     parser.setApplicationDescription(
         QStringLiteral("Writes a database the size of a large company: documents with their "
                        "revisions, owners and approvers, %1 users, manuals of %2 documents and "
-                       "%3 released copies.")
+                       "%3 released copies, with the program's report files beside it.")
             .arg(sizes.users)
             .arg(sizes.documentsPerManual)
             .arg(sizes.releases));
@@ -75,15 +91,18 @@ int main(int argc, char **argv)
                      qPrintable(files.first()));
         return 2;
     }
+    // The report files go beside the file, whose folder a bare name does not name.
+    const QString path = QFileInfo(files.first()).absoluteFilePath();
     sizes.documents = *documentCount;
     sizes.revisions = *revisionCount;
     // A small register has fewer manuals, each still of its own documents.
     sizes.manuals = std::min(sizes.manuals, sizes.documents / sizes.documentsPerManual);
     try {
-        ScaleDatabase::generate(files.first(), sizes);
-    } catch (const DataError &error) {
-        std::fprintf(stderr, "make_scale_database: %s\n", qPrintable(error.description()));
-        QFile::remove(files.first()); // not the register asked for
+        ScaleDatabase::generate(path, sizes);
+        addReports(path);
+    } catch (const std::exception &error) {
+        std::fprintf(stderr, "make_scale_database: %s\n", qPrintable(ErrorDescription(error)));
+        QFile::remove(path); // not the register asked for
         return 1;
     }
     return 0;

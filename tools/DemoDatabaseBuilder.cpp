@@ -14,7 +14,6 @@
 #include "outside/redoda/KeywordList.h"
 #include "outside/redoda/LoginProfile.h"
 #include "outside/redoda/QueryStore.h"
-#include "outside/redoda/ReportList.h"
 #include "outside/redoda/WorkgroupList.h"
 #include "outside/redoda/riRozaVaroze.h"
 #include "outside/vavuvi/UserServer.h"
@@ -144,11 +143,7 @@ void DemoDatabaseBuilder::addReports()
 {
     // Recorded as a new database records the report files beside it; the program finds these
     // files in its own Reporting folder.
-    const std::shared_ptr<Recordset> table = m_session->DataServer()->Reporting()->Recordset();
-    for (const QString &name :
-         QDir(m_reportingFolder).entryList({QStringLiteral("*.rpt")}, QDir::Files, QDir::Name))
-        ReadReportInfo(table.get(), m_reportingFolder, name);
-    table->Close();
+    RecordReportFiles(*m_session->DataServer(), m_reportingFolder);
 }
 
 Connection &DemoDatabaseBuilder::database() const

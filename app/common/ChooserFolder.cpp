@@ -2,7 +2,19 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSettings>
 #include <QStandardPaths>
+
+namespace {
+/// The user's setting that holds the folder of the last export.
+const QString exportFolderKey = QStringLiteral("Settings/ExportFolder");
+
+/// The file `name` in `folder`, the folder separators in the name replaced by "-".
+QString fileIn(const QString &folder, const QString &name)
+{
+    return QDir(folder).filePath(QString(name).replace(u'/', u'-'));
+}
+} // namespace
 
 QString ChooserFolder(const QString &programFolder)
 {
@@ -22,5 +34,17 @@ QString DocumentsFolder()
 
 QString DocumentsFile(const QString &name)
 {
-    return QDir(DocumentsFolder()).filePath(QString(name).replace(u'/', u'-'));
+    return fileIn(DocumentsFolder(), name);
+}
+
+QString ExportFile(const QSettings &settings, const QString &name)
+{
+    const QString last = settings.value(exportFolderKey).toString();
+    return fileIn(!last.isEmpty() && QFileInfo(last).isDir() ? last : DocumentsFolder(), name);
+}
+
+void RememberExportFolder(QSettings &settings, const QString &file)
+{
+    settings.setValue(exportFolderKey, QFileInfo(file).absolutePath());
+    settings.sync();
 }

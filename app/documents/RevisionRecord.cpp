@@ -262,8 +262,8 @@ bool RevisionRecord::saveFile(const QString &storedLocation, const QString &loca
     if (answer == MsgAnswer::Yes) {
         try {
             // A complete copy replaces the file there; a copy onto itself is refused. A new
-            // copy is shared as the file it copies is.
-            files::copyFile(storedLocation, location, true, storedLocation);
+            // copy gets its folder's access, not the read-only mark the old file may have.
+            files::copyForEditing(storedLocation, location, true);
         } catch (const std::exception &error) {
             messages.inform(QStringLiteral("Unable to copy file:") + crlf + crlf +
                                 ErrorDescription(error),

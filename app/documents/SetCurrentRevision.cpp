@@ -290,8 +290,7 @@ bool SetCurrentRevision::keepReplacedFile(qint32 replacedId, const QString &docu
         files::refuseReadOnly(path);
         m_keptCopy = std::make_unique<files::JournaledReplacement>(
             databasePath(session()), QStringList{keptCopyKey, QString::number(replacedId), path},
-            documentLocation, path, files::FileReplacement::Permissions::Replaced,
-            documentLocation);
+            documentLocation, path, files::FileReplacement::Permissions::Folder);
         m_keptCopy->putInPlace();
     } catch (const std::exception &error) {
         reportFileError(

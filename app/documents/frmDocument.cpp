@@ -1189,8 +1189,9 @@ bool frmDocument::saveEdits(QString &refusal)
                 break;
             try {
                 // A complete copy replaces the file there, or nothing does; a copy of the file onto
-                // itself is refused. A new copy is shared as the file it copies is.
-                files::copyFile(old, edited.location, true, old);
+                // itself is refused. A new copy gets its folder's access, not the read-only mark
+                // the old file may have.
+                files::copyForEditing(old, edited.location, true);
             } catch (const std::exception &error) {
                 messages.inform(QStringLiteral("Unable to copy file:\r\n\r\n") +
                                     ErrorDescription(error),

@@ -206,8 +206,9 @@ void frmWizNewRev::CreateRevision()
         if (!document.isEmpty() && !Text1->text().isEmpty()) {
             try {
                 // A complete copy replaces a file there; a copy onto itself is refused. A new
-                // copy is shared as the document's file is.
-                files::copyFile(document, Text1->text(), true, document);
+                // copy is the revision's to edit: it gets its folder's access, not the
+                // read-only mark the document's file has while people read it.
+                files::copyForEditing(document, Text1->text(), true);
             } catch (const std::exception &error) {
                 program().messages().inform(QStringLiteral("Unable to copy file:") + crlf + crlf +
                                                 ErrorDescription(error),

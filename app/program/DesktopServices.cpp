@@ -13,12 +13,13 @@
 
 struct DesktopServices::Parts
 {
-    Parts(const QString &programFolder, const QString &mailCommand)
+    Parts(const QString &programFolder, QSettings &settings)
         : messages(Program::title()),
           help(programFolder + QStringLiteral("/help"), Program::title() + QStringLiteral(" Help")),
-          mail(mailCommand,
+          mail(settings.value(QStringLiteral("Settings/MailCommand"), QStringLiteral("xdg-email"))
+                   .toString(),
                [this](const QString &text) { messages.inform(text, MsgIcon::Exclamation); }),
-          reports(messages, dialogs, files, help)
+          reports(messages, dialogs, files, help, settings)
     {
     }
 
@@ -32,11 +33,8 @@ struct DesktopServices::Parts
     StandardReportWindows reports;
 };
 
-DesktopServices::DesktopServices(const QString &programFolder, const QSettings &settings)
-    : d(std::make_unique<Parts>(
-          programFolder,
-          settings.value(QStringLiteral("Settings/MailCommand"), QStringLiteral("xdg-email"))
-              .toString()))
+DesktopServices::DesktopServices(const QString &programFolder, QSettings &settings)
+    : d(std::make_unique<Parts>(programFolder, settings))
 {
 }
 

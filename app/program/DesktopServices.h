@@ -17,8 +17,9 @@ class DesktopServices
 public:
     /// Help comes from `programFolder` + "/help"; e-mail goes through the command of the
     /// setting "MailCommand" of section "Settings" in `settings` ("xdg-email" when not set; an
-    /// empty value means no mail program is configured).
-    DesktopServices(const QString &programFolder, const QSettings &settings);
+    /// empty value means no mail program is configured). The reports' windows keep the folder
+    /// of the last export in `settings`, which must outlive the services' use.
+    DesktopServices(const QString &programFolder, QSettings &settings);
     ~DesktopServices();
     DesktopServices(const DesktopServices &) = delete;
     DesktopServices &operator=(const DesktopServices &) = delete;

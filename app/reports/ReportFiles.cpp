@@ -8,12 +8,12 @@
 #include "outside/redoda/riRozaVaroze.h"
 #include "platform/data/DataError.h"
 #include "platform/data/Recordset.h"
-#include "platform/data/SharedAccess.h"
 #include "platform/data/Transaction.h"
 #include "platform/files/FileBeside.h"
 #include "platform/files/FileError.h"
 #include "platform/files/FileOps.h"
 #include "platform/files/PathParts.h"
+#include "platform/files/SharedAccess.h"
 #include "platform/report/ReportDefinition.h"
 
 #include <QDir>
@@ -52,7 +52,11 @@ std::optional<ReportSummary> summaryOf(const QString &path)
 
 void CopyReportFiles(const Program &program, const QString &database)
 {
-    const QString reporting = program.programFolder() + QStringLiteral("/Reporting/");
+    CopyReportFiles(program.programFolder() + QStringLiteral("/Reporting/"), database);
+}
+
+void CopyReportFiles(const QString &reporting, const QString &database)
+{
     const QString folder = GetPathPart(database);
     for (const QString &name : reportFilesIn(reporting)) {
         // A database made in the program's own report folder already has them.
@@ -87,10 +91,13 @@ void ShareReportFiles(const QString &database)
 
 void LoadReports(Program &program, const QString &path)
 {
-    riRozaVaroze &dataServer = *program.oZAD->DataServer();
+    RecordReportFiles(*program.oZAD->DataServer(), GetPathPart(path));
+}
+
+void RecordReportFiles(riRozaVaroze &dataServer, const QString &folder)
+{
     Transaction transaction(dataServer.Connection()->database());
     const std::shared_ptr<Recordset> table = dataServer.Reporting()->Recordset();
-    const QString folder = GetPathPart(path);
     for (const QString &name : reportFilesIn(folder))
         ReadReportInfo(table.get(), folder, name);
     table->Close();

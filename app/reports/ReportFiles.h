@@ -4,6 +4,7 @@
 
 class Program;
 class Recordset;
+class riRozaVaroze;
 
 // The report files of a new database: the program's own report files are copied beside a
 // database it creates or converts, and at the first login into that database each report file
@@ -14,6 +15,8 @@ class Recordset;
 /// (files::copyFile()), so whoever may use the database may print its reports. Throws
 /// FileError at the first file that cannot be copied; the files after it are not copied.
 void CopyReportFiles(const Program &program, const QString &database);
+/// The same from the folder `reporting` (with its trailing separator).
+void CopyReportFiles(const QString &reporting, const QString &database);
 
 /// Gives the report files ("*.rpt") and the report logo beside the database at `database` the
 /// reading the database grants, as far as the user owns them (only a file's owner may change
@@ -26,6 +29,11 @@ void ShareReportFiles(const QString &database);
 /// logged into, in its report table, in the order of their names. The rows go in together, in
 /// one transaction: on a failure (thrown) none is kept.
 void LoadReports(Program &program, const QString &path);
+
+/// Records every report file ("*.rpt") of `folder` (with its trailing separator) in the report
+/// table of the database `dataServer` is connected to, in the order of their names, in one
+/// transaction: on a failure (thrown) none is kept.
+void RecordReportFiles(riRozaVaroze &dataServer, const QString &folder);
 
 /// Adds the row of one report file to `table` (the report table, open for adding): its file
 /// name as `ReportLocation`, the filter code of its keywords as `Filters`, its title as

@@ -67,8 +67,8 @@ void applyOptions(ReportPreview &window, const PreviewOptions &options)
 } // namespace
 
 ProgramPreviewServices::ProgramPreviewServices(MessageService &messages, DialogRunner &dialogs,
-                                               FileDialogs &files)
-    : m_messages(messages), m_dialogs(dialogs), m_files(files)
+                                               FileDialogs &files, QSettings &settings)
+    : m_messages(messages), m_dialogs(dialogs), m_files(files), m_settings(settings)
 {
 }
 
@@ -146,7 +146,8 @@ std::optional<ExportChoice> ProgramPreviewServices::chooseExport(const QString &
         filters << filterOf(format);
     // Offered with the first format's extension, which the chooser swaps for the format
     // chosen, so that no part of the title is taken for an extension.
-    QString offered = DocumentsFile(withExtension(title, exportFormats().first().extension));
+    QString offered =
+        ExportFile(m_settings, withExtension(title, exportFormats().first().extension));
     QString chosen = filters.first();
     for (;;) {
         const QString path = m_files.saveFileName(parent, QStringLiteral("Export Report"), offered,
@@ -157,8 +158,10 @@ std::optional<ExportChoice> ProgramPreviewServices::chooseExport(const QString &
         const ExportFormat &format =
             exportFormats().at(std::max<qsizetype>(0, filters.indexOf(chosen)));
         const QString file = withExtension(path, format.extension);
-        if (mayWrite(m_messages, file, parent))
+        if (mayWrite(m_messages, file, parent)) {
+            RememberExportFolder(m_settings, file);
             return ExportChoice{format.kind, file};
+        }
         offered = file; // with its extension, which the chooser would else take from the name
     }
 }
@@ -174,8 +177,9 @@ int ProgramPreviewServices::run(QDialog &dialog)
 }
 
 StandardReportWindows::StandardReportWindows(MessageService &messages, DialogRunner &dialogs,
-                                             FileDialogs &files, HelpService &help)
-    : m_services(messages, dialogs, files), m_messages(messages), m_help(help)
+                                             FileDialogs &files, HelpService &help,
+                                             QSettings &settings)
+    : m_services(messages, dialogs, files, settings), m_messages(messages), m_help(help)
 {
 }
 

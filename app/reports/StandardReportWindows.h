@@ -11,6 +11,7 @@ class DialogRunner;
 class FileDialogs;
 class HelpService;
 class MessageService;
+class QSettings;
 
 /// The dialogs of a report's preview window asked through the program's services: the print
 /// dialog (objectName "PrintDialog") through the dialog runner, told the report's page count
@@ -18,8 +19,9 @@ class MessageService;
 /// opened on the printer in effect (PrintSetup: chosen in the page set-up, objectName
 /// "PrinterSetup", else the default one) and offering a print to a PDF file named after the
 /// report in DocumentsFolder(), the export file and format through the
-/// file choosers (one filter for each export format, over DocumentsFolder()), where a print to
-/// a file went and failures as messages.
+/// file choosers (one filter for each export format, in the folder of the last export, which
+/// `settings` keep: ExportFile()), where a print to a file went and failures as
+/// messages.
 /// A file name keeps every character typed and gets its format's extension unless it ends with
 /// it; a file already there under the name so made is replaced only when the user agrees, else
 /// the dialog is shown again.
@@ -28,7 +30,8 @@ class MessageService;
 class ProgramPreviewServices : public StandardPreviewServices
 {
 public:
-    ProgramPreviewServices(MessageService &messages, DialogRunner &dialogs, FileDialogs &files);
+    ProgramPreviewServices(MessageService &messages, DialogRunner &dialogs, FileDialogs &files,
+                           QSettings &settings);
 
     bool choosePrinter(QPrinter &printer, const PrintPages &pages, QWidget *parent) override;
     void showPrinted(const QString &text, QWidget *parent) override;
@@ -53,6 +56,7 @@ private:
     DialogRunner &m_dialogs;
     FileDialogs &m_files;
     PrintSetup m_setup;
+    QSettings &m_settings;
 };
 
 /// The print dialog, the preview window (ReportPreview) and the progress of report runs, on
@@ -62,8 +66,9 @@ private:
 class StandardReportWindows : public ReportWindows
 {
 public:
+    /// The user's `settings` keep the folder of the last export.
     StandardReportWindows(MessageService &messages, DialogRunner &dialogs, FileDialogs &files,
-                          HelpService &help);
+                          HelpService &help, QSettings &settings);
     /// Deletes the preview windows still open.
     ~StandardReportWindows() override;
 

@@ -4,13 +4,13 @@
 #include "platform/data/DataError.h"
 #include "platform/data/LockWait.h"
 #include "platform/data/Recordset.h"
-#include "platform/data/SharedAccess.h"
 #include "platform/data/SharedJournal.h"
 #include "platform/data/Statement.h"
 #include "platform/data/StatementCache.h"
 #include "platform/data/Transaction.h"
 #include "platform/data/Value.h"
 #include "platform/files/FileError.h"
+#include "platform/files/SharedAccess.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 #include "platform/data/DatabaseLock.h"
 
 #include "platform/data/DataError.h"
-#include "platform/data/SharedAccess.h"
+#include "platform/files/SharedAccess.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,9 +1,9 @@
 #include "platform/data/SharedJournal.h"
 
 #include "platform/data/HeldPages.h"
-#include "platform/data/SharedAccess.h"
 #include "platform/files/FileError.h"
 #include "platform/files/FileOps.h"
+#include "platform/files/SharedAccess.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -4,8 +4,8 @@
 #include "platform/data/DatabaseLock.h"
 #include "platform/data/FileShare.h"
 #include "platform/data/HeldPages.h"
-#include "platform/data/SharedAccess.h"
 #include "platform/files/FileBeside.h"
+#include "platform/files/SharedAccess.h"
 #include "platform/runtime/Runtime.h"
 
 #include <QDateTime>

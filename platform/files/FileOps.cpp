@@ -2,6 +2,7 @@
 
 #include "platform/files/FileError.h"
 #include "platform/files/FileReplacement.h"
+#include "platform/files/SharedAccess.h"
 
 #include <QDir>
 #include <QFile>
@@ -50,6 +51,18 @@ void setPermissions(acl_entry_t entry, mode_t bits)
         acl_add_perm(set, ACL_WRITE);
     if (bits & 1)
         acl_add_perm(set, ACL_EXECUTE);
+}
+
+/// S_IWGRP when the folder of the file at `path` gives the file's group writing in a file made
+/// there (SharedAccess::newFileMode()); 0 otherwise, or when either cannot be looked at.
+mode_t folderGivesWriting(const QString &path)
+{
+    struct stat file = {};
+    struct stat folder = {};
+    if (::stat(QFile::encodeName(path).constData(), &file) != 0 ||
+        ::stat(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), &folder) != 0)
+        return 0;
+    return SharedAccess::newFileMode(folder, 0, file.st_gid) & S_IWGRP;
 }
 
 } // namespace
@@ -101,21 +114,42 @@ bool isSameFile(const QString &a, const QString &b)
            QDir::cleanPath(QFileInfo(b).absoluteFilePath());
 }
 
-void copyFile(const QString &src, const QString &dst, bool overwrite, const QString &newLike)
+namespace {
+
+void replace(const QString &src, const QString &dst, FileReplacement::Permissions permissions,
+             const QString &newLike)
+{
+    refuseSameFile(src, dst);
+    refuseReadOnly(dst);
+    FileReplacement replacement(src, dst, permissions, newLike);
+    replacement.putInPlace();
+    replacement.finish();
+}
+
+void copy(const QString &src, const QString &dst, bool overwrite,
+          FileReplacement::Permissions permissions, const QString &newLike)
 {
     refuseSameFile(src, dst);
     if (!overwrite && QFileInfo::exists(dst))
         throw FileError::failed(QStringLiteral("Cannot copy onto"), dst, EEXIST);
-    replaceFileAtomically(src, dst, newLike);
+    replace(src, dst, permissions, newLike);
+}
+
+} // namespace
+
+void copyFile(const QString &src, const QString &dst, bool overwrite, const QString &newLike)
+{
+    copy(src, dst, overwrite, FileReplacement::Permissions::Replaced, newLike);
+}
+
+void copyForEditing(const QString &src, const QString &dst, bool overwrite)
+{
+    copy(src, dst, overwrite, FileReplacement::Permissions::Folder, {});
 }
 
 void replaceFileAtomically(const QString &src, const QString &dst, const QString &newLike)
 {
-    refuseSameFile(src, dst);
-    refuseReadOnly(dst);
-    FileReplacement replacement(src, dst, FileReplacement::Permissions::Replaced, newLike);
-    replacement.putInPlace();
-    replacement.finish();
+    replace(src, dst, FileReplacement::Permissions::Replaced, newLike);
 }
 
 void keepAccess(int fd, const struct stat &like, const QString &likePath, const QString &path)
@@ -231,7 +265,12 @@ mode_t withoutReadOnly(const QString &path, mode_t mode)
     const mode_t taken =
         size > 0 ? QByteArray(record, size).toUInt(&recorded, 8) & (S_IWUSR | S_IWGRP | S_IWOTH)
                  : 0;
-    return mode | (recorded ? taken : S_IWUSR);
+    if (recorded)
+        return mode | taken;
+    // Without a record (a mark set by hand, by an older version, or copied with the file), the
+    // owner writes again, and the group where the folder gives its group writing and the group
+    // reads the file: a working copy in the company's folder is the company's to edit.
+    return mode | S_IWUSR | (mode & S_IRGRP ? folderGivesWriting(path) : 0);
 }
 
 } // namespace files

@@ -26,6 +26,12 @@ void refuseReadOnly(const QString &dst);
 /// then as replaceFileAtomically() does. A copy of a file onto itself is refused.
 void copyFile(const QString &src, const QString &dst, bool overwrite, const QString &newLike);
 
+/// Copies `src` to `dst` as copyFile() does, for a file people edit (a working copy, a copy kept
+/// of an old text, a file copied to a new location): a new `dst` gets the access its folder
+/// gives a file made there (FileReplacement::Permissions::Folder), not the read-only mark or the
+/// narrower access of `src`; an existing one keeps its own.
+void copyForEditing(const QString &src, const QString &dst, bool overwrite);
+
 /// Replaces `dst` by a complete copy of `src`: the copy is written to a temporary file beside
 /// `dst`, synced to disk, and renamed over `dst`. On any failure `dst` is left as it was and
 /// the temporary file is removed. Refused when `src` and `dst` are the same file or `dst` is
@@ -70,7 +76,9 @@ bool isReadOnly(const QString &path);
 /// setting it took: a file shared with its group (0660) becomes 0440, then 0660 again. The
 /// permissions taken are recorded with the file (an extended attribute); where the file system
 /// keeps no such record, only the owner's write permission is taken, which clearing gives
-/// back. A file marked read-only without a record gets its owner's write permission back.
+/// back. A file marked read-only without a record gets its owner's write permission back, and
+/// its group's where the group reads it and its folder gives the group writing in new files
+/// (a set-group-ID folder of the file's group: SharedAccess::newFileMode()).
 void setReadOnly(const QString &path, bool readOnly);
 
 /// `mode`, the permissions of the file at `path`, with the read-only attribute cleared as

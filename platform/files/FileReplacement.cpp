@@ -3,6 +3,7 @@
 #include "platform/files/FileBeside.h"
 #include "platform/files/FileError.h"
 #include "platform/files/FileOps.h"
+#include "platform/files/SharedAccess.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -73,6 +74,8 @@ FileReplacement::FileReplacement(const QString &src, const QString &dst, Permiss
                  readFailed ? src : m_dst);
         if (access)
             keepAccess(out.fd, access->status, access->file, m_dst);
+        else if (permissions == Permissions::Folder)
+            takeFolderAccess(out.fd);
         if (::fsync(out.fd) != 0)
             fail(QStringLiteral("Cannot write"), m_dst);
     } catch (...) {
@@ -88,6 +91,9 @@ std::optional<FileReplacement::Access> FileReplacement::accessTaken(Permissions 
 {
     if (permissions == Permissions::Source)
         return Access{source, src};
+    // A new file made with the umask's access gets its folder's once it is written.
+    if (permissions == Permissions::Folder && !m_targetExisted)
+        return std::nullopt;
     const QString like = m_targetExisted ? m_dst : newLike;
     struct stat access = m_replaced;
     if (!m_targetExisted) {
@@ -99,6 +105,13 @@ std::optional<FileReplacement::Access> FileReplacement::accessTaken(Permissions 
     if (permissions == Permissions::ReplacedWritable)
         access.st_mode = withoutReadOnly(like, access.st_mode);
     return Access{access, like};
+}
+
+void FileReplacement::takeFolderAccess(int fd) const
+{
+    errno = SharedAccess::shareAsFolder(fd, QFileInfo(m_dst).absolutePath());
+    if (errno != 0)
+        fail(QStringLiteral("Cannot set the permissions of"), m_dst);
 }
 
 FileReplacement::~FileReplacement()

@@ -35,7 +35,8 @@ class FileReplacement
 {
 public:
     /// The access (permissions, and owner and group as far as the process may set them:
-    /// keepAccess()) the new file takes. The copy is its owner's alone until it is complete.
+    /// keepAccess()) the new file takes. The copy is its owner's alone until it is complete,
+    /// unless it takes its folder's access: then it has the umask's while it is written.
     enum class Permissions {
         /// That of the file it replaces; a new file takes that of the file `newLike` names, or,
         /// without one, the access the umask gives.
@@ -44,6 +45,11 @@ public:
         ReplacedWritable,
         /// That of the source, whether a file is replaced or not: a copy kept of the source.
         Source,
+        /// For a file people edit: that of the file it replaces; a new file gets the access its
+        /// folder gives a file made there (SharedAccess::shareAsFolder()), never the read-only
+        /// mark or the narrower access of the file it copies. In a set-group-ID folder of the
+        /// company's group the group may then write it, whatever the umask.
+        Folder,
     };
 
     /// With a `tag`, a file of that name already there is refused (EEXIST).
@@ -90,6 +96,8 @@ private:
     std::optional<Access> accessTaken(Permissions permissions, const QString &src,
                                       const struct stat &source, const QString &newLike) const;
     void keepReplacedAside();
+    /// Gives the new file on `fd` the access its folder gives a file made there.
+    void takeFolderAccess(int fd) const;
 
     QString m_dst;
     QByteArray m_tag;

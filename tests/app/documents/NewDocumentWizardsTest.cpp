@@ -2,6 +2,7 @@
 // demonstration database.
 #include "tests/app/WizardTesting.h"
 
+#include "app/common/DesktopCommands.h"
 #include "app/common/Openers.h"
 #include "app/documents/frmWizNewDoc.h"
 #include "app/documents/frmWizNewRev.h"
@@ -17,6 +18,7 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTemporaryDir>
+#include <sys/stat.h>
 
 namespace {
 
@@ -226,6 +228,13 @@ TEST_F(NewDocumentWizard, FailureLeavesNoDocumentAndTheWizardOpen)
 class NewRevisionWizard : public WizardTest
 {
 protected:
+    static mode_t modeOf(const QString &file)
+    {
+        struct stat status = {};
+        EXPECT_EQ(::stat(QFile::encodeName(file).constData(), &status), 0) << file.toStdString();
+        return status.st_mode & 07777;
+    }
+
     enum { pnlWay = 2, pnlPath = 3, pnlLast = 4 };
 
     NewRevisionWizard()
@@ -331,6 +340,33 @@ TEST_F(NewRevisionWizard, WorkingCopyIsMadeAndNamed)
     EXPECT_EQ(revision(id, "RevisionStatus").toInt(), 2);
     EXPECT_EQ(fieldText(revision(id, "RevisionLevel")), "B");
     EXPECT_EQ(fieldText(revision(id, "ResponsibleID")), userId("Pat Sample"));
+}
+
+// The company's set-group-ID folder: the document's file, opened for reading, is marked
+// read-only; the working copy made from it is still the group's to write, whatever the umask
+// of the revision's owner.
+TEST_F(NewRevisionWizard, AWorkingCopyInTheCompanysFolderIsTheGroupsToWrite)
+{
+    const QString shared = dir.filePath("company");
+    ASSERT_TRUE(QDir().mkdir(shared));
+    ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), 02770), 0);
+    const QString file = shared + "/procedure.txt";
+    ASSERT_TRUE(QFile::copy(dir.filePath("procedure.txt"), file));
+    ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), 0660), 0);
+    session().Execute("UPDATE Documents SET Location = ? WHERE DocumentID = ?", {file, document});
+    ShellOpenFile(program(), nullptr, file, true);
+    ASSERT_EQ(modeOf(file), 0440u);
+
+    const QString copy = shared + "/procedure_B.txt";
+    const mode_t umask = ::umask(077);
+    const qint32 id = run([&](WizardDialog &w) {
+        nextTo(w, pnlPath);
+        child<QLineEdit>(w, "Text1")->setText(copy);
+        press(w, wbFinish);
+    });
+    ::umask(umask);
+    ASSERT_GT(id, 0);
+    EXPECT_EQ(modeOf(copy), 0660u);
 }
 
 TEST_F(NewRevisionWizard, CopyOntoTheDocumentsOwnFileIsRefusedAndNothingMade)

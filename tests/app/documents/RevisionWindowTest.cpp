@@ -18,6 +18,7 @@
 #include "platform/data/DataError.h"
 #include "platform/data/Recordset.h"
 #include "platform/data/Value.h"
+#include "platform/files/FileOps.h"
 #include "platform/runtime/Runtime.h"
 #include "platform/ui/ListViewAdapter.h"
 #include "platform/ui/NullableDateEdit.h"
@@ -849,9 +850,12 @@ TEST_F(SetCurrent, AReadOnlyDocumentFileIsReplacedAndLeftWritable)
     EXPECT_EQ(QDir(db.folder()).entryList({"doc.txt.*"}, QDir::Files), QStringList());
 }
 
+// The copy is the old revision's to edit: not read-only as the document's file opened for
+// reading is.
 TEST_F(SetCurrent, TheCopyOfTheOldFileIsChosenBesideTheDocumentsFile)
 {
     db.execute("UPDATE Revisions SET Location = ? WHERE RevisionID = ?", {docFile, revA});
+    files::setReadOnly(docFile, true);
     t.messages.expect("Would you like to save a copy of the old revision", MsgAnswer::Yes);
     t.files.answer(file("kept.txt"));
     setCurrent();
@@ -859,6 +863,7 @@ TEST_F(SetCurrent, TheCopyOfTheOldFileIsChosenBesideTheDocumentsFile)
     EXPECT_TRUE(t.files.calls().first().save);
     EXPECT_EQ(t.files.calls().first().folder, QFileInfo(docFile).absolutePath());
     EXPECT_EQ(read(docFile), "B");
+    EXPECT_FALSE(files::isReadOnly(file("kept.txt")));
     EXPECT_TRUE(t.messages.done());
 }
 

@@ -435,13 +435,21 @@ TEST_F(PreviewWindow, ExportsInTheFormatChosen)
     EXPECT_TRUE(written.startsWith("{\\rtf1"));
     EXPECT_TRUE(written.contains("Documents listed: 60"));
 
-    // Cancelled, nothing is written; a file that cannot be written is told.
+    // The next export is offered in the folder of the last one, which the user's settings
+    // keep for the next run. Cancelled, nothing is written.
     demo.t.files.answer({});
     trigger("Export");
+    EXPECT_EQ(demo.t.files.calls().last().folder, demo.folder() + "/Document List.htm");
+    EXPECT_EQ(demo.program().settings().value("Settings/ExportFolder"), demo.folder());
+    // A file that cannot be written is told; a folder that is not there is not offered.
     demo.t.files.answer(demo.folder() + "/no/such/folder/list.txt", "Text (*.txt)");
     demo.t.messages.expect("list.txt");
     trigger("Export");
     EXPECT_EQ(demo.t.messages.shown().last().icon, MsgIcon::Exclamation);
+    demo.t.files.answer({});
+    trigger("Export");
+    EXPECT_EQ(demo.t.files.calls().last().folder,
+              QDir(DocumentsFolder()).filePath("Document List.htm"));
 }
 
 // A report is offered under its name as a file in the documents folder, every character

@@ -39,6 +39,16 @@ protected:
         return f.readAll();
     }
 
+    /// A folder `name` of the process's group that gives it reading and writing and its
+    /// group to new files (set-group-ID), as a company's folder of documents does.
+    QString companyFolder(const QString &name) const
+    {
+        const QString folder = path(name);
+        EXPECT_TRUE(QDir().mkpath(folder));
+        EXPECT_EQ(::chmod(QFile::encodeName(folder).constData(), 02770), 0);
+        return folder;
+    }
+
     QStringList entries() const
     {
         return QDir(dir.path()).entryList(QDir::Files | QDir::System | QDir::Hidden);
@@ -184,6 +194,17 @@ TEST_F(FileOps, ReadOnlyAttribute)
     ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), 0440), 0);
     files::setReadOnly(file, false);
     EXPECT_EQ(modeOf(file), 0640u);
+    // In the company's folder the group that reads such a file writes it again too.
+    const QString shared = companyFolder("company");
+    for (const auto &[readOnly, writable] : {std::pair{0440u, 0660u}, {0400u, 0600u}}) {
+        SCOPED_TRACE(readOnly);
+        const QString copy = shared + "/a.txt";
+        QFile::remove(copy);
+        ASSERT_TRUE(QFile::copy(file, copy));
+        ASSERT_EQ(::chmod(QFile::encodeName(copy).constData(), readOnly), 0);
+        files::setReadOnly(copy, false);
+        EXPECT_EQ(modeOf(copy), writable);
+    }
 
     const QString missing = path("missing.txt");
     errorOf([&] { files::isReadOnly(missing); }, missing);
@@ -231,6 +252,50 @@ TEST_F(FileOps, ACopyTakesTheAccessOfTheFileItReplacesOrOfTheOneNamed)
     const QString missing = path("missing.tdb");
     errorOf([&] { files::copyFile(src, path("other.txt"), false, missing); }, missing);
     EXPECT_FALSE(QFile::exists(path("other.txt")));
+}
+
+// A file people edit, copied from one marked read-only, gets what its folder gives a new file:
+// in the company's set-group-ID folder the group writes it too, whatever the umask. A file it
+// replaces keeps its access.
+TEST_F(FileOps, ACopyForEditingTakesTheAccessOfItsFolder)
+{
+    const QString shared = companyFolder("company");
+    const QString src = shared + "/doc.txt";
+    QFile::copy(write("doc.txt", "current"), src);
+    ASSERT_EQ(::chmod(QFile::encodeName(src).constData(), 0660), 0);
+    files::setReadOnly(src, true); // as opening it for reading marks it
+    ASSERT_EQ(modeOf(src), 0440u);
+    const QString open = path("open");
+    ASSERT_TRUE(QDir().mkpath(open));
+    ASSERT_EQ(::chmod(QFile::encodeName(open).constData(), 0755), 0);
+    const struct
+    {
+        const char *name;
+        QString dst;
+        mode_t umask;
+        mode_t replaced; // 0: no file to replace
+        mode_t expected;
+    } cases[] = {
+        {"company folder, umask 077", shared + "/copy.txt", 077, 0, 0660},
+        {"company folder, umask 022", shared + "/copy.txt", 022, 0, 0660},
+        {"company folder, replaced", shared + "/copy.txt", 077, 0640, 0640},
+        {"open folder, umask 077", open + "/copy.txt", 077, 0, 0600},
+        {"open folder, umask 022", open + "/copy.txt", 022, 0, 0644},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(c.dst);
+        if (c.replaced) {
+            QFile::copy(path("doc.txt"), c.dst);
+            ASSERT_EQ(::chmod(QFile::encodeName(c.dst).constData(), c.replaced), 0);
+        }
+        const mode_t umask = ::umask(c.umask);
+        files::copyForEditing(src, c.dst, true);
+        ::umask(umask);
+        EXPECT_EQ(read(c.dst), "current");
+        EXPECT_EQ(modeOf(c.dst), c.expected);
+    }
+    errorOf([&] { files::copyForEditing(src, shared + "/copy.txt", false); }, shared + "/copy.txt");
 }
 
 // A file that another account puts in place of one it does not own gives the file's group what

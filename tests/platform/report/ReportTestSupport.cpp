@@ -12,6 +12,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace reporttest {
 
@@ -105,16 +106,35 @@ QList<int> pageNumbers(const QStringList &pages)
     return numbers;
 }
 
-QStringList pdfPages(const QString &path)
+namespace {
+
+/// What the poppler tool `program` writes for `arguments`; a failure of the test with its
+/// reason when it does not run to a good end. The tool is waited for as long as it takes: on a
+/// busy machine a tool that reads a PDF may take longer than any fixed time.
+std::optional<QString> readerOutput(const QString &program, const QStringList &arguments)
 {
     QProcess process;
-    process.start(QStringLiteral("pdftotext"),
-                  {QStringLiteral("-layout"), path, QStringLiteral("-")});
-    if (!process.waitForFinished(30000) || process.exitCode() != 0) {
-        ADD_FAILURE() << "pdftotext failed on " << path.toStdString();
-        return {};
+    process.start(program, arguments);
+    if (!process.waitForFinished(-1) || process.exitStatus() != QProcess::NormalExit ||
+        process.exitCode() != 0) {
+        ADD_FAILURE() << program.toStdString() << " " << arguments.join(' ').toStdString()
+                      << " failed: " << process.errorString().toStdString() << ", exit code "
+                      << process.exitCode() << "\n"
+                      << process.readAllStandardError().toStdString();
+        return std::nullopt;
     }
-    QStringList pages = QString::fromUtf8(process.readAllStandardOutput()).split(QLatin1Char('\f'));
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+} // namespace
+
+QStringList pdfPages(const QString &path)
+{
+    const std::optional<QString> text = readerOutput(
+        QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
+    if (!text)
+        return {};
+    QStringList pages = text->split(QLatin1Char('\f'));
     if (!pages.isEmpty() && pages.last().trimmed().isEmpty())
         pages.removeLast();
     return pages;
@@ -165,15 +185,13 @@ QString pdfPageSize(const QString &path)
 
 QStringList pdfImages(const QString &path)
 {
-    QProcess process;
-    process.start(QStringLiteral("pdfimages"), {QStringLiteral("-list"), path});
-    if (!process.waitForFinished(30000) || process.exitCode() != 0) {
-        ADD_FAILURE() << "pdfimages failed on " << path.toStdString();
+    const std::optional<QString> list =
+        readerOutput(QStringLiteral("pdfimages"), {QStringLiteral("-list"), path});
+    if (!list)
         return {};
-    }
     // Two lines of headings, then one line per picture: page, number, type, width, height...
     QStringList images;
-    const QStringList lines = QString::fromUtf8(process.readAllStandardOutput()).split('\n');
+    const QStringList lines = list->split('\n');
     for (const QString &line : lines.mid(2)) {
         const QStringList columns = line.simplified().split(' ');
         if (columns.size() > 4 && columns[2] == QLatin1String("image"))

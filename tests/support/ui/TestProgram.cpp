@@ -5,15 +5,17 @@
 #include <QSettings>
 
 TestProgram::TestProgram(const QString &programFolder)
-    : shell([this](const QUrl &url) {
+    : m_settings(std::make_unique<QSettings>(settingsFile(), QSettings::IniFormat)),
+      shell([this](const QUrl &url) {
           launched.append(url);
           return desktopOpens;
       }),
-      reports(messages, dialogs, files, help)
+      reports(messages, dialogs, files, help, *m_settings)
 {
+    // The program owns its settings from here on; the report windows go on using them.
     m_program = std::make_unique<Program>(
         ProgramServices{messages, dialogs, files, help, shell, mail, trash, reports}, programFolder,
-        std::make_unique<QSettings>(settingsFile(), QSettings::IniFormat));
+        std::move(m_settings));
 }
 
 TestProgram::~TestProgram() = default;

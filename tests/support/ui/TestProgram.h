@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QList>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <memory>
@@ -30,6 +31,10 @@
 /// told through `messages` (CommandApplication).
 class TestProgram
 {
+    // Made before the services that keep what the user chose in the settings.
+    QTemporaryDir m_dir;
+    std::unique_ptr<QSettings> m_settings;
+
 public:
     /// `programFolder` is where the program's files would be (help/, Demo/, ...).
     explicit TestProgram(const QString &programFolder = {});
@@ -61,6 +66,5 @@ public:
     SingleLineFields singleLines{*qApp};
 
 private:
-    QTemporaryDir m_dir;
     std::unique_ptr<Program> m_program;
 };

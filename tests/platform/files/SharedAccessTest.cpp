@@ -1,4 +1,4 @@
-#include "platform/data/SharedAccess.h"
+#include "platform/files/SharedAccess.h"
 
 #include <gtest/gtest.h>
 
