@@ -105,6 +105,8 @@ DataError replacedDatabase(const QString &path, const QString &source, bool chan
 
 /// The refusal of a change to the database file at `path` that this account may only read
 /// (EngineError::ReadOnlyDatabase from `source`): it says so in plain words, with the remedy.
+/// Where the account may write the file, the share it is on let it be opened only to read: the
+/// text says so, and how to reach the folder so that the database can be written.
 DataError readOnlyDatabase(const QString &path, const QString &source);
 
 /// The refusal of a change to a record that another session deleted: EngineError::RecordDeleted
