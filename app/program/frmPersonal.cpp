@@ -424,6 +424,13 @@ void frmPersonal::ShowView(int view)
             // An empty tree would say that the user holds nothing.
             TreeViewPersonal->clear();
             m_program.messages().inform(error.description(), MsgIcon::Critical, this);
+            // A file that cannot be reached (its share dropped, or it was replaced) answers
+            // nothing more: the tools stay as they are, and the one message is all.
+            if (error.number() == EngineError::Unreachable) {
+                unsetCursor();
+                SetStatusText(StatusBar, QStringLiteral("Ready"), 1);
+                return;
+            }
         }
     }
     const PersonalRights rights = PersonalRights::of(*m_program.oZAD);

@@ -3,8 +3,10 @@
 #include "platform/data/WorkstationLock.h"
 #include "platform/files/FileError.h"
 
+#include <QFile>
 #include <cerrno>
 #include <cstring>
+#include <unistd.h>
 
 DataError::DataError(qint32 number, QString source, QString description)
     : m_number(number), m_source(std::move(source)), m_description(std::move(description)),
@@ -79,13 +81,14 @@ DataError unreachableDatabase(const QString &path, int osError, const QString &s
 
 DataError replacedDatabase(const QString &path, const QString &source, bool changing)
 {
-    const QString saved = changing ? QStringLiteral(" Your change was not saved.") : QString();
+    const QString saved = changing ? QStringLiteral("your change was not saved")
+                                   : QStringLiteral("nothing was saved just now");
     return DataError(
         EngineError::Unreachable, source,
         QStringLiteral("The database \"%1\" was replaced or moved while it was open: another "
                        "file now stands at its path (a backup put back, a copy put in its place, "
                        "or a compaction or repair by a program that did not see this one). "
-                       "Nothing more is read from or written to the file that was opened.%2 "
+                       "Nothing more is read from or written to the file that was opened: %2. "
                        "Close the database (File > Close Database) and open it again to work on "
                        "the file that is there now.")
             .arg(path, saved));
@@ -96,6 +99,20 @@ DataError readOnlyDatabase(const QString &path, const QString &source)
     // Where the share, not the account, keeps the file from being written, that is what is told.
     if (const std::optional<DataError> refusal = WorkstationLock::writeRefusal(path))
         return DataError(refusal->number(), source, refusal->description());
+    // The account may write the file, yet it could be opened only to read: the share lets no
+    // program write inside a file (the desktop's network places open a file to read it or to
+    // replace it whole). The administrator cannot help there.
+    if (::access(QFile::encodeName(path).constData(), W_OK) == 0)
+        return DataError(
+            EngineError::ReadOnlyDatabase, source,
+            QStringLiteral("You may only read \"%1\" here: your account may write the file, but "
+                           "the share that holds it lets no program write inside a file (the "
+                           "desktop's network places, smb:// or sftp:// folders of a file "
+                           "manager, are such shares). To make changes, reach the folder through "
+                           "the system's own SMB or NFS client (a mounted folder, as the README "
+                           "says under \"Where to keep the database\"), then open the database "
+                           "there.")
+                .arg(path));
     return DataError(EngineError::ReadOnlyDatabase, source,
                      QStringLiteral("You may only read \"%1\": your account may not write the "
                                     "file, so you can look at everything in it but change "

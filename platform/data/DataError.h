@@ -106,7 +106,9 @@ DataError replacedDatabase(const QString &path, const QString &source, bool chan
 /// The refusal of a change to the database file at `path` that this account may only read
 /// (EngineError::ReadOnlyDatabase from `source`): it says so in plain words, with the remedy.
 /// Where the share, not the account, lets the program only read the file
-/// (WorkstationLock::writeRefusal), that is what it tells instead.
+/// (WorkstationLock::writeRefusal), that is what it tells instead; where the account may write
+/// the file yet the share let it be opened only to read, the text says so, and how to reach the
+/// folder so that the database can be written.
 DataError readOnlyDatabase(const QString &path, const QString &source);
 
 /// The refusal of a change to a record that another session deleted: EngineError::RecordDeleted

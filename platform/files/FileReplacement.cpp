@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <optional>
 #include <unistd.h>
+#include <utility>
 
 namespace files {
 
@@ -60,7 +61,7 @@ FileReplacement::FileReplacement(const QString &src, const QString &dst, Permiss
     if (!in || ::fstat(in.fd, &source) != 0)
         fail(QStringLiteral("Cannot read"), src);
     const std::optional<Access> access = accessTaken(permissions, src, source, newLike);
-    const Descriptor out(
+    Descriptor out(
         createBeside(hidden(target), temporarySuffix, m_tag, m_temporary, access ? 0600 : 0666));
     if (!out) {
         m_temporary.clear();
@@ -79,6 +80,8 @@ FileReplacement::FileReplacement(const QString &src, const QString &dst, Permiss
         if (::fsync(out.fd) != 0)
             fail(QStringLiteral("Cannot write"), m_dst);
     } catch (...) {
+        // Closed first: an SMB share removes no file that is open.
+        ::close(std::exchange(out.fd, -1));
         ::unlink(m_temporary.constData());
         throw;
     }

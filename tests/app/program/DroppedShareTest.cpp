@@ -206,7 +206,8 @@ TEST_F(ReplacedFileTest, TheNextSaveIsRefusedAndCloseDatabaseCloses)
     t.messages.expect(replaced);
     EXPECT_FALSE(document->SaveDocument());
     EXPECT_TRUE(t.messages.done());
-    EXPECT_TRUE(t.messages.shown().last().text.contains("Your change was not saved."));
+    EXPECT_TRUE(t.messages.shown().last().text.contains("nothing was saved just now"))
+        << t.messages.shown().last().text.toStdString();
 
     t.messages.expect(replaced);
     frmPersonal::loaded(program())

@@ -155,28 +155,31 @@ TEST_F(Connections, AFileReplacedUnderTheSessionIsToldAtTheNextReadOrWrite)
     ASSERT_EQ(::rename(QFile::encodeName(backup).constData(), QFile::encodeName(path).constData()),
               0);
 
-    const QString told = "The database \"" + path +
-                         "\" was replaced or moved while it was open: another file now stands at "
-                         "its path (a backup put back, a copy put in its place, or a compaction or "
-                         "repair by a program that did not see this one). Nothing more is read "
-                         "from or written to the file that was opened.%1 Close the database (File "
-                         "> Close Database) and open it again to work on the file that is there "
-                         "now.";
+    const QString told =
+        "The database \"" + path +
+        "\" was replaced or moved while it was open: another file now stands at "
+        "its path (a backup put back, a copy put in its place, or a compaction or "
+        "repair by a program that did not see this one). Nothing more is read "
+        "from or written to the file that was opened: %1. Close the database (File "
+        "> Close Database) and open it again to work on the file that is there "
+        "now.";
     const struct
     {
         const char *what;
         std::function<void()> run;
         QString saved;
     } cases[] = {
-        {"a read", [&] { db->scalar(QStringLiteral("SELECT count(*) FROM Items")); }, {}},
+        {"a read", [&] { db->scalar(QStringLiteral("SELECT count(*) FROM Items")); },
+         QStringLiteral("nothing was saved just now")},
         {"a write",
          [&] {
              addItems({{"c", "Gamma"}});
          },
-         QStringLiteral(" Your change was not saved.")},
+         QStringLiteral("your change was not saved")},
         {"a transaction", [&] { Transaction transaction(*db); },
-         QStringLiteral(" Your change was not saved.")},
-        {"the check of a closing", [&] { db->requireReachable(); }, {}},
+         QStringLiteral("your change was not saved")},
+        {"the check of a closing", [&] { db->requireReachable(); },
+         QStringLiteral("nothing was saved just now")},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
