@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -101,7 +102,11 @@ public:
     QStringList databaseFiles() const
     {
         QStringList names = QDir(dataDir.path()).entryList(QDir::Files, QDir::Name);
-        names.removeIf([](const QString &n) { return n.endsWith(".lock") || n.endsWith(".rpt"); });
+        // Lock files, and the marks of the programs that have a database open, aside.
+        static const QRegularExpression mark("\\.shared\\.[0-9a-f]+$");
+        names.removeIf([](const QString &n) {
+            return n.endsWith(".lock") || n.endsWith(".rpt") || mark.match(n).hasMatch();
+        });
         return names;
     }
 
