@@ -1469,11 +1469,16 @@ TEST_F(SetCurrent, TheFileStepReportsEachOfItsPointsInOrder)
 
 // Another workstation that opens the database while the command is part way through its file
 // step settles nothing of it: the step goes on and ends as it should. Two views of the folder on
-// a share whose locks travel stand for the two workstations.
+// a share whose locks travel stand for the two workstations; the fixture's own session, on the
+// folder itself, is closed first, since a program that reaches the file where locks work keeps
+// the views out.
 TEST_F(SetCurrent, AnotherWorkstationsOpeningLeavesAStepStillRunningAlone)
 {
     window->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    document->docs.reset();
+    t.program().oZAD->CloseSession();
+    t.program().oZAD.reset();
     const ShareView here(db.folder(), ShareView::Locks::Forwarded);
     const ShareView there(db.folder(), ShareView::Locks::Forwarded);
     SKIP_WITHOUT_SHARE_VIEW(here);

@@ -124,11 +124,13 @@ TEST_F(PrintJobTest, ATemporaryFolderThatCannotBeWrittenIsNamed)
     const UnwritableFile unwritable(closed); // root included
     if (!unwritable.ok())
         GTEST_SKIP() << "this file system cannot make a folder that root may not write";
+    pages = LayOutPages(*report);
     const QByteArray earlier = qgetenv("TMPDIR");
     qputenv("TMPDIR", closed.toUtf8());
     PrintRequest request;
     request.printer = "any";
-    const DataError error = dataErrorOf([&] { PrintJob(*report, request).run(noProgress); });
+    const DataError error =
+        dataErrorOf([&] { PrintJob(*report, *pages, request).run(noProgress); });
     qputenv("TMPDIR", earlier);
     EXPECT_EQ(error.number(), ReportError::WriteFailed);
     EXPECT_TRUE(error.description().startsWith(
