@@ -443,7 +443,8 @@ SetCurrentRevision::Outcome SetCurrentRevision::recordChange(bool send)
         if (!committed && dynamic_cast<const FileError *>(&error)) {
             reportFileError(
                 QStringLiteral("ZAD Error Occured : Copying New Revision to Document Location"),
-                revisionLocation, target, error, notMadeCurrent());
+                revisionLocation, target, error,
+                notMadeCurrent(dynamic_cast<const FileError &>(error)));
             return Outcome::Stopped;
         }
         const Outcome outcome = refused(error, committed);
@@ -453,16 +454,20 @@ SetCurrentRevision::Outcome SetCurrentRevision::recordChange(bool send)
     return Outcome::Made;
 }
 
-QString SetCurrentRevision::notMadeCurrent() const
+QString SetCurrentRevision::notMadeCurrent(const FileError &error) const
 {
-    QString text = QStringLiteral("The revision was not made current: the document keeps its "
-                                  "file and its current revision");
-    if (!m_keptCopyPath.isEmpty())
-        text += QStringLiteral(", and no copy of the old revision was kept at \"%1\"")
+    QString text = nothingChanged;
+    if (!m_keptCopyPath.isEmpty()) {
+        text.chop(1);
+        text += QStringLiteral(", and no copy of the old revision was kept at \"%1\".")
                     .arg(m_keptCopyPath);
-    return text + QStringLiteral(".  A network share refuses to replace a file that a program "
-                                 "has open: close the document's file wherever it is open, "
-                                 "then set the revision current again.");
+    }
+    // A share that refuses to replace a file some program has open says the file is busy.
+    if (error.osError() == EBUSY)
+        text += QStringLiteral("  A network share refuses to replace a file that a program has "
+                               "open: close the document's file wherever it is open, then set "
+                               "the revision current again.");
+    return text;
 }
 
 void SetCurrentRevision::finishFileSteps()

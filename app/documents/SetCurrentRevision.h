@@ -7,6 +7,7 @@
 #include <optional>
 
 class DocumentForm;
+class FileError;
 class Program;
 class QWidget;
 class Recordset;
@@ -118,8 +119,8 @@ private:
     vuvIVU &session() const;
     /// Makes the journaled copy of `src` over `dst`.
     void prepareReplacement(const QString &src, const QString &dst, bool writable);
-    /// What a failure of the file step left as it was, and what to do.
-    QString notMadeCurrent() const;
+    /// What a failure of the file step (`error`) left as it was, and what to do.
+    QString notMadeCurrent(const FileError &error) const;
     /// The change is committed: the new document file and the kept copy stand.
     void finishFileSteps();
     void reached(int point) const;
