@@ -273,4 +273,10 @@ mode_t withoutReadOnly(const QString &path, mode_t mode)
     return mode | S_IWUSR | (mode & S_IRGRP ? folderGivesWriting(path) : 0);
 }
 
+mode_t editableMode(const QString &path, mode_t mode)
+{
+    const mode_t writable = withoutReadOnly(path, mode);
+    return writable | (writable & S_IRGRP ? folderGivesWriting(path) : 0);
+}
+
 } // namespace files

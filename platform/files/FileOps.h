@@ -27,9 +27,9 @@ void refuseReadOnly(const QString &dst);
 void copyFile(const QString &src, const QString &dst, bool overwrite, const QString &newLike);
 
 /// Copies `src` to `dst` as copyFile() does, for a file people edit (a working copy, a copy kept
-/// of an old text, a file copied to a new location): a new `dst` gets the access its folder
-/// gives a file made there (FileReplacement::Permissions::Folder), not the read-only mark or the
-/// narrower access of `src`; an existing one keeps its own.
+/// of an old text, a file copied to a new location): a new `dst` gets the access of `src`
+/// without its read-only mark, the group writing where the company's folder gives its group
+/// writing (FileReplacement::Permissions::Folder); an existing one keeps its own.
 void copyForEditing(const QString &src, const QString &dst, bool overwrite);
 
 /// Replaces `dst` by a complete copy of `src`: the copy is written to a temporary file beside
@@ -84,5 +84,11 @@ void setReadOnly(const QString &path, bool readOnly);
 /// `mode`, the permissions of the file at `path`, with the read-only attribute cleared as
 /// setReadOnly() clears it.
 mode_t withoutReadOnly(const QString &path, mode_t mode);
+
+/// `mode`, the permissions of the file at `path`, as a copy of it for people to edit gets them:
+/// without the read-only attribute (withoutReadOnly()), and with the group's writing where the
+/// group reads the file and its folder gives the group writing in new files (a set-group-ID
+/// folder of the file's group).
+mode_t editableMode(const QString &path, mode_t mode);
 
 } // namespace files

@@ -3,7 +3,6 @@
 #include "platform/files/FileBeside.h"
 #include "platform/files/FileError.h"
 #include "platform/files/FileOps.h"
-#include "platform/files/SharedAccess.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -75,8 +74,6 @@ FileReplacement::FileReplacement(const QString &src, const QString &dst, Permiss
                  readFailed ? src : m_dst);
         if (access)
             keepAccess(out.fd, access->status, access->file, m_dst);
-        else if (permissions == Permissions::Folder)
-            takeFolderAccess(out.fd);
         if (::fsync(out.fd) != 0)
             fail(QStringLiteral("Cannot write"), m_dst);
     } catch (...) {
@@ -94,9 +91,13 @@ std::optional<FileReplacement::Access> FileReplacement::accessTaken(Permissions 
 {
     if (permissions == Permissions::Source)
         return Access{source, src};
-    // A new file made with the umask's access gets its folder's once it is written.
-    if (permissions == Permissions::Folder && !m_targetExisted)
-        return std::nullopt;
+    // A new copy for people to edit keeps the group and access list of its source, less the
+    // read-only mark that opening the source may have set.
+    if (permissions == Permissions::Folder && !m_targetExisted) {
+        struct stat editable = source;
+        editable.st_mode = (source.st_mode & ~07777) | editableMode(src, source.st_mode & 07777);
+        return Access{editable, src};
+    }
     const QString like = m_targetExisted ? m_dst : newLike;
     struct stat access = m_replaced;
     if (!m_targetExisted) {
@@ -108,13 +109,6 @@ std::optional<FileReplacement::Access> FileReplacement::accessTaken(Permissions 
     if (permissions == Permissions::ReplacedWritable)
         access.st_mode = withoutReadOnly(like, access.st_mode);
     return Access{access, like};
-}
-
-void FileReplacement::takeFolderAccess(int fd) const
-{
-    errno = SharedAccess::shareAsFolder(fd, QFileInfo(m_dst).absolutePath());
-    if (errno != 0)
-        fail(QStringLiteral("Cannot set the permissions of"), m_dst);
 }
 
 FileReplacement::~FileReplacement()

@@ -45,10 +45,9 @@ public:
         ReplacedWritable,
         /// That of the source, whether a file is replaced or not: a copy kept of the source.
         Source,
-        /// For a file people edit: that of the file it replaces; a new file gets the access its
-        /// folder gives a file made there (SharedAccess::shareAsFolder()), never the read-only
-        /// mark or the narrower access of the file it copies. In a set-group-ID folder of the
-        /// company's group the group may then write it, whatever the umask.
+        /// For a file people edit: that of the file it replaces; a new file gets the access of
+        /// the file it copies without its read-only mark, and in a set-group-ID folder of the
+        /// company's group the group may write it, whatever the umask (editableMode()).
         Folder,
     };
 
@@ -96,8 +95,6 @@ private:
     std::optional<Access> accessTaken(Permissions permissions, const QString &src,
                                       const struct stat &source, const QString &newLike) const;
     void keepReplacedAside();
-    /// Gives the new file on `fd` the access its folder gives a file made there.
-    void takeFolderAccess(int fd) const;
 
     QString m_dst;
     QByteArray m_tag;
