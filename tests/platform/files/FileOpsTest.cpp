@@ -257,7 +257,9 @@ TEST_F(FileOps, ACopyTakesTheAccessOfTheFileItReplacesOrOfTheOneNamed)
 // A file people edit, copied from one marked read-only, gets what its folder gives a new file:
 // in the company's set-group-ID folder the group writes it too, whatever the umask. A file it
 // replaces keeps its access.
-TEST_F(FileOps, ACopyForEditingTakesTheAccessOfItsFolder)
+// A copy for editing has its source's access without the read-only mark that opening the source
+// set; the group may write it in the company's folder, whatever the umask.
+TEST_F(FileOps, ACopyForEditingTakesItsSourcesAccessWithoutTheReadOnlyMark)
 {
     const QString shared = companyFolder("company");
     const QString src = shared + "/doc.txt";
@@ -279,8 +281,8 @@ TEST_F(FileOps, ACopyForEditingTakesTheAccessOfItsFolder)
         {"company folder, umask 077", shared + "/copy.txt", 077, 0, 0660},
         {"company folder, umask 022", shared + "/copy.txt", 022, 0, 0660},
         {"company folder, replaced", shared + "/copy.txt", 077, 0640, 0640},
-        {"open folder, umask 077", open + "/copy.txt", 077, 0, 0600},
-        {"open folder, umask 022", open + "/copy.txt", 022, 0, 0644},
+        {"open folder, umask 077", open + "/copy.txt", 077, 0, 0660},
+        {"open folder, umask 022", open + "/copy.txt", 022, 0, 0660},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
