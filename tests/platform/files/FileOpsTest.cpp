@@ -254,11 +254,9 @@ TEST_F(FileOps, ACopyTakesTheAccessOfTheFileItReplacesOrOfTheOneNamed)
     EXPECT_FALSE(QFile::exists(path("other.txt")));
 }
 
-// A file people edit, copied from one marked read-only, gets what its folder gives a new file:
-// in the company's set-group-ID folder the group writes it too, whatever the umask. A file it
-// replaces keeps its access.
 // A copy for editing has its source's access without the read-only mark that opening the source
-// set; the group may write it in the company's folder, whatever the umask.
+// set; the group may write it in the company's folder, whatever the umask. A file it replaces
+// keeps its access.
 TEST_F(FileOps, ACopyForEditingTakesItsSourcesAccessWithoutTheReadOnlyMark)
 {
     const QString shared = companyFolder("company");
