@@ -42,6 +42,8 @@
 #include <QPrinter>
 #include <QProgressDialog>
 #include <QRadioButton>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -386,7 +388,9 @@ TEST_F(PreviewWindow, OddOrEvenPagesOfARangePrintThePagesBothChoose)
 TEST(PrintPassword, IsAskedOverTheWindowWithTheProgressHidden)
 {
     DemoProgram demo;
-    ProgramPreviewServices services(demo.t.messages, demo.t.dialogs, demo.t.files);
+    const QTemporaryDir settingsFolder;
+    QSettings settings(settingsFolder.filePath("settings.ini"), QSettings::IniFormat);
+    ProgramPreviewServices services(demo.t.messages, demo.t.dialogs, demo.t.files, settings);
     QWidget window;
     window.show();
     const ReportProgress progress = services.progress("Sending the report to wvA4...", &window);
