@@ -51,7 +51,7 @@ TEST_F(NewDatabaseTest, HoldsEveryTableFieldAndIndexAndNoRows)
     }
     EXPECT_EQ(db->tables(), names);
     EXPECT_EQ(names.size(), 35);
-    EXPECT_EQ(fields, 507);
+    EXPECT_EQ(fields, 508);
     EXPECT_EQ(db->scalar(QStringLiteral(
                   "SELECT count(*) FROM sqlite_master WHERE type = 'index' "
                   "AND name NOT LIKE 'sqlite%' AND name NOT LIKE '%\\_Speed%' ESCAPE '\\'")),
