@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QThread>
 #include <cerrno>
 #include <cstring>
 #include <limits>
@@ -299,10 +300,22 @@ void Statement::bind(int index, const QVariant &value)
 void Statement::requireFileInPlace(sqlite3 *db, const QString &source, bool changing,
                                    const QString &path)
 {
-    // The engine compares the file its descriptor holds with what the path leads to now.
-    int moved = 0;
-    if (sqlite3_file_control(db, "main", SQLITE_FCNTL_HAS_MOVED, &moved) != SQLITE_OK || !moved)
+    // The engine compares the file its descriptor holds with what the path leads to now. A share
+    // that keeps what its paths led to for a moment (FUSE keeps them about a second) may show a
+    // file just replaced through another mount under its old number: a path still found moved
+    // after that time has moved.
+    const auto moved = [db] {
+        int found = 0;
+        return sqlite3_file_control(db, "main", SQLITE_FCNTL_HAS_MOVED, &found) == SQLITE_OK &&
+               found != 0;
+    };
+    if (!moved())
         return;
+    for (int look = 0; look < 15; ++look) {
+        QThread::msleep(100);
+        if (!moved())
+            return;
+    }
     const QString file = path.isEmpty() ? QString::fromUtf8(sqlite3_db_filename(db, "main")) : path;
     struct stat status = {};
     // A path that leads nowhere is what the text says already: the file moved or deleted.
