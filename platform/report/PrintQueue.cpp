@@ -171,52 +171,27 @@ public:
                IPP_PSTATE_STOPPED;
     }
 
-    /// Sends the file and the job's attributes in one request; returns the job's number.
+    /// Sends the file and the job's attributes in one request; returns the job's number. A
+    /// print server that wants a password answers the whole request with "unauthorised", after
+    /// which libcups has asked for the password: the request is then sent again, whole.
     int send(const QString &path, const QString &title, const PrintQueue::Options &options,
              const ReportProgress &progress)
     {
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly))
             fail(file.errorString());
-        Ipp request(ippNewRequest(IPP_OP_PRINT_JOB));
-        addTarget(request.get());
-        ippAddString(request.get(), IPP_TAG_OPERATION, IPP_TAG_NAME, "job-name", nullptr,
-                     title.toUtf8().constData());
-        ippAddString(request.get(), IPP_TAG_OPERATION, IPP_TAG_MIMETYPE, "document-format", nullptr,
-                     "application/pdf");
-        cups_option_t *cupsOptions = nullptr;
-        int count = 0;
-        for (const auto &[name, value] : options)
-            count = cupsAddOption(name.toUtf8().constData(), value.toUtf8().constData(), count,
-                                  &cupsOptions);
-        cupsEncodeOptions2(request.get(), count, cupsOptions, IPP_TAG_OPERATION);
-        cupsEncodeOptions2(request.get(), count, cupsOptions, IPP_TAG_JOB);
-        cupsFreeOptions(count, cupsOptions);
-
-        const qint64 size = file.size();
-        const int kilobytes = int((size + 1023) / 1024);
-        http_status_t status = cupsSendRequest(m_http.get(), request.get(), m_resource.constData(),
-                                               CUPS_LENGTH_VARIABLE);
-        QByteArray chunk(64 * 1024, Qt::Uninitialized);
-        qint64 sent = 0;
-        while (status == HTTP_STATUS_CONTINUE && sent < size) {
-            // A cancel closes the connection before the last byte, and the server drops the
-            // request: no job is made.
-            if (progress && !progress(int(sent / 1024), kilobytes))
-                throw ReportError::cancelled();
-            const qint64 read = file.read(chunk.data(), chunk.size());
-            if (read <= 0)
-                fail(file.errorString());
-            status = cupsWriteRequestData(m_http.get(), chunk.constData(), size_t(read));
-            sent += read;
+        for (int tries = 1;; ++tries) {
+            const Ipp answer = sendOnce(file, title, options, progress);
+            if (answer && cupsLastError() <= IPP_STATUS_OK_CONFLICTING) {
+                const int job = integerOf(answer.get(), "job-id", IPP_TAG_INTEGER, 0);
+                if (job <= 0)
+                    fail(QStringLiteral("the print system gave the job no number"));
+                return job;
+            }
+            if (answer || httpGetStatus(m_http.get()) != HTTP_STATUS_UNAUTHORIZED ||
+                tries == maxPasswordTries)
+                fail(lastError());
         }
-        const Ipp answer(cupsGetResponse(m_http.get(), m_resource.constData()));
-        if (cupsLastError() > IPP_STATUS_OK_CONFLICTING || !answer)
-            fail(lastError());
-        const int job = integerOf(answer.get(), "job-id", IPP_TAG_INTEGER, 0);
-        if (job <= 0)
-            fail(QStringLiteral("the print system gave the job no number"));
-        return job;
     }
 
     /// Fails when the print system has already cancelled or aborted the job.
@@ -242,6 +217,59 @@ public:
     }
 
 private:
+    /// How many times a job is sent to a print server that wants a password: three passwords, as
+    /// libcups sends a password the server did not take once more before it asks again.
+    static constexpr int maxPasswordTries = 6;
+
+    Ipp jobRequest(const QString &title, const PrintQueue::Options &options) const
+    {
+        Ipp request(ippNewRequest(IPP_OP_PRINT_JOB));
+        addTarget(request.get());
+        ippAddString(request.get(), IPP_TAG_OPERATION, IPP_TAG_NAME, "job-name", nullptr,
+                     title.toUtf8().constData());
+        ippAddString(request.get(), IPP_TAG_OPERATION, IPP_TAG_MIMETYPE, "document-format", nullptr,
+                     "application/pdf");
+        cups_option_t *cupsOptions = nullptr;
+        int count = 0;
+        for (const auto &[name, value] : options)
+            count = cupsAddOption(name.toUtf8().constData(), value.toUtf8().constData(), count,
+                                  &cupsOptions);
+        cupsEncodeOptions2(request.get(), count, cupsOptions, IPP_TAG_OPERATION);
+        cupsEncodeOptions2(request.get(), count, cupsOptions, IPP_TAG_JOB);
+        cupsFreeOptions(count, cupsOptions);
+        return request;
+    }
+
+    /// Sends the job with the file from its start; the print server's answer, none when it
+    /// refused the request (its HTTP status tells why).
+    Ipp sendOnce(QFile &file, const QString &title, const PrintQueue::Options &options,
+                 const ReportProgress &progress)
+    {
+        if (!file.seek(0))
+            fail(file.errorString());
+        const qint64 size = file.size();
+        const int kilobytes = int((size + 1023) / 1024);
+        const Ipp request = jobRequest(title, options);
+        http_status_t status = cupsSendRequest(m_http.get(), request.get(), m_resource.constData(),
+                                               CUPS_LENGTH_VARIABLE);
+        if (status == HTTP_STATUS_UNAUTHORIZED)
+            return {};
+        QByteArray chunk(64 * 1024, Qt::Uninitialized);
+        qint64 sent = 0;
+        while (status == HTTP_STATUS_CONTINUE && sent < size) {
+            // A cancel closes the connection before the last byte, and the server drops the
+            // request: no job is made.
+            if (progress && !progress(int(sent / 1024), kilobytes))
+                throw ReportError::cancelled();
+            const qint64 read = file.read(chunk.data(), chunk.size());
+            if (read <= 0)
+                fail(file.errorString());
+            status = cupsWriteRequestData(m_http.get(), chunk.constData(), size_t(read));
+            sent += read;
+        }
+        return Ipp(cupsGetResponse(m_http.get(), m_resource.constData()));
+    }
+
     void addTarget(ipp_t *request) const
     {
         ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr,

@@ -26,7 +26,9 @@
 ///
 /// A queue that lets only known users print makes the print system ask for a password: it is
 /// asked through the print's PasswordPrompt (over the window the user is in), never by a
-/// window of the print system's own; a prompt the user declines ends the print as cancelled.
+/// window of the print system's own, and the job is sent again, whole, with it. A password the
+/// server does not take is asked again, three at most before the print fails as refused; a
+/// prompt the user declines ends the print as cancelled.
 class PrintQueue
 {
 public:
@@ -60,9 +62,9 @@ public:
     const QString &name() const { return m_name; }
 
     /// Sends the PDF file at `path` as the job `title` with `options`. `progress` is told of the
-    /// kilobytes sent and may cancel the send, which throws ReportError::Cancelled and leaves
-    /// no job. `password` is asked when the print server wants one (none: the request is
-    /// refused as unauthorised).
+    /// kilobytes sent (from the start again when the job is sent again) and may cancel the send,
+    /// which throws ReportError::Cancelled and leaves no job. `password` is asked when the print
+    /// server wants one (none: the request is refused as unauthorised).
     Job print(const QString &path, const QString &title, const Options &options,
               const ReportProgress &progress = {}, const PasswordPrompt &password = {}) const;
 

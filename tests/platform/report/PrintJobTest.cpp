@@ -2,12 +2,14 @@
 // go anywhere, to a PDF file and to a print system's queue, on the paper chosen in Print Setup.
 #include "tests/platform/report/ReportTestSupport.h"
 #include "tests/support/DataErrorOf.h"
+#include "tests/support/PasswordPrintServer.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/TestPrintServer.h"
 #include "tests/support/UnwritableFile.h"
 
 #include "platform/report/PageSpool.h"
 #include "platform/report/PrintJob.h"
+#include "platform/report/PrintQueue.h"
 #include "platform/report/Report.h"
 #include "platform/report/ReportError.h"
 
@@ -295,6 +297,107 @@ TEST_F(PrintQueueTest, APausedPrinterHoldsTheJobAndSaysSo)
                   ", which is paused: it is printed when the printer is resumed.");
     EXPECT_EQ(server.jobCount(), 1);
     EXPECT_TRUE(server.hasActiveJobs());
+}
+
+/// A file handed to a queue whose print server takes jobs only with the user's password.
+class PrintQueuePasswordTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(server.error(), "");
+        // More than one piece of what is sent at a time.
+        for (int i = 0; document.size() < 200 * 1024; ++i)
+            document += QByteArray::number(i) + ' ';
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(document) == document.size());
+    }
+
+    /// Prints the file, giving `passwords` in turn to the server's requests for one (nullopt:
+    /// the user declines).
+    PrintQueue::Job print(const QList<std::optional<QString>> &passwords)
+    {
+        const auto progress = [&](int done, int total) {
+            if (done == 0)
+                ++starts;
+            EXPECT_EQ(total, (document.size() + 1023) / 1024);
+            return true;
+        };
+        return PrintQueue(PasswordPrintServer::printer())
+            .print(path, "Numbers", {}, progress,
+                   [&](const PrintQueue::PasswordRequest &request) -> std::optional<QString> {
+                       asked << request;
+                       return asked.size() <= passwords.size() ? passwords[asked.size() - 1]
+                                                               : std::nullopt;
+                   });
+    }
+
+    /// The jobs the server made.
+    int jobsMade() const
+    {
+        return int(std::ranges::count_if(server.printJobs(),
+                                         [](const auto &job) { return job.authorized; }));
+    }
+
+    PasswordPrintServer server{"secret"};
+    QTemporaryDir dir;
+    const QString path = dir.filePath("report.pdf");
+    QByteArray document;
+    QList<PrintQueue::PasswordRequest> asked;
+    /// The times the file was sent from its start.
+    int starts = 0;
+};
+
+// The job is sent again with the password, from the start of the file, until the server takes
+// it; a password it does not take is asked again.
+TEST_F(PrintQueuePasswordTest, TheJobIsSentAgainWithThePasswordGiven)
+{
+    for (const QList<std::optional<QString>> &passwords :
+         {QList<std::optional<QString>>{"secret"}, {"wrong", "secret"}}) {
+        SCOPED_TRACE(passwords.size());
+        const int before = int(server.printJobs().size());
+        asked.clear();
+        starts = 0;
+        EXPECT_GT(print(passwords).id, 0);
+        ASSERT_EQ(asked.size(), passwords.size());
+        for (qsizetype i = 0; i < asked.size(); ++i) {
+            EXPECT_EQ(asked[i].server, "127.0.0.1");
+            EXPECT_FALSE(asked[i].user.isEmpty());
+            EXPECT_EQ(asked[i].again, i > 0);
+        }
+        const auto sent = server.printJobs().mid(before);
+        ASSERT_FALSE(sent.isEmpty());
+        EXPECT_TRUE(sent.last().authorized);
+        EXPECT_EQ(starts, sent.size());
+        for (const auto &job : sent)
+            EXPECT_EQ(job.document, document) << "each try sends the whole file once";
+    }
+    EXPECT_EQ(jobsMade(), 2);
+}
+
+// A prompt the user declines cancels the print, the first time or after a password the server
+// did not take; after three passwords it did not take, the print fails as refused.
+TEST_F(PrintQueuePasswordTest, NoPasswordOrOnlyWrongOnesMakeNoJob)
+{
+    const struct
+    {
+        const char *name;
+        QList<std::optional<QString>> passwords;
+        int error;
+        qsizetype asked;
+    } cases[] = {
+        {"declined", {std::nullopt}, ReportError::Cancelled, 1},
+        {"declined after a wrong one", {"wrong", std::nullopt}, ReportError::Cancelled, 2},
+        {"wrong ones", QList<std::optional<QString>>(10, "wrong"), ReportError::PrintFailed, 3},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        asked.clear();
+        const DataError error = dataErrorOf([&] { print(c.passwords); });
+        EXPECT_EQ(error.number(), c.error);
+        EXPECT_EQ(asked.size(), c.asked);
+    }
+    EXPECT_EQ(jobsMade(), 0);
 }
 
 } // namespace
