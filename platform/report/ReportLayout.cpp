@@ -548,6 +548,10 @@ public:
 /// or the totals after rows (group, sub-band and report footers).
 enum class BandRole { Heading, Row, Totals };
 
+/// What a heading of the rows being laid out is: a group's header, a row whose sub-band lists
+/// go on, or a list's column headings.
+enum class HeadingKind { Group, Row, Columns };
+
 /// A place on the page being laid out: the number of its bands before it and its height.
 struct PageMark
 {
@@ -562,6 +566,10 @@ struct PageTail
     double top;
     double height;
     QList<PageBand> bands;
+    /// Headings taken along (takeLastHeadings): where they start in the tail, and whether a
+    /// row comes before them.
+    std::optional<PageMark> headings;
+    bool row = false;
 };
 
 /// Where the register stands for the recordsets of a run: the change stamps of the databases
@@ -823,7 +831,7 @@ private:
             if (!d.groups[level].header.isEmpty())
                 header =
                     place(d.groups[level].header, &m_groupTotals.back(), BandRole::Heading, true);
-            openHeading(std::move(header), false);
+            openHeading(std::move(header), HeadingKind::Group);
         }
     }
 
@@ -847,7 +855,7 @@ private:
         if (!lists)
             return;
         // The row heads its lists: a page they run onto starts with it again.
-        openHeading(std::move(row), false);
+        openHeading(std::move(row), HeadingKind::Row);
         for (const SubBand &sub : detail.subBands)
             printSub(sub);
         closeHeading();
@@ -863,7 +871,7 @@ private:
         if (!sub.header.isEmpty())
             header = place(sub.header, &m_subTotals.back(),
                            rows.isEmpty() ? BandRole::Totals : BandRole::Heading, !rows.isEmpty());
-        openHeading(std::move(header), true);
+        openHeading(std::move(header), HeadingKind::Columns);
         TableCursor &child = cursor(sub.table);
         for (int row : rows) {
             child.moveTo(row);
@@ -1053,9 +1061,11 @@ private:
     /// Places a band below the last one, on a new page when it does not fit. A band taller
     /// than a page starts where it is and continues on the pages after. Totals that do not fit
     /// below the page's last row take that row to the next page with them (takeLastRow), so
-    /// that no page holds headings and totals without a row. A new page that a band goes on to
-    /// whole starts with the headings still open (continuedHeadings), where they leave it room.
-    /// Returns the band as placed at its own origin, with its items, for a heading to repeat
+    /// that no page holds headings and totals without a row; a row that does not fit below
+    /// the headings placed just before it takes them along (takeLastHeadings). A new page that a
+    /// band goes on to whole starts with the headings still open (continuedHeadings), where they
+    /// leave it room. Returns the band as placed at its own origin, with its items, for a heading
+    /// to repeat
     /// (`repeatable`); nullopt when it was cut between pages or prints the page number, which
     /// no page repeats.
     std::optional<PageBand> place(const Band &band, const Totals *group, BandRole role,
@@ -1081,12 +1091,16 @@ private:
             if (rest)
                 append(placed, m_y);
             std::optional<PageTail> lastRow;
+            std::optional<PageTail> lastHeadings;
             if (role == BandRole::Totals && whole && fitsAPage)
                 lastRow = takeLastRow(pageRoom - placed.height);
+            else if (role != BandRole::Totals && whole && fitsAPage)
+                lastHeadings = takeLastHeadings(pageRoom - placed.height);
+            const std::optional<PageTail> &tail = lastRow ? lastRow : lastHeadings;
             QList<PageBand> headings;
             if (!rest) {
-                headings = continuedHeadings(lastRow ? std::optional(lastRow->top) : std::nullopt);
-                if (heightOf(headings) + (lastRow ? lastRow->height : 0) + placed.height > pageRoom)
+                headings = continuedHeadings(tail ? std::optional(tail->top) : std::nullopt);
+                if (heightOf(headings) + (tail ? tail->height : 0) + placed.height > pageRoom)
                     headings.clear(); // they would leave the band no room
             }
             finishPage();
@@ -1097,6 +1111,8 @@ private:
             }
             if (lastRow)
                 putLastRow(*lastRow);
+            if (lastHeadings)
+                putLastHeadings(*lastHeadings);
             if (rest) {
                 placed = std::move(*rest);
                 whole = false;
@@ -1117,10 +1133,10 @@ private:
     }
 
     /// Notes a heading of the rows that follow, just placed as `band` (nullopt: none to
-    /// repeat), open until closeHeading(). `columns` is a list's column headings.
-    void openHeading(std::optional<PageBand> band, bool columns)
+    /// repeat), open until closeHeading(), of `kind`.
+    void openHeading(std::optional<PageBand> band, HeadingKind kind)
     {
-        m_openHeadings.push_back({std::move(band), m_page.number, m_placedTop, columns});
+        m_openHeadings.push_back({std::move(band), m_page.number, m_placedTop, kind});
     }
 
     void closeHeading() { m_openHeadings.pop_back(); }
@@ -1137,7 +1153,7 @@ private:
             if (!open.band || (tailTop && open.page == m_page.number && open.top >= *tailTop))
                 continue;
             PageBand heading = *open.band;
-            if (!open.columns || !marked) {
+            if (open.kind != HeadingKind::Columns || !marked) {
                 markContinued(heading);
                 marked = true;
             }
@@ -1194,9 +1210,17 @@ private:
             m_lastRowFixed = m_lastRowFixed || fixed;
             break;
         case BandRole::Row:
-            m_lastRow = m_headings.value_or(here);
-            m_lastRowFixed = (m_headings && m_headingsFixed) || fixed;
-            m_rowsBeforeLast = m_rowsOnPage++;
+            if (m_lastRow && !m_lastRowHeadsRows && lastRowIsOpen()) {
+                // The first row of the last row's lists: the two go to a new page together.
+                m_lastRowHeadsRows = true;
+                m_lastRowFixed = m_lastRowFixed || (m_headings && m_headingsFixed) || fixed;
+                ++m_rowsOnPage;
+            } else {
+                m_lastRow = m_headings.value_or(here);
+                m_lastRowHeadsRows = false;
+                m_lastRowFixed = (m_headings && m_headingsFixed) || fixed;
+                m_rowsBeforeLast = m_rowsOnPage++;
+            }
             m_headings.reset();
             break;
         case BandRole::Totals:
@@ -1216,14 +1240,55 @@ private:
         if (!m_lastRow || m_lastRowFixed || m_rowsBeforeLast == 0 ||
             m_y - m_lastRow->y + heightOf(continuedHeadings(m_lastRow->y)) > room)
             return std::nullopt;
-        PageTail row{m_lastRow->y, m_y - m_lastRow->y, {}};
+        return takeTail(*m_lastRow);
+    }
+
+    /// Takes the headings placed since the page's last row off the page, for a row or heading
+    /// that does not fit below them, so that no page ends in headings without a row; with them
+    /// the last row when it heads the rows to come (a row whose sub-band lists begin). When the
+    /// page keeps a row of its own, and what goes, with the headings the next page repeats
+    /// above it, is at most `room` tall. Nothing when they stay.
+    std::optional<PageTail> takeLastHeadings(double room)
+    {
+        const bool withLastRow = m_lastRow && !m_lastRowHeadsRows && lastRowIsOpen();
+        if (!withLastRow && !m_headings)
+            return std::nullopt;
+        if (m_headings && m_headingsFixed)
+            return std::nullopt;
+        if (withLastRow ? m_lastRowFixed || m_rowsBeforeLast == 0 : m_rowsOnPage == 0)
+            return std::nullopt;
+        const PageMark from = withLastRow ? *m_lastRow : *m_headings;
+        if (m_y - from.y + heightOf(continuedHeadings(from.y)) > room)
+            return std::nullopt;
+        PageTail tail = takeTail(from);
+        if (m_headings)
+            tail.headings = PageMark{m_headings->band - from.band, m_headings->y - from.y};
+        tail.row = withLastRow;
+        return tail;
+    }
+
+    /// Whether the page's last row heads rows still to come: a row whose lists are being laid
+    /// out (the last row is the one that heads them, or the first of their rows placed with it).
+    bool lastRowIsOpen() const
+    {
+        return std::any_of(m_openHeadings.begin(), m_openHeadings.end(),
+                           [&](const OpenHeading &open) {
+                               return open.kind == HeadingKind::Row && open.page == m_page.number &&
+                                      open.top >= m_lastRow->y;
+                           });
+    }
+
+    /// Takes the bands from `from` to the page's foot off the page, moved to start at 0.
+    PageTail takeTail(const PageMark &from)
+    {
+        PageTail tail{from.y, m_y - from.y, {}};
         if (!m_counting) {
-            row.bands = m_page.bands.mid(m_lastRow->band);
-            m_page.bands.resize(m_lastRow->band);
-            for (PageBand &band : row.bands)
-                shiftBand(band, -m_lastRow->y);
+            tail.bands = m_page.bands.mid(from.band);
+            m_page.bands.resize(from.band);
+            for (PageBand &band : tail.bands)
+                shiftBand(band, -from.y);
         }
-        return row;
+        return tail;
     }
 
     /// Puts a row taken off the last page (takeLastRow) at the top of the new one.
@@ -1232,11 +1297,34 @@ private:
         m_lastRow = PageMark{m_page.bands.size(), m_y};
         m_rowsBeforeLast = 0;
         m_rowsOnPage = 1;
-        for (PageBand &band : row.bands) {
+        putTail(row);
+    }
+
+    /// Puts headings taken off the last page (takeLastHeadings), with the row they head where
+    /// it came along, at the top of the new one, where they head the row placed next.
+    void putLastHeadings(PageTail &tail)
+    {
+        const PageMark top{m_page.bands.size(), m_y};
+        if (tail.row) {
+            m_lastRow = top;
+            m_lastRowHeadsRows = false;
+            m_lastRowFixed = false;
+            m_rowsBeforeLast = 0;
+            m_rowsOnPage = 1;
+        }
+        if (tail.headings)
+            m_headings = PageMark{top.band + tail.headings->band, top.y + tail.headings->y};
+        m_headingsFixed = false;
+        putTail(tail);
+    }
+
+    void putTail(PageTail &tail)
+    {
+        for (PageBand &band : tail.bands) {
             shiftBand(band, m_y);
             m_page.bands << std::move(band);
         }
-        m_y += row.height;
+        m_y += tail.height;
         m_pageHasBody = true;
     }
 
@@ -1331,6 +1419,7 @@ private:
         m_pageHasBody = false;
         m_rowsOnPage = 0;
         m_lastRow.reset();
+        m_lastRowHeadsRows = false;
         m_headings.reset();
         if (m_page.number == 1 && !d.reportHeader.isEmpty()) {
             PageBand header = layoutBand(d.reportHeader, nullptr, !m_counting);
@@ -1406,6 +1495,8 @@ private:
     int m_rowsBeforeLast = 0;
     std::optional<PageMark> m_lastRow;
     bool m_lastRowFixed = false;
+    // Whether the last row took the first row of its lists along (markBand).
+    bool m_lastRowHeadsRows = false;
     std::optional<PageMark> m_headings;
     bool m_headingsFixed = false;
     /// A heading of the rows being laid out (a group's header, a row whose sub-band lists go
@@ -1415,7 +1506,7 @@ private:
         std::optional<PageBand> band;
         int page;
         double top;
-        bool columns;
+        HeadingKind kind;
     };
     /// The headings open, outermost first.
     std::vector<OpenHeading> m_openHeadings;

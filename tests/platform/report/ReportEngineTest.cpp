@@ -483,14 +483,9 @@ TEST_F(ReportEngine, ARowDeletedWhileItsListIsReadIsLeftOutWhole)
 
 // Rows that run onto a new page go on under their headings again, marked as continued: a
 // group's header, and the row a sub-band lists the rows of, with the list's own headings.
-TEST_F(ReportEngine, RowsThatRunOntoANewPageRepeatTheirHeadings)
+/// documentsWithRevisions() with column headings over each document's revisions.
+QJsonObject documentsWithHeadedRevisions()
 {
-    QList<QVariantList> alpha;
-    for (int n = 1; n <= 60; ++n)
-        alpha << document(n, "Alpha");
-    auto grouped = open(departmentsReport(), "grouped.rpt");
-    grouped->setTableData("Documents", rows(documentFields(), alpha));
-
     QJsonObject object = documentsWithRevisions();
     setAt(object, {"bands", "detail", "subBands"}, [&] {
         QJsonArray subBands = object.value("bands")["detail"]["subBands"].toArray();
@@ -501,7 +496,18 @@ TEST_F(ReportEngine, RowsThatRunOntoANewPageRepeatTheirHeadings)
         subBands.replace(0, list);
         return subBands;
     }());
-    auto listed = open(object, "listed.rpt");
+    return object;
+}
+
+TEST_F(ReportEngine, RowsThatRunOntoANewPageRepeatTheirHeadings)
+{
+    QList<QVariantList> alpha;
+    for (int n = 1; n <= 60; ++n)
+        alpha << document(n, "Alpha");
+    auto grouped = open(departmentsReport(), "grouped.rpt");
+    grouped->setTableData("Documents", rows(documentFields(), alpha));
+
+    auto listed = open(documentsWithHeadedRevisions(), "listed.rpt");
     listed->setTableData("Documents",
                          rows(textFields({"DocumentID", "DocumentNumber", "DocumentTitle"}),
                               {{"D1", "N-001", "One"}, {"D2", "N-002", "Two"}}));
@@ -533,6 +539,39 @@ TEST_F(ReportEngine, RowsThatRunOntoANewPageRepeatTheirHeadings)
             const qsizetype found = pages.last().indexOf(next);
             EXPECT_GT(found, at) << next.toStdString() << "\n" << pages.last().toStdString();
             at = found;
+        }
+    }
+}
+
+// A heading that fits at a page's foot while the first row under it does not goes on to the next
+// page with that row: no page ends in a heading without rows, and a heading whose rows all
+// stand on one page is not marked as continued. The first document's revisions shift the rest
+// down the pages a row at a time, so that one of the cases puts a heading at a page's foot.
+TEST_F(ReportEngine, AHeadingGoesOnToTheNextPageWithTheFirstRowItHeads)
+{
+    for (int firstRevisions = 1; firstRevisions <= 4; ++firstRevisions) {
+        SCOPED_TRACE(firstRevisions);
+        QList<QVariantList> documents, revisions;
+        for (int n = 1; n <= 40; ++n) {
+            const QString id = QStringLiteral("D%1").arg(n);
+            documents << QVariantList{id, QStringLiteral("N-%1").arg(n, 3, 10, QChar('0')), "T"};
+            for (int r = 1; r <= (n == 1 ? firstRevisions : 1); ++r)
+                revisions << QVariantList{id, QStringLiteral("L%1x%2").arg(n).arg(r)};
+        }
+        auto report = open(documentsWithHeadedRevisions(), "headed.rpt");
+        report->setTableData(
+            "Documents",
+            rows(textFields({"DocumentID", "DocumentNumber", "DocumentTitle"}), documents));
+        report->setTableData("Revisions",
+                             rows(textFields({"DocumentID", "RevisionLevel"}), revisions));
+        const QStringList pages = textPages(*report);
+        ASSERT_GT(pages.size(), 1);
+        for (const QString &page : pages) {
+            EXPECT_FALSE(page.contains("(continued)")) << page.toStdString();
+            for (int n = 1; n <= 40; ++n) {
+                if (page.contains(QStringLiteral("N-%1").arg(n, 3, 10, QChar('0'))))
+                    EXPECT_TRUE(page.contains(QStringLiteral("L%1x1").arg(n))) << n;
+            }
         }
     }
 }
