@@ -10,6 +10,7 @@
 #include "platform/ui/KeyboardRules.h"
 #include "platform/ui/ReadableColours.h"
 #include "platform/ui/SingleLineFields.h"
+#include "platform/ui/VisibleScrollHandles.h"
 #include "platform/ui/WindowsWithinScreen.h"
 
 #include <QApplication>
@@ -25,6 +26,7 @@ int main(int argc, char **argv)
         qputenv("TZ", ":/etc/localtime");
 
     CommandApplication app(argc, argv);
+    useVisibleScrollHandles();
     useFocusMarks();
     useReadablePalette();
     QApplication::setOrganizationName(Program::title());

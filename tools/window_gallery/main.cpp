@@ -10,6 +10,7 @@
 #include "platform/data/Connection.h"
 #include "platform/ui/FocusMarks.h"
 #include "platform/ui/ReadableColours.h"
+#include "platform/ui/VisibleScrollHandles.h"
 #include "platform/ui/WindowsWithinScreen.h"
 #include "tools/window_gallery/GalleryWindows.h"
 
@@ -42,6 +43,7 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication::setStyle("Fusion");
     QApplication app(argc, argv);
+    useVisibleScrollHandles();
     useFocusMarks();
     useReadablePalette();
     QApplication::setFont(QFont("DejaVu Sans", 9));

@@ -29,8 +29,10 @@
 #include <QMenuBar>
 #include <QPixmap>
 #include <QScreen>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QStyle>
+#include <QStyleOptionSlider>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -689,5 +691,38 @@ TEST(WindowsWithinScreen, ADialogWhoseContentScrollsKeepsItsButtonsOnTheScreen)
     for (QAbstractButton *button : buttons->buttons()) {
         const QRect shown(button->mapTo(&dialog, QPoint()), button->size());
         EXPECT_TRUE(dialog.rect().contains(shown)) << button->text().toStdString();
+    }
+}
+
+// With most of a list in view the handle fills nearly the whole track; it must still be the
+// handle that stands out, not the short piece of track it leaves uncovered.
+TEST(ScrollBars, TheHandleStandsOutDarkerThanTheTrackItLeaves)
+{
+    QScrollBar bar(Qt::Vertical);
+    bar.resize(16, 300);
+    bar.setRange(0, 2);
+    bar.setPageStep(20);
+    for (const int value : {0, 2}) {
+        bar.setValue(value);
+        const QImage image = bar.grab().toImage();
+        QStyleOptionSlider option;
+        option.initFrom(&bar);
+        option.orientation = Qt::Vertical;
+        option.minimum = bar.minimum();
+        option.maximum = bar.maximum();
+        option.sliderPosition = option.sliderValue = value;
+        option.pageStep = bar.pageStep();
+        option.singleStep = bar.singleStep();
+        const QRect handle = bar.style()->subControlRect(QStyle::CC_ScrollBar, &option,
+                                                         QStyle::SC_ScrollBarSlider, &bar);
+        const QRect track = bar.style()->subControlRect(QStyle::CC_ScrollBar, &option,
+                                                        QStyle::SC_ScrollBarGroove, &bar);
+        const int uncoveredY =
+            value == 0 ? (handle.bottom() + track.bottom()) / 2 : (track.top() + handle.top()) / 2;
+        const int x = track.center().x();
+        SCOPED_TRACE(value);
+        ASSERT_LT(handle.height(), track.height());
+        EXPECT_LT(QColor(image.pixel(x, handle.center().y())).lightness() + 30,
+                  QColor(image.pixel(x, uncoveredY)).lightness());
     }
 }

@@ -5,6 +5,7 @@
 #include "platform/ui/CommandApplication.h"
 #include "platform/ui/FocusMarks.h"
 #include "platform/ui/ReadableColours.h"
+#include "platform/ui/VisibleScrollHandles.h"
 
 #include <QApplication>
 #include <QFont>
@@ -22,6 +23,7 @@ int main(int argc, char **argv)
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     QApplication::setStyle("Fusion");
     CommandApplication app(argc, argv);
+    useVisibleScrollHandles();
     useFocusMarks();
     useReadablePalette();
     QApplication::setFont(QFont("DejaVu Sans", 9));
