@@ -19,6 +19,16 @@ const char *const ignoredPageControls[] = {"pageSizeCombo", "portrait", "topMarg
 /// The property that marks a properties dialog adjusted already.
 const char *const adjustedMark = "tessivoAdjusted";
 
+/// Grows `dialog` within the screen (GrowWithinScreen) once the events now due have passed,
+/// when it has laid out what it just showed.
+void growLater(QDialog &dialog)
+{
+    QTimer::singleShot(0, &dialog, [dialog = QPointer<QDialog>(&dialog)] {
+        if (dialog)
+            GrowWithinScreen(*dialog);
+    });
+}
+
 bool isWithin(const QObject *object, const QObject *ancestor)
 {
     for (; object; object = object->parent()) {
@@ -60,12 +70,12 @@ bool PrintDialogAdjuster::eventFilter(QObject *watched, QEvent *event)
     if (auto *properties = qobject_cast<QDialog *>(watched)) {
         // Before it is first shown where it can be, so that it opens at its new size.
         adjustProperties(*properties);
+        // Shown, it has filled in its printer's options: it grows to show them.
+        if (shown)
+            growLater(*properties);
     } else if (shown && watched->objectName() == QLatin1String("QPrintSettingsOutput")) {
-        // The Options shown: the dialog grows to show them, within the screen.
-        QTimer::singleShot(0, m_dialog.data(), [dialog = m_dialog] {
-            if (dialog)
-                GrowWithinScreen(*dialog);
-        });
+        // The Options shown: the dialog grows to show them.
+        growLater(*m_dialog);
     }
     return false;
 }

@@ -3,6 +3,7 @@
 #include <QBoxLayout>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QEvent>
 
 ScrollingPanel::ScrollingPanel(QWidget *panel, QWidget *parent) : QScrollArea(parent)
 {
@@ -10,6 +11,15 @@ ScrollingPanel::ScrollingPanel(QWidget *panel, QWidget *parent) : QScrollArea(pa
     setFocusPolicy(Qt::NoFocus);
     setWidgetResizable(true);
     setWidget(panel);
+}
+
+bool ScrollingPanel::eventFilter(QObject *watched, QEvent *event)
+{
+    // The panel's layout changed (controls shown or hidden): the area asks for the panel's new
+    // size, which a scroll area would not pass on to its window.
+    if (watched == widget() && event->type() == QEvent::LayoutRequest)
+        updateGeometry();
+    return QScrollArea::eventFilter(watched, event);
 }
 
 QSize ScrollingPanel::sizeHint() const

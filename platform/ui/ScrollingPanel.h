@@ -7,8 +7,9 @@ class QDialog;
 /// A scroll area around a panel of controls that a small screen may not hold whole: it asks
 /// for the panel's whole size, so that its window opens showing the panel without scroll bars
 /// where the screen has room, and it takes no more than its scroll bars where the screen has
-/// not (QScrollArea asks for a bounded size). It shows no frame and takes no focus: the
-/// panel's controls do, and Tab scrolls the one it reaches into view.
+/// not (QScrollArea asks for a bounded size); when the panel shows more or less, it asks anew. It
+/// shows no frame and takes no focus: the panel's controls do, and Tab scrolls the one it reaches
+/// into view.
 class ScrollingPanel : public QScrollArea
 {
     Q_OBJECT
@@ -16,6 +17,9 @@ public:
     explicit ScrollingPanel(QWidget *panel, QWidget *parent = nullptr);
 
     QSize sizeHint() const override;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 };
 
 /// Puts everything of `dialog` above its button box (a dialog laid out in a column, as Qt's

@@ -5,6 +5,7 @@
 #include "app/common/Program.h"
 #include "app/reports/PrintReport.h"
 
+#include "platform/ui/ScrollingPanel.h"
 #include "tests/support/TestPrintServer.h"
 #include "tests/support/ui/DemoProgram.h"
 
@@ -14,6 +15,7 @@
 #include <QPrintDialog>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -32,6 +34,12 @@ void expectWithinScreen(QDialog &dialog)
     EXPECT_TRUE(area.contains(frame))
         << dialog.metaObject()->className() << " " << frame.width() << "x" << frame.height()
         << " on " << area.width() << "x" << area.height();
+    // It shows as much as the screen holds: what it leaves to scroll, it could not show.
+    for (const ScrollingPanel *scrolling : dialog.findChildren<ScrollingPanel *>()) {
+        if (scrolling->window() == &dialog && scrolling->verticalScrollBar()->maximum() > 0)
+            EXPECT_GE(frame.height(), area.height() * 9 / 10)
+                << dialog.metaObject()->className() << " scrolls at " << frame.height();
+    }
     for (const QDialogButtonBox *box : dialog.findChildren<QDialogButtonBox *>()) {
         if (box->window() != &dialog)
             continue;
