@@ -13,6 +13,7 @@
 #include <QPrintEngine>
 #include <QPrinter>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <malloc.h>
 
 namespace {
@@ -238,6 +239,13 @@ void PrintJob::printToQueue(const Progress &progress, const PrintQueue::Password
         writePdf(file, 1, progress(QStringLiteral("Printing the report...")));
     });
     PrintQueue::Options options = m_request.options;
+    // Pages laid out on other paper than the printer holds (a preview made for another
+    // printer) are scaled to its paper: without this the print system cuts them at its edges.
+    if (std::none_of(options.begin(), options.end(), [](const auto &option) {
+            return option.first == QLatin1String("print-scaling") ||
+                   option.first == QLatin1String("fit-to-page");
+        }))
+        options.append({QStringLiteral("print-scaling"), QStringLiteral("fit")});
     if (m_request.copies > 1) {
         options.append({QStringLiteral("copies"), QString::number(m_request.copies)});
         options.append({QStringLiteral("collate"),

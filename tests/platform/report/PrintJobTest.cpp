@@ -15,6 +15,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -245,6 +247,47 @@ TEST_F(PrintQueueTest, ThePrinterPrintsThePagesChosenWithTheirCopies)
     ASSERT_EQ(files.size(), 1);
     EXPECT_EQ(pageNumbers(pdfPages(files[0])), QList<int>({2, 3, 2, 3}));
     EXPECT_EQ(server.jobCount(), 1);
+}
+
+// A report laid out on other paper than the printer holds (Letter on an A4 printer, as a
+// preview made for the default printer and printed on another) is scaled to the printer's
+// paper, not cut at its edges: nothing is printed at the paper's left edge.
+TEST_F(PrintQueueTest, APageOfOtherPaperIsScaledToThePrintersPaperNotCut)
+{
+    ASSERT_EQ(server.setPaper("A4"), "");
+    const QString path = dir.filePath("edge.rpt");
+    writeFile(path, R"({
+      "summary": {"title": "Edge"},
+      "page": {"size": "Letter", "margins": {"left": 3, "top": 10, "right": 3, "bottom": 10}},
+      "tables": {"Documents": ["DocumentNumber"]},
+      "bands": {"detail": {"table": "Documents", "height": 12, "items": [
+        {"kind": "field", "field": "Documents.DocumentNumber", "x": 0, "y": 0, "w": 200,
+         "font": {"size": 28, "bold": true}}]}}})");
+    report = Report::open(path);
+    QList<QVariantList> values;
+    for (int n = 0; n < 20; ++n)
+        values << QVariantList{QStringLiteral("WWWWWWWWWWWWWWWWWWWW")};
+    report->setTableData("Documents", rows(textFields({"DocumentNumber"}), values));
+    printOnQueue({});
+    const QStringList files = server.printed(1);
+    ASSERT_EQ(files.size(), 1);
+    QProcess render;
+    render.start("pdftoppm", {"-r", "36", "-gray", "-f", "1", "-l", "1", "-singlefile", files[0],
+                              dir.filePath("page")});
+    ASSERT_TRUE(render.waitForFinished(-1)) << render.errorString().toStdString();
+    QImage page(dir.filePath("page.pgm"));
+    ASSERT_FALSE(page.isNull());
+    int darkAtEdge = 0, dark = 0;
+    for (int y = 0; y < page.height(); ++y) {
+        for (int x = 0; x < page.width(); ++x) {
+            if (qGray(page.pixel(x, y)) < 128) {
+                ++dark;
+                darkAtEdge += x <= 1;
+            }
+        }
+    }
+    EXPECT_GT(dark, 0) << "the page is printed";
+    EXPECT_EQ(darkAtEdge, 0) << "the text runs off the paper's left edge";
 }
 
 // Nothing reaches the print system until the report's pages are laid out whole; a cancel while
