@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sys/syscall.h>
 
@@ -22,6 +23,38 @@ QByteArray contentOf(const QString &file)
     QFile f(file);
     f.open(QIODevice::ReadOnly);
     return f.readAll();
+}
+
+/// A maintenance run killed at a system call, in a folder of its own: the operation, its file
+/// ("Plant.tdb") and what the file held before the run.
+struct KilledRun
+{
+    explicit KilledRun(const MaintenanceOperation &operation) : op(operation) {}
+
+    const MaintenanceOperation &op;
+    QTemporaryDir dir;
+    QString path = dir.filePath("Plant.tdb");
+    QByteArray original;
+};
+
+/// For each operation that keeps a backup and each of `nextSteps` (named for the trace), kills
+/// a run of the operation at the first `systemCall` it makes and calls `check` with the run and
+/// the step's index.
+void forEachKilledBackupRun(long systemCall, const QStringList &nextSteps,
+                            const std::function<void(KilledRun &, int)> &check)
+{
+    for (const MaintenanceOperation &op : maintenanceOperations()) {
+        if (!op.keepsBackup)
+            continue;
+        for (int next = 0; next < nextSteps.size(); ++next) {
+            SCOPED_TRACE(std::string(op.name) + " killed, then " + nextSteps[next].toStdString());
+            KilledRun run(op);
+            op.writeFixture(run.path);
+            run.original = contentOf(run.path);
+            ASSERT_TRUE(KillHarness::killAtSystemCall([&] { op.run(run.path); }, {systemCall}));
+            check(run, next);
+        }
+    }
 }
 
 class KillTest : public ::testing::TestWithParam<MaintenanceOperation>
@@ -127,35 +160,21 @@ TEST(KilledBeforeNamingTheBackup, TheNextOpeningOrMaintenanceNamesTheBackup)
 {
     if (!SystemCallFilter::supported())
         GTEST_SKIP() << "this system cannot kill a process at a system call";
-    const struct
-    {
-        const char *name;
-        std::function<void(const QString &)> run;
-    } nextSteps[] = {
-        {"opening", vuvIVUDataBase::settleInterruptedMaintenance},
-        {"compaction", [](const QString &path) { vuvIVUDataBase().Compact(path); }},
+    const std::function<void(const QString &)> nextSteps[] = {
+        vuvIVUDataBase::settleInterruptedMaintenance,
+        [](const QString &path) { vuvIVUDataBase().Compact(path); },
     };
-    for (const MaintenanceOperation &op : maintenanceOperations()) {
-        if (!op.keepsBackup)
-            continue;
-        for (const auto &next : nextSteps) {
-            SCOPED_TRACE(std::string(op.name) + " killed, then " + next.name);
-            QTemporaryDir dir;
-            const QString path = dir.filePath("Plant.tdb");
-            op.writeFixture(path);
-            const QByteArray original = contentOf(path);
-            // The backup name is given by the only rename that refuses to replace a file.
-            ASSERT_TRUE(KillHarness::killAtSystemCall([&] { op.run(path); }, {SYS_renameat2}));
-            ASSERT_TRUE(op.isComplete(path));
-            ASSERT_TRUE(QFile::exists(path + op.suffix + ".backup"));
+    // The backup name is given by the only rename that refuses to replace a file.
+    forEachKilledBackupRun(SYS_renameat2, {"opening", "compaction"}, [&](KilledRun &run, int next) {
+        ASSERT_TRUE(run.op.isComplete(run.path));
+        ASSERT_TRUE(QFile::exists(run.path + run.op.suffix + ".backup"));
 
-            next.run(path);
+        nextSteps[next](run.path);
 
-            EXPECT_TRUE(contentOf(dir.filePath("Plant.000")) == original);
-            EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name),
-                      QStringList({"Plant.000", "Plant.tdb", "Plant.tdb.lock"}));
-        }
-    }
+        EXPECT_TRUE(contentOf(run.dir.filePath("Plant.000")) == run.original);
+        EXPECT_EQ(QDir(run.dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+                  QStringList({"Plant.000", "Plant.tdb", "Plant.tdb.lock"}));
+    });
 }
 
 // A run killed while it writes the copy of the original that becomes its backup leaves that
@@ -165,42 +184,28 @@ TEST(KilledWhileKeepingTheBackup, TheNextRunOrOpeningLeavesNothingBehind)
 {
     if (!SystemCallFilter::supported())
         GTEST_SKIP() << "this system cannot kill a process at a system call";
-    const struct
-    {
-        const char *name;
-        bool runAgain;
-    } nextSteps[] = {{"run again", true}, {"opening", false}};
-    for (const MaintenanceOperation &op : maintenanceOperations()) {
-        if (!op.keepsBackup)
-            continue;
-        for (const auto &next : nextSteps) {
-            SCOPED_TRACE(std::string(op.name) + " killed, then " + next.name);
-            QTemporaryDir dir;
-            const QString path = dir.filePath("Plant.tdb");
-            op.writeFixture(path);
-            const QByteArray original = contentOf(path);
-            // The first rename of a run gives the finished copy its name beside the new file.
-            ASSERT_TRUE(KillHarness::killAtSystemCall([&] { op.run(path); }, {SYS_rename}));
-            ASSERT_TRUE(contentOf(path) == original);
-            ASSERT_FALSE(QDir(dir.path())
-                             .entryList({".Plant.tdb" + op.suffix + ".backup.tmp*"},
-                                        QDir::Files | QDir::Hidden)
-                             .isEmpty());
+    // The first rename of a run gives the finished copy its name beside the new file.
+    forEachKilledBackupRun(SYS_rename, {"run again", "opening"}, [&](KilledRun &run, int next) {
+        const bool runAgain = next == 0;
+        ASSERT_TRUE(contentOf(run.path) == run.original);
+        ASSERT_FALSE(QDir(run.dir.path())
+                         .entryList({".Plant.tdb" + run.op.suffix + ".backup.tmp*"},
+                                    QDir::Files | QDir::Hidden)
+                         .isEmpty());
 
-            if (next.runAgain) {
-                op.run(path);
-                EXPECT_TRUE(op.isComplete(path));
-                EXPECT_TRUE(contentOf(dir.filePath("Plant.000")) == original);
-            } else {
-                vuvIVUDataBase::settleInterruptedMaintenance(path);
-                EXPECT_TRUE(contentOf(path) == original);
-            }
-            QStringList expected = {"Plant.tdb", "Plant.tdb.lock"};
-            if (next.runAgain)
-                expected.prepend("Plant.000");
-            EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name), expected);
+        if (runAgain) {
+            run.op.run(run.path);
+            EXPECT_TRUE(run.op.isComplete(run.path));
+            EXPECT_TRUE(contentOf(run.dir.filePath("Plant.000")) == run.original);
+        } else {
+            vuvIVUDataBase::settleInterruptedMaintenance(run.path);
+            EXPECT_TRUE(contentOf(run.path) == run.original);
         }
-    }
+        QStringList expected = {"Plant.tdb", "Plant.tdb.lock"};
+        if (runAgain)
+            expected.prepend("Plant.000");
+        EXPECT_EQ(QDir(run.dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name), expected);
+    });
 }
 
 // A creation killed at spread-out moments leaves no file or the whole new one; the next

@@ -196,6 +196,16 @@ protected:
         list->setCurrentItem(list->findKey(userId));
     }
 
+    /// Logs in as `approver` and gives `decision` ("Approve" or "Reject") on the approver's
+    /// own row of the revision.
+    void decideAs(const char *approver, const char *decision)
+    {
+        login(approver);
+        frmRevision *w = open();
+        selectApprover(w, users[approver]);
+        click(w, "bndApproval", decision);
+    }
+
     template <typename Control> static Control *control(QWidget *window, const char *name)
     {
         return window->findChild<Control *>(name);
@@ -697,12 +707,8 @@ TEST_F(RevisionWindow, ARowWaitingForADecisionShowsNoDateOfAnEarlierRound)
 {
     login("Olga");
     click(open(), "bndRevision", "Route Revision for Approval");
-    for (const char *approver : {"Ann", "Bob"}) {
-        login(approver);
-        frmRevision *w = open();
-        selectApprover(w, users[approver]);
-        click(w, "bndApproval", approver == QLatin1String("Ann") ? "Approve" : "Reject");
-    }
+    decideAs("Ann", "Approve");
+    decideAs("Bob", "Reject");
     ASSERT_EQ(state(), "5/2");
     const auto dates = [](frmRevision *w) {
         QStringList shown;
@@ -728,12 +734,8 @@ TEST_F(RevisionWindow, AnApproverWhoseAccountWasDeletedIsStillNamed)
     db.execute("ALTER TABLE ApprovalRouting DROP COLUMN ApproverName");
     login("Olga");
     click(open(), "bndRevision", "Route Revision for Approval");
-    for (const char *approver : {"Ann", "Bob"}) {
-        login(approver);
-        frmRevision *w = open();
-        selectApprover(w, users[approver]);
-        click(w, "bndApproval", "Approve");
-    }
+    decideAs("Ann", "Approve");
+    decideAs("Bob", "Approve");
     ASSERT_EQ(state(), "4/2");
 
     login("Admin");
