@@ -63,19 +63,33 @@ PrintDialogAdjuster::~PrintDialogAdjuster()
 
 bool PrintDialogAdjuster::eventFilter(QObject *watched, QEvent *event)
 {
-    const bool shown = event->type() == QEvent::Show;
-    if ((!shown && event->type() != QEvent::Polish) || !m_dialog || watched == m_dialog ||
-        !isWithin(watched, m_dialog))
+    if (!m_dialog)
         return false;
-    if (auto *properties = qobject_cast<QDialog *>(watched)) {
-        // Before it is first shown where it can be, so that it opens at its new size.
-        adjustProperties(*properties);
-        // Shown, it has filled in its printer's options: it grows to show them.
-        if (shown)
-            growLater(*properties);
-    } else if (shown && watched->objectName() == QLatin1String("QPrintSettingsOutput")) {
-        // The Options shown: the dialog grows to show them.
-        growLater(*m_dialog);
+    if (event->type() == QEvent::Show &&
+        watched->objectName() == QLatin1String("QPrintSettingsOutput") &&
+        isWithin(watched, m_dialog)) {
+        growLater(*m_dialog); // the Options shown
+        return false;
+    }
+    auto *dialog = qobject_cast<QDialog *>(watched);
+    if (!dialog || !isWithin(dialog, m_dialog))
+        return false;
+    switch (event->type()) {
+    case QEvent::Polish:
+        // A printer's properties, before they are first shown where they can be, so that they
+        // open at their new size.
+        if (dialog != m_dialog)
+            adjustProperties(*dialog);
+        break;
+    case QEvent::Show:
+    case QEvent::LayoutRequest:
+        // Shown, or showing more (its printers filled in, its Options, a printer's options): it
+        // grows to show them.
+        if (dialog->isVisible())
+            growLater(*dialog);
+        break;
+    default:
+        break;
     }
     return false;
 }

@@ -8,8 +8,9 @@ class QPrintDialog;
 
 /// What the program changes in Qt's print dialog while the object lives:
 /// - the dialog fits small screens: what lies above its buttons scrolls (ScrollAboveButtons),
-///   and its Options grow it only as far as the screen (GrowWithinScreen); so does the dialog
-///   of a printer's properties;
+///   and whenever it shows more (its printers filled in, its Options) it grows to show it, but
+///   only as far as the screen (GrowWithinScreen); so does the dialog of a printer's
+///   properties;
 /// - the properties offer no paper, orientation or margins, which a print does not take from
 ///   there (a report is printed on the paper it was laid out on, with its own margins), but
 ///   keep pages per sheet, which the print system applies;

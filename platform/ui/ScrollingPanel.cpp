@@ -4,6 +4,8 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QEvent>
+#include <QResizeEvent>
+#include <QScrollBar>
 
 ScrollingPanel::ScrollingPanel(QWidget *panel, QWidget *parent) : QScrollArea(parent)
 {
@@ -25,7 +27,19 @@ bool ScrollingPanel::eventFilter(QObject *watched, QEvent *event)
 QSize ScrollingPanel::sizeHint() const
 {
     const int frame = 2 * frameWidth();
-    return widget()->sizeHint().expandedTo(widget()->minimumSizeHint()) + QSize(frame, frame);
+    QSize hint = widget()->sizeHint().expandedTo(widget()->minimumSizeHint()) + QSize(frame, frame);
+    // Made narrower than the panel (a small screen), the area scrolls sideways, and the scroll
+    // bar takes height of its own.
+    if (isVisible() && width() < hint.width())
+        hint.rheight() += horizontalScrollBar()->sizeHint().height();
+    return hint;
+}
+
+void ScrollingPanel::resizeEvent(QResizeEvent *event)
+{
+    QScrollArea::resizeEvent(event);
+    if (event->oldSize().width() != width())
+        updateGeometry(); // whether it scrolls sideways may have changed
 }
 
 void ScrollAboveButtons(QDialog &dialog)

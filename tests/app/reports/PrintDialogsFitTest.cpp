@@ -81,8 +81,7 @@ TEST(PrintDialogsFit, OnASmallScreenWithLargeFonts)
                 false);
     bool propertiesSeen = false;
     demo.t.dialogs.expect("PrintDialog", [&](QDialog &dialog) {
-        dialog.show();
-        QCoreApplication::processEvents();
+        expectWithinScreen(dialog);
         QPushButton *options = buttonLabelled(dialog, "Options");
         EXPECT_TRUE(options);
         if (options)

@@ -694,6 +694,30 @@ TEST(WindowsWithinScreen, ADialogWhoseContentScrollsKeepsItsButtonsOnTheScreen)
     }
 }
 
+// A dialog wider than the screen scrolls its content sideways; the scroll bar that takes then
+// does not make it scroll up and down as well where the screen has the height.
+TEST(WindowsWithinScreen, ADialogWiderThanTheScreenStillShowsItsWholeHeight)
+{
+    WindowsWithinScreen rule(*qApp);
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    QDialog dialog;
+    auto *column = new QVBoxLayout(&dialog);
+    auto *content = new QWidget(&dialog);
+    content->setMinimumSize(area.width() * 2, area.height() / 3);
+    column->addWidget(content);
+    column->addWidget(new QDialogButtonBox(QDialogButtonBox::Ok, &dialog));
+    ScrollAboveButtons(dialog);
+    dialog.show();
+    QCoreApplication::processEvents();
+    GrowWithinScreen(dialog);
+    QCoreApplication::processEvents();
+    const auto *panel = dialog.findChild<ScrollingPanel *>();
+    ASSERT_TRUE(panel);
+    EXPECT_TRUE(area.contains(dialog.frameGeometry()));
+    EXPECT_GT(panel->horizontalScrollBar()->maximum(), 0);
+    EXPECT_EQ(panel->verticalScrollBar()->maximum(), 0);
+}
+
 // With most of a list in view the handle fills nearly the whole track; it must still be the
 // handle that stands out, not the short piece of track it leaves uncovered.
 TEST(ScrollBars, TheHandleStandsOutDarkerThanTheTrackItLeaves)
