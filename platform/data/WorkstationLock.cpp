@@ -17,6 +17,7 @@
 #include <QRegularExpression>
 #include <QSysInfo>
 #include <QThread>
+#include <QtDebug>
 #include <cerrno>
 #include <csignal>
 #include <cstddef>
@@ -471,18 +472,23 @@ bool clearLeft(const QString &lock, const QByteArray &text, const QString &datab
     const LockFile now = readLockFile(lock);
     if (!now.exists || now.text != text)
         return true; // someone else cleared or took it: look again
-    if (::unlink(QFile::encodeName(lock).constData()) == 0 || errno == ENOENT)
+    if (files::removeClosed(QFile::encodeName(lock)) == 0 || errno == ENOENT)
         return true;
     if (mayNotWrite(errno))
         return false;
     throw fileSystemError(errno, source, QStringLiteral("Cannot delete the lock file"), lock);
 }
 
-/// Deletes the mark `mark` this process made, unless it no longer holds `text`.
+/// Deletes the mark `mark` this process made, unless it no longer holds `text`. One that stays
+/// keeps others out until this program opens the database again or ends, so it is logged.
 void removeOwnMark(const QString &mark, const QByteArray &text)
 {
-    if (readLockFile(mark).text == text)
-        ::unlink(QFile::encodeName(mark).constData());
+    if (readLockFile(mark).text != text || files::removeClosed(QFile::encodeName(mark)) == 0 ||
+        errno == ENOENT)
+        return;
+    const int error = errno;
+    qWarning().noquote() << "WorkstationLock: cannot delete" << mark << ':'
+                         << QString::fromLocal8Bit(std::strerror(error));
 }
 
 /// What came of making a lock file.
@@ -519,7 +525,7 @@ Made makeLockFile(const QString &lock, const QByteArray &text, const struct stat
     const int writeError = errno;
     ::close(fd);
     if (!written) {
-        ::unlink(encoded.constData());
+        files::removeClosed(encoded);
         throw fileSystemError(writeError, source, QStringLiteral("Cannot write the lock file"),
                               lock);
     }
