@@ -156,14 +156,14 @@ bool FileShare::passesLocks(const QString &type, const QString &options, QString
 bool FileShare::knownToWriteInPlace(const QString &type, const QString &source)
 {
     // FUSE file systems that pass each write on to the file at once and ask the server for what
-    // a folder holds: sshfs, smbnetfs, the desktop's network places, and views of a folder of
-    // this computer (bindfs and the like, which name no subtype and mount a folder's path).
-    // rclone keeps a copy in its cache and sends it back after the file is closed, and a WebDAV
-    // drive (davfs2, a "fuse" mount of an http address, or of type davfs) does the same.
+    // a folder holds: sshfs, smbnetfs, and views of a folder of this computer (bindfs and the
+    // like, which name no subtype and mount a folder's path). rclone keeps a copy in its cache
+    // and sends it back after the file is closed, and a WebDAV drive (davfs2, a "fuse" mount of
+    // an http address, or of type davfs) does the same. The desktop's network places
+    // (gvfsd-fuse) open a file only to read it or to write it anew, never inside it.
     static const QSet<QString> inPlace = {
         QStringLiteral("fuse.sshfs"),
         QStringLiteral("fuse.smbnetfs"),
-        QStringLiteral("fuse.gvfsd-fuse"),
         QStringLiteral("fuse.bindfs"),
     };
     if (type == QLatin1String("fuse"))

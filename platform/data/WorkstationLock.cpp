@@ -434,6 +434,13 @@ const QString writableWays =
 /// the lock file.
 QString readOnlyOnShare(const QString &databasePath, const FileShare &share)
 {
+    // The desktop's network places read what is on the server, but write no file in place.
+    if (share.type == QLatin1String("fuse.gvfsd-fuse"))
+        return QStringLiteral("You may only read \"%1\" here: it is on %2, which opens a file only "
+                              "to read it or to write it anew, never to change it in place as "
+                              "saving in a database does, so Tessivo opens it for reading only. "
+                              "%3")
+            .arg(databasePath, share.description(), writableWays);
     return QStringLiteral("You may only read \"%1\" here: it is on %2, which keeps a copy of the "
                           "files it opens and sends changes to the server later, or is not known "
                           "to show at once the files that others make. Tessivo cannot keep two "

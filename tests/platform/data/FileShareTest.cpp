@@ -115,11 +115,12 @@ TEST(FileShareTest, OnlySharesKnownToWriteInPlaceAndShowNewFilesAtOnceCanCarryAL
         {"cifs", "//server/qms", true},
         {"fuse.sshfs", "bob@server:/srv/qms", true},
         {"fuse.smbnetfs", "smbnetfs", true},
-        {"fuse.gvfsd-fuse", "gvfsd-fuse", true},
         // bindfs: a view of a folder of this computer, without a subtype.
         {"fuse", "/srv/qms", true},
         // rclone keeps a copy in its cache; davfs2 mounts an http address, or as type davfs.
         {"fuse.rclone", "remote:qms", false},
+        // The desktop's network places open a file only to read it or to write it anew.
+        {"fuse.gvfsd-fuse", "gvfsd-fuse", false},
         {"fuse", "https://server/dav/", false},
         {"davfs", "https://server/dav/", false},
         {"fuse.s3fs", "bucket", false},

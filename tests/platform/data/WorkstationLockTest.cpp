@@ -373,6 +373,30 @@ TEST_F(WorkstationLockTest, AShareThatKeepsCopiesOfFilesLetsTheProgramOnlyReadAn
     EXPECT_EQ(readOnlyDatabase(database, "Test").description(), refusal->description());
 }
 
+// The desktop's network places write no file in place: a program there only reads, and keeps
+// nobody out while it does.
+TEST_F(WorkstationLockTest, ANetworkPlaceOfTheDesktopLetsTheProgramOnlyReadAndKeepsNobodyOut)
+{
+    const FileShare places{"fuse.gvfsd-fuse",
+                           "gvfsd-fuse",
+                           "/run/user/1000/gvfs",
+                           {},
+                           false,
+                           FileShare::knownToWriteInPlace("fuse.gvfsd-fuse", "gvfsd-fuse")};
+    const WorkstationLock reading(database, places);
+    EXPECT_FALSE(reading.held());
+    EXPECT_FALSE(QFile::exists(lock));
+    const std::optional<DataError> refusal = reading.writeRefusal();
+    ASSERT_TRUE(refusal);
+    EXPECT_EQ(refusal->description(),
+              "You may only read \"" + database + "\" here: it is on " + places.description() +
+                  ", which opens a file only to read it or to write it anew, never to change it "
+                  "in place as saving in a database does, so Tessivo opens it for reading only. "
+                  "To work in the database, open it through a share that writes in place: the "
+                  "system's SMB client (mount -t cifs), NFS, sshfs or smbnetfs, or on the "
+                  "server's own disk (see \"Where to keep the database\" in the help).");
+}
+
 // Through smbnetfs the server refuses for a moment to delete a mark that the program has just read
 // and closed (EBUSY): the mark goes all the same, whether the program closes the database or is
 // refused it, so that nobody is kept out by a program that does not have the database.
