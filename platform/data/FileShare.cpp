@@ -88,19 +88,25 @@ QString typeOfMagic(long magic)
     return QStringLiteral("unknown (0x%1)").arg(number, 0, 16);
 }
 
-/// What a person calls a file system of `type`.
-QString kindOf(const QString &type)
+/// What a person calls a file system of `type` that mounts `source`.
+QString kindOf(const QString &type, const QString &source)
 {
     if (type == QLatin1String("fuse.sshfs"))
         return QStringLiteral("an sshfs share");
+    if (type == QLatin1String("fuse.smbnetfs"))
+        return QStringLiteral("an smbnetfs share");
+    if (type == QLatin1String("fuse.rclone"))
+        return QStringLiteral("an rclone mount");
     if (type == QLatin1String("fuse.gvfsd-fuse"))
         return QStringLiteral("a network place of the desktop");
     if (type.startsWith(QLatin1String("fuse.")))
         return QStringLiteral("a FUSE file system (%1)").arg(type.mid(5));
+    // davfs2 mounts an http address, as plain FUSE or as its own type.
+    if (type == QLatin1String("davfs") ||
+        (type == QLatin1String("fuse") && source.startsWith(QLatin1String("http"))))
+        return QStringLiteral("a WebDAV drive");
     if (type == QLatin1String("fuse"))
         return QStringLiteral("a FUSE file system");
-    if (type == QLatin1String("davfs"))
-        return QStringLiteral("a WebDAV drive");
     if (type.startsWith(QLatin1String("nfs")))
         return QStringLiteral("an NFS share");
     if (type == QLatin1String("cifs") || type.startsWith(QLatin1String("smb")))
@@ -117,7 +123,7 @@ QString FileShare::description() const
         where << source;
     if (!mountPoint.isEmpty())
         where << QStringLiteral("on %1").arg(mountPoint);
-    QString text = kindOf(type);
+    QString text = kindOf(type, source);
     if (!where.isEmpty() || !localLockOption.isEmpty()) {
         QString detail = where.join(QLatin1Char(' '));
         if (!localLockOption.isEmpty())
