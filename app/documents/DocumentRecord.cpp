@@ -323,12 +323,17 @@ void DocumentRecord::save(const DocumentFields &edited, const std::shared_ptr<Re
     m_loaded = savedValues(edited);
 }
 
+bool DocumentRecord::notInBrowseList(const std::exception &error)
+{
+    const auto *dataError = dynamic_cast<const DataError *>(&error);
+    return dataError && (dataError->number() == DataError::appError(2601) ||
+                         dataError->number() == DataError::appError(2604));
+}
+
 void DocumentRecord::requireStored(const DataError &error, const QString &DocumentID) const
 {
     // The list read before another user deleted the document no longer finds its row.
-    const bool notInList =
-        error.number() == DataError::appError(2601) || error.number() == DataError::appError(2604);
-    if (notInList)
+    if (notInBrowseList(error))
         requireExists(*m_session.DataServer()->Connection()->database(), RecordKinds::Document,
                       DocumentID, error.source());
 }

@@ -91,6 +91,9 @@ public:
     /// cannot be read throws (3167 when another user deleted it) and leaves the record as it
     /// was. Clears the changed flag and the lists' loaded flags.
     void load(const QString &DocumentID, const std::shared_ptr<Recordset> &Docs);
+    /// True when `error`, thrown by load(), says only that the browse recordset does not hold
+    /// the document (one that another user deleted throws 3167 instead).
+    static bool notInBrowseList(const std::exception &error);
 
     const QString &cDocumentID() const { return m_cDocumentID; }
     /// The fields as the window shows them: as loaded, as saved, or after a refused save the

@@ -607,9 +607,12 @@ void frmDocument::LoadDocInfo(const QString &DocumentID)
         m_record.load(DocumentID, Docs);
     } catch (const std::exception &error) {
         // A document that cannot be read closes its window: without a word when the browse
-        // recordset does not hold it, told when another user deleted it.
-        if (IsRecordDeleted(error))
-            m_program.messages().inform(ErrorDescription(error), MsgIcon::Exclamation, this);
+        // recordset does not hold it, told for every other cause (another user deleted it, the
+        // file was replaced or its share dropped).
+        if (!DocumentRecord::notInBrowseList(error))
+            m_program.messages().inform(
+                ErrorDescription(error),
+                IsRecordDeleted(error) ? MsgIcon::Exclamation : MsgIcon::Critical, this);
         UnloadForm(m_program, this);
         return;
     }

@@ -421,8 +421,12 @@ void frmPersonal::ShowView(int view)
                 *rs = PersonalTree::viewRecordset(*m_program.oZAD, view);
             SetupTree(**rs);
         } catch (const DataError &error) {
-            // An empty tree would say that the user holds nothing.
-            TreeViewPersonal->clear();
+            // An empty tree would say that the user holds nothing. Emptying it moves no
+            // selection: that would read the file again and tell its failure a second time.
+            {
+                const QSignalBlocker quiet(TreeViewPersonal);
+                TreeViewPersonal->clear();
+            }
             m_program.messages().inform(error.description(), MsgIcon::Critical, this);
             // A file that cannot be reached (its share dropped, or it was replaced) answers
             // nothing more: the tools stay as they are, and the one message is all.

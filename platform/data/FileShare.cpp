@@ -88,19 +88,25 @@ QString typeOfMagic(long magic)
     return QStringLiteral("unknown (0x%1)").arg(number, 0, 16);
 }
 
-/// What a person calls a file system of `type`.
-QString kindOf(const QString &type)
+/// What a person calls a file system of `type` that mounts `source`.
+QString kindOf(const QString &type, const QString &source)
 {
     if (type == QLatin1String("fuse.sshfs"))
         return QStringLiteral("an sshfs share");
+    if (type == QLatin1String("fuse.smbnetfs"))
+        return QStringLiteral("an smbnetfs share");
+    if (type == QLatin1String("fuse.rclone"))
+        return QStringLiteral("an rclone mount");
     if (type == QLatin1String("fuse.gvfsd-fuse"))
         return QStringLiteral("a network place of the desktop");
     if (type.startsWith(QLatin1String("fuse.")))
         return QStringLiteral("a FUSE file system (%1)").arg(type.mid(5));
+    // davfs2 mounts an http address, as plain FUSE or as its own type.
+    if (type == QLatin1String("davfs") ||
+        (type == QLatin1String("fuse") && source.startsWith(QLatin1String("http"))))
+        return QStringLiteral("a WebDAV drive");
     if (type == QLatin1String("fuse"))
         return QStringLiteral("a FUSE file system");
-    if (type == QLatin1String("davfs"))
-        return QStringLiteral("a WebDAV drive");
     if (type.startsWith(QLatin1String("nfs")))
         return QStringLiteral("an NFS share");
     if (type == QLatin1String("cifs") || type.startsWith(QLatin1String("smb")))
@@ -117,7 +123,7 @@ QString FileShare::description() const
         where << source;
     if (!mountPoint.isEmpty())
         where << QStringLiteral("on %1").arg(mountPoint);
-    QString text = kindOf(type);
+    QString text = kindOf(type, source);
     if (!where.isEmpty() || !localLockOption.isEmpty()) {
         QString detail = where.join(QLatin1Char(' '));
         if (!localLockOption.isEmpty())
@@ -156,14 +162,14 @@ bool FileShare::passesLocks(const QString &type, const QString &options, QString
 bool FileShare::knownToWriteInPlace(const QString &type, const QString &source)
 {
     // FUSE file systems that pass each write on to the file at once and ask the server for what
-    // a folder holds: sshfs, smbnetfs, the desktop's network places, and views of a folder of
-    // this computer (bindfs and the like, which name no subtype and mount a folder's path).
-    // rclone keeps a copy in its cache and sends it back after the file is closed, and a WebDAV
-    // drive (davfs2, a "fuse" mount of an http address, or of type davfs) does the same.
+    // a folder holds: sshfs, smbnetfs, and views of a folder of this computer (bindfs and the
+    // like, which name no subtype and mount a folder's path). rclone keeps a copy in its cache
+    // and sends it back after the file is closed, and a WebDAV drive (davfs2, a "fuse" mount of
+    // an http address, or of type davfs) does the same. The desktop's network places
+    // (gvfsd-fuse) open a file only to read it or to write it anew, never inside it.
     static const QSet<QString> inPlace = {
         QStringLiteral("fuse.sshfs"),
         QStringLiteral("fuse.smbnetfs"),
-        QStringLiteral("fuse.gvfsd-fuse"),
         QStringLiteral("fuse.bindfs"),
     };
     if (type == QLatin1String("fuse"))

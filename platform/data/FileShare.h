@@ -18,9 +18,10 @@
 /// Where locks do not travel, a lock file beside the database keeps the programs apart
 /// (WorkstationLock). That works only on a share that writes every change into the file on the
 /// server at once and shows every mount the files that another made: a disk, NFS and SMB, and
-/// the FUSE file systems known to do so (sshfs, smbnetfs, the desktop's network places, a view
-/// of a folder such as bindfs). A FUSE file system that keeps a copy of a file and sends it back
-/// later (rclone with its cache, davfs2), or one not known, cannot carry the lock file.
+/// the FUSE file systems known to do so (sshfs, smbnetfs, a view of a folder such as bindfs). A
+/// FUSE file system that keeps a copy of a file and sends it back later (rclone with its cache,
+/// davfs2), one that writes no file in place (the desktop's network places), or one not known,
+/// cannot carry the lock file.
 struct FileShare
 {
     /// The file system's type as the mount table names it ("ext4", "nfs4", "fuse.sshfs").

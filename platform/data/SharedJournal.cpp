@@ -1,6 +1,7 @@
 #include "platform/data/SharedJournal.h"
 
 #include "platform/data/HeldPages.h"
+#include "platform/files/FileBeside.h"
 #include "platform/files/FileError.h"
 #include "platform/files/FileOps.h"
 #include "platform/files/SharedAccess.h"
@@ -302,6 +303,13 @@ int openShared(sqlite3_vfs *, sqlite3_filename name, sqlite3_file *file, int fla
     return SQLITE_OK;
 }
 
+/// The engine's removal of a file, mostly a journal it closed a moment before: a share that
+/// refuses it for that moment (files::removeClosed) would fail the commit that removes it.
+int removeEngineFile(const char *path)
+{
+    return files::removeClosed(QByteArray(path));
+}
+
 int deleteShared(sqlite3_vfs *, const char *name, int syncFolder)
 {
     const int rc = engineLayer->xDelete(engineLayer, name, syncFolder);
@@ -342,6 +350,9 @@ const char *fileLayer()
         engineLayer = sqlite3_vfs_find(nullptr);
         if (engineLayer == nullptr)
             return nullptr; // opening then reports why the engine has no file layer
+        if (engineLayer->iVersion >= 3 && engineLayer->xSetSystemCall)
+            engineLayer->xSetSystemCall(engineLayer, "unlink",
+                                        reinterpret_cast<sqlite3_syscall_ptr>(&removeEngineFile));
         // The engine's own functions serve every other call: they find what they need in the
         // copied application data.
         sharedLayer = *engineLayer;

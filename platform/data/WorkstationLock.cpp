@@ -17,6 +17,7 @@
 #include <QRegularExpression>
 #include <QSysInfo>
 #include <QThread>
+#include <QtDebug>
 #include <cerrno>
 #include <csignal>
 #include <cstddef>
@@ -433,6 +434,13 @@ const QString writableWays =
 /// the lock file.
 QString readOnlyOnShare(const QString &databasePath, const FileShare &share)
 {
+    // The desktop's network places read what is on the server, but write no file in place.
+    if (share.type == QLatin1String("fuse.gvfsd-fuse"))
+        return QStringLiteral("You may only read \"%1\" here: it is on %2, which opens a file only "
+                              "to read it or to write it anew, never to change it in place as "
+                              "saving in a database does, so Tessivo opens it for reading only. "
+                              "%3")
+            .arg(databasePath, share.description(), writableWays);
     return QStringLiteral("You may only read \"%1\" here: it is on %2, which keeps a copy of the "
                           "files it opens and sends changes to the server later, or is not known "
                           "to show at once the files that others make. Tessivo cannot keep two "
@@ -471,18 +479,23 @@ bool clearLeft(const QString &lock, const QByteArray &text, const QString &datab
     const LockFile now = readLockFile(lock);
     if (!now.exists || now.text != text)
         return true; // someone else cleared or took it: look again
-    if (::unlink(QFile::encodeName(lock).constData()) == 0 || errno == ENOENT)
+    if (files::removeClosed(QFile::encodeName(lock)) == 0 || errno == ENOENT)
         return true;
     if (mayNotWrite(errno))
         return false;
     throw fileSystemError(errno, source, QStringLiteral("Cannot delete the lock file"), lock);
 }
 
-/// Deletes the mark `mark` this process made, unless it no longer holds `text`.
+/// Deletes the mark `mark` this process made, unless it no longer holds `text`. One that stays
+/// keeps others out until this program opens the database again or ends, so it is logged.
 void removeOwnMark(const QString &mark, const QByteArray &text)
 {
-    if (readLockFile(mark).text == text)
-        ::unlink(QFile::encodeName(mark).constData());
+    if (readLockFile(mark).text != text || files::removeClosed(QFile::encodeName(mark)) == 0 ||
+        errno == ENOENT)
+        return;
+    const int error = errno;
+    qWarning().noquote() << "WorkstationLock: cannot delete" << mark << ':'
+                         << QString::fromLocal8Bit(std::strerror(error));
 }
 
 /// What came of making a lock file.
@@ -519,7 +532,7 @@ Made makeLockFile(const QString &lock, const QByteArray &text, const struct stat
     const int writeError = errno;
     ::close(fd);
     if (!written) {
-        ::unlink(encoded.constData());
+        files::removeClosed(encoded);
         throw fileSystemError(writeError, source, QStringLiteral("Cannot write the lock file"),
                               lock);
     }

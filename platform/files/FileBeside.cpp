@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QThread>
 #include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
@@ -49,6 +50,18 @@ bool writeAll(int fd, const char *data, size_t size)
         done += size_t(written);
     }
     return true;
+}
+
+int removeClosed(const QByteArray &path)
+{
+    // A file of a disk is never busy: only a share's late close makes it so, for milliseconds.
+    for (int attempt = 0;; ++attempt) {
+        if (::unlink(path.constData()) == 0)
+            return 0;
+        if (errno != EBUSY || attempt == 100)
+            return -1;
+        QThread::msleep(20);
+    }
 }
 
 void syncFolderOf(const QString &path)

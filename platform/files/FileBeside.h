@@ -34,6 +34,12 @@ int createBeside(const QByteArray &path, const char *suffix, const QByteArray &t
 /// some (a full disk).
 bool writeAll(int fd, const char *data, size_t size);
 
+/// Removes the file at `path`, which this process may have closed a moment before. A FUSE
+/// client of an SMB server (smbnetfs) passes a close on to the server after the program goes
+/// on, and the server refuses to remove a file still open there (EBUSY): such a refusal is
+/// waited out for up to two seconds. Returns 0, or -1 with errno set.
+int removeClosed(const QByteArray &path);
+
 /// Makes a rename or removal in the folder of `path` lasting; a folder that cannot be synced
 /// loses nothing.
 void syncFolderOf(const QString &path);

@@ -155,10 +155,12 @@ void replaceFileAtomically(const QString &src, const QString &dst, const QString
 void keepAccess(int fd, const struct stat &like, const QString &likePath, const QString &path)
 {
     // The owner and group go first: changing them clears the set-user and set-group bits. A user
-    // who may not give the file its owner may still give it its group.
+    // who may not give the file its owner may still give it its group. sshfs tells the server's
+    // refusal as "permission denied" (EACCES), a disk as "operation not permitted".
+    const auto refused = [] { return errno == EPERM || errno == EACCES; };
     const bool set = ::fchown(fd, like.st_uid, like.st_gid) == 0 ||
-                     (errno == EPERM && ::fchown(fd, uid_t(-1), like.st_gid) == 0);
-    if (!set && errno != EPERM)
+                     (refused() && ::fchown(fd, uid_t(-1), like.st_gid) == 0);
+    if (!set && !refused())
         throw FileError::failed(QStringLiteral("Cannot set the owner of"), path, errno);
     struct stat made = {};
     if (::fstat(fd, &made) != 0)

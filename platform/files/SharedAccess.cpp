@@ -38,9 +38,10 @@ int shareAsFile(int fd, const struct stat &reference)
     struct stat info = {};
     if (::fstat(fd, &info) != 0)
         return errno;
-    // Only root may give a file a group its owner is not in: such a file keeps its group.
+    // Only root may give a file a group its owner is not in: such a file keeps its group. sshfs
+    // tells the server's refusal as EACCES.
     if (info.st_gid != reference.st_gid && ::fchown(fd, uid_t(-1), reference.st_gid) != 0 &&
-        errno != EPERM)
+        errno != EPERM && errno != EACCES)
         return errno;
     if ((info.st_mode & 07777) == (reference.st_mode & readWrite))
         return 0;

@@ -40,6 +40,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cstdio>
 #include <gtest/gtest.h>
 
 namespace {
@@ -798,6 +799,25 @@ TEST_F(DocumentWindow, ADocumentTheBrowseRecordsetDoesNotHoldClosesItsWindowSile
     QApplication::processEvents();
     EXPECT_EQ(program().windows().find("frmDocument"), nullptr);
     EXPECT_TRUE(messages().shown().isEmpty());
+}
+
+// Any other document that cannot be read is told before its window closes: here the file was
+// replaced under the session, as by a backup put back.
+TEST_F(DocumentWindow, ADocumentThatCannotBeReadIsToldAsItsWindowCloses)
+{
+    keepProgramRunning(); // as the personal window does
+    frmDocument *window = open("QP-001");
+    const QString next = documentId("QP-002");
+    const QString copy = databasePath() + ".copy";
+    ASSERT_TRUE(QFile::copy(databasePath(), copy));
+    ASSERT_EQ(::rename(QFile::encodeName(copy).constData(),
+                       QFile::encodeName(databasePath()).constData()),
+              0);
+    messages().expect("\"" + databasePath() + "\" was replaced or moved while it was open");
+    window->LoadDocInfo(next);
+    EXPECT_TRUE(messages().done());
+    QApplication::processEvents();
+    EXPECT_EQ(program().windows().find("frmDocument"), nullptr);
 }
 
 TEST_F(DocumentWindow, PopupsOpenTheirTabAndTheRevisionsBandRebuildsItsSetRevisionTools)

@@ -292,9 +292,7 @@ TEST_F(OpenDatabaseTest, AShareThatKeepsCopiesIsToldBeforeTheLoginAndTheDatabase
     if (!share.reason.isEmpty())
         GTEST_SKIP() << share.reason.toStdString();
     const QString path = share.filePath("Plant.tdb");
-    t.messages.expect("You may only read \"" + path +
-                          "\" here: it is on a FUSE file system "
-                          "(rclone)",
+    t.messages.expect("You may only read \"" + path + "\" here: it is on an rclone mount",
                       MsgAnswer::OK, [&] { EXPECT_FALSE(IsFormLoaded(program(), "frmLogin")); });
     t.dialogs.expect("frmLogin", logIn("Ann"));
 

@@ -23,6 +23,7 @@
 #include <QMenu>
 #include <QTest>
 #include <QToolBar>
+#include <cstdio>
 #include <gtest/gtest.h>
 
 namespace {
@@ -303,6 +304,22 @@ TEST_F(PatSample, AViewIsReadOnceUntilRefreshed)
     tool("Band2", "Refresh")->trigger();
     EXPECT_EQ(tree().topLevelItemCount(), copies + 1);
     EXPECT_EQ(bar().comboIndex("Band2", "SelectView"), 1);
+}
+
+// A backup put back under the session: Refresh tells once that the file was replaced, though
+// emptying the list it can no longer read moves the selection, which reads again.
+TEST_F(PatSample, RefreshOfAFileReplacedUnderTheSessionTellsItOnce)
+{
+    ASSERT_GT(tree().topLevelItemCount(), 0);
+    tree().setCurrentItem(tree().topLevelItem(0));
+    const QString copy = path + ".copy";
+    ASSERT_TRUE(QFile::copy(path, copy));
+    ASSERT_EQ(std::rename(QFile::encodeName(copy).constData(), QFile::encodeName(path).constData()),
+              0);
+    t.messages.expect("\"" + path + "\" was replaced or moved while it was open");
+    tool("Band2", "Refresh")->trigger();
+    EXPECT_TRUE(t.messages.done());
+    EXPECT_EQ(t.messages.shown().size(), 1);
 }
 
 TEST_F(PatSample, DetailsOpenThroughTheirOpeners)

@@ -7,6 +7,7 @@
 #include "platform/data/Transaction.h"
 #include "platform/data/Value.h"
 #include "tests/dbadmin/SystemCallFilter.h"
+#include "tests/support/BusyRemovals.h"
 #include "tests/support/PageCache.h"
 #include "tests/support/QtPrinters.h"
 
@@ -266,6 +267,24 @@ TEST_F(Connections, ReleasingMemoryEmptiesThePageCacheAndLosesNoRow)
 TEST_F(Connections, UsesRollbackJournal)
 {
     EXPECT_EQ(db->scalar(QStringLiteral("PRAGMA journal_mode")).toString(), "delete");
+}
+
+// Through smbnetfs the server refuses for a moment to remove the journal that the engine has just
+// closed (EBUSY). The engine commits by removing it: the save would fail, and be undone by the
+// next opening.
+TEST_F(Connections, ASaveWhoseJournalTheShareHoldsForAMomentIsKept)
+{
+    addItems({{"a", "Alpha"}});
+    {
+        const BusyRemovals busy("-journal", 3);
+        EXPECT_NO_THROW(addItems({{"b", "Beta"}}));
+        EXPECT_EQ(busy.refused(), 3);
+    }
+    EXPECT_FALSE(QFile::exists(path + "-journal"));
+    db.reset();
+    db = Connection::open(path);
+    EXPECT_EQ(db->scalar(QStringLiteral("SELECT group_concat(Title) FROM Items")).toString(),
+              "Alpha,Beta");
 }
 
 TEST(ConnectionString, ReadsOnlyTheDataSource)

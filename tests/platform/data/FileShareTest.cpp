@@ -115,11 +115,12 @@ TEST(FileShareTest, OnlySharesKnownToWriteInPlaceAndShowNewFilesAtOnceCanCarryAL
         {"cifs", "//server/qms", true},
         {"fuse.sshfs", "bob@server:/srv/qms", true},
         {"fuse.smbnetfs", "smbnetfs", true},
-        {"fuse.gvfsd-fuse", "gvfsd-fuse", true},
         // bindfs: a view of a folder of this computer, without a subtype.
         {"fuse", "/srv/qms", true},
         // rclone keeps a copy in its cache; davfs2 mounts an http address, or as type davfs.
         {"fuse.rclone", "remote:qms", false},
+        // The desktop's network places open a file only to read it or to write it anew.
+        {"fuse.gvfsd-fuse", "gvfsd-fuse", false},
         {"fuse", "https://server/dav/", false},
         {"davfs", "https://server/dav/", false},
         {"fuse.s3fs", "bucket", false},
@@ -151,6 +152,13 @@ TEST(FileShareTest, ADescriptionNamesTheKindOfShareWhatIsMountedWhereAndTheOptio
     FileShare places{"fuse.gvfsd-fuse", "gvfsd-fuse", "/run/user/1000/gvfs", {}, false};
     EXPECT_EQ(places.description(),
               "a network place of the desktop (gvfsd-fuse on /run/user/1000/gvfs)");
+    // smbnetfs and rclone mount no server path; davfs2 mounts an http address as plain fuse.
+    FileShare smbnetfs{"fuse.smbnetfs", "smbnetfs", "/home/bob/smb", {}, false};
+    EXPECT_EQ(smbnetfs.description(), "an smbnetfs share (smbnetfs on /home/bob/smb)");
+    FileShare rclone{"fuse.rclone", "remote:qms", "/mnt/qms", {}, false, false};
+    EXPECT_EQ(rclone.description(), "an rclone mount (remote:qms on /mnt/qms)");
+    FileShare davfs{"fuse", "https://server/dav/", "/mnt/dav", {}, false, false};
+    EXPECT_EQ(davfs.description(), "a WebDAV drive (https://server/dav/ on /mnt/dav)");
     FileShare other{"9p", "share", "/mnt/host", {}, false};
     EXPECT_EQ(other.description(), "a file system of type 9p (share on /mnt/host)");
 }

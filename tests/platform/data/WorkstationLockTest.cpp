@@ -6,6 +6,7 @@
 #include "platform/data/DataError.h"
 #include "platform/data/FileShare.h"
 #include "platform/runtime/Runtime.h"
+#include "tests/support/BusyRemovals.h"
 #include "tests/support/DataErrorOf.h"
 #include "tests/support/OtherAccount.h"
 
@@ -16,6 +17,7 @@
 #include <QSysInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <optional>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -369,6 +371,69 @@ TEST_F(WorkstationLockTest, AShareThatKeepsCopiesOfFilesLetsTheProgramOnlyReadAn
         EXPECT_TRUE(refusal->description().contains(told)) << refusal->description().toStdString();
     // Every refusal of a change to the file tells the same while the program has it open.
     EXPECT_EQ(readOnlyDatabase(database, "Test").description(), refusal->description());
+}
+
+// The desktop's network places write no file in place: a program there only reads, and keeps
+// nobody out while it does.
+TEST_F(WorkstationLockTest, ANetworkPlaceOfTheDesktopLetsTheProgramOnlyReadAndKeepsNobodyOut)
+{
+    const FileShare places{"fuse.gvfsd-fuse",
+                           "gvfsd-fuse",
+                           "/run/user/1000/gvfs",
+                           {},
+                           false,
+                           FileShare::knownToWriteInPlace("fuse.gvfsd-fuse", "gvfsd-fuse")};
+    const WorkstationLock reading(database, places);
+    EXPECT_FALSE(reading.held());
+    EXPECT_FALSE(QFile::exists(lock));
+    const std::optional<DataError> refusal = reading.writeRefusal();
+    ASSERT_TRUE(refusal);
+    EXPECT_EQ(refusal->description(),
+              "You may only read \"" + database + "\" here: it is on " + places.description() +
+                  ", which opens a file only to read it or to write it anew, never to change it "
+                  "in place as saving in a database does, so Tessivo opens it for reading only. "
+                  "To work in the database, open it through a share that writes in place: the "
+                  "system's SMB client (mount -t cifs), NFS, sshfs or smbnetfs, or on the "
+                  "server's own disk (see \"Where to keep the database\" in the help).");
+}
+
+// Through smbnetfs the server refuses for a moment to delete a mark that the program has just read
+// and closed (EBUSY): the mark goes all the same, whether the program closes the database or is
+// refused it, so that nobody is kept out by a program that does not have the database.
+TEST_F(WorkstationLockTest, AMarkThatTheShareHoldsForAMomentGoesAllTheSame)
+{
+    {
+        const BusyRemovals busy(".inuse", 3);
+        {
+            const WorkstationLock taken(database, sshfs);
+        }
+        EXPECT_EQ(busy.refused(), 3);
+    }
+    EXPECT_FALSE(QFile::exists(lock));
+    {
+        std::optional<WorkstationLock> taken(std::in_place, database, localDisk);
+        ASSERT_EQ(sharedMarks().size(), 1);
+        const BusyRemovals busy(sharedMarks().first().toUtf8(), 3);
+        taken.reset();
+        EXPECT_EQ(busy.refused(), 3);
+    }
+    EXPECT_TRUE(sharedMarks().isEmpty());
+
+    Fields onServer = ofAnotherComputer();
+    onServer["share"] = localDisk.description();
+    QFile mark(database + ".shared.5eed");
+    ASSERT_TRUE(mark.open(QIODevice::WriteOnly));
+    for (auto field = onServer.begin(); field != onServer.end(); ++field)
+        mark.write((field.key() + '=' + field.value() + '\n').toUtf8());
+    mark.close();
+    {
+        const BusyRemovals busy(".inuse", 3);
+        const DataError refused =
+            dataErrorOf([&] { const WorkstationLock taken(database, sshfs); });
+        EXPECT_EQ(refused.number(), EngineError::FileInUse);
+        EXPECT_EQ(busy.refused(), 3);
+    }
+    EXPECT_FALSE(QFile::exists(lock));
 }
 
 } // namespace

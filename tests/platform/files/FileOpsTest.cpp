@@ -1,13 +1,17 @@
 #include "platform/files/FileOps.h"
 #include "platform/files/FileError.h"
 #include "platform/files/FileReplacement.h"
+#include "tests/dbadmin/SystemCallFilter.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <cerrno>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace {
@@ -329,6 +333,31 @@ TEST(FileAccess, AnotherOwnerGivesTheGroupWhatTheOwnerHad)
     for (const auto &c : cases)
         EXPECT_EQ(files::modeKeepingOwnersAccess(status(ann, company, c.mode), c.made), c.expected)
             << c.name;
+}
+
+// sshfs tells a change of owner that the server refuses as "permission denied" (EACCES), where a
+// disk says "operation not permitted": a file (a compacted database) that may not take the
+// owner of the one it replaces takes the rest of its access all the same.
+TEST_F(FileOps, AFileThatMayNotTakeItsOwnerThroughSshfsKeepsTheRestOfTheAccess)
+{
+    if (!SystemCallFilter::supported())
+        GTEST_SKIP() << "this system does not let a test refuse system calls";
+    const QString like = write("like.tdb", "database");
+    const QString made = write("made.tdb", "compacted");
+    ASSERT_EQ(::chmod(QFile::encodeName(like).constData(), 0660), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(made).constData(), 0600), 0);
+    struct stat original = {};
+    ASSERT_EQ(::stat(QFile::encodeName(like).constData(), &original), 0);
+    original.st_uid += 4242; // another account's
+    const QString thrown = SystemCallFilter::failureInChild(
+        {SYS_fchown}, EACCES, [&](const std::function<void()> &failFromHere) {
+            const int fd = ::open(QFile::encodeName(made).constData(), O_RDONLY | O_CLOEXEC);
+            failFromHere();
+            files::keepAccess(fd, original, like, made);
+            ::close(fd);
+        });
+    EXPECT_TRUE(thrown.isEmpty()) << thrown.toStdString();
+    EXPECT_EQ(modeOf(made), 0660u);
 }
 
 TEST_F(FileOps, MoveToTrash)
