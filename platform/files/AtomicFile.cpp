@@ -3,6 +3,7 @@
 #include "platform/files/FileBeside.h"
 #include "platform/files/FileError.h"
 #include "platform/files/FileOps.h"
+#include "platform/files/SharedAccess.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -202,6 +203,11 @@ void AtomicFile::commit(const QByteArray &ending)
         } catch (const FileError &error) {
             fail(error.osError());
         }
+    } else if (const int error =
+                   SharedAccess::shareAsFolder(m_fd, QFileInfo(m_target).absolutePath())) {
+        // A new file in a company's shared folder (a report exported there) is the group's to
+        // read and replace as the folder grants, whatever the writer's umask.
+        fail(error);
     }
     if (::fsync(m_fd) != 0)
         fail(errno);
