@@ -294,6 +294,28 @@ TEST_F(SharedDatabaseInUseTest, AReaderLetInByAnAccessListReadsOnAfterCompaction
     }
 }
 
+// Someone outside the group whom the administrator let write the database by entries of the
+// access-control lists opens the lock file a member's program made, as he opens the database:
+// he never puts another lock file in its place, so a session still open on the file keeps
+// maintenance away from it.
+TEST_F(SharedDatabaseInUseTest, AWriterLetInByAnAccessListKeepsTheLockOfOpenSessions)
+{
+    SKIP_UNLESS_ACCESS_LISTS();
+    const OtherAccount writer(5103, 5103, {}, 077);
+    annMakesTheDatabaseAnew(02770);
+    OtherAccount::grant(dir.path(), "u:5103:rwx");
+    OtherAccount::grant(path, "u:5103:rw");
+    QFile::remove(DatabaseLock::lockPath(path));
+    EXPECT_EQ(attempt(member(ben, 077), [&] { logInAndWrite(path); }), ok);
+
+    const auto session = Connection::open(path);
+    EXPECT_EQ(attempt(writer, [&] { logInAndWrite(path); }), ok);
+    const QString compact =
+        QString::fromStdString(attempt(member(ben, 077), [&] { vuvIVUDataBase().Compact(path); }));
+    EXPECT_TRUE(compact.contains("file already in use") && compact.contains(path))
+        << compact.toStdString();
+}
+
 // A journal with nothing to undo that the reader may not read (left by a program that did not
 // give it the database's access list) waits for a writer's opening, which clears it.
 TEST_F(SharedDatabaseInUseTest, AWritersOpeningClearsAJournalWithNothingToUndo)
