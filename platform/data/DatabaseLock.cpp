@@ -13,6 +13,7 @@
 #include <fcntl.h>
 #include <optional>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 #include <utility>
 
@@ -28,6 +29,17 @@ const QString source = QStringLiteral("DatabaseLock");
             : QStringLiteral("Could not use '%1'; file already in use. The database is being "
                              "compacted, repaired or converted; try again when that has finished.");
     throw DataError(EngineError::FileInUse, source, why.arg(databasePath));
+}
+
+[[noreturn]] void lockedOut(const QString &databasePath)
+{
+    throw DataError(EngineError::PermissionDenied, source,
+                    QStringLiteral("Cannot use \"%1\": its lock file \"%2\" does not let your "
+                                   "account in, and a session has the database open. Ask the "
+                                   "administrator to give your account the access to the lock "
+                                   "file that it has to the database, or open the database when "
+                                   "nobody else has it open.")
+                        .arg(databasePath, DatabaseLock::lockPath(databasePath)));
 }
 
 [[noreturn]] void shutOut(const QString &databasePath)
@@ -46,6 +58,28 @@ std::optional<struct stat> statusOf(const QByteArray &path)
     if (::stat(path.constData(), &info) != 0)
         return std::nullopt;
     return info;
+}
+
+/// True when a process of this computer holds a lock on the file at `path`, as the system lists
+/// them (/proc/locks), which needs no access to the file itself; false when none does or the
+/// list cannot be read. Locks that other computers hold through a network share are not there.
+bool heldOnThisComputer(const QByteArray &path)
+{
+    const std::optional<struct stat> file = statusOf(path);
+    QFile locks(QStringLiteral("/proc/locks"));
+    if (!file || !locks.open(QIODevice::ReadOnly))
+        return false;
+    // Each lock names its file as "major:minor:inode", the device numbers in two hex digits.
+    const QByteArray named = QStringLiteral("%1:%2:%3")
+                                 .arg(major(file->st_dev), 2, 16, QLatin1Char('0'))
+                                 .arg(minor(file->st_dev), 2, 16, QLatin1Char('0'))
+                                 .arg(file->st_ino)
+                                 .toLatin1();
+    for (const QByteArray &line : locks.readAll().split('\n')) {
+        if (line.simplified().split(' ').contains(named))
+            return true;
+    }
+    return false;
 }
 
 /// Gives the lock file open at `fd` (at `lock`) the group, the read and write bits and the
@@ -174,7 +208,10 @@ DatabaseLock::DatabaseLock(const QString &databasePath, Mode mode)
             if (!file.existed || file.error != EACCES)
                 throw fileSystemError(file.error, source,
                                       QStringLiteral("Cannot open the lock file of"), databasePath);
-            if (database && replaceLockFile(lock, databaseName, *database))
+            // A lock file that may not be opened cannot say whether it is held: one that a
+            // session of this computer holds is not replaced under it.
+            const bool held = heldOnThisComputer(lock);
+            if (database && !held && replaceLockFile(lock, databaseName, *database))
                 continue;
             // Maintenance never changes a file in place: an account that may only read the
             // database reads it without the lock rather than be shut out, and sees the file as
@@ -182,6 +219,8 @@ DatabaseLock::DatabaseLock(const QString &databasePath, Mode mode)
             if (mode == Mode::Shared && database &&
                 ::access(QFile::encodeName(databasePath).constData(), W_OK) != 0)
                 return;
+            if (held)
+                lockedOut(databasePath);
             shutOut(databasePath);
         }
         // A lock file narrower than the database that nobody holds is replaced by one with the
