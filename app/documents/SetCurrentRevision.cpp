@@ -178,10 +178,10 @@ void SetCurrentRevision::reportFileError(const QString &title, const QString &fr
     report(outcome.isEmpty() ? text : text + crlf + crlf + outcome);
 }
 
-QString SetCurrentRevision::browseSaveFile(const QString &folder) const
+QString SetCurrentRevision::browseSaveFile(const QString &start) const
 {
     // The chooser asks before it replaces a file.
-    return m_program.services().files.saveFileName(m_window, QString(), folder,
+    return m_program.services().files.saveFileName(m_window, QString(), start,
                                                    QStringLiteral("All Files (*)"));
 }
 
@@ -284,7 +284,11 @@ bool SetCurrentRevision::keepReplacedFile(qint32 replacedId, const QString &docu
     // leaves no part of it behind. The row names it in the change's transaction.
     QString path;
     try {
-        path = chooseKeptCopy(QFileInfo(documentLocation).absolutePath());
+        // Named as the revision window names a revision's own file: after the document's
+        // file and the old revision's level, beside the document's file.
+        const ProposedFile proposed = ProposedRevisionFile(
+            documentLocation, fieldText(replaced->value(QStringLiteral("RevisionLevel"))));
+        path = chooseKeptCopy(proposed.folder + proposed.name);
         if (path.isEmpty())
             return true;
         files::refuseReadOnly(path);
@@ -303,10 +307,10 @@ bool SetCurrentRevision::keepReplacedFile(qint32 replacedId, const QString &docu
     return true;
 }
 
-QString SetCurrentRevision::chooseKeptCopy(const QString &folder) const
+QString SetCurrentRevision::chooseKeptCopy(const QString &proposed) const
 {
     for (;;) {
-        const QString path = browseSaveFile(folder);
+        const QString path = browseSaveFile(proposed);
         if (path.isEmpty())
             return {};
         // The copy of the revision's file waits beside the document's file under a name of

@@ -90,10 +90,11 @@ private:
     /// chooses, before the new revision's file takes the document's place. False when the
     /// copy the user asked for failed (told): the command ends with nothing changed.
     bool keepReplacedFile(qint32 replacedId, const QString &documentLocation);
-    /// A path the user chooses, in `folder`, for the copy of the replaced revision's file;
-    /// empty on Cancel. A file that a document or revision names, or the copy of the new
-    /// revision's file waiting beside the document's, is refused, and the user chooses again.
-    QString chooseKeptCopy(const QString &folder) const;
+    /// A path the user chooses for the copy of the replaced revision's file, the chooser
+    /// proposing `proposed`; empty on Cancel. A file that a document or revision names, or the
+    /// copy of the new revision's file waiting beside the document's, is refused, and the user
+    /// chooses again.
+    QString chooseKeptCopy(const QString &proposed) const;
     /// Offers a location for a document without a file and prepares the copy there; a copy
     /// that fails is told, and the document stays without a file.
     void chooseDocumentLocation(const QString &revisionLocation);
@@ -110,8 +111,9 @@ private:
     /// was (nothing changed, or, `committed`, the change stands), and returns how the command
     /// ended with it: Refused for a refusal of the data server, else Stopped.
     Outcome refused(const std::exception &error, bool committed = false) const;
-    /// A path the user chooses in the save file chooser opened in `folder`; empty on Cancel.
-    QString browseSaveFile(const QString &folder) const;
+    /// A path the user chooses in the save file chooser opened at `start` (a folder, or a
+    /// file name proposed in its folder); empty on Cancel.
+    QString browseSaveFile(const QString &start) const;
     void report(const QString &text) const;
     /// The file-error report of `error`, followed by `outcome` when given.
     void reportFileError(const QString &title, const QString &from, const QString &to,

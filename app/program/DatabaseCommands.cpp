@@ -68,13 +68,19 @@ QString notRecognized(const QString &path)
 {
     const QString refusal = QStringLiteral("That file is not recognized as a Tessivo Database");
     const QString file = QDir::toNativeSeparators(path);
-    if (!QFileInfo::exists(path))
-        return refusal + QStringLiteral(": there is no file \"%1\"%2.  If the database was "
-                                        "moved or renamed, open it where it is now (File > Open "
-                                        "Database).")
-                             .arg(file, QFileInfo(path).absoluteDir().exists()
-                                            ? QString()
-                                            : QStringLiteral(", nor its folder"));
+    if (!QFileInfo::exists(path)) {
+        // Without its folder the file is most often on a disk or share not connected now: it
+        // comes back when the share is connected where it was, with every document's path.
+        const QString folderGone =
+            QStringLiteral(", nor its folder: its disk or share may not be connected.  Ask the "
+                           "administrator to connect it where it was, then open the database "
+                           "again");
+        return refusal +
+               QStringLiteral(": there is no file \"%1\"%2.  If the database was "
+                              "moved or renamed, open it where it is now (File > Open "
+                              "Database).")
+                   .arg(file, QFileInfo(path).absoluteDir().exists() ? QString() : folderGone);
+    }
     return refusal + QStringLiteral(": \"%1\" holds no Tessivo database.  Choose the "
                                     "database file (*.tdb) of your company (File > Open "
                                     "Database).")

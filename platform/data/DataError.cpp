@@ -89,8 +89,8 @@ DataError replacedDatabase(const QString &path, const QString &source, bool chan
                        "file now stands at its path (a backup put back, a copy put in its place, "
                        "or a compaction or repair by a program that did not see this one). "
                        "Nothing more is read from or written to the file that was opened: %2. "
-                       "Close the database (File > Close Database) and open it again to work on "
-                       "the file that is there now.")
+                       "Open the database again (File > Open Database) to work on the file that "
+                       "is there now.")
             .arg(path, saved));
 }
 

@@ -1,6 +1,8 @@
 #include "platform/data/DatabaseLock.h"
 
 #include "platform/data/DataError.h"
+#include "platform/files/FileError.h"
+#include "platform/files/FileOps.h"
 #include "platform/files/SharedAccess.h"
 
 #include <QFile>
@@ -11,6 +13,7 @@
 #include <fcntl.h>
 #include <optional>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 #include <utility>
 
@@ -26,6 +29,17 @@ const QString source = QStringLiteral("DatabaseLock");
             : QStringLiteral("Could not use '%1'; file already in use. The database is being "
                              "compacted, repaired or converted; try again when that has finished.");
     throw DataError(EngineError::FileInUse, source, why.arg(databasePath));
+}
+
+[[noreturn]] void lockedOut(const QString &databasePath)
+{
+    throw DataError(EngineError::PermissionDenied, source,
+                    QStringLiteral("Cannot use \"%1\": its lock file \"%2\" does not let your "
+                                   "account in, and a session has the database open. Ask the "
+                                   "administrator to give your account the access to the lock "
+                                   "file that it has to the database, or open the database when "
+                                   "nobody else has it open.")
+                        .arg(databasePath, DatabaseLock::lockPath(databasePath)));
 }
 
 [[noreturn]] void shutOut(const QString &databasePath)
@@ -46,6 +60,46 @@ std::optional<struct stat> statusOf(const QByteArray &path)
     return info;
 }
 
+/// True when a process of this computer holds a lock on the file at `path`, as the system lists
+/// them (/proc/locks), which needs no access to the file itself; false when none does or the
+/// list cannot be read. Locks that other computers hold through a network share are not there.
+bool heldOnThisComputer(const QByteArray &path)
+{
+    const std::optional<struct stat> file = statusOf(path);
+    QFile locks(QStringLiteral("/proc/locks"));
+    if (!file || !locks.open(QIODevice::ReadOnly))
+        return false;
+    // Each lock names its file as "major:minor:inode", the device numbers in two hex digits.
+    const QByteArray named = QStringLiteral("%1:%2:%3")
+                                 .arg(major(file->st_dev), 2, 16, QLatin1Char('0'))
+                                 .arg(minor(file->st_dev), 2, 16, QLatin1Char('0'))
+                                 .arg(file->st_ino)
+                                 .toLatin1();
+    for (const QByteArray &line : locks.readAll().split('\n')) {
+        if (line.simplified().split(' ').contains(named))
+            return true;
+    }
+    return false;
+}
+
+/// Gives the lock file open at `fd` (at `lock`) the group, the read and write bits and the
+/// access-control list of the database at `databasePath` (described by `database`), so that
+/// whoever may use the database may open its lock file, also one let in by an entry of the
+/// database's list alone. Returns the errno of a failure, 0 otherwise.
+int shareLockFile(int fd, const QByteArray &lock, const QByteArray &databasePath,
+                  const struct stat &database)
+{
+    if (const int error = SharedAccess::shareAsFile(fd, database))
+        return error;
+    try {
+        files::keepAccessList(fd, QFile::decodeName(databasePath), database.st_mode & 0666,
+                              QFile::decodeName(lock));
+    } catch (const FileError &error) {
+        return error.osError();
+    }
+    return 0;
+}
+
 /// The lock file open for the lock: read and write when the account may, else read only.
 struct LockFile
 {
@@ -57,10 +111,11 @@ struct LockFile
     int error = 0;
 };
 
-/// Opens the lock file at `lock`, making it with the access of the database described by
-/// `database` (none while the database is being made) when it is not there. The owner of a
-/// lock file narrower than the database widens it.
-LockFile openLockFile(const QByteArray &lock, const std::optional<struct stat> &database)
+/// Opens the lock file at `lock`, making it with the access of the database at `databasePath`
+/// described by `database` (none while the database is being made) when it is not there. The
+/// owner of a lock file narrower than the database widens it.
+LockFile openLockFile(const QByteArray &lock, const QByteArray &databasePath,
+                      const std::optional<struct stat> &database)
 {
     LockFile file;
     // Only its owner may change the access of a file, so a new lock file gets it at once.
@@ -68,7 +123,7 @@ LockFile openLockFile(const QByteArray &lock, const std::optional<struct stat> &
     if (file.fd >= 0) {
         file.writable = true;
         if (database)
-            SharedAccess::shareAsFile(file.fd, *database);
+            shareLockFile(file.fd, lock, databasePath, *database);
         return file;
     }
     if (errno != EEXIST) {
@@ -89,18 +144,20 @@ LockFile openLockFile(const QByteArray &lock, const std::optional<struct stat> &
     return file;
 }
 
-/// Puts a new lock file with the database's access in place of the one at `lock`; false when
-/// the account may not write the folder or cannot give the new file that access (a group it is
-/// not in), so that the next opening does not replace it again.
-bool replaceLockFile(const QByteArray &lock, const struct stat &database)
+/// Puts a new lock file with the access of the database at `databasePath` (described by
+/// `database`) in place of the one at `lock`; false when the account may not write the folder
+/// or cannot give the new file that access (a group it is not in), so that the next opening
+/// does not replace it again.
+bool replaceLockFile(const QByteArray &lock, const QByteArray &databasePath,
+                     const struct stat &database)
 {
     QByteArray temporary = lock + ".XXXXXX";
     const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0)
         return false;
     struct stat made = {};
-    const bool replaced = SharedAccess::shareAsFile(fd, database) == 0 && ::fstat(fd, &made) == 0 &&
-                          SharedAccess::coversAccess(made, database) &&
+    const bool replaced = shareLockFile(fd, temporary, databasePath, database) == 0 &&
+                          ::fstat(fd, &made) == 0 && SharedAccess::coversAccess(made, database) &&
                           ::rename(temporary.constData(), lock.constData()) == 0;
     ::close(fd);
     if (!replaced)
@@ -140,8 +197,9 @@ DatabaseLock::DatabaseLock(const QString &databasePath, Mode mode)
     // A lock file replaced between its opening and its lock is opened again; a few rounds
     // settle any replacement of a narrow file.
     for (int round = 0; round < 3; ++round) {
-        const std::optional<struct stat> database = statusOf(QFile::encodeName(databasePath));
-        const LockFile file = openLockFile(lock, database);
+        const QByteArray databaseName = QFile::encodeName(databasePath);
+        const std::optional<struct stat> database = statusOf(databaseName);
+        const LockFile file = openLockFile(lock, databaseName, database);
         if (file.fd < 0) {
             // Where the share lets this program only read, it reads without the lock file it
             // cannot make there either; maintenance is refused there for everyone.
@@ -150,7 +208,10 @@ DatabaseLock::DatabaseLock(const QString &databasePath, Mode mode)
             if (!file.existed || file.error != EACCES)
                 throw fileSystemError(file.error, source,
                                       QStringLiteral("Cannot open the lock file of"), databasePath);
-            if (database && replaceLockFile(lock, *database))
+            // A lock file that may not be opened cannot say whether it is held: one that a
+            // session of this computer holds is not replaced under it.
+            const bool held = heldOnThisComputer(lock);
+            if (database && !held && replaceLockFile(lock, databaseName, *database))
                 continue;
             // Maintenance never changes a file in place: an account that may only read the
             // database reads it without the lock rather than be shut out, and sees the file as
@@ -158,6 +219,8 @@ DatabaseLock::DatabaseLock(const QString &databasePath, Mode mode)
             if (mode == Mode::Shared && database &&
                 ::access(QFile::encodeName(databasePath).constData(), W_OK) != 0)
                 return;
+            if (held)
+                lockedOut(databasePath);
             shutOut(databasePath);
         }
         // A lock file narrower than the database that nobody holds is replaced by one with the
@@ -165,7 +228,8 @@ DatabaseLock::DatabaseLock(const QString &databasePath, Mode mode)
         struct stat info = {};
         const bool narrow = database && ::fstat(file.fd, &info) == 0 &&
                             !SharedAccess::coversAccess(info, *database);
-        if (narrow && !heldByOthers(file.fd, Mode::Exclusive) && replaceLockFile(lock, *database)) {
+        if (narrow && !heldByOthers(file.fd, Mode::Exclusive) &&
+            replaceLockFile(lock, databaseName, *database)) {
             // A session that locked the old file just before it was replaced shows now.
             const bool heldMeanwhile = heldByOthers(file.fd, mode);
             ::close(file.fd);

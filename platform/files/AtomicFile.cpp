@@ -3,6 +3,7 @@
 #include "platform/files/FileBeside.h"
 #include "platform/files/FileError.h"
 #include "platform/files/FileOps.h"
+#include "platform/files/SharedAccess.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -28,6 +29,13 @@ const char *const temporarySuffix = ".writing";
 QString reasonOf(int osError)
 {
     return QString::fromStdString(std::generic_category().message(osError));
+}
+
+bool isSetGroupIdFolder(const QString &folder)
+{
+    struct stat status = {};
+    return ::stat(QFile::encodeName(folder).constData(), &status) == 0 &&
+           (status.st_mode & S_ISGID);
 }
 
 /// Takes a write lock on the whole file open at `fd` without waiting; true when it got it.
@@ -202,6 +210,13 @@ void AtomicFile::commit(const QByteArray &ending)
         } catch (const FileError &error) {
             fail(error.osError());
         }
+    } else if (const QString folder = QFileInfo(m_target).absolutePath();
+               isSetGroupIdFolder(folder)) {
+        // A new file in a company's shared folder (a report exported there) is the group's to
+        // read and replace as the folder grants, whatever the writer's umask. Elsewhere the
+        // umask's access stays, also where the file system keeps permissions of its own.
+        if (const int error = SharedAccess::shareAsFolder(m_fd, folder))
+            fail(error);
     }
     if (::fsync(m_fd) != 0)
         fail(errno);

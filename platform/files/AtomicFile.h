@@ -28,8 +28,10 @@ namespace files {
 /// commit() throws it.
 ///
 /// The file replaced keeps its access (keepAccess(): permissions, owner and group); a new
-/// file takes the access the umask gives. A path that is a symbolic link stays one: the file
-/// it leads to is replaced. A file its user may not write is not replaced.
+/// file takes the access the umask gives, and in a set-group-ID folder of its group the
+/// reading and writing the folder grants that group (SharedAccess::shareAsFolder()). A path that is
+/// a symbolic link stays one: the file it leads to is replaced. A file its user may not write is
+/// not replaced.
 ///
 /// A writer that opens its file by name (a printer printing to a PDF file) writes to
 /// temporaryPath() instead of this device; commit() given the bytes such a writer puts last

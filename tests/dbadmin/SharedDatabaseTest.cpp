@@ -294,6 +294,54 @@ TEST_F(SharedDatabaseInUseTest, AReaderLetInByAnAccessListReadsOnAfterCompaction
     }
 }
 
+// Someone outside the group whom the administrator let write the database by entries of the
+// access-control lists opens the lock file a member's program made, as he opens the database:
+// he never puts another lock file in its place, so a session still open on the file keeps
+// maintenance away from it.
+TEST_F(SharedDatabaseInUseTest, AWriterLetInByAnAccessListKeepsTheLockOfOpenSessions)
+{
+    SKIP_UNLESS_ACCESS_LISTS();
+    const OtherAccount writer(5103, 5103, {}, 077);
+    annMakesTheDatabaseAnew(02770);
+    OtherAccount::grant(dir.path(), "u:5103:rwx");
+    OtherAccount::grant(path, "u:5103:rw");
+    QFile::remove(DatabaseLock::lockPath(path));
+    EXPECT_EQ(attempt(member(ben, 077), [&] { logInAndWrite(path); }), ok);
+
+    const auto session = Connection::open(path);
+    EXPECT_EQ(attempt(writer, [&] { logInAndWrite(path); }), ok);
+    const QString compact =
+        QString::fromStdString(attempt(member(ben, 077), [&] { vuvIVUDataBase().Compact(path); }));
+    EXPECT_TRUE(compact.contains("file already in use") && compact.contains(path))
+        << compact.toStdString();
+}
+
+// Let in by the administrator after the lock file was made, he may not open that lock file:
+// while a session of this computer holds it he is told how he gets in, and nothing replaces
+// it; once nobody holds it, his program puts one he may use in its place.
+TEST_F(SharedDatabaseInUseTest, AWriterLetInAfterTheLockFileWasMadeWaitsForItsSessions)
+{
+    SKIP_UNLESS_ACCESS_LISTS();
+    const OtherAccount writer(5103, 5103, {}, 077);
+    annMakesTheDatabaseAnew(02770);
+    OtherAccount::grant(dir.path(), "u:5103:rwx");
+    OtherAccount::grant(path, "u:5103:rw");
+    const QString lock = DatabaseLock::lockPath(path);
+
+    auto session = Connection::open(path);
+    const QString refused = QString::fromStdString(attempt(writer, [&] { logInAndWrite(path); }));
+    EXPECT_TRUE(refused.contains(lock) && refused.contains("administrator") &&
+                refused.contains("has the database open"))
+        << refused.toStdString();
+    const QString compact =
+        QString::fromStdString(attempt(member(ben, 077), [&] { vuvIVUDataBase().Compact(path); }));
+    EXPECT_TRUE(compact.contains("file already in use")) << compact.toStdString();
+
+    session.reset();
+    EXPECT_EQ(attempt(writer, [&] { logInAndWrite(path); }), ok);
+    EXPECT_EQ(attempt(member(ben, 077), [&] { logInAndWrite(path); }), ok);
+}
+
 // A journal with nothing to undo that the reader may not read (left by a program that did not
 // give it the database's access list) waits for a writer's opening, which clears it.
 TEST_F(SharedDatabaseInUseTest, AWritersOpeningClearsAJournalWithNothingToUndo)

@@ -853,7 +853,8 @@ TEST_F(SetCurrent, AReadOnlyDocumentFileIsReplacedAndLeftWritable)
 }
 
 // The copy is the old revision's to edit: not read-only as the document's file opened for
-// reading is.
+// reading is. The chooser proposes it beside the document's file, named after that file and
+// the old revision's level, as the revision window names a revision's own file.
 TEST_F(SetCurrent, TheCopyOfTheOldFileIsChosenBesideTheDocumentsFile)
 {
     db.execute("UPDATE Revisions SET Location = ? WHERE RevisionID = ?", {docFile, revA});
@@ -863,7 +864,7 @@ TEST_F(SetCurrent, TheCopyOfTheOldFileIsChosenBesideTheDocumentsFile)
     setCurrent();
     ASSERT_EQ(t.files.calls().size(), 1);
     EXPECT_TRUE(t.files.calls().first().save);
-    EXPECT_EQ(t.files.calls().first().folder, QFileInfo(docFile).absolutePath());
+    EXPECT_EQ(t.files.calls().first().folder, file("doc_A.txt"));
     EXPECT_EQ(read(docFile), "B");
     EXPECT_FALSE(files::isReadOnly(file("kept.txt")));
     EXPECT_TRUE(t.messages.done());

@@ -215,6 +215,11 @@ TEST_F(ReplacedFileTest, TheNextSaveIsRefusedAndCloseDatabaseCloses)
         ->tool("bndFile", "Close Database")
         ->trigger();
     EXPECT_TRUE(t.messages.done());
+    // Told as the database closes, the way on is to open it again, not to close it.
+    const QString closing = t.messages.shown().last().text;
+    EXPECT_FALSE(closing.contains("Close Database")) << closing.toStdString();
+    EXPECT_TRUE(closing.contains("Open the database again (File > Open Database)"))
+        << closing.toStdString();
     EXPECT_FALSE(program().oZAD);
     EXPECT_EQ(contentOf(path), restored);
 }

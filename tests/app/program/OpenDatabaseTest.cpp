@@ -208,8 +208,14 @@ TEST_F(OpenDatabaseTest, AFileThatIsNoDatabaseIsNotRecognized)
                       "\".  If the database was moved or renamed, open it where it is now (File "
                       "> Open Database).");
     open(dataPath("missing.tdb"));
+    // A folder gone is most often a share not connected: connecting it where it was brings
+    // back the database and every document's path.
     t.messages.expect("That file is not recognized as a Tessivo Database: there is no file \"" +
-                      dataPath("gone/plant.tdb") + "\", nor its folder.");
+                      dataPath("gone/plant.tdb") +
+                      "\", nor its folder: its disk or share may not be connected.  Ask the "
+                      "administrator to connect it where it was, then open the database again.  "
+                      "If the database was moved or renamed, open it where it is now (File > "
+                      "Open Database).");
     open(dataPath("gone/plant.tdb"));
     // Browsing cancelled: nothing.
     t.files.answer("");

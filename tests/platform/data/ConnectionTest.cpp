@@ -156,14 +156,12 @@ TEST_F(Connections, AFileReplacedUnderTheSessionIsToldAtTheNextReadOrWrite)
     ASSERT_EQ(::rename(QFile::encodeName(backup).constData(), QFile::encodeName(path).constData()),
               0);
 
-    const QString told =
-        "The database \"" + path +
-        "\" was replaced or moved while it was open: another file now stands at "
-        "its path (a backup put back, a copy put in its place, or a compaction or "
-        "repair by a program that did not see this one). Nothing more is read "
-        "from or written to the file that was opened: %1. Close the database (File "
-        "> Close Database) and open it again to work on the file that is there "
-        "now.";
+    const QString told = "The database \"" + path +
+                         "\" was replaced or moved while it was open: another file now stands at "
+                         "its path (a backup put back, a copy put in its place, or a compaction or "
+                         "repair by a program that did not see this one). Nothing more is read "
+                         "from or written to the file that was opened: %1. Open the database again "
+                         "(File > Open Database) to work on the file that is there now.";
     const struct
     {
         const char *what;

@@ -171,6 +171,28 @@ TEST_F(SharedFiles, WhatOneAccountWritesTheGroupMayReadAndReplace)
     }
 }
 
+// A report Ann exports into the company's folder is a new file with no file to take its access
+// from: in the set-group-ID folder her group reads and replaces it, whatever her umask.
+TEST_F(SharedFiles, AReportExportedIntoTheSharedFolderIsTheGroups)
+{
+    const QString exported = folder + "/Revision Detail.htm";
+    for (const mode_t umask : {022, 077}) {
+        SCOPED_TRACE(QString("umask %1").arg(umask, 3, 8, QChar('0')).toStdString());
+        QFile::remove(exported);
+        const auto outcome = member(ann, umask).run([&] {
+            files::AtomicFile file(exported);
+            file.write("exported");
+            file.commit();
+            return QString();
+        });
+        ASSERT_TRUE(outcome.succeeded()) << outcome.text.toStdString();
+        const struct stat written = statusOf(exported);
+        EXPECT_EQ(written.st_mode & 07777, 0660u);
+        EXPECT_EQ(written.st_gid, company);
+        expectBenCanUse(exported);
+    }
+}
+
 // Ann's program replaces Ben's document that only he may write (his umask 022): the new file is
 // hers, and the group gets what Ben had, so that Ben still writes his document. A file of a
 // group Ann is not in gives no group anything.
