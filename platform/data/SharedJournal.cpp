@@ -8,10 +8,12 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QtEndian>
 #include <cerrno>
 #include <fcntl.h>
 #include <memory>
 #include <new>
+#include <optional>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -103,6 +105,13 @@ struct LayerFile
     sqlite3_file base;
     sqlite3_file *real;
     Held *held;
+    /// A database file (not a journal): its change counter is watched.
+    bool database;
+    /// The change counter of the header last read or written, once one was (`counterKnown`).
+    quint32 counter;
+    bool counterKnown;
+    /// The counter went back: another copy of the database was written over this file.
+    bool putBack;
 };
 
 LayerFile *layerOf(sqlite3_file *file)
@@ -131,23 +140,64 @@ int closeLayer(sqlite3_file *file)
     return rc;
 }
 
+/// The file change counter of a database's header (its bytes 24 to 27), where `size` bytes at
+/// `offset` hold it.
+std::optional<quint32> counterIn(const void *data, int size, sqlite3_int64 offset)
+{
+    constexpr sqlite3_int64 at = 24;
+    if (offset > at || offset + size < at + 4)
+        return std::nullopt;
+    const auto *bytes = static_cast<const uchar *>(data) + (at - offset);
+    return qFromBigEndian<quint32>(bytes);
+}
+
+/// Notes the change counter read from a database. Every commit raises it, ours and other
+/// sessions', and a read under the engine's lock sees only what was committed: a counter lower
+/// than the last one seen is an older copy of the database written over the file in its place
+/// (a backup copied back while the session had it open). The session then reads and writes
+/// nothing more of it, as of a file replaced by another (Statement::requireFileInPlace).
+int noteCounterRead(LayerFile *layer, const void *data, int size, sqlite3_int64 offset)
+{
+    const std::optional<quint32> counter = counterIn(data, size, offset);
+    if (!layer->database || !counter)
+        return SQLITE_OK;
+    if (layer->counterKnown && *counter < layer->counter)
+        layer->putBack = true;
+    layer->counter = *counter;
+    layer->counterKnown = true;
+    return layer->putBack ? SQLITE_IOERR_READ : SQLITE_OK;
+}
+
 int readLayer(sqlite3_file *file, void *into, int size, sqlite3_int64 offset)
 {
-    sqlite3_file *real = realOf(file);
+    LayerFile *layer = layerOf(file);
+    if (layer->putBack)
+        return SQLITE_IOERR_READ;
+    sqlite3_file *real = layer->real;
     if (HeldPages *pages = pagesOf(file)) {
         const auto readBlock = [real](char *block, qint64 length, qint64 at) {
             return real->pMethods->xRead(real, block, int(length), at) == SQLITE_OK;
         };
         if (pages->read(static_cast<char *>(into), size, offset, readBlock))
-            return SQLITE_OK;
+            return noteCounterRead(layer, into, size, offset);
     }
-    return real->pMethods->xRead(real, into, size, offset);
+    const int rc = real->pMethods->xRead(real, into, size, offset);
+    return rc == SQLITE_OK ? noteCounterRead(layer, into, size, offset) : rc;
 }
 
 int writeLayer(sqlite3_file *file, const void *data, int size, sqlite3_int64 offset)
 {
-    sqlite3_file *real = realOf(file);
+    LayerFile *layer = layerOf(file);
+    if (layer->putBack)
+        return SQLITE_IOERR_WRITE;
+    sqlite3_file *real = layer->real;
     const int rc = real->pMethods->xWrite(real, data, size, offset);
+    // What this session writes is what it reads next, a rollback's lower counter too.
+    if (rc == SQLITE_OK && layer->database)
+        if (const std::optional<quint32> counter = counterIn(data, size, offset)) {
+            layer->counter = *counter;
+            layer->counterKnown = true;
+        }
     if (HeldPages *pages = pagesOf(file)) {
         layerOf(file)->held->wrote = true;
         if (rc == SQLITE_OK)
@@ -281,6 +331,10 @@ int openShared(sqlite3_vfs *, sqlite3_filename name, sqlite3_file *file, int fla
     layer->base.pMethods = nullptr; // until the engine's file is open
     layer->real = reinterpret_cast<sqlite3_file *>(layer + 1);
     layer->held = nullptr;
+    layer->database = (flags & SQLITE_OPEN_MAIN_DB) != 0;
+    layer->counter = 0;
+    layer->counterKnown = false;
+    layer->putBack = false;
     const int rc = engineLayer->xOpen(engineLayer, name, layer->real, flags, outFlags);
     if (rc != SQLITE_OK) {
         if (layer->real->pMethods)
@@ -397,6 +451,15 @@ DataError undoWaitsForWriter(const QString &database, const QString &source)
                                     "file, so it cannot undo the change. Ask someone who may "
                                     "write the database to open it first, then open it again.")
                          .arg(database));
+}
+
+bool filePutBack(sqlite3 *db)
+{
+    sqlite3_file *file = nullptr;
+    if (sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK ||
+        file == nullptr || file->pMethods != &layerMethods)
+        return false;
+    return layerOf(file)->putBack;
 }
 
 } // namespace SharedJournal

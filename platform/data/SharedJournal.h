@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <optional>
+#include <sqlite3.h>
 
 /// The engine's journals beside a shared database, and the refusals that an interrupted change
 /// leaves behind.
@@ -34,5 +35,11 @@ std::optional<DataError> blockedByJournal(const QString &database, const QString
 /// while an interrupted change waits to be undone (EngineError::ReadOnlyDatabase): only
 /// someone who may write the database can undo it, by opening it.
 DataError undoWaitsForWriter(const QString &database, const QString &source);
+
+/// True when an older copy of the database was written over the main file of `db` in its
+/// place while the connection had it open (its change counter went back, which no commit
+/// does): from then on the layer reads and writes nothing of it, and the connection is told
+/// as of a file replaced by another.
+bool filePutBack(sqlite3 *db);
 
 } // namespace SharedJournal

@@ -133,7 +133,7 @@ void Statement::fail(sqlite3 *db, int rc, const QString &where, bool reading,
         // Any other input or output the engine could not do (its "disk I/O error" and "unable
         // to open database file"), and a file whose name no longer leads to it (which the engine
         // reports as read-only), is a share that dropped or a file moved away.
-        if (extended == SQLITE_READONLY_DBMOVED)
+        if (extended == SQLITE_READONLY_DBMOVED || SharedJournal::filePutBack(db))
             requireFileInPlace(db, src, !reading);
         if (extended == SQLITE_READONLY_DBMOVED || (rc & 0xff) == SQLITE_IOERR ||
             (rc & 0xff) == SQLITE_CANTOPEN || isUnreachableCause(cause))
@@ -304,6 +304,11 @@ void Statement::requireFileInPlace(sqlite3 *db, const QString &source, bool chan
     // that keeps what its paths led to for a moment (FUSE keeps them about a second) may show a
     // file just replaced through another mount under its old number: a path still found moved
     // after that time has moved.
+    const auto fileName = [&] {
+        return path.isEmpty() ? QString::fromUtf8(sqlite3_db_filename(db, "main")) : path;
+    };
+    if (SharedJournal::filePutBack(db))
+        throw replacedDatabase(fileName(), source, changing);
     const auto moved = [db] {
         int found = 0;
         return sqlite3_file_control(db, "main", SQLITE_FCNTL_HAS_MOVED, &found) == SQLITE_OK &&
@@ -316,7 +321,7 @@ void Statement::requireFileInPlace(sqlite3 *db, const QString &source, bool chan
         if (!moved())
             return;
     }
-    const QString file = path.isEmpty() ? QString::fromUtf8(sqlite3_db_filename(db, "main")) : path;
+    const QString file = fileName();
     struct stat status = {};
     // A path that leads nowhere is what the text says already: the file moved or deleted.
     if (::stat(QFile::encodeName(file).constData(), &status) != 0)

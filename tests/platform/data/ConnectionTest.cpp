@@ -199,6 +199,46 @@ TEST_F(Connections, AFileReplacedUnderTheSessionIsToldAtTheNextReadOrWrite)
         "a");
 }
 
+// An older copy of the database written over the open file in its place (a backup copied back
+// with cp while the session had it open): the file is the same, but what it holds went back.
+// The next read or write is told as of a replaced file and changes nothing; other sessions'
+// saves, which only move the file forward, are never taken for it.
+TEST_F(Connections, AnOlderCopyWrittenOverTheOpenFileIsToldAsReplaced)
+{
+    addItems({{"a", "Alpha"}});
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray backup = file.readAll();
+    file.close();
+    addItems({{"b", "Beta"}});
+    auto other = Connection::open(path);
+    other->execute(QStringLiteral("INSERT INTO Items(Code, Title) VALUES ('c', 'Gamma')"));
+    EXPECT_EQ(db->scalar(QStringLiteral("SELECT count(*) FROM Items")), 3);
+    other.reset();
+
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(file.write(backup), backup.size());
+    file.close();
+    for (const char *what : {"a read", "a write"}) {
+        SCOPED_TRACE(what);
+        try {
+            if (QLatin1String(what) == QLatin1String("a read"))
+                db->scalar(QStringLiteral("SELECT count(*) FROM Items"));
+            else
+                addItems({{"d", "Delta"}});
+            ADD_FAILURE() << "the copy put back was used";
+        } catch (const DataError &e) {
+            EXPECT_EQ(e.number(), EngineError::Unreachable);
+            EXPECT_TRUE(e.description().contains("was replaced or moved while it was open"))
+                << e.description().toStdString();
+        }
+    }
+    db.reset();
+    EXPECT_EQ(
+        Connection::open(path)->scalar(QStringLiteral("SELECT group_concat(Code) FROM Items")),
+        "a");
+}
+
 // Maintenance closes its connection before it renames over the file, which an SMB share refuses
 // while the file is open, and keeps its lock meanwhile.
 TEST_F(Connections, ClosingKeepingTheLockLetsGoOfTheFileButKeepsOthersOut)
@@ -223,7 +263,7 @@ TEST_F(Connections, ClosingKeepingTheLockLetsGoOfTheFileButKeepsOthersOut)
 TEST_F(Connections, ChangeStampMovesWithEveryChangeOfTheFile)
 {
     addItems({{"a", "Alpha"}});
-    const auto other = Connection::open(path);
+    auto other = Connection::open(path);
     Connection::ChangeStamp stamp = db->changeStamp();
     const auto moved = [&] {
         const Connection::ChangeStamp now = db->changeStamp();
@@ -450,7 +490,7 @@ TEST_F(Connections, WriterFindsFileLockedAfterBusyTimeout)
 TEST_F(Connections, ALockIsToldAsTheReadOrTheWriteThatMetIt)
 {
     addItems({{"a", "x"}});
-    const auto other = Connection::open(path);
+    auto other = Connection::open(path);
     const QString saving =
         "\": another user is saving changes to it just now. Try again in a moment.";
     const QString reading = "Couldn't read the database \"" + path + saving;
@@ -530,7 +570,7 @@ TEST_F(Connections, TheStatementsOfOneScopeWaitTheBusyTimeoutInAll)
 TEST_F(Connections, AWriteCheckRunsBeforeEachChangeUnderItsWriteLock)
 {
     addItems({{"a", "x"}});
-    const auto other = Connection::open(path);
+    auto other = Connection::open(path);
     int checks = 0;
     db->setWriteCheck([&] {
         ++checks;
