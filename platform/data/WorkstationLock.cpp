@@ -8,6 +8,7 @@
 #include "platform/files/SharedAccess.h"
 #include "platform/runtime/Runtime.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -17,8 +18,10 @@
 #include <QRegularExpression>
 #include <QSysInfo>
 #include <QThread>
+#include <QTimer>
 #include <QtDebug>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstddef>
 #include <cstring>
@@ -486,16 +489,65 @@ bool clearLeft(const QString &lock, const QByteArray &text, const QString &datab
     throw fileSystemError(errno, source, QStringLiteral("Cannot delete the lock file"), lock);
 }
 
-/// Deletes the mark `mark` this process made, unless it no longer holds `text`. One that stays
-/// keeps others out until this program opens the database again or ends, so it is logged.
+/// The marks this process made and could not delete when it let go of them (their share had
+/// gone), with the text each holds, until removeMarksLeft() can delete them.
+struct MarksLeft
+{
+    std::mutex mutex;
+    QList<std::pair<QString, QByteArray>> marks;
+    bool retrying = false;
+};
+
+MarksLeft &marksLeft()
+{
+    static MarksLeft left;
+    return left;
+}
+
+/// Deletes the mark `mark` this process made, unless it no longer holds `text`; false when it
+/// is still there.
+bool deleteOwnMark(const QString &mark, const QByteArray &text)
+{
+    const QByteArray path = QFile::encodeName(mark);
+    const LockFile now = readLockFile(mark);
+    if (now.exists && now.text != text)
+        return true; // deleted by hand and since taken by another program: that program's
+    struct stat info = {};
+    if (!now.exists && ::stat(path.constData(), &info) != 0 && errno == ENOENT)
+        return true;
+    return files::removeClosed(path) == 0 || errno == ENOENT;
+}
+
+/// Has removeMarksLeft() run again in a while, in the thread of the program's event loop.
+void retryMarksLeft(MarksLeft &left)
+{
+    QCoreApplication *program = QCoreApplication::instance();
+    if (left.retrying || program == nullptr)
+        return;
+    left.retrying = true;
+    QTimer::singleShot(std::chrono::seconds(10), program, [] {
+        {
+            const std::lock_guard guard(marksLeft().mutex);
+            marksLeft().retrying = false;
+        }
+        WorkstationLock::removeMarksLeft();
+    });
+}
+
+/// Deletes the mark `mark` this process made, unless it no longer holds `text`. One that cannot
+/// be deleted now (its share is gone, or holds it) would keep others out while this program
+/// runs: it is logged and deleted once it can be (removeMarksLeft).
 void removeOwnMark(const QString &mark, const QByteArray &text)
 {
-    if (readLockFile(mark).text != text || files::removeClosed(QFile::encodeName(mark)) == 0 ||
-        errno == ENOENT)
+    if (deleteOwnMark(mark, text))
         return;
     const int error = errno;
     qWarning().noquote() << "WorkstationLock: cannot delete" << mark << ':'
                          << QString::fromLocal8Bit(std::strerror(error));
+    MarksLeft &left = marksLeft();
+    const std::lock_guard guard(left.mutex);
+    left.marks.append({mark, text});
+    retryMarksLeft(left);
 }
 
 /// What came of making a lock file.
@@ -814,10 +866,20 @@ void WorkstationLock::release() noexcept
     registry().erase(held);
     if (last.alone)
         HeldFiles::setHeldAlone(QFile::encodeName(databaseOf(lock)), false);
-    // A mark deleted by hand and since taken by another program is that program's. One that
-    // cannot be deleted now (the share is gone) this program takes over at its next opening.
+    // A mark deleted by hand and since taken by another program is that program's.
     if (!last.mark.isEmpty())
         removeOwnMark(last.mark, last.text);
+}
+
+void WorkstationLock::removeMarksLeft()
+{
+    MarksLeft &left = marksLeft();
+    const std::lock_guard guard(left.mutex);
+    left.marks.removeIf([](const std::pair<QString, QByteArray> &mark) {
+        return deleteOwnMark(mark.first, mark.second);
+    });
+    if (!left.marks.isEmpty())
+        retryMarksLeft(left);
 }
 
 QString WorkstationLock::lockPath(const QString &databasePath)

@@ -62,6 +62,12 @@ public:
     /// the marks go.
     std::optional<DataError> writeRefusal() const;
 
+    /// Deletes the marks this process could not delete when it let go of them (their share had
+    /// gone) where it now can. While some are left it runs again every 10 seconds by itself
+    /// (where the program runs an event loop), so that a mark left on a share that comes back
+    /// keeps nobody out while this program runs on without the database.
+    static void removeMarksLeft();
+
     /// The lock file of the database at `databasePath`: beside the file the path leads to
     /// (DatabaseLock::fileLedTo), so every path to the database finds the same one. The marks
     /// of the programs that share the database by its locks are named after it.

@@ -436,4 +436,23 @@ TEST_F(WorkstationLockTest, AMarkThatTheShareHoldsForAMomentGoesAllTheSame)
     EXPECT_FALSE(QFile::exists(lock));
 }
 
+// A mark that cannot be deleted when the program lets go of the database (its share dropped)
+// is deleted once the share lets it go, while the program runs on: it keeps nobody out then.
+TEST_F(WorkstationLockTest, AMarkLeftOnAShareThatDroppedIsDeletedWhenItComesBack)
+{
+    {
+        const BusyRemovals gone(".inuse", 1000);
+        {
+            const WorkstationLock taken(database, sshfs);
+        }
+        EXPECT_TRUE(QFile::exists(lock));
+        WorkstationLock::removeMarksLeft();
+        EXPECT_TRUE(QFile::exists(lock));
+    }
+    WorkstationLock::removeMarksLeft();
+    EXPECT_FALSE(QFile::exists(lock));
+    const WorkstationLock next(database, sshfs);
+    EXPECT_TRUE(next.held());
+}
+
 } // namespace
