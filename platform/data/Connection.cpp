@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
+#include <QThread>
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
@@ -62,6 +63,26 @@ void clearLeftJournal(Connection &connection)
     }
 }
 
+/// Opens the engine's handle `db` of the file at `path` with `flags`, through the shared file
+/// layer, so that no journal shuts another account out. A file the path no longer leads to as
+/// soon as it is open is opened again: a share that keeps what its paths led to for a moment
+/// (FUSE, about a second) gives the file just put in place through another mount the number
+/// of the one before, which the engine would keep for the session and take for a file replaced.
+int openHandle(const QByteArray &path, int flags, sqlite3 **db)
+{
+    for (int attempt = 1;; ++attempt) {
+        const int rc = sqlite3_open_v2(path.constData(), db, flags, SharedJournal::fileLayer());
+        int moved = 0;
+        if (rc != SQLITE_OK || attempt == 20 ||
+            sqlite3_file_control(*db, "main", SQLITE_FCNTL_HAS_MOVED, &moved) != SQLITE_OK ||
+            moved == 0)
+            return rc;
+        sqlite3_close_v2(*db);
+        *db = nullptr;
+        QThread::msleep(100);
+    }
+}
+
 } // namespace
 
 Connection::Connection(QString path, DatabaseLock lock, sqlite3 *db)
@@ -91,9 +112,7 @@ std::shared_ptr<Connection> Connection::openFile(const QString &path, DatabaseLo
     // Where the marks that keep other programs off cannot be kept, the file is only read.
     const int access =
         lock.workstation().writeRefusal() ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
-    // Through the shared file layer, so that no journal shuts another account out.
-    const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db,
-                                   access | SQLITE_OPEN_NOMUTEX, SharedJournal::fileLayer());
+    const int rc = openHandle(QFile::encodeName(path), access | SQLITE_OPEN_NOMUTEX, &db);
     // The handle is owned from here on, also when opening failed.
     std::shared_ptr<Connection> connection(new Connection(path, std::move(lock), db));
     if (rc != SQLITE_OK)

@@ -112,6 +112,8 @@ struct LayerFile
     bool counterKnown;
     /// The counter went back: another copy of the database was written over this file.
     bool putBack;
+    /// The engine holds a lock on the file: what it reads was committed.
+    bool locked;
 };
 
 LayerFile *layerOf(sqlite3_file *file)
@@ -159,7 +161,9 @@ std::optional<quint32> counterIn(const void *data, int size, sqlite3_int64 offse
 int noteCounterRead(LayerFile *layer, const void *data, int size, sqlite3_int64 offset)
 {
     const std::optional<quint32> counter = counterIn(data, size, offset);
-    if (!layer->database || !counter)
+    // The header read as the file is opened, before any lock, may be half written or, through
+    // a share's cache, of the file that stood there before.
+    if (!layer->database || !counter || !layer->locked)
         return SQLITE_OK;
     if (layer->counterKnown && *counter < layer->counter)
         layer->putBack = true;
@@ -242,6 +246,8 @@ int lockLayer(sqlite3_file *file, int level)
 {
     sqlite3_file *real = realOf(file);
     const int rc = real->pMethods->xLock(real, level);
+    if (rc == SQLITE_OK)
+        layerOf(file)->locked = true;
     // A transaction begins: the share tells whether anyone changed the file behind the marks.
     if (rc == SQLITE_OK && level == SQLITE_LOCK_SHARED && pagesOf(file))
         layerOf(file)->held->stampFile(true);
@@ -252,6 +258,8 @@ int unlockLayer(sqlite3_file *file, int level)
 {
     sqlite3_file *real = realOf(file);
     const int rc = real->pMethods->xUnlock(real, level);
+    if (rc == SQLITE_OK && level == SQLITE_LOCK_NONE)
+        layerOf(file)->locked = false;
     if (Held *held = layerOf(file)->held; held && level == SQLITE_LOCK_NONE && held->wrote) {
         held->wrote = false;
         if (pagesOf(file))
@@ -335,6 +343,7 @@ int openShared(sqlite3_vfs *, sqlite3_filename name, sqlite3_file *file, int fla
     layer->counter = 0;
     layer->counterKnown = false;
     layer->putBack = false;
+    layer->locked = false;
     const int rc = engineLayer->xOpen(engineLayer, name, layer->real, flags, outFlags);
     if (rc != SQLITE_OK) {
         if (layer->real->pMethods)
