@@ -563,8 +563,8 @@ struct PageMark
 /// height.
 struct PageTail
 {
-    double top;
-    double height;
+    double top = 0;
+    double height = 0;
     QList<PageBand> bands;
     /// Headings taken along (takeLastHeadings): where they start in the tail, and whether a
     /// row comes before them.
@@ -1281,7 +1281,9 @@ private:
     /// Takes the bands from `from` to the page's foot off the page, moved to start at 0.
     PageTail takeTail(const PageMark &from)
     {
-        PageTail tail{from.y, m_y - from.y, {}};
+        PageTail tail;
+        tail.top = from.y;
+        tail.height = m_y - from.y;
         if (!m_counting) {
             tail.bands = m_page.bands.mid(from.band);
             m_page.bands.resize(from.band);

@@ -196,6 +196,19 @@ INSTANTIATE_TEST_SUITE_P(Umasks, SharedDatabaseTest,
 
 class SharedDatabaseInUseTest : public SharedDatabaseTest
 {
+protected:
+    /// Ann makes the database anew in a set-group-ID folder, and the administrator lets the
+    /// outsider, who is not of the group, write the folder and the database by entries of
+    /// their access-control lists.
+    void annMakesItAndTheOutsiderIsLetIn()
+    {
+        annMakesTheDatabaseAnew(02770);
+        const QString entry = QStringLiteral("u:%1:").arg(outsider);
+        OtherAccount::grant(dir.path(), entry + "rwx");
+        OtherAccount::grant(path, entry + "rw");
+    }
+
+    static constexpr uid_t outsider = 5103;
 };
 
 TEST_F(SharedDatabaseInUseTest, AnotherSessionMakesTheFileReadInUseForEveryone)
@@ -301,10 +314,8 @@ TEST_F(SharedDatabaseInUseTest, AReaderLetInByAnAccessListReadsOnAfterCompaction
 TEST_F(SharedDatabaseInUseTest, AWriterLetInByAnAccessListKeepsTheLockOfOpenSessions)
 {
     SKIP_UNLESS_ACCESS_LISTS();
-    const OtherAccount writer(5103, 5103, {}, 077);
-    annMakesTheDatabaseAnew(02770);
-    OtherAccount::grant(dir.path(), "u:5103:rwx");
-    OtherAccount::grant(path, "u:5103:rw");
+    const OtherAccount writer(outsider, outsider, {}, 077);
+    annMakesItAndTheOutsiderIsLetIn();
     QFile::remove(DatabaseLock::lockPath(path));
     EXPECT_EQ(attempt(member(ben, 077), [&] { logInAndWrite(path); }), ok);
 
@@ -322,10 +333,8 @@ TEST_F(SharedDatabaseInUseTest, AWriterLetInByAnAccessListKeepsTheLockOfOpenSess
 TEST_F(SharedDatabaseInUseTest, AWriterLetInAfterTheLockFileWasMadeWaitsForItsSessions)
 {
     SKIP_UNLESS_ACCESS_LISTS();
-    const OtherAccount writer(5103, 5103, {}, 077);
-    annMakesTheDatabaseAnew(02770);
-    OtherAccount::grant(dir.path(), "u:5103:rwx");
-    OtherAccount::grant(path, "u:5103:rw");
+    const OtherAccount writer(outsider, outsider, {}, 077);
+    annMakesItAndTheOutsiderIsLetIn();
     const QString lock = DatabaseLock::lockPath(path);
 
     auto session = Connection::open(path);

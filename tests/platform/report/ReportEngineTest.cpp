@@ -357,6 +357,17 @@ QJsonObject documentsWithRevisions()
     return object;
 }
 
+/// A new database at `path` with the tables of documentsWithRevisions(), for a report read from
+/// the database while another program changes it.
+std::shared_ptr<Connection> documentsRegister(const QString &path)
+{
+    const auto db = Connection::create(path);
+    db->execute(
+        "CREATE TABLE Documents (DocumentID TEXT, DocumentNumber TEXT, DocumentTitle TEXT)");
+    db->execute("CREATE TABLE Revisions (DocumentID TEXT, RevisionLevel TEXT)");
+    return db;
+}
+
 TEST_F(ReportEngine, SubBandsListTheLinkedRowsOfEachRow)
 {
     auto report = open(documentsWithRevisions());
@@ -392,10 +403,7 @@ TEST_F(ReportEngine, RowsDeletedAfterTheRecordsetsOpenedAreLeftOut)
     // them.
     const QString path = dir.filePath("documents.db");
     {
-        const auto db = Connection::create(path);
-        db->execute("CREATE TABLE Documents (DocumentID TEXT, DocumentNumber TEXT, "
-                    "DocumentTitle TEXT)");
-        db->execute("CREATE TABLE Revisions (DocumentID TEXT, RevisionLevel TEXT)");
+        const auto db = documentsRegister(path);
         db->execute("WITH n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 300) "
                     "INSERT INTO Documents SELECT 'D' || i, printf('N-%03d', i), 'Title' FROM n");
         db->execute("INSERT INTO Revisions SELECT DocumentID, 'R' || substr(DocumentID, 2) || "
@@ -428,10 +436,7 @@ TEST_F(ReportEngine, ARowDeletedWhileItsListIsReadIsLeftOutWhole)
 {
     const QString path = dir.filePath("moment.db");
     {
-        const auto db = Connection::create(path);
-        db->execute("CREATE TABLE Documents (DocumentID TEXT, DocumentNumber TEXT, "
-                    "DocumentTitle TEXT)");
-        db->execute("CREATE TABLE Revisions (DocumentID TEXT, RevisionLevel TEXT)");
+        const auto db = documentsRegister(path);
         db->execute("INSERT INTO Documents VALUES ('D1', 'N-001', 'One'), ('D2', 'N-002', 'Two'), "
                     "('D3', 'N-003', 'Three')");
         // Two pages of revisions of the first document before those of the others.
@@ -569,8 +574,9 @@ TEST_F(ReportEngine, AHeadingGoesOnToTheNextPageWithTheFirstRowItHeads)
         for (const QString &page : pages) {
             EXPECT_FALSE(page.contains("(continued)")) << page.toStdString();
             for (int n = 1; n <= 40; ++n) {
-                if (page.contains(QStringLiteral("N-%1").arg(n, 3, 10, QChar('0'))))
+                if (page.contains(QStringLiteral("N-%1").arg(n, 3, 10, QChar('0')))) {
                     EXPECT_TRUE(page.contains(QStringLiteral("L%1x1").arg(n))) << n;
+                }
             }
         }
     }
