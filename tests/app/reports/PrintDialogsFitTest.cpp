@@ -36,9 +36,10 @@ void expectWithinScreen(QDialog &dialog)
         << " on " << area.width() << "x" << area.height();
     // It shows as much as the screen holds: what it leaves to scroll, it could not show.
     for (const ScrollingPanel *scrolling : dialog.findChildren<ScrollingPanel *>()) {
-        if (scrolling->window() == &dialog && scrolling->verticalScrollBar()->maximum() > 0)
+        if (scrolling->window() == &dialog && scrolling->verticalScrollBar()->maximum() > 0) {
             EXPECT_GE(frame.height(), area.height() * 9 / 10)
                 << dialog.metaObject()->className() << " scrolls at " << frame.height();
+        }
     }
     for (const QDialogButtonBox *box : dialog.findChildren<QDialogButtonBox *>()) {
         if (box->window() != &dialog)
