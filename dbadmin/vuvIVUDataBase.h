@@ -27,6 +27,10 @@ struct TableDefinition;
 /// reported with their own numbers (fileSystemError()), naming the file. The new file and the
 /// backup keep the original's permissions, and its owner and group as far as the process may
 /// set them.
+///
+/// The copy into the new file is a deferred transaction, so that only the new file is written
+/// and a commit cut short leaves no super journal beside the original. No step needs a hard
+/// link, which shares do not make: a file kept aside is a copy.
 class vuvIVUDataBase
 {
 public:

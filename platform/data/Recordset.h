@@ -39,8 +39,9 @@ private:
 ///
 /// Rows: a recordset on a database is a keyset. At open it reads the rowids
 /// of the selected rows in order, so RecordCount() is known at once; the rows'
-/// fields are read in pages as they are visited, each page inside one short
-/// read transaction (no transaction stays open between calls). Rows added or
+/// fields are read in pages of 256 rows as they are visited (the last four
+/// pages read are kept), each page inside one short read transaction (no
+/// transaction stays open between calls). Rows added or
 /// deleted by others after open are not seen; a row deleted by others reads
 /// as EngineError::RecordDeleted.
 ///
@@ -59,7 +60,11 @@ private:
 /// read earlier (Update(valuesRead)). When another session changed one of them
 /// meanwhile, the write is refused with EngineError::WriteConflict, the edit
 /// is dropped and the row reads as it now stands; a change by another session
-/// to other fields stays and does not refuse.
+/// to other fields stays and does not refuse. The rule is per field because
+/// the users of one company edit different fields of one record at once far
+/// more often than the same one. Code that changes a row by a statement does
+/// not then change it through a recordset that holds it: the recordset would
+/// take that change for another session's.
 ///
 /// Values: fields read typed by their declared type (Boolean bool, Integer and
 /// Long int, Single float, Double double, Date/Time QDateTime, Text and Memo

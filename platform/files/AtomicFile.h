@@ -36,6 +36,8 @@ namespace files {
 /// A writer that opens its file by name (a printer printing to a PDF file) writes to
 /// temporaryPath() instead of this device; commit() given the bytes such a writer puts last
 /// refuses a file it left incomplete, since such writers do not report their write failures.
+///
+/// Qt's QSaveFile is not used: Qt 6.4's commits a file whose last flush failed.
 class AtomicFile : public QIODevice
 {
 public:
