@@ -101,6 +101,7 @@ struct Recordset::Private
     std::unique_ptr<CachedStatement> pageRead;
     std::vector<CachedPage> pages;
     quint64 pageClock = 0;
+    quint64 pagesRead = 0; // pages read from the database since open (pageReads())
     const RowPage *lastPage = nullptr;
     int lastPageIndex = -1;
 
@@ -201,6 +202,7 @@ struct Recordset::Private
         if (it == pages.end()) {
             // Read first: a read that fails (another session saving) drops no page kept.
             std::unique_ptr<RowPage> rows = readPage(index);
+            ++pagesRead;
             if (pages.size() >= cachedPages) {
                 pages.erase(std::min_element(
                     pages.begin(), pages.end(),
@@ -1188,6 +1190,11 @@ bool Recordset::isEditing() const
 std::shared_ptr<Connection> Recordset::connection() const
 {
     return d->connection;
+}
+
+quint64 Recordset::pageReads() const
+{
+    return d->pagesRead;
 }
 
 void Recordset::forgetReadRows()

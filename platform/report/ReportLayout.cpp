@@ -598,6 +598,15 @@ public:
         return stamps;
     }
 
+    /// The pages the recordsets have read from the database so far (Recordset::pageReads).
+    quint64 pageReads() const
+    {
+        quint64 reads = 0;
+        for (const std::shared_ptr<Recordset> &rows : m_recordsets)
+            reads += rows->pageReads();
+        return reads;
+    }
+
     /// Has every recordset read its rows again as they are stored when next reached.
     void forgetReadRows() const
     {
@@ -896,7 +905,14 @@ private:
             m_lists.clear();
             for (auto &[table, rows] : m_cursors)
                 rows.dropPinned();
+            const quint64 readsBefore = m_register.pageReads();
             const bool present = readRow(d.detail, row);
+            // Rows that all came from pages held already are of the moment they were checked
+            // at: only a page read from the database just now may be of a later one. Asking the
+            // engine where the register stands costs more than laying out a row, so it is asked
+            // only then, about once a page of rows.
+            if (m_register.pageReads() == readsBefore)
+                return present;
             // Every row the recordsets hold was read since the register stood at m_stamp.
             const QList<Connection::ChangeStamp> now = m_register.now();
             if (now == m_stamp)
