@@ -6,6 +6,7 @@
 #include "app/program/DesktopServices.h"
 #include "app/program/Startup.h"
 #include "platform/ui/CommandApplication.h"
+#include "platform/ui/EndRequests.h"
 #include "platform/ui/FocusMarks.h"
 #include "platform/ui/KeyboardRules.h"
 #include "platform/ui/ReadableColours.h"
@@ -46,6 +47,10 @@ int main(int argc, char **argv)
     KeyboardRules keys(app, program.messages());
     WindowsWithinScreen withinScreen(app);
     SingleLineFields singleLines(app);
+    // A logout or a shutdown ends the program as Exit does, its database closed.
+    const EndRequests endRequests;
+    QObject::connect(&endRequests, &EndRequests::requested, &app,
+                     [&program] { EndProgramOnRequest(program); });
     Main(program);
     if (program.exiting)
         return 0;

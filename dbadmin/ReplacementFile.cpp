@@ -3,6 +3,7 @@
 #include "platform/data/Connection.h"
 #include "platform/data/DataError.h"
 #include "platform/data/DatabaseLock.h"
+#include "platform/data/WorkstationLock.h"
 #include "platform/files/FileError.h"
 #include "platform/files/FileOps.h"
 #include "platform/files/FileReplacement.h"
@@ -119,7 +120,11 @@ ReplacementFile::~ReplacementFile()
     if (m_committed)
         return;
     try {
-        clearLeftovers(m_target, m_path.mid(m_target.size()), {});
+        // Where the share dropped under the step, what it left goes once the share is back.
+        WorkstationLock::clearOnceReachable(
+            m_target, [target = m_target, suffix = m_path.mid(m_target.size())] {
+                clearLeftovers(target, suffix, {});
+            });
     } catch (const DataError &e) {
         // The next operation on the file removes what is left; the error that abandoned this
         // file is the one the caller needs to see.

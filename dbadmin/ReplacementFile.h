@@ -16,7 +16,8 @@ class Connection;
 /// everything an operation leaves behind starts with that name, or with it behind a dot: the
 /// file's journal and lock file, the copy of the target that becomes its backup, and that
 /// copy's hidden temporary file. clearLeftovers() removes them;
-/// the object does so when it is made and, without commit(), when it goes away. File failures
+/// the object does so when it is made and, without commit(), when it goes away (where the share
+/// dropped under it, once the share is back: WorkstationLock::clearOnceReachable()). File failures
 /// throw fileSystemError() naming their cause.
 ///
 /// The new file is made empty with the object (the engine takes an empty file as an empty

@@ -7,8 +7,12 @@
 #include "platform/data/Connection.h"
 #include "platform/ui/MessageService.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QThread>
+#include <QTimer>
 #include <QWidget>
+#include <QtDebug>
+#include <chrono>
 
 namespace {
 
@@ -34,9 +38,9 @@ void drop(Program &program, QObject *window)
     program.windows().unload(window);
 }
 
-} // namespace
-
-void ExitProgram(Program &program)
+/// Ends the program as ExitProgram does; without `asking` nothing is asked or told, and the
+/// windows are unloaded without closing them.
+void endProgram(Program &program, bool asking)
 {
     if (program.exiting)
         return;
@@ -46,7 +50,7 @@ void ExitProgram(Program &program)
     const std::optional<DataError> unreachable = UnreachableDatabase(program);
     // The program ends whatever a window answers to its closing.
     for (QObject *window : program.windows().windows()) {
-        if (auto *widget = qobject_cast<QWidget *>(window); widget && !unreachable)
+        if (auto *widget = qobject_cast<QWidget *>(window); widget && asking && !unreachable)
             widget->close();
         drop(program, window);
     }
@@ -56,9 +60,36 @@ void ExitProgram(Program &program)
         program.oZAD->CloseSession();
         program.oZAD.reset();
     }
-    if (unreachable)
+    if (unreachable && asking)
         program.messages().inform(ClosedUnreachable(*unreachable), MsgIcon::Exclamation);
+    else if (unreachable)
+        qWarning().noquote() << ClosedUnreachable(*unreachable);
     QCoreApplication::quit();
+}
+
+} // namespace
+
+void ExitProgram(Program &program)
+{
+    endProgram(program, true);
+}
+
+void EndProgramOnRequest(Program &program)
+{
+    // A dialog, a menu or file work runs an event loop of its own, which the code that opened
+    // it goes on from: dialogs and menus are closed, work is waited for, and the program ends
+    // from its main event loop (the login dialog, closed, runs before it).
+    if (QThread::currentThread()->loopLevel() > 1 || QApplication::activeModalWidget() ||
+        QApplication::activePopupWidget()) {
+        if (QWidget *popup = QApplication::activePopupWidget())
+            popup->close();
+        else if (QWidget *modal = QApplication::activeModalWidget())
+            modal->close();
+        QTimer::singleShot(std::chrono::milliseconds(100), QCoreApplication::instance(),
+                           [&program] { EndProgramOnRequest(program); });
+        return;
+    }
+    endProgram(program, false);
 }
 
 void CheckExit(Program &program)

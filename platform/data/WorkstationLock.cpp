@@ -20,6 +20,7 @@
 #include <QThread>
 #include <QTimer>
 #include <QtDebug>
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -27,6 +28,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <pwd.h>
@@ -194,6 +196,33 @@ struct Holder
     }
 };
 
+/// A mount as the mount table names it. A share that drops leaves its mount point an empty
+/// folder of the file system below, where "no such file" tells nothing of the share's files:
+/// what this process left on a share is looked for only where the share is mounted again.
+struct Mount
+{
+    QString point;
+    QString type;
+    QString source;
+
+    bool operator==(const Mount &) const = default;
+};
+
+/// The mount that holds the canonical folder `folder`, by the mount table alone, which reads
+/// nothing of the share and so never waits for one that stopped answering.
+Mount mountOf(const QString &folder)
+{
+    QFile table(QStringLiteral("/proc/self/mountinfo"));
+    if (!table.open(QIODevice::ReadOnly))
+        return {};
+    const FileShare share = FileShare::fromMountInfo(table.readAll(), folder, 0);
+    return {share.mountPoint, share.type, share.source};
+}
+
+/// Deletes files of a step cut off with the share (a compaction's new file and its journal);
+/// throws DataError, of EngineError::Unreachable while the share is gone.
+using Clearing = std::function<void()>;
+
 /// The databases this process has open where the guard applies, by their lock file's path, each
 /// with the number of its holders here.
 struct HeldHere
@@ -210,6 +239,65 @@ struct HeldHere
     bool alone = false;
     /// Why this process may only read the database there; empty when it may write.
     QString refusal;
+    /// The mount the mark was made on.
+    Mount mount;
+    /// What is to go before the mark, which keeps others from making such files meanwhile.
+    QList<Clearing> clearings;
+};
+
+/// The abstract socket name by which this process tells the other programs of this computer
+/// that it no longer has the database of its mark with the token `token`, which it could not
+/// delete. The system frees the name when the process ends.
+QByteArray letGoName(const QString &token)
+{
+    return QByteArrayLiteral("\0tessivo-let-go-") + token.toLatin1();
+}
+
+/// Binds `name` on the socket `fd`; false with errno set.
+bool bindName(int fd, const QByteArray &name)
+{
+    sockaddr_un address = {};
+    address.sun_family = AF_UNIX;
+    const size_t size = std::min(size_t(name.size()), sizeof address.sun_path);
+    std::memcpy(address.sun_path, name.constData(), size);
+    const auto length = socklen_t(offsetof(sockaddr_un, sun_path) + size);
+    return ::bind(fd, reinterpret_cast<const sockaddr *>(&address), length) == 0;
+}
+
+/// The let-go name (letGoName) of a mark, held while the object lives.
+class LetGo
+{
+public:
+    explicit LetGo(const QString &token) : m_fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0))
+    {
+        // Another program looks for the name by taking it for a moment.
+        for (int attempt = 0; m_fd >= 0 && attempt < 50; ++attempt) {
+            if (bindName(m_fd, letGoName(token)) || errno != EADDRINUSE)
+                return;
+            QThread::msleep(2);
+        }
+    }
+    ~LetGo()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    LetGo(const LetGo &) = delete;
+    LetGo &operator=(const LetGo &) = delete;
+
+    /// True when the process that made the mark with the token `token` let go of it.
+    static bool told(const QString &token)
+    {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (fd < 0)
+            return false;
+        const bool taken = !bindName(fd, letGoName(token)) && errno == EADDRINUSE;
+        ::close(fd);
+        return taken;
+    }
+
+private:
+    int m_fd;
 };
 
 std::mutex &registryMutex()
@@ -218,11 +306,7 @@ std::mutex &registryMutex()
     return mutex;
 }
 
-QHash<QString, HeldHere> &registry()
-{
-    static QHash<QString, HeldHere> held;
-    return held;
-}
+QHash<QString, HeldHere> &registry();
 
 bool tokenHeldHere(const QString &token)
 {
@@ -313,6 +397,9 @@ enum class Verdict {
     OwnLeftover,
     /// A program of this computer left it and is gone.
     Left,
+    /// A program of this computer that runs on left it when it let go of the database: its
+    /// share had dropped. It deletes the mark once the share is back.
+    LetGo,
 };
 
 Verdict judge(const Holder &holder, const Holder &me)
@@ -320,7 +407,9 @@ Verdict judge(const Holder &holder, const Holder &me)
     if (holder.runsBesideUs(me)) {
         if (holder.pid == me.pid && holder.started == me.started)
             return tokenHeldHere(holder.token) ? Verdict::InUse : Verdict::OwnLeftover;
-        return runs(holder.pid, holder.started) ? Verdict::InUse : Verdict::Left;
+        if (!runs(holder.pid, holder.started))
+            return Verdict::Left;
+        return LetGo::told(holder.token) ? Verdict::LetGo : Verdict::InUse;
     }
     // This computer under the same name, started again since: nothing of that run is left.
     // Computers copied from one image may share a machine id, not the name as well.
@@ -393,6 +482,26 @@ QString clearingSentence(const Holder &holder, const Holder &me, const QString &
         EngineError::FileInUse, source,
         QStringLiteral("%1\n\n%2\n\n%3")
             .arg(heldSentence(databasePath, holder, me), why, clearingSentence(holder, me, lock)));
+}
+
+/// Refuses the database at `databasePath` while the mark `mark` of the program `holder` of this
+/// computer, which let go of the database when its share dropped, is still there.
+[[noreturn]] void refuseLetGo(const QString &databasePath, const QString &mark,
+                              const Holder &holder)
+{
+    const QString through =
+        holder.mount.isEmpty() ? QString() : QStringLiteral(", through %1").arg(holder.mount);
+    throw DataError(
+        EngineError::FileInUse, source,
+        QStringLiteral("Could not use '%1' yet: the file \"%2\" keeps it out, but the program "
+                       "that made it no longer has the database open. Tessivo of %3 on this "
+                       "computer (process %4%5) had it open from %6 until the share it reached "
+                       "the database through dropped, which kept that program from deleting the "
+                       "file.\n\nThat program deletes the file by itself within seconds of the "
+                       "share coming back; quitting that program clears it as well. Try again "
+                       "then.")
+            .arg(databasePath, mark, holder.person(), QString::number(holder.pid), through,
+                 rt::shortDateText(holder.since.toLocalTime())));
 }
 
 /// Refuses the database at `databasePath`, which the programs `holders` (with their marks) share
@@ -489,12 +598,35 @@ bool clearLeft(const QString &lock, const QByteArray &text, const QString &datab
     throw fileSystemError(errno, source, QStringLiteral("Cannot delete the lock file"), lock);
 }
 
-/// The marks this process made and could not delete when it let go of them (their share had
-/// gone), with the text each holds, until removeMarksLeft() can delete them.
+/// The database whose lock file is `lock`, as the engine names it.
+QString databaseOf(const QString &lock)
+{
+    return lock.chopped(int(qstrlen(".inuse")));
+}
+
+/// What this process left on a share when it let go of a database there, because the share had
+/// dropped: its mark, and before it the files of a step cut off with the share, which nobody
+/// else makes while the mark keeps them off the database.
+struct LeftBehind
+{
+    /// The database's lock file, which names the database.
+    QString lock;
+    /// The mark and what it holds; no mark where this process made none.
+    QString mark;
+    QByteArray text;
+    /// The mount the mark was made on, and the folder that holds the mark there.
+    Mount mount;
+    QString folder;
+    QList<Clearing> clearings;
+    /// Tells the programs of this computer that this process let go of the mark.
+    std::shared_ptr<LetGo> letGo;
+};
+
+/// The marks this process could not delete when it let go of them, until removeMarksLeft() can.
 struct MarksLeft
 {
     std::mutex mutex;
-    QList<std::pair<QString, QByteArray>> marks;
+    QList<LeftBehind> left;
     bool retrying = false;
 };
 
@@ -503,6 +635,10 @@ MarksLeft &marksLeft()
     static MarksLeft left;
     return left;
 }
+
+/// How often removeMarksLeft() runs by itself while marks are left. While the share is gone it
+/// reads no more than the mount table.
+constexpr std::chrono::seconds retryInterval(3);
 
 /// Deletes the mark `mark` this process made, unless it no longer holds `text`; false when it
 /// is still there.
@@ -518,36 +654,134 @@ bool deleteOwnMark(const QString &mark, const QByteArray &text)
     return files::removeClosed(path) == 0 || errno == ENOENT;
 }
 
-/// Has removeMarksLeft() run again in a while, in the thread of the program's event loop.
-void retryMarksLeft(MarksLeft &left)
+/// Deletes what `left` holds where its share is mounted and answers: its clearings, then its
+/// mark. Empty when all of it is gone; otherwise why the rest is not.
+QString settle(LeftBehind &left)
 {
-    QCoreApplication *program = QCoreApplication::instance();
-    if (left.retrying || program == nullptr)
-        return;
-    left.retrying = true;
-    QTimer::singleShot(std::chrono::seconds(10), program, [] {
-        {
-            const std::lock_guard guard(marksLeft().mutex);
-            marksLeft().retrying = false;
+    if (mountOf(left.folder) != left.mount)
+        return QStringLiteral("its share is not mounted");
+    while (!left.clearings.isEmpty()) {
+        try {
+            left.clearings.first()();
+        } catch (const DataError &e) {
+            if (e.number() == EngineError::Unreachable)
+                return e.description();
+            // Left for the next step on the database, which clears such files first.
+            qWarning().noquote() << "WorkstationLock:" << e.description();
         }
-        WorkstationLock::removeMarksLeft();
-    });
+        left.clearings.removeFirst();
+    }
+    if (left.mark.isEmpty() || deleteOwnMark(left.mark, left.text))
+        return {};
+    return QString::fromLocal8Bit(std::strerror(errno));
 }
 
-/// Deletes the mark `mark` this process made, unless it no longer holds `text`. One that cannot
-/// be deleted now (its share is gone, or holds it) would keep others out while this program
-/// runs: it is logged and deleted once it can be (removeMarksLeft).
-void removeOwnMark(const QString &mark, const QByteArray &text)
+/// Has removeMarksLeft() run again in a while in the thread of the program's event loop,
+/// whatever thread lets go of a mark (a step that runs in a thread of its own); called with
+/// the marks' mutex held.
+void retryMarksLeft(MarksLeft &marks)
 {
-    if (deleteOwnMark(mark, text))
+    QCoreApplication *program = QCoreApplication::instance();
+    if (marks.retrying || program == nullptr)
         return;
-    const int error = errno;
-    qWarning().noquote() << "WorkstationLock: cannot delete" << mark << ':'
-                         << QString::fromLocal8Bit(std::strerror(error));
-    MarksLeft &left = marksLeft();
-    const std::lock_guard guard(left.mutex);
-    left.marks.append({mark, text});
-    retryMarksLeft(left);
+    marks.retrying = true;
+    QMetaObject::invokeMethod(
+        program,
+        [] {
+            QTimer::singleShot(retryInterval, QCoreApplication::instance(), [] {
+                {
+                    const std::lock_guard guard(marksLeft().mutex);
+                    marksLeft().retrying = false;
+                }
+                WorkstationLock::removeMarksLeft();
+            });
+        },
+        Qt::QueuedConnection);
+}
+
+/// Deletes what `left` holds now, or, where its share has dropped, once the share is back: what
+/// is left keeps others out while this program runs on without the database. It is logged.
+void leave(LeftBehind left)
+{
+    const QString why = settle(left);
+    if (why.isEmpty())
+        return;
+    qWarning().noquote() << "WorkstationLock: cannot delete"
+                         << (left.mark.isEmpty() ? databaseOf(left.lock) : left.mark) << ':' << why;
+    if (!left.mark.isEmpty())
+        left.letGo = std::make_shared<LetGo>(Holder::parse(left.text).value_or(Holder()).token);
+    MarksLeft &marks = marksLeft();
+    const std::lock_guard guard(marks.mutex);
+    marks.left.append(std::move(left));
+    retryMarksLeft(marks);
+}
+
+/// Deletes the mark `mark` beside the lock file `lock` that this process has just made, while
+/// it takes the database, unless it no longer holds `text`; one that cannot be deleted now is
+/// left (leave()).
+void removeOwnMark(const QString &lock, const QString &mark, const QByteArray &text)
+{
+    const QString folder = QFileInfo(mark).absolutePath();
+    leave({lock, mark, text, mountOf(folder), folder, {}, {}});
+}
+
+/// Takes back the lock file `lock` that this process left, for a database it opens again, with
+/// what was to go before it; nullopt when it is not one this process left.
+std::optional<QList<Clearing>> takeBackLeft(const QString &lock)
+{
+    MarksLeft &marks = marksLeft();
+    const std::lock_guard guard(marks.mutex);
+    for (qsizetype i = 0; i < marks.left.size(); ++i) {
+        if (marks.left[i].mark == lock) {
+            QList<Clearing> clearings = marks.left[i].clearings;
+            marks.left.removeAt(i);
+            return clearings;
+        }
+    }
+    return std::nullopt;
+}
+
+/// Deletes the mark `mark` unless it no longer holds `text`, by the system's calls alone: at
+/// the process's end the libraries' own objects may be gone already.
+void deleteAtExit(const QByteArray &mark, const QByteArray &text)
+{
+    const int fd = ::open(mark.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    QByteArray now(text.size() + 1, '\0');
+    const ssize_t length = ::read(fd, now.data(), size_t(now.size()));
+    ::close(fd);
+    if (length == text.size() && now.startsWith(text))
+        ::unlink(mark.constData());
+}
+
+/// At the process's end without the program's own close (exit() when the display went away),
+/// deletes the marks it holds: they would keep everyone out. Where the share has dropped
+/// nothing can be done any more; what a step cut off left is cleared by the next one.
+struct MarksAtExit
+{
+    MarksAtExit() = default;
+    MarksAtExit(const MarksAtExit &) = delete;
+    MarksAtExit &operator=(const MarksAtExit &) = delete;
+    ~MarksAtExit()
+    {
+        // A thread stopped while it held the registry leaves the marks as they are.
+        const std::unique_lock guard(registryMutex(), std::try_to_lock);
+        if (!guard.owns_lock())
+            return;
+        for (const HeldHere &held : std::as_const(registry())) {
+            if (held.pid == ::getpid() && !held.mark.isEmpty())
+                deleteAtExit(QFile::encodeName(held.mark), held.text);
+        }
+    }
+};
+
+QHash<QString, HeldHere> &registry()
+{
+    static QHash<QString, HeldHere> held;
+    // Made after the registry, so ended before it.
+    static const MarksAtExit atExit;
+    return held;
 }
 
 /// What came of making a lock file.
@@ -591,12 +825,6 @@ Made makeLockFile(const QString &lock, const QByteArray &text, const struct stat
     return Made::Made;
 }
 
-/// The database whose lock file is `lock`, as the engine names it.
-QString databaseOf(const QString &lock)
-{
-    return lock.chopped(int(qstrlen(".inuse")));
-}
-
 /// The start of the names of the marks that programs sharing the database at its lock file
 /// `lock` by its locks leave beside it, each followed by the program's token.
 QString sharedMarkStem(const QString &lock)
@@ -629,6 +857,8 @@ struct Taken
     QString token;
     bool alone = false;
     QString refusal;
+    /// What this process left to go before its lock file that it takes back.
+    QList<Clearing> clearings;
 };
 
 /// Refuses the database at `databasePath` to this program `me` on `share`, whose locks do not
@@ -639,6 +869,7 @@ void refuseWhileShared(const QString &databasePath, const QString &lock, const H
 {
     try {
         QList<std::pair<QString, Holder>> live;
+        std::optional<std::pair<QString, Holder>> letGo;
         for (const QString &mark : sharedMarks(lock)) {
             const LockFile found = readLockFile(mark);
             if (!found.exists)
@@ -646,13 +877,18 @@ void refuseWhileShared(const QString &databasePath, const QString &lock, const H
             const std::optional<Holder> holder = Holder::parse(found.text);
             if (!holder)
                 refuseUnknown(databasePath, mark, share);
-            if (judge(*holder, me) == Verdict::InUse)
+            const Verdict verdict = judge(*holder, me);
+            if (verdict == Verdict::InUse)
                 live.append({mark, *holder});
+            else if (verdict == Verdict::LetGo)
+                letGo.emplace(mark, *holder);
             else // one this account may not delete is gone all the same
                 clearLeft(mark, found.text, databasePath);
         }
         if (!live.isEmpty())
             refuseShared(databasePath, live, me, share);
+        if (letGo)
+            refuseLetGo(databasePath, letGo->first, letGo->second);
     } catch (...) {
         giveUp();
         throw;
@@ -682,8 +918,8 @@ Taken takeAlone(const QString &databasePath, const QString &lock, const FileShar
     const auto keep = [&](const QByteArray &kept, const QString &token) {
         // Taken first, looked for after: of a program sharing the database by its locks that
         // makes its mark at the same moment, one sees the other's mark.
-        refuseWhileShared(databasePath, lock, me, share, [&] { removeOwnMark(lock, kept); });
-        return Taken{lock, kept, token, true, {}};
+        refuseWhileShared(databasePath, lock, me, share, [&] { removeOwnMark(lock, lock, kept); });
+        return Taken{lock, kept, token, true, {}, {}};
     };
     // A lock file cleared as left behind may be taken by another program first: a few rounds.
     for (int round = 0; round < 3; ++round) {
@@ -706,7 +942,18 @@ Taken takeAlone(const QString &databasePath, const QString &lock, const FileShar
         switch (judge(*holder, me)) {
         case Verdict::InUse:
             refuseInUse(databasePath, lock, *holder, me, share);
+        case Verdict::LetGo:
+            refuseLetGo(databasePath, lock, *holder);
         case Verdict::OwnLeftover:
+            // Left when the share dropped and not deleted since: this program holds it again,
+            // and what was to go before it goes before it still.
+            if (std::optional<QList<Clearing>> clearings = takeBackLeft(lock)) {
+                if (readLockFile(lock).text != found.text)
+                    continue;
+                Taken taken = keep(found.text, holder->token);
+                taken.clearings = *clearings;
+                return taken;
+            }
             return keep(found.text, holder->token);
         case Verdict::Left:
             // Nobody writes the database while this account may not clear it: it reads.
@@ -729,7 +976,10 @@ void clearLeftMarks(const QString &databasePath, const QString &lock, const QStr
             continue;
         const LockFile found = readLockFile(mark);
         const std::optional<Holder> holder = Holder::parse(found.text);
-        if (holder && judge(*holder, me) != Verdict::InUse)
+        if (!holder)
+            continue;
+        const Verdict verdict = judge(*holder, me);
+        if (verdict == Verdict::Left || verdict == Verdict::OwnLeftover)
             clearLeft(mark, found.text, databasePath);
     }
 }
@@ -752,23 +1002,26 @@ Taken takeBesideOthers(const QString &databasePath, const QString &lock, const F
             if (!marked)
                 return withoutMark(databasePath, mark, share, error);
             clearLeftMarks(databasePath, lock, mark, me);
-            return Taken{mark, text, me.token, false, {}};
+            return Taken{mark, text, me.token, false, {}, {}};
         }
         const std::optional<Holder> holder = Holder::parse(found.text);
-        if (!holder || judge(*holder, me) == Verdict::InUse) {
+        const Verdict verdict = holder ? judge(*holder, me) : Verdict::InUse;
+        if (verdict == Verdict::InUse || verdict == Verdict::LetGo) {
             if (marked)
-                removeOwnMark(mark, text);
+                removeOwnMark(lock, mark, text);
             if (!holder)
                 refuseUnknown(databasePath, lock, share);
+            if (verdict == Verdict::LetGo)
+                refuseLetGo(databasePath, lock, *holder);
             refuseInUse(databasePath, lock, *holder, me, share);
         }
         // Left by a program that is gone; one this account may not delete is gone all the same.
         if (!clearLeft(lock, found.text, databasePath))
-            return marked ? Taken{mark, text, me.token, false, {}}
+            return marked ? Taken{mark, text, me.token, false, {}, {}}
                           : withoutMark(databasePath, mark, share, error);
     }
     if (marked)
-        removeOwnMark(mark, text);
+        removeOwnMark(lock, mark, text);
     refuseUnknown(databasePath, lock, share);
 }
 
@@ -812,8 +1065,8 @@ void WorkstationLock::take(const QString &databasePath, const QString &lock, con
     }
     if (taken.mark.isEmpty() && taken.refusal.isEmpty())
         return; // reads without a mark, as the folder allows
-    registry().insert(
-        lock, {::getpid(), 1, taken.mark, taken.text, taken.token, taken.alone, taken.refusal});
+    registry().insert(lock, {::getpid(), 1, taken.mark, taken.text, taken.token, taken.alone,
+                             taken.refusal, mountOf(QFileInfo(lock).path()), taken.clearings});
     // Nobody else can change the file now: the engine may keep what it read of it.
     if (taken.alone)
         HeldFiles::setHeldAlone(QFile::encodeName(databaseOf(lock)), true);
@@ -868,18 +1121,79 @@ void WorkstationLock::release() noexcept
         HeldFiles::setHeldAlone(QFile::encodeName(databaseOf(lock)), false);
     // A mark deleted by hand and since taken by another program is that program's.
     if (!last.mark.isEmpty())
-        removeOwnMark(last.mark, last.text);
+        leave({lock,
+               last.mark,
+               last.text,
+               last.mount,
+               QFileInfo(last.mark).absolutePath(),
+               last.clearings,
+               {}});
 }
 
 void WorkstationLock::removeMarksLeft()
 {
-    MarksLeft &left = marksLeft();
-    const std::lock_guard guard(left.mutex);
-    left.marks.removeIf([](const std::pair<QString, QByteArray> &mark) {
-        return deleteOwnMark(mark.first, mark.second);
-    });
-    if (!left.marks.isEmpty())
-        retryMarksLeft(left);
+    MarksLeft &marks = marksLeft();
+    const std::lock_guard guard(marks.mutex);
+    for (auto left = marks.left.begin(); left != marks.left.end();)
+        left = settle(*left).isEmpty() ? marks.left.erase(left) : std::next(left);
+    if (!marks.left.isEmpty())
+        retryMarksLeft(marks);
+}
+
+void WorkstationLock::clearOnceReachable(const QString &databasePath,
+                                         const std::function<void()> &clear)
+{
+    const QString lock = lockPath(databasePath);
+    // Where this process holds the lock file, or left it, and on what mount.
+    const auto heldOn = [&lock]() -> std::optional<Mount> {
+        {
+            const std::lock_guard guard(registryMutex());
+            const auto held = registry().constFind(lock);
+            if (held != registry().cend() && held->pid == ::getpid() && held->alone)
+                return held->mount;
+        }
+        MarksLeft &marks = marksLeft();
+        const std::lock_guard guard(marks.mutex);
+        for (const LeftBehind &left : std::as_const(marks.left)) {
+            if (left.mark == lock)
+                return left.mount;
+        }
+        return std::nullopt;
+    };
+    const std::optional<Mount> mount = heldOn();
+    if (!mount) {
+        clear();
+        return;
+    }
+    if (mountOf(QFileInfo(lock).path()) == *mount) {
+        try {
+            clear();
+            return;
+        } catch (const DataError &e) {
+            if (e.number() != EngineError::Unreachable)
+                throw;
+        }
+    }
+    qWarning().noquote() << "WorkstationLock: files beside" << databasePath
+                         << "are deleted once its share is back";
+    {
+        const std::lock_guard guard(registryMutex());
+        const auto held = registry().find(lock);
+        if (held != registry().end() && held->pid == ::getpid() && held->alone) {
+            held->clearings.append(clear);
+            return;
+        }
+    }
+    MarksLeft &marks = marksLeft();
+    const std::lock_guard guard(marks.mutex);
+    for (LeftBehind &left : marks.left) {
+        if (left.mark == lock) {
+            left.clearings.append(clear);
+            retryMarksLeft(marks);
+            return;
+        }
+    }
+    // Let go and deleted meanwhile: the next step on the database clears what is left.
 }
 
 QString WorkstationLock::lockPath(const QString &databasePath)

@@ -3,6 +3,7 @@
 #include "platform/data/DataError.h"
 
 #include <QString>
+#include <functional>
 #include <optional>
 
 struct FileShare;
@@ -63,10 +64,24 @@ public:
     std::optional<DataError> writeRefusal() const;
 
     /// Deletes the marks this process could not delete when it let go of them (their share had
-    /// gone) where it now can. While some are left it runs again every 10 seconds by itself
-    /// (where the program runs an event loop), so that a mark left on a share that comes back
-    /// keeps nobody out while this program runs on without the database.
+    /// dropped) where it now can: where their share is mounted again where it was (an empty
+    /// mount point is not the share) and answers. While some are left it runs again every few
+    /// seconds by itself, in the thread of the program's event loop whatever thread let go of
+    /// the mark, so that a mark left on a share that comes back keeps nobody out while this
+    /// program runs on without the database. Until then the other programs of this computer
+    /// that the mark keeps out are told that this program no longer has the database. A mark
+    /// still held when the process ends without closing the database (exit() when its display
+    /// went away) is deleted then, where it can be at once.
     static void removeMarksLeft();
+
+    /// Runs `clear`, which deletes what a step on the database at `databasePath` that was cut
+    /// off left beside it (a compaction's new file and its journal) and throws DataError.
+    /// Where this process holds the database's lock file (held()) and the share has dropped
+    /// since it took it (not mounted where it was, or EngineError::Unreachable from `clear`),
+    /// `clear` runs instead once the share is back, before the lock file is deleted
+    /// (removeMarksLeft()): the lock file keeps others from making such files meanwhile. Other
+    /// errors of `clear` go to the caller.
+    static void clearOnceReachable(const QString &databasePath, const std::function<void()> &clear);
 
     /// The lock file of the database at `databasePath`: beside the file the path leads to
     /// (DatabaseLock::fileLedTo), so every path to the database finds the same one. The marks

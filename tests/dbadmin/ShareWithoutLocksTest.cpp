@@ -8,10 +8,12 @@
 #include "KillHarness.h"
 #include "MaintenanceOperations.h"
 #include "SqliteFile.h"
+#include "dbadmin/ReplacementFile.h"
 #include "platform/data/Connection.h"
 #include "platform/data/DataError.h"
 #include "platform/data/DatabaseLock.h"
 #include "platform/data/Transaction.h"
+#include "platform/data/WorkstationLock.h"
 #include "tests/support/DataErrorOf.h"
 #include "tests/support/ShareView.h"
 
@@ -20,6 +22,7 @@
 #include <QTemporaryDir>
 #include <csignal>
 #include <gtest/gtest.h>
+#include <optional>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -384,5 +387,54 @@ TEST_F(ShareWithoutLocksTest, AViewThatCannotMakeTheLockFileOnlyReadsAndSaysWhy)
     EXPECT_EQ(integrityOf(folder.filePath("Plant.tdb")), "ok");
     EXPECT_EQ(filesLeft(), QStringList{"Plant.tdb"});
 }
+
+} // namespace
+
+namespace {
+
+class StepCutOffByADropTest : public ::testing::TestWithParam<ShareView::Drop>
+{
+protected:
+    QTemporaryDir folder;
+    ShareView view{folder.path()};
+};
+
+// A compaction cut off by the share dropping leaves its new file and that file's journal beside
+// the database: they go once the share is back, and before the lock file, which keeps every
+// other program from making such files meanwhile.
+TEST_P(StepCutOffByADropTest, WhatItLeftGoesOnceTheShareIsBackBeforeTheLockFile)
+{
+    SKIP_WITHOUT_SHARE_VIEW(view);
+    const QString database = view.filePath("Big.tdb");
+    QFile(database).open(QIODevice::WriteOnly);
+    {
+        const DatabaseLock alone(database, DatabaseLock::Mode::Exclusive);
+        ASSERT_TRUE(alone.workstation().held());
+        std::optional<ReplacementFile> compacted(std::in_place, DatabaseLock::fileLedTo(database),
+                                                 ".temp.compact");
+        QFile journal(compacted->path() + "-journal");
+        ASSERT_TRUE(journal.open(QIODevice::WriteOnly));
+        journal.close();
+        view.drop(GetParam());
+        compacted.reset();
+    }
+    const QStringList cutOff = {"Big.tdb", "Big.tdb.inuse", "Big.tdb.lock", "Big.tdb.temp.compact",
+                                "Big.tdb.temp.compact-journal"};
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files, QDir::Name), cutOff);
+    WorkstationLock::removeMarksLeft();
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files, QDir::Name), cutOff);
+
+    ASSERT_TRUE(view.mountAgain()) << view.unavailableReason().toStdString();
+    WorkstationLock::removeMarksLeft();
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files, QDir::Name),
+              QStringList({"Big.tdb", "Big.tdb.lock"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(EachWay, StepCutOffByADropTest,
+                         ::testing::Values(ShareView::Drop::Unmounted, ShareView::Drop::ServerGone),
+                         [](const ::testing::TestParamInfo<ShareView::Drop> &info) {
+                             return info.param == ShareView::Drop::Unmounted ? "Unmounted"
+                                                                             : "ServerGone";
+                         });
 
 } // namespace

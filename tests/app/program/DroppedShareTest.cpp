@@ -11,7 +11,9 @@
 #include "tests/support/ShareView.h"
 
 #include <QAction>
+#include <QDeadlineTimer>
 #include <QPlainTextEdit>
+#include <QThread>
 #include <cstdio>
 
 namespace {
@@ -166,6 +168,28 @@ TEST_F(DroppedShareTest, ExitTellsOnceAndEnds)
     EXPECT_TRUE(t.messages.done());
     EXPECT_FALSE(program().oZAD);
     EXPECT_EQ(otherWindows(), QStringList());
+}
+
+// The lock file that the program could not delete when the share dropped goes within seconds of
+// the share being mounted again, while the program runs on without the database.
+TEST_P(DroppedShareTest, TheLockFileGoesOnceTheShareIsBack)
+{
+    logIn();
+    share.drop(GetParam());
+    t.messages.expect("The database \"" + onShare + "\" cannot be reached");
+    closeDatabaseFromTheMenu();
+    EXPECT_TRUE(t.messages.done());
+    const QString lock = dataPath("Plant.tdb.inuse");
+    EXPECT_TRUE(QFile::exists(lock));
+
+    ASSERT_TRUE(share.mountAgain()) << share.unavailableReason().toStdString();
+    const QDeadlineTimer deadline(10000);
+    while (QFile::exists(lock) && !deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        QThread::msleep(50);
+    }
+    EXPECT_FALSE(QFile::exists(lock));
+    logIn();
 }
 
 INSTANTIATE_TEST_SUITE_P(EachWay, DroppedShareTest,

@@ -9,18 +9,23 @@
 #include "tests/support/BusyRemovals.h"
 #include "tests/support/DataErrorOf.h"
 #include "tests/support/OtherAccount.h"
+#include "tests/support/ShareView.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QMap>
 #include <QSysInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <memory>
 #include <optional>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -454,5 +459,110 @@ TEST_F(WorkstationLockTest, AMarkLeftOnAShareThatDroppedIsDeletedWhenItComesBack
     const WorkstationLock next(database, sshfs);
     EXPECT_TRUE(next.held());
 }
+
+} // namespace
+
+namespace {
+
+/// A database in a folder that this program reaches through a FUSE view, which drops in each
+/// way a share drops and is mounted again at the same path.
+class MarkOnADroppedShareTest : public ::testing::TestWithParam<ShareView::Drop>
+{
+protected:
+    void SetUp() override
+    {
+        SKIP_WITHOUT_SHARE_VIEW(view);
+        QFile file(dir.filePath("Plant.tdb"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+
+    /// The refusal that another program of this computer gets for the database in the folder
+    /// itself; empty when it gets in.
+    QString refusalOfAnotherProgram() const
+    {
+        int told[2];
+        if (::pipe(told) != 0)
+            return "no pipe";
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::close(told[0]);
+            QByteArray text;
+            try {
+                const WorkstationLock other(dir.filePath("Plant.tdb"), localDisk);
+            } catch (const DataError &e) {
+                text = e.description().toUtf8();
+            }
+            (void)!::write(told[1], text.constData(), size_t(text.size()));
+            ::_exit(0);
+        }
+        ::close(told[1]);
+        QByteArray text;
+        char buffer[4096];
+        for (ssize_t n; (n = ::read(told[0], buffer, sizeof buffer)) > 0;)
+            text.append(buffer, n);
+        ::close(told[0]);
+        ::waitpid(child, nullptr, 0);
+        return QString::fromUtf8(text);
+    }
+
+    QTemporaryDir dir;
+    ShareView view{dir.path()};
+    QString lock = dir.filePath("Plant.tdb.inuse");
+};
+
+// The lock file that the program could not delete when the share dropped (let go in a thread of
+// its own, as a compaction does) keeps others out with the truth while the share is gone, and
+// goes within seconds of the share being mounted again, while the program runs on.
+TEST_P(MarkOnADroppedShareTest, GoesOnceTheShareIsBackAndMeanwhileTellsTheTruth)
+{
+    int argc = 1;
+    char name[] = "test";
+    char *argv[] = {name, nullptr};
+    const QCoreApplication program(argc, argv);
+    auto taken = std::make_unique<WorkstationLock>(view.filePath("Plant.tdb"));
+    ASSERT_TRUE(taken->held());
+    ASSERT_TRUE(QFile::exists(lock));
+
+    view.drop(GetParam());
+    std::thread([&taken] { taken.reset(); }).join();
+    EXPECT_TRUE(QFile::exists(lock));
+    WorkstationLock::removeMarksLeft();
+    EXPECT_TRUE(QFile::exists(lock));
+
+    const QString refusal = refusalOfAnotherProgram();
+    EXPECT_TRUE(refusal.contains("no longer has the database open")) << refusal.toStdString();
+    EXPECT_TRUE(refusal.contains(QString("(process %1").arg(::getpid()))) << refusal.toStdString();
+    EXPECT_TRUE(refusal.contains("quitting that program clears it")) << refusal.toStdString();
+
+    ASSERT_TRUE(view.mountAgain()) << view.unavailableReason().toStdString();
+    QDeadlineTimer deadline(10000);
+    while (QFile::exists(lock) && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+    EXPECT_FALSE(QFile::exists(lock));
+    const WorkstationLock again(view.filePath("Plant.tdb"));
+    EXPECT_TRUE(again.held());
+}
+
+// The program opens the database again once the share is back, before the mark it left is
+// deleted: the mark is its own again, and stays while it has the database.
+TEST_P(MarkOnADroppedShareTest, OpenedAgainBeforeTheMarkGoesKeepsIt)
+{
+    auto taken = std::make_unique<WorkstationLock>(view.filePath("Plant.tdb"));
+    view.drop(GetParam());
+    taken.reset();
+    ASSERT_TRUE(view.mountAgain()) << view.unavailableReason().toStdString();
+    const WorkstationLock again(view.filePath("Plant.tdb"));
+    EXPECT_TRUE(again.held());
+    WorkstationLock::removeMarksLeft();
+    EXPECT_TRUE(QFile::exists(lock));
+    EXPECT_FALSE(refusalOfAnotherProgram().isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(EachWay, MarkOnADroppedShareTest,
+                         ::testing::Values(ShareView::Drop::Unmounted, ShareView::Drop::ServerGone),
+                         [](const ::testing::TestParamInfo<ShareView::Drop> &info) {
+                             return info.param == ShareView::Drop::Unmounted ? "Unmounted"
+                                                                             : "ServerGone";
+                         });
 
 } // namespace

@@ -1,0 +1,107 @@
+// The program ended from outside with its database open: by the system's request to end (a
+// desktop's logout or a shutdown sends SIGTERM, a closed terminal SIGHUP, Ctrl+C SIGINT), or by
+// exit() when its display went away. It closes the database as Exit does, and leaves no mark
+// that would keep others out. The program runs as a child process: the test program itself,
+// running the hidden test that plays the program.
+#include "app/common/ProgramEnd.h"
+#include "platform/ui/EndRequests.h"
+#include "tests/app/program/ShellFixture.h"
+
+#include <QDeadlineTimer>
+#include <QProcess>
+#include <QSocketNotifier>
+#include <QTimer>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <ostream>
+
+namespace {
+
+/// How the program is ended: a signal, or 0 for exit() as when the display went away.
+struct Ending
+{
+    const char *name;
+    int signal;
+};
+
+void PrintTo(const Ending &ending, std::ostream *out)
+{
+    *out << ending.name;
+}
+
+class ProgramEndTest : public ShellFixture, public ::testing::WithParamInterface<Ending>
+{
+protected:
+    /// The marks and lock files beside the database that keep other programs out.
+    QStringList marks() const
+    {
+        return QDir(dataDir.path())
+            .entryList({"Plant.tdb.inuse", "Plant.tdb.shared.*"}, QDir::Files | QDir::Hidden);
+    }
+};
+
+// The program (the child process): logged in to the database that the environment names, it
+// tells "ready" and runs until it is ended. A line "exit" on its input ends it by exit(1), as
+// the desktop's library does when the display goes away.
+TEST_F(ProgramEndTest, DISABLED_Program)
+{
+    const QString path = qEnvironmentVariable("TESSIVO_TEST_DATABASE");
+    if (path.isEmpty())
+        GTEST_SKIP() << "runs as the child of the other tests";
+    t.dialogs.expect("frmLogin", logIn("Ann"));
+    QString opened = path;
+    OpenDatabaseFile(program(), opened);
+    ASSERT_TRUE(program().oZAD);
+    const EndRequests requests;
+    QObject::connect(&requests, &EndRequests::requested, qApp,
+                     [this] { EndProgramOnRequest(program()); });
+    QSocketNotifier input(0, QSocketNotifier::Read);
+    QObject::connect(&input, &QSocketNotifier::activated, [] { std::exit(1); });
+    QTimer::singleShot(std::chrono::seconds(30), qApp, [] { QCoreApplication::exit(3); });
+    std::puts("ready");
+    std::fflush(stdout);
+    EXPECT_EQ(QCoreApplication::exec(), 0);
+    EXPECT_FALSE(program().oZAD);
+}
+
+TEST_P(ProgramEndTest, EndedFromOutsideLeavesNoMark)
+{
+    newDatabase("Plant.tdb");
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("TESSIVO_TEST_DATABASE", dataPath("Plant.tdb"));
+    // A program ended by exit() frees nothing, which is no leak of its own; a fault the
+    // sanitizer finds ends it with a code of its own.
+    environment.insert("ASAN_OPTIONS", "detect_leaks=0:intercept_tls_get_addr=0:exitcode=98");
+    child.setProcessEnvironment(environment);
+    child.start(
+        QCoreApplication::applicationFilePath(),
+        {"--gtest_also_run_disabled_tests", "--gtest_filter=ProgramEndTest.DISABLED_Program"});
+    const QDeadlineTimer deadline(60000);
+    while (!child.readAllStandardOutput().contains("ready") && !deadline.hasExpired() &&
+           child.state() != QProcess::NotRunning)
+        child.waitForReadyRead(1000);
+    ASSERT_EQ(child.state(), QProcess::Running) << child.readAllStandardError().toStdString();
+    EXPECT_EQ(marks().size(), 1) << marks().join(' ').toStdString();
+
+    if (GetParam().signal != 0)
+        ::kill(pid_t(child.processId()), GetParam().signal);
+    else
+        child.write("exit\n");
+    ASSERT_TRUE(child.waitForFinished(30000));
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(child.exitCode(), GetParam().signal != 0 ? 0 : 1)
+        << child.readAllStandardOutput().toStdString();
+    EXPECT_EQ(marks(), QStringList());
+    EXPECT_EQ(integrityOf(dataPath("Plant.tdb")), "ok");
+}
+
+INSTANTIATE_TEST_SUITE_P(EachWay, ProgramEndTest,
+                         ::testing::Values(Ending{"SIGTERM", SIGTERM}, Ending{"SIGHUP", SIGHUP},
+                                           Ending{"SIGINT", SIGINT}, Ending{"DisplayGone", 0}),
+                         [](const ::testing::TestParamInfo<Ending> &info) {
+                             return std::string(info.param.name);
+                         });
+
+} // namespace
