@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cups/cups.h>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -120,6 +121,24 @@ public:
     /// does not answer or broke the connection off, or the print system's reason.
     [[noreturn]] void failOnServer(const QString &whatToDo = askOrChooseAnother) const
     {
+        const bool unanswered = m_server.timedOut() || m_server.cancelled() ||
+                                cupsLastError() == IPP_STATUS_ERROR_INTERNAL;
+        if (m_sentWhole && unanswered && !passwordDeclined) {
+            // The server holds the whole request and may still make the job once it answers.
+            const QString reason =
+                m_server.cancelled()
+                    ? QStringLiteral("the print server %1 had not answered when the wait was "
+                                     "cancelled")
+                          .arg(PrintServerConnection::serverName())
+                    : m_server.failure();
+            throw ReportError::error(
+                ReportError::PrintFailed,
+                QStringLiteral("Whether the report is printed on %1 is not known: %2, after the "
+                               "whole report was sent to it. It may still print it once it "
+                               "answers: look at the printer's queue before you print again, or "
+                               "ask whoever looks after the printers.")
+                    .arg(m_printer, reason));
+        }
         if (m_server.cancelled())
             throw ReportError::cancelled();
         const bool unreachable = m_server.timedOut() || m_server.http() == nullptr ||
@@ -208,8 +227,9 @@ public:
     {
         const auto end = std::chrono::steady_clock::now() + PrintQueue::jobWatch();
         for (;;) {
-            const int state = jobState(job);
-            if (state == IPP_JSTATE_COMPLETED || std::chrono::steady_clock::now() >= end)
+            // A server that stops answering now has the job all the same.
+            const std::optional<int> state = jobState(job);
+            if (!state || *state == IPP_JSTATE_COMPLETED || std::chrono::steady_clock::now() >= end)
                 return;
             for (int i = 0; i < 5; ++i) {
                 if (m_progress && !m_progress(m_done, m_total))
@@ -224,8 +244,9 @@ private:
     /// libcups sends a password the server did not take once more before it asks again.
     static constexpr int maxPasswordTries = 6;
 
-    /// The job's state; fails when the print system has cancelled or aborted it.
-    int jobState(int job)
+    /// The job's state, none where the server did not answer; fails when the print system has
+    /// cancelled or aborted it.
+    std::optional<int> jobState(int job)
     {
         Ipp request(ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES));
         addTarget(request.get());
@@ -234,7 +255,10 @@ private:
                                              "job-printer-state-message"};
         ippAddStrings(request.get(), IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 3,
                       nullptr, wanted);
-        const Ipp answer = ask(std::move(request));
+        m_server.restartWait();
+        const Ipp answer(cupsDoRequest(m_server.http(), request.release(), m_resource.constData()));
+        if (!answer)
+            return std::nullopt;
         const int state = integerOf(answer.get(), "job-state", IPP_TAG_ENUM, IPP_JSTATE_PENDING);
         if (state != IPP_JSTATE_CANCELED && state != IPP_JSTATE_ABORTED)
             return state;
@@ -276,6 +300,7 @@ private:
         if (!file.seek(0))
             fail(file.errorString());
         const qint64 size = file.size();
+        m_sentWhole = false;
         m_done = 0;
         m_total = int((size + 1023) / 1024);
         const Ipp request = jobRequest(title, options);
@@ -299,6 +324,7 @@ private:
             sent += read;
             m_done = int(sent / 1024);
         }
+        m_sentWhole = status == HTTP_STATUS_CONTINUE && sent >= size;
         if (m_server.cancelled() || m_server.timedOut())
             failOnServer();
         m_server.restartWait();
@@ -333,6 +359,9 @@ private:
     int m_done = 0;
     int m_total = 0;
     PrintServerConnection m_server;
+    /// The server was sent the whole Print-Job request: it may make the job whatever becomes
+    /// of its answer.
+    bool m_sentWhole = false;
     QByteArray m_uri;
     QByteArray m_resource;
 };

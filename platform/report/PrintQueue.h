@@ -25,7 +25,9 @@
 /// "The report could not be printed on <printer>: <reason>." with the print system's reason:
 /// no print server, a print server that does not answer (PrintServerConnection: no wait is
 /// without bound, and the user's cancel of the progress ends any wait), no such printer, a
-/// queue that refuses jobs, a job it did not keep, and what the user can do about it.
+/// queue that refuses jobs, a job it did not keep, and what the user can do about it. A server
+/// that stops answering once it was sent the whole job may still print it: that is told as not
+/// known ("Whether the report is printed on <printer> is not known: ..."), never as not printed.
 ///
 /// A queue that lets only known users print makes the print system ask for a password: it is
 /// asked through the print's PasswordPrompt (over the window the user is in), never by a

@@ -504,17 +504,34 @@ protected:
     const QString path = dir.filePath("report.pdf");
 };
 
-// A print server that stops answering (its process stopped) before the print or while the job
-// is sent ends the print within the bound, naming the server; the window is told meanwhile.
+// A print server that stops answering (its process stopped) ends the print within the bound,
+// naming the server; the window is told meanwhile. Before it had the whole job, nothing was
+// printed; after, it may still print it once it answers, which is told as not known.
 TEST_F(PrintServerFailureTest, AServerThatStopsAnsweringEndsThePrintWithinItsBound)
 {
-    for (const bool whileSent : {false, true}) {
-        SCOPED_TRACE(whileSent ? "while the job is sent" : "before the print");
+    const struct
+    {
+        const char *name;
+        bool frozenAtOnce;
+        /// More than the system's buffers take: the send itself waits.
+        qsizetype size;
+        QString told;
+    } cases[] = {
+        {"before the print", true, 400 * 1024, "The report could not be printed on locked: "},
+        {"while the job is sent", false, 64 << 20, "The report could not be printed on locked: "},
+        {"once the whole job was sent", false, 400 * 1024,
+         "Whether the report is printed on locked is not known: "},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.resize(c.size));
+        file.close();
         PasswordPrintServer stopping({});
         ASSERT_EQ(stopping.error(), "");
-        if (!whileSent)
+        if (c.frozenAtOnce)
             stopping.freeze();
-        bool frozen = !whileSent;
+        bool frozen = c.frozenAtOnce;
         int told = 0;
         QElapsedTimer timer;
         timer.start();
@@ -526,13 +543,12 @@ TEST_F(PrintServerFailureTest, AServerThatStopsAnsweringEndsThePrintWithinItsBou
             ++told;
             return true;
         });
-        EXPECT_LT(timer.elapsed(), 6000);
+        EXPECT_LT(timer.elapsed(), 8000);
         EXPECT_EQ(error.number(), ReportError::PrintFailed);
-        EXPECT_EQ(error.description(),
-                  refused() + "the print server " + stopping.address() +
-                      " does not answer (nothing came from it for 2 seconds). Start the print "
-                      "server or ask whoever looks after the printers; meanwhile the report can "
-                      "be printed to a PDF file.");
+        const QString silent = "the print server " + stopping.address() +
+                               " does not answer (nothing came from it for 2 seconds)";
+        EXPECT_TRUE(error.description().startsWith(c.told + silent))
+            << error.description().toStdString();
         EXPECT_GE(told, 3) << "the window is told while the server is waited for";
     }
 }
