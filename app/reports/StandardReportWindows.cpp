@@ -10,6 +10,7 @@
 #include "platform/report/PrintSystem.h"
 #include "platform/report/PrintThroughDialog.h"
 #include "platform/report/Report.h"
+#include "platform/report/ReportError.h"
 #include "platform/ui/DialogRunner.h"
 #include "platform/ui/FileDialogs.h"
 #include "platform/ui/MessageService.h"
@@ -66,6 +67,14 @@ void applyOptions(ReportPreview &window, const PreviewOptions &options)
 
 } // namespace
 
+QString GonePrinterText(const QString &printer)
+{
+    return QStringLiteral("The printer %1 chosen in Print Setup is gone from the print server %2, "
+                          "so the print dialog offers another. Choose the printer there, and "
+                          "in Print Setup for the reports to come.")
+        .arg(printer, PrintServerConnection::serverName());
+}
+
 ProgramPreviewServices::ProgramPreviewServices(MessageService &messages, DialogRunner &dialogs,
                                                FileDialogs &files, QSettings &settings)
     : m_messages(messages), m_dialogs(dialogs), m_files(files), m_settings(settings)
@@ -74,6 +83,9 @@ ProgramPreviewServices::ProgramPreviewServices(MessageService &messages, DialogR
 
 void ProgramPreviewServices::pageSetup(QWidget *parent)
 {
+    const std::unique_ptr<PrintServerGate> gate = AskPrintServer(*this, parent);
+    if (gate->cancelled())
+        return;
     const std::optional<PageChoice> shown = m_setup.inEffect();
     PageSetupDialog dialog(shown, shown ? QString() : PrintSystem::unreachableReason(), parent);
     if (m_dialogs.exec(dialog) != QDialog::Accepted)
@@ -100,10 +112,17 @@ bool ProgramPreviewServices::choosePrinter(QPrinter &printer, const PrintPages &
     const QPrinter::OutputFormat format = printer.outputFormat();
     printer.setOutputFileName(DocumentsFile(withExtension(printer.docName(), pdfExtension)));
     printer.setOutputFormat(format);
-    // Named last: setting the format back turns the printer into the default one.
     if (const std::optional<PageChoice> page = m_setup.inEffect();
-        page && !page->printer.isEmpty() && format == QPrinter::NativeFormat)
-        printer.setPrinterName(page->printer);
+        page && !page->printer.isEmpty()) {
+        if (!PrintSystem::printers().contains(page->printer)) {
+            // Qt would open the dialog on another printer without a word.
+            if (PrintSystem::unreachableReason().isEmpty())
+                m_messages.inform(GonePrinterText(page->printer), MsgIcon::Exclamation, parent);
+        } else if (format == QPrinter::NativeFormat) {
+            // Named last: setting the format back turns the printer into the default one.
+            printer.setPrinterName(page->printer);
+        }
+    }
     for (;;) {
         QPrintDialog dialog(&printer, parent);
         dialog.setObjectName(QStringLiteral("PrintDialog"));
@@ -191,8 +210,11 @@ StandardReportWindows::~StandardReportWindows()
 
 bool StandardReportWindows::print(Report &report)
 {
-    m_services.applyPage(report);
     QWidget *window = QApplication::activeWindow();
+    const std::unique_ptr<PrintServerGate> gate = AskPrintServer(m_services, window);
+    if (gate->cancelled())
+        return false;
+    m_services.applyPage(report);
     // Laid out once: the dialog offers its pages, and the print draws them as they are.
     const std::unique_ptr<PageSpool> pages = LayOutPages(
         report,
@@ -203,7 +225,13 @@ bool StandardReportWindows::print(Report &report)
 QObject *StandardReportWindows::preview(std::shared_ptr<Report> report,
                                         const PreviewOptions &options)
 {
-    m_services.applyPage(*report);
+    {
+        const std::unique_ptr<PrintServerGate> gate =
+            AskPrintServer(m_services, QApplication::activeWindow());
+        if (gate->cancelled())
+            throw ReportError::cancelled();
+        m_services.applyPage(*report);
+    }
     auto window = std::make_unique<ReportPreview>(std::move(report), m_services);
     window->setAttribute(Qt::WA_DeleteOnClose);
     applyOptions(*window, options);

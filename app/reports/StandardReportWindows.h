@@ -13,14 +13,18 @@ class HelpService;
 class MessageService;
 class QSettings;
 
+/// What the user is told before the print dialog opens when `printer`, chosen in Print Setup,
+/// is no longer offered by the print server that answers.
+QString GonePrinterText(const QString &printer);
+
 /// The dialogs of a report's preview window asked through the program's services: the print
 /// dialog (objectName "PrintDialog") through the dialog runner, told the report's page count
 /// (and offering the current page in a preview), adjusted to the program (PrintDialogAdjuster),
 /// opened on the printer in effect (PrintSetup: chosen in the page set-up, objectName
-/// "PrinterSetup", else the default one) and offering a print to a PDF file named after the
-/// report in DocumentsFolder(), the export file and format through the
-/// file choosers (one filter for each export format, in the folder of the last export, which
-/// `settings` keep: ExportFile()), where a print to a file went and failures as
+/// "PrinterSetup", else the default one; one chosen that is gone is told, GonePrinterText) and
+/// offering a print to a PDF file named after the report in DocumentsFolder(), the export file and
+/// format through the file choosers (one filter for each export format, in the folder of the last
+/// export, which `settings` keep: ExportFile()), where a print to a file went and failures as
 /// messages.
 /// A file name keeps every character typed and gets its format's extension unless it ends with
 /// it; a file already there under the name so made is replaced only when the user agrees, else

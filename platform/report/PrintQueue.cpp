@@ -1,18 +1,16 @@
 #include "platform/report/PrintQueue.h"
 
+#include "platform/report/PrintServerConnection.h"
 #include "platform/report/ReportError.h"
 
 #include <QFile>
+#include <QThread>
+#include <atomic>
 #include <cups/cups.h>
 #include <memory>
+#include <optional>
 
 namespace {
-
-struct HttpClose
-{
-    void operator()(http_t *http) const { httpClose(http); }
-};
-using Http = std::unique_ptr<http_t, HttpClose>;
 
 struct IppDelete
 {
@@ -20,10 +18,8 @@ struct IppDelete
 };
 using Ipp = std::unique_ptr<ipp_t, IppDelete>;
 
-struct DestFree
-{
-    void operator()(cups_dest_t *dest) const { cupsFreeDests(1, dest); }
-};
+/// How long a job is watched after the print server took it.
+std::atomic<std::chrono::milliseconds::rep> jobWatchMs{4000};
 
 /// The print system's words for its last failure, without a closing full stop.
 QString lastError()
@@ -104,7 +100,11 @@ private:
 class QueueRequest
 {
 public:
-    explicit QueueRequest(const QString &printer) : m_printer(printer) {}
+    QueueRequest(const QString &printer, const ReportProgress &progress)
+        : m_printer(printer), m_progress(progress),
+          m_server([this] { return !m_progress || m_progress(m_done, m_total); })
+    {
+    }
 
     /// Throws PrintFailed with the print system's `reason` and what the user can do about it.
     [[noreturn]] void fail(const QString &reason,
@@ -117,47 +117,72 @@ public:
                                      .arg(m_printer, reason, whatToDo));
     }
 
+    /// Fails for a call on the connection that failed: cancelled by the user, a server that
+    /// does not answer or broke the connection off, or the print system's reason.
+    [[noreturn]] void failOnServer(const QString &whatToDo = askOrChooseAnother) const
+    {
+        const bool unanswered = m_server.timedOut() || m_server.cancelled() ||
+                                cupsLastError() == IPP_STATUS_ERROR_INTERNAL;
+        if (m_sentWhole && unanswered && !passwordDeclined) {
+            // The server holds the whole request and may still make the job once it answers.
+            const QString reason =
+                m_server.cancelled()
+                    ? QStringLiteral("the print server %1 had not answered when the wait was "
+                                     "cancelled")
+                          .arg(PrintServerConnection::serverName())
+                    : m_server.failure();
+            throw ReportError::error(
+                ReportError::PrintFailed,
+                QStringLiteral("Whether the report is printed on %1 is not known: %2, after the "
+                               "whole report was sent to it. It may still print it once it "
+                               "answers: look at the printer's queue before you print again, or "
+                               "ask whoever looks after the printers.")
+                    .arg(m_printer, reason));
+        }
+        if (m_server.cancelled())
+            throw ReportError::cancelled();
+        const bool unreachable = m_server.timedOut() || m_server.http() == nullptr ||
+                                 cupsLastError() == IPP_STATUS_ERROR_INTERNAL;
+        fail(m_server.failure(),
+             unreachable ? PrintServerConnection::whatToDoUnreachable() : whatToDo);
+    }
+
     void connect()
     {
-        m_http.reset(httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
-                                  30000, nullptr));
-        if (!m_http)
-            fail(QStringLiteral("the print server %1 cannot be reached (%2)")
-                     .arg(QString::fromUtf8(cupsServer()), lastError()),
-                 QStringLiteral("Start the print server or ask whoever looks after the printers; "
-                                "meanwhile the report can be printed to a PDF file."));
+        if (!m_server.open())
+            failOnServer();
     }
 
-    /// Finds the queue (a printer or a class) and its address.
-    void find()
+    /// Finds the queue (a printer or a class) and its address; returns whether the printer is
+    /// paused. Fails when it does not accept jobs.
+    bool find()
     {
-        const std::unique_ptr<cups_dest_t, DestFree> dest(
-            cupsGetNamedDest(m_http.get(), m_printer.toUtf8().constData(), nullptr));
-        if (!dest)
-            fail(lastError(), QStringLiteral("Choose another printer."));
-        const char *uri = cupsGetOption("printer-uri-supported", dest->num_options, dest->options);
-        if (!uri)
-            fail(QStringLiteral("the print system gives no address for it"));
+        char uri[1024];
+        char host[256];
+        httpGetHostname(m_server.http(), host, sizeof host);
+        httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, host, ippPort(),
+                         "/printers/%s", m_printer.toUtf8().constData());
         m_uri = uri;
-        char scheme[32], user[256], host[256], resource[1024];
-        int port = 0;
-        if (httpSeparateURI(HTTP_URI_CODING_ALL, uri, scheme, sizeof scheme, user, sizeof user,
-                            host, sizeof host, &port, resource,
-                            sizeof resource) < HTTP_URI_STATUS_OK)
-            fail(QStringLiteral("its address %1 cannot be read").arg(QString::fromUtf8(uri)));
-        m_resource = resource;
-    }
-
-    /// Whether the printer is paused; fails when it does not accept jobs.
-    bool requireAccepting()
-    {
+        m_resource = QByteArray("/printers/") + m_printer.toUtf8();
         Ipp request(ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES));
         addTarget(request.get());
-        static const char *const wanted[] = {"printer-is-accepting-jobs", "printer-state",
-                                             "printer-state-message"};
-        ippAddStrings(request.get(), IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 3,
+        static const char *const wanted[] = {"printer-uri-supported", "printer-is-accepting-jobs",
+                                             "printer-state", "printer-state-message"};
+        ippAddStrings(request.get(), IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 4,
                       nullptr, wanted);
-        const Ipp answer = ask(std::move(request));
+        const Ipp answer = ask(std::move(request), QStringLiteral("Choose another printer."));
+        ipp_attribute_t *supported =
+            ippFindAttribute(answer.get(), "printer-uri-supported", IPP_TAG_URI);
+        if (!supported)
+            fail(QStringLiteral("the print system gives no address for it"));
+        m_uri = ippGetString(supported, 0, nullptr);
+        char scheme[32], user[256], resource[1024];
+        int port = 0;
+        if (httpSeparateURI(HTTP_URI_CODING_ALL, m_uri.constData(), scheme, sizeof scheme, user,
+                            sizeof user, host, sizeof host, &port, resource,
+                            sizeof resource) < HTTP_URI_STATUS_OK)
+            fail(QStringLiteral("its address %1 cannot be read").arg(QString::fromUtf8(m_uri)));
+        m_resource = resource;
         ipp_attribute_t *accepting =
             ippFindAttribute(answer.get(), "printer-is-accepting-jobs", IPP_TAG_BOOLEAN);
         const QString message = textOf(answer.get(), "printer-state-message");
@@ -174,52 +199,80 @@ public:
     /// Sends the file and the job's attributes in one request; returns the job's number. A
     /// print server that wants a password answers the whole request with "unauthorised", after
     /// which libcups has asked for the password: the request is then sent again, whole.
-    int send(const QString &path, const QString &title, const PrintQueue::Options &options,
-             const ReportProgress &progress)
+    int send(const QString &path, const QString &title, const PrintQueue::Options &options)
     {
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly))
             fail(file.errorString());
         for (int tries = 1;; ++tries) {
-            const Ipp answer = sendOnce(file, title, options, progress);
+            const Ipp answer = sendOnce(file, title, options);
             if (answer && cupsLastError() <= IPP_STATUS_OK_CONFLICTING) {
                 const int job = integerOf(answer.get(), "job-id", IPP_TAG_INTEGER, 0);
                 if (job <= 0)
                     fail(QStringLiteral("the print system gave the job no number"));
                 return job;
             }
-            if (answer || httpGetStatus(m_http.get()) != HTTP_STATUS_UNAUTHORIZED ||
-                tries == maxPasswordTries)
+            if (answer)
                 fail(lastError());
+            if (httpGetStatus(m_server.http()) != HTTP_STATUS_UNAUTHORIZED ||
+                tries == maxPasswordTries)
+                failOnServer();
         }
     }
 
-    /// Fails when the print system has already cancelled or aborted the job.
-    void requireKept(int job)
+    /// Watches the job for its first moments (PrintQueue::jobWatch()): fails when the print
+    /// system cancels or aborts it meanwhile, with its reason. A job done meanwhile ends the
+    /// watch; so does the user's cancel, as the job is the printer's by then.
+    void watch(int job)
     {
-        Ipp request(ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES));
-        addTarget(request.get());
-        ippAddInteger(request.get(), IPP_TAG_OPERATION, IPP_TAG_INTEGER, "job-id", job);
-        static const char *const wanted[] = {"job-state", "job-state-message"};
-        ippAddStrings(request.get(), IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 2,
-                      nullptr, wanted);
-        const Ipp answer = ask(std::move(request));
-        const int state = integerOf(answer.get(), "job-state", IPP_TAG_ENUM, IPP_JSTATE_PENDING);
-        if (state != IPP_JSTATE_CANCELED && state != IPP_JSTATE_ABORTED)
-            return;
-        const QString message = textOf(answer.get(), "job-state-message");
-        const QString ended = state == IPP_JSTATE_CANCELED
-                                  ? QStringLiteral("the print system cancelled the job")
-                                  : QStringLiteral("the print system aborted the job");
-        fail(message.isEmpty() ? ended : QStringLiteral("%1 (%2)").arg(ended, message),
-             QStringLiteral("Ask whoever looks after the printer why (the print server's log "
-                            "tells), or choose another printer."));
+        const auto end = std::chrono::steady_clock::now() + PrintQueue::jobWatch();
+        for (;;) {
+            // A server that stops answering now has the job all the same.
+            const std::optional<int> state = jobState(job);
+            if (!state || *state == IPP_JSTATE_COMPLETED || std::chrono::steady_clock::now() >= end)
+                return;
+            for (int i = 0; i < 5; ++i) {
+                if (m_progress && !m_progress(m_done, m_total))
+                    return;
+                QThread::msleep(50);
+            }
+        }
     }
 
 private:
     /// How many times a job is sent to a print server that wants a password: three passwords, as
     /// libcups sends a password the server did not take once more before it asks again.
     static constexpr int maxPasswordTries = 6;
+
+    /// The job's state, none where the server did not answer; fails when the print system has
+    /// cancelled or aborted it.
+    std::optional<int> jobState(int job)
+    {
+        Ipp request(ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES));
+        addTarget(request.get());
+        ippAddInteger(request.get(), IPP_TAG_OPERATION, IPP_TAG_INTEGER, "job-id", job);
+        static const char *const wanted[] = {"job-state", "job-state-message",
+                                             "job-printer-state-message"};
+        ippAddStrings(request.get(), IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 3,
+                      nullptr, wanted);
+        m_server.restartWait();
+        const Ipp answer(cupsDoRequest(m_server.http(), request.release(), m_resource.constData()));
+        if (!answer)
+            return std::nullopt;
+        const int state = integerOf(answer.get(), "job-state", IPP_TAG_ENUM, IPP_JSTATE_PENDING);
+        if (state != IPP_JSTATE_CANCELED && state != IPP_JSTATE_ABORTED)
+            return state;
+        // The scheduler's message, else the last one of the printer's backend while it ran.
+        QString message = textOf(answer.get(), "job-state-message");
+        if (message.isEmpty())
+            message = textOf(answer.get(), "job-printer-state-message");
+        const QString ended = state == IPP_JSTATE_CANCELED
+                                  ? QStringLiteral("the print system cancelled the job")
+                                  : QStringLiteral("the print system aborted the job");
+        fail(message.isEmpty() ? ended : QStringLiteral("%1 (%2)").arg(ended, message),
+             QStringLiteral("Nothing was printed. Ask whoever looks after the printer why (the "
+                            "print server's log tells), or choose another printer."));
+    }
 
     Ipp jobRequest(const QString &title, const PrintQueue::Options &options) const
     {
@@ -241,17 +294,19 @@ private:
     }
 
     /// Sends the job with the file from its start; the print server's answer, none when it
-    /// refused the request (its HTTP status tells why).
-    Ipp sendOnce(QFile &file, const QString &title, const PrintQueue::Options &options,
-                 const ReportProgress &progress)
+    /// refused the request (its HTTP status tells why) or did not answer.
+    Ipp sendOnce(QFile &file, const QString &title, const PrintQueue::Options &options)
     {
         if (!file.seek(0))
             fail(file.errorString());
         const qint64 size = file.size();
-        const int kilobytes = int((size + 1023) / 1024);
+        m_sentWhole = false;
+        m_done = 0;
+        m_total = int((size + 1023) / 1024);
         const Ipp request = jobRequest(title, options);
-        http_status_t status = cupsSendRequest(m_http.get(), request.get(), m_resource.constData(),
-                                               CUPS_LENGTH_VARIABLE);
+        m_server.restartWait();
+        http_status_t status = cupsSendRequest(m_server.http(), request.get(),
+                                               m_resource.constData(), CUPS_LENGTH_VARIABLE);
         if (status == HTTP_STATUS_UNAUTHORIZED)
             return {};
         QByteArray chunk(64 * 1024, Qt::Uninitialized);
@@ -259,15 +314,21 @@ private:
         while (status == HTTP_STATUS_CONTINUE && sent < size) {
             // A cancel closes the connection before the last byte, and the server drops the
             // request: no job is made.
-            if (progress && !progress(int(sent / 1024), kilobytes))
+            if (m_progress && !m_progress(m_done, m_total))
                 throw ReportError::cancelled();
             const qint64 read = file.read(chunk.data(), chunk.size());
             if (read <= 0)
                 fail(file.errorString());
-            status = cupsWriteRequestData(m_http.get(), chunk.constData(), size_t(read));
+            m_server.restartWait();
+            status = cupsWriteRequestData(m_server.http(), chunk.constData(), size_t(read));
             sent += read;
+            m_done = int(sent / 1024);
         }
-        return Ipp(cupsGetResponse(m_http.get(), m_resource.constData()));
+        m_sentWhole = status == HTTP_STATUS_CONTINUE && sent >= size;
+        if (m_server.cancelled() || m_server.timedOut())
+            failOnServer();
+        m_server.restartWait();
+        return Ipp(cupsGetResponse(m_server.http(), m_resource.constData()));
     }
 
     void addTarget(ipp_t *request) const
@@ -278,17 +339,29 @@ private:
                      cupsUser());
     }
 
-    Ipp ask(Ipp request) const
+    /// Asks the server; fails with its reason (`whatToDo` where the server answered) when the
+    /// request failed.
+    Ipp ask(Ipp request, const QString &whatToDo = askOrChooseAnother)
     {
+        m_server.restartWait();
         // cupsDoRequest takes the request and frees it.
-        Ipp answer(cupsDoRequest(m_http.get(), request.release(), m_resource.constData()));
-        if (!answer || cupsLastError() > IPP_STATUS_OK_CONFLICTING)
-            fail(lastError());
+        Ipp answer(cupsDoRequest(m_server.http(), request.release(), m_resource.constData()));
+        if (!answer)
+            failOnServer(whatToDo);
+        if (cupsLastError() > IPP_STATUS_OK_CONFLICTING)
+            fail(lastError(), whatToDo);
         return answer;
     }
 
     QString m_printer;
-    Http m_http;
+    ReportProgress m_progress;
+    /// The kilobytes of the file sent, and of the whole file (0 before it is sent).
+    int m_done = 0;
+    int m_total = 0;
+    PrintServerConnection m_server;
+    /// The server was sent the whole Print-Job request: it may make the job whatever becomes
+    /// of its answer.
+    bool m_sentWhole = false;
     QByteArray m_uri;
     QByteArray m_resource;
 };
@@ -302,14 +375,25 @@ PrintQueue::Job PrintQueue::print(const QString &path, const QString &title, con
                                   const PasswordPrompt &password) const
 {
     const PasswordScope asking(password);
-    QueueRequest request(m_name);
+    QueueRequest request(m_name, progress);
     if (m_name.isEmpty())
         request.fail(QStringLiteral("no printer was chosen"));
     request.connect();
-    request.find();
     Job job;
-    job.printerPaused = request.requireAccepting();
-    job.id = request.send(path, title, options, progress);
-    request.requireKept(job.id);
+    job.printerPaused = request.find();
+    job.id = request.send(path, title, options);
+    // A paused printer holds the job: nothing becomes of it until it is resumed.
+    if (!job.printerPaused)
+        request.watch(job.id);
     return job;
+}
+
+std::chrono::milliseconds PrintQueue::jobWatch()
+{
+    return std::chrono::milliseconds(jobWatchMs.load());
+}
+
+void PrintQueue::setJobWatch(std::chrono::milliseconds watch)
+{
+    jobWatchMs.store(watch.count());
 }

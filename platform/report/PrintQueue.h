@@ -5,6 +5,7 @@
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <chrono>
 #include <functional>
 #include <optional>
 
@@ -18,11 +19,15 @@
 /// - the file goes in one request that makes the job with its document (Print-Job), so that
 ///   the print system holds no job of a file it has not had whole: a send that is cancelled or
 ///   cut off leaves no job;
-/// - the job must then be pending, held or printing, not cancelled or aborted by the system.
+/// - the job is then watched for its first moments (jobWatch()), until it is done: a job the
+///   print system cancels or aborts meanwhile (a backend that fails at once) is not printed.
 /// Whatever keeps the report from the printer throws DataError ReportError::PrintFailed
 /// "The report could not be printed on <printer>: <reason>." with the print system's reason:
-/// no print server, no such printer, a queue that refuses jobs, a job it did not keep, and
-/// what the user can do about it.
+/// no print server, a print server that does not answer (PrintServerConnection: no wait is
+/// without bound, and the user's cancel of the progress ends any wait), no such printer, a
+/// queue that refuses jobs, a job it did not keep, and what the user can do about it. A server
+/// that stops answering once it was sent the whole job may still print it: that is told as not
+/// known ("Whether the report is printed on <printer> is not known: ..."), never as not printed.
 ///
 /// A queue that lets only known users print makes the print system ask for a password: it is
 /// asked through the print's PasswordPrompt (over the window the user is in), never by a
@@ -62,11 +67,18 @@ public:
     const QString &name() const { return m_name; }
 
     /// Sends the PDF file at `path` as the job `title` with `options`. `progress` is told of the
-    /// kilobytes sent (from the start again when the job is sent again) and may cancel the send,
-    /// which throws ReportError::Cancelled and leaves no job. `password` is asked when the print
-    /// server wants one (none: the request is refused as unauthorised).
+    /// kilobytes sent (from the start again when the job is sent again), and is called while
+    /// the print server is waited for; it may cancel the send, which throws
+    /// ReportError::Cancelled and leaves no job. A cancel while the job taken is watched ends
+    /// the watch only. `password` is asked when the print server wants one (none: the request
+    /// is refused as unauthorised).
     Job print(const QString &path, const QString &title, const Options &options,
               const ReportProgress &progress = {}, const PasswordPrompt &password = {}) const;
+
+    /// How long a job is watched once the print server took it (4 seconds unless set).
+    static std::chrono::milliseconds jobWatch();
+    /// Sets jobWatch() for the whole program (tests shorten it).
+    static void setJobWatch(std::chrono::milliseconds watch);
 
 private:
     QString m_name;

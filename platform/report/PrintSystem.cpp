@@ -1,7 +1,8 @@
 #include "platform/report/PrintSystem.h"
 
+#include "platform/report/PrintServerGate.h"
+
 #include <QPrinterInfo>
-#include <cups/cups.h>
 
 QStringList PrintSystem::printers()
 {
@@ -25,18 +26,8 @@ QList<QPageSize> PrintSystem::papers(const QString &printer)
 
 QString PrintSystem::unreachableReason()
 {
-    // A short wait: the answer decides only what the user is told.
-    http_t *http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
-                                5000, nullptr);
-    if (http) {
-        httpClose(http);
-        return {};
-    }
-    QString reason = QString::fromUtf8(cupsLastErrorString());
-    if (reason.endsWith(QLatin1Char('.')))
-        reason.chop(1);
-    return QStringLiteral("the print server %1 cannot be reached (%2)")
-        .arg(QString::fromUtf8(cupsServer()), reason);
+    const QString gated = PrintServerGate::currentReason();
+    return gated.isEmpty() ? PrintServerConnection::unansweredReason() : gated;
 }
 
 QString PrintSystem::unreachableText(const QString &reason)

@@ -20,8 +20,10 @@ QPageSize defaultPaper(const QString &printer);
 /// The papers `printer` takes; none when the print system does not say.
 QList<QPageSize> papers(const QString &printer);
 
-/// Why the print server cannot be reached, as "the print server <server> cannot be reached
-/// (<reason>)"; empty when it answers.
+/// Why the print server cannot be reached or does not answer, as "the print server <server>
+/// cannot be reached (<reason>)" or "...does not answer...": the reason of the PrintServerGate
+/// that lives, else the server asked within PrintServerConnection::patience(); empty when it
+/// answers.
 QString unreachableReason();
 /// What the user is told where the print server cannot be reached, and so no printer is
 /// offered: the server, why, and what to do.

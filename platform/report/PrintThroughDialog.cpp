@@ -10,6 +10,9 @@
 bool PrintThroughDialog(const Report &report, PageSpool &pages, int currentPage,
                         PreviewServices &services, QWidget *parent)
 {
+    const std::unique_ptr<PrintServerGate> gate = AskPrintServer(services, parent);
+    if (gate->cancelled())
+        return false;
     QPrinter printer(QPrinter::HighResolution);
     report.preparePrinter(printer);
     if (!services.choosePrinter(printer, {pages.pagesKept(), currentPage}, parent))
@@ -28,4 +31,14 @@ bool PrintThroughDialog(const Report &report, PageSpool &pages, int currentPage,
             services.showError(error, parent);
     }
     return true;
+}
+
+std::unique_ptr<PrintServerGate> AskPrintServer(PreviewServices &services, QWidget *parent)
+{
+    // The progress ends with the question: the print dialog comes next.
+    const ReportProgress progress =
+        services.progress(QStringLiteral("Asking the print server %1 for its printers...")
+                              .arg(PrintServerConnection::serverName()),
+                          parent);
+    return std::make_unique<PrintServerGate>([&] { return !progress || progress(0, 0); });
 }

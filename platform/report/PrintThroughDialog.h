@@ -1,6 +1,9 @@
 #pragma once
 
 #include "platform/report/PrintJob.h"
+#include "platform/report/PrintServerGate.h"
+
+#include <memory>
 
 class PageSpool;
 class PreviewServices;
@@ -13,8 +16,13 @@ class Report;
 /// the spool with progress (PrintJob), asks the print server's password where it wants one
 /// (PreviewServices::askPrintPassword, over `parent`), and tells the user what became of the
 /// print: where a file went, that a paused printer holds it, that nothing was printed after a
-/// cancel, and why a print failed, such as one the print system did not take. False when the user
-/// cancelled the
-/// print dialog.
+/// cancel, and why a print failed, such as one the print system did not take. The print server
+/// is asked first whether it answers (AskPrintServer). False when the user cancelled the print
+/// dialog or that question.
 bool PrintThroughDialog(const Report &report, PageSpool &pages, int currentPage,
                         PreviewServices &services, QWidget *parent);
+
+/// Asks the print server whether it answers (PrintServerGate) before anything reads its
+/// printers, with the progress of `services` over `parent` while it is waited for. Keep the
+/// gate while the print system is read; its cancelled() tells that the user cancelled.
+std::unique_ptr<PrintServerGate> AskPrintServer(PreviewServices &services, QWidget *parent);

@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QSemaphore>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
@@ -102,8 +103,21 @@ public:
     explicit Serving(QByteArray authorization) : m_authorization(std::move(authorization)) {}
     ~Serving() override
     {
+        m_thaw.release();
         quit();
         wait();
+    }
+
+    void freeze()
+    {
+        QMetaObject::invokeMethod(
+            m_context, [this] { m_thaw.acquire(); }, Qt::QueuedConnection);
+    }
+
+    void cancelJobsSoon(const QString &reason)
+    {
+        const QMutexLocker locker(&m_mutex);
+        m_cancelReason = reason.toUtf8();
     }
 
     QList<PrintJob> printJobs() const
@@ -128,6 +142,7 @@ protected:
             m_port.set_value(0);
             return;
         }
+        m_context = &server;
         m_uri = "ipp://127.0.0.1:" + QByteArray::number(server.serverPort()) + "/printers/" +
                 PasswordPrintServer::printer().toUtf8();
         QObject::connect(&server, &QTcpServer::newConnection, [&] {
@@ -185,7 +200,8 @@ private:
         const Ipp response(ippNewResponse(request.get()));
         switch (ippGetOperation(request.get())) {
         case IPP_OP_PRINT_JOB: {
-            const bool authorized = fields.value("authorization") == m_authorization;
+            const bool authorized =
+                m_authorization.isEmpty() || fields.value("authorization") == m_authorization;
             const QMutexLocker locker(&m_mutex);
             m_printJobs.append({authorized, body.mid(reading.at)});
             if (!authorized)
@@ -196,10 +212,16 @@ private:
                           IPP_JSTATE_PENDING);
             break;
         }
-        case IPP_OP_GET_JOB_ATTRIBUTES:
+        case IPP_OP_GET_JOB_ATTRIBUTES: {
+            const QMutexLocker locker(&m_mutex);
+            const bool cancelled = !m_cancelReason.isNull() && m_jobLooks++ > 0;
             ippAddInteger(response.get(), IPP_TAG_JOB, IPP_TAG_ENUM, "job-state",
-                          IPP_JSTATE_PENDING);
+                          cancelled ? IPP_JSTATE_CANCELED : IPP_JSTATE_PENDING);
+            if (cancelled)
+                ippAddString(response.get(), IPP_TAG_JOB, IPP_TAG_TEXT, "job-state-message",
+                             nullptr, m_cancelReason.constData());
             break;
+        }
         default:
             ippAddString(response.get(), IPP_TAG_PRINTER, IPP_TAG_NAME, "printer-name", nullptr,
                          PasswordPrintServer::printer().toUtf8().constData());
@@ -221,11 +243,21 @@ private:
     int m_jobs = 0;
     QByteArray m_uri;
     std::promise<quint16> m_port;
+    /// An object of the serving thread, on which its work is queued.
+    QObject *m_context = nullptr;
+    /// Released when a frozen server may go on (at its end).
+    QSemaphore m_thaw;
+    /// The message of the jobs it cancels; null while it cancels none.
+    QByteArray m_cancelReason;
+    /// The times a job's state was asked.
+    int m_jobLooks = 0;
 };
 
 PasswordPrintServer::PasswordPrintServer(const QString &password)
     : m_serving(std::make_unique<Serving>(
-          "Basic " + (QByteArray(cupsUser()) + ':' + password.toUtf8()).toBase64()))
+          password.isEmpty()
+              ? QByteArray()
+              : "Basic " + (QByteArray(cupsUser()) + ':' + password.toUtf8()).toBase64()))
 {
     const quint16 port = m_serving->listen();
     if (port == 0) {
@@ -233,6 +265,7 @@ PasswordPrintServer::PasswordPrintServer(const QString &password)
         return;
     }
     const QByteArray server = "127.0.0.1:" + QByteArray::number(port);
+    m_address = QString::fromLatin1(server);
     m_oldServer = qgetenv("CUPS_SERVER");
     qputenv("CUPS_SERVER", server);
     cupsSetServer(server.constData());
@@ -253,4 +286,14 @@ PasswordPrintServer::~PasswordPrintServer()
 QList<PasswordPrintServer::PrintJob> PasswordPrintServer::printJobs() const
 {
     return m_serving->printJobs();
+}
+
+void PasswordPrintServer::freeze()
+{
+    m_serving->freeze();
+}
+
+void PasswordPrintServer::cancelJobsSoon(const QString &reason)
+{
+    m_serving->cancelJobsSoon(reason);
 }

@@ -12,9 +12,13 @@
 /// `password` gets "401 Unauthorized".
 /// The printer keeps nothing: the server tells what it was sent. The process's print system
 /// (the CUPS_SERVER variable and libcups) is pointed at it, and back when it ends.
+///
+/// It can also fail as print servers do: stop answering (freeze), or cancel each job it took
+/// as soon as it started it (cancelJobsSoon).
 class PasswordPrintServer
 {
 public:
+    /// An empty `password`: the printer prints for anyone.
     explicit PasswordPrintServer(const QString &password);
     ~PasswordPrintServer();
     PasswordPrintServer(const PasswordPrintServer &) = delete;
@@ -37,10 +41,21 @@ public:
     /// The Print-Job requests it got, in order.
     QList<PrintJob> printJobs() const;
 
+    /// "host:port", as the program names the server.
+    const QString &address() const { return m_address; }
+
+    /// From now on the server reads and answers nothing, as a print server whose process was
+    /// stopped: the system still takes connections to it. It ends with the object.
+    void freeze();
+    /// The jobs it takes are cancelled as soon as they were first looked at (pending then), as
+    /// a backend that fails at once cancels them, with `reason` as their state's message.
+    void cancelJobsSoon(const QString &reason);
+
 private:
     class Serving;
 
     std::unique_ptr<Serving> m_serving;
     QByteArray m_oldServer;
+    QString m_address;
     QString m_error;
 };

@@ -284,6 +284,42 @@ TEST(PrintSetupOnAPrinter, ReportsGoOnThePaperOfTheDefaultPrinter)
     EXPECT_TRUE(demo.t.dialogs.done());
 }
 
+// A printer chosen in Print Setup that was deleted on the print server since is told before
+// the print dialog opens on another.
+TEST(PrintSetupOnAPrinter, APrinterChosenThatIsGoneIsToldBeforeThePrintGoesElsewhere)
+{
+    TestPrintServer server;
+    if (!server.ok())
+        GTEST_SKIP() << server.skipReason().toStdString();
+    ASSERT_EQ(server.addQueue("second"), "");
+    ASSERT_EQ(server.makeDefault(), "");
+    DemoProgram demo;
+    const qint32 id = demo.addShippedReport(1);
+    demo.t.dialogs.expect("PrinterSetup", [&](QDialog &dialog) {
+        EXPECT_EQ(dialog.findChild<QComboBox *>("printer")->currentText(), server.printer());
+        return int(QDialog::Accepted);
+    });
+    PrinterSetup(demo.program());
+    ASSERT_EQ(server.removePrinter(), "");
+    QString first, last;
+    PrintReport(demo.program(), id, "DocumentNumber", {}, 0, {}, 1, {}, 0, 0, first, last, {},
+                false);
+    demo.t.messages.expect(GonePrinterText(server.printer()));
+    bool toldFirst = false;
+    demo.t.dialogs.expect("PrintDialog", [&](QDialog &) {
+        toldFirst = demo.t.messages.done();
+        return int(QDialog::Rejected);
+    });
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (w->objectName() == "ReportPreview" && w->isVisible())
+            w->findChild<QAction *>("Print")->trigger();
+    }
+    EXPECT_TRUE(toldFirst);
+    EXPECT_TRUE(demo.t.dialogs.done());
+    ASSERT_FALSE(demo.t.messages.shown().isEmpty());
+    EXPECT_EQ(demo.t.messages.shown().last().icon, MsgIcon::Exclamation);
+}
+
 // Where the print server cannot be reached, Print Setup and the print dialog say so, and what
 // to do, instead of offering no printer without a word.
 TEST(PrintSetupOnAPrinter, APrintServerDownIsToldInThePrintDialogs)

@@ -10,20 +10,48 @@
 #include "platform/report/PageSpool.h"
 #include "platform/report/PrintJob.h"
 #include "platform/report/PrintQueue.h"
+#include "platform/report/PrintServerGate.h"
+#include "platform/report/PrintSystem.h"
 #include "platform/report/Report.h"
 #include "platform/report/ReportError.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <cups/cups.h>
 #include <gtest/gtest.h>
 
 using namespace reporttest;
 
 namespace {
+
+using namespace std::chrono_literals;
+
+/// Short waits for the print server and short watches of jobs while the object lives.
+class ShortWaits
+{
+public:
+    explicit ShortWaits(std::chrono::milliseconds patience = 2s)
+    {
+        PrintServerConnection::setPatience(patience);
+        PrintQueue::setJobWatch(1s);
+    }
+    ~ShortWaits()
+    {
+        PrintServerConnection::setPatience(m_patience);
+        PrintQueue::setJobWatch(m_watch);
+    }
+    ShortWaits(const ShortWaits &) = delete;
+    ShortWaits &operator=(const ShortWaits &) = delete;
+
+private:
+    const std::chrono::milliseconds m_patience = PrintServerConnection::patience();
+    const std::chrono::milliseconds m_watch = PrintQueue::jobWatch();
+};
 
 QStringList words(const QString &text)
 {
@@ -382,6 +410,7 @@ protected:
                                          [](const auto &job) { return job.authorized; }));
     }
 
+    const ShortWaits waits;
     PasswordPrintServer server{"secret"};
     QTemporaryDir dir;
     const QString path = dir.filePath("report.pdf");
@@ -441,6 +470,159 @@ TEST_F(PrintQueuePasswordTest, NoPasswordOrOnlyWrongOnesMakeNoJob)
         EXPECT_EQ(asked.size(), c.asked);
     }
     EXPECT_EQ(jobsMade(), 0);
+}
+
+/// A file handed to a queue of a print server in the test's process that fails as print
+/// servers do, with short waits.
+class PrintServerFailureTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(server.error(), "");
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly) &&
+                    file.write(QByteArray(400 * 1024, 'x')) == 400 * 1024);
+    }
+
+    /// The print's failure, with `progress` told while it runs.
+    DataError failure(const ReportProgress &progress = {})
+    {
+        return dataErrorOf([&] {
+            PrintQueue(PasswordPrintServer::printer()).print(path, "Numbers", {}, progress);
+        });
+    }
+
+    QString refused() const
+    {
+        return "The report could not be printed on " + PasswordPrintServer::printer() + ": ";
+    }
+
+    ShortWaits waits;
+    PasswordPrintServer server{{}};
+    QTemporaryDir dir;
+    const QString path = dir.filePath("report.pdf");
+};
+
+// A print server that stops answering (its process stopped) ends the print within the bound,
+// naming the server; the window is told meanwhile. Before it had the whole job, nothing was
+// printed; after, it may still print it once it answers, which is told as not known.
+TEST_F(PrintServerFailureTest, AServerThatStopsAnsweringEndsThePrintWithinItsBound)
+{
+    const struct
+    {
+        const char *name;
+        bool frozenAtOnce;
+        /// More than the system's buffers take: the send itself waits.
+        qsizetype size;
+        QString told;
+    } cases[] = {
+        {"before the print", true, 400 * 1024, "The report could not be printed on locked: "},
+        {"while the job is sent", false, 64 << 20, "The report could not be printed on locked: "},
+        {"once the whole job was sent", false, 400 * 1024,
+         "Whether the report is printed on locked is not known: "},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.resize(c.size));
+        file.close();
+        PasswordPrintServer stopping({});
+        ASSERT_EQ(stopping.error(), "");
+        if (c.frozenAtOnce)
+            stopping.freeze();
+        bool frozen = c.frozenAtOnce;
+        int told = 0;
+        QElapsedTimer timer;
+        timer.start();
+        const DataError error = failure([&](int done, int) {
+            if (!frozen && done > 0) {
+                stopping.freeze();
+                frozen = true;
+            }
+            ++told;
+            return true;
+        });
+        EXPECT_LT(timer.elapsed(), 8000);
+        EXPECT_EQ(error.number(), ReportError::PrintFailed);
+        const QString silent = "the print server " + stopping.address() +
+                               " does not answer (nothing came from it for 2 seconds)";
+        EXPECT_TRUE(error.description().startsWith(c.told + silent))
+            << error.description().toStdString();
+        EXPECT_GE(told, 3) << "the window is told while the server is waited for";
+    }
+}
+
+// The user's cancel ends the wait for a server that does not answer, long before the bound.
+TEST_F(PrintServerFailureTest, TheUserCancelsTheWaitForAServerThatDoesNotAnswer)
+{
+    PrintServerConnection::setPatience(60s);
+    server.freeze();
+    int told = 0;
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_EQ(failure([&](int, int) { return ++told < 3; }).number(), ReportError::Cancelled);
+    EXPECT_LT(timer.elapsed(), 6000);
+}
+
+// A job the print system cancels or aborts within its first moments (a backend that fails a
+// second after the job was taken) is told with the print system's reason, never as printed.
+TEST_F(PrintServerFailureTest, AJobCancelledAtOnceIsToldWithThePrintSystemsReason)
+{
+    server.cancelJobsSoon("Backend returned status 5 (cancel job)");
+    EXPECT_EQ(failure().description(),
+              refused() + "the print system cancelled the job (Backend returned status 5 "
+                          "(cancel job)). Nothing was printed. Ask whoever looks after the "
+                          "printer why (the print server's log tells), or choose another "
+                          "printer.");
+}
+
+// A print server that does not answer is asked once, within the bound: while the gate lives,
+// Qt's printer queries (which have no bound of their own) find no server and offer no printer.
+TEST_F(PrintServerFailureTest, AGateOnAServerThatDoesNotAnswerLeavesQtNothingToWaitFor)
+{
+    {
+        const PrintServerGate gate;
+        EXPECT_EQ(gate.reason(), "");
+        EXPECT_EQ(PrintSystem::unreachableReason(), "");
+    }
+    server.freeze();
+    QElapsedTimer timer;
+    timer.start();
+    {
+        const PrintServerGate gate;
+        EXPECT_EQ(gate.reason(), "the print server " + server.address() +
+                                     " does not answer (nothing came from it for 2 seconds)");
+        const PrintServerGate inner;
+        EXPECT_EQ(inner.reason(), gate.reason());
+        EXPECT_EQ(PrintSystem::unreachableReason(), gate.reason());
+        EXPECT_EQ(PrintSystem::printers(), QStringList());
+        EXPECT_EQ(PrintSystem::defaultPrinter(), "");
+    }
+    EXPECT_LT(timer.elapsed(), 6000);
+    EXPECT_EQ(PrintServerConnection::serverName(), server.address());
+}
+
+// A print server whose scheduler is not running on a host that is up is told as such, not as
+// a host that is down.
+TEST(PrintServerConnectionTest, AServerNotRunningIsToldWithTheSystemsReason)
+{
+    QString address;
+    {
+        PasswordPrintServer ended({});
+        ASSERT_EQ(ended.error(), "");
+        address = ended.address();
+    }
+    const QByteArray oldServer = qgetenv("CUPS_SERVER");
+    qputenv("CUPS_SERVER", address.toUtf8());
+    cupsSetServer(nullptr);
+    const QString reason = PrintServerConnection::unansweredReason();
+    if (oldServer.isNull())
+        qunsetenv("CUPS_SERVER");
+    else
+        qputenv("CUPS_SERVER", oldServer);
+    cupsSetServer(nullptr);
+    EXPECT_EQ(reason, "the print server " + address + " cannot be reached (Connection refused)");
 }
 
 } // namespace

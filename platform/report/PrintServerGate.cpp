@@ -1,0 +1,51 @@
+#include "platform/report/PrintServerGate.h"
+
+#include <cups/cups.h>
+
+namespace {
+
+thread_local PrintServerGate *current = nullptr;
+
+} // namespace
+
+PrintServerGate::PrintServerGate(const PrintServerConnection::Waiting &waiting) : m_outer(current)
+{
+    current = this;
+    if (m_outer) {
+        m_reason = m_outer->m_reason;
+        return;
+    }
+    bool cancelled = false;
+    m_reason = PrintServerConnection::unansweredReason([&] {
+        cancelled = waiting && !waiting();
+        return !cancelled;
+    });
+    if (cancelled) {
+        m_cancelled = true;
+        m_reason.clear();
+    }
+    if (m_reason.isEmpty()) {
+        if (!m_cancelled)
+            PrintServerConnection::boundSharedConnection(true);
+        return;
+    }
+    const QString host = QString::fromUtf8(cupsServer());
+    m_server =
+        (host.startsWith(QLatin1Char('/')) ? host
+                                           : QStringLiteral("%1:%2").arg(host).arg(ippPort()))
+            .toUtf8();
+    m_nowhere.emplace();
+    cupsSetServer(m_nowhere->filePath(QStringLiteral("none")).toUtf8().constData());
+}
+
+PrintServerGate::~PrintServerGate()
+{
+    current = m_outer;
+    if (!m_server.isEmpty())
+        cupsSetServer(m_server.constData());
+}
+
+QString PrintServerGate::currentReason()
+{
+    return current ? current->m_reason : QString();
+}
