@@ -145,12 +145,24 @@ bool afterLoginStep(Program &program, const std::function<void()> &step)
 }
 
 /// Tells a super user who logged in which users name a workgroup that the database lacks
-/// (a repair may have lost it), and what to do: nobody else can mend it.
+/// (a repair may have lost it), and what to do: nobody else can mend it. Any other user in such
+/// a workgroup is told that he holds none of the database's rights, and whom to ask.
 void tellUsersWithoutWorkgroup(Program &program)
 {
     vuvIVU &session = *program.oZAD;
-    if (!session.DataServer()->Profile()->SuperUser())
+    const LoginProfile &profile = *session.DataServer()->Profile();
+    if (!profile.SuperUser()) {
+        if (session.User()->InLostWorkgroup(profile.UserID()))
+            program.messages().inform(
+                QStringLiteral("Your workgroup in \"%1\" is missing from the database (a repair "
+                               "of the damaged file may have lost it), so you hold none of its "
+                               "rights: the Document, Manual and User List are unavailable to "
+                               "you. Ask an administrator to put you into a workgroup (the "
+                               "Workgroup box of User Maintenance), then log in again.")
+                    .arg(program.cDatabasePath),
+                MsgIcon::Exclamation);
         return;
+    }
     const UsersWithoutWorkgroup users =
         usersWithoutWorkgroupText(session.User()->UsersInLostWorkgroups());
     if (users.text.isEmpty())
