@@ -509,4 +509,34 @@ TEST_F(CompactRepairTest, TheNextRunClearsWhatARunCutShortLeft)
     }
 }
 
+// What a killed repair left beside the file goes at the next opening, also while another
+// session has the file open; while maintenance runs, what it has beside the file stays.
+TEST_F(CompactRepairTest, TheNextOpeningClearsWhatAKilledRepairLeftWhileSessionsHoldTheFile)
+{
+    const QString file = currentFile(10);
+    const auto leaveRepairFiles = [&] {
+        for (const char *suffix : {".temp.repair", ".temp.repair-journal", ".temp.repair.lock"}) {
+            QFile leftover(file + suffix);
+            ASSERT_TRUE(leftover.open(QIODevice::WriteOnly));
+            leftover.write("left over");
+        }
+    };
+    const auto repairFiles = [&] {
+        return QDir(path("")).entryList({"Plant.tdb.temp.repair*"}, QDir::Files);
+    };
+    leaveRepairFiles();
+    {
+        DatabaseLock session(file, DatabaseLock::Mode::Shared);
+        vuvIVUDataBase::settleInterruptedMaintenance(file);
+        EXPECT_EQ(repairFiles(), QStringList{});
+    }
+    leaveRepairFiles();
+    {
+        DatabaseLock maintenance(file, DatabaseLock::Mode::Exclusive);
+        vuvIVUDataBase::settleInterruptedMaintenance(file);
+        EXPECT_EQ(repairFiles().size(), 3);
+    }
+    EXPECT_EQ(integrityOf(file), "ok");
+}
+
 } // namespace
