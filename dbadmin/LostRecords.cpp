@@ -8,10 +8,11 @@
 
 namespace {
 
-/// A text column that names a record: neither Null nor empty.
+/// A text column that names a record: neither Null, empty nor "0", which the program stores
+/// for none (a released copy of a document has the manual "0").
 QString named(const QString &column)
 {
-    return QStringLiteral("%1 IS NOT NULL AND %1 <> ''").arg(column);
+    return QStringLiteral("%1 IS NOT NULL AND %1 NOT IN ('', '0')").arg(column);
 }
 
 /// The row numbers and keys of `table` that the damaged file's index `index` holds; none when

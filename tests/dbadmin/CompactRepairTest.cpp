@@ -335,8 +335,10 @@ TEST_F(CompactRepairTest, RepairNamesWhatItLostAndLeavesNoRowPointingAtIt)
             f.exec("INSERT INTO Routing (UserID, DocumentID, ListOrder) VALUES (?, ?, 1)",
                    {approver, id});
             f.exec("INSERT INTO ManualContents (ManualID, DocumentID) VALUES ('M1', ?)", {id});
-            f.exec("INSERT INTO Personals (UserID, DocumentID, RevisionID, HardCopy) VALUES (?, "
-                   "?, (SELECT CurrentRevID FROM Documents WHERE DocumentID = ?), -1)",
+            // A copy of a document names the manual "0", none.
+            f.exec("INSERT INTO Personals (UserID, DocumentID, ManualID, RevisionID, HardCopy) "
+                   "VALUES (?, ?, '0', (SELECT CurrentRevID FROM Documents WHERE DocumentID = ?), "
+                   "-1)",
                    {owner, id, id});
         }
         f.exec("COMMIT");
