@@ -686,13 +686,20 @@ QString vuvIvuUser::lastSuperUserText(const QString &UserID) const
         .arg(getUserName(UserID));
 }
 
+namespace {
+
+/// The profiles (`p`) that name a workgroup the database lacks. Neither the super users'
+/// workgroup (bound first) nor none (0, Null) is a row of the workgroups.
+const QString inLostWorkgroup =
+    QStringLiteral("p.GroupID NOT IN (?, 0) AND NOT EXISTS (SELECT 1 FROM ZADGroups AS g WHERE "
+                   "g.GroupID = p.GroupID)");
+
+} // namespace
+
 QStringList vuvIvuUser::UsersInLostWorkgroups() const
 {
-    // Neither the super users' workgroup nor none (0, Null) is a row of the workgroups.
     const auto profiles = sessionDatabase()->openRecordset(
-        QStringLiteral("SELECT UserID, UserName FROM ZADProfiles AS p WHERE GroupID NOT IN (?, "
-                       "0) AND NOT EXISTS (SELECT 1 FROM ZADGroups AS g WHERE g.GroupID = "
-                       "p.GroupID)"),
+        QStringLiteral("SELECT UserID, UserName FROM ZADProfiles AS p WHERE ") + inLostWorkgroup,
         {SuperUsersGroup});
     QStringList names;
     for (; !profiles->Eof(); profiles->MoveNext()) {
@@ -704,6 +711,13 @@ QStringList vuvIvuUser::UsersInLostWorkgroups() const
     }
     names.sort(Qt::CaseInsensitive);
     return names;
+}
+
+bool vuvIvuUser::InLostWorkgroup(const QString &UserID) const
+{
+    return sessionDatabase()->exists(
+        QStringLiteral("SELECT 1 FROM ZADProfiles AS p WHERE p.UserID = ? AND ") + inLostWorkgroup,
+        {UserID, SuperUsersGroup});
 }
 
 QString vuvIvuUser::lastSuperUserRefusal(const QString &UserID) const

@@ -235,6 +235,10 @@ public:
     /// they hold none of its rights. Sorted by name; empty when every workgroup named exists.
     QStringList UsersInLostWorkgroups() const;
 
+    /// True when the profile of the user `UserID` names a workgroup that the database lacks
+    /// (see UsersInLostWorkgroups): the user holds none of its rights.
+    bool InLostWorkgroup(const QString &UserID) const;
+
     /// Why the user `UserID` may neither leave the super users' workgroup nor be deleted: the
     /// user is the database's only super user, without whom nobody could maintain users,
     /// workgroups or settings again. Empty when another super user remains, or the user is

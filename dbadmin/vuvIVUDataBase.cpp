@@ -1,5 +1,6 @@
 #include "vuvIVUDataBase.h"
 
+#include "dbadmin/LostRecords.h"
 #include "dbadmin/ReplacementFile.h"
 #include "dbadmin/Version1Conversion.h"
 #include "platform/data/Connection.h"
@@ -409,9 +410,18 @@ bool isSound(Connection &db)
     }
 }
 
-/// What the new file (`newdb`) of a repair holds of the records that matter to its users. The
-/// users count only where the file keeps its own: its configuration may point to another file
-/// for them. A configuration row that was lost counts as the file's own users, the default.
+/// True when the new file (`newdb`) of a repair keeps its own users: its configuration may
+/// point to another file for them. A configuration row that was lost counts as the file's own
+/// users, the default.
+bool keepsOwnUsers(Connection &db)
+{
+    return !db.scalar(QStringLiteral("SELECT ExternalActionSystem FROM %1.ZADConfig LIMIT 1")
+                          .arg(newSchema))
+                .toBool();
+}
+
+/// What the new file (`newdb`) of a repair holds of the records that matter to its users; the
+/// users only where it keeps its own.
 vuvIVUDataBase::RepairResult savedRecords(Connection &db)
 {
     const auto rows = [&db](const QString &table) {
@@ -422,9 +432,7 @@ vuvIVUDataBase::RepairResult savedRecords(Connection &db)
     saved.documents = rows(QStringLiteral("Documents"));
     saved.revisions = rows(QStringLiteral("Revisions"));
     saved.manuals = rows(QStringLiteral("Manuals"));
-    const QVariant externalUsers = db.scalar(
-        QStringLiteral("SELECT ExternalActionSystem FROM %1.ZADConfig LIMIT 1").arg(newSchema));
-    if (!externalUsers.toBool())
+    if (keepsOwnUsers(db))
         saved.users = rows(QStringLiteral("Users"));
     return saved;
 }
@@ -510,8 +518,10 @@ vuvIVUDataBase::RepairResult vuvIVUDataBase::Repair(QString cDatabaseName)
         QList<LostRows> lost;
         if (salvageTables(db, tables, wholeList, lost) == 0)
             throw nothingToSave(cDatabaseName);
+        const LostRecords records = LostRecords::settle(db, newSchema, keepsOwnUsers(db));
         result = savedRecords(db);
         result.lost = lost;
+        result.lostRecords = records;
         result.usersWithoutWorkgroup = usersInLostWorkgroups(db);
     };
     result.backup = replaceFile(
@@ -611,12 +621,14 @@ void vuvIVUDataBase::settleInterruptedMaintenance(const QString &databasePath)
         [&](const QString &suffix) { return ReplacementFile::hasLeftovers(file, suffix); });
     if (!left || !QFileInfo(file).isFile())
         return;
-    std::optional<DatabaseLock> alone;
+    // Maintenance holds the file exclusively while it runs: a shared hold is enough to know that
+    // none runs, and none starts, while what a killed one left is cleared, also while sessions
+    // have the file open.
+    std::optional<DatabaseLock> noMaintenance;
     try {
-        alone.emplace(file, DatabaseLock::Mode::Exclusive);
+        noMaintenance.emplace(file, DatabaseLock::Mode::Shared);
     } catch (const DataError &e) {
-        // A session that has the file open keeps it: the next opening or maintenance that holds
-        // the file alone clears what is left.
+        // Maintenance runs now; it clears what is left itself.
         if (e.number() == EngineError::FileInUse)
             return;
         throw;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dbadmin/LostRecords.h"
+
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -104,16 +106,21 @@ public:
         /// Every table that lost rows, in the order of the layout.
         QList<LostRows> lost;
         /// The users (by name, else by identifier) whose workgroup the repaired file lacks:
-        /// without it they hold none of its rights until they are put into a workgroup.
+        /// without it they hold none of its rights until they are put into a workgroup. Users
+        /// who were lost themselves are not among them.
         QStringList usersWithoutWorkgroup;
+        /// The records lost, by name, and what was done to the rows that named them.
+        LostRecords lostRecords;
     };
 
     /// Checks `cDatabaseName` and repairs it when the check fails: every row that can still
     /// be read, also from a file cut short, is copied, table by table, into a new file with the
-    /// full current layout, and the damaged file is kept under GetBackupFileName(). The result
-    /// names the backup, counts what the repaired file holds, lists each table that lost rows
-    /// (with the rows the damaged file held, where they could be counted) and names the users
-    /// left in a workgroup that was lost. A sound file is left as it is
+    /// full current layout, and the damaged file is kept under GetBackupFileName(). The rows of
+    /// the new file that name a record it lost are then settled (LostRecords), so that none
+    /// points at a record that is not there. The result names the backup, counts what the
+    /// repaired file holds, lists each table that lost rows (with the rows the damaged file
+    /// held, where they could be counted), names the records lost and the users left in a
+    /// workgroup that was lost. A sound file is left as it is
     /// and the result is empty; so is it for a path that does not exist, which is no error. A
     /// file without either version's configuration table is refused as Compact() refuses it; a
     /// file of which nothing can be read (EngineError::Damaged) is left as it is. Failures are
@@ -152,9 +159,10 @@ public:
 
     /// Ends what maintenance of `databasePath` that was cut short left beside it, as the next
     /// maintenance does: a copy of the original that a run kept after it had replaced the file
-    /// gets its backup name, the rest goes. Nothing is done while a session or maintenance
-    /// has the file open; the next opening or maintenance that holds it alone does it. For the
-    /// opening of a database. Failures are raised.
+    /// gets its backup name, the rest goes. Sessions that have the file open do not keep it
+    /// from doing so (no maintenance can run beside them); while maintenance runs nothing is
+    /// done, as that run clears what is left itself. For the opening of a database. Failures
+    /// are raised.
     static void settleInterruptedMaintenance(const QString &databasePath);
 
     /// The backup name of a database path: the path less its last three characters followed

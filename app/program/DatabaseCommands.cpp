@@ -6,6 +6,7 @@
 #include "app/common/FileChoosers.h"
 #include "app/common/Program.h"
 #include "app/common/ProgramEnd.h"
+#include "app/common/ToldList.h"
 #include "app/documents/SetCurrentRevision.h"
 #include "app/program/DatabaseFiles.h"
 #include "app/program/frmLogin.h"
@@ -25,6 +26,7 @@
 #include "platform/ui/DialogRunner.h"
 #include "platform/ui/MessageService.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -145,12 +147,24 @@ bool afterLoginStep(Program &program, const std::function<void()> &step)
 }
 
 /// Tells a super user who logged in which users name a workgroup that the database lacks
-/// (a repair may have lost it), and what to do: nobody else can mend it.
+/// (a repair may have lost it), and what to do: nobody else can mend it. Any other user in such
+/// a workgroup is told that he holds none of the database's rights, and whom to ask.
 void tellUsersWithoutWorkgroup(Program &program)
 {
     vuvIVU &session = *program.oZAD;
-    if (!session.DataServer()->Profile()->SuperUser())
+    const LoginProfile &profile = *session.DataServer()->Profile();
+    if (!profile.SuperUser()) {
+        if (session.User()->InLostWorkgroup(profile.UserID()))
+            program.messages().inform(
+                QStringLiteral("Your workgroup in \"%1\" is missing from the database (a repair "
+                               "of the damaged file may have lost it), so you hold none of its "
+                               "rights: the Document, Manual and User List are unavailable to "
+                               "you. Ask an administrator to put you into a workgroup (the "
+                               "Workgroup box of User Maintenance), then log in again.")
+                    .arg(program.cDatabasePath),
+                MsgIcon::Exclamation);
         return;
+    }
     const UsersWithoutWorkgroup users =
         usersWithoutWorkgroupText(session.User()->UsersInLostWorkgroups());
     if (users.text.isEmpty())
@@ -160,6 +174,50 @@ void tellUsersWithoutWorkgroup(Program &program)
                        "have (a repair of the damaged file may have lost it).\n\n%2")
             .arg(program.cDatabasePath, users.text),
         users.details, MsgIcon::Exclamation);
+}
+
+/// Brings the report files beside the database at `path` up to date (UpdateReportFiles) where
+/// this session may change its folder, and tells a super user what was replaced and which
+/// files the company changed stay older; the latter only once for each set of them, on this
+/// computer, so that a company that keeps its own reports is not told at every login.
+void updateReportFiles(Program &program, const QString &path)
+{
+    if (program.oZAD->ReadOnly() || !QFileInfo(GetPathPart(path)).isWritable())
+        return;
+    const ReportFilesUpdate update = UpdateReportFiles(program, path);
+    if (!program.oZAD->DataServer()->Profile()->SuperUser())
+        return;
+    const QString toldKey =
+        QStringLiteral("OlderReports") +
+        QString::fromLatin1(
+            QCryptographicHash::hash(path.toUtf8(), QCryptographicHash::Sha1).toHex());
+    const QString kept = update.keptOlder.join(QLatin1Char('|'));
+    const bool keptTold = program.getSetting(settings, toldKey) == kept;
+    if (update.replaced.isEmpty() && keptTold)
+        return;
+    program.saveSetting(settings, toldKey, kept);
+    const ToldList replaced = tellList(
+        QStringLiteral("The report files beside \"%1\" that came with an earlier version of "
+                       "Tessivo are now this version's")
+            .arg(QDir::toNativeSeparators(path)),
+        update.replaced);
+    const ToldList older = tellList(
+        QStringLiteral("Report files your company changed, kept as they are, older than this "
+                       "version's"),
+        update.keptOlder);
+    QStringList paragraphs;
+    for (const QString &text : {replaced.text, older.text}) {
+        if (!text.isEmpty())
+            paragraphs << text;
+    }
+    if (!update.keptOlder.isEmpty())
+        paragraphs << QStringLiteral("This version's report files are in \"%1\": compare them "
+                                     "with yours and carry your changes over where you want "
+                                     "what the newer reports show.")
+                          .arg(QDir::toNativeSeparators(program.programFolder() +
+                                                        QStringLiteral("/Reporting")));
+    program.messages().informWithDetails(paragraphs.join(QStringLiteral("\n\n")),
+                                         joinedDetails({replaced, older}), MsgIcon::Information);
 }
 
 /// Makes `session` the program's session for the database at `path`; `readOnlyTold` when the
@@ -180,6 +238,7 @@ void takeSession(Program &program, std::unique_ptr<vuvIVU> session, const QStrin
     afterLoginStep(program, [&] { SetCurrentRevision::settleInterrupted(*program.oZAD); });
     // Whoever may now read the database may read the reports beside it.
     afterLoginStep(program, [&] { ShareReportFiles(path); });
+    afterLoginStep(program, [&] { updateReportFiles(program, path); });
     afterLoginStep(program, [&] { UnloadOtherForms(program); });
     // The report files are recorded once, for the file that was created or converted; a
     // failure leaves them to be recorded at the next login into it.

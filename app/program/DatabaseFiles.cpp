@@ -279,25 +279,40 @@ Message repairReport(const QString &path, const vuvIVUDataBase::RepairResult &re
     QStringList paragraphs = {QStringLiteral("Repair Completed"),
                               QStringLiteral("\"%1\" now holds what could be saved: %2 and %3%4.")
                                   .arg(path, saved.join(QStringLiteral(", ")), last, elsewhere)};
-    const ToldList lost =
-        tellList(QStringLiteral("Rows that could not be saved"), lostTables(result.lost));
-    const UsersWithoutWorkgroup users = usersWithoutWorkgroupText(result.usersWithoutWorkgroup);
-    for (const QString &text : {lost.text, users.text}) {
-        if (!text.isEmpty())
-            paragraphs << text;
+    const LostRecords &records = result.lostRecords;
+    const QList<ToldList> told = {
+        tellList(QStringLiteral("Rows that could not be saved"), lostTables(result.lost)),
+        tellList(QStringLiteral("Documents lost (known by their identifiers only)"),
+                 records.documents),
+        tellList(QStringLiteral("Revisions lost"), records.revisions),
+        tellList(QStringLiteral("Users lost"), records.users),
+        tellList(QStringLiteral("Manuals lost (known by their identifiers only)"), records.manuals),
+        tellList(QStringLiteral("Rows that named what was lost"), records.settled),
+    };
+    for (const ToldList &list : told) {
+        if (!list.text.isEmpty())
+            paragraphs << list.text;
     }
+    if (!records.revisions.isEmpty())
+        paragraphs << QStringLiteral("A document that lost its current revision has none now: "
+                                     "make the revision again (New Revision) and set it as "
+                                     "current. The damaged original keeps what could not be "
+                                     "read, for a specialist to recover.");
+    const UsersWithoutWorkgroup users = usersWithoutWorkgroupText(result.usersWithoutWorkgroup);
+    if (!users.text.isEmpty())
+        paragraphs << users.text;
     const QString nobody = result.users == 0
                                ? QStringLiteral("Nobody can log in to it: no user could be saved. ")
                                : QString();
     paragraphs << nobody +
                       QStringLiteral("The damaged original was kept as \"%1\".").arg(result.backup);
-    const bool warned = result.users == 0 || !result.lost.isEmpty();
+    const bool warned = result.users == 0 || !result.lost.isEmpty() || !records.isEmpty();
     return {paragraphs.join(QStringLiteral("\n\n")),
             warned ? MsgIcon::Exclamation : MsgIcon::Information,
             MsgButtons::OK,
             0,
             {},
-            QStringList{lost.details, users.details}.join(QStringLiteral("\n\n")).trimmed()};
+            QStringList{joinedDetails(told), users.details}.join(QStringLiteral("\n\n")).trimmed()};
 }
 
 } // namespace

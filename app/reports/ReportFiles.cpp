@@ -16,8 +16,11 @@
 #include "platform/files/SharedAccess.h"
 #include "platform/report/ReportDefinition.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QSet>
 #include <cerrno>
 #include <fcntl.h>
 #include <optional>
@@ -37,6 +40,33 @@ const char *const flagColumns[] = {"AutoPersonal",   "AutoDocumentList", "AutoDo
 QStringList reportFilesIn(const QString &folder)
 {
     return QDir(folder).entryList({reportPattern}, QDir::Files, QDir::Name);
+}
+
+/// The key of one version of a report file in the list of shipped versions.
+QString versionKey(const QString &name, const QByteArray &sha256Hex)
+{
+    return QString::fromLatin1(sha256Hex) + QStringLiteral("  ") + name;
+}
+
+/// Every version of every report file that a build of the program shipped, as versionKey()s.
+QSet<QString> shippedVersions()
+{
+    QFile list(QStringLiteral(":/reporting/shipped-versions.txt"));
+    if (!list.open(QIODevice::ReadOnly))
+        throw FileError::failed(QStringLiteral("Cannot read"), list.fileName(), ENOENT);
+    QSet<QString> versions;
+    for (const QString &line : QString::fromUtf8(list.readAll()).split(QLatin1Char('\n')))
+        versions.insert(line.trimmed());
+    return versions;
+}
+
+/// The whole content of the file at `path`; throws FileError when it cannot be read.
+QByteArray contentOf(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw FileError::failed(QStringLiteral("Cannot read"), path, errno);
+    return file.readAll();
 }
 
 std::optional<ReportSummary> summaryOf(const QString &path)
@@ -59,10 +89,45 @@ void CopyReportFiles(const QString &reporting, const QString &database)
 {
     const QString folder = GetPathPart(database);
     for (const QString &name : reportFilesIn(reporting)) {
-        // A database made in the program's own report folder already has them.
-        if (!files::isSameFile(reporting + name, folder + name))
-            files::copyFile(reporting + name, folder + name, true, database);
+        // A link that leads nowhere is the company's too.
+        const QFileInfo there(folder + name);
+        if (!there.exists() && !there.isSymLink())
+            files::copyFile(reporting + name, folder + name, false, database);
     }
+}
+
+ReportFilesUpdate UpdateReportFiles(const Program &program, const QString &database)
+{
+    return UpdateReportFiles(program.programFolder() + QStringLiteral("/Reporting/"), database);
+}
+
+ReportFilesUpdate UpdateReportFiles(const QString &reporting, const QString &database)
+{
+    const QString folder = GetPathPart(database);
+    ReportFilesUpdate update;
+    for (const QString &name : reportFilesIn(reporting)) {
+        const QFileInfo there(folder + name);
+        if (there.isSymLink() || !there.isFile() ||
+            files::isSameFile(reporting + name, there.filePath()))
+            continue;
+        const QByteArray content = contentOf(there.filePath());
+        if (content == contentOf(reporting + name))
+            continue;
+        if (IsShippedReportVersion(name, content)) {
+            files::copyFile(reporting + name, there.filePath(), true, database);
+            update.replaced << name;
+        } else {
+            update.keptOlder << name;
+        }
+    }
+    return update;
+}
+
+bool IsShippedReportVersion(const QString &name, const QByteArray &content)
+{
+    static const QSet<QString> shipped = shippedVersions();
+    return shipped.contains(
+        versionKey(name, QCryptographicHash::hash(content, QCryptographicHash::Sha256).toHex()));
 }
 
 void ShareReportFiles(const QString &database)

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 class Program;
 class Recordset;
@@ -11,12 +13,45 @@ class riRozaVaroze;
 // of its folder is recorded in the report table (`ZADReporting`) from the file's summary.
 
 /// Copies every report file ("*.rpt") of the program's "Reporting" folder beside the database
-/// at `database`, replacing files of the same name; new ones take the database's access
-/// (files::copyFile()), so whoever may use the database may print its reports. Throws
-/// FileError at the first file that cannot be copied; the files after it are not copied.
+/// at `database` that is not there yet: a file of the same name is the company's, made by an
+/// earlier build or changed since, and is never overwritten (UpdateReportFiles brings the
+/// first kind up to date). The copies take the database's access (files::copyFile()), so
+/// whoever may use the database may print its reports. Throws FileError at the first file that
+/// cannot be copied; the files after it are not copied.
 void CopyReportFiles(const Program &program, const QString &database);
 /// The same from the folder `reporting` (with its trailing separator).
 void CopyReportFiles(const QString &reporting, const QString &database);
+
+/// What UpdateReportFiles found beside a database, by file name.
+struct ReportFilesUpdate
+{
+    /// Files that were as an earlier build of the program shipped them: now the program's.
+    QStringList replaced;
+    /// Files that differ from every version of them the program ever shipped: the company
+    /// changed them. They are kept, older than the program's.
+    QStringList keptOlder;
+};
+
+/// Brings the report files beside the database at `database` up to date with those of the
+/// program's folder `reporting` (with its trailing separator): a database keeps the report
+/// files of the build that made it, so a newer build would print with the older files.
+///
+/// A file is known as the program's own by its content: the SHA-256 of every version of every
+/// report file that a build has shipped is kept in the program's resources
+/// (":/reporting/shipped-versions.txt", written by scripts/shipped-report-versions.sh from the
+/// git history of resources/reporting). A file beside the database that matches a version of
+/// its name other than the program's current one is replaced by the current one, as
+/// files::copyFile() replaces (in one step, keeping its access); any other content is the
+/// company's and is kept, and told in `keptOlder`. Links, files the program does not ship and
+/// files already current are left alone. Throws FileError at the first file that cannot be
+/// read or replaced; those before it are done.
+ReportFilesUpdate UpdateReportFiles(const QString &reporting, const QString &database);
+/// The same from the program's "Reporting" folder.
+ReportFilesUpdate UpdateReportFiles(const Program &program, const QString &database);
+
+/// True when `content` is a version of the report file `name` that a build of the program
+/// shipped (see UpdateReportFiles).
+bool IsShippedReportVersion(const QString &name, const QByteArray &content);
 
 /// Gives the report files ("*.rpt") and the report logo beside the database at `database` the
 /// reading the database grants, as far as the user owns them (only a file's owner may change

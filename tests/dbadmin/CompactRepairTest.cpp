@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -225,7 +226,8 @@ TEST_F(CompactRepairTest, RepairCountsTheRecordsTheRepairedFileKeeps)
 
         EXPECT_EQ(result.backup, path("Plant.000"));
         EXPECT_EQ(result.documents, documents);
-        EXPECT_EQ(result.revisions, 2);
+        // The revisions of a document that was lost go with it.
+        EXPECT_EQ(result.revisions, documents > 0 ? 2 : 0);
         EXPECT_EQ(result.manuals, 1);
         EXPECT_EQ(result.users, c.users);
         EXPECT_EQ(SqliteFile(file).value("SELECT count(*) FROM Documents").toLongLong(), documents);
@@ -269,8 +271,10 @@ TEST_F(CompactRepairTest, RepairTellsTheRowsItLostAndWhoIsLeftWithoutAWorkgroup)
     EXPECT_EQ(result.lost[2].table, "Documents");
     EXPECT_EQ(result.lost[2].held, 3000);
     EXPECT_EQ(result.lost[2].kept, 3000 - documentsLost);
-    // The super user and a user in no workgroup are not among them.
-    EXPECT_EQ(result.usersWithoutWorkgroup, (QStringList{"Bea", "Carl", "Ed"}));
+    // The super user and a user in no workgroup are not among them, nor Ed, whose profile
+    // names a user the file does not hold: he is told as lost, and his profile goes.
+    EXPECT_EQ(result.usersWithoutWorkgroup, (QStringList{"Bea", "Carl"}));
+    EXPECT_EQ(result.lostRecords.users, QStringList{"Ed"});
 
     // Damaged indexes lose no row: the rows are counted through the table itself.
     const QString other = path("Other.tdb");
@@ -285,6 +289,130 @@ TEST_F(CompactRepairTest, RepairTellsTheRowsItLostAndWhoIsLeftWithoutAWorkgroup)
     EXPECT_EQ(whole.documents, 3000);
     EXPECT_TRUE(whole.lost.isEmpty());
     EXPECT_TRUE(whole.usersWithoutWorkgroup.isEmpty());
+}
+
+// A repair names what it lost: the documents that lost revisions with the levels, and the
+// users, found through the damaged file's indexes and the rows that still name them. The rows
+// that named them are settled as deleting them would: nothing of the repaired file points at a
+// record that is not there, and an approval keeps its approver's name.
+TEST_F(CompactRepairTest, RepairNamesWhatItLostAndLeavesNoRowPointingAtIt)
+{
+    const QString file = path("Plant.tdb");
+    db.NewDatabase(file, "Ann", "", true);
+    constexpr int documents = 200;
+    constexpr int users = 300;
+    {
+        SqliteFile f(file);
+        f.exec("BEGIN");
+        f.exec("INSERT INTO ZADGroups (GroupID, GroupName, Access) VALUES (1, 'Staff', '1')");
+        f.exec("INSERT INTO Manuals (ManualID, ManualName) VALUES ('M1', 'Quality manual')");
+        for (int u = 2; u < users + 2; ++u) {
+            const QString id = QString("User%1").arg(u);
+            const QString name = QString("Person %1").arg(u, 3, 10, QChar('0'));
+            f.exec("INSERT INTO Users (UserID, UserName, UserNotes) VALUES (?, ?, ?)",
+                   {id, name, QString("notes ").repeated(20)});
+            f.exec("INSERT INTO ZADProfiles (UserID, UserName, GroupID) VALUES (?, ?, 1)",
+                   {id, name});
+        }
+        for (int d = 0; d < documents; ++d) {
+            const QString id = QString("D%1").arg(d);
+            const QString owner = QString("User%1").arg(2 + d % users);
+            const QString approver = QString("User%1").arg(2 + (d * 7 + 1) % users);
+            for (const char *level : {"A", "B", "C"}) {
+                const bool current = QString(level) == "C";
+                f.exec("INSERT INTO Revisions (DocumentID, RevisionLevel, RevisionStatus, "
+                       "ChangeDescription) VALUES (?, ?, ?, ?)",
+                       {id, level, current ? 1 : 0, QString("a change ").repeated(30)});
+                f.exec("INSERT INTO ApprovalRouting (RevID, UserID, ApprovalStatus) VALUES "
+                       "(last_insert_rowid(), ?, 1)",
+                       {approver});
+            }
+            f.exec("INSERT INTO Documents (DocumentID, DocumentNumber, DocumentTitle, "
+                   "RevisionLevel, Controlled, CurrentRevID) VALUES (?, ?, ?, 'C', -1, (SELECT "
+                   "max(RevisionID) FROM Revisions))",
+                   {id, QString("SP-%1").arg(d, 3, 10, QChar('0')), QString("Title %1").arg(d)});
+            f.exec("INSERT INTO Owners (DocumentID, UserID) VALUES (?, ?)", {id, owner});
+            f.exec("INSERT INTO Routing (UserID, DocumentID, ListOrder) VALUES (?, ?, 1)",
+                   {approver, id});
+            f.exec("INSERT INTO ManualContents (ManualID, DocumentID) VALUES ('M1', ?)", {id});
+            // A copy of a document names the manual "0", none.
+            f.exec("INSERT INTO Personals (UserID, DocumentID, ManualID, RevisionID, HardCopy) "
+                   "VALUES (?, ?, '0', (SELECT CurrentRevID FROM Documents WHERE DocumentID = ?), "
+                   "-1)",
+                   {owner, id, id});
+        }
+        f.exec("COMMIT");
+    }
+    const QList<QStringList> before = SqliteFile(file).rows(
+        "SELECT r.RevisionID, d.DocumentNumber, d.DocumentTitle, r.RevisionLevel, "
+        "r.RevisionStatus FROM Revisions AS r JOIN Documents AS d USING (DocumentID)");
+    const QList<QStringList> usersBefore =
+        SqliteFile(file).rows("SELECT UserID, UserName FROM Users");
+    damageMiddlePage(file, "Revisions");
+    damageMiddlePage(file, "Users");
+
+    const vuvIVUDataBase::RepairResult result = db.Repair(file);
+    ASSERT_EQ(result.backup, path("Plant.000"));
+    SqliteFile repaired(file);
+
+    // What is gone, named as the test sees it gone.
+    QMap<QString, QStringList> lostLevels;
+    for (const QStringList &revision : before) {
+        if (repaired.value("SELECT count(*) FROM Revisions WHERE RevisionID = ?", {revision[0]}) ==
+            "0")
+            lostLevels[revision[1] + " " + revision[2]] << revision[3];
+    }
+    ASSERT_FALSE(lostLevels.isEmpty());
+    QStringList lostRevisions;
+    for (auto it = lostLevels.begin(); it != lostLevels.end(); ++it) {
+        QStringList parts;
+        if (it.value().contains("C"))
+            parts << "current revision C";
+        const qint64 earlier = it.value().size() - (it.value().contains("C") ? 1 : 0);
+        if (earlier > 0)
+            parts << (earlier == 1 ? QString("1 earlier revision")
+                                   : QString("%1 earlier revisions").arg(earlier));
+        lostRevisions << it.key() + ": " + parts.join(" and ");
+    }
+    EXPECT_EQ(result.lostRecords.revisions, lostRevisions);
+    QStringList lostUsers;
+    for (const QStringList &user : usersBefore) {
+        if (repaired.value("SELECT count(*) FROM Users WHERE UserID = ?", {user[0]}) == "0")
+            lostUsers << user[1];
+    }
+    ASSERT_FALSE(lostUsers.isEmpty());
+    EXPECT_EQ(result.lostRecords.users, lostUsers);
+    EXPECT_TRUE(result.lostRecords.documents.isEmpty());
+    EXPECT_TRUE(result.lostRecords.manuals.isEmpty());
+    // The lost users are not counted among those left without a workgroup.
+    EXPECT_TRUE(result.usersWithoutWorkgroup.isEmpty());
+    EXPECT_FALSE(result.lostRecords.settled.isEmpty());
+
+    // No row points at a record that is not there.
+    const QStringList orphans = {
+        "SELECT count(*) FROM ApprovalRouting WHERE RevID NOT IN (SELECT RevisionID FROM "
+        "Revisions)",
+        "SELECT count(*) FROM Personals WHERE RevisionID NOT IN (SELECT RevisionID FROM "
+        "Revisions)",
+        "SELECT count(*) FROM Documents WHERE CurrentRevID <> 0 AND CurrentRevID NOT IN (SELECT "
+        "RevisionID FROM Revisions)",
+        "SELECT count(*) FROM Documents WHERE CurrentRevID = 0 AND RevisionLevel IS NOT NULL",
+        "SELECT count(*) FROM ZADProfiles WHERE UserID NOT IN (SELECT UserID FROM Users)",
+        "SELECT count(*) FROM Owners WHERE UserID NOT IN (SELECT UserID FROM Users)",
+        "SELECT count(*) FROM Routing WHERE UserID NOT IN (SELECT UserID FROM Users)",
+        "SELECT count(*) FROM Personals WHERE UserID NOT IN (SELECT UserID FROM Users)",
+        "SELECT count(*) FROM ApprovalRouting WHERE UserID NOT IN (SELECT UserID FROM Users) AND "
+        "coalesce(ApproverName, '') = ''",
+    };
+    for (const QString &orphan : orphans)
+        EXPECT_EQ(repaired.value(orphan), "0") << orphan.toStdString();
+    // An approval of a lost user keeps his name.
+    const QList<QStringList> kept = repaired.rows(
+        "SELECT ApproverName FROM ApprovalRouting WHERE UserID NOT IN (SELECT UserID FROM Users) "
+        "ORDER BY ApproverName LIMIT 1");
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_TRUE(lostUsers.contains(kept[0][0])) << kept[0][0].toStdString();
+    EXPECT_EQ(integrityOf(file), "ok");
 }
 
 // A file that the engine refuses as damaged: compaction points to the repair, and a repair that
@@ -381,6 +509,36 @@ TEST_F(CompactRepairTest, TheNextRunClearsWhatARunCutShortLeft)
         for (const QString &name : filesInDir())
             QFile::remove(path(name));
     }
+}
+
+// What a killed repair left beside the file goes at the next opening, also while another
+// session has the file open; while maintenance runs, what it has beside the file stays.
+TEST_F(CompactRepairTest, TheNextOpeningClearsWhatAKilledRepairLeftWhileSessionsHoldTheFile)
+{
+    const QString file = currentFile(10);
+    const auto leaveRepairFiles = [&] {
+        for (const char *suffix : {".temp.repair", ".temp.repair-journal", ".temp.repair.lock"}) {
+            QFile leftover(file + suffix);
+            ASSERT_TRUE(leftover.open(QIODevice::WriteOnly));
+            leftover.write("left over");
+        }
+    };
+    const auto repairFiles = [&] {
+        return QDir(path("")).entryList({"Plant.tdb.temp.repair*"}, QDir::Files);
+    };
+    leaveRepairFiles();
+    {
+        DatabaseLock session(file, DatabaseLock::Mode::Shared);
+        vuvIVUDataBase::settleInterruptedMaintenance(file);
+        EXPECT_EQ(repairFiles(), QStringList{});
+    }
+    leaveRepairFiles();
+    {
+        DatabaseLock maintenance(file, DatabaseLock::Mode::Exclusive);
+        vuvIVUDataBase::settleInterruptedMaintenance(file);
+        EXPECT_EQ(repairFiles().size(), 3);
+    }
+    EXPECT_EQ(integrityOf(file), "ok");
 }
 
 } // namespace

@@ -96,10 +96,22 @@ TEST_F(FileMaintenanceTest, ADamagedFileIsRepaired)
                       " documents, 0 revisions, 0 manuals and 1 user.\n\nRows that could not be "
                       "saved (1): documents (Documents): " +
                       QString::number(lost) +
-                      " of 3000 rows.\n\nThe damaged original was kept as \"" +
-                      dataPath("Plant.000") + "\".");
+                      " of 3000 rows.\n\nDocuments lost (known by their identifiers only) (" +
+                      QString::number(lost) + "): ");
     EXPECT_TRUE(command(DatabaseCommands::Repair));
-    EXPECT_EQ(t.messages.shown().last().icon, MsgIcon::Exclamation);
+    const Message told = t.messages.shown().last();
+    EXPECT_EQ(told.icon, MsgIcon::Exclamation);
+    EXPECT_TRUE(told.text.endsWith("named in the details.\n\nThe damaged original was kept as \"" +
+                                   dataPath("Plant.000") + "\"."))
+        << told.text.toStdString();
+    // Every lost document is named in the details, by the identifier its index kept.
+    const QStringList gone = told.details.split('\n');
+    EXPECT_EQ(gone.size(), lost + 1);
+    for (const QString &id : gone.mid(1))
+        EXPECT_EQ(
+            SqliteFile(file).value("SELECT count(*) FROM Documents WHERE DocumentID = ?", {id}),
+            "0")
+            << id.toStdString();
 
     EXPECT_EQ(integrityOf(file), "ok");
     EXPECT_EQ(databaseFiles(), (QStringList{"Plant.000", "Plant.tdb"}));
@@ -237,7 +249,7 @@ TEST_F(FileMaintenanceTest, LostWorkgroupsAreToldAtTheRepairAndToTheSuperUserAtL
     EXPECT_TRUE(repaired.details.endsWith("\nPerson 12")) << repaired.details.toStdString();
     EXPECT_EQ(integrityOf(file), "ok");
 
-    // The super user is told at login, the others are not.
+    // The super user is told at login, and each user without a workgroup.
     QString path = file;
     t.dialogs.expect("frmLogin", logIn("Ann"));
     t.messages.expect("Some users of \"" + file +
@@ -248,11 +260,16 @@ TEST_F(FileMaintenanceTest, LostWorkgroupsAreToldAtTheRepairAndToTheSuperUserAtL
     ASSERT_TRUE(program().oZAD);
     EXPECT_EQ(t.messages.shown().last().details, repaired.details);
     EXPECT_TRUE(t.messages.done());
+    // A user who lost his workgroup is told at his own login what it means and whom to ask.
     t.dialogs.expect("frmLogin", logIn("Person 02"));
+    t.messages.expect("Your workgroup in \"" + file +
+                      "\" is missing from the database (a repair of the damaged file may have "
+                      "lost it), so you hold none of its rights");
     OpenDatabaseFile(program(), path);
     ASSERT_TRUE(program().oZAD);
     EXPECT_FALSE(program().oZAD->UserAccess(urviewuserdetail));
     EXPECT_TRUE(t.messages.done());
+    EXPECT_EQ(t.messages.shown().last().icon, MsgIcon::Exclamation);
 
     // Once every user is in a workgroup that exists, the super user is told nothing.
     SqliteFile(file).exec("INSERT INTO ZADGroups (GroupID, GroupName) VALUES (1, 'A'), (2, 'B'), "
@@ -260,7 +277,7 @@ TEST_F(FileMaintenanceTest, LostWorkgroupsAreToldAtTheRepairAndToTheSuperUserAtL
     t.dialogs.expect("frmLogin", logIn("Ann"));
     OpenDatabaseFile(program(), path);
     EXPECT_TRUE(t.messages.done());
-    EXPECT_EQ(t.messages.shown().size(), 2);
+    EXPECT_EQ(t.messages.shown().size(), 3);
 }
 
 TEST_F(FileMaintenanceTest, FileWorkRunsAwayFromTheWindowsAndCannotBeStartedTwice)

@@ -72,15 +72,15 @@ TEST_F(ReportFilesTest, AFailingReportKeepsNoneOfTheRows)
     EXPECT_EQ(reportRows(database), 0);
 }
 
-// The report files beside a database are the company's: new ones take the database's access
-// whatever the umask, and those replaced keep theirs.
-TEST_F(ReportFilesTest, CopyReportFilesReplacesFilesOfTheSameNameAndSharesThemAsTheDatabase)
+// The report files beside a database are the company's: a new database beside them keeps
+// them, and the copies it adds take the database's access whatever the umask.
+TEST_F(ReportFilesTest, CopyReportFilesKeepsTheFilesBesideAndSharesNewOnesAsTheDatabase)
 {
-    QFile old(dataPath("Document List.rpt"));
-    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
-    old.write("old");
-    old.close();
-    ASSERT_EQ(::chmod(QFile::encodeName(old.fileName()).constData(), 0640), 0);
+    QFile changed(dataPath("User List.rpt"));
+    ASSERT_TRUE(changed.open(QIODevice::WriteOnly));
+    changed.write("changed by the company");
+    changed.close();
+    ASSERT_EQ(::chmod(QFile::encodeName(changed.fileName()).constData(), 0640), 0);
     const QString database = dataPath("Plant.tdb");
     QFile(database).open(QIODevice::WriteOnly);
     ASSERT_EQ(::chmod(QFile::encodeName(database).constData(), 0660), 0);
@@ -91,15 +91,94 @@ TEST_F(ReportFilesTest, CopyReportFilesReplacesFilesOfTheSameNameAndSharesThemAs
 
     const QDir reporting(programDir.filePath("Reporting"));
     const QStringList names = reporting.entryList({"*.rpt"}, QDir::Files);
-    ASSERT_TRUE(names.contains("Document List.rpt"));
+    ASSERT_TRUE(names.contains("User List.rpt"));
     for (const QString &name : names) {
         SCOPED_TRACE(name.toStdString());
-        EXPECT_EQ(contentOf(dataPath(name)), contentOf(reporting.filePath(name)));
+        const bool kept = name == "User List.rpt";
+        EXPECT_EQ(contentOf(dataPath(name)), kept ? QByteArray("changed by the company")
+                                                  : contentOf(reporting.filePath(name)));
         struct stat copied = {};
         ASSERT_EQ(::stat(QFile::encodeName(dataPath(name)).constData(), &copied), 0);
-        EXPECT_EQ(copied.st_mode & 07777, name == "Document List.rpt" ? 0640u : 0660u);
+        EXPECT_EQ(copied.st_mode & 07777, kept ? 0640u : 0660u);
     }
     EXPECT_THROW(CopyReportFiles(program(), dataPath("missing/Plant.tdb")), FileError);
+}
+
+// Every version of a report file that a build shipped is known, the current ones too: a report
+// file changed without its version added to the list fails here.
+TEST_F(ReportFilesTest, EveryShippedVersionOfTheReportFilesIsKnown)
+{
+    const QDir shipped(QStringLiteral(TESSIVO_REPORTING_DIR));
+    for (const QString &name : shipped.entryList({"*.rpt"}, QDir::Files)) {
+        EXPECT_TRUE(IsShippedReportVersion(name, contentOf(shipped.filePath(name))))
+            << name.toStdString() << ": run scripts/shipped-report-versions.sh";
+    }
+    const QByteArray earlier = contentOf(TESSIVO_EARLIER_REVISION_DETAIL);
+    EXPECT_TRUE(IsShippedReportVersion("Revision Detail.rpt", earlier));
+    EXPECT_FALSE(IsShippedReportVersion("User List.rpt", earlier));
+    EXPECT_FALSE(IsShippedReportVersion("Revision Detail.rpt", earlier + " "));
+}
+
+// A database keeps the report files of the build that made it. At the login into it those an
+// earlier build shipped become the program's; those the company changed are kept, and a super
+// user is told both, the kept ones once. Other users are told nothing.
+TEST_F(ReportFilesTest, ReportFilesOfAnEarlierBuildAreUpdatedAtLoginAndChangedOnesKept)
+{
+    const QString database = newDatabase("Plant.tdb");
+    CopyReportFiles(program(), database);
+    const QDir reporting(programDir.filePath("Reporting"));
+    const QByteArray earlier = contentOf(TESSIVO_EARLIER_REVISION_DETAIL);
+    const QByteArray custom = contentOf(reporting.filePath("User List.rpt"))
+                                  .replace("\"User List\"", "\"User List CUSTOM\"");
+    const auto write = [&](const QString &name, const QByteArray &content) {
+        QFile file(dataPath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(content);
+    };
+    write("Revision Detail.rpt", earlier);
+    write("User List.rpt", custom);
+    write("Our Own.rpt", earlier);
+    ASSERT_TRUE(QFile::remove(dataPath("Manual List.rpt")));
+    ASSERT_TRUE(QFile::link(TESSIVO_EARLIER_REVISION_DETAIL, dataPath("Manual List.rpt")));
+    SqliteFile(database).exec("INSERT INTO Users (UserID, UserName) VALUES ('User2', 'Bea')");
+    SqliteFile(database).exec("INSERT INTO ZADProfiles (UserID, GroupID) VALUES ('User2', 0)");
+
+    QString path = database;
+    t.dialogs.expect("frmLogin", logIn("Bea"));
+    OpenDatabaseFile(program(), path);
+    ASSERT_TRUE(program().oZAD);
+    EXPECT_TRUE(t.messages.done()) << "only a super user is told";
+    EXPECT_EQ(contentOf(dataPath("Revision Detail.rpt")),
+              contentOf(reporting.filePath("Revision Detail.rpt")));
+    write("Revision Detail.rpt", earlier);
+
+    t.dialogs.expect("frmLogin", logIn("Ann"));
+    t.messages.expect("The report files beside \"" + database +
+                      "\" that came with an earlier version of Tessivo are now this version's "
+                      "(1): Revision Detail.rpt.\n\nReport files your company changed, kept as "
+                      "they are, older than this version's (1): User List.rpt.\n\nThis "
+                      "version's report files are in \"" +
+                      reporting.path() + "\": compare them with yours");
+    OpenDatabaseFile(program(), path);
+    ASSERT_TRUE(program().oZAD);
+    EXPECT_TRUE(t.messages.done());
+    EXPECT_EQ(contentOf(dataPath("Revision Detail.rpt")),
+              contentOf(reporting.filePath("Revision Detail.rpt")));
+    EXPECT_EQ(contentOf(dataPath("User List.rpt")), custom);
+    EXPECT_EQ(contentOf(dataPath("Our Own.rpt")), earlier);
+    EXPECT_TRUE(QFileInfo(dataPath("Manual List.rpt")).isSymLink());
+
+    // Told once: the next login says nothing, until another file is changed.
+    const int told = t.messages.shown().size();
+    t.dialogs.expect("frmLogin", logIn("Ann"));
+    OpenDatabaseFile(program(), path);
+    EXPECT_EQ(t.messages.shown().size(), told);
+    write("Document List.rpt", "changed too");
+    t.dialogs.expect("frmLogin", logIn("Ann"));
+    t.messages.expect("Report files your company changed, kept as they are, older than this "
+                      "version's (2): Document List.rpt; User List.rpt.");
+    OpenDatabaseFile(program(), path);
+    EXPECT_TRUE(t.messages.done());
 }
 
 // The administrator lets others read the database: its owner's next opening lets them read
