@@ -36,6 +36,7 @@ public:
     std::shared_ptr<Recordset> DocumentRows() const override { return docs; }
     QString DocumentTitle() const override { return QStringLiteral("Handbook"); }
     QString DocumentLocation() const override { return {}; }
+    bool StoreEdits() override { return true; }
     void LoadRevisionsList() override {}
     void LoadDocInfo(const QString &) override {}
     std::shared_ptr<Recordset> docs;

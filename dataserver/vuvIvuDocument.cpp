@@ -366,10 +366,11 @@ qint16 vuvIvuDocument::SaveData(const QString &id, const QString &title, const Q
     return 0;
 }
 
-std::shared_ptr<Recordset> vuvIvuDocument::usersOf(const QString &sql, const QString &docid)
+std::shared_ptr<Recordset> vuvIvuDocument::usersOf(const QString &sql, const QString &docid,
+                                                   UserServer::UsersOrder order)
 {
     const auto ids = open(sql, {docid});
-    auto users = oZAD->MainUser()->GetUsers(*ids);
+    auto users = oZAD->MainUser()->GetUsers(*ids, order);
     ids->Close();
     return users;
 }
@@ -405,17 +406,20 @@ std::shared_ptr<Recordset> vuvIvuDocument::Owners(const QString &docid, bool All
 {
     Q_UNUSED(IncludeDocID)
     if (AllFields)
-        return usersOf(
-            QStringLiteral("SELECT Owners.UserID FROM Owners WHERE Owners.DocumentID = ?"), docid);
-    return open(QStringLiteral("SELECT UserID FROM Owners WHERE Owners.DocumentID = ?"), {docid});
+        return usersOf(QStringLiteral("SELECT Owners.UserID FROM Owners WHERE Owners.DocumentID = "
+                                      "? ORDER BY Owners.rowid"),
+                       docid, UserServer::UsersOrder::AsNamed);
+    return open(QStringLiteral("SELECT UserID FROM Owners WHERE Owners.DocumentID = ? ORDER BY "
+                               "Owners.rowid"),
+                {docid});
 }
 
 std::shared_ptr<Recordset> vuvIvuDocument::Approvers(const QString &docid, bool AllFields)
 {
     if (AllFields)
         return usersOf(QStringLiteral("SELECT UserID FROM Routing WHERE Routing.DocumentID = ? "
-                                      "ORDER BY Routing.ListOrder"),
-                       docid);
+                                      "ORDER BY Routing.ListOrder, Routing.rowid"),
+                       docid, UserServer::UsersOrder::AsNamed);
     // Approvers of equal order (or none) keep the order they were added in, as routing
     // copies them.
     return open(QStringLiteral("SELECT Routing.* FROM Routing WHERE Routing.DocumentID = ? ORDER "

@@ -2,6 +2,7 @@
 
 #include "dataserver/RecordObject.h"
 #include "dataserver/Rights.h"
+#include "outside/vavuvi/UserServer.h"
 
 #include <QString>
 #include <QStringList>
@@ -141,13 +142,13 @@ public:
     /// The manuals that contain the document (`ManualID`, `ManualName`, or with `AllFields`
     /// every column of `Manuals`).
     std::shared_ptr<Recordset> Manuals(const QString &docid, bool AllFields = false);
-    /// The document's owners (`UserID`, or with `AllFields` their user records).
-    /// `IncludeDocID` is not read.
+    /// The document's owners in the order they were added (`UserID`, or with `AllFields` their
+    /// user records). `IncludeDocID` is not read.
     std::shared_ptr<Recordset> Owners(const QString &docid, bool AllFields = false,
                                       bool IncludeDocID = false);
     /// The document's approvers in their order of approval, ascending `ListOrder` and those
     /// of equal order as they were added (its `Routing` rows; with `AllFields` their user
-    /// records).
+    /// records, in the same order).
     std::shared_ptr<Recordset> Approvers(const QString &docid, bool AllFields = false);
     /// The users who hold the document on their personal lists, or with `AllFields` their
     /// user records.
@@ -253,8 +254,9 @@ private:
     /// Numbers the approvers of the working recordset (Approvers()) afresh, with the row at
     /// `from` moved just before the row at `to`.
     void renumberApprovers(int from, int to);
-    /// The user records of the UserIDs that `sql` selects for the document.
-    std::shared_ptr<Recordset> usersOf(const QString &sql, const QString &docid);
+    /// The user records of the UserIDs that `sql` selects for the document, in `order`.
+    std::shared_ptr<Recordset> usersOf(const QString &sql, const QString &docid,
+                                       UserServer::UsersOrder order = UserServer::UsersOrder::ById);
     /// The document column that lists of a user's copies are sorted by, as a sort term.
     QString documentSortColumn() const;
     /// `list` checked against the columns of `Documents` (see Records).

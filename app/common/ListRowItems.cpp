@@ -50,10 +50,19 @@ QTreeWidgetItem *addListRow(KeyedTreeWidget &list, const ListRow &row)
 
 void showListRows(KeyedTreeWidget &list, const QList<ListRow> &rows)
 {
+    const QTreeWidgetItem *current = list.currentItem();
+    const QString key = current ? KeyedTreeWidget::key(current) : QString();
+    const QVariant tag = current ? KeyedTreeWidget::tag(current) : QVariant();
     list.clear();
     QList<QTreeWidgetItem *> items;
     items.reserve(rows.size());
-    for (const ListRow &row : rows)
+    QTreeWidgetItem *stays = nullptr;
+    for (const ListRow &row : rows) {
         items << makeListItem(list, row);
+        if (current && !stays && (key.isEmpty() ? row.tag == tag : row.key == key))
+            stays = items.last();
+    }
     list.addTopLevelItems(items);
+    if (stays)
+        list.setCurrentItem(stays);
 }

@@ -21,4 +21,7 @@ QTreeWidgetItem *makeListItem(const KeyedTreeWidget &list, const ListRow &row);
 QTreeWidgetItem *addListRow(KeyedTreeWidget &list, const ListRow &row);
 
 /// Empties `list` and shows `rows`, handed over at once so that the view lays itself out once.
+/// The row the user stood on (the same key, or for rows without keys the same tag) stays the
+/// current one when it is still there: a list read again, as when a window opened from it
+/// closes, does not send the user back to its first row.
 void showListRows(KeyedTreeWidget &list, const QList<ListRow> &rows);

@@ -22,6 +22,11 @@ public:
     /// The location of the document's file as the window shows it (txtDocLocation).
     virtual QString DocumentLocation() const = 0;
 
+    /// Stores what the person changed in the window and did not store yet (a new Location
+    /// typed, for one), with the questions saving asks; true when nothing waits to be stored.
+    /// False when the edits stay unstored: the save was refused (told) or cancelled.
+    virtual bool StoreEdits() = 0;
+
     /// Reads the document's revisions again into its list (a revision window closed).
     virtual void LoadRevisionsList() = 0;
     /// Loads the document `DocumentID` again (its revision became the current one).

@@ -43,6 +43,7 @@
 #include "platform/ui/CommandScope.h"
 #include "platform/ui/ListViewAdapter.h"
 #include "platform/ui/MessageService.h"
+#include "platform/ui/ScrollingPanel.h"
 #include "platform/ui/StatusPanels.h"
 #include "platform/ui/Twips.h"
 #include "platform/ui/WrappingToolBar.h"
@@ -404,7 +405,9 @@ void frmDocument::buildTabs()
     grid->setColumnStretch(1, 1);
     grid->setRowStretch(5, 1);
     txtDocNotes->setMinimumHeight(Twips::toPixels(1245) / 2);
-    SSTab1->addTab(general, QStringLiteral("General"));
+    // The fields scroll inside the tab where a low screen or large text leaves no room for them
+    // all, so that the window opens within the screen with its status bar.
+    SSTab1->addTab(new ScrollingPanel(general), QStringLiteral("General"));
 
     // Revisions, manuals and released copies: the list, or for an uncontrolled document a
     // notice in the middle of the tab.
@@ -735,6 +738,10 @@ void frmDocument::cmdBrowse_Click()
 
 void frmDocument::newrev()
 {
+    // The wizard proposes the working copy beside the document's file the window shows: a
+    // location typed and not yet stored is stored first.
+    if (!StoreEdits())
+        return;
     qint32 RevisionID = 0;
     if (session().UserOption(uoUseNewRevisionWizard)) {
         RevisionID = ShowNewRevisionWizard(m_program, m_record.cDocumentID());
@@ -1488,4 +1495,9 @@ QString frmDocument::DocumentTitle() const
 QString frmDocument::DocumentLocation() const
 {
     return txtDocLocation->text();
+}
+
+bool frmDocument::StoreEdits()
+{
+    return !m_record.bChanged || SaveDocument();
 }

@@ -68,6 +68,7 @@ public:
     std::shared_ptr<Recordset> DocumentRows() const override { return Docs; }
     QString DocumentTitle() const override;
     QString DocumentLocation() const override;
+    bool StoreEdits() override;
 
     /// Refill one list from the data server.
     void LoadRevisionsList() override;
@@ -81,7 +82,8 @@ public:
     void SetupLabels();
 
     /// Starts a new revision of the document (through the new-revision wizard when the user's
-    /// option says so) and opens it in a revision window.
+    /// option says so) and opens it in a revision window; the window's unstored edits are
+    /// stored first (StoreEdits), and a refused store starts nothing.
     void newrev();
     /// Opens the revision `RevisionID` in a revision window.
     void EditRev(const QString &RevisionID);

@@ -586,9 +586,12 @@ void frmRevision::DoSetCurrentRevision()
         roadCommand([this] { m_record.refuse(QStringLiteral("SetAsCurrentRevision")); });
         return;
     }
-    // The command works with what the window shows: a file location typed and not yet stored
-    // is stored first (with its own questions), so that its file takes the document's place.
+    // The command works with what the windows show: a file location typed and not yet stored,
+    // here or in the document's window, is stored first (with its own questions), so that the
+    // revision's file takes the place the document's window shows.
     if (m_changed && !SaveData())
+        return;
+    if (DocumentForm *document = documentForm(); document && !document->StoreEdits())
         return;
     const QString documentId = m_record.DocumentID();
     const qint32 revisionId = m_record.RevisionID();

@@ -171,6 +171,29 @@ QString frmWizNewRev::documentLocation() const
     return fieldText(program().oZAD->Document()->Value(docid, QStringLiteral("Location")));
 }
 
+void frmWizNewRev::setPanelVisible(int panel, bool visible)
+{
+    if (panel == pnlPath && visible)
+        proposePath();
+    WizardDialog::setPanelVisible(panel, visible);
+}
+
+void frmWizNewRev::proposePath()
+{
+    // A path the user typed or chose stays; only the wizard's own proposal follows the level.
+    if (!Text1->text().isEmpty() && Text1->text() != m_proposedPath)
+        return;
+    const QString document = documentLocation();
+    QString proposed;
+    if (Option3->isChecked() && !document.isEmpty()) {
+        const ProposedFile file =
+            ProposedRevisionFile(document, txtRevisionLabel->text().trimmed());
+        proposed = file.folder + file.name;
+    }
+    Text1->setText(proposed);
+    m_proposedPath = proposed;
+}
+
 void frmWizNewRev::Command2_Click()
 {
     QString proposed;

@@ -38,6 +38,8 @@ public:
     bool Testing(int panel) override;
     /// Chooses the working copy and captions the fields.
     void LoadNecessaryData() override;
+    /// Showing panel 3 proposes the working copy's path (proposePath).
+    void setPanelVisible(int panel, bool visible) override;
     void Finished() override;
     void Canceled() override;
 
@@ -50,6 +52,10 @@ private:
     void Command2_Click();
     /// The document's file; empty when it has none.
     QString documentLocation() const;
+    /// Puts into the path box, for a working copy, the path proposed for it beside the
+    /// document's file (ProposedRevisionFile, with the level given), unless the user typed or
+    /// chose another; for a completed revision it empties the box of a proposal.
+    void proposePath();
 
     QLabel *Label1 = nullptr;
     QLabel *lblRevisionLevel = nullptr, *lblRevUser1 = nullptr, *lblRevUser2 = nullptr;
@@ -64,5 +70,7 @@ private:
     QRadioButton *Option5 = nullptr;
     QLabel *Label6 = nullptr, *Label7 = nullptr;
     QLineEdit *Text1 = nullptr;
+    /// The path last proposed in Text1.
+    QString m_proposedPath;
     QLabel *Label24 = nullptr, *Label21 = nullptr;
 };

@@ -383,6 +383,8 @@ bool ConvertToVersion2(Program &program, QString &path)
     if (!runShown(program, QStringLiteral("Converting Database . . ."),
                   [&] { vuvIVUDataBase().ConvertToZAD2(path, name, password); }))
         return false;
+    // The login that follows proposes the user just made, as after New Database.
+    program.saveSetting(settings, QStringLiteral("DefaultLogin"), name);
     copyReportFilesBeside(program, path);
     markNewDatabase(program, path);
     return true;

@@ -21,9 +21,9 @@ class Program;
 QString CreateNewDatabase(Program &program);
 
 /// Converts the version-1 file `path` into a current database when the user agrees, with the
-/// name and password given in the login window for the converting user. The old file is kept
-/// under the backup name the notice gives. False when declined, cancelled or failed (the
-/// failure is shown); the file is then as it was.
+/// name and password given in the login window for the converting user, whose name is then
+/// stored as "DefaultLogin". The old file is kept under the backup name the notice gives. False
+/// when declined, cancelled or failed (the failure is shown); the file is then as it was.
 bool ConvertToVersion2(Program &program, QString &path);
 
 /// Rebuilds `path`, a database of an older layout, in the current layout when the user

@@ -184,7 +184,7 @@ void frmPersonal::buildControls()
             [this](QTreeWidgetItem *node) { treeEvent([this, node] { ExpandNode(node); }); });
     connect(TreeViewPersonal, &QTreeWidget::itemDoubleClicked, this, [this] {
         CommandScope scope(*this, bCommandBusy, m_program.messages(), StatusBar);
-        scope.run([this] { OpenSelectedFile(); });
+        scope.run(QStringLiteral("Opening File"), [this] { OpenSelectedFile(); });
     });
     connect(TreeViewPersonal, &QWidget::customContextMenuRequested, this, [this](QPoint at) {
         const QPoint global = TreeViewPersonal->viewport()->mapToGlobal(at);
@@ -658,7 +658,7 @@ const QList<frmPersonal::Command> &frmPersonal::commands()
     };
     // clang-format off
     static const QList<Command> table = {
-        {"Open Document", {}, database, [](W &w, QAction &) { w.OpenSelectedFile(); }},
+        {"Open Document", "Opening File", database, [](W &w, QAction &) { w.OpenSelectedFile(); }},
         {"View", "Opening Detail Screen", database, [](W &w, QAction &) { w.OpenItemDetails(); }},
         {"ViewM", "Opening Detail Screen", database, [](W &w, QAction &) { w.OpenItemDetails(); }},
         {"DocList", "Opening Document List", rights({urViewDocumentList, urADDTOPERSONAL}),
@@ -792,13 +792,11 @@ void frmPersonal::OpenSelectedFile()
 {
     QTreeWidgetItem *node = TreeViewPersonal->selectedItem();
     if (IsDocumentNode(node)) {
-        SetStatusText(StatusBar, QStringLiteral("Opening File"), 1);
         const QString path = m_program.oZAD->Document()
                                  ->Value(TreeViewAdapter::tag(node).toString(), "LOcation")
                                  .toString();
         ShellOpenFile(m_program, this, path, true);
     }
-    SetStatusText(StatusBar, QStringLiteral("Ready"), 1);
 }
 
 void frmPersonal::OpenItemDetails()

@@ -140,7 +140,7 @@ SelectedData selectData(vuvIVU &session, int code, const Selection &s)
         t["Releases"] = session.Releases(s.UserID, {}, {}, 0, 0, 0, code == 4);
         break;
     case 5:
-        t["Users"] = session.MainUser()->QueryUsers(s.UserQueryID, {});
+        t["Users"] = session.MainUser()->QueryUsers(s.UserQueryID, s.SortFields);
         data.queryName = queryName(session.MainUser()->DataServer(), s.UserQueryID);
         break;
     case 6: {
@@ -196,9 +196,11 @@ SelectedData selectData(vuvIVU &session, int code, const Selection &s)
             QStringLiteral("SELECT * FROM Routing WHERE UserID = ?"), {s.UserID});
         break;
     case 21:
-        t["Documents"] = documents.Records(s.DocQueryID);
+        t["Documents"] = documents.Records(s.DocQueryID, s.SortFields);
+        // Each document's revisions as its window lists them: by effective date.
         t["Revisions"] = session.GetRecordset(
-            QStringLiteral("SELECT * FROM Revisions WHERE EffectiveDate > ? AND EffectiveDate < ?"),
+            QStringLiteral("SELECT * FROM Revisions WHERE EffectiveDate > ? AND EffectiveDate < ? "
+                           "ORDER BY EffectiveDate"),
             {s.firstDate, s.lastDate});
         break;
     default:

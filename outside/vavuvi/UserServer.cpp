@@ -120,7 +120,7 @@ QString UserServer::publicColumns(const QString &source)
     return columns.join(", ");
 }
 
-std::shared_ptr<Recordset> UserServer::GetUsers(Recordset &users)
+std::shared_ptr<Recordset> UserServer::GetUsers(Recordset &users, UsersOrder order)
 {
     const QString source = QStringLiteral("GetUsers");
     QVariantList ids;
@@ -131,10 +131,21 @@ std::shared_ptr<Recordset> UserServer::GetUsers(Recordset &users)
             marks << QStringLiteral("?");
         }
     }
+    // One table selected, so that the rows stay those of Users (changed through them).
+    QString sorted = QStringLiteral("ID");
+    QVariantList params = ids;
+    if (order == UsersOrder::AsNamed && !ids.isEmpty()) {
+        // The first place a user is named at wins; the places are numbers of our own.
+        QStringList places;
+        for (qsizetype place = 0; place < ids.size(); ++place)
+            places << QStringLiteral("WHEN ? THEN %1").arg(place);
+        sorted = QStringLiteral("CASE UserID %1 END, ID").arg(places.join(u' '));
+        params += ids;
+    }
     return database(source).openRecordset(
-        QStringLiteral("SELECT %1 FROM Users WHERE UserID IN (%2) ORDER BY ID")
-            .arg(publicColumns(source), marks.join(", ")),
-        ids);
+        QStringLiteral("SELECT %1 FROM Users WHERE UserID IN (%2) ORDER BY %3")
+            .arg(publicColumns(source), marks.join(", "), sorted),
+        params);
 }
 
 std::shared_ptr<Recordset> UserServer::QueryUsers(qint32 queryId, const QString &orderBy)

@@ -49,9 +49,18 @@ public:
     /// The column `column` of the row whose counter `ID` is `id`; Empty when there is none.
     QVariant UserFieldByID(qint32 id, const QString &column);
 
-    /// The `Users` rows of the users named in the `UserID` column of `users`, by `ID`.
+    /// The order of the rows GetUsers returns.
+    enum class UsersOrder {
+        /// By the users' counter `ID`, the order in which they were made.
+        ById,
+        /// In the order `users` names them (a user named twice at the first place), as a list
+        /// whose order means something (approvers, by approval order) shows them.
+        AsNamed,
+    };
+
+    /// The `Users` rows of the users named in the `UserID` column of `users`, in `order`.
     /// `users` is read from its first row and left at its end.
-    std::shared_ptr<Recordset> GetUsers(Recordset &users);
+    std::shared_ptr<Recordset> GetUsers(Recordset &users, UsersOrder order = UsersOrder::ById);
 
     /// The rows of a trusted statement of the program over the user and action tables.
     std::shared_ptr<Recordset> GetRecordset(const QString &sql, const QVariantList &params = {});

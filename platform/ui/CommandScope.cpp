@@ -4,7 +4,41 @@
 #include "platform/ui/MessageService.h"
 #include "platform/ui/StatusPanels.h"
 
+#include <QApplication>
+#include <QEvent>
 #include <QWidget>
+
+namespace {
+
+/// Calls `shown` whenever a window other than `own` (a main window or a dialog, not a menu or
+/// a tip) is shown anywhere in the application.
+class WindowShownWatch : public QObject
+{
+public:
+    WindowShownWatch(QWidget *own, std::function<void()> shown)
+        : m_own(own), m_shown(std::move(shown))
+    {
+        qApp->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *receiver, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show) {
+            auto *window = qobject_cast<QWidget *>(receiver);
+            if (window && window != m_own && window->isWindow() &&
+                (window->windowType() == Qt::Window || window->windowType() == Qt::Dialog))
+                m_shown();
+        }
+        return false;
+    }
+
+private:
+    QPointer<QWidget> m_own;
+    std::function<void()> m_shown;
+};
+
+} // namespace
 
 CommandScope::CommandScope(QWidget &window, bool &busy, MessageService &messages,
                            StatusPanels *status)
@@ -20,6 +54,13 @@ CommandScope::CommandScope(QWidget &window, bool &busy, MessageService &messages
     // middle of a statement then, and a repaint or a click could run statements inside it.
     window.setCursor(Qt::WaitCursor);
     m_lockWait.emplace(std::chrono::milliseconds(Connection::busyTimeoutMs));
+    // A progress text tells the opening of a window, or the work a message ends: once another
+    // window shows, the work the text told is done.
+    if (status)
+        m_windowWatch = std::make_unique<WindowShownWatch>(&window, [status = m_status] {
+            if (status)
+                status->setText(1, QStringLiteral("Ready"));
+        });
 }
 
 CommandScope::~CommandScope()

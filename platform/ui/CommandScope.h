@@ -5,9 +5,11 @@
 #include <QPointer>
 #include <QString>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class MessageService;
+class QObject;
 class QWidget;
 class StatusPanels;
 
@@ -17,8 +19,12 @@ class StatusPanels;
 /// a second command of the same window meanwhile is refused with a beep. Its statements wait
 /// for a file that another program holds locked no longer than one statement would, in all
 /// (LockWait::Scope), and then fail with the "locked" error. Progress texts go to
-/// panel 1 of the window's status bar. At the end the flag is cleared, the pointer is the
-/// default again and panel 1 reads "Ready"; a window that was deleted meanwhile is left alone.
+/// panel 1 of the window's status bar (through setProgress or written there by the window); a
+/// progress text tells what the command is doing until another window shows (the window the
+/// command opened, or a message it tells), when panel 1 reads "Ready" again: the text does
+/// not stay while that window is used. At the end the flag is
+/// cleared, the pointer is the default again and panel 1 reads "Ready"; a window that was deleted
+/// meanwhile is left alone.
 ///
 /// run() shows an error the command throws (DataError or any std::exception) through the
 /// message service, with the critical icon and the program's title, and ends the command; the
@@ -61,4 +67,6 @@ private:
     MessageService &m_messages;
     bool m_entered;
     std::optional<LockWait::Scope> m_lockWait;
+    /// Watches, while the command runs, for another window to show.
+    std::unique_ptr<QObject> m_windowWatch;
 };

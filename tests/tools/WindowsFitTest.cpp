@@ -1,7 +1,8 @@
 // Every window of the window gallery opens within the screen's available area, with every
 // button and every tool of its tool bars in reach, on the small screens the program is used on:
 // the test runs once for each (1024 by 768 and 1366 by 768, at 100% and at 125% scale, and at
-// 150%, the large fonts of 144 dots an inch), with the screen its registration sets
+// 150%, the large fonts of 144 dots an inch; 1366 by 768 also at 200%, text of 192 dots an
+// inch), with the screen its registration sets
 // (tests/tools/CMakeLists.txt). The windows show a copy of the demonstration database whose
 // stored texts are as long as their fields take and hold no space (a code, a path, a run of
 // letters), so that no window grows past the screen from what it shows.

@@ -1,4 +1,5 @@
 #include "app/common/ListControls.h"
+#include "app/common/ListRowItems.h"
 
 #include "dataserver/vuvIVU.h"
 #include "dataserver/vuvIvuDocument.h"
@@ -187,4 +188,29 @@ TEST_F(ListControls, LongComboTextIsCutWithABeep)
     EXPECT_EQ(messages.beeps(), 1);
     EXPECT_EQ(combo.currentText(), QString(25, 'a') + 'b' + QString(24, 'a'));
     EXPECT_EQ(combo.lineEdit()->cursorPosition(), 26);
+}
+
+// A list read again (a window opened from it closed, its rows changed order) keeps the row the
+// user stood on, found by its key, or by its tag where rows have no keys; a row gone leaves
+// none chosen.
+TEST(ListRows, ReadAgainKeepTheRowTheUserStoodOn)
+{
+    ListViewAdapter list;
+    const QList<ListRow> keyed = {{"U1", "Ann", "User1"}, {"U2", "Bob", "User2"}};
+    showListRows(list, keyed);
+    list.setCurrentItem(list.topLevelItem(1));
+    showListRows(list, {keyed[1], keyed[0]});
+    ASSERT_TRUE(list.currentItem());
+    EXPECT_EQ(list.currentItem()->text(0), "Bob");
+    EXPECT_EQ(list.currentItem(), list.topLevelItem(0));
+
+    const QList<ListRow> revisions = {{{}, "A", 11}, {{}, "B", 12}};
+    showListRows(list, revisions);
+    list.setCurrentItem(list.topLevelItem(1));
+    showListRows(list, {revisions[1], revisions[0]});
+    ASSERT_TRUE(list.currentItem());
+    EXPECT_EQ(list.currentItem()->text(0), "B");
+
+    showListRows(list, {revisions[0]});
+    EXPECT_FALSE(list.currentItem() && list.currentItem()->isSelected());
 }

@@ -342,6 +342,44 @@ TEST_F(NewRevisionWizard, WorkingCopyIsMadeAndNamed)
     EXPECT_EQ(fieldText(revision(id, "ResponsibleID")), userId("Pat Sample"));
 }
 
+// The path panel proposes the working copy beside the document's file, named after it and the
+// level; the proposal follows a level changed, a path the user typed stays, and a completed
+// revision is not offered the working copy's name.
+TEST_F(NewRevisionWizard, TheWorkingCopyIsProposedBesideTheDocumentsFile)
+{
+    const QString mine = dir.filePath("mine.txt");
+    QFile completed(mine);
+    ASSERT_TRUE(completed.open(QIODevice::WriteOnly));
+    completed.close();
+    const auto backTo = [](WizardDialog &w, int target) {
+        while (panel(w) > target)
+            press(w, wbBack);
+    };
+    const qint32 id = run([&](WizardDialog &w) {
+        auto *path = child<QLineEdit>(w, "Text1");
+        child<QLineEdit>(w, "txtRevisionLabel")->setText("B");
+        nextTo(w, pnlPath);
+        EXPECT_EQ(path->text(), dir.filePath("procedure_B.txt"));
+        backTo(w, 0);
+        child<QLineEdit>(w, "txtRevisionLabel")->setText("C");
+        nextTo(w, pnlPath);
+        EXPECT_EQ(path->text(), dir.filePath("procedure_C.txt"));
+        backTo(w, pnlWay);
+        child<QRadioButton>(w, "Option4")->click();
+        press(w, wbNext);
+        EXPECT_EQ(path->text(), "");
+        path->setText(mine);
+        backTo(w, pnlWay);
+        child<QRadioButton>(w, "Option3")->click();
+        press(w, wbNext);
+        EXPECT_EQ(path->text(), mine);
+        press(w, wbFinish);
+    });
+    ASSERT_GT(id, 0);
+    EXPECT_EQ(fieldText(revision(id, "Location")), mine);
+    EXPECT_TRUE(messages().shown().isEmpty());
+}
+
 // The company's set-group-ID folder: the document's file, opened for reading, is marked
 // read-only; the working copy made from it is still the group's to write, whatever the umask
 // of the revision's owner.

@@ -59,8 +59,11 @@ public:
     QString DocumentLocation() const override { return location; }
     void LoadRevisionsList() override { ++revisionListLoads; }
     void LoadDocInfo(const QString &DocumentID) override { docInfoLoads << DocumentID; }
+    bool StoreEdits() override { return storeEdits ? storeEdits() : true; }
 
     std::shared_ptr<Recordset> docs;
+    /// What storing the window's unstored edits does; none: nothing waits to be stored.
+    std::function<bool()> storeEdits;
     QString location;
     int revisionListLoads = 0;
     QStringList docInfoLoads;
@@ -948,6 +951,33 @@ TEST_F(SetCurrent, AMissingDocumentFileIsToldWithTheWayOn)
     expectApproved();
     EXPECT_FALSE(QFileInfo::exists(docFile));
     EXPECT_TRUE(t.messages.done());
+}
+
+// The person moved the document's file and typed its new place in the document's window,
+// which has not stored it yet: the command stores it first and replaces the file there.
+TEST_F(SetCurrent, ALocationTypedInTheDocumentWindowIsStoredFirst)
+{
+    const QString moved = file("moved.txt");
+    ASSERT_TRUE(QFile::rename(docFile, moved));
+    document->location = moved;
+    document->storeEdits = [&] {
+        db.execute("UPDATE Documents SET Location = ? WHERE DocumentID = 'DOC1'", {moved});
+        return true;
+    };
+    setCurrent();
+    EXPECT_TRUE(t.messages.shown().isEmpty());
+    EXPECT_EQ(read(moved), "B");
+    EXPECT_EQ(documentState(), "12/B");
+}
+
+// Edits of the document's window that could not be stored stop the command before anything.
+TEST_F(SetCurrent, ARefusedStoreOfTheDocumentWindowChangesNothing)
+{
+    document->storeEdits = [] { return false; };
+    setCurrent();
+    expectApproved();
+    EXPECT_EQ(read(docFile), "A");
+    EXPECT_TRUE(t.messages.shown().isEmpty());
 }
 
 TEST_F(SetCurrent, AFolderThatCannotBeWrittenChangesNothing)

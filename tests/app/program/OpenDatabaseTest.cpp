@@ -321,6 +321,7 @@ TEST_F(OpenDatabaseTest, AVersion1FileIsConvertedWithTheBackupNamedAsMade)
     QFile taken(dataPath("Old.000")); // an earlier backup: this one is .001
     ASSERT_TRUE(taken.open(QIODevice::WriteOnly));
     taken.close();
+    program().saveSetting("Settings", "DefaultLogin", "Alice Admin");
     t.messages.expect(conversionQuestion(), MsgAnswer::Yes);
     t.messages.expect("Tessivo will make a backup of your database file named:\n" +
                       dataPath("Old.001") + "\n");
@@ -328,7 +329,11 @@ TEST_F(OpenDatabaseTest, AVersion1FileIsConvertedWithTheBackupNamedAsMade)
         EXPECT_EQ(dialog.findChild<QLineEdit *>("Text1")->text(), "");
         return logIn("Ann Smith", "pw")(dialog);
     });
-    t.dialogs.expect("frmLogin", logIn("Ann Smith", "pw"));
+    // The login proposes the first user just given, not the one of the last login.
+    t.dialogs.expect("frmLogin", [](QDialog &dialog) {
+        EXPECT_EQ(dialog.findChild<QLineEdit *>("Text1")->text(), "Ann Smith");
+        return logIn("Ann Smith", "pw")(dialog);
+    });
 
     open(file);
 

@@ -189,6 +189,66 @@ INSTANTIATE_TEST_SUITE_P(EveryFilterCode, ShippedReport, ::testing::Range(0, 19)
                              return "Code" + std::to_string(cases()[info.param].code);
                          });
 
+/// A report whose rows come in the order of a window, and what makes the order tell.
+struct OrderCase
+{
+    int code;
+    Arguments arguments;
+    /// Statements run on the database first.
+    QStringList setUp;
+    /// Texts the report prints in this order.
+    QStringList inOrder;
+};
+
+// Each report lists its rows as its description and the window it is printed from do: the
+// approvers in approval order (as the document's Management tab), the owners as the document
+// lists them, a list's rows in the list's sort order, and a document's revisions by date.
+TEST(ReportOrder, RowsComeInTheOrderOfTheirWindow)
+{
+    const QList<OrderCase> cases = {
+        // WI-102: Marcus Lee approves first, Pat Sample (the older user) second.
+        {14, {.document = "WI-102"}, {}, {"Marcus Lee", "Pat Sample"}},
+        // QP-018: Elena Novak was made owner before Rita Jansen, the older user.
+        {13, {.document = "QP-018"}, {}, {"Elena Novak", "Rita Jansen"}},
+        // Within a title, the user list's sort order; by counter Dana Whitfield comes first.
+        {5,
+         {.sort = "UserName", .userQuery = 1},
+         {"INSERT INTO Users (UserID, UserName, Title) VALUES ('User99', 'Aaron Zimmer', "
+          "'Quality Manager')"},
+         {"Aaron Zimmer", "Dana Whitfield"}},
+        // The document list's sort order (by title the order is the reverse), and a revision
+        // entered late with an earlier date among the others by its date.
+        {21,
+         {.sort = "DocumentNumber DESC",
+          .documentQuery = 1,
+          .firstDate = "1/1/2022",
+          .lastDate = "12/31/2024"},
+         {"INSERT INTO Revisions (DocumentID, RevisionLevel, EffectiveDate, ChangeDescription, "
+          "RevisionStatus) SELECT DocumentID, 'B1', '2022-05-01 00:00:00', 'Back-dated note.', 3 "
+          "FROM Documents WHERE DocumentNumber = 'QM-001'"},
+         {"WI-118", "QP-021", "QM-001", "Scope widened", "Back-dated note.", "Updated for the new",
+          "F-211"}},
+    };
+    for (const OrderCase &c : cases) {
+        SCOPED_TRACE(c.code);
+        DemoProgram demo;
+        for (const QString &statement : c.setUp)
+            demo.program().oZAD->Execute(statement);
+        const qint32 id = demo.addShippedReport(c.code);
+        demo.printTo(demo.folder() + "/printed.pdf");
+        print(demo.program(), id, c.arguments);
+        ASSERT_TRUE(demo.program().oReport && demo.program().oReport->report());
+        const QString text = textPages(*demo.program().oReport->report()).join("\f");
+        qsizetype last = -1;
+        for (const QString &value : c.inOrder) {
+            const qsizetype at = text.indexOf(value, last + 1);
+            EXPECT_GT(at, last) << value.toStdString() << " after the one before\n"
+                                << text.toStdString();
+            last = std::max(last, at);
+        }
+    }
+}
+
 /// The preview window on the screen; null when there is none.
 QWidget *visiblePreview()
 {

@@ -6,7 +6,9 @@
 #include "platform/ui/StatusPanels.h"
 #include "tests/support/ui/ScriptedMessages.h"
 
+#include <QDialog>
 #include <QMainWindow>
+#include <QMenu>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -47,6 +49,29 @@ TEST(CommandScope, ShowsProgressWaitsAndEndsReady)
     EXPECT_EQ(window.cursor().shape(), Qt::ArrowCursor);
     EXPECT_EQ(window.status->text(1), "Ready");
     EXPECT_EQ(messages.beeps(), 0);
+}
+
+// The text of a command that opens a window tells the opening: it does not stay while the
+// window it opened, or a message it tells, is in use. A popup menu is not such a window.
+TEST(CommandScope, AProgressTextEndsWhenAnotherWindowShows)
+{
+    ScriptedMessages messages;
+    Window window;
+    window.show();
+    CommandScope scope(window, window.busy, messages, window.status);
+    scope.run("Opening Workgroup Maintenance", [&] {
+        QMenu menu;
+        menu.popup(QPoint(0, 0));
+        EXPECT_EQ(window.status->text(1), "Opening Workgroup Maintenance");
+        QDialog opened;
+        opened.show();
+        EXPECT_EQ(window.status->text(1), "Ready");
+        // A text the window writes itself ends alike.
+        window.status->setText(1, "Finding Document");
+        QDialog message;
+        message.show();
+        EXPECT_EQ(window.status->text(1), "Ready");
+    });
 }
 
 // A command that waits for a file another program holds handles no events meanwhile: the wait
