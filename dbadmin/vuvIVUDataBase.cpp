@@ -512,14 +512,16 @@ QStringList vuvIVUDataBase::QuickCheck(const QString &path, const CheckProgress 
             });
         QStringList found;
         Statement lines(db->handle(), QStringLiteral("PRAGMA quick_check(%1)").arg(linesTold));
+        // A row may hold several findings, one a line, under a heading that names the schema.
         while (lines.step())
-            found << lines.column(0).toString();
+            found << lines.column(0).toString().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         db->setProgress(0, {});
         if (progress)
             progress(1);
         if (found == QStringList{QStringLiteral("ok")})
             return {};
-        return found;
+        found.removeIf([](const QString &line) { return line.startsWith(QLatin1String("***")); });
+        return found.mid(0, linesTold);
     } catch (const DataError &e) {
         if (e.number() != EngineError::Damaged)
             throw;

@@ -142,7 +142,12 @@ TEST_F(CompactRepairTest, TheQuickCheckFindsACopyTakenMidSaveAndADamagedPage)
     const QString copy = path("Copy.tdb");
     copyTakenMidSave(file, copy);
     EXPECT_EQ(vuvIVUDataBase::QuickCheck(file), QStringList());
-    EXPECT_FALSE(vuvIVUDataBase::QuickCheck(copy).isEmpty());
+    // One finding a line, at most twenty, as the program lists them.
+    const QStringList found = vuvIVUDataBase::QuickCheck(copy);
+    EXPECT_FALSE(found.isEmpty());
+    EXPECT_LE(found.size(), 20);
+    for (const QString &line : found)
+        EXPECT_FALSE(line.contains('\n') || line.startsWith("***")) << line.toStdString();
 
     const QString damaged = path("Damaged.tdb");
     ASSERT_TRUE(QFile::copy(file, damaged));
