@@ -10,6 +10,7 @@
 #include "tests/support/BusyRemovals.h"
 #include "tests/support/DataErrorOf.h"
 #include "tests/support/OtherAccount.h"
+#include "tests/support/QtPrinters.h"
 
 #include <QDateTime>
 #include <QDir>
