@@ -113,6 +113,18 @@ public:
         LostRecords lostRecords;
     };
 
+    /// Called with the share of a check done so far, from 0 to 1, on the thread of the check.
+    using CheckProgress = std::function<void(double done)>;
+
+    /// The engine's quick check of the database file at `path` (PRAGMA quick_check: every page
+    /// and every index entry is read; no row is compared with its indexes' values), read
+    /// through a shared lock and changing nothing: what it found wrong, the first lines of it,
+    /// or nothing for a sound file. A file the engine cannot read at all is told by its
+    /// DataError's text (EngineError::Damaged) in the same list. `progress` is told how far the
+    /// check has got (estimated from the file's size; 1 once it is done). Other failures, such
+    /// as a file another program holds for maintenance, are raised.
+    static QStringList QuickCheck(const QString &path, const CheckProgress &progress = {});
+
     /// Checks `cDatabaseName` and repairs it when the check fails: every row that can still
     /// be read, also from a file cut short, is copied, table by table, into a new file with the
     /// full current layout, and the damaged file is kept under GetBackupFileName(). The rows of

@@ -14,6 +14,7 @@
 #include "platform/data/DataError.h"
 #include "platform/data/Value.h"
 #include "platform/files/FileOps.h"
+#include "platform/files/FileReplacement.h"
 #include "platform/files/PathParts.h"
 #include "platform/ui/AccessKeys.h"
 #include "platform/ui/FileDialogs.h"
@@ -30,6 +31,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
+#include <optional>
 
 namespace {
 
@@ -224,6 +226,9 @@ void frmWizNewRev::Finished()
 void frmWizNewRev::CreateRevision()
 {
     QString location;
+    // The working copy stands only once the revision is stored: a revision that is not made
+    // leaves no copy, and a file the copy replaced is put back.
+    std::optional<files::FileReplacement> workingCopy;
     if (Option3->isChecked()) {
         const QString document = documentLocation();
         if (!document.isEmpty() && !Text1->text().isEmpty()) {
@@ -231,7 +236,10 @@ void frmWizNewRev::CreateRevision()
                 // A complete copy replaces a file there; a copy onto itself is refused. A new
                 // copy is the revision's to edit: it gets its folder's access, not the
                 // read-only mark the document's file has while people read it.
-                files::copyForEditing(document, Text1->text(), true);
+                files::refuseReadOnly(Text1->text());
+                workingCopy.emplace(document, Text1->text(),
+                                    files::FileReplacement::Permissions::Folder);
+                workingCopy->putInPlace();
             } catch (const std::exception &error) {
                 program().messages().inform(QStringLiteral("Unable to copy file:") + crlf + crlf +
                                                 ErrorDescription(error),
@@ -258,6 +266,8 @@ void frmWizNewRev::CreateRevision()
         Canceled();
         return;
     }
+    if (workingCopy)
+        workingCopy->finish();
     accept();
 }
 

@@ -16,7 +16,9 @@ class QRadioButton;
 /// in place at once; never a copy of the file onto itself) and creates the revision, being
 /// revised, with the logged-in user responsible; its RevisionID goes to `id`. A failed copy or
 /// a refused revision is told and the wizard stays open; a document that another user deleted
-/// meanwhile is told and ends the wizard as Cancel does. Cancel, Escape and the close box set
+/// meanwhile is told and ends the wizard as Cancel does. The working copy stands only once the
+/// revision is stored: a revision that is not made leaves none, and a file the copy was to
+/// replace is put back. Cancel, Escape and the close box set
 /// `Cancel`. Run by ShowNewRevisionWizard, which calls Start.
 class frmWizNewRev : public WizardDialog
 {

@@ -314,6 +314,9 @@ void OpenDatabaseFile(Program &program, QString &path)
     case DatabaseKind::None:
         return;
     }
+    // A database copied, moved or put back is checked before anybody works in it.
+    if (!CheckNewPlace(program, path))
+        return;
 
     std::unique_ptr<vuvIVU> session;
     switch (logIn(program, path, session)) {

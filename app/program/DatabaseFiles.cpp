@@ -6,6 +6,7 @@
 #include "app/common/ProgramEnd.h"
 #include "app/common/ToldList.h"
 #include "app/common/WindowHelpers.h"
+#include "app/program/CheckedPlaces.h"
 #include "app/program/DatabaseCommands.h"
 #include "app/program/FileWork.h"
 #include "app/program/frmLogin.h"
@@ -14,6 +15,7 @@
 #include "dbadmin/vuvIVUDataBase.h"
 #include "platform/data/DataError.h"
 #include "platform/data/DatabaseLock.h"
+#include "platform/data/WorkstationLock.h"
 #include "platform/files/FileOps.h"
 #include "platform/files/PathParts.h"
 #include "platform/ui/DialogRunner.h"
@@ -142,11 +144,11 @@ void markNewDatabase(Program &program, const QString &path)
     program.newDatabasePath = path;
 }
 
-/// Runs `work` on a file as long file work; a failure is shown. True when it was done.
-bool runShown(Program &program, const QString &text, const std::function<void()> &work)
+/// Runs `run`, long file work, showing a failure. True when the work was done.
+bool shownFailure(Program &program, const std::function<bool()> &run)
 {
     try {
-        return RunFileWork(program, text, work);
+        return run();
     } catch (const DataError &e) {
         // Another session holding the file is a refusal, not a fault.
         program.messages().inform(e.description(), e.number() == EngineError::FileInUse
@@ -156,6 +158,12 @@ bool runShown(Program &program, const QString &text, const std::function<void()>
         program.messages().inform(ErrorDescription(e), MsgIcon::Critical);
     }
     return false;
+}
+
+/// Runs `work` on a file as long file work; a failure is shown. True when it was done.
+bool runShown(Program &program, const QString &text, const std::function<void()> &work)
+{
+    return shownFailure(program, [&] { return RunFileWork(program, text, work); });
 }
 
 /// Compaction and repair of a file the user chooses: `work` of Vantry on its path, with `text`
@@ -432,6 +440,56 @@ bool RepairDatabase(Program &program)
     if (done)
         program.messages().show(repairReport(repaired, result));
     return done;
+}
+
+bool CheckNewPlace(Program &program, const QString &path)
+{
+    CheckedPlaces places(program.settings());
+    if (places.checked(path))
+        return true;
+    QStringList found;
+    const QString text = QStringLiteral("Checking \"%1\", opened here for the first time . . .")
+                             .arg(GetFileNamePart(path));
+    const auto check = [&](const FileWorkProgress &progress) {
+        found = vuvIVUDataBase::QuickCheck(path, progress);
+    };
+    if (!shownFailure(program, [&] { return RunFileWork(program, text, check); }))
+        return false;
+    if (found.isEmpty()) {
+        places.remember(path);
+        return true;
+    }
+    const QString damage = found.mid(0, 5).join(QLatin1Char('\n'));
+    if (const std::optional<DataError> stale = WorkstationLock::shownStale(path, damage)) {
+        program.messages().inform(stale->description(), MsgIcon::Exclamation);
+        return true;
+    }
+    const MsgAnswer answer = program.messages().show(
+        {QStringLiteral("\"%1\" is damaged: the check of its first opening here found\n\n%2\n\n"
+                        "A database copied or moved while a session was saving in it, or kept "
+                        "on a disk or share that failed, is damaged so. Repair saves what can "
+                        "still be read into a new file and keeps the damaged one beside it.\n\n"
+                        "Repair the database now? No opens it as it is; Cancel opens nothing.")
+             .arg(path, damage),
+         MsgIcon::Exclamation,
+         MsgButtons::YesNoCancel,
+         0,
+         {},
+         found.size() > 5 ? found.join(QLatin1Char('\n')) : QString()});
+    if (answer == MsgAnswer::No)
+        return true;
+    if (answer != MsgAnswer::Yes)
+        return false;
+    // This program's own session on the same file would keep it from being repaired.
+    if (program.oZAD && files::isSameFile(path, program.cDatabasePath))
+        CloseDatabase(program);
+    vuvIVUDataBase::RepairResult result;
+    if (!runShown(program, QStringLiteral("Repairing Database . . ."),
+                  [&] { result = vuvIVUDataBase().Repair(path); }))
+        return false;
+    program.messages().show(repairReport(path, result));
+    places.remember(path);
+    return true;
 }
 
 UsersWithoutWorkgroup usersWithoutWorkgroupText(const QStringList &names)

@@ -46,6 +46,17 @@ bool CompactDatabase(Program &program);
 /// lists are named in full in the message's details.
 bool RepairDatabase(Program &program);
 
+/// Checks the database at `path` before its login when this account opens it at that place for
+/// the first time (CheckedPlaces: a folder copied, moved or put back), with the engine's quick
+/// check, as long file work whose bar shows how far it has got. A sound file is remembered at
+/// its place and not checked there again. Damage is told with what the check found, and a
+/// repair offered: Yes repairs the file (told as RepairDatabase tells it) and the opening goes
+/// on with the repaired file, No opens it as it is (it is checked again at its next opening),
+/// Cancel opens nothing. On a share that may show a copy behind the server's file, damage is
+/// told as that (WorkstationLock::shownStale) and no repair is offered. True when the opening
+/// goes on.
+bool CheckNewPlace(Program &program, const QString &path);
+
 /// What users are told of the users of a database whose workgroup it lacks.
 struct UsersWithoutWorkgroup
 {

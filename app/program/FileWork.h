@@ -13,3 +13,11 @@ class Program;
 /// Returns true when the work ran; what it throws is thrown again here, on the program's
 /// thread. While one piece of work runs, another is refused with a beep (false).
 bool RunFileWork(Program &program, const QString &text, const std::function<void()> &work);
+
+/// Tells how far file work has got: the share done, from 0 to 1. Called on the work's thread.
+using FileWorkProgress = std::function<void(double done)>;
+
+/// The same for work that tells how far it has got: its window's bar shows the share `work`
+/// gives to the function it is handed.
+bool RunFileWork(Program &program, const QString &text,
+                 const std::function<void(const FileWorkProgress &)> &work);

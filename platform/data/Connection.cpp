@@ -109,9 +109,11 @@ std::shared_ptr<Connection> Connection::openFile(const QString &path, DatabaseLo
                                                  bool salvage)
 {
     sqlite3 *db = nullptr;
-    // Where the marks that keep other programs off cannot be kept, the file is only read.
-    const int access =
-        lock.workstation().writeRefusal() ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
+    // Where the marks that keep other programs off cannot be kept, or the folder takes no
+    // journal, the file is only read: the session says so at once instead of failing at its
+    // first save.
+    const bool readOnly = lock.workstation().writeRefusal() || folderRefusesJournal(path);
+    const int access = readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
     const int rc = openHandle(QFile::encodeName(path), access | SQLITE_OPEN_NOMUTEX, &db);
     // The handle is owned from here on, also when opening failed.
     std::shared_ptr<Connection> connection(new Connection(path, std::move(lock), db));
@@ -308,6 +310,22 @@ bool Connection::exists(const QString &sql, const QVariantList &params)
 std::shared_ptr<Recordset> Connection::openRecordset(const QString &sql, const QVariantList &params)
 {
     return Recordset::open(shared_from_this(), sql, params);
+}
+
+void Connection::setProgress(int instructions, std::function<void()> tick)
+{
+    m_progress = std::move(tick);
+    if (!m_progress) {
+        sqlite3_progress_handler(m_db, 0, nullptr, nullptr);
+        return;
+    }
+    sqlite3_progress_handler(
+        m_db, instructions,
+        [](void *connection) {
+            static_cast<Connection *>(connection)->m_progress();
+            return 0;
+        },
+        this);
 }
 
 bool Connection::readOnly() const

@@ -74,9 +74,9 @@ public:
 
     const QString &path() const { return m_path; }
     /// True when the file was opened for reading only, because this account may not write it
-    /// (or its file system is read-only), or because its share cannot keep other programs off it
-    /// (WorkstationLock::writeRefusal): every change is then refused with
-    /// EngineError::ReadOnlyDatabase.
+    /// (or its file system is read-only) or its folder (folderRefusesJournal()), or because its
+    /// share cannot keep other programs off it (WorkstationLock::writeRefusal): every change is
+    /// then refused with EngineError::ReadOnlyDatabase.
     bool readOnly() const;
 
     /// Runs one or more statements; returns the number of rows they inserted,
@@ -134,6 +134,10 @@ public:
     };
     ChangeStamp changeStamp();
 
+    /// Calls `tick` after every `instructions` steps of the engine while a statement runs on
+    /// this connection, for the progress of a long read; an empty function calls nothing.
+    void setProgress(int instructions, std::function<void()> tick);
+
     /// Gives the memory of the pages in the page cache back to the system, the heap's free
     /// memory with it: for after a long read, such as a report's, that filled the cache with
     /// pages nothing else needs. The cache fills again as pages are read.
@@ -170,4 +174,5 @@ private:
     qint64 m_rollbacks = 0;
     std::vector<Recordset *> m_transactionWatchers;
     std::function<void()> m_writeCheck;
+    std::function<void()> m_progress;
 };

@@ -1,9 +1,11 @@
 #include "platform/data/DataError.h"
 
+#include "platform/data/DatabaseLock.h"
 #include "platform/data/WorkstationLock.h"
 #include "platform/files/FileError.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <cerrno>
 #include <cstring>
 #include <unistd.h>
@@ -99,6 +101,18 @@ DataError readOnlyDatabase(const QString &path, const QString &source)
     // Where the share, not the account, keeps the file from being written, that is what is told.
     if (const std::optional<DataError> refusal = WorkstationLock::writeRefusal(path))
         return DataError(refusal->number(), source, refusal->description());
+    if (folderRefusesJournal(path)) {
+        const QString folder = QFileInfo(DatabaseLock::fileLedTo(path)).absolutePath();
+        return DataError(
+            EngineError::ReadOnlyDatabase, source,
+            QStringLiteral("You may only read \"%1\": your account may write the file but not "
+                           "its folder \"%2\", where every save first makes a journal beside the "
+                           "file so that a save cut short can be undone. To make changes, ask the "
+                           "administrator to let your account write the folder as it writes the "
+                           "file (for the company's group: chgrp <group> \"%2\" and chmod 2770 "
+                           "\"%2\"), then open the database again.")
+                .arg(path, folder));
+    }
     // The account may write the file, yet it could be opened only to read: the share lets no
     // program write inside a file (the desktop's network places open a file to read it or to
     // replace it whole). The administrator cannot help there.
@@ -120,6 +134,17 @@ DataError readOnlyDatabase(const QString &path, const QString &source)
                                     "the administrator to give you write access to the file, "
                                     "then open the database again.")
                          .arg(path));
+}
+
+bool folderRefusesJournal(const QString &path)
+{
+    const QString file = DatabaseLock::fileLedTo(path);
+    if (::access(QFile::encodeName(file).constData(), W_OK) != 0)
+        return false;
+    const QByteArray folder = QFile::encodeName(QFileInfo(file).absolutePath());
+    // A read-only file system refuses the file as well; a folder that cannot be reached is
+    // told by the opening itself.
+    return ::access(folder.constData(), W_OK) != 0 && (errno == EACCES || errno == EPERM);
 }
 
 DataError recordGone(const QString &what, const QString &source)

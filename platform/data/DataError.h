@@ -108,8 +108,16 @@ DataError replacedDatabase(const QString &path, const QString &source, bool chan
 /// Where the share, not the account, lets the program only read the file
 /// (WorkstationLock::writeRefusal), that is what it tells instead; where the account may write
 /// the file yet the share let it be opened only to read, the text says so, and how to reach the
-/// folder so that the database can be written.
+/// folder so that the database can be written; where the account may write the file but not
+/// its folder (folderRefusesJournal()), it names the folder and what the administrator changes.
 DataError readOnlyDatabase(const QString &path, const QString &source);
+
+/// True when this account may write the database file at `path` but may not make files in its
+/// folder (the folder of the file the path leads to): the engine cannot make the journal that
+/// each change writes beside the file first, so the file can only be read. A folder copied
+/// without its access (`mkdir` and `cp -a old/* new/`, or an unzip whose files alone were given
+/// the group's access) is such a case.
+bool folderRefusesJournal(const QString &path);
 
 /// The refusal of a change to a record that another session deleted: EngineError::RecordDeleted
 /// from `source`, its description naming the record's kind `what` ("document", "manual"):

@@ -22,13 +22,21 @@ const QString source = QStringLiteral("DatabaseLock");
 
 [[noreturn]] void refuse(const QString &databasePath, DatabaseLock::Mode mode)
 {
-    const QString why =
-        mode == DatabaseLock::Mode::Exclusive
-            ? QStringLiteral("Could not use '%1'; file already in use. Close the database in "
-                             "every session and try again.")
-            : QStringLiteral("Could not use '%1'; file already in use. The database is being "
-                             "compacted, repaired or converted; try again when that has finished.");
-    throw DataError(EngineError::FileInUse, source, why.arg(databasePath));
+    if (mode == DatabaseLock::Mode::Shared)
+        throw DataError(EngineError::FileInUse, source,
+                        QStringLiteral("Could not use '%1'; file already in use. The database is "
+                                       "being compacted, repaired or converted; try again when "
+                                       "that has finished.")
+                            .arg(databasePath));
+    // The sessions' marks name who has the file, as the refusals of the shares do.
+    const QStringList holders = WorkstationLock::otherHolders(databasePath);
+    const QString who = holders.isEmpty()
+                            ? QStringLiteral(".")
+                            : QStringLiteral(": %1.").arg(holders.join(QStringLiteral("; ")));
+    throw DataError(EngineError::FileInUse, source,
+                    QStringLiteral("Could not use '%1'; file already in use%2 Close the database "
+                                   "in every session and try again.")
+                        .arg(databasePath, who));
 }
 
 [[noreturn]] void lockedOut(const QString &databasePath)
@@ -192,6 +200,9 @@ DatabaseLock::DatabaseLock(const QString &databasePath, Mode mode)
     if (mode == Mode::Exclusive) {
         if (std::optional<DataError> refusal = m_workstation.writeRefusal())
             throw *refusal;
+        // It makes its new file and journals in the folder.
+        if (folderRefusesJournal(databasePath))
+            throw readOnlyDatabase(databasePath, source);
     }
     const QByteArray lock = QFile::encodeName(lockPath(databasePath));
     // A lock file replaced between its opening and its lock is opened again; a few rounds
@@ -204,6 +215,11 @@ DatabaseLock::DatabaseLock(const QString &databasePath, Mode mode)
             // Where the share lets this program only read, it reads without the lock file it
             // cannot make there either; maintenance is refused there for everyone.
             if (m_workstation.writeRefusal())
+                return;
+            // An account that may not make files in the folder cannot change the database
+            // either (no journal): it reads without the lock file it cannot make.
+            if (!file.existed && mode == Mode::Shared &&
+                (file.error == EACCES || file.error == EPERM))
                 return;
             if (!file.existed || file.error != EACCES)
                 throw fileSystemError(file.error, source,

@@ -29,7 +29,10 @@
 /// refused with
 /// EngineError::PermissionDenied naming the lock file and the remedy; exclusive maintenance by
 /// an account that may only read the database with readOnlyDatabase(). A lock file that cannot
-/// be made (a read-only folder or file system) is refused as fileSystemError() names its cause.
+/// be made in a folder this account may not write is done without in the shared mode (such an
+/// account cannot change the database: folderRefusesJournal()), and refused as fileSystemError()
+/// names its cause otherwise. Exclusive maintenance in such a folder is refused with
+/// readOnlyDatabase(), which names the folder.
 ///
 /// These locks reach the programs of one computer that use one mount of the folder. The lock
 /// also holds the database's WorkstationLock, taken first, which keeps programs that reach the

@@ -1219,6 +1219,29 @@ std::optional<DataError> WorkstationLock::writeRefusal(const QString &databasePa
     return DataError(EngineError::ReadOnlyDatabase, source, readOnlyOnShare(databasePath, share));
 }
 
+QStringList WorkstationLock::otherHolders(const QString &databasePath)
+{
+    const QString lock = lockPath(databasePath);
+    if (!QFileInfo(QFileInfo(lock).path()).isDir())
+        return {};
+    const Holder me = Holder::thisProcess(FileShare{});
+    QStringList named;
+    for (const QString &mark : QStringList{lock} + sharedMarks(lock)) {
+        const std::optional<Holder> holder = Holder::parse(readLockFile(mark).text);
+        if (!holder || judge(*holder, me) != Verdict::InUse ||
+            (holder->runsBesideUs(me) && holder->pid == me.pid))
+            continue;
+        const QString since = rt::shortDateText(holder->since.toLocalTime());
+        named << (holder->runsBesideUs(me)
+                      ? QStringLiteral("%1 has had it open in Tessivo on this computer since %2 "
+                                       "(process %3)")
+                            .arg(holder->person(), since, QString::number(holder->pid))
+                      : QStringLiteral("%1 has had it open on the computer \"%2\" since %3")
+                            .arg(holder->person(), holder->computer, since));
+    }
+    return named;
+}
+
 std::optional<DataError> WorkstationLock::shownStale(const QString &databasePath,
                                                      const QString &detail)
 {

@@ -3,6 +3,7 @@
 #include "platform/data/DataError.h"
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <optional>
 
@@ -92,6 +93,14 @@ public:
     /// it opened the database, or, where it has not, because the database's share cannot carry
     /// the marks. Nothing where it may write as far as the marks go.
     static std::optional<DataError> writeRefusal(const QString &databasePath);
+
+    /// The other programs that have the database at `databasePath` open, as their marks beside
+    /// it tell, for a refusal that names them: each "Dana Whitfield (dana) has had it open on
+    /// the computer \"ws-b\" since <date>" (on this computer: with its process). Programs of
+    /// this process, marks that name nobody and those that gone programs of this computer left
+    /// are not named. Empty when no mark names anybody (a way that takes none, such as a
+    /// folder this account may not write).
+    static QStringList otherHolders(const QString &databasePath);
 
     /// The error for the database at `databasePath` that the engine read as damaged (`detail`)
     /// on a share that keeps copies of files, which may show it behind the server's file: it

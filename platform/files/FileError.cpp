@@ -1,7 +1,10 @@
 #include "platform/files/FileError.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <cerrno>
 #include <system_error>
+#include <unistd.h>
 
 namespace {
 
@@ -28,6 +31,22 @@ FileError FileError::failed(const QString &action, const QString &path, int osEr
     const QString reason =
         isUnreachableCause(osError) ? unreachableReason(osError) : systemText(osError);
     return FileError(path, QStringLiteral("%1 \"%2\": %3").arg(action, path, reason), osError);
+}
+
+FileError FileError::cannotMakeBeside(const QString &path, int osError)
+{
+    const QString folder = QFileInfo(path).absolutePath();
+    const bool refused = osError == EACCES || osError == EPERM;
+    if (!refused || ::access(QFile::encodeName(folder).constData(), W_OK) == 0)
+        return failed(QStringLiteral("Cannot write"), path, osError);
+    return FileError(folder,
+                     QStringLiteral("Cannot write \"%1\": your account may not make files in its "
+                                    "folder \"%2\", where Tessivo writes a change first so that "
+                                    "it is put in place whole. Ask the administrator to let your "
+                                    "account write the folder (for the company's group: chgrp "
+                                    "<group> \"%2\" and chmod 2770 \"%2\"), then try again.")
+                         .arg(path, folder),
+                     osError);
 }
 
 bool isUnreachableCause(int osError)

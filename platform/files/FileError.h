@@ -18,6 +18,12 @@ public:
     /// a share that dropped is told as unreachableReason().
     static FileError failed(const QString &action, const QString &path, int osError);
 
+    /// The failure (`osError`) to make a file in the folder of `path` on the way to writing
+    /// `path` whole (its temporary copy, or a journal beside it): where this account may not make
+    /// files in that folder although the file itself may be writable, the folder is named, with
+    /// what the administrator changes; any other failure as failed("Cannot write", path).
+    static FileError cannotMakeBeside(const QString &path, int osError);
+
     const QString &path() const { return m_path; }
     const QString &description() const { return m_description; }
     /// The errno value of the operating system's reason; 0 when the reason is none of its.

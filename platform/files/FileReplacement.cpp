@@ -63,8 +63,10 @@ FileReplacement::FileReplacement(const QString &src, const QString &dst, Permiss
     Descriptor out(
         createBeside(hidden(target), temporarySuffix, m_tag, m_temporary, access ? 0600 : 0666));
     if (!out) {
+        const int error = errno;
         m_temporary.clear();
-        fail(QStringLiteral("Cannot write"), m_dst);
+        // The folder, not the file, refuses a copy there: that is what is named.
+        throw FileError::cannotMakeBeside(m_dst, error);
     }
     // A constructor that throws runs no destructor: the copy is removed here.
     try {

@@ -168,9 +168,9 @@ JournaledReplacement::JournaledReplacement(const QString &journalBeside, const Q
             m_fd = -1;
         }
     }
+    // A folder that refuses the journal is named as the database's, not by the journal's name.
     if (m_fd < 0)
-        throw FileError::failed(QStringLiteral("Cannot write"), QFile::decodeName(m_journal),
-                                errno);
+        throw FileError::cannotMakeBeside(journalBeside, errno);
     try {
         giveAccessOf(journalBeside);
     } catch (...) {

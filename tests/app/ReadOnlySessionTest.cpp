@@ -11,6 +11,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QPushButton>
 #include <functional>
 #include <gtest/gtest.h>
@@ -18,18 +19,20 @@
 
 namespace {
 
-/// What the program tells a session that may only read the database when a command would
-/// change it.
-const QString refusal = QStringLiteral("ask the administrator to give you write access");
+/// What the account may not write: the database file, or its folder only (a folder copied
+/// without its access), where the engine cannot make the journal of a save.
+enum class Unwritable { File, Folder };
 
 /// The program on a copy of the demonstration database that the session may only read, with
 /// the windows of the program at hand.
-class ReadOnlySession : public ::testing::Test
+class ReadOnlySession : public ::testing::TestWithParam<Unwritable>
 {
 protected:
     void SetUp() override
     {
-        unwritable.emplace(program().cDatabasePath);
+        const QString database = program().cDatabasePath;
+        unwritable.emplace(GetParam() == Unwritable::File ? database
+                                                          : QFileInfo(database).absolutePath());
         if (!unwritable->ok())
             GTEST_SKIP() << "this system does not let a test make a file unwritable";
         // Logged in again, the session finds the file it may only read.
@@ -51,6 +54,14 @@ protected:
     }
 
     Program &program() { return demo.program(); }
+    /// What the program tells a session that may only read the database when a command would
+    /// change it: the remedy for what refuses.
+    QString refusal() const
+    {
+        return GetParam() == Unwritable::File
+                   ? QStringLiteral("ask the administrator to give you write access")
+                   : QStringLiteral("ask the administrator to let your account write the folder");
+    }
     vuvIVU &session() { return *program().oZAD; }
 
     QVariant scalar(const QString &sql) { return session().GetRecordset(sql)->value(0); }
@@ -70,7 +81,7 @@ protected:
     QWidget keeper;
 };
 
-TEST_F(ReadOnlySession, EveryCommandThatWritesIsRefusedBeforeItAsksAnything)
+TEST_P(ReadOnlySession, EveryCommandThatWritesIsRefusedBeforeItAsksAnything)
 {
     const struct
     {
@@ -141,7 +152,7 @@ TEST_F(ReadOnlySession, EveryCommandThatWritesIsRefusedBeforeItAsksAnything)
             QAction *action = shown->findChild<QAction *>(tool);
             ASSERT_TRUE(action);
             action->setEnabled(true); // refused by the command itself, whatever the tool's state
-            demo.t.messages.expect(refusal);
+            demo.t.messages.expect(refusal());
             action->trigger();
             // The refusal alone: no question, no dialog and no error of the database engine.
             EXPECT_TRUE(demo.t.messages.done());
@@ -150,7 +161,7 @@ TEST_F(ReadOnlySession, EveryCommandThatWritesIsRefusedBeforeItAsksAnything)
     EXPECT_EQ(demo.t.dialogs.run(), QStringList());
 }
 
-TEST_F(ReadOnlySession, ARecordWindowOffersNoFieldToChange)
+TEST_P(ReadOnlySession, ARecordWindowOffersNoFieldToChange)
 {
     QWidget *document = documentWindow();
     ASSERT_TRUE(document);
@@ -160,7 +171,7 @@ TEST_F(ReadOnlySession, ARecordWindowOffersNoFieldToChange)
     }
 }
 
-TEST_F(ReadOnlySession, AQueryWriterOffersNoChangeOfAStoredQuery)
+TEST_P(ReadOnlySession, AQueryWriterOffersNoChangeOfAStoredQuery)
 {
     ShowDocumentQuery(program(), 0);
     QWidget *writer = window("frmDocumentQuery");
@@ -185,3 +196,9 @@ TEST_F(ReadOnlySession, AQueryWriterOffersNoChangeOfAStoredQuery)
 }
 
 } // namespace
+
+INSTANTIATE_TEST_SUITE_P(FileOrFolder, ReadOnlySession,
+                         ::testing::Values(Unwritable::File, Unwritable::Folder),
+                         [](const ::testing::TestParamInfo<Unwritable> &info) {
+                             return info.param == Unwritable::File ? "File" : "Folder";
+                         });

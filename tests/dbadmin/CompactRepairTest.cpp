@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QMap>
 #include <QTemporaryDir>
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -125,6 +126,34 @@ TEST_F(CompactRepairTest, AFileThatIsNoDatabaseOfTheSystemIsNeitherCompactedNorR
             EXPECT_EQ(filesInDir().filter(".temp."), QStringList());
         }
     }
+}
+
+// The check of a database at a new place: a sound file says nothing and tells its progress up
+// to the end; a copy taken while a session saved, and a damaged page, are found; the original
+// of the copy stays sound.
+TEST_F(CompactRepairTest, TheQuickCheckFindsACopyTakenMidSaveAndADamagedPage)
+{
+    const QString file = currentFile(300);
+    QList<double> told;
+    EXPECT_EQ(vuvIVUDataBase::QuickCheck(file, [&](double done) { told << done; }), QStringList());
+    ASSERT_FALSE(told.isEmpty());
+    EXPECT_TRUE(std::is_sorted(told.begin(), told.end()));
+    EXPECT_EQ(told.last(), 1.0);
+
+    const QString copy = path("Copy.tdb");
+    copyTakenMidSave(file, copy);
+    EXPECT_EQ(vuvIVUDataBase::QuickCheck(file), QStringList());
+    // One finding a line, at most twenty, as the program lists them.
+    const QStringList found = vuvIVUDataBase::QuickCheck(copy);
+    EXPECT_FALSE(found.isEmpty());
+    EXPECT_LE(found.size(), 20);
+    for (const QString &line : found)
+        EXPECT_FALSE(line.contains('\n') || line.startsWith("***")) << line.toStdString();
+
+    const QString damaged = path("Damaged.tdb");
+    ASSERT_TRUE(QFile::copy(file, damaged));
+    damageMiddlePage(damaged, "Documents");
+    EXPECT_FALSE(vuvIVUDataBase::QuickCheck(damaged).isEmpty());
 }
 
 TEST_F(CompactRepairTest, RepairLeavesASoundFileAndAMissingPathAlone)

@@ -171,3 +171,23 @@ void cutBeforeTable(const QString &path, const QString &table)
     if (end <= 0 || !QFile::resize(path, end))
         throw std::runtime_error("cannot cut the file before the table");
 }
+
+void copyTakenMidSave(const QString &path, const QString &copy)
+{
+    SqliteFile file(path);
+    file.exec("INSERT INTO Personals (UserID, DocumentID, ManualID, HardCopy) "
+              "WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < 20000) "
+              "SELECT 'U' || x, 'D' || x, 'M' || (x * 7919 % 20011), 0 FROM n");
+    // A small page cache writes the change into the file long before its commit.
+    file.exec("PRAGMA cache_size = 8");
+    file.exec("BEGIN");
+    file.exec("UPDATE Personals SET ManualID = ManualID || 'a' WHERE ReleaseID % 2 = 0");
+    QFile::remove(copy + "-journal");
+    QFile::remove(copy);
+    if (!QFile::copy(path + "-journal", copy + "-journal"))
+        throw std::runtime_error("the change wrote no journal to copy");
+    file.exec("UPDATE Personals SET ManualID = 'b' || ManualID WHERE ReleaseID % 2 = 1");
+    if (!QFile::copy(path, copy))
+        throw std::runtime_error("cannot copy the database");
+    file.exec("ROLLBACK");
+}

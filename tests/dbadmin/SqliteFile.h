@@ -48,3 +48,9 @@ void cutBeforeTable(const QString &path, const QString &table);
 
 /// The result of `PRAGMA integrity_check` on the file ("ok" when sound), or the open error.
 QString integrityOf(const QString &path);
+
+/// Copies the database at `path` of the current layout to `copy` as a folder copied while a
+/// session saved in it is: the journal of a large change (`copy`-journal) part way through it,
+/// the file later, with pages the change wrote after that. The change is then undone in `path`,
+/// which stays sound; the copy's journal undoes only a part of it.
+void copyTakenMidSave(const QString &path, const QString &copy);

@@ -407,6 +407,38 @@ TEST_F(NewRevisionWizard, AWorkingCopyInTheCompanysFolderIsTheGroupsToWrite)
     EXPECT_EQ(modeOf(copy), 0660u);
 }
 
+// A revision that is not made leaves no working copy behind, and a file the copy was to take the
+// place of is as it was.
+TEST_F(NewRevisionWizard, ARevisionThatIsNotMadeLeavesNoWorkingCopy)
+{
+    session().Execute("CREATE TRIGGER fail_revisions BEFORE INSERT ON Revisions BEGIN "
+                      "SELECT RAISE(ABORT, 'forced failure'); END");
+    const QList<int> before = counts();
+    const QString kept = dir.filePath("kept.txt");
+    QFile file(kept);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("the owner's own");
+    file.close();
+    for (const QString &copy : {dir.filePath("procedure_B.txt"), kept}) {
+        EXPECT_EQ(run([&](WizardDialog &w) {
+                      child<QLineEdit>(w, "txtRevisionLabel")->setText("B");
+                      nextTo(w, pnlPath);
+                      child<QLineEdit>(w, "Text1")->setText(copy);
+                      messages().expect("forced failure");
+                      press(w, wbFinish);
+                      EXPECT_TRUE(w.isVisible());
+                      press(w, wbCancel);
+                  }),
+                  0);
+        EXPECT_TRUE(messages().done());
+    }
+    EXPECT_EQ(counts(), before);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+              QStringList({"kept.txt", "procedure.txt"}));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), "the owner's own");
+}
+
 TEST_F(NewRevisionWizard, CopyOntoTheDocumentsOwnFileIsRefusedAndNothingMade)
 {
     const QList<int> before = counts();

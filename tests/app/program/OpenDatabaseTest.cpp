@@ -8,6 +8,7 @@
 #include "platform/data/Connection.h"
 #include "platform/data/DatabaseLock.h"
 #include "tests/dbadmin/LegacyFixtures.h"
+#include "tests/dbadmin/SqliteFile.h"
 #include "tests/support/DataErrorOf.h"
 #include "tests/support/OtherAccount.h"
 #include "tests/support/ShareView.h"
@@ -502,6 +503,73 @@ TEST_F(OpenDatabaseTest, ASessionThatMayOnlyReadIsToldAtLoginAndOfferedNoChange)
         EXPECT_FALSE(command());
     }
     EXPECT_TRUE(t.messages.done());
+}
+
+// A company's folder copied without its access (`mkdir` and `cp -a old/* new/`): the account
+// may write the file but not the folder, where every save makes its journal. The session is
+// told at its login that it may only read, with the folder and the remedy, as for a file the
+// account may not write, and nothing is written there.
+TEST_F(OpenDatabaseTest, AFolderThatTakesNoJournalIsToldAtLoginWithTheFolder)
+{
+    const QString database = newDatabase("Plant.tdb");
+    const UnwritableFile folder(dataPath({}));
+    if (!folder.ok())
+        GTEST_SKIP() << "this system does not let a test make a folder unwritable";
+    const QStringList before = QDir(dataPath({})).entryList(QDir::Files | QDir::Hidden);
+    t.dialogs.expect("frmLogin", logIn("Ann"));
+    t.messages.expect("You may only read \"" + database +
+                      "\": your account may write the file but not its folder \"" +
+                      QFileInfo(database).canonicalPath() + "\"");
+    open(database);
+    ASSERT_TRUE(program().oZAD);
+    EXPECT_TRUE(t.messages.done());
+    EXPECT_TRUE(program().oZAD->ReadOnly());
+    EXPECT_FALSE(program().oZAD->UserAccess(urCreateNewDocument));
+    t.messages.expect("ask the administrator to let your account write the folder");
+    EXPECT_FALSE(CheckRight(program(), nullptr, urCreateNewDocument, "no right"));
+    CloseDatabase(program());
+    EXPECT_EQ(QDir(dataPath({})).entryList(QDir::Files | QDir::Hidden), before);
+}
+
+// A company's folder copied while a session saved in it: at its new place the file is checked
+// before the login, and the damage is told with a repair offered. Cancel opens nothing, No opens
+// the file as it is, Yes repairs it and opens the repaired file, which is not checked there
+// again.
+TEST_F(OpenDatabaseTest, ACopyTakenMidSaveIsCheckedAtItsNewPlaceAndARepairOffered)
+{
+    const QString database = newDatabase("Plant.tdb");
+    ASSERT_TRUE(QDir().mkpath(dataPath("moved")));
+    const QString copy = dataPath("moved/Plant.tdb");
+    const QString told = "\"" + copy + "\" is damaged: the check of its first opening here found";
+
+    copyTakenMidSave(database, copy);
+    t.messages.expect(told, MsgAnswer::Cancel,
+                      [&] { EXPECT_FALSE(IsFormLoaded(program(), "frmLogin")); });
+    open(copy);
+    EXPECT_FALSE(program().oZAD);
+    EXPECT_TRUE(t.messages.done());
+
+    t.messages.expect(told, MsgAnswer::No);
+    t.dialogs.expect("frmLogin", logIn("Ann"));
+    open(copy);
+    ASSERT_TRUE(program().oZAD);
+    EXPECT_TRUE(t.messages.done());
+    CloseDatabase(program());
+
+    t.messages.expect(told, MsgAnswer::Yes);
+    t.messages.expect("Repair Completed");
+    t.dialogs.expect("frmLogin", logIn("Ann"));
+    open(copy);
+    ASSERT_TRUE(program().oZAD);
+    EXPECT_TRUE(t.messages.done());
+    EXPECT_EQ(SqliteFile(copy).value("PRAGMA integrity_check"), "ok");
+    CloseDatabase(program());
+
+    const qsizetype shown = t.messages.shown().size();
+    t.dialogs.expect("frmLogin", logIn("Ann"));
+    open(copy);
+    ASSERT_TRUE(program().oZAD);
+    EXPECT_EQ(t.messages.shown().size(), shown);
 }
 
 TEST_F(OpenDatabaseTest, TheLoginWindowMasksThePasswordAndKeepsNoneOfIt)

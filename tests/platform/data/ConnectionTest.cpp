@@ -10,6 +10,7 @@
 #include "tests/support/BusyRemovals.h"
 #include "tests/support/PageCache.h"
 #include "tests/support/QtPrinters.h"
+#include "tests/support/UnwritableFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,6 +18,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -623,6 +625,38 @@ TEST_F(Connections, MaintenanceLockIsRefusedWhileConnectionsAreOpen)
         EXPECT_EQ(e.number(), EngineError::FileInUse);
         EXPECT_TRUE(e.description().contains(path)) << e.what();
     }
+}
+
+// A folder copied without its access (`mkdir` and `cp -a old/* new/`): the account may write
+// the file but not the folder, where the engine makes each save's journal. The file is opened
+// to be read only, also without a lock file, which the copy left behind and the account cannot
+// make; a change is refused naming the folder and the remedy, and so is maintenance, which
+// writes its new file there.
+TEST_F(Connections, AFolderThatTakesNoJournalOpensTheFileToBeReadOnlyAndNamesTheFolder)
+{
+    db.reset();
+    ASSERT_TRUE(QFile::remove(DatabaseLock::lockPath(path)));
+    const UnwritableFile folder(dir.path());
+    if (!folder.ok())
+        GTEST_SKIP() << "this system does not let a test make a folder unwritable";
+    const auto reader = Connection::open(path);
+    EXPECT_TRUE(reader->readOnly());
+    EXPECT_EQ(reader->scalar("SELECT count(*) FROM Items").toInt(), 0);
+    const QString told = "your account may write the file but not its folder \"" +
+                         QFileInfo(path).canonicalPath() + "\"";
+    for (const auto &refused :
+         {std::function<void()>([&] { reader->execute("UPDATE Items SET Title = 'x'"); }),
+          std::function<void()>([&] { DatabaseLock(path, DatabaseLock::Mode::Exclusive); })}) {
+        try {
+            refused();
+            ADD_FAILURE() << "not refused";
+        } catch (const DataError &e) {
+            EXPECT_EQ(e.number(), EngineError::ReadOnlyDatabase);
+            EXPECT_TRUE(e.description().contains(told)) << e.what();
+            EXPECT_TRUE(e.description().contains("chmod 2770")) << e.what();
+        }
+    }
+    EXPECT_FALSE(QFile::exists(path + "-journal"));
 }
 
 namespace {

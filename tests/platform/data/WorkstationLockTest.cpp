@@ -4,11 +4,13 @@
 #include "platform/data/WorkstationLock.h"
 
 #include "platform/data/DataError.h"
+#include "platform/data/DatabaseLock.h"
 #include "platform/data/FileShare.h"
 #include "platform/runtime/Runtime.h"
 #include "tests/support/BusyRemovals.h"
 #include "tests/support/DataErrorOf.h"
 #include "tests/support/OtherAccount.h"
+#include "tests/support/QtPrinters.h"
 #include "tests/support/ShareView.h"
 
 #include <QCoreApplication>
@@ -566,3 +568,48 @@ INSTANTIATE_TEST_SUITE_P(EachWay, MarkOnADroppedShareTest,
                          });
 
 } // namespace
+
+// Maintenance needs the file alone: its refusal names who has the file, where and since when,
+// as the marks of the sessions tell; this process's own sessions are not named.
+TEST_F(WorkstationLockTest, TheMaintenanceRefusalNamesWhoHasTheFile)
+{
+    const Fields thisComputer = ofThisComputer(::getppid());
+    if (thisComputer["boot"].isEmpty())
+        GTEST_SKIP() << "this system tells no boot id";
+    const DatabaseLock session(database, DatabaseLock::Mode::Shared);
+    const QString refusal = "Could not use '" + database + "'; file already in use";
+    const QString remedy = "Close the database in every session and try again.";
+    const struct
+    {
+        const char *name;
+        QList<Fields> marks;
+        QString told;
+    } cases[] = {
+        {"only this process's own session", {}, refusal + ". " + remedy},
+        {"another computer and a program of this one",
+         {ofAnotherComputer(), thisComputer},
+         refusal + ": Dana Whitfield (dana) has had it open on the computer \"ws-b\" since " +
+             since() +
+             "; Dana Whitfield (dana) has had it open in Tessivo on this computer since " +
+             since() + " (process " + QString::number(::getppid()) + "). " + remedy},
+        {"a mark that names nobody, and one a gone program left",
+         {{{"what", "ever"}}, ofThisComputer(goneProcess())},
+         refusal + ". " + remedy},
+    };
+    for (const auto &each : cases) {
+        QStringList written;
+        for (const Fields &fields : each.marks) {
+            written << database + ".shared.a" + QString::number(written.size());
+            QFile mark(written.last());
+            ASSERT_TRUE(mark.open(QIODevice::WriteOnly));
+            for (auto field = fields.begin(); field != fields.end(); ++field)
+                mark.write((field.key() + '=' + field.value() + '\n').toUtf8());
+        }
+        const DataError refused =
+            dataErrorOf([&] { const DatabaseLock alone(database, DatabaseLock::Mode::Exclusive); });
+        EXPECT_EQ(refused.number(), EngineError::FileInUse) << each.name;
+        EXPECT_EQ(refused.description(), each.told) << each.name;
+        for (const QString &mark : written)
+            QFile::remove(mark);
+    }
+}

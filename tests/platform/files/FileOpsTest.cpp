@@ -2,6 +2,7 @@
 #include "platform/files/FileError.h"
 #include "platform/files/FileReplacement.h"
 #include "tests/dbadmin/SystemCallFilter.h"
+#include "tests/support/UnwritableFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -168,6 +169,25 @@ TEST_F(FileOps, ReplaceIntoAMissingFolderFails)
     const QString dst = path("no/such/folder/dst.txt");
     errorOf([&] { files::replaceFileAtomically(src, dst, {}); }, dst);
     EXPECT_FALSE(QFile::exists(dst));
+}
+
+// The company's folder of documents copied without its access: its files may be written, the
+// folder not. A file written whole there is refused naming the folder, which is what refuses,
+// and what to change; the file stays as it was.
+TEST_F(FileOps, AFolderThatRefusesTheCopyIsNamedNotTheFile)
+{
+    const QString docs = companyFolder("docs");
+    const QString target = docs + "/FO-00290.txt";
+    QFile::copy(write("old.txt", "old"), target);
+    const QString src = write("src.txt", "new");
+    const UnwritableFile folder(docs);
+    if (!folder.ok())
+        GTEST_SKIP() << "this system does not let a test make a folder unwritable";
+    const QString message = errorOf([&] { files::replaceFileAtomically(src, target, {}); }, target);
+    EXPECT_TRUE(message.contains("your account may not make files in its folder \"" + docs + "\""))
+        << message.toStdString();
+    EXPECT_TRUE(message.contains("chmod 2770")) << message.toStdString();
+    EXPECT_EQ(read(target), "old");
 }
 
 // Setting and clearing the attribute gives back exactly the write permissions it took, so a
