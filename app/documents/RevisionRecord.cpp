@@ -16,6 +16,7 @@
 #include "outside/vavuvi/UserServer.h"
 #include "platform/data/Criterion.h"
 #include "platform/data/DataError.h"
+#include "platform/data/LockWait.h"
 #include "platform/data/Recordset.h"
 #include "platform/data/Transaction.h"
 #include "platform/data/Value.h"
@@ -359,6 +360,9 @@ NotificationOptions RevisionRecord::options() const
 
 void RevisionRecord::changeRoad(const std::function<void()> &change)
 {
+    // The save waits for another program's save on its own time: the reads and the question
+    // before it may have used up the command's.
+    LockWait::Scope::startOver();
     try {
         Transaction transaction(*session().DataServer()->Connection()->database());
         change();

@@ -161,7 +161,10 @@ frmMasterList::frmMasterList(Program &program, QWidget *parent)
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(windowCaption);
     buildControls();
-    command([this] { loadData(); });
+    {
+        CommandScope scope(*this, bCommandBusy, m_program.messages(), StatusBar1);
+        m_loaded = scope.run([this] { loadData(); });
+    }
     PlaceListWindow(m_program, *this, *barMain, toolBand, {900, 540});
     StatusBar1->setText(1, QStringLiteral("Ready"));
     StatusBar1->setText(2, session().DataServer()->Profile()->UserName());

@@ -35,8 +35,14 @@ class frmMasterList : public QMainWindow, public QueryTarget
 {
     Q_OBJECT
 public:
+    /// Reads the list at once; a failure is told (as a command of the window tells it), and
+    /// loaded() is then false.
     explicit frmMasterList(Program &program, QWidget *parent = nullptr);
     ~frmMasterList() override;
+
+    /// False when the list could not be read as the window was made (its database cannot be
+    /// reached, say): the window is then to be unloaded, not shown empty.
+    bool loaded() const { return m_loaded; }
 
     /// Shows the stored query `QueryID` (the query writer's Apply); `QueryName` is not used.
     void SetQuery(const QString &QueryName, qint32 QueryID) override;
@@ -124,6 +130,7 @@ private:
     Program &m_program;
     RecordList m_list;
     bool bCommandBusy = false;
+    bool m_loaded = false;
 
     CommandBar *barMain = nullptr;
     RecordsetGrid *TDBGrid1 = nullptr;

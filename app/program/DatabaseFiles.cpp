@@ -16,6 +16,7 @@
 #include "platform/data/DataError.h"
 #include "platform/data/DatabaseLock.h"
 #include "platform/data/WorkstationLock.h"
+#include "platform/files/FileError.h"
 #include "platform/files/FileOps.h"
 #include "platform/files/PathParts.h"
 #include "platform/ui/DialogRunner.h"
@@ -24,11 +25,15 @@
 #include "platform/ui/StatusPanels.h"
 #include "platform/ui/Trash.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QPointer>
 #include <QStringList>
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <unistd.h>
 
 namespace {
 
@@ -323,6 +328,43 @@ Message repairReport(const QString &path, const vuvIVUDataBase::RepairResult &re
             QStringList{joinedDetails(told), users.details}.join(QStringLiteral("\n\n")).trimmed()};
 }
 
+/// What becomes of the database at `path` that a new one replaces, when the trash refused it
+/// (`refusal` tells why): kept beside the new one under the backup name, or deleted for good,
+/// as the user chooses; nothing (an empty function) when the user creates no new database
+/// after all. Enter keeps it.
+vuvIVUDataBase::MoveAside oldFileChoice(Program &program, const QString &path,
+                                        const QString &refusal)
+{
+    const QString aside = vuvIVUDataBase::GetBackupFileName(files::followLinks(path));
+    const MsgAnswer answer = program.messages().show(
+        {refusal + QStringLiteral("\n\nKeep the old database beside the new one as \"%1\"?\n\n"
+                                  "Yes keeps it there, No deletes it for good, Cancel creates no "
+                                  "new database and leaves the old one as it is.")
+                       .arg(aside),
+         MsgIcon::Exclamation,
+         MsgButtons::YesNoCancel,
+         0,
+         {}});
+    if (answer == MsgAnswer::Yes) {
+        return [aside](const QString &file) {
+            // A file that appeared under that name meanwhile is never replaced.
+            if (QFileInfo::exists(aside) || QFileInfo(aside).isSymLink())
+                throw FileError::failed(QStringLiteral("Cannot keep the old database as"), aside,
+                                        EEXIST);
+            if (::rename(QFile::encodeName(file).constData(), QFile::encodeName(aside).constData()))
+                throw FileError::failed(QStringLiteral("Cannot keep the old database as"), aside,
+                                        errno);
+        };
+    }
+    if (answer == MsgAnswer::No) {
+        return [](const QString &file) {
+            if (::unlink(QFile::encodeName(file).constData()) != 0)
+                throw FileError::failed(QStringLiteral("Cannot delete"), file, errno);
+        };
+    }
+    return {};
+}
+
 } // namespace
 
 QString CreateNewDatabase(Program &program)
@@ -341,21 +383,39 @@ QString CreateNewDatabase(Program &program)
         return {};
     program.saveSetting(settings, QStringLiteral("DefaultLogin"), name);
     // The file there goes to the trash only once the new one is complete, and only while no
-    // program has it open.
-    const vuvIVUDataBase::MoveAside toTrash = [&program](const QString &file) {
-        program.services().trash.moveToTrash(file);
-    };
-    try {
-        vuvIVUDataBase().NewDatabase(path, name, password, true,
-                                     replacing ? toTrash : vuvIVUDataBase::MoveAside());
-    } catch (const DataError &e) {
-        program.messages().inform(e.description(), e.number() == EngineError::FileInUse
-                                                       ? MsgIcon::Exclamation
-                                                       : MsgIcon::Critical);
-        return {};
-    } catch (const std::exception &e) {
-        program.messages().inform(ErrorDescription(e), MsgIcon::Critical);
-        return {};
+    // program has it open. Where the trash refuses it, the user chooses what becomes of it, and
+    // the creation starts again with that choice.
+    QString trashRefusal;
+    vuvIVUDataBase::MoveAside moveAside;
+    if (replacing) {
+        moveAside = [&program, &trashRefusal](const QString &file) {
+            try {
+                program.services().trash.moveToTrash(file);
+            } catch (const std::exception &e) {
+                trashRefusal = ErrorDescription(e);
+                throw;
+            }
+        };
+    }
+    for (;;) {
+        try {
+            vuvIVUDataBase().NewDatabase(path, name, password, true, moveAside);
+            break;
+        } catch (const DataError &e) {
+            program.messages().inform(e.description(), e.number() == EngineError::FileInUse
+                                                           ? MsgIcon::Exclamation
+                                                           : MsgIcon::Critical);
+            return {};
+        } catch (const std::exception &e) {
+            if (trashRefusal.isEmpty()) {
+                program.messages().inform(ErrorDescription(e), MsgIcon::Critical);
+                return {};
+            }
+            moveAside = oldFileChoice(program, path, trashRefusal);
+            if (!moveAside)
+                return {};
+            trashRefusal.clear();
+        }
     }
     copyReportFilesBeside(program, path);
     markNewDatabase(program, path);

@@ -15,9 +15,11 @@ class Program;
 /// name (stored as "DefaultLogin") and password. Cancel or the close box at any question
 /// creates nothing and moves nothing. A file at the chosen path is replaced only when the user
 /// agrees and no program has it open (told as Compact tells it, when it is chosen and again
-/// when it would be replaced): it goes to the trash only once the new file is complete. The
-/// program's report files are copied beside the new file, whose reports are recorded at the
-/// first login.
+/// when it would be replaced): it goes to the trash only once the new file is complete. Where
+/// the trash cannot take it, the user is told why and chooses: keep it beside the new file under
+/// its backup name (vuvIVUDataBase::GetBackupFileName), delete it for good, or create nothing
+/// and leave it as it is. The program's report files are copied beside the new file, whose reports
+/// are recorded at the first login.
 QString CreateNewDatabase(Program &program);
 
 /// Converts the version-1 file `path` into a current database when the user agrees, with the

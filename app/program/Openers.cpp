@@ -113,6 +113,12 @@ template <class Window> Window &loaded(Program &program, const QString &name)
 void ShowMasterList(Program &program, QWidget *caller, const QString &caption)
 {
     auto &list = loaded<frmMasterList>(program, QStringLiteral("frmMasterList"));
+    // A list that could not be read was told already; an empty window would tell nothing more.
+    // It is unloaded without closing it: it has nothing of its own to store.
+    if (!list.loaded()) {
+        program.windows().unload(&list);
+        return;
+    }
     list.SetFrmCalled(caller, caption);
     ReturnFocusToOpener(list, QApplication::activeWindow());
     ShowInFront(list);

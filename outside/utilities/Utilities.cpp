@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
+#include <optional>
 
 namespace {
 
@@ -27,6 +28,22 @@ QString describe(const std::exception_ptr &error)
     } catch (...) {
         return QStringLiteral("Unknown error.");
     }
+}
+
+/// `error` when something outside the program caused it, which is told in its own words: another
+/// program's save that holds the database, or a database that cannot be reached.
+std::optional<DataError> outsideFailure(const std::exception_ptr &error)
+{
+    if (!error)
+        return std::nullopt;
+    try {
+        std::rethrow_exception(error);
+    } catch (const DataError &e) {
+        if (e.number() == EngineError::Locked || e.number() == EngineError::Unreachable)
+            return e;
+    } catch (...) {
+    }
+    return std::nullopt;
 }
 
 } // namespace
@@ -71,6 +88,19 @@ Criterion Utilities::SearchCriterion(const QString &field, SearchMatch match, co
 
 int Utilities::HandleError(const QString &place, std::exception_ptr error)
 {
+    if (const std::optional<DataError> outside = outsideFailure(error)) {
+        if (outside->number() == EngineError::Unreachable) {
+            m_messages.inform(outside->description(), MsgIcon::Critical);
+            return Leave;
+        }
+        return m_messages.show({outside->description(),
+                                MsgIcon::Exclamation,
+                                MsgButtons::RetryCancel,
+                                0,
+                                {}}) == MsgAnswer::Retry
+                   ? Retry
+                   : Leave;
+    }
     const QString where = place.isEmpty()
                               ? QStringLiteral("An unexpected error occurred.")
                               : QStringLiteral("An unexpected error occurred in %1.").arg(place);

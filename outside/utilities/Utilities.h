@@ -51,6 +51,12 @@ public:
     /// having failed at `place` ("frmFind.Find", or empty), asks Abort, Retry or Ignore, and
     /// returns Leave for Abort (or a box closed without an answer), Retry for Retry and
     /// ResumeNext for Ignore.
+    ///
+    /// What something outside the program caused is no unexpected error, and no step can go on
+    /// past it: it is told in its own words. A database busy with another program's save
+    /// (EngineError::Locked) asks Retry or Cancel (Leave); a database that cannot be reached
+    /// (EngineError::Unreachable: its share dropped, or it was moved or replaced) is told with OK
+    /// alone, as every command tells it, and gives Leave.
     int HandleError(const QString &place, std::exception_ptr error = std::current_exception());
 
 private:

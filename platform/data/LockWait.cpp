@@ -43,6 +43,12 @@ bool Scope::active()
     return current != nullptr;
 }
 
+void Scope::startOver()
+{
+    if (current)
+        current->m_waited = milliseconds(0);
+}
+
 int busyHandler(void *, int count)
 {
     if (count == 0)

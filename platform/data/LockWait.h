@@ -33,6 +33,10 @@ public:
     std::chrono::milliseconds waited() const;
     /// True while a scope lives on this thread.
     static bool active();
+    /// Gives the statements of the scope on this thread its whole time again, from now on: for
+    /// a save that follows a question to the user, which waits for another program's save on
+    /// its own time, whatever the reads before the question waited. Nothing without a scope.
+    static void startOver();
 
 private:
     friend int busyHandler(void *, int count);

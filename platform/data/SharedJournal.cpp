@@ -114,6 +114,8 @@ struct LayerFile
     bool putBack;
     /// The engine holds a lock on the file: what it reads was committed.
     bool locked;
+    /// Why the file was lost (an errno value that isUnreachableCause()); 0 while it is not.
+    int lostCause;
 };
 
 LayerFile *layerOf(sqlite3_file *file)
@@ -131,6 +133,36 @@ HeldPages *pagesOf(sqlite3_file *file)
 {
     const Held *held = layerOf(file)->held;
     return held && !held->pages->spoilt() ? held->pages.get() : nullptr;
+}
+
+/// Notes the result `rc` of a call on the engine's file of `layer`: a failure for a share or disk
+/// that dropped or stopped answering loses the file. Returns `rc`.
+int noteResult(LayerFile *layer, int rc)
+{
+    // The system's reason: the one the engine's file kept, else the one the failure left.
+    const int left = errno;
+    if ((rc & 0xff) != SQLITE_IOERR || rc == SQLITE_IOERR_SHORT_READ)
+        return rc;
+    int cause = 0;
+    if (layer->real->pMethods->xFileControl(layer->real, SQLITE_FCNTL_LAST_ERRNO, &cause) !=
+            SQLITE_OK ||
+        cause == 0)
+        cause = left;
+    if (isUnreachableCause(cause))
+        layer->lostCause = cause;
+    errno = left;
+    return rc;
+}
+
+/// The failure `rc` of a file that was lost, with its cause as the system's last error, which
+/// the engine reports. A lost file is neither read, written nor locked again: a share whose
+/// server stopped answering can keep each try waiting for a minute, and what was read before
+/// the loss may no longer be what the file holds. The session is told it cannot be reached;
+/// opening the database again, once the share is back, opens the file afresh.
+int lostFailure(const LayerFile *layer, int rc)
+{
+    errno = layer->lostCause;
+    return rc;
 }
 
 int closeLayer(sqlite3_file *file)
@@ -177,6 +209,8 @@ int readLayer(sqlite3_file *file, void *into, int size, sqlite3_int64 offset)
     LayerFile *layer = layerOf(file);
     if (layer->putBack)
         return SQLITE_IOERR_READ;
+    if (layer->lostCause)
+        return lostFailure(layer, SQLITE_IOERR_READ);
     sqlite3_file *real = layer->real;
     if (HeldPages *pages = pagesOf(file)) {
         const auto readBlock = [real](char *block, qint64 length, qint64 at) {
@@ -185,7 +219,7 @@ int readLayer(sqlite3_file *file, void *into, int size, sqlite3_int64 offset)
         if (pages->read(static_cast<char *>(into), size, offset, readBlock))
             return noteCounterRead(layer, into, size, offset);
     }
-    const int rc = real->pMethods->xRead(real, into, size, offset);
+    const int rc = noteResult(layer, real->pMethods->xRead(real, into, size, offset));
     return rc == SQLITE_OK ? noteCounterRead(layer, into, size, offset) : rc;
 }
 
@@ -194,8 +228,10 @@ int writeLayer(sqlite3_file *file, const void *data, int size, sqlite3_int64 off
     LayerFile *layer = layerOf(file);
     if (layer->putBack)
         return SQLITE_IOERR_WRITE;
+    if (layer->lostCause)
+        return lostFailure(layer, SQLITE_IOERR_WRITE);
     sqlite3_file *real = layer->real;
-    const int rc = real->pMethods->xWrite(real, data, size, offset);
+    const int rc = noteResult(layer, real->pMethods->xWrite(real, data, size, offset));
     // What this session writes is what it reads next, a rollback's lower counter too.
     if (rc == SQLITE_OK && layer->database)
         if (const std::optional<quint32> counter = counterIn(data, size, offset)) {
@@ -214,8 +250,11 @@ int writeLayer(sqlite3_file *file, const void *data, int size, sqlite3_int64 off
 
 int truncateLayer(sqlite3_file *file, sqlite3_int64 size)
 {
-    sqlite3_file *real = realOf(file);
-    const int rc = real->pMethods->xTruncate(real, size);
+    LayerFile *layer = layerOf(file);
+    if (layer->lostCause)
+        return lostFailure(layer, SQLITE_IOERR_TRUNCATE);
+    sqlite3_file *real = layer->real;
+    const int rc = noteResult(layer, real->pMethods->xTruncate(real, size));
     if (HeldPages *pages = pagesOf(file)) {
         layerOf(file)->held->wrote = true;
         if (rc == SQLITE_OK)
@@ -228,24 +267,31 @@ int truncateLayer(sqlite3_file *file, sqlite3_int64 size)
 
 int fileSizeLayer(sqlite3_file *file, sqlite3_int64 *size)
 {
+    LayerFile *layer = layerOf(file);
+    if (layer->lostCause)
+        return lostFailure(layer, SQLITE_IOERR_FSTAT);
     if (const HeldPages *pages = pagesOf(file)) {
         *size = pages->size();
         return SQLITE_OK;
     }
-    sqlite3_file *real = realOf(file);
-    return real->pMethods->xFileSize(real, size);
+    return noteResult(layer, layer->real->pMethods->xFileSize(layer->real, size));
 }
 
 int syncLayer(sqlite3_file *file, int flags)
 {
-    sqlite3_file *real = realOf(file);
-    return real->pMethods->xSync(real, flags);
+    LayerFile *layer = layerOf(file);
+    if (layer->lostCause)
+        return lostFailure(layer, SQLITE_IOERR_FSYNC);
+    return noteResult(layer, layer->real->pMethods->xSync(layer->real, flags));
 }
 
 int lockLayer(sqlite3_file *file, int level)
 {
-    sqlite3_file *real = realOf(file);
-    const int rc = real->pMethods->xLock(real, level);
+    LayerFile *layer = layerOf(file);
+    if (layer->lostCause)
+        return lostFailure(layer, SQLITE_IOERR_LOCK);
+    sqlite3_file *real = layer->real;
+    const int rc = noteResult(layer, real->pMethods->xLock(real, level));
     if (rc == SQLITE_OK)
         layerOf(file)->locked = true;
     // A transaction begins: the share tells whether anyone changed the file behind the marks.
@@ -276,6 +322,12 @@ int checkReservedLayer(sqlite3_file *file, int *reserved)
 
 int fileControlLayer(sqlite3_file *file, int operation, void *argument)
 {
+    // The cause of a loss is what the engine's file reported when it was lost.
+    if (const LayerFile *layer = layerOf(file);
+        operation == SQLITE_FCNTL_LAST_ERRNO && layer->lostCause) {
+        *static_cast<int *>(argument) = layer->lostCause;
+        return SQLITE_OK;
+    }
     sqlite3_file *real = realOf(file);
     return real->pMethods->xFileControl(real, operation, argument);
 }
@@ -344,6 +396,7 @@ int openShared(sqlite3_vfs *, sqlite3_filename name, sqlite3_file *file, int fla
     layer->counterKnown = false;
     layer->putBack = false;
     layer->locked = false;
+    layer->lostCause = 0;
     const int rc = engineLayer->xOpen(engineLayer, name, layer->real, flags, outFlags);
     if (rc != SQLITE_OK) {
         if (layer->real->pMethods)

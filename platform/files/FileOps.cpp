@@ -7,7 +7,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QStandardPaths>
 #include <acl/libacl.h>
 #include <cerrno>
 #include <memory>
@@ -202,22 +201,6 @@ void keepAccessList(int fd, const QString &likePath, mode_t mode, const QString 
     }
     if (acl_set_fd(fd, acl) != 0)
         throw FileError::failed(QStringLiteral("Cannot set the access list of"), path, errno);
-}
-
-void moveToTrash(const QString &path)
-{
-    const QString action = QStringLiteral("Cannot move to the trash");
-    requireExisting(action, path);
-    // Without the user's data folder Qt would put the trash below the working directory.
-    const QString dataFolder =
-        QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-    if (!QDir().mkpath(dataFolder))
-        throw FileError(
-            dataFolder,
-            QStringLiteral("Cannot create the folder \"%1\" for the trash").arg(dataFolder));
-    QFile file(path);
-    if (!file.moveToTrash())
-        throw FileError::failed(action, path, file.errorString());
 }
 
 bool isReadOnly(const QString &path)

@@ -66,9 +66,6 @@ void keepAccessList(int fd, const QString &likePath, mode_t mode, const QString 
 /// owner's (a 0644 file becomes 0664, a 0600 one 0660).
 mode_t modeKeepingOwnersAccess(const struct stat &like, const struct stat &made);
 
-/// Moves the file at `path` to the user's trash.
-void moveToTrash(const QString &path);
-
 /// True when the file's owner may not write it (the file's read-only attribute).
 bool isReadOnly(const QString &path);
 

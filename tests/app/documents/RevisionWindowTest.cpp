@@ -16,6 +16,7 @@
 #include "outside/redoda/riRozaVaroze.h"
 #include "platform/data/Connection.h"
 #include "platform/data/DataError.h"
+#include "platform/data/LockWait.h"
 #include "platform/data/Recordset.h"
 #include "platform/data/Value.h"
 #include "platform/files/FileOps.h"
@@ -46,6 +47,7 @@
 #include <stdexcept>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -665,6 +667,55 @@ TEST_F(RevisionWindow, AnApproverWhoHasDecidedIsNotDecidedForAgain)
         EXPECT_EQ(approvals(), "0,1") << command;
     }
     EXPECT_EQ(noticesTo(), QStringList());
+}
+
+// Another program saves while an approver approves, after the command's wait was used up: the
+// question comes at once, and the approval then waits for that save on its own time. It lands
+// once the other save is over; where that save lasts longer than the wait, the approver is told
+// of the other's save that held up the change, and nothing is recorded.
+TEST_F(RevisionWindow, AnApprovalDuringAnotherProgramsSaveAsksFirstThenWaitsForTheSave)
+{
+    using std::chrono::milliseconds;
+    configure("00010111100"); // the user decides about notices; free order
+    login("Olga");
+    t.messages.expect("Would you like to send a notification to the first approver?",
+                      MsgAnswer::No);
+    click(open(), "bndRevision", "Route Revision for Approval");
+    login("Ann");
+    frmRevision *w = open();
+    auto other = Connection::open(db.path());
+
+    for (const bool saveEnds : {false, true}) {
+        SCOPED_TRACE(saveEnds ? "the other save ends meanwhile" : "the other save goes on");
+        selectApprover(w, users["Ann"]);
+        other->execute("BEGIN IMMEDIATE");
+        other->execute("UPDATE Documents SET DocumentNotes = 'saved by another program'");
+        const LockWait::Scope wait(milliseconds(300));
+        // An earlier step waited the command's whole time.
+        EXPECT_THROW(
+            Connection::open(db.path())->execute("UPDATE Documents SET DocumentNotes = ''"),
+            DataError);
+        ASSERT_EQ(wait.waited(), milliseconds(300));
+        std::thread ending;
+        t.messages.expect("Would you like to send a notification to the next approver?",
+                          MsgAnswer::Yes, [&] {
+                              if (saveEnds)
+                                  ending = std::thread([&] {
+                                      std::this_thread::sleep_for(milliseconds(100));
+                                      other->execute("COMMIT");
+                                  });
+                          });
+        if (!saveEnds)
+            t.messages.expect("Couldn't update the database \"" + db.path() +
+                              "\": another user is saving changes to it just now.");
+        click(w, "bndApproval", "Approve");
+        if (ending.joinable())
+            ending.join();
+        else
+            other->execute("ROLLBACK");
+        EXPECT_TRUE(t.messages.done());
+        EXPECT_EQ(state(), saveEnds ? "3/2" : "3/1");
+    }
 }
 
 // A super user acts for an approver whose turn has not come, with approval in list order:

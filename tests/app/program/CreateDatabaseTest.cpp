@@ -5,6 +5,9 @@
 #include "tests/app/program/ShellFixture.h"
 #include "tests/support/ShareView.h"
 
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
 namespace {
 
 const char *const creationNotice = "Tessivo will now create a new database file.";
@@ -156,6 +159,67 @@ TEST_F(CreateDatabaseTest, AnExistingFileGoesToTheTrashWhenTheUserAgrees)
     EXPECT_EQ(SqliteFile(existing).value("SELECT UserName FROM Users"), "Ann");
     EXPECT_TRUE(program().bNewDatabase);
     EXPECT_EQ(program().newDatabasePath, existing);
+}
+
+// The trash cannot take the file replaced (its folder of information files takes no file, as a
+// share that refuses them): New Database ends at once with the reason, and the old database is
+// kept aside, deleted or left as it was, as the user chooses. Nothing of the new file's making
+// is left.
+TEST_F(CreateDatabaseTest, AFileTheTrashCannotTakeIsKeptOrDeletedAsTheUserChooses)
+{
+    // The desktop's trash of a home of the test's own, with a file where its folder should be.
+    QTemporaryDir home;
+    const QByteArray savedHome = qgetenv("HOME");
+    qputenv("HOME", QFile::encodeName(home.path()));
+    const QString trash =
+        QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/Trash";
+    ASSERT_TRUE(trash.startsWith(home.path()));
+    ASSERT_TRUE(QDir().mkpath(trash));
+    QFile info(trash + "/info");
+    ASSERT_TRUE(info.open(QIODevice::WriteOnly));
+    info.close();
+
+    struct Case
+    {
+        const char *name;
+        MsgAnswer answer;
+        QStringList files;
+        const char *owner;
+    };
+    const Case cases[] = {
+        {"kept aside", MsgAnswer::Yes, {"Plant.000", "Plant.tdb"}, "Ann"},
+        {"deleted", MsgAnswer::No, {"Plant.tdb"}, "Ann"},
+        {"cancelled", MsgAnswer::Cancel, {"Plant.tdb"}, "Old Owner"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(dataPath("Plant.000"));
+        QFile::remove(dataPath("Plant.tdb"));
+        const QString existing = newDatabase("Plant.tdb", "Old Owner");
+        const QByteArray original = contentOf(existing);
+        t.messages.expect(creationNotice);
+        t.files.answer(existing);
+        t.messages.expect("Replace the file " + existing + "?", MsgAnswer::Yes);
+        t.dialogs.expect("frmLogin", logIn("Ann"));
+        t.messages.expect("Cannot move \"" + existing + "\" to the trash: the trash folder \"" +
+                              trash +
+                              "/info\" cannot be made (Not a directory).\n\nKeep the "
+                              "old database beside the new one as \"" +
+                              dataPath("Plant.000") + "\"?",
+                          c.answer);
+
+        EXPECT_EQ(CreateNewDatabase(program()), c.answer == MsgAnswer::Cancel ? "" : existing);
+
+        EXPECT_TRUE(t.messages.done());
+        EXPECT_EQ(t.messages.shown().last().buttons, MsgButtons::YesNoCancel);
+        EXPECT_EQ(QDir(dataDir.path()).entryList({"*.new*"}, QDir::Files), QStringList());
+        EXPECT_EQ(databaseFiles(), c.files);
+        EXPECT_EQ(SqliteFile(existing).value("SELECT UserName FROM Users"), c.owner);
+        if (c.answer == MsgAnswer::Yes)
+            EXPECT_EQ(contentOf(dataPath("Plant.000")), original);
+        program().bNewDatabase = false;
+    }
+    qputenv("HOME", savedHome);
 }
 
 // A file that another program has open is neither replaced nor moved: told when it is chosen

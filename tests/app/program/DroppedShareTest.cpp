@@ -143,6 +143,27 @@ TEST_P(DroppedShareTest, CloseDatabaseFromTheMenuTellsOnceAndCloses)
     EXPECT_EQ(otherWindows(), QStringList());
 }
 
+// View > Document List after the drop tells the file that cannot be reached, as every command
+// does, with no other choice than OK, and leaves no empty list window.
+TEST_P(DroppedShareTest, TheDocumentListTellsTheDropAndLeavesNoEmptyWindow)
+{
+    logIn();
+    share.drop(GetParam());
+
+    t.messages.expect("The database \"" + onShare + "\" cannot be reached");
+    mainWindow()
+        ->findChild<CommandBar *>("barMain")
+        ->tool("bndView", "Master Document List")
+        ->trigger();
+
+    EXPECT_TRUE(t.messages.done());
+    ASSERT_EQ(t.messages.shown().size(), 1);
+    const Message &told = t.messages.shown().first();
+    EXPECT_FALSE(told.text.contains("unexpected")) << told.text.toStdString();
+    EXPECT_EQ(told.buttons, MsgButtons::OK);
+    EXPECT_EQ(otherWindows(), QStringList());
+}
+
 // While the share's server is gone, an opening says so, naming the file, rather than that the
 // file is no database.
 TEST_F(DroppedShareTest, AnOpeningWhileTheShareIsGoneSaysItCannotBeReached)

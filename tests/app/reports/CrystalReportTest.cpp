@@ -40,7 +40,7 @@ public:
         ++prints;
         if (printFailures > 0) {
             --printFailures;
-            throw ReportError::error(ReportError::WriteFailed, "The printer is out of paper.");
+            throw failure;
         }
         return true;
     }
@@ -58,6 +58,9 @@ public:
 
     int prints = 0, previews = 0, printFailures = 0;
     bool cancel = false;
+    /// What a failing print throws.
+    DataError failure =
+        ReportError::error(ReportError::WriteFailed, "The printer is out of paper.");
 };
 
 /// The demonstration database and its shipped reports, with the export folder of a home
@@ -270,6 +273,32 @@ TEST_F(CrystalReport, OtherFailuresAreRetriedLeftOrPassedOver)
         .expect("clsCrystal.Begin", MsgAnswer::Abort);
     report.Begin(3);
     EXPECT_TRUE(demo.t.mail.sent.isEmpty());
+}
+
+// A report that meets another program's save is told so in the engine's words, with Retry and
+// Cancel: no unexpected error, and no step to pass over.
+TEST_F(CrystalReport, AReportMeetingAnotherProgramsSaveOffersRetryAndCancel)
+{
+    ScriptedReportWindows windows;
+    const QString busy = "Couldn't read the database \"" + demo.folder() +
+                         "/qms.tdb\": another user is saving changes to it just now. Try again "
+                         "in a moment.";
+    windows.failure = DataError(EngineError::Locked, "Engine", busy);
+    auto program = programWith(windows);
+    clsCrystalReport report(*program);
+    report.ReportFile(shipped("User List.rpt"));
+
+    for (const MsgAnswer answer : {MsgAnswer::Retry, MsgAnswer::Cancel}) {
+        windows.prints = 0;
+        windows.printFailures = 1;
+        demo.t.messages.expect(busy, answer);
+        report.Begin(1);
+        EXPECT_TRUE(demo.t.messages.done());
+        const Message &shown = demo.t.messages.shown().last();
+        EXPECT_EQ(shown.text, busy);
+        EXPECT_EQ(shown.buttons, MsgButtons::RetryCancel);
+        EXPECT_EQ(windows.prints, answer == MsgAnswer::Retry ? 2 : 1);
+    }
 }
 
 TEST_F(CrystalReport, FormulasTakeTheirValuesAsText)

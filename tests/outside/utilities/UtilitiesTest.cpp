@@ -117,4 +117,33 @@ TEST(UtilitiesErrors, TheAnswerSaysWhatTheCallerDoesNext)
               Utilities::ResumeNext);
 }
 
+// What something outside caused is told in its own words: another program's save with Retry and
+// Cancel, a database that cannot be reached with OK alone; neither as an unexpected error.
+TEST(UtilitiesErrors, OutsideFailuresAreToldInTheirOwnWords)
+{
+    const struct
+    {
+        qint32 number;
+        MsgAnswer answer;
+        MsgButtons buttons;
+        int result;
+    } cases[] = {
+        {EngineError::Locked, MsgAnswer::Retry, MsgButtons::RetryCancel, Utilities::Retry},
+        {EngineError::Locked, MsgAnswer::Cancel, MsgButtons::RetryCancel, Utilities::Leave},
+        {EngineError::Unreachable, MsgAnswer::OK, MsgButtons::OK, Utilities::Leave},
+    };
+    for (const auto &c : cases) {
+        ScriptedMessages messages;
+        const QString text = "The database \"/d/qms.tdb\" is held up.";
+        messages.expect(text, c.answer);
+        EXPECT_EQ(
+            Utilities(messages).HandleError(
+                "clsCrystal.Begin", std::make_exception_ptr(DataError(c.number, "Engine", text))),
+            c.result);
+        ASSERT_EQ(messages.shown().size(), 1);
+        EXPECT_EQ(messages.shown().first().text, text);
+        EXPECT_EQ(messages.shown().first().buttons, c.buttons);
+    }
+}
+
 } // namespace

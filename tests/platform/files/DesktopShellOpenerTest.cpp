@@ -1,5 +1,4 @@
 #include "platform/files/DesktopShellOpener.h"
-#include "platform/files/DesktopTrash.h"
 #include "tests/support/OtherAccount.h"
 #include "tests/support/QtPrinters.h"
 
@@ -247,18 +246,6 @@ TEST_F(OwnDesktop, TheDesktopMustHaveABrowserForAWebAddress)
     qputenv("BROWSER", "lynx");
     EXPECT_EQ(real.open(page), Result::Opened);
     EXPECT_EQ(desktop.handed, (QList<QUrl>{page, page}));
-}
-
-TEST(DesktopTrashTest, ReportsAFileItCannotMove)
-{
-    QTemporaryDir dir;
-    const QString missing = dir.filePath("gone.txt");
-    try {
-        DesktopTrash().moveToTrash(missing);
-        FAIL() << "no error";
-    } catch (const std::runtime_error &e) {
-        EXPECT_TRUE(QString::fromUtf8(e.what()).contains(missing)) << e.what();
-    }
 }
 
 } // namespace

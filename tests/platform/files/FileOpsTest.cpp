@@ -380,28 +380,6 @@ TEST_F(FileOps, AFileThatMayNotTakeItsOwnerThroughSshfsKeepsTheRestOfTheAccess)
     EXPECT_EQ(modeOf(made), 0660u);
 }
 
-TEST_F(FileOps, MoveToTrash)
-{
-    // The user's trash lives in a data folder that does not exist yet.
-    const QString dataHome = path("data");
-    const QByteArray savedDataHome = qgetenv("XDG_DATA_HOME");
-    qputenv("XDG_DATA_HOME", QFile::encodeName(dataHome));
-
-    const QString file = write("doc.txt", "x");
-    files::moveToTrash(file);
-    EXPECT_FALSE(QFile::exists(file));
-    EXPECT_EQ(read(dataHome + "/Trash/files/doc.txt"), "x");
-
-    const QString missing = path("missing.txt");
-    const QString message = errorOf([&] { files::moveToTrash(missing); }, missing);
-    EXPECT_TRUE(message.contains("No such file or directory")) << message.toStdString();
-
-    if (savedDataHome.isNull())
-        qunsetenv("XDG_DATA_HOME");
-    else
-        qputenv("XDG_DATA_HOME", savedDataHome);
-}
-
 TEST_F(FileOps, AReplacementTouchesTheTargetOnlyWhenPutInPlace)
 {
     const QString src = write("new.txt", "new");
