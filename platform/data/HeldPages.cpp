@@ -1,6 +1,7 @@
 #include "platform/data/HeldPages.h"
 
 #include <QSet>
+#include <QtEndian>
 #include <algorithm>
 #include <cstring>
 #include <map>
@@ -33,14 +34,20 @@ void HeldPages::stamp(qint64 size, qint64 changed)
     m_stampChanged = changed;
 }
 
-void HeldPages::check(qint64 size, qint64 changed)
+bool HeldPages::stamped(qint64 size, qint64 changed) const
 {
     const std::lock_guard guard(m_mutex);
-    if (size == m_stampSize && changed == m_stampChanged)
-        return;
-    m_spoilt = true;
-    m_blocks.clear();
-    m_kept = 0;
+    return size == m_stampSize && changed == m_stampChanged;
+}
+
+std::optional<quint32> HeldPages::counter() const
+{
+    constexpr qint64 at = 24;
+    const std::lock_guard guard(m_mutex);
+    const auto first = m_blocks.constFind(0);
+    if (m_spoilt || first == m_blocks.cend() || first->size() < at + 4)
+        return std::nullopt;
+    return qFromBigEndian<quint32>(first->constData() + at);
 }
 
 bool HeldPages::read(char *into, qint64 size, qint64 offset, const BlockReader &read)
@@ -141,7 +148,10 @@ std::shared_ptr<HeldPages> open(const QByteArray &path, dev_t device, ino_t inod
         return nullptr;
     std::weak_ptr<HeldPages> &kept = held.pages[{device, inode}];
     std::shared_ptr<HeldPages> pages = kept.lock();
-    if (!pages) {
+    // Spoilt pages stay with the handles that have them. A share that numbers files by their
+    // paths gives a file put in the place of this one the same number: its new handles begin
+    // anew, with nothing of the file that stood there before.
+    if (!pages || pages->spoilt()) {
         pages = std::make_shared<HeldPages>(fileSize);
         kept = pages;
     }
