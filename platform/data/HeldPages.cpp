@@ -134,7 +134,19 @@ Registry &registry()
     return held;
 }
 
-const QByteArray journalSuffix = QByteArrayLiteral("-journal");
+/// The journals the engine may keep beside a database: its rollback journal, and the log of
+/// write-ahead logging, which the engine looks for at every transaction although this program
+/// never writes one.
+const QByteArray journalSuffixes[] = {QByteArrayLiteral("-journal"), QByteArrayLiteral("-wal")};
+
+/// The database beside which `journal` would lie, empty when it is no journal's name.
+QByteArray databaseOf(const QByteArray &journal)
+{
+    for (const QByteArray &suffix : journalSuffixes)
+        if (journal.endsWith(suffix))
+            return journal.chopped(suffix.size());
+    return {};
+}
 
 } // namespace
 
@@ -171,8 +183,8 @@ void journalChanged(const QByteArray &journal, std::optional<bool> there)
 {
     Registry &held = registry();
     const std::lock_guard guard(held.mutex);
-    if (!journal.endsWith(journalSuffix) ||
-        !held.alone.contains(journal.chopped(journalSuffix.size())) || !there) {
+    const QByteArray database = databaseOf(journal);
+    if (database.isEmpty() || !held.alone.contains(database) || !there) {
         held.journals.remove(journal);
         return;
     }
@@ -190,7 +202,8 @@ void setHeldAlone(const QByteArray &path, bool alone)
 {
     Registry &held = registry();
     const std::lock_guard guard(held.mutex);
-    held.journals.remove(path + journalSuffix);
+    for (const QByteArray &suffix : journalSuffixes)
+        held.journals.remove(path + suffix);
     if (alone) {
         held.alone.insert(path);
         return;

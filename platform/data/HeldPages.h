@@ -12,16 +12,16 @@
 /// in memory between the engine's transactions and connections.
 ///
 /// The engine reads a database again at each transaction: its header, to see whether another
-/// program changed the file, and whether a journal lies beside it; a new connection reads every
-/// page again. On a share each of those reads is a round trip to the server (about 1 ms through
-/// sshfs), so the lists of a large register read a second time took seconds. While this process
-/// holds the file alone nobody else can change it, and every change of this process passes
-/// through the engine's file layer (SharedJournal::fileLayer), which brings it here: the file's
-/// blocks, its size and whether its journal is there are answered from memory. Before a change
-/// is written the layer reads the file's header on the server all the same, so that a change
-/// never lands on a copy put in its place behind the marks. What is kept
-/// belongs to one file (device and inode) and goes when the last handle of the file closes or
-/// when the process lets go of the file (forget()).
+/// program changed the file, and whether a journal or a write-ahead log lies beside it; a new
+/// connection reads every page again. On a share each of those reads is a round trip to the server
+/// (about 1 ms through sshfs), so the lists of a large register read a second time took seconds.
+/// While this process holds the file alone nobody else can change it, and every change of this
+/// process passes through the engine's file layer (SharedJournal::fileLayer), which brings it here:
+/// the file's blocks, its size and whether its journal is there are answered from memory. Before a
+/// change is written the layer reads the file's header on the server all the same, so that a change
+/// never lands on a copy put in its place behind the marks. What is kept belongs to one file
+/// (device and inode) and goes when the last handle of the file closes or when the process lets go
+/// of the file (forget()).
 class HeldPages
 {
 public:
@@ -72,7 +72,7 @@ private:
 };
 
 /// The HeldPages of the files this process holds alone, by device and inode, and whether the
-/// journals beside them are there, by the journal's path.
+/// journals (rollback journal, write-ahead log) beside them are there, by the journal's path.
 namespace HeldFiles {
 
 /// The pages of the file `device`/`inode` (of `fileSize` bytes) that the file layer opened at

@@ -459,6 +459,8 @@ int openShared(sqlite3_vfs *, sqlite3_filename name, sqlite3_file *file, int fla
         }
         HeldFiles::journalChanged(name, true);
     }
+    if (flags & SQLITE_OPEN_WAL)
+        HeldFiles::journalChanged(name, true);
     if (flags & SQLITE_OPEN_MAIN_DB)
         layer->held = heldOf(name, layer->real);
     layer->base.pMethods = &layerMethods;
