@@ -1,6 +1,7 @@
 #include "platform/data/HeldPages.h"
 
 #include <QSet>
+#include <QtEndian>
 #include <algorithm>
 #include <cstring>
 #include <map>
@@ -33,14 +34,20 @@ void HeldPages::stamp(qint64 size, qint64 changed)
     m_stampChanged = changed;
 }
 
-void HeldPages::check(qint64 size, qint64 changed)
+bool HeldPages::stamped(qint64 size, qint64 changed) const
 {
     const std::lock_guard guard(m_mutex);
-    if (size == m_stampSize && changed == m_stampChanged)
-        return;
-    m_spoilt = true;
-    m_blocks.clear();
-    m_kept = 0;
+    return size == m_stampSize && changed == m_stampChanged;
+}
+
+std::optional<quint32> HeldPages::counter() const
+{
+    constexpr qint64 at = 24;
+    const std::lock_guard guard(m_mutex);
+    const auto first = m_blocks.constFind(0);
+    if (m_spoilt || first == m_blocks.cend() || first->size() < at + 4)
+        return std::nullopt;
+    return qFromBigEndian<quint32>(first->constData() + at);
 }
 
 bool HeldPages::read(char *into, qint64 size, qint64 offset, const BlockReader &read)
@@ -127,7 +134,19 @@ Registry &registry()
     return held;
 }
 
-const QByteArray journalSuffix = QByteArrayLiteral("-journal");
+/// The journals the engine may keep beside a database: its rollback journal, and the log of
+/// write-ahead logging, which the engine looks for at every transaction although this program
+/// never writes one.
+const QByteArray journalSuffixes[] = {QByteArrayLiteral("-journal"), QByteArrayLiteral("-wal")};
+
+/// The database beside which `journal` would lie, empty when it is no journal's name.
+QByteArray databaseOf(const QByteArray &journal)
+{
+    for (const QByteArray &suffix : journalSuffixes)
+        if (journal.endsWith(suffix))
+            return journal.chopped(suffix.size());
+    return {};
+}
 
 } // namespace
 
@@ -141,7 +160,10 @@ std::shared_ptr<HeldPages> open(const QByteArray &path, dev_t device, ino_t inod
         return nullptr;
     std::weak_ptr<HeldPages> &kept = held.pages[{device, inode}];
     std::shared_ptr<HeldPages> pages = kept.lock();
-    if (!pages) {
+    // Spoilt pages stay with the handles that have them. A share that numbers files by their
+    // paths gives a file put in the place of this one the same number: its new handles begin
+    // anew, with nothing of the file that stood there before.
+    if (!pages || pages->spoilt()) {
         pages = std::make_shared<HeldPages>(fileSize);
         kept = pages;
     }
@@ -161,8 +183,8 @@ void journalChanged(const QByteArray &journal, std::optional<bool> there)
 {
     Registry &held = registry();
     const std::lock_guard guard(held.mutex);
-    if (!journal.endsWith(journalSuffix) ||
-        !held.alone.contains(journal.chopped(journalSuffix.size())) || !there) {
+    const QByteArray database = databaseOf(journal);
+    if (database.isEmpty() || !held.alone.contains(database) || !there) {
         held.journals.remove(journal);
         return;
     }
@@ -180,7 +202,8 @@ void setHeldAlone(const QByteArray &path, bool alone)
 {
     Registry &held = registry();
     const std::lock_guard guard(held.mutex);
-    held.journals.remove(path + journalSuffix);
+    for (const QByteArray &suffix : journalSuffixes)
+        held.journals.remove(path + suffix);
     if (alone) {
         held.alone.insert(path);
         return;

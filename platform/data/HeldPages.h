@@ -12,14 +12,16 @@
 /// in memory between the engine's transactions and connections.
 ///
 /// The engine reads a database again at each transaction: its header, to see whether another
-/// program changed the file, and whether a journal lies beside it; a new connection reads every
-/// page again. On a share each of those reads is a round trip to the server (about 1 ms through
-/// sshfs), so the lists of a large register read a second time took seconds. While this process
-/// holds the file alone nobody else can change it, and every change of this process passes
-/// through the engine's file layer (SharedJournal::fileLayer), which brings it here: the file's
-/// blocks, its size and whether its journal is there are answered from memory. What is kept
-/// belongs to one file (device and inode) and goes when the last handle of the file closes or
-/// when the process lets go of the file (forget()).
+/// program changed the file, and whether a journal or a write-ahead log lies beside it; a new
+/// connection reads every page again. On a share each of those reads is a round trip to the server
+/// (about 1 ms through sshfs), so the lists of a large register read a second time took seconds.
+/// While this process holds the file alone nobody else can change it, and every change of this
+/// process passes through the engine's file layer (SharedJournal::fileLayer), which brings it here:
+/// the file's blocks, its size and whether its journal is there are answered from memory. Before a
+/// change is written the layer reads the file's header on the server all the same, so that a change
+/// never lands on a copy put in its place behind the marks. What is kept belongs to one file
+/// (device and inode) and goes when the last handle of the file closes or when the process lets go
+/// of the file (forget()).
 class HeldPages
 {
 public:
@@ -48,12 +50,16 @@ public:
     bool spoilt() const;
 
     /// The file's size and time of change as the share tells them after this process changed
-    /// it (or when it was first opened).
+    /// it (or when it was first opened, or found unchanged).
     void stamp(qint64 size, qint64 changed);
-    /// Checks the file's size and time of change as the share tells them when a transaction
-    /// begins: a file found otherwise was changed by someone who keeps no marks (a backup copied
-    /// over it), and nothing kept is trusted any more.
-    void check(qint64 size, qint64 changed);
+    /// Whether the share tells the size and time of change stamped last. A file found otherwise
+    /// may have been changed by someone who keeps no marks (a backup copied over it); but a
+    /// server may also date this process's own writes later (Samba does, two seconds after a
+    /// handle's first write), so the caller asks the file's header before it spoils what is kept.
+    bool stamped(qint64 size, qint64 changed) const;
+    /// The change counter of the database's header (bytes 24 to 27) as kept: as this process
+    /// last read or wrote it. Nothing while the first block is not kept.
+    std::optional<quint32> counter() const;
 
 private:
     mutable std::mutex m_mutex;
@@ -66,11 +72,12 @@ private:
 };
 
 /// The HeldPages of the files this process holds alone, by device and inode, and whether the
-/// journals beside them are there, by the journal's path.
+/// journals (rollback journal, write-ahead log) beside them are there, by the journal's path.
 namespace HeldFiles {
 
 /// The pages of the file `device`/`inode` (of `fileSize` bytes) that the file layer opened at
-/// `path` while this process holds it alone; shared by its handles, gone with the last.
+/// `path` while this process holds it alone; shared by its handles, gone with the last. Pages
+/// spoilt by then are not shared: the new handle gets pages of its own.
 std::shared_ptr<HeldPages> open(const QByteArray &path, dev_t device, ino_t inode, qint64 fileSize);
 /// Whether the journal at `journal` is there, as this process last saw or made it since it holds
 /// its database alone.

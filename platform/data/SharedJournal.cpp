@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QtEndian>
 #include <cerrno>
+#include <cstdlib>
 #include <fcntl.h>
 #include <memory>
 #include <new>
@@ -72,6 +73,58 @@ int shareJournal(const char *journal, const QByteArray &database)
     return error;
 }
 
+/// The change counter of a database's header (its bytes 24 to 27), where `size` bytes at
+/// `offset` hold it.
+std::optional<quint32> counterIn(const void *data, int size, sqlite3_int64 offset)
+{
+    constexpr sqlite3_int64 at = 24;
+    if (offset > at || offset + size < at + 4)
+        return std::nullopt;
+    const auto *bytes = static_cast<const uchar *>(data) + (at - offset);
+    return qFromBigEndian<quint32>(bytes);
+}
+
+/// The header of the file that a share's server has at a path now.
+struct ServerHeader
+{
+    /// Why the file could not be read (errno), 0 when it was.
+    int error = 0;
+    /// Its change counter; nothing for a file shorter than a header (a database not yet made).
+    std::optional<quint32> counter;
+};
+
+/// Reads the header of the file at `path` through a descriptor of its own, opened anew by the
+/// path and, where the file system takes it, past this computer's caches (O_DIRECT): the file
+/// the server has there now, not the one the engine's descriptor holds (a file moved over the
+/// database leaves that one behind, unlinked, and through smbnetfs or sshfs under the same
+/// number) nor pages kept of it. Closing the descriptor drops this process's locks on the
+/// file; it is read so only while the process holds the database alone, where those locks keep
+/// nobody out.
+ServerHeader headerOnServer(const QByteArray &path)
+{
+    constexpr qint64 block = HeldPages::blockSize;
+    const std::unique_ptr<char, decltype(&std::free)> buffer(
+        static_cast<char *>(std::aligned_alloc(block, block)), &std::free);
+    if (!buffer)
+        return {ENOMEM, std::nullopt};
+    ssize_t got = -1;
+    for (const int direct : {O_DIRECT, 0}) {
+        const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | direct);
+        if (fd < 0 && errno == EINVAL && direct != 0)
+            continue; // a file system that cannot read past its caches
+        if (fd < 0)
+            return {errno, std::nullopt};
+        got = ::pread(fd, buffer.get(), block, 0);
+        const int error = got < 0 ? errno : 0;
+        ::close(fd);
+        if (got >= 0)
+            break;
+        if (error != EINVAL || direct == 0)
+            return {error, std::nullopt};
+    }
+    return {0, counterIn(buffer.get(), int(got), 0)};
+}
+
 /// What the layer keeps of a database this process holds alone.
 struct Held
 {
@@ -81,20 +134,27 @@ struct Held
     /// This handle changed the file since it last took a lock.
     bool wrote = false;
 
-    /// Tells `pages` the file's size and time of change (`check` at a transaction's start,
-    /// otherwise after a change).
-    void stampFile(bool check)
+    /// The file's size and time of change as the share tells them, into `size` and `changed`;
+    /// false when it cannot tell.
+    bool attributes(qint64 &size, qint64 &changed) const
     {
         struct stat info = {};
-        if (::stat(path.constData(), &info) != 0) {
-            pages->spoil();
-            return;
-        }
-        const qint64 changed = qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
-        if (check)
-            pages->check(info.st_size, changed);
+        if (::stat(path.constData(), &info) != 0)
+            return false;
+        size = info.st_size;
+        changed = qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+        return true;
+    }
+
+    /// Tells `pages` the file's size and time of change after this process changed it.
+    void stampFile()
+    {
+        qint64 size = 0;
+        qint64 changed = 0;
+        if (attributes(size, changed))
+            pages->stamp(size, changed);
         else
-            pages->stamp(info.st_size, changed);
+            pages->spoil();
     }
 };
 
@@ -172,17 +232,6 @@ int closeLayer(sqlite3_file *file)
     delete layer->held;
     layer->held = nullptr;
     return rc;
-}
-
-/// The file change counter of a database's header (its bytes 24 to 27), where `size` bytes at
-/// `offset` hold it.
-std::optional<quint32> counterIn(const void *data, int size, sqlite3_int64 offset)
-{
-    constexpr sqlite3_int64 at = 24;
-    if (offset > at || offset + size < at + 4)
-        return std::nullopt;
-    const auto *bytes = static_cast<const uchar *>(data) + (at - offset);
-    return qFromBigEndian<quint32>(bytes);
 }
 
 /// Notes the change counter read from a database. Every commit raises it, ours and other
@@ -285,18 +334,67 @@ int syncLayer(sqlite3_file *file, int flags)
     return noteResult(layer, layer->real->pMethods->xSync(layer->real, flags));
 }
 
+/// A transaction begins on a file held alone: whether what is kept of it still holds. A share
+/// that tells another size or time of change than this process saw last may have had a backup
+/// copied over the file, or only dated this process's own writes late: the header on the server
+/// tells which. An older copy is told as put back; any other change is read from the file.
+void checkKept(LayerFile *layer)
+{
+    Held &held = *layer->held;
+    qint64 size = 0;
+    qint64 changed = 0;
+    if (!held.attributes(size, changed)) {
+        held.pages->spoil();
+        return;
+    }
+    if (held.pages->stamped(size, changed))
+        return;
+    const std::optional<quint32> kept = held.pages->counter();
+    const ServerHeader server = headerOnServer(held.path);
+    if (server.error == 0 && kept && server.counter == kept && size == held.pages->size()) {
+        held.pages->stamp(size, changed);
+        return;
+    }
+    if (kept && server.counter && *server.counter < *kept)
+        layer->putBack = true;
+    held.pages->spoil();
+}
+
+/// Before the engine writes anything of a change to a file held alone (its journal first, once
+/// it has the reserved lock): the file the server has at the path must be the one this handle
+/// read, or the change would be written into an older copy copied over it from pages kept of
+/// the file before, or into the file a copy was moved over, unlinked. Refuses the lock when it
+/// is not, as of a file put back, or when the file cannot be read.
+int checkBeforeWrite(LayerFile *layer)
+{
+    const ServerHeader server = headerOnServer(layer->held->path);
+    if (server.error != 0) {
+        errno = server.error; // what the engine reports as the cause
+        return SQLITE_IOERR_LOCK;
+    }
+    const std::optional<quint32> read =
+        layer->counterKnown ? std::optional(layer->counter) : std::nullopt;
+    if (server.counter == read)
+        return SQLITE_OK;
+    layer->putBack = true;
+    layer->held->pages->spoil();
+    return SQLITE_IOERR_LOCK;
+}
+
 int lockLayer(sqlite3_file *file, int level)
 {
     LayerFile *layer = layerOf(file);
     if (layer->lostCause)
         return lostFailure(layer, SQLITE_IOERR_LOCK);
+    if (level == SQLITE_LOCK_RESERVED && layer->held)
+        if (const int refused = checkBeforeWrite(layer); refused != SQLITE_OK)
+            return refused;
     sqlite3_file *real = layer->real;
     const int rc = noteResult(layer, real->pMethods->xLock(real, level));
     if (rc == SQLITE_OK)
-        layerOf(file)->locked = true;
-    // A transaction begins: the share tells whether anyone changed the file behind the marks.
+        layer->locked = true;
     if (rc == SQLITE_OK && level == SQLITE_LOCK_SHARED && pagesOf(file))
-        layerOf(file)->held->stampFile(true);
+        checkKept(layer);
     return rc;
 }
 
@@ -309,7 +407,7 @@ int unlockLayer(sqlite3_file *file, int level)
     if (Held *held = layerOf(file)->held; held && level == SQLITE_LOCK_NONE && held->wrote) {
         held->wrote = false;
         if (pagesOf(file))
-            held->stampFile(false);
+            held->stampFile();
     }
     return rc;
 }
@@ -381,7 +479,7 @@ Held *heldOf(sqlite3_filename name, sqlite3_file *real)
     if (!pages)
         return nullptr;
     auto *held = new Held{std::move(pages), QByteArray(name), false};
-    held->stampFile(false);
+    held->stampFile();
     return held;
 }
 
@@ -413,6 +511,8 @@ int openShared(sqlite3_vfs *, sqlite3_filename name, sqlite3_file *file, int fla
         }
         HeldFiles::journalChanged(name, true);
     }
+    if (flags & SQLITE_OPEN_WAL)
+        HeldFiles::journalChanged(name, true);
     if (flags & SQLITE_OPEN_MAIN_DB)
         layer->held = heldOf(name, layer->real);
     layer->base.pMethods = &layerMethods;

@@ -38,8 +38,12 @@ DataError undoWaitsForWriter(const QString &database, const QString &source);
 
 /// True when an older copy of the database was written over the main file of `db` in its
 /// place while the connection had it open (its change counter went back, which no commit
-/// does): from then on the layer reads and writes nothing of it, and the connection is told
-/// as of a file replaced by another.
+/// does), or, of a database this process holds alone, when a change was about to be written and
+/// the file the server has at the path was not the one the connection read (a copy written or
+/// moved over it: such a session reads kept pages, and through smbnetfs or sshfs a file moved
+/// over it keeps the old one's number while the engine's descriptor writes into the old one):
+/// from then on the layer reads and writes nothing of it, and the connection is told as of a
+/// file replaced by another.
 bool filePutBack(sqlite3 *db);
 
 } // namespace SharedJournal

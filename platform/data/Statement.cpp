@@ -110,6 +110,9 @@ void Statement::fail(sqlite3 *db, int rc, const QString &where, bool reading,
         // names the database it happened to.
         const QString engineName = QString::fromUtf8(sqlite3_db_filename(db, "main"));
         const QString file = engineName.isEmpty() ? database : engineName;
+        // Whatever the engine met reading or locking a file found put back, that is the cause.
+        if (SharedJournal::filePutBack(db))
+            requireFileInPlace(db, src, !reading);
         // An interrupted change must be undone before anyone reads the file, and only an
         // account that may write it can undo it.
         if (extended == SQLITE_READONLY_ROLLBACK)
@@ -133,7 +136,7 @@ void Statement::fail(sqlite3 *db, int rc, const QString &where, bool reading,
         // Any other input or output the engine could not do (its "disk I/O error" and "unable
         // to open database file"), and a file whose name no longer leads to it (which the engine
         // reports as read-only), is a share that dropped or a file moved away.
-        if (extended == SQLITE_READONLY_DBMOVED || SharedJournal::filePutBack(db))
+        if (extended == SQLITE_READONLY_DBMOVED)
             requireFileInPlace(db, src, !reading);
         if (extended == SQLITE_READONLY_DBMOVED || (rc & 0xff) == SQLITE_IOERR ||
             (rc & 0xff) == SQLITE_CANTOPEN || isUnreachableCause(cause))

@@ -21,14 +21,55 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <csignal>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <optional>
+#include <sqlite3.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
 
 using namespace std::chrono;
+
+/// While it lives, the engine finds the file at `path` under the number it had when this began,
+/// whatever file stands there, as smbnetfs and sshfs number files by their paths: a file moved
+/// over the database is not told by its number. (bindfs passes the folder's numbers on.)
+class NumberedByPath
+{
+public:
+    explicit NumberedByPath(const QString &path)
+    {
+        struct stat info = {};
+        s_path = QFile::encodeName(path);
+        if (::stat(s_path.constData(), &info) != 0)
+            return;
+        s_number = info.st_ino;
+        m_engine = sqlite3_vfs_find(nullptr);
+        m_engine->xSetSystemCall(m_engine, "stat", reinterpret_cast<sqlite3_syscall_ptr>(&statOf));
+    }
+    ~NumberedByPath()
+    {
+        if (m_engine)
+            m_engine->xSetSystemCall(m_engine, "stat", nullptr);
+    }
+    NumberedByPath(const NumberedByPath &) = delete;
+    NumberedByPath &operator=(const NumberedByPath &) = delete;
+
+private:
+    static int statOf(const char *path, struct stat *info)
+    {
+        const int rc = ::stat(path, info);
+        if (rc == 0 && s_path == path)
+            info->st_ino = s_number;
+        return rc;
+    }
+
+    static inline QByteArray s_path;
+    static inline ino_t s_number = 0;
+    sqlite3_vfs *m_engine = nullptr;
+};
 
 /// Another program of this computer that opens the database at a path and saves into it, and
 /// keeps it open until it is closed or killed.
@@ -247,6 +288,68 @@ TEST_F(ShareWithoutLocksTest, TheHoldersConnectionsSeeEachOthersSavesThroughWhat
     second.reset();
     EXPECT_EQ(saved(), QStringList{"S1"});
     EXPECT_EQ(integrityOf(folder.filePath("Plant.tdb")), "ok");
+}
+
+// An older copy of the database put back on the server under the session of the program that
+// holds it alone through a view, copied over the file (cp) or moved over it (mv): the session's
+// next save is refused as of a replaced file, and neither the copy put back nor the file the
+// session had open is written. The view shows the file as smbnetfs does: the copy written over
+// it keeps the time of change the session saw last (Samba keeps the time of a handle's writes
+// until the handle closes), and a file moved over it has the number of the one before.
+TEST_F(ShareWithoutLocksTest, ABackupPutBackUnderTheHoldersSessionRefusesItsNextSave)
+{
+    const QString onServer = folder.filePath("Plant.tdb");
+    const QString backup = folder.filePath("Plant backup.tdb");
+    const QString opened = folder.filePath("opened.tdb");
+    for (const bool moved : {false, true}) {
+        SCOPED_TRACE(moved ? "moved over the file" : "copied over the file");
+        QFile::remove(opened);
+        const NumberedByPath numbered(a.filePath("Plant.tdb"));
+        auto session = Connection::open(a.filePath("Plant.tdb"));
+        save(*session, moved ? "M1" : "C1");
+        QFile::remove(backup);
+        ASSERT_TRUE(QFile::copy(onServer, backup));
+        save(*session, moved ? "M2" : "C2");
+        EXPECT_EQ(session->scalar("SELECT count(*) FROM Personals").toInt(), moved ? 3 : 2);
+        const QByteArray restored = contentOf(backup);
+        if (moved) {
+            // The file the session has open stays reachable by a second name.
+            ASSERT_EQ(::link(QFile::encodeName(onServer).constData(),
+                             QFile::encodeName(opened).constData()),
+                      0);
+            ASSERT_EQ(::rename(QFile::encodeName(backup).constData(),
+                               QFile::encodeName(onServer).constData()),
+                      0);
+        } else {
+            struct stat before = {};
+            ASSERT_EQ(::stat(QFile::encodeName(onServer).constData(), &before), 0);
+            ASSERT_EQ(before.st_size, restored.size()) << "the copy should be of the same size";
+            QFile file(onServer);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            ASSERT_EQ(file.write(restored), restored.size());
+            file.close();
+            const struct timespec times[2] = {before.st_atim, before.st_mtim};
+            ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(onServer).constData(), times, 0), 0);
+        }
+        const QByteArray wasOpen = contentOf(opened);
+
+        const DataError refused = dataErrorOf([&] {
+            session->execute("DELETE FROM Personals WHERE DocumentID = ?", {moved ? "M1" : "C1"});
+        });
+        EXPECT_EQ(refused.number(), EngineError::Unreachable);
+        EXPECT_TRUE(refused.description().contains("\"" + a.filePath("Plant.tdb") +
+                                                   "\" was replaced or moved while it was open"))
+            << refused.description().toStdString();
+        EXPECT_TRUE(refused.description().contains("your change was not saved"))
+            << refused.description().toStdString();
+        session.reset();
+
+        EXPECT_EQ(contentOf(onServer), restored);
+        EXPECT_EQ(integrityOf(onServer), "ok");
+        if (moved) {
+            EXPECT_EQ(contentOf(opened), wasOpen);
+        }
+    }
 }
 
 TEST_F(ShareWithoutLocksTest, AProgramKilledMidSaveLeavesTheOtherViewAWholeFile)

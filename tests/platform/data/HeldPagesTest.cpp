@@ -3,6 +3,7 @@
 #include "platform/data/HeldPages.h"
 
 #include <QByteArray>
+#include <QtEndian>
 #include <cstring>
 #include <functional>
 #include <gtest/gtest.h>
@@ -73,26 +74,27 @@ TEST(HeldPagesTest, ReadsComeFromTheFileOnceAndFollowTheProcesssOwnChanges)
     EXPECT_TRUE(file.read(20, block).isEmpty());
     EXPECT_EQ(file.read(block + 10, 0), file.bytes);
 
-    // A transaction that finds the file as this process left it keeps what is kept.
+    // The file as this process left it, as the share tells it; another size or time is not.
     file.pages.stamp(block + 10, 1700000000123456789);
-    file.pages.check(block + 10, 1700000000123456789);
-    EXPECT_FALSE(file.pages.spoilt());
+    EXPECT_TRUE(file.pages.stamped(block + 10, 1700000000123456789));
+    EXPECT_FALSE(file.pages.stamped(block + 10, 1700000002000000000));
+    EXPECT_FALSE(file.pages.stamped(block, 1700000000123456789));
+
+    // The header's change counter as kept, which the process's own writes move.
+    EXPECT_EQ(file.pages.counter(), qFromBigEndian<quint32>(file.bytes.constData() + 24));
+    file.write(QByteArray("\0\0\1\2", 4), 24);
+    EXPECT_EQ(file.pages.counter(), 0x102u);
 }
 
-TEST(HeldPagesTest, AfterAFailedWriteOrAChangeBehindTheMarksNothingKeptIsTrusted)
+TEST(HeldPagesTest, AfterAFailedWriteNothingKeptIsTrusted)
 {
-    const auto spoilt = [](const std::function<void(HeldPages &)> &happen) {
-        KeptFile file(HeldPages::blockSize);
-        file.pages.stamp(HeldPages::blockSize, 1000);
-        EXPECT_FALSE(file.read(16, 24).isEmpty());
-        happen(file.pages);
-        return file.pages.spoilt() && file.read(16, 24).isEmpty();
-    };
-    EXPECT_TRUE(spoilt([](HeldPages &pages) { pages.spoil(); }));
-    // A backup copied over the file: another time of change, or another size.
-    EXPECT_TRUE(spoilt([](HeldPages &pages) { pages.check(HeldPages::blockSize, 2000); }));
-    EXPECT_TRUE(spoilt([](HeldPages &pages) { pages.check(2 * HeldPages::blockSize, 1000); }));
-    EXPECT_FALSE(spoilt([](HeldPages &pages) { pages.check(HeldPages::blockSize, 1000); }));
+    KeptFile file(HeldPages::blockSize);
+    EXPECT_FALSE(file.read(16, 24).isEmpty());
+    ASSERT_TRUE(file.pages.counter());
+    file.pages.spoil();
+    EXPECT_TRUE(file.pages.spoilt());
+    EXPECT_TRUE(file.read(16, 24).isEmpty());
+    EXPECT_FALSE(file.pages.counter());
 }
 
 TEST(HeldPagesTest, BlocksBeyondWhatIsKeptAreReadEachTime)
