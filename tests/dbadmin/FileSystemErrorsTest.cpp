@@ -75,14 +75,15 @@ const Case cases[] = {
      largeVersion1File,
      [](const QString &folder) { vuvIVUDataBase().ConvertToZAD2(fileIn(folder), "Ann", ""); }, 0.5,
      EngineError::DiskFull, "the disk is full"},
+    // A folder that refuses is named before the work starts.
     {"compaction in a read-only folder", Limit::ReadOnlyFolder, currentFile,
      [](const QString &folder) { vuvIVUDataBase().Compact(fileIn(folder)); }, 0,
-     EngineError::PermissionDenied, "permission denied"},
+     EngineError::ReadOnlyDatabase, "may write the file but not its folder"},
     {"rebuild in a read-only folder", Limit::ReadOnlyFolder, oldFile,
      [](const QString &folder) {
          vuvIVUDataBase().ConvertToNewZADFile(fileIn(folder), [](const QString &) {});
      },
-     0, EngineError::PermissionDenied, "permission denied"},
+     0, EngineError::ReadOnlyDatabase, "may write the file but not its folder"},
     {"compaction on a read-only file system", Limit::ReadOnlyFileSystem, currentFile,
      [](const QString &folder) { vuvIVUDataBase().Compact(fileIn(folder)); }, 0,
      EngineError::ReadOnlyDatabase, "the file system is read-only"},
