@@ -10,6 +10,7 @@
 #include <QDeadlineTimer>
 #include <QProcess>
 #include <QSocketNotifier>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <csignal>
 #include <cstdio>
@@ -74,6 +75,10 @@ TEST_P(ProgramEndTest, EndedFromOutsideLeavesNoMark)
     // A program ended by exit() frees nothing, which is no leak of its own; a fault the
     // sanitizer finds ends it with a code of its own.
     environment.insert("ASAN_OPTIONS", "detect_leaks=0:intercept_tls_get_addr=0:exitcode=98");
+    // A child ended by exit() leaves its own temporary folders: they go with this one.
+    const QTemporaryDir childTemp;
+    ASSERT_TRUE(childTemp.isValid());
+    environment.insert("TMPDIR", childTemp.path());
     child.setProcessEnvironment(environment);
     child.start(
         QCoreApplication::applicationFilePath(),
