@@ -1,5 +1,6 @@
 #include "platform/files/DesktopTrash.h"
 
+#include "platform/files/FileBeside.h"
 #include "platform/files/FileError.h"
 
 #include <QDateTime>
@@ -142,30 +143,15 @@ QByteArray information(const QString &path, const TrashFolder &trash)
            "\n";
 }
 
-/// Writes all of `bytes` to `fd`; errno on failure.
-int writeAll(int fd, const QByteArray &bytes)
-{
-    qsizetype done = 0;
-    while (done < bytes.size()) {
-        const ssize_t written = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return written < 0 ? errno : EIO;
-        done += written;
-    }
-    return 0;
-}
-
 } // namespace
 
 void DesktopTrash::moveToTrash(const QString &given)
 {
     const QString path = QFileInfo(given).absoluteFilePath();
     struct stat status = {};
-    if (!QFileInfo::exists(path) || statusOf(path, status) != 0)
+    if (const int error = statusOf(path, status))
         throw std::runtime_error(
-            FileError::failed(QStringLiteral("Cannot move to the trash"), path, ENOENT)
+            FileError::failed(QStringLiteral("Cannot move to the trash"), path, error)
                 .description()
                 .toStdString());
     const TrashFolder trash = trashFor(path, status.st_dev);
@@ -191,14 +177,15 @@ void DesktopTrash::moveToTrash(const QString &given)
         if (fd < 0)
             throw Refusal(path, QStringLiteral("the trash in \"%1\" cannot take it (%2)")
                                     .arg(trash.path, systemText(errno)));
-        error = writeAll(fd, information(path, trash));
+        const QByteArray text = information(path, trash);
+        error = files::writeAll(fd, text.constData(), size_t(text.size())) ? 0 : errno;
         if (::close(fd) != 0 && error == 0)
             error = errno;
         if (error == 0 && ::rename(encoded(path).constData(), encoded(trashed).constData()) != 0)
             error = errno;
         if (error == 0)
             return;
-        ::unlink(encoded(info).constData());
+        files::removeClosed(encoded(info));
         throw Refusal(path, QStringLiteral("the trash in \"%1\" cannot take it (%2)")
                                 .arg(trash.path, systemText(error)));
     }

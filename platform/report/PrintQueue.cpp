@@ -160,10 +160,12 @@ public:
         char uri[1024];
         char host[256];
         httpGetHostname(m_server.http(), host, sizeof host);
+        // An instance ("queue/instance") prints on its queue.
+        const QByteArray queue = m_printer.section(u'/', 0, 0).toUtf8();
         httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, host, ippPort(),
-                         "/printers/%s", m_printer.toUtf8().constData());
+                         "/printers/%s", queue.constData());
         m_uri = uri;
-        m_resource = QByteArray("/printers/") + m_printer.toUtf8();
+        m_resource = "/printers/" + queue;
         Ipp request(ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES));
         addTarget(request.get());
         static const char *const wanted[] = {"printer-uri-supported", "printer-is-accepting-jobs",

@@ -42,8 +42,12 @@ EndRequests::EndRequests(QObject *parent) : QObject(parent)
     sigemptyset(&action.sa_mask);
     // Once asked, the next request ends the process as the system's default does.
     action.sa_flags = SA_RESTART | SA_RESETHAND;
-    for (size_t i = 0; i < endSignals.size(); ++i)
-        ::sigaction(endSignals[i], &action, &formerActions[i]);
+    for (size_t i = 0; i < endSignals.size(); ++i) {
+        ::sigaction(endSignals[i], nullptr, &formerActions[i]);
+        // A signal the program was started to ignore (nohup, a background job) stays ignored.
+        if (formerActions[i].sa_handler != SIG_IGN)
+            ::sigaction(endSignals[i], &action, nullptr);
+    }
 }
 
 EndRequests::~EndRequests()
