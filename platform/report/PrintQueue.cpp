@@ -21,15 +21,6 @@ using Ipp = std::unique_ptr<ipp_t, IppDelete>;
 /// How long a job is watched after the print server took it.
 std::atomic<std::chrono::milliseconds::rep> jobWatchMs{4000};
 
-/// The print system's words for its last failure, without a closing full stop.
-QString lastError()
-{
-    QString text = QString::fromUtf8(cupsLastErrorString());
-    if (text.endsWith(QLatin1Char('.')))
-        text.chop(1);
-    return text;
-}
-
 QString textOf(ipp_t *ipp, const char *name)
 {
     ipp_attribute_t *attribute = ippFindAttribute(ipp, name, IPP_TAG_TEXT);
@@ -215,7 +206,7 @@ public:
                 return job;
             }
             if (answer)
-                fail(lastError());
+                fail(PrintServerConnection::lastError());
             if (httpGetStatus(m_server.http()) != HTTP_STATUS_UNAUTHORIZED ||
                 tries == maxPasswordTries)
                 failOnServer();
@@ -351,7 +342,7 @@ private:
         if (!answer)
             failOnServer(whatToDo);
         if (cupsLastError() > IPP_STATUS_OK_CONFLICTING)
-            fail(lastError(), whatToDo);
+            fail(PrintServerConnection::lastError(), whatToDo);
         return answer;
     }
 

@@ -18,15 +18,6 @@ std::atomic<milliseconds::rep> patienceMs{15000};
 /// How often a wait is looked at: the window's paint and Cancel, and the bound.
 constexpr double lookSeconds = 0.1;
 
-/// The print system's words for its last failure, without a closing full stop.
-QString lastError()
-{
-    QString text = QString::fromUtf8(cupsLastErrorString());
-    if (text.endsWith(QLatin1Char('.')))
-        text.chop(1);
-    return text;
-}
-
 QString systemText(int error)
 {
     return QString::fromLocal8Bit(std::strerror(error));
@@ -224,4 +215,12 @@ void PrintServerConnection::boundSharedConnection(bool answered)
     // Connects where the thread has no connection yet: to a server that just answered.
     if (http_t *shared = _cupsConnect())
         httpSetTimeout(shared, lookSeconds, onSharedSilence, nullptr);
+}
+
+QString PrintServerConnection::lastError()
+{
+    QString text = QString::fromUtf8(cupsLastErrorString());
+    if (text.endsWith(QLatin1Char('.')))
+        text.chop(1);
+    return text;
 }

@@ -52,6 +52,8 @@ public:
     /// The print server as the user is told it: its host, with the port where it is not the
     /// usual one, or the local socket's path.
     static QString serverName();
+    /// The print system's words for its last failure, without a closing full stop.
+    static QString lastError();
     /// How long one wait for the print server lasts at most (15 seconds unless set).
     static std::chrono::milliseconds patience();
     /// Sets patience() for the whole program (tests shorten it).
