@@ -185,15 +185,18 @@ void frmWizNewRev::proposePath()
     // A path the user typed or chose stays; only the wizard's own proposal follows the level.
     if (!Text1->text().isEmpty() && Text1->text() != m_proposedPath)
         return;
-    const QString document = documentLocation();
-    QString proposed;
-    if (Option3->isChecked() && !document.isEmpty()) {
-        const ProposedFile file =
-            ProposedRevisionFile(document, txtRevisionLabel->text().trimmed());
-        proposed = file.folder + file.name;
-    }
+    const QString proposed = Option3->isChecked() ? proposedWorkingCopy() : QString();
     Text1->setText(proposed);
     m_proposedPath = proposed;
+}
+
+QString frmWizNewRev::proposedWorkingCopy() const
+{
+    const QString document = documentLocation();
+    if (document.isEmpty())
+        return {};
+    const ProposedFile file = ProposedRevisionFile(document, txtRevisionLabel->text().trimmed());
+    return file.folder + file.name;
 }
 
 void frmWizNewRev::Command2_Click()
@@ -201,11 +204,7 @@ void frmWizNewRev::Command2_Click()
     QString proposed;
     const QString path = Text1->text();
     if (path.isEmpty()) {
-        const QString document = documentLocation();
-        if (!document.isEmpty()) {
-            const ProposedFile file = ProposedRevisionFile(document, txtRevisionLabel->text());
-            proposed = file.folder + file.name;
-        }
+        proposed = proposedWorkingCopy();
     } else {
         proposed = GetPathPart(path) + GetFileNamePart(path);
     }

@@ -58,6 +58,9 @@ private:
     /// document's file (ProposedRevisionFile, with the level given), unless the user typed or
     /// chose another; for a completed revision it empties the box of a proposal.
     void proposePath();
+    /// The working copy proposed beside the document's file, named after it and the level;
+    /// empty for a document without a file.
+    QString proposedWorkingCopy() const;
 
     QLabel *Label1 = nullptr;
     QLabel *lblRevisionLevel = nullptr, *lblRevUser1 = nullptr, *lblRevUser2 = nullptr;
