@@ -40,6 +40,13 @@ class vuvIVU;
 /// personal list or make the user an owner or approver; the list windows opened in pick mode
 /// hand them back through AddToDocuments and AddToManuals. Every change goes through the data
 /// server first, which checks its rights, and a list changes only when it agreed.
+///
+/// The members are defined by subject: frmUserMaintenance.cpp (construction, the user shown,
+/// Next, Previous and Find, the events), UserWindowControls.cpp (the controls and their
+/// captions), UserWindowFields.cpp (the General tab's fields, shown and saved),
+/// UserWindowLists.cpp (the list tabs' filling), UserWindowListCommands.cpp (adding to the
+/// lists and removing from them) and UserWindowCommands.cpp (the command bar); what they share
+/// is in UserWindowParts.h.
 class frmUserMaintenance : public QMainWindow,
                            public DocumentPickCallback,
                            public ManualPickCallback
