@@ -42,11 +42,11 @@ class vuvIVU;
 /// server first, which checks its rights, and a list changes only when it agreed.
 ///
 /// The members are defined by subject: frmUserMaintenance.cpp (construction, the user shown,
-/// Next, Previous and Find, the events), UserWindowControls.cpp (the controls and their
-/// captions), UserWindowFields.cpp (the General tab's fields, shown and saved),
-/// UserWindowLists.cpp (the list tabs' filling), UserWindowListCommands.cpp (adding to the
-/// lists and removing from them) and UserWindowCommands.cpp (the command bar); what they share
-/// is in UserWindowParts.h.
+/// Next, Previous and Find, the events), frmUserMaintenanceControls.cpp (the controls and their
+/// captions), frmUserMaintenanceFields.cpp (the General tab's fields, shown and saved),
+/// frmUserMaintenanceLists.cpp (the list tabs' filling), frmUserMaintenanceListCommands.cpp (adding
+/// to the lists and removing from them) and frmUserMaintenanceCommands.cpp (the command bar); what
+/// they share is in UserWindowParts.h.
 class frmUserMaintenance : public QMainWindow,
                            public DocumentPickCallback,
                            public ManualPickCallback
