@@ -1,0 +1,59 @@
+#include "platform/data/HeldMarks.h"
+
+#include "platform/data/ShareMarks.h"
+
+#include <QFile>
+#include <unistd.h>
+#include <utility>
+
+namespace LockMarks {
+
+namespace {
+
+/// At the process's end without the program's own close (exit() when the display went away),
+/// deletes the marks it holds: they would keep everyone out. Where the share has dropped
+/// nothing can be done any more; what a step cut off left is cleared by the next one.
+struct MarksAtExit
+{
+    MarksAtExit() = default;
+    MarksAtExit(const MarksAtExit &) = delete;
+    MarksAtExit &operator=(const MarksAtExit &) = delete;
+    ~MarksAtExit()
+    {
+        // A thread stopped while it held the registry leaves the marks as they are.
+        const std::unique_lock guard(registryMutex(), std::try_to_lock);
+        if (!guard.owns_lock())
+            return;
+        for (const HeldHere &held : std::as_const(registry())) {
+            if (held.pid == ::getpid() && !held.mark.isEmpty())
+                deleteAtExit(QFile::encodeName(held.mark), held.text);
+        }
+    }
+};
+
+} // namespace
+
+std::mutex &registryMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+bool tokenHeldHere(const QString &token)
+{
+    for (const HeldHere &held : std::as_const(registry())) {
+        if (held.pid == ::getpid() && held.token == token)
+            return true;
+    }
+    return false;
+}
+
+QHash<QString, HeldHere> &registry()
+{
+    static QHash<QString, HeldHere> held;
+    // Made after the registry, so ended before it.
+    static const MarksAtExit atExit;
+    return held;
+}
+
+} // namespace LockMarks
