@@ -87,12 +87,4 @@ bool Holder::runsBesideUs(const Holder &me) const
     return !boot.isEmpty() && boot == me.boot && processes == me.processes;
 }
 
-QString Holder::where(const Holder &me) const
-{
-    if (!runsBesideUs(me))
-        return QStringLiteral("on the computer \"%1\"").arg(computer);
-    const QString through = mount.isEmpty() ? QString() : QStringLiteral(", through %1").arg(mount);
-    return QStringLiteral("on this computer (process %1%2)").arg(pid).arg(through);
-}
-
 } // namespace LockMarks

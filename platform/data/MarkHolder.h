@@ -46,10 +46,6 @@ struct Holder
     /// True when the holder ran on this computer while it runs now, as one of the processes
     /// this program can look for.
     bool runsBesideUs(const Holder &me) const;
-
-    /// Where the holder has the database, as a message says it: "on this computer (process
-    /// 4242, through /mnt/qms)" or "on the computer \"ws-b\"".
-    QString where(const Holder &me) const;
 };
 
 } // namespace LockMarks
