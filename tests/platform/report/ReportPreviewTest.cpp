@@ -8,6 +8,7 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -324,8 +325,11 @@ TEST_F(Preview, OpensOnItsFirstPageAndLaysTheOthersOutBehindTheScenes)
     EXPECT_EQ(pageText(preview), "Page 1 of 1+");
     EXPECT_TRUE(preview.tool("LastPage")->isEnabled());
 
-    QCoreApplication::processEvents();
-    EXPECT_GT(preview.pageCount(), 1) << "a slice laid out more pages";
+    // A slice lasts a fixed time, so on a busy machine one may not reach the second page.
+    const QDeadlineTimer deadline(std::chrono::minutes(1));
+    while (preview.pageCount() == 1 && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    ASSERT_GT(preview.pageCount(), 1) << "the slices laid out more pages";
     preview.tool("NextPage")->trigger();
     EXPECT_EQ(preview.currentPage(), 2);
     waitUntilLaidOut(preview);
