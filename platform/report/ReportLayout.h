@@ -1,13 +1,15 @@
 #pragma once
 
+// The outputs reach the text measures and the pictures they share with the layout through this
+// header too.
+
+#include "platform/report/PngPicture.h"
 #include "platform/report/ReportDefinition.h"
 #include "platform/report/ReportPage.h"
+#include "platform/report/ReportText.h"
 
-#include <QFont>
 #include <QHash>
-#include <QImage>
 #include <QString>
-#include <QTextLayout>
 #include <functional>
 #include <memory>
 
@@ -25,32 +27,6 @@ struct ReportData
 /// Told after each page with the rows laid out and the rows to do; returning false cancels
 /// the run, which then throws ReportError::cancelled().
 using ReportProgress = std::function<bool(int done, int total)>;
-
-/// The resolution, in dots per inch, at which the layout measures texts: pages drawn at it
-/// break their texts into lines where the layout did.
-constexpr double layoutResolution = 1200;
-/// A paint device of the layout's resolution, on which texts measure as the layout measures
-/// them.
-QImage layoutDevice();
-
-/// The font of an item in a report of this format, drawn without ligatures where the script
-/// does not need them, so that every word of a PDF is found by text search.
-QFont reportFont(const PageFormat &format, const ItemFont &font);
-
-/// A layout of an item's text in `font` on `device`, its line breaks kept.
-std::unique_ptr<QTextLayout> textLayout(const QString &text, const QFont &font,
-                                        QPaintDevice *device);
-
-/// Lays `layout`'s text out in lines `width` device units wide, broken at blanks, and inside
-/// a word only when the word is longer than a line; returns the height of the lines. Every
-/// output measures and draws text this way, so that they agree on where lines break.
-double wrapText(QTextLayout &layout, double width, Qt::Alignment align);
-
-/// A picture as the PNG file that the outputs which embed pictures write.
-QByteArray pngOf(const QImage &picture);
-
-/// The width in millimetres that `text` takes on one line in `font`, as the layout measures it.
-double textWidth(const PageFormat &format, const ItemFont &font, const QString &text);
 
 /// The layout pass: turns a report definition and its data into pages of placed items and
 /// hands them to a sink one after another, so that memory holds one page at a time.
