@@ -29,14 +29,6 @@ class StatusPanels;
 struct DragState;
 class vuvIVU;
 
-// The window's members are defined in files by concern: frmDocument.cpp builds the controls
-// and captions them; frmDocumentLoading.cpp loads the document and fills the tabs;
-// frmDocumentSaving.cpp stores the edits and closes the window; frmDocumentLists.cpp acts on
-// the rows of the list tabs (adding, removing, opening, dragging); frmDocumentCommands.cpp runs
-// the tools; frmDocumentRights.cpp enables the fields and tools by the user's rights and refuses
-// a tool the user may not use. DocumentBands.cpp holds the command bar's bands, and
-// DocumentWindowParts.h what these files share.
-
 /// The document window: one document with its fields at the top and on the tab "General",
 /// and on further tabs its revisions, the manuals that hold it, its released hard copies, its
 /// owners and approvers, and the users who have it on their personal lists. A new window is
@@ -49,6 +41,14 @@ class vuvIVU;
 /// their order of approval. The list windows opened in pick mode hand users and manuals back
 /// through AddToUsers and AddToManuals. Every relation is changed through the data server
 /// first, and a list changes only when the data server agreed.
+///
+/// The window's members are defined in files by concern: frmDocument.cpp builds the controls and
+/// captions them; frmDocumentLoading.cpp loads the document and fills the tabs;
+/// frmDocumentSaving.cpp stores the edits and closes the window; frmDocumentLists.cpp acts on the
+/// rows of the list tabs (adding, removing, opening, dragging); frmDocumentCommands.cpp runs the
+/// tools; frmDocumentRights.cpp enables the fields and tools by the user's rights and refuses a
+/// tool the user may not use. DocumentBands.cpp holds the command bar's bands, and
+/// DocumentWindowParts.h what these files share.
 class frmDocument : public QMainWindow,
                     public ManualPickCallback,
                     public UserPickCallback,
