@@ -831,9 +831,10 @@ TEST_F(Keyboard, TheViewMenuOpensEachListByOneLetterInEveryWindow)
         SCOPED_TRACE(c.what);
         QWidget *window = c.open();
         for (QAction *entry : child<QMenu>(window, c.menu)->actions()) {
-            if (letters.contains(entry->objectName()))
+            if (letters.contains(entry->objectName())) {
                 EXPECT_EQ(accessKeyOf(entry->text()), letters[entry->objectName()])
                     << entry->text().toStdString();
+            }
         }
         closeWindows();
     }
