@@ -102,8 +102,12 @@ QString nameBackup(const QString &copy, const QString &target,
 
 } // namespace
 
-ReplacementFile::ReplacementFile(QString target, const QString &suffix, BackupName backupName)
-    : m_target(std::move(target)), m_path(m_target + suffix), m_backupName(std::move(backupName))
+ReplacementFile::ReplacementFile(const QString &target, const QString &suffix,
+                                 BackupName backupName)
+    // The files found beside the target are named by absolute paths; so are the ones this
+    // object makes, so that commit() tells its copy of the target among them.
+    : m_target(QFileInfo(target).absoluteFilePath()), m_path(m_target + suffix),
+      m_backupName(std::move(backupName))
 {
     clearLeftovers(m_target, suffix, m_backupName);
     // Until commit() gives it the target's access the new file is its owner's alone: what it

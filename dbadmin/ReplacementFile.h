@@ -31,11 +31,12 @@ public:
     using BackupName = std::function<QString()>;
 
     /// With `backupName`, commit() keeps the target it replaces under the name it gives.
-    ReplacementFile(QString target, const QString &suffix, BackupName backupName = {});
+    ReplacementFile(const QString &target, const QString &suffix, BackupName backupName = {});
     ~ReplacementFile();
     ReplacementFile(const ReplacementFile &) = delete;
     ReplacementFile &operator=(const ReplacementFile &) = delete;
 
+    /// The new file's path, absolute whatever form `target` was given in.
     const QString &path() const { return m_path; }
     /// True once the new file has taken the target's place.
     bool committed() const { return m_committed; }

@@ -40,6 +40,18 @@ struct Taken
     QList<Clearing> clearings;
 };
 
+/// True when `found`, the mark `mark`, is empty and was made well before the mark `own` that
+/// this program has just written, by the share's clock: its program was ended between making it
+/// and writing it (a program that fails to write its mark deletes it).
+bool leftEmpty(const LockFile &found, const QString &mark, const QString &own)
+{
+    constexpr qint64 writingTime = 60; // seconds, far beyond any program writing its mark
+    const QDateTime made = QFileInfo(mark).lastModified();
+    const QDateTime now = QFileInfo(own).lastModified();
+    return found.exists && found.text.isEmpty() && made.isValid() && now.isValid() &&
+           made.secsTo(now) > writingTime;
+}
+
 /// Refuses the database at `databasePath` to this program `me` on `share`, whose locks do not
 /// travel, while programs share it by its locks beside its lock file `lock`; `giveUp` first
 /// lets go of what this program took. The marks of such programs that are gone are cleared.
@@ -53,6 +65,10 @@ void refuseWhileShared(const QString &databasePath, const QString &lock, const H
             const LockFile found = readLockFile(mark);
             if (!found.exists)
                 continue;
+            if (leftEmpty(found, mark, lock)) {
+                clearLeft(mark, found.text, databasePath);
+                continue;
+            }
             const std::optional<Holder> holder = Holder::parse(found.text);
             if (!holder)
                 refuseUnknown(databasePath, mark, share);
@@ -146,7 +162,8 @@ Taken takeAlone(const QString &databasePath, const QString &lock, const FileShar
 
 /// Deletes the marks beside the lock file `lock` of the database at `databasePath` that gone
 /// programs of this computer left where locks travel, so that they do not pile up; `own` is this
-/// program's. One that names nobody, or another computer's, is left as it is.
+/// program's. So does an empty one that a program ended while making it left (leftEmpty()); any
+/// other that names nobody, and another computer's, is left as it is.
 void clearLeftMarks(const QString &databasePath, const QString &lock, const QString &own,
                     const Holder &me)
 {
@@ -155,8 +172,11 @@ void clearLeftMarks(const QString &databasePath, const QString &lock, const QStr
             continue;
         const LockFile found = readLockFile(mark);
         const std::optional<Holder> holder = Holder::parse(found.text);
-        if (!holder)
+        if (!holder) {
+            if (leftEmpty(found, mark, own))
+                clearLeft(mark, found.text, databasePath);
             continue;
+        }
         const Verdict verdict = judge(*holder, me);
         if (verdict == Verdict::Left || verdict == Verdict::OwnLeftover)
             clearLeft(mark, found.text, databasePath);

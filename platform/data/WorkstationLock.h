@@ -31,7 +31,9 @@ struct FileShare;
 /// A mark that a program of this very computer left behind (its process is gone, or the
 /// computer has started again since) is deleted, one program of the computer at a time. One
 /// left by another computer is only told, with how to clear it: nothing here can see whether
-/// that program still runs.
+/// that program still runs. An empty mark, which a program ended between making and writing it
+/// leaves, is deleted once it is a minute older than the mark the finding program has just made
+/// (the share's clock dates both).
 ///
 /// An account that may not make its mark because it may not write the folder (or the file
 /// system is read-only) cannot change the database either: it reads without a mark where no

@@ -71,6 +71,26 @@ TEST_P(AnyPathTest, MaintenanceThroughALinkReplacesTheFileAndLeavesTheLink)
         QStringList({"Folder", "Link.tdb"}));
 }
 
+// A path relative to the working folder names the same file as its absolute form: the original
+// is kept as the backup, and nothing else is left beside the file.
+TEST_P(AnyPathTest, MaintenanceByARelativePathKeepsTheBackup)
+{
+    const QByteArray before = contentOf(file);
+    const QString working = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(path("elsewhere")));
+
+    EXPECT_NO_THROW(GetParam().run("../Plant.tdb"));
+
+    QDir::setCurrent(working);
+    EXPECT_EQ(integrityOf(file), "ok");
+    QStringList expected = {"Plant.tdb"};
+    if (GetParam().keepsBackup) {
+        expected.prepend("Plant.000");
+        EXPECT_TRUE(contentOf(path("Plant.000")) == before);
+    }
+    EXPECT_EQ(filesInDir(), expected);
+}
+
 INSTANTIATE_TEST_SUITE_P(EachOperation, AnyPathTest, ::testing::ValuesIn(maintenanceOperations()));
 
 } // namespace

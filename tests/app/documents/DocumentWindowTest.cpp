@@ -37,9 +37,12 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWindow>
 #include <cstdio>
 #include <gtest/gtest.h>
 
@@ -559,6 +562,47 @@ TEST_F(DocumentWindow, AddRevisionKeepsTheUnsavedEditsAndTheRevisionsList)
     window->close();
     EXPECT_EQ(scalar("SELECT DocumentTitle FROM Documents WHERE DocumentNumber = 'QM-001'"),
               "Quality Manual, second edition");
+}
+
+// However the revision window that follows the wizard is closed, the document window's list
+// shows the revision made.
+TEST_F(DocumentWindow, ARevisionMadeWithTheWizardIsListedHoweverItsWindowCloses)
+{
+    keepProgramRunning();
+    profile().setSetting("UserOptions", "0001010"); // the new-revision wizard
+    const struct
+    {
+        const char *way;
+        std::function<void(QWidget &)> close;
+    } ways[] = {
+        {"Close button", [](QWidget &w) { child<QPushButton>(&w, "cmdCancel")->click(); }},
+        {"Escape", [](QWidget &w) { QTest::keyClick(&w, Qt::Key_Escape); }},
+        {"close box", [](QWidget &w) { w.windowHandle()->close(); }},
+    };
+    for (const auto &c : ways) {
+        SCOPED_TRACE(c.way);
+        const QString level = QStringLiteral("W-%1").arg(c.way);
+        frmDocument *window = open("QP-002");
+        showTab(window, 1);
+        demo.t.dialogs.expect("frmWizNewRev", [&](QDialog &wizard) {
+            wizard.show();
+            type(&wizard, "txtRevisionLabel", level);
+            child<QPushButton>(&wizard, "Command1_0")->click(); // Finish
+            return wizard.result();
+        });
+        tool(window, "bndRev", "Add Revision")->trigger();
+        ASSERT_TRUE(demo.t.dialogs.done());
+        QPointer<QWidget> revision =
+            qobject_cast<QWidget *>(program().windows().find("frmRevision"));
+        ASSERT_TRUE(revision);
+        c.close(*revision);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(!revision || !revision->isVisible());
+        EXPECT_TRUE(texts(list(window, "listviewRevisions")).contains(level))
+            << texts(list(window, "listviewRevisions")).join(", ").toStdString();
+        window->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 /// Document windows of one list while another program on the same file (Dana Whitfield's)

@@ -322,6 +322,36 @@ TEST_F(WorkstationLockTest, WhereLocksTravelEachProgramMarksTheFileAndIsKeptOutB
     EXPECT_EQ(sharedMarks(), QStringList{"Plant.tdb.shared.5eed"});
 }
 
+// A program killed between making its mark and writing it leaves the mark empty, naming
+// nobody. Once it is clearly older than the mark the next program makes, by the share's own
+// clock, it goes; a fresh one may be a program writing it just now and stays.
+TEST_F(WorkstationLockTest, AnEmptyMarkGoesOnceItIsOldAndStaysWhileItMayBeBeingWritten)
+{
+    const struct
+    {
+        const char *mark;
+        int age; // seconds
+        bool stays;
+    } cases[] = {{"Plant.tdb.shared.0dd", 3600, false}, {"Plant.tdb.shared.5eed", 0, true}};
+    for (const auto &c : cases) {
+        QFile mark(dir.filePath(c.mark));
+        ASSERT_TRUE(mark.open(QIODevice::WriteOnly));
+        mark.setFileTime(QDateTime::currentDateTime().addSecs(-c.age),
+                         QFileDevice::FileModificationTime);
+    }
+    for (const FileShare &share : {localDisk, sshfs}) {
+        SCOPED_TRACE(share.type.toStdString());
+        try {
+            const WorkstationLock taken(database, share);
+        } catch (const DataError &e) {
+            // The fresh mark keeps a program whose locks do not travel out, as it did.
+            EXPECT_EQ(share.type, sshfs.type) << e.what();
+        }
+        for (const auto &c : cases)
+            EXPECT_EQ(sharedMarks().contains(c.mark), c.stays) << c.mark;
+    }
+}
+
 TEST_F(WorkstationLockTest, ThroughAShareWhoseLocksDoNotTravelTheMarksOfLockSharersKeepAProgramOut)
 {
     const auto writeMark = [&](const QString &token, const Fields &fields) {
