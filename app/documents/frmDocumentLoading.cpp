@@ -30,6 +30,9 @@ void frmDocument::SetDocRs(std::shared_ptr<Recordset> rs, qintptr hwnd)
 void frmDocument::LoadDocInfo(const QString &DocumentID)
 {
     const int shownTab = SSTab1->currentIndex();
+    // The same document read again (after Set as Current, a save) keeps its rows until they
+    // are read again, so that each list keeps the row the user stood on.
+    const bool sameDocument = DocumentID == m_record.cDocumentID();
     try {
         m_record.load(DocumentID, Docs);
     } catch (const std::exception &error) {
@@ -63,12 +66,13 @@ void frmDocument::LoadDocInfo(const QString &DocumentID)
     listviewManuals->setEnabled(fields.nCurrentRevID > 0);
     for (QLabel *notice : std::as_const(Label1))
         notice->setVisible(!controlled);
-    for (ListViewAdapter *list : {listviewRevisions, listviewManuals, listviewUsers}) {
-        list->clear();
+    for (ListViewAdapter *list : {listviewRevisions, listviewManuals, listviewUsers})
         list->setVisible(controlled);
+    if (!sameDocument) {
+        for (ListViewAdapter *list : {listviewRevisions, listviewManuals, listviewUsers,
+                                      listviewOwners, listViewApprovers, ListViewVirtual})
+            list->clear();
     }
-    for (ListViewAdapter *list : {listviewOwners, listViewApprovers, ListViewVirtual})
-        list->clear();
     m_record.bChanged = false; // the fields were only filled
     SSTab1->setCurrentIndex(shownTab);
     SSTab1->show();

@@ -13,6 +13,7 @@
 #include "outside/redoda/riRozaVaroze.h"
 #include "platform/data/DataError.h"
 #include "platform/data/Value.h"
+#include "platform/files/FileError.h"
 #include "platform/files/FileOps.h"
 #include "platform/files/FileReplacement.h"
 #include "platform/files/PathParts.h"
@@ -22,6 +23,7 @@
 #include "platform/ui/MessageService.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -31,7 +33,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
+#include <cerrno>
 #include <optional>
+#include <sys/stat.h>
 
 namespace {
 
@@ -48,6 +52,30 @@ bool folderHoldsAFile(const QString &path)
 {
     const QString folder = GetPathPart(path);
     return !folder.isEmpty() && !QDir(folder).entryList(QDir::Files | QDir::Hidden).isEmpty();
+}
+
+/// Why a working copy of the document's file `document` cannot be made at `copy`, before
+/// anything is made; empty when it can be tried. A company moved to another place leaves the
+/// document's file and the proposed folder at paths that are no more: those are named.
+QString workingCopyRefusal(const QString &document, const QString &copy)
+{
+    struct stat status = {};
+    if (!document.isEmpty() && ::stat(QFile::encodeName(document).constData(), &status) != 0) {
+        return FileError::failed(QStringLiteral("Cannot open"), document, errno).description() +
+               QStringLiteral(".\n\nThe working copy is made from the document's file. Put the "
+                              "file back there (from your backup, for instance), or give the "
+                              "document the path where its file is in its Location, then make "
+                              "the revision again.");
+    }
+    const QString folder = GetPathPart(copy);
+    if (!folder.isEmpty() && !QFileInfo(folder).isDir())
+        return QStringLiteral("The folder \"%1\" of the working copy does not exist. Choose "
+                              "another place with \"...\", or ask the administrator where the "
+                              "documents' folder is now.")
+            .arg(QDir::toNativeSeparators(QDir::cleanPath(folder)));
+    if (!folderHoldsAFile(copy))
+        return QStringLiteral("Please enter a valid filename for copying");
+    return {};
 }
 
 } // namespace
@@ -153,8 +181,8 @@ bool frmWizNewRev::Validation(int panel)
     QString refusal;
     if (panel == pnlLevel && txtRevisionLabel->text().trimmed().isEmpty())
         refusal = QStringLiteral("You must enter a value for the revision level.");
-    else if (panel == pnlPath && Option3->isChecked() && !folderHoldsAFile(Text1->text()))
-        refusal = QStringLiteral("Please enter a valid filename for copying");
+    else if (panel == pnlPath && Option3->isChecked())
+        refusal = workingCopyRefusal(documentLocation(), Text1->text());
     else if (panel == pnlPath && Option4->isChecked() && !QFileInfo(Text1->text()).isFile())
         refusal = QStringLiteral("That file can not be found");
     if (refusal.isEmpty())

@@ -10,6 +10,18 @@
 #include <cstring>
 #include <unistd.h>
 
+namespace {
+
+/// True when this account may not make files in `folder`. A read-only file system refuses the
+/// file as well; a folder that cannot be reached is told by the opening itself.
+bool folderRefusesWriting(const QString &folder)
+{
+    return ::access(QFile::encodeName(folder).constData(), W_OK) != 0 &&
+           (errno == EACCES || errno == EPERM);
+}
+
+} // namespace
+
 DataError::DataError(qint32 number, QString source, QString description)
     : m_number(number), m_source(std::move(source)), m_description(std::move(description)),
       m_what(QStringLiteral("%1 (%2): %3").arg(m_number).arg(m_source, m_description).toUtf8())
@@ -127,6 +139,19 @@ DataError readOnlyDatabase(const QString &path, const QString &source)
                            "says under \"Where to keep the database\"), then open the database "
                            "there.")
                 .arg(path));
+    // A copy that left the folder to another account as well is named whole, so that one
+    // visit of the administrator mends both.
+    const QString folder = QFileInfo(DatabaseLock::fileLedTo(path)).absolutePath();
+    if (folderRefusesWriting(folder))
+        return DataError(
+            EngineError::ReadOnlyDatabase, source,
+            QStringLiteral("You may only read \"%1\": your account may write neither the file "
+                           "nor its folder \"%2\", where every save first makes a journal "
+                           "beside the file. To make changes, ask the administrator to give "
+                           "your account write access to both (for the company's group: chgrp "
+                           "<group> \"%2\" \"%1\", chmod 2770 \"%2\" and chmod 660 \"%1\"), "
+                           "then open the database again.")
+                .arg(path, folder));
     return DataError(EngineError::ReadOnlyDatabase, source,
                      QStringLiteral("You may only read \"%1\": your account may not write the "
                                     "file, so you can look at everything in it but change "
@@ -141,10 +166,7 @@ bool folderRefusesJournal(const QString &path)
     const QString file = DatabaseLock::fileLedTo(path);
     if (::access(QFile::encodeName(file).constData(), W_OK) != 0)
         return false;
-    const QByteArray folder = QFile::encodeName(QFileInfo(file).absolutePath());
-    // A read-only file system refuses the file as well; a folder that cannot be reached is
-    // told by the opening itself.
-    return ::access(folder.constData(), W_OK) != 0 && (errno == EACCES || errno == EPERM);
+    return folderRefusesWriting(QFileInfo(file).absolutePath());
 }
 
 DataError recordGone(const QString &what, const QString &source)

@@ -109,7 +109,8 @@ DataError replacedDatabase(const QString &path, const QString &source, bool chan
 /// (WorkstationLock::writeRefusal), that is what it tells instead; where the account may write
 /// the file yet the share let it be opened only to read, the text says so, and how to reach the
 /// folder so that the database can be written; where the account may write the file but not
-/// its folder (folderRefusesJournal()), it names the folder and what the administrator changes.
+/// its folder (folderRefusesJournal()), it names the folder and what the administrator changes;
+/// where the account may write neither the file nor its folder, it names both.
 DataError readOnlyDatabase(const QString &path, const QString &source);
 
 /// True when this account may write the database file at `path` but may not make files in its

@@ -233,6 +233,23 @@ TEST_F(DocumentWindow, ListsFillWhenTheirTabIsFirstShownAndAgainForTheNextDocume
     EXPECT_EQ(manuals->topLevelItemCount(), 1); // the tab in view is filled again at once
 }
 
+// The document read again (as a revision's window does after Set as Current) keeps the row
+// the user stood on in the list in view, rather than leaving none and the first row taken
+// once the list has the focus back.
+TEST_F(DocumentWindow, TheSameDocumentReadAgainKeepsTheRowTheUserStoodOn)
+{
+    frmDocument *window = open("QM-001");
+    showTab(window, 1);
+    ListViewAdapter *revisions = list(window, "listviewRevisions");
+    ASSERT_GE(revisions->topLevelItemCount(), 3);
+    revisions->setCurrentItem(revisions->topLevelItem(2));
+    const QString level = revisions->currentItem()->text(0);
+    window->LoadDocInfo(documentId("QM-001"));
+    ASSERT_TRUE(revisions->currentItem());
+    EXPECT_EQ(revisions->currentItem()->text(0), level);
+    EXPECT_TRUE(revisions->currentItem()->isSelected());
+}
+
 TEST_F(DocumentWindow, ApproversTakeTheOrderTheyAreDroppedInAndTheListShowsTheStoredOrder)
 {
     const QString id = documentId("QM-001");

@@ -303,7 +303,9 @@ TEST_F(NewRevisionWizard, PanelChecksKeepTheUserThere)
     } cases[] = {
         {0, "Option3", "  ", "", "You must enter a value for the revision level."},
         {pnlPath, "Option3", "B", "empty/copy.txt", "Please enter a valid filename for copying"},
-        {pnlPath, "Option3", "B", "none/copy.txt", "Please enter a valid filename for copying"},
+        {pnlPath, "Option3", "B", "none/copy.txt",
+         "The folder \"%1/none\" of the working copy does not exist. Choose another place "
+         "with \"...\", or ask the administrator where the documents' folder is now."},
         {pnlPath, "Option4", "B", "missing.txt", "That file can not be found"},
     };
     for (const auto &c : cases) {
@@ -313,13 +315,40 @@ TEST_F(NewRevisionWizard, PanelChecksKeepTheUserThere)
             child<QLineEdit>(w, "Text1")->setText(dir.filePath(c.path));
             child<QLineEdit>(w, "txtRevisionLabel")->setText(c.level);
             nextTo(w, c.panel);
-            messages().expect(c.message);
+            messages().expect(QString::fromUtf8(c.message).replace("%1", dir.path()));
             press(w, wbNext);
             EXPECT_EQ(panel(w), c.panel);
             press(w, wbCancel);
         });
         EXPECT_TRUE(messages().done());
     }
+}
+
+// A company moved to another place: the document's file is no more where its Location says,
+// nor the folder proposed beside it. The wizard names the file and the ways on before anything
+// is made.
+TEST_F(NewRevisionWizard, ADocumentsFileThatIsNotThereIsToldBeforeAnythingIsMade)
+{
+    const QString moved = dir.filePath("old/docs/procedure.txt");
+    session().Execute("UPDATE Documents SET Location = ? WHERE DocumentID = ?", {moved, document});
+    const QList<int> before = counts();
+    run([&](WizardDialog &w) {
+        child<QLineEdit>(w, "txtRevisionLabel")->setText("B");
+        nextTo(w, pnlPath);
+        EXPECT_EQ(child<QLineEdit>(w, "Text1")->text(), dir.filePath("old/docs/procedure_B.txt"));
+        messages().expect(
+            QStringLiteral("Cannot open \"%1\": No such file or directory.\n\nThe working copy is "
+                           "made from the document's file. Put the file back there (from your "
+                           "backup, for instance), or give the document the path where its file "
+                           "is in its Location, then make the revision again.")
+                .arg(moved));
+        press(w, wbNext);
+        EXPECT_EQ(panel(w), pnlPath);
+        press(w, wbCancel);
+    });
+    EXPECT_TRUE(messages().done());
+    EXPECT_EQ(counts(), before);
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("old")));
 }
 
 TEST_F(NewRevisionWizard, WorkingCopyIsMadeAndNamed)

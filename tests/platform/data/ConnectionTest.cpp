@@ -659,6 +659,31 @@ TEST_F(Connections, AFolderThatTakesNoJournalOpensTheFileToBeReadOnlyAndNamesThe
     EXPECT_FALSE(QFile::exists(path + "-journal"));
 }
 
+// A copy that left both the file and its folder to another account (a FAT stick copied with
+// `cp -a`): the notice names the folder as well as the file, so that one visit of the
+// administrator mends both.
+TEST_F(Connections, AFileAndAFolderThatBothRefuseAreNamedTogether)
+{
+    db.reset();
+    ASSERT_TRUE(QFile::remove(DatabaseLock::lockPath(path)));
+    const UnwritableFile file(path);
+    const UnwritableFile folder(dir.path());
+    if (!file.ok() || !folder.ok())
+        GTEST_SKIP() << "this system does not let a test make a file unwritable";
+    const auto reader = Connection::open(path);
+    EXPECT_TRUE(reader->readOnly());
+    try {
+        reader->execute("UPDATE Items SET Title = 'x'");
+        ADD_FAILURE() << "not refused";
+    } catch (const DataError &e) {
+        EXPECT_EQ(e.number(), EngineError::ReadOnlyDatabase);
+        EXPECT_TRUE(e.description().contains("may write neither the file nor its folder \"" +
+                                             QFileInfo(path).canonicalPath() + "\""))
+            << e.what();
+        EXPECT_TRUE(e.description().contains("chmod 2770")) << e.what();
+    }
+}
+
 namespace {
 /// Runs `probe` in a child process; returns its exit status (0 = lock taken, 1 = refused).
 int inChild(const std::function<void()> &probe)
