@@ -46,10 +46,11 @@ struct Taken
 bool leftEmpty(const LockFile &found, const QString &mark, const QString &own)
 {
     constexpr qint64 writingTime = 60; // seconds, far beyond any program writing its mark
+    if (!found.exists || !found.text.isEmpty())
+        return false; // the common case asks the share nothing more
     const QDateTime made = QFileInfo(mark).lastModified();
     const QDateTime now = QFileInfo(own).lastModified();
-    return found.exists && found.text.isEmpty() && made.isValid() && now.isValid() &&
-           made.secsTo(now) > writingTime;
+    return made.isValid() && now.isValid() && made.secsTo(now) > writingTime;
 }
 
 /// Refuses the database at `databasePath` to this program `me` on `share`, whose locks do not
