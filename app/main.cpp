@@ -3,6 +3,7 @@
 #include "app/common/Program.h"
 #include "app/common/ProgramEnd.h"
 #include "app/common/ProgramPicture.h"
+#include "app/program/DatabaseCommands.h"
 #include "app/program/DesktopServices.h"
 #include "app/program/Startup.h"
 #include "platform/ui/CommandApplication.h"
@@ -12,6 +13,7 @@
 #include "platform/ui/ReadableColours.h"
 #include "platform/ui/SingleLineFields.h"
 #include "platform/ui/VisibleScrollHandles.h"
+#include "platform/ui/WindowWaiter.h"
 #include "platform/ui/WindowsWithinScreen.h"
 
 #include <QApplication>
@@ -47,6 +49,10 @@ int main(int argc, char **argv)
     KeyboardRules keys(app, program.messages());
     WindowsWithinScreen withinScreen(app);
     SingleLineFields singleLines(app);
+    // Calls that may wait for a share are made away from the windows, which paint meanwhile and
+    // let the person stop waiting, which closes a database whose share does not answer.
+    WindowWaiter waiter([&program] { CloseDatabaseGivenUp(program); });
+    const ShareWait::Installed waits(&waiter);
     // A logout or a shutdown ends the program as Exit does, its database closed.
     const EndRequests endRequests;
     QObject::connect(&endRequests, &EndRequests::requested, &app,

@@ -5,6 +5,7 @@
 #include "outside/redoda/DataConnection.h"
 #include "outside/redoda/riRozaVaroze.h"
 #include "platform/data/Connection.h"
+#include "platform/files/ShareWait.h"
 #include "platform/ui/MessageService.h"
 
 #include <QApplication>
@@ -76,6 +77,8 @@ void ExitProgram(Program &program)
 
 void EndProgramOnRequest(Program &program)
 {
+    // Nobody may be there to stop waiting for a share that does not answer.
+    ShareWait::endWaiting();
     // A dialog, a menu or file work runs an event loop of its own, which the code that opened
     // it goes on from: dialogs and menus are closed, work is waited for, and the program ends
     // from its main event loop (the login dialog, closed, runs before it).

@@ -20,6 +20,7 @@
 #include "platform/files/FileError.h"
 #include "platform/files/FileOps.h"
 #include "platform/files/JournaledReplacement.h"
+#include "platform/files/ShareWait.h"
 #include "platform/ui/FileDialogs.h"
 #include "platform/ui/MessageService.h"
 
@@ -189,6 +190,9 @@ SetCurrentRevision::Outcome SetCurrentRevision::run()
 {
     if (!m_revision.exists())
         return Outcome::Stopped;
+    const ShareWait::Step step(
+        QStringLiteral("setting revision %1 current")
+            .arg(fieldText(m_revision.rs()->value(QStringLiteral("RevisionLevel")))));
     // Whoever may set the revision current completes every step of it: one who may not is
     // told so before any file is written.
     try {
@@ -358,7 +362,11 @@ bool SetCurrentRevision::prepareCopy(const QString &revisionLocation,
     const QString title =
         QStringLiteral("ZAD Error Occured : Copying New Revision to Document Location");
     try {
-        if (!QFileInfo::exists(documentLocation)) {
+        const std::optional<bool> there = ShareWait::run<bool>(
+            documentLocation, [documentLocation] { return QFileInfo::exists(documentLocation); });
+        if (!there)
+            throw FileError::failed(QStringLiteral("Cannot reach"), documentLocation, ECANCELED);
+        if (!*there) {
             // The document's file cannot be opened: the failure is reported before anything is
             // copied, and the revision is not made current. The user is told the ways on.
             reportFileError(

@@ -8,6 +8,7 @@
 #include "platform/data/LockWait.h"
 #include "platform/data/Value.h"
 #include "platform/files/FileOps.h"
+#include "platform/files/ShareWait.h"
 #include "platform/ui/MessageService.h"
 
 #include <QCloseEvent>
@@ -58,6 +59,7 @@ bool frmDocument::SaveDocument()
 
 bool frmDocument::saveEdits(QString &refusal)
 {
+    const ShareWait::Step step(QStringLiteral("saving %1").arg(txtDocNum->text()));
     try {
         MessageService &messages = m_program.messages();
         const DocumentFields edited = shownFields();

@@ -16,6 +16,7 @@
 #include "dataserver/vuvIVU.h"
 #include "dataserver/vuvIvuUser.h"
 #include "dbadmin/vuvIVUDataBase.h"
+#include "outside/redoda/DataConnection.h"
 #include "outside/redoda/LoginProfile.h"
 #include "outside/redoda/riRozaVaroze.h"
 #include "platform/data/DataError.h"
@@ -23,13 +24,18 @@
 #include "platform/files/FileError.h"
 #include "platform/files/FileOps.h"
 #include "platform/files/PathParts.h"
+#include "platform/files/ShareWait.h"
 #include "platform/ui/DialogRunner.h"
 #include "platform/ui/MessageService.h"
 
+#include <QApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QThread>
+#include <QTimer>
+#include <chrono>
 #include <functional>
 
 namespace {
@@ -289,6 +295,7 @@ void OpenDatabaseFile(Program &program, QString &path)
             return;
     }
 
+    const ShareWait::Step step(QStringLiteral("opening %1").arg(GetFileNamePart(path)));
     // A share where the database can only be read is told before anything else, and nothing is
     // written there.
     const std::optional<DataError> readOnlyHere = WorkstationLock::writeRefusal(path);
@@ -333,6 +340,7 @@ void OpenDatabaseFile(Program &program, QString &path)
 
 void CloseDatabase(Program &program)
 {
+    const ShareWait::Step step(QStringLiteral("closing the database"));
     // A database that cannot be reached any more can store nothing: its windows go without
     // storing or asking anything, that is told once, and the session ends all the same.
     std::optional<DataError> unreachable = UnreachableDatabase(program);
@@ -362,6 +370,25 @@ void CloseDatabase(Program &program)
         program.messages().inform(ClosedUnreachable(*unreachable), MsgIcon::Exclamation);
     else if (!failure.isEmpty())
         program.messages().inform(failure, MsgIcon::Exclamation);
+}
+
+void CloseDatabaseGivenUp(Program &program)
+{
+    // Never from inside the command that waited, which is still on its way out: a timer runs in
+    // the main event loop once that command is over, or in the loop of a dialog it opened, which
+    // is waited out.
+    QTimer::singleShot(std::chrono::milliseconds(100), QCoreApplication::instance(), [&program] {
+        if (QThread::currentThread()->loopLevel() > 1 || QApplication::activeModalWidget() ||
+            QApplication::activePopupWidget()) {
+            CloseDatabaseGivenUp(program);
+            return;
+        }
+        if (program.exiting || !program.oZAD || !program.oZAD->DataServer() ||
+            !program.oZAD->DataServer()->Connection() ||
+            program.oZAD->DataServer()->Connection()->database()->lostCause() == 0)
+            return;
+        CloseDatabase(program);
+    });
 }
 
 DatabaseKind RecognizeDatabase(Program &program, const QString &path)

@@ -10,6 +10,7 @@
 #include "platform/data/Transaction.h"
 #include "platform/data/Value.h"
 #include "platform/files/FileError.h"
+#include "platform/files/ShareWait.h"
 #include "platform/files/SharedAccess.h"
 
 #include <QFile>
@@ -94,7 +95,13 @@ Connection::Connection(QString path, DatabaseLock lock, sqlite3 *db)
 Connection::~Connection()
 {
     m_statements.reset(); // finalizes the kept statements while the handle is open
+    // A file whose share no longer answers closes on a thread of its own, and so does its lock,
+    // without the program waiting for it (SharedJournal).
+    const bool lost = SharedJournal::lostCause(m_db) != 0;
     sqlite3_close_v2(m_db);
+    if (lost)
+        ShareWait::leave(
+            [lock = std::make_shared<DatabaseLock>(std::move(m_lock))]() mutable { lock.reset(); });
 }
 
 DatabaseLock Connection::closeKeepingLock(std::shared_ptr<Connection> connection)
@@ -162,19 +169,38 @@ void Connection::requireFile(const QString &path)
         throw mayNotRead(path);
 }
 
+std::shared_ptr<Connection> Connection::opened(const QString &path,
+                                               std::function<std::shared_ptr<Connection>()> open)
+{
+    std::optional<std::shared_ptr<Connection>> connection =
+        ShareWait::run<std::shared_ptr<Connection>>(path, std::move(open));
+    if (!connection)
+        throw unreachableDatabase(path, ECANCELED, source);
+    return std::move(*connection);
+}
+
 std::shared_ptr<Connection> Connection::open(const QString &path, DatabaseLock::Mode lockMode)
 {
-    requireFile(path);
-    return openFile(path, DatabaseLock(path, lockMode));
+    return opened(path, [path, lockMode] {
+        requireFile(path);
+        return openFile(path, DatabaseLock(path, lockMode));
+    });
 }
 
 std::shared_ptr<Connection> Connection::openForSalvage(const QString &path)
 {
-    requireFile(path);
-    return openFile(path, DatabaseLock(path, DatabaseLock::Mode::Exclusive), true);
+    return opened(path, [path] {
+        requireFile(path);
+        return openFile(path, DatabaseLock(path, DatabaseLock::Mode::Exclusive), true);
+    });
 }
 
 std::shared_ptr<Connection> Connection::create(const QString &path)
+{
+    return opened(path, [path] { return createFile(path); });
+}
+
+std::shared_ptr<Connection> Connection::createFile(const QString &path)
 {
     // A share where a database can only be read would keep an empty file.
     if (std::optional<DataError> refusal = WorkstationLock::writeRefusal(path))
@@ -414,18 +440,32 @@ void Connection::setWriteCheck(std::function<void()> check)
 
 void Connection::requireReachable()
 {
+    // A file lost with its share is not asked again.
+    if (const int cause = SharedJournal::lostCause(m_db))
+        throw unreachableDatabase(m_path, cause, source);
     Statement::requireFileInPlace(m_db, source, false, m_path);
     // A share's caches may still answer for the file a while after its server went: opening a
     // file reaches the server. The lock file, not the database: closing a descriptor of the
     // database would drop the engine's locks on it.
-    const int lock =
-        ::open(QFile::encodeName(DatabaseLock::lockPath(m_path)).constData(), O_RDONLY | O_CLOEXEC);
-    if (lock >= 0)
+    const std::optional<int> refused = ShareWait::run<int>(m_path, [path = m_path] {
+        const QByteArray lockFile = QFile::encodeName(DatabaseLock::lockPath(path));
+        const int lock = ::open(lockFile.constData(), O_RDONLY | O_CLOEXEC);
+        if (lock < 0)
+            return errno;
         ::close(lock);
-    else if (isUnreachableCause(errno))
-        throw unreachableDatabase(m_path, errno, source);
+        return 0;
+    });
+    if (!refused)
+        throw unreachableDatabase(m_path, ECANCELED, source);
+    if (isUnreachableCause(*refused))
+        throw unreachableDatabase(m_path, *refused, source);
     // Every read checks the change counter in the file's header first.
     scalar(QStringLiteral("PRAGMA schema_version"));
+}
+
+int Connection::lostCause() const
+{
+    return SharedJournal::lostCause(m_db);
 }
 
 bool Connection::inTransaction() const

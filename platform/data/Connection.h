@@ -109,6 +109,11 @@ public:
     /// Opens no descriptor of the database file beside the engine's.
     void requireReachable();
 
+    /// Why the file was lost with its share (SharedJournal::lostCause): an errno value, ECANCELED
+    /// where the person stopped waiting for a share that did not answer; 0 while it was not.
+    /// Asks nothing of the share.
+    int lostCause() const;
+
     /// True while a transaction is open on this connection.
     bool inTransaction() const;
 
@@ -160,6 +165,12 @@ public:
 
 private:
     Connection(QString path, DatabaseLock lock, sqlite3 *db);
+    /// The connection `open` opens, on the window's thread away from it (ShareWait): the file may
+    /// lie on a share that does not answer. Throws unreachableDatabase() when the person stopped
+    /// waiting for it.
+    static std::shared_ptr<Connection> opened(const QString &path,
+                                              std::function<std::shared_ptr<Connection>()> open);
+    static std::shared_ptr<Connection> createFile(const QString &path);
     static std::shared_ptr<Connection> openFile(const QString &path, DatabaseLock lock,
                                                 bool salvage = false);
     /// Throws EngineError::FileNotFound unless `path` names a file.

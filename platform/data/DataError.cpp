@@ -1,6 +1,7 @@
 #include "platform/data/DataError.h"
 
 #include "platform/data/DatabaseLock.h"
+#include "platform/data/SharedJournal.h"
 #include "platform/data/WorkstationLock.h"
 #include "platform/files/FileError.h"
 
@@ -72,9 +73,41 @@ DataError fileSystemError(int osError, const QString &source, const QString &act
     return DataError(number, source, description);
 }
 
+namespace {
+
+/// The refusal of the database at `path` whose share stopped answering while the person waited
+/// for it, and who stopped waiting. A change cut off before its journal was deleted was not
+/// saved: the journal undoes what reached the file at the next opening, and the call left
+/// behind writes nothing more. The deletion itself completes the change, so one cut off there
+/// may have been done.
+DataError notAnswered(const QString &path, const QString &source, bool changing)
+{
+    QString saved = QStringLiteral("Nothing that was saved before is lost.");
+    if (changing && SharedJournal::changeUncertain(path))
+        saved = QStringLiteral("The change was being completed just then: it may have been saved "
+                               "or not. Nothing that was saved before is lost. Open the database "
+                               "again once the share answers, and look whether the change is "
+                               "there.");
+    else if (changing)
+        saved = QStringLiteral("What was being saved was not saved; nothing that was saved "
+                               "before is lost. Open the database again once the share answers, "
+                               "and make the change again.");
+    else
+        saved += QStringLiteral(" Open the database again once the share answers.");
+    return DataError(EngineError::Unreachable, source,
+                     QStringLiteral("The database \"%1\" did not answer: the network share that "
+                                    "holds it stopped answering, and the wait for it was stopped. "
+                                    "%2")
+                         .arg(path, saved));
+}
+
+} // namespace
+
 DataError unreachableDatabase(const QString &path, int osError, const QString &source,
                               bool changing)
 {
+    if (osError == ECANCELED)
+        return notAnswered(path, source, changing);
     const QString reason =
         osError != 0 ? QStringLiteral(" (%1)").arg(QString::fromLocal8Bit(std::strerror(osError)))
                      : QString();

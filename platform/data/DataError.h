@@ -91,7 +91,10 @@ DataError fileSystemError(int osError, const QString &source, const QString &act
 /// value), 0 when there is none. It says that nothing saved before is lost, and what to do: open
 /// the database again once the share or the file is back; until then nothing can be read or
 /// saved. With `changing` (the statement that failed would have changed the file) it says
-/// instead that the change may not have been saved, and to look for it then.
+/// instead that the change may not have been saved, and to look for it then. For ECANCELED, a
+/// share that stopped answering and whose wait the person stopped (ShareWait), it says so, and
+/// that a change was not saved, or, where the call cut off would have completed it
+/// (SharedJournal::changeUncertain), that it may have been.
 DataError unreachableDatabase(const QString &path, int osError, const QString &source,
                               bool changing = false);
 

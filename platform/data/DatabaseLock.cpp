@@ -3,6 +3,7 @@
 #include "platform/data/DataError.h"
 #include "platform/files/FileError.h"
 #include "platform/files/FileOps.h"
+#include "platform/files/ShareWait.h"
 #include "platform/files/SharedAccess.h"
 
 #include <QFile>
@@ -204,6 +205,7 @@ DatabaseLock::DatabaseLock(const QString &databasePath, Mode mode)
         if (folderRefusesJournal(databasePath))
             throw readOnlyDatabase(databasePath, source);
     }
+    m_databasePath = databasePath;
     const QByteArray lock = QFile::encodeName(lockPath(databasePath));
     // A lock file replaced between its opening and its lock is opened again; a few rounds
     // settle any replacement of a narrow file.
@@ -289,26 +291,48 @@ DatabaseLock::DatabaseLock(const QString &databasePath, Mode mode)
 
 DatabaseLock::~DatabaseLock()
 {
-    if (m_fd >= 0)
-        ::close(m_fd); // closing the last descriptor of the description drops its lock
+    letGo();
 }
 
 DatabaseLock::DatabaseLock(DatabaseLock &&other) noexcept
     : m_workstation(std::move(other.m_workstation)), m_fd(std::exchange(other.m_fd, -1)),
-      m_mode(other.m_mode)
+      m_mode(other.m_mode), m_databasePath(std::move(other.m_databasePath))
 {
 }
 
 DatabaseLock &DatabaseLock::operator=(DatabaseLock &&other) noexcept
 {
     if (this != &other) {
-        if (m_fd >= 0)
-            ::close(m_fd);
+        letGo();
         m_fd = std::exchange(other.m_fd, -1);
         m_mode = other.m_mode;
         m_workstation = std::move(other.m_workstation);
+        m_databasePath = std::move(other.m_databasePath);
     }
     return *this;
+}
+
+void DatabaseLock::letGo() noexcept
+{
+    // Closing the lock file and deleting the marks reach the share: on the window's thread they
+    // are made away from it, and what the person stopped waiting for ends by itself once the
+    // share answers.
+    struct Held
+    {
+        WorkstationLock workstation;
+        int fd = -1;
+        ~Held()
+        {
+            if (fd >= 0)
+                ::close(fd); // closing the last descriptor of the description drops its lock
+        }
+    };
+    if (m_fd < 0 && !m_workstation.held() && m_databasePath.isEmpty())
+        return;
+    auto held = std::make_shared<Held>();
+    held->workstation = std::move(m_workstation);
+    held->fd = std::exchange(m_fd, -1);
+    ShareWait::runCall(std::exchange(m_databasePath, {}), [held]() mutable { held.reset(); });
 }
 
 QString DatabaseLock::lockPath(const QString &databasePath)

@@ -68,7 +68,12 @@ public:
     static QString fileLedTo(const QString &databasePath);
 
 private:
+    /// Releases the lock and the marks; on the window's thread away from it (ShareWait).
+    void letGo() noexcept;
+
     WorkstationLock m_workstation;
     int m_fd = -1;
     Mode m_mode;
+    /// The database the lock is for, once one was taken.
+    QString m_databasePath;
 };

@@ -1,12 +1,17 @@
 #include "platform/data/FileShare.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QList>
 #include <QSet>
+#include <fcntl.h>
+#include <mutex>
+#include <poll.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
 #include <sys/sysmacros.h>
+#include <unistd.h>
 #include <utility>
 
 namespace {
@@ -132,6 +137,35 @@ QString FileShare::description() const
         text += QStringLiteral(" (%1)").arg(detail);
     }
     return text;
+}
+
+bool FileShare::isLocal() const
+{
+    return localTypes().contains(type);
+}
+
+FileShare FileShare::holding(const QString &path)
+{
+    const QString where = QDir::cleanPath(QDir(QStringLiteral("/")).absoluteFilePath(path));
+    // The system marks the table's file when a mount comes or goes; until then the text read
+    // last holds.
+    static std::mutex mutex;
+    static int table = -1;
+    static QByteArray text;
+    const std::lock_guard lock(mutex);
+    if (table < 0)
+        table = ::open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC);
+    pollfd changed = {table, POLLPRI, 0};
+    if (table >= 0 && (text.isEmpty() || (::poll(&changed, 1, 0) > 0 && changed.revents != 0))) {
+        QByteArray read;
+        char buffer[16384];
+        ssize_t got = 0;
+        ::lseek(table, 0, SEEK_SET);
+        while ((got = ::read(table, buffer, sizeof buffer)) > 0)
+            read.append(buffer, got);
+        text = read;
+    }
+    return fromMountInfo(text, where, 0);
 }
 
 bool FileShare::passesLocks(const QString &type, const QString &options, QString *localLockOption)

@@ -41,10 +41,20 @@ struct FileShare
     /// (bob@server:/srv/qms, mounted on /mnt/qms)".
     QString description() const;
 
+    /// True for a disk of this computer, or its memory: a file system that does not stop
+    /// answering while the computer runs, unlike a network share or a FUSE file system.
+    bool isLocal() const;
+
     /// The file system of the existing folder `folder`, found by the mount that holds its
     /// canonical path in /proc/self/mountinfo; where the table has none, by statfs(), which
     /// tells the type alone.
     static FileShare of(const QString &folder);
+
+    /// The file system that holds `path` as the mount table names it now: by the mount point
+    /// above the path as it is written, without asking any file system (which a share that does
+    /// not answer would keep waiting). The table is read again only when it changed. An empty
+    /// type when none holds it.
+    static FileShare holding(const QString &path);
 
     /// The mount of the mount table `mountInfo` (the text of /proc/self/mountinfo) that holds
     /// the canonical folder `folder` of the device `device`: the one mounted last on the

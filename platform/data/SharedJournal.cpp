@@ -1,23 +1,30 @@
 #include "platform/data/SharedJournal.h"
 
+#include "platform/data/FileShare.h"
 #include "platform/data/HeldPages.h"
 #include "platform/files/FileBeside.h"
 #include "platform/files/FileError.h"
 #include "platform/files/FileOps.h"
+#include "platform/files/ShareWait.h"
 #include "platform/files/SharedAccess.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QtEndian>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <optional>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -158,60 +165,167 @@ struct Held
     }
 };
 
+/// The engine's own file behind a file of this layer, on the heap: a call given up on a share
+/// that does not answer goes on using it after the engine has closed the layer's file, so it is
+/// closed when its last user lets go. Its calls run one at a time.
+struct RealFile
+{
+    explicit RealFile(int size) : memory(new char[size]()) {}
+    ~RealFile()
+    {
+        close();
+        sqlite3_free_filename(ownedName);
+    }
+    RealFile(const RealFile &) = delete;
+    RealFile &operator=(const RealFile &) = delete;
+
+    sqlite3_file *file() { return reinterpret_cast<sqlite3_file *>(memory.get()); }
+    /// Closes the engine's file, when it is open.
+    void close()
+    {
+        const std::lock_guard lock(calls);
+        if (opened)
+            file()->pMethods->xClose(file());
+        opened = false;
+    }
+
+    /// Gives the file a copy of the engine's name `name` of a file it opens with `flags`, for a
+    /// call that may be given up: the engine keeps using the name while the file is open, and
+    /// frees its own as soon as opening fails. Returns the copy's name of the file; nothing for
+    /// a file whose name cannot be copied (a temporary file).
+    sqlite3_filename copyName(sqlite3_filename name, int flags)
+    {
+        if (name == nullptr)
+            return nullptr;
+        if (flags & SQLITE_OPEN_SUPER_JOURNAL) {
+            // A plain name, as the engine's super journal has.
+            plainName = QByteArray(name);
+            return plainName.constData();
+        }
+        if (!(flags & (SQLITE_OPEN_MAIN_DB | SQLITE_OPEN_MAIN_JOURNAL)))
+            return nullptr;
+        const sqlite3_filename database = sqlite3_filename_database(name);
+        std::vector<const char *> parameters;
+        for (int at = 0; const char *key = sqlite3_uri_key(database, at); ++at) {
+            const char *value = sqlite3_uri_parameter(database, key);
+            parameters.push_back(key);
+            parameters.push_back(value ? value : "");
+        }
+        ownedName = sqlite3_create_filename(database, sqlite3_filename_journal(database),
+                                            sqlite3_filename_wal(database),
+                                            int(parameters.size() / 2), parameters.data());
+        if (ownedName == nullptr)
+            return nullptr;
+        return (flags & SQLITE_OPEN_MAIN_DB) ? ownedName : sqlite3_filename_journal(ownedName);
+    }
+
+    std::unique_ptr<char[]> memory;
+    std::mutex calls;
+    bool opened = false;
+    sqlite3_filename ownedName = nullptr;
+    QByteArray plainName;
+};
+
+/// What a call on the engine's file gave: the engine's result and the system's reason for a
+/// failure (the one the engine's file kept, else the last error of the call's thread).
+struct Outcome
+{
+    int rc = SQLITE_OK;
+    int error = 0;
+};
+
+/// Runs `call` on `real`, one call at a time, and tells its outcome.
+Outcome callReal(RealFile &real, const std::function<int(sqlite3_file *)> &call)
+{
+    const std::lock_guard lock(real.calls);
+    const int rc = call(real.file());
+    int error = errno;
+    if ((rc & 0xff) == SQLITE_IOERR) {
+        int kept = 0;
+        if (real.file()->pMethods->xFileControl(real.file(), SQLITE_FCNTL_LAST_ERRNO, &kept) ==
+                SQLITE_OK &&
+            kept != 0)
+            error = kept;
+    }
+    return {rc, error};
+}
+
+/// True when `path` lies on a file system that may stop answering (a network share or a FUSE
+/// file system), found in the mount table without asking the file system itself.
+bool mayStopAnswering(const char *path)
+{
+    return path != nullptr && !FileShare::holding(QFile::decodeName(path)).isLocal();
+}
+
 /// A file the engine opened through this layer: the engine's own file behind it, and what is
 /// kept of a database this process holds alone (HeldPages).
+struct LayerState
+{
+    std::shared_ptr<RealFile> real;
+    /// The file as the engine names it.
+    QString path;
+    /// On a share: the calls on it are made away from the window's thread (ShareWait).
+    bool away = false;
+    Held *held = nullptr;
+    /// A database file (not a journal): its change counter is watched.
+    bool database = false;
+    /// The change counter of the header last read or written, once one was (`counterKnown`).
+    quint32 counter = 0;
+    bool counterKnown = false;
+    /// The counter went back: another copy of the database was written over this file.
+    bool putBack = false;
+    /// The engine holds a lock on the file: what it reads was committed.
+    bool locked = false;
+    /// Why the file was lost (an errno value that isUnreachableCause()); 0 while it is not.
+    int lostCause = 0;
+};
+
 struct LayerFile
 {
     sqlite3_file base;
-    sqlite3_file *real;
-    Held *held;
-    /// A database file (not a journal): its change counter is watched.
-    bool database;
-    /// The change counter of the header last read or written, once one was (`counterKnown`).
-    quint32 counter;
-    bool counterKnown;
-    /// The counter went back: another copy of the database was written over this file.
-    bool putBack;
-    /// The engine holds a lock on the file: what it reads was committed.
-    bool locked;
-    /// Why the file was lost (an errno value that isUnreachableCause()); 0 while it is not.
-    int lostCause;
+    LayerState *state;
 };
 
-LayerFile *layerOf(sqlite3_file *file)
+LayerState *layerOf(sqlite3_file *file)
 {
-    return reinterpret_cast<LayerFile *>(file);
+    return reinterpret_cast<LayerFile *>(file)->state;
 }
 
-sqlite3_file *realOf(sqlite3_file *file)
+/// The pages kept of `layer`'s file, while they can be trusted.
+HeldPages *pagesOf(const LayerState *layer)
 {
-    return layerOf(file)->real;
+    return layer->held && !layer->held->pages->spoilt() ? layer->held->pages.get() : nullptr;
 }
 
-/// The pages kept of `file`, while they can be trusted.
-HeldPages *pagesOf(sqlite3_file *file)
+/// Runs `call` on the engine's file of `layer` and notes its result: on a share away from the
+/// window's thread, and a failure for a share or disk that dropped or stopped answering, or a
+/// call the person stopped waiting for (`givenUp`, its result), loses the file. Returns the
+/// result with the system's reason as this thread's last error, which the engine reports.
+int onReal(LayerState *layer, int givenUp, const std::function<int(sqlite3_file *)> &call)
 {
-    const Held *held = layerOf(file)->held;
-    return held && !held->pages->spoilt() ? held->pages.get() : nullptr;
+    Outcome outcome;
+    if (!layer->away) {
+        outcome = callReal(*layer->real, call);
+    } else {
+        const std::optional<Outcome> got = ShareWait::run<Outcome>(
+            layer->path, [real = layer->real, call] { return callReal(*real, call); });
+        outcome = got ? *got : Outcome{givenUp, ECANCELED};
+    }
+    if ((outcome.rc & 0xff) == SQLITE_IOERR && outcome.rc != SQLITE_IOERR_SHORT_READ &&
+        isUnreachableCause(outcome.error))
+        layer->lostCause = outcome.error;
+    errno = outcome.error;
+    return outcome.rc;
 }
 
-/// Notes the result `rc` of a call on the engine's file of `layer`: a failure for a share or disk
-/// that dropped or stopped answering loses the file. Returns `rc`.
-int noteResult(LayerFile *layer, int rc)
+/// Runs `call`, which asks the file system about the file at `path` itself, on a share away from
+/// the window's thread; nothing when the person stopped waiting for it.
+template <class Result>
+std::optional<Result> onShare(const LayerState *layer, std::function<Result()> call)
 {
-    // The system's reason: the one the engine's file kept, else the one the failure left.
-    const int left = errno;
-    if ((rc & 0xff) != SQLITE_IOERR || rc == SQLITE_IOERR_SHORT_READ)
-        return rc;
-    int cause = 0;
-    if (layer->real->pMethods->xFileControl(layer->real, SQLITE_FCNTL_LAST_ERRNO, &cause) !=
-            SQLITE_OK ||
-        cause == 0)
-        cause = left;
-    if (isUnreachableCause(cause))
-        layer->lostCause = cause;
-    errno = left;
-    return rc;
+    if (!layer->away)
+        return call();
+    return ShareWait::run<Result>(layer->path, std::move(call));
 }
 
 /// The failure `rc` of a file that was lost, with its cause as the system's last error, which
@@ -219,7 +333,7 @@ int noteResult(LayerFile *layer, int rc)
 /// server stopped answering can keep each try waiting for a minute, and what was read before
 /// the loss may no longer be what the file holds. The session is told it cannot be reached;
 /// opening the database again, once the share is back, opens the file afresh.
-int lostFailure(const LayerFile *layer, int rc)
+int lostFailure(const LayerState *layer, int rc)
 {
     errno = layer->lostCause;
     return rc;
@@ -227,10 +341,21 @@ int lostFailure(const LayerFile *layer, int rc)
 
 int closeLayer(sqlite3_file *file)
 {
-    LayerFile *layer = layerOf(file);
-    const int rc = layer->real->pMethods->xClose(layer->real);
+    LayerState *layer = layerOf(file);
+    int rc = SQLITE_OK;
+    if (layer->lostCause && layer->away) {
+        // A share that does not answer is not waited for to close: the file closes on a thread
+        // of its own once the share answers or its call ends.
+        ShareWait::leave([real = std::move(layer->real)]() mutable { real.reset(); });
+    } else {
+        rc = onReal(layer, SQLITE_IOERR_CLOSE, [real = layer->real](sqlite3_file *engineFile) {
+            real->opened = false;
+            return engineFile->pMethods->xClose(engineFile);
+        });
+    }
     delete layer->held;
-    layer->held = nullptr;
+    delete layer;
+    reinterpret_cast<LayerFile *>(file)->state = nullptr;
     return rc;
 }
 
@@ -239,7 +364,7 @@ int closeLayer(sqlite3_file *file)
 /// than the last one seen is an older copy of the database written over the file in its place
 /// (a backup copied back while the session had it open). The session then reads and writes
 /// nothing more of it, as of a file replaced by another (Statement::requireFileInPlace).
-int noteCounterRead(LayerFile *layer, const void *data, int size, sqlite3_int64 offset)
+int noteCounterRead(LayerState *layer, const void *data, int size, sqlite3_int64 offset)
 {
     const std::optional<quint32> counter = counterIn(data, size, offset);
     // The header read as the file is opened, before any lock, may be half written or, through
@@ -253,42 +378,66 @@ int noteCounterRead(LayerFile *layer, const void *data, int size, sqlite3_int64 
     return layer->putBack ? SQLITE_IOERR_READ : SQLITE_OK;
 }
 
+/// Reads `size` bytes at `offset` of the engine's file into `into`. On a share the bytes come
+/// through a buffer of the call's own, as a call given up may end after `into` is gone.
+int readReal(LayerState *layer, void *into, int size, sqlite3_int64 offset)
+{
+    if (!layer->away)
+        return onReal(layer, SQLITE_IOERR_READ, [into, size, offset](sqlite3_file *file) {
+            return file->pMethods->xRead(file, into, size, offset);
+        });
+    const auto buffer = std::make_shared<QByteArray>(size, '\0');
+    const int rc = onReal(layer, SQLITE_IOERR_READ, [buffer, size, offset](sqlite3_file *file) {
+        return file->pMethods->xRead(file, buffer->data(), size, offset);
+    });
+    // A short read fills the rest with zeros, which the engine relies on.
+    if (rc == SQLITE_OK || rc == SQLITE_IOERR_SHORT_READ)
+        std::memcpy(into, buffer->constData(), size_t(size));
+    return rc;
+}
+
 int readLayer(sqlite3_file *file, void *into, int size, sqlite3_int64 offset)
 {
-    LayerFile *layer = layerOf(file);
+    LayerState *layer = layerOf(file);
     if (layer->putBack)
         return SQLITE_IOERR_READ;
     if (layer->lostCause)
         return lostFailure(layer, SQLITE_IOERR_READ);
-    sqlite3_file *real = layer->real;
-    if (HeldPages *pages = pagesOf(file)) {
-        const auto readBlock = [real](char *block, qint64 length, qint64 at) {
-            return real->pMethods->xRead(real, block, int(length), at) == SQLITE_OK;
+    if (HeldPages *pages = pagesOf(layer)) {
+        const auto readBlock = [layer](char *block, qint64 length, qint64 at) {
+            return !layer->lostCause && readReal(layer, block, int(length), at) == SQLITE_OK;
         };
         if (pages->read(static_cast<char *>(into), size, offset, readBlock))
             return noteCounterRead(layer, into, size, offset);
+        if (layer->lostCause)
+            return lostFailure(layer, SQLITE_IOERR_READ);
     }
-    const int rc = noteResult(layer, real->pMethods->xRead(real, into, size, offset));
+    const int rc = readReal(layer, into, size, offset);
     return rc == SQLITE_OK ? noteCounterRead(layer, into, size, offset) : rc;
 }
 
 int writeLayer(sqlite3_file *file, const void *data, int size, sqlite3_int64 offset)
 {
-    LayerFile *layer = layerOf(file);
+    LayerState *layer = layerOf(file);
     if (layer->putBack)
         return SQLITE_IOERR_WRITE;
     if (layer->lostCause)
         return lostFailure(layer, SQLITE_IOERR_WRITE);
-    sqlite3_file *real = layer->real;
-    const int rc = noteResult(layer, real->pMethods->xWrite(real, data, size, offset));
+    // On a share the call writes a copy of its own, as a call given up may end after `data` is
+    // gone.
+    const auto bytes =
+        std::make_shared<const QByteArray>(static_cast<const char *>(data), qsizetype(size));
+    const int rc = onReal(layer, SQLITE_IOERR_WRITE, [bytes, offset](sqlite3_file *real) {
+        return real->pMethods->xWrite(real, bytes->constData(), int(bytes->size()), offset);
+    });
     // What this session writes is what it reads next, a rollback's lower counter too.
     if (rc == SQLITE_OK && layer->database)
         if (const std::optional<quint32> counter = counterIn(data, size, offset)) {
             layer->counter = *counter;
             layer->counterKnown = true;
         }
-    if (HeldPages *pages = pagesOf(file)) {
-        layerOf(file)->held->wrote = true;
+    if (HeldPages *pages = pagesOf(layer)) {
+        layer->held->wrote = true;
         if (rc == SQLITE_OK)
             pages->written(static_cast<const char *>(data), size, offset);
         else
@@ -299,13 +448,14 @@ int writeLayer(sqlite3_file *file, const void *data, int size, sqlite3_int64 off
 
 int truncateLayer(sqlite3_file *file, sqlite3_int64 size)
 {
-    LayerFile *layer = layerOf(file);
+    LayerState *layer = layerOf(file);
     if (layer->lostCause)
         return lostFailure(layer, SQLITE_IOERR_TRUNCATE);
-    sqlite3_file *real = layer->real;
-    const int rc = noteResult(layer, real->pMethods->xTruncate(real, size));
-    if (HeldPages *pages = pagesOf(file)) {
-        layerOf(file)->held->wrote = true;
+    const int rc = onReal(layer, SQLITE_IOERR_TRUNCATE, [size](sqlite3_file *real) {
+        return real->pMethods->xTruncate(real, size);
+    });
+    if (HeldPages *pages = pagesOf(layer)) {
+        layer->held->wrote = true;
         if (rc == SQLITE_OK)
             pages->truncated(size);
         else
@@ -316,41 +466,98 @@ int truncateLayer(sqlite3_file *file, sqlite3_int64 size)
 
 int fileSizeLayer(sqlite3_file *file, sqlite3_int64 *size)
 {
-    LayerFile *layer = layerOf(file);
+    LayerState *layer = layerOf(file);
     if (layer->lostCause)
         return lostFailure(layer, SQLITE_IOERR_FSTAT);
-    if (const HeldPages *pages = pagesOf(file)) {
+    if (const HeldPages *pages = pagesOf(layer)) {
         *size = pages->size();
         return SQLITE_OK;
     }
-    return noteResult(layer, layer->real->pMethods->xFileSize(layer->real, size));
+    auto got = std::make_shared<sqlite3_int64>(0);
+    const int rc = onReal(layer, SQLITE_IOERR_FSTAT, [got](sqlite3_file *real) {
+        return real->pMethods->xFileSize(real, got.get());
+    });
+    *size = *got;
+    return rc;
 }
 
 int syncLayer(sqlite3_file *file, int flags)
 {
-    LayerFile *layer = layerOf(file);
+    LayerState *layer = layerOf(file);
     if (layer->lostCause)
         return lostFailure(layer, SQLITE_IOERR_FSYNC);
-    return noteResult(layer, layer->real->pMethods->xSync(layer->real, flags));
+    return onReal(layer, SQLITE_IOERR_FSYNC,
+                  [flags](sqlite3_file *real) { return real->pMethods->xSync(real, flags); });
+}
+
+/// The file's size and time of change as the share tells them, into `size` and `changed`;
+/// false when it cannot tell, or the person stopped waiting for the share (the file is then
+/// lost).
+bool attributesOf(LayerState *layer, qint64 &size, qint64 &changed)
+{
+    struct Attributes
+    {
+        bool told = false;
+        qint64 size = 0;
+        qint64 changed = 0;
+    };
+    const std::optional<Attributes> got =
+        onShare<Attributes>(layer, [held = *layer->held]() mutable {
+            Attributes attributes;
+            attributes.told = held.attributes(attributes.size, attributes.changed);
+            return attributes;
+        });
+    if (!got) {
+        layer->lostCause = ECANCELED;
+        return false;
+    }
+    size = got->size;
+    changed = got->changed;
+    return got->told;
+}
+
+/// Tells the pages kept of `layer`'s file its size and time of change after this process changed
+/// it.
+void stampFile(LayerState *layer)
+{
+    qint64 size = 0;
+    qint64 changed = 0;
+    if (attributesOf(layer, size, changed))
+        layer->held->pages->stamp(size, changed);
+    else
+        layer->held->pages->spoil();
+}
+
+/// The header of the file the server has at the path of `layer`'s file now (headerOnServer()); a
+/// call the person stopped waiting for fails with ECANCELED and loses the file.
+ServerHeader serverHeaderOf(LayerState *layer)
+{
+    const std::optional<ServerHeader> got =
+        onShare<ServerHeader>(layer, [path = layer->held->path] { return headerOnServer(path); });
+    if (!got) {
+        layer->lostCause = ECANCELED;
+        return {ECANCELED, std::nullopt};
+    }
+    return *got;
 }
 
 /// A transaction begins on a file held alone: whether what is kept of it still holds. A share
 /// that tells another size or time of change than this process saw last may have had a backup
 /// copied over the file, or only dated this process's own writes late: the header on the server
 /// tells which. An older copy is told as put back; any other change is read from the file.
-void checkKept(LayerFile *layer)
+void checkKept(LayerState *layer)
 {
     Held &held = *layer->held;
     qint64 size = 0;
     qint64 changed = 0;
-    if (!held.attributes(size, changed)) {
+    if (!attributesOf(layer, size, changed)) {
         held.pages->spoil();
         return;
     }
     if (held.pages->stamped(size, changed))
         return;
     const std::optional<quint32> kept = held.pages->counter();
-    const ServerHeader server = headerOnServer(held.path);
+    const ServerHeader server = serverHeaderOf(layer);
     if (server.error == 0 && kept && server.counter == kept && size == held.pages->size()) {
         held.pages->stamp(size, changed);
         return;
@@ -365,9 +572,9 @@ void checkKept(LayerFile *layer)
 /// read, or the change would be written into an older copy copied over it from pages kept of
 /// the file before, or into the file a copy was moved over, unlinked. Refuses the lock when it
 /// is not, as of a file put back, or when the file cannot be read.
-int checkBeforeWrite(LayerFile *layer)
+int checkBeforeWrite(LayerState *layer)
 {
-    const ServerHeader server = headerOnServer(layer->held->path);
+    const ServerHeader server = serverHeaderOf(layer);
     if (server.error != 0) {
         errno = server.error; // what the engine reports as the cause
         return SQLITE_IOERR_LOCK;
@@ -383,62 +590,119 @@ int checkBeforeWrite(LayerFile *layer)
 
 int lockLayer(sqlite3_file *file, int level)
 {
-    LayerFile *layer = layerOf(file);
+    LayerState *layer = layerOf(file);
     if (layer->lostCause)
         return lostFailure(layer, SQLITE_IOERR_LOCK);
     if (level == SQLITE_LOCK_RESERVED && layer->held)
         if (const int refused = checkBeforeWrite(layer); refused != SQLITE_OK)
             return refused;
-    sqlite3_file *real = layer->real;
-    const int rc = noteResult(layer, real->pMethods->xLock(real, level));
+    const int rc = onReal(layer, SQLITE_IOERR_LOCK, [level](sqlite3_file *real) {
+        return real->pMethods->xLock(real, level);
+    });
     if (rc == SQLITE_OK)
         layer->locked = true;
-    if (rc == SQLITE_OK && level == SQLITE_LOCK_SHARED && pagesOf(file))
+    if (rc == SQLITE_OK && level == SQLITE_LOCK_SHARED && pagesOf(layer))
         checkKept(layer);
     return rc;
 }
 
 int unlockLayer(sqlite3_file *file, int level)
 {
-    sqlite3_file *real = realOf(file);
-    const int rc = real->pMethods->xUnlock(real, level);
+    LayerState *layer = layerOf(file);
+    // A lost file is locked no more: its locks go as it closes.
+    if (layer->lostCause) {
+        if (level == SQLITE_LOCK_NONE)
+            layer->locked = false;
+        return SQLITE_OK;
+    }
+    const int rc = onReal(layer, SQLITE_IOERR_UNLOCK, [level](sqlite3_file *real) {
+        return real->pMethods->xUnlock(real, level);
+    });
     if (rc == SQLITE_OK && level == SQLITE_LOCK_NONE)
-        layerOf(file)->locked = false;
-    if (Held *held = layerOf(file)->held; held && level == SQLITE_LOCK_NONE && held->wrote) {
+        layer->locked = false;
+    if (Held *held = layer->held; held && level == SQLITE_LOCK_NONE && held->wrote) {
         held->wrote = false;
-        if (pagesOf(file))
-            held->stampFile();
+        if (pagesOf(layer))
+            stampFile(layer);
     }
     return rc;
 }
 
 int checkReservedLayer(sqlite3_file *file, int *reserved)
 {
-    sqlite3_file *real = realOf(file);
-    return real->pMethods->xCheckReservedLock(real, reserved);
+    LayerState *layer = layerOf(file);
+    if (layer->lostCause)
+        return lostFailure(layer, SQLITE_IOERR_CHECKRESERVEDLOCK);
+    auto got = std::make_shared<int>(0);
+    const int rc = onReal(layer, SQLITE_IOERR_CHECKRESERVEDLOCK, [got](sqlite3_file *real) {
+        return real->pMethods->xCheckReservedLock(real, got.get());
+    });
+    *reserved = *got;
+    return rc;
+}
+
+/// The turn of a call that reads or sets only what the engine keeps of `layer`'s file in memory.
+/// A call given up on a lost file may hold the turn for as long as its share does not answer:
+/// such a call touches none of that, so the engine's later questions go on without the turn.
+std::unique_lock<std::mutex> callsOf(const LayerState *layer)
+{
+    if (layer->lostCause)
+        return std::unique_lock(layer->real->calls, std::defer_lock);
+    return std::unique_lock(layer->real->calls);
+}
+
+/// True for the engine's controls of a file that ask the file system (whether the file's path
+/// still leads to it, room made ahead of a write); the others only read or set what the engine
+/// keeps in memory.
+bool asksFileSystem(int operation)
+{
+    return operation == SQLITE_FCNTL_HAS_MOVED || operation == SQLITE_FCNTL_SIZE_HINT;
 }
 
 int fileControlLayer(sqlite3_file *file, int operation, void *argument)
 {
+    LayerState *layer = layerOf(file);
     // The cause of a loss is what the engine's file reported when it was lost.
-    if (const LayerFile *layer = layerOf(file);
-        operation == SQLITE_FCNTL_LAST_ERRNO && layer->lostCause) {
+    if (operation == SQLITE_FCNTL_LAST_ERRNO && layer->lostCause) {
         *static_cast<int *>(argument) = layer->lostCause;
         return SQLITE_OK;
     }
-    sqlite3_file *real = realOf(file);
-    return real->pMethods->xFileControl(real, operation, argument);
+    if (!asksFileSystem(operation) || !layer->away) {
+        const std::unique_lock lock = callsOf(layer);
+        sqlite3_file *real = layer->real->file();
+        return real->pMethods->xFileControl(real, operation, argument);
+    }
+    if (layer->lostCause)
+        return lostFailure(layer, SQLITE_IOERR);
+    // Both take and give one integer (a flag, or a size).
+    const auto value = std::make_shared<sqlite3_int64>(
+        operation == SQLITE_FCNTL_SIZE_HINT ? *static_cast<sqlite3_int64 *>(argument) : 0);
+    const int rc = onReal(layer, SQLITE_IOERR, [operation, value](sqlite3_file *real) {
+        if (operation == SQLITE_FCNTL_SIZE_HINT)
+            return real->pMethods->xFileControl(real, operation, value.get());
+        int moved = 0;
+        const int result = real->pMethods->xFileControl(real, operation, &moved);
+        *value = moved;
+        return result;
+    });
+    if (operation == SQLITE_FCNTL_HAS_MOVED)
+        *static_cast<int *>(argument) = int(*value);
+    return rc;
 }
 
 int sectorSizeLayer(sqlite3_file *file)
 {
-    sqlite3_file *real = realOf(file);
+    LayerState *layer = layerOf(file);
+    const std::unique_lock lock = callsOf(layer);
+    sqlite3_file *real = layer->real->file();
     return real->pMethods->xSectorSize(real);
 }
 
 int characteristicsLayer(sqlite3_file *file)
 {
-    sqlite3_file *real = realOf(file);
+    LayerState *layer = layerOf(file);
+    const std::unique_lock lock = callsOf(layer);
+    sqlite3_file *real = layer->real->file();
     return real->pMethods->xDeviceCharacteristics(real);
 }
 
@@ -483,39 +747,99 @@ Held *heldOf(sqlite3_filename name, sqlite3_file *real)
     return held;
 }
 
-int openShared(sqlite3_vfs *, sqlite3_filename name, sqlite3_file *file, int flags, int *outFlags)
+/// The databases whose change was completed by a journal deletion that may or may not have
+/// happened (changeUncertain()).
+struct Uncertain
 {
-    LayerFile *layer = layerOf(file);
-    layer->base.pMethods = nullptr; // until the engine's file is open
-    layer->real = reinterpret_cast<sqlite3_file *>(layer + 1);
-    layer->held = nullptr;
-    layer->database = (flags & SQLITE_OPEN_MAIN_DB) != 0;
-    layer->counter = 0;
-    layer->counterKnown = false;
-    layer->putBack = false;
-    layer->locked = false;
-    layer->lostCause = 0;
-    const int rc = engineLayer->xOpen(engineLayer, name, layer->real, flags, outFlags);
-    if (rc != SQLITE_OK) {
-        if (layer->real->pMethods)
-            layer->real->pMethods->xClose(layer->real);
-        return rc;
+    std::mutex mutex;
+    QSet<QString> databases;
+};
+
+Uncertain &uncertain()
+{
+    static Uncertain databases;
+    return databases;
+}
+
+void noteUncertain(const QString &database, bool isUncertain)
+{
+    Uncertain &all = uncertain();
+    const std::lock_guard lock(all.mutex);
+    if (isUncertain)
+        all.databases.insert(database);
+    else
+        all.databases.remove(database);
+}
+
+/// What opening a file of the engine gave.
+struct Opened
+{
+    int rc = SQLITE_OK;
+    int error = 0;
+    int outFlags = 0;
+    std::unique_ptr<Held> held;
+};
+
+/// Opens the engine's file `real` for the file `name` with `flags`, as openShared() does.
+Opened openReal(RealFile &real, sqlite3_filename name, int flags)
+{
+    const std::lock_guard lock(real.calls);
+    Opened opened;
+    opened.rc = engineLayer->xOpen(engineLayer, name, real.file(), flags, &opened.outFlags);
+    opened.error = errno;
+    if (opened.rc != SQLITE_OK) {
+        if (real.file()->pMethods)
+            real.file()->pMethods->xClose(real.file());
+        return opened;
     }
+    real.opened = true;
     const QByteArray database = databaseOfJournal(name, flags);
     if (!database.isEmpty()) {
         // A journal that others could not use to undo an interrupted change is not written to.
         if (const int error = shareJournal(name, database); error != 0) {
-            layer->real->pMethods->xClose(layer->real);
-            errno = error; // what the engine reports as the cause
-            return SQLITE_CANTOPEN;
+            real.file()->pMethods->xClose(real.file());
+            real.opened = false;
+            return {SQLITE_CANTOPEN, error, 0, nullptr};
         }
         HeldFiles::journalChanged(name, true);
     }
     if (flags & SQLITE_OPEN_WAL)
         HeldFiles::journalChanged(name, true);
-    if (flags & SQLITE_OPEN_MAIN_DB)
-        layer->held = heldOf(name, layer->real);
-    layer->base.pMethods = &layerMethods;
+    if (flags & SQLITE_OPEN_MAIN_DB) {
+        opened.held.reset(heldOf(name, real.file()));
+        noteUncertain(QFile::decodeName(name), false);
+    }
+    return opened;
+}
+
+int openShared(sqlite3_vfs *, sqlite3_filename name, sqlite3_file *file, int flags, int *outFlags)
+{
+    auto *layerFile = reinterpret_cast<LayerFile *>(file);
+    layerFile->base.pMethods = nullptr; // until the engine's file is open
+    layerFile->state = nullptr;
+    auto layer = std::make_unique<LayerState>();
+    layer->real = std::make_shared<RealFile>(engineLayer->szOsFile);
+    layer->path = name ? QFile::decodeName(name) : QString();
+    layer->database = (flags & SQLITE_OPEN_MAIN_DB) != 0;
+    const sqlite3_filename copied =
+        mayStopAnswering(name) ? layer->real->copyName(name, flags) : nullptr;
+    layer->away = copied != nullptr;
+    std::optional<Opened> opened =
+        onShare<Opened>(layer.get(), [real = layer->real, name = layer->away ? copied : name,
+                                      flags] { return openReal(*real, name, flags); });
+    if (!opened) {
+        errno = ECANCELED;
+        return SQLITE_CANTOPEN;
+    }
+    if (opened->rc != SQLITE_OK) {
+        errno = opened->error; // what the engine reports as the cause
+        return opened->rc;
+    }
+    if (outFlags)
+        *outFlags = opened->outFlags;
+    layer->held = opened->held.release();
+    layerFile->state = layer.release();
+    layerFile->base.pMethods = &layerMethods;
     return SQLITE_OK;
 }
 
@@ -526,10 +850,34 @@ int removeEngineFile(const char *path)
     return files::removeClosed(QByteArray(path));
 }
 
+/// Runs `call`, the engine's own work on the file `name`, on a share away from the window's
+/// thread; a call the person stopped waiting for fails with `givenUp` and ECANCELED.
+int onFileSystem(const char *name, int givenUp, std::function<Outcome()> call)
+{
+    if (!mayStopAnswering(name)) {
+        const Outcome outcome = call();
+        errno = outcome.error;
+        return outcome.rc;
+    }
+    const std::optional<Outcome> got =
+        ShareWait::run<Outcome>(QFile::decodeName(name), std::move(call));
+    const Outcome outcome = got ? *got : Outcome{givenUp, ECANCELED};
+    errno = outcome.error;
+    return outcome.rc;
+}
+
 int deleteShared(sqlite3_vfs *, const char *name, int syncFolder)
 {
-    const int rc = engineLayer->xDelete(engineLayer, name, syncFolder);
+    const QByteArray path(name);
+    const int rc = onFileSystem(name, SQLITE_IOERR_DELETE, [path, syncFolder] {
+        const int result = engineLayer->xDelete(engineLayer, path.constData(), syncFolder);
+        return Outcome{result, errno};
+    });
     const bool gone = rc == SQLITE_OK || rc == SQLITE_IOERR_DELETE_NOENT;
+    // Deleting the journal completes a change: one that may have been done or not leaves the
+    // change uncertain.
+    if (!gone && path.endsWith("-journal") && isUnreachableCause(errno))
+        noteUncertain(QFile::decodeName(path.chopped(8)), true);
     if (name)
         HeldFiles::journalChanged(name, gone ? std::optional(false) : std::nullopt);
     return rc;
@@ -544,9 +892,30 @@ int accessShared(sqlite3_vfs *, const char *name, int flags, int *result)
         *result = 0;
         return SQLITE_OK;
     }
-    const int rc = engineLayer->xAccess(engineLayer, name, flags, result);
+    const QByteArray path(name);
+    auto found = std::make_shared<int>(0);
+    const int rc = onFileSystem(name, SQLITE_IOERR_ACCESS, [path, flags, found] {
+        const int got = engineLayer->xAccess(engineLayer, path.constData(), flags, found.get());
+        return Outcome{got, errno};
+    });
+    *result = *found;
     if (rc == SQLITE_OK && flags == SQLITE_ACCESS_EXISTS && name)
         HeldFiles::journalChanged(name, *result != 0);
+    return rc;
+}
+
+/// The engine's full name of a file follows the symbolic links on its way, which asks the file
+/// system of each folder.
+int fullPathnameShared(sqlite3_vfs *, const char *name, int size, char *into)
+{
+    const QByteArray path(name);
+    auto full = std::make_shared<QByteArray>(size, '\0');
+    const int rc = onFileSystem(name, SQLITE_CANTOPEN, [path, size, full] {
+        const int got =
+            engineLayer->xFullPathname(engineLayer, path.constData(), size, full->data());
+        return Outcome{got, errno};
+    });
+    std::memcpy(into, full->constData(), size_t(size));
     return rc;
 }
 
@@ -554,6 +923,16 @@ int accessShared(sqlite3_vfs *, const char *name, int flags, int *result)
 QString nameOrNumber(const QString &name, uint id)
 {
     return name.isEmpty() ? QString::number(id) : name;
+}
+
+/// The layer's state of the main file of `db`, when it was opened through this layer.
+const LayerState *mainLayer(sqlite3 *db)
+{
+    sqlite3_file *file = nullptr;
+    if (sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK ||
+        file == nullptr || file->pMethods != &layerMethods)
+        return nullptr;
+    return layerOf(file);
 }
 
 } // namespace
@@ -574,8 +953,9 @@ const char *fileLayer()
         sharedLayer = *engineLayer;
         sharedLayer.pNext = nullptr;
         sharedLayer.zName = "tessivo-shared";
-        sharedLayer.szOsFile = int(sizeof(LayerFile)) + engineLayer->szOsFile;
+        sharedLayer.szOsFile = int(sizeof(LayerFile));
         sharedLayer.xOpen = openShared;
+        sharedLayer.xFullPathname = fullPathnameShared;
         sharedLayer.xDelete = deleteShared;
         sharedLayer.xAccess = accessShared;
         return sqlite3_vfs_register(&sharedLayer, 0) == SQLITE_OK ? sharedLayer.zName : nullptr;
@@ -615,13 +995,23 @@ DataError undoWaitsForWriter(const QString &database, const QString &source)
                          .arg(database));
 }
 
+int lostCause(sqlite3 *db)
+{
+    const LayerState *layer = mainLayer(db);
+    return layer ? layer->lostCause : 0;
+}
+
+bool changeUncertain(const QString &database)
+{
+    Uncertain &all = uncertain();
+    const std::lock_guard lock(all.mutex);
+    return all.databases.contains(database);
+}
+
 bool filePutBack(sqlite3 *db)
 {
-    sqlite3_file *file = nullptr;
-    if (sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK ||
-        file == nullptr || file->pMethods != &layerMethods)
-        return false;
-    return layerOf(file)->putBack;
+    const LayerState *layer = mainLayer(db);
+    return layer && layer->putBack;
 }
 
 } // namespace SharedJournal

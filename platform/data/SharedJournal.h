@@ -46,4 +46,14 @@ DataError undoWaitsForWriter(const QString &database, const QString &source);
 /// file replaced by another.
 bool filePutBack(sqlite3 *db);
 
+/// Why the main file of `db` was lost (an errno value that isUnreachableCause(): its share dropped
+/// or stopped answering, or ECANCELED where the person stopped waiting for it); 0 while it was
+/// not. A lost file is neither read, written nor locked again.
+int lostCause(sqlite3 *db);
+
+/// True when the deletion of the journal of the database at `database`, which completes a
+/// change, was given up or failed as its share stopped answering: the change may have been
+/// saved or not. Forgotten when the database is opened again.
+bool changeUncertain(const QString &database);
+
 } // namespace SharedJournal

@@ -5,6 +5,7 @@
 #include "platform/data/Value.h"
 #include "platform/data/WorkstationLock.h"
 #include "platform/files/FileError.h"
+#include "platform/files/ShareWait.h"
 #include "platform/runtime/Runtime.h"
 
 #include <QDateTime>
@@ -110,6 +111,10 @@ void Statement::fail(sqlite3 *db, int rc, const QString &where, bool reading,
         // names the database it happened to.
         const QString engineName = QString::fromUtf8(sqlite3_db_filename(db, "main"));
         const QString file = engineName.isEmpty() ? database : engineName;
+        // A file lost with its share is told so at once: nothing more is asked of the share,
+        // which may not answer.
+        if (const int lost = SharedJournal::lostCause(db))
+            throw unreachableDatabase(file, lost, src, !reading);
         // Whatever the engine met reading or locking a file found put back, that is the cause.
         if (SharedJournal::filePutBack(db))
             requireFileInPlace(db, src, !reading);
@@ -182,6 +187,7 @@ void Statement::fail(sqlite3 *db, int rc, const QString &where, bool reading,
 Statement::Statement(sqlite3 *db, const QByteArray &sql, qsizetype offset)
     : m_db(db), m_sql(sql), m_offset(offset)
 {
+    requireNotWaiting();
     const char *start = sql.constData() + offset;
     const char *tail = nullptr;
     const int rc = sqlite3_prepare_v2(db, start, int(sql.size() - offset), &m_stmt, &tail);
@@ -300,6 +306,16 @@ void Statement::bind(int index, const QVariant &value)
         fail(m_db, rc, {});
 }
 
+void Statement::requireNotWaiting()
+{
+    // The engine is in the middle of a statement on this thread while it waits for a share: a
+    // statement run inside it (by a timer, say) would break that one.
+    if (ShareWait::waiting())
+        throw DataError(EngineError::Locked, source,
+                        QStringLiteral("Tessivo is still waiting for the share that holds the "
+                                       "database to answer. Try again once it has."));
+}
+
 void Statement::requireFileInPlace(sqlite3 *db, const QString &source, bool changing,
                                    const QString &path)
 {
@@ -325,10 +341,15 @@ void Statement::requireFileInPlace(sqlite3 *db, const QString &source, bool chan
             return;
     }
     const QString file = fileName();
-    struct stat status = {};
     // A path that leads nowhere is what the text says already: the file moved or deleted.
-    if (::stat(QFile::encodeName(file).constData(), &status) != 0)
-        throw unreachableDatabase(file, errno == ENOENT ? 0 : errno, source, changing);
+    const std::optional<int> found = ShareWait::run<int>(file, [file] {
+        struct stat status = {};
+        return ::stat(QFile::encodeName(file).constData(), &status) == 0 ? 0 : errno;
+    });
+    if (!found)
+        throw unreachableDatabase(file, ECANCELED, source, changing);
+    if (*found != 0)
+        throw unreachableDatabase(file, *found == ENOENT ? 0 : *found, source, changing);
     throw replacedDatabase(file, source, changing);
 }
 
@@ -336,14 +357,16 @@ bool Statement::step()
 {
     if (!m_stmt)
         return false;
+    requireNotWaiting();
     if (sqlite3_get_autocommit(m_db) != 0 && sqlite3_stmt_busy(m_stmt) == 0)
         requireFileInPlace(m_db, source, sqlite3_stmt_readonly(m_stmt) == 0);
+    // Asked before the step: a commit that fails has rolled its change back after it.
+    const bool reading = onlyReads();
     const int rc = sqlite3_step(m_stmt);
     if (rc == SQLITE_ROW)
         return true;
     if (rc == SQLITE_DONE)
         return false;
-    const bool reading = onlyReads();
     sqlite3_reset(m_stmt); // leaves no lock behind; the error stays readable
     fail(m_db, rc, {}, reading);
 }

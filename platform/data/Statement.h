@@ -68,6 +68,9 @@ public:
                                    const QString &path = {});
 
 private:
+    /// Refuses a statement on the window's thread while it waits for a share (ShareWait::waiting)
+    /// as one that meets a lock: it can run in a moment.
+    static void requireNotWaiting();
     /// True when the statement, run now, only reads: a selection, or an end of a transaction
     /// that wrote nothing.
     bool onlyReads() const;

@@ -3,6 +3,7 @@
 #include "platform/files/FileBeside.h"
 #include "platform/files/FileError.h"
 #include "platform/files/FileOps.h"
+#include "platform/files/ShareWait.h"
 #include "platform/files/SharedAccess.h"
 
 #include <QDir>
@@ -198,6 +199,7 @@ void AtomicFile::requireEnding(const QByteArray &ending) const
 
 void AtomicFile::commit(const QByteArray &ending)
 {
+    ShareWait::requireGoingOn(m_path);
     if (!writeBuffer())
         fail(m_writeError);
     if (!ending.isEmpty())

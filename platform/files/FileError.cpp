@@ -66,6 +66,7 @@ bool isUnreachableCause(int osError)
     case ETIMEDOUT:
     case ENODEV:
     case ENXIO:
+    case ECANCELED:
         return true;
     default:
         return false;
@@ -74,6 +75,9 @@ bool isUnreachableCause(int osError)
 
 QString unreachableReason(int osError)
 {
+    if (osError == ECANCELED)
+        return QStringLiteral("it did not answer: the network share or disk that holds it stopped "
+                              "answering, and the wait for it was stopped");
     return QStringLiteral("it cannot be reached: the network share or disk that holds it dropped "
                           "(%1)")
         .arg(systemText(osError));

@@ -40,7 +40,8 @@ private:
 /// True when the operating system's reason `osError` (an errno value) tells that the network
 /// share or disk that holds a file dropped or stopped answering: not connected, a connection
 /// aborted or reset, a host or network down or unreachable, a time-out, a file handle the
-/// server no longer knows (stale), a device gone, or an input/output error.
+/// server no longer knows (stale), a device gone, or an input/output error; or ECANCELED, a call
+/// to a share that did not answer which the person stopped waiting for (ShareWait).
 bool isUnreachableCause(int osError);
 
 /// The reason told for such a cause, after the file's name:

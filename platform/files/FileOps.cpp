@@ -2,6 +2,7 @@
 
 #include "platform/files/FileError.h"
 #include "platform/files/FileReplacement.h"
+#include "platform/files/ShareWait.h"
 #include "platform/files/SharedAccess.h"
 
 #include <QDir>
@@ -75,21 +76,9 @@ mode_t modeKeepingOwnersAccess(const struct stat &like, const struct stat &made)
     return mode | ((mode & S_IRWXU) >> 3);
 }
 
-void refuseSameFile(const QString &src, const QString &dst)
-{
-    if (isSameFile(src, dst))
-        throw FileError(dst,
-                        QStringLiteral("Cannot copy \"%1\" onto itself: \"%2\" is the same file")
-                            .arg(src, dst));
-}
+namespace {
 
-void refuseReadOnly(const QString &dst)
-{
-    if (QFileInfo::exists(dst) && isReadOnly(dst))
-        throw FileError::failed(QStringLiteral("Cannot replace"), dst, EACCES);
-}
-
-QString followLinks(const QString &path)
+QString linksFollowed(const QString &path)
 {
     QString followed = path;
     // As many links as the system follows for one path before it gives up.
@@ -102,7 +91,7 @@ QString followLinks(const QString &path)
     throw FileError::failed(QStringLiteral("Cannot follow the links of"), path, ELOOP);
 }
 
-bool isSameFile(const QString &a, const QString &b)
+bool sameFile(const QString &a, const QString &b)
 {
     struct stat sa;
     struct stat sb;
@@ -111,6 +100,41 @@ bool isSameFile(const QString &a, const QString &b)
         return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
     return QDir::cleanPath(QFileInfo(a).absoluteFilePath()) ==
            QDir::cleanPath(QFileInfo(b).absoluteFilePath());
+}
+
+} // namespace
+
+void refuseSameFile(const QString &src, const QString &dst)
+{
+    if (isSameFile(src, dst))
+        throw FileError(dst,
+                        QStringLiteral("Cannot copy \"%1\" onto itself: \"%2\" is the same file")
+                            .arg(src, dst));
+}
+
+void refuseReadOnly(const QString &dst)
+{
+    ShareWait::runOnFile(dst, [dst] {
+        if (QFileInfo::exists(dst) && isReadOnly(dst))
+            throw FileError::failed(QStringLiteral("Cannot replace"), dst, EACCES);
+    });
+}
+
+QString followLinks(const QString &path)
+{
+    const std::optional<QString> followed =
+        ShareWait::run<QString>(path, [path] { return linksFollowed(path); });
+    if (!followed)
+        throw FileError::failed(QStringLiteral("Cannot follow the links of"), path, ECANCELED);
+    return *followed;
+}
+
+bool isSameFile(const QString &a, const QString &b)
+{
+    const std::optional<bool> same = ShareWait::run<bool>(a, [a, b] { return sameFile(a, b); });
+    if (!same)
+        throw FileError::failed(QStringLiteral("Cannot read the attributes of"), a, ECANCELED);
+    return *same;
 }
 
 namespace {
@@ -134,21 +158,57 @@ void copy(const QString &src, const QString &dst, bool overwrite,
     replace(src, dst, permissions, newLike);
 }
 
+/// Sets the read-only attribute of `path` or clears it (setReadOnly()).
+void markReadOnly(const QString &path, bool readOnly)
+{
+    const QString action = QStringLiteral("Cannot change the attributes of");
+    requireExisting(action, path);
+    const QByteArray name = QFile::encodeName(path);
+    struct stat status = {};
+    if (::stat(name.constData(), &status) != 0)
+        throw FileError::failed(action, path, errno);
+    const mode_t mode = status.st_mode & 07777;
+    if (!readOnly) {
+        if (::chmod(name.constData(), withoutReadOnly(path, mode)) != 0)
+            throw FileError::failed(action, path, errno);
+        ::removexattr(name.constData(), writeTakenAttribute);
+        return;
+    }
+    mode_t taken = mode & (S_IWUSR | S_IWGRP | S_IWOTH);
+    if (taken == 0)
+        return;
+    const QByteArray record = QByteArray::number(taken, 8);
+    if (::setxattr(name.constData(), writeTakenAttribute, record.constData(), size_t(record.size()),
+                   0) != 0) {
+        if (errno != ENOTSUP)
+            throw FileError::failed(action, path, errno);
+        taken &= S_IWUSR;
+    }
+    if (::chmod(name.constData(), mode & ~taken) != 0) {
+        const int error = errno;
+        ::removexattr(name.constData(), writeTakenAttribute);
+        throw FileError::failed(action, path, error);
+    }
+}
+
 } // namespace
 
 void copyFile(const QString &src, const QString &dst, bool overwrite, const QString &newLike)
 {
-    copy(src, dst, overwrite, FileReplacement::Permissions::Replaced, newLike);
+    ShareWait::runOnFile(
+        dst, [=] { copy(src, dst, overwrite, FileReplacement::Permissions::Replaced, newLike); });
 }
 
 void copyForEditing(const QString &src, const QString &dst, bool overwrite)
 {
-    copy(src, dst, overwrite, FileReplacement::Permissions::Folder, {});
+    ShareWait::runOnFile(
+        dst, [=] { copy(src, dst, overwrite, FileReplacement::Permissions::Folder, {}); });
 }
 
 void replaceFileAtomically(const QString &src, const QString &dst, const QString &newLike)
 {
-    replace(src, dst, FileReplacement::Permissions::Replaced, newLike);
+    ShareWait::runOnFile(
+        dst, [=] { replace(src, dst, FileReplacement::Permissions::Replaced, newLike); });
 }
 
 void keepAccess(int fd, const struct stat &like, const QString &likePath, const QString &path)
@@ -205,40 +265,18 @@ void keepAccessList(int fd, const QString &likePath, mode_t mode, const QString 
 
 bool isReadOnly(const QString &path)
 {
-    requireExisting(QStringLiteral("Cannot read the attributes of"), path);
-    return !(QFileInfo(path).permissions() & QFile::WriteOwner);
+    const std::optional<bool> readOnly = ShareWait::run<bool>(path, [path] {
+        requireExisting(QStringLiteral("Cannot read the attributes of"), path);
+        return !(QFileInfo(path).permissions() & QFile::WriteOwner);
+    });
+    if (!readOnly)
+        throw FileError::failed(QStringLiteral("Cannot read the attributes of"), path, ECANCELED);
+    return *readOnly;
 }
 
 void setReadOnly(const QString &path, bool readOnly)
 {
-    const QString action = QStringLiteral("Cannot change the attributes of");
-    requireExisting(action, path);
-    const QByteArray name = QFile::encodeName(path);
-    struct stat status = {};
-    if (::stat(name.constData(), &status) != 0)
-        throw FileError::failed(action, path, errno);
-    const mode_t mode = status.st_mode & 07777;
-    if (!readOnly) {
-        if (::chmod(name.constData(), withoutReadOnly(path, mode)) != 0)
-            throw FileError::failed(action, path, errno);
-        ::removexattr(name.constData(), writeTakenAttribute);
-        return;
-    }
-    mode_t taken = mode & (S_IWUSR | S_IWGRP | S_IWOTH);
-    if (taken == 0)
-        return;
-    const QByteArray record = QByteArray::number(taken, 8);
-    if (::setxattr(name.constData(), writeTakenAttribute, record.constData(), size_t(record.size()),
-                   0) != 0) {
-        if (errno != ENOTSUP)
-            throw FileError::failed(action, path, errno);
-        taken &= S_IWUSR;
-    }
-    if (::chmod(name.constData(), mode & ~taken) != 0) {
-        const int error = errno;
-        ::removexattr(name.constData(), writeTakenAttribute);
-        throw FileError::failed(action, path, error);
-    }
+    ShareWait::runOnFile(path, [path, readOnly] { markReadOnly(path, readOnly); });
 }
 
 mode_t withoutReadOnly(const QString &path, mode_t mode)

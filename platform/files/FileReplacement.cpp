@@ -3,6 +3,7 @@
 #include "platform/files/FileBeside.h"
 #include "platform/files/FileError.h"
 #include "platform/files/FileOps.h"
+#include "platform/files/ShareWait.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -31,6 +32,12 @@ bool copyData(int in, int out, bool &readFailed)
 {
     char buffer[64 * 1024];
     for (;;) {
+        // A copy the person stopped waiting for goes no further.
+        if (ShareWait::givenUp()) {
+            readFailed = false;
+            errno = ECANCELED;
+            return false;
+        }
         const ssize_t n = ::read(in, buffer, sizeof buffer);
         if (n < 0 && errno == EINTR)
             continue;
@@ -173,6 +180,7 @@ void FileReplacement::putInPlace()
 {
     if (m_inPlace || m_temporary.isEmpty())
         return;
+    ShareWait::requireGoingOn(m_dst);
     if (m_targetExisted)
         keepReplacedAside();
     if (::rename(m_temporary.constData(), QFile::encodeName(m_dst).constData()) != 0) {

@@ -2,6 +2,7 @@
 
 #include "platform/files/FileError.h"
 #include "platform/files/FileOps.h"
+#include "platform/files/ShareWait.h"
 
 #include <QDir>
 #include <QFile>
@@ -144,11 +145,9 @@ void settleJournal(const QString &path, const JournaledReplacement::Committed &c
 
 } // namespace
 
-JournaledReplacement::JournaledReplacement(const QString &journalBeside, const QStringList &key,
-                                           const QString &src, const QString &dst,
-                                           FileReplacement::Permissions permissions,
-                                           const QString &newLike)
-    : m_target(dst)
+JournaledReplacement::Step::Step(const QString &journalBeside, const QStringList &key,
+                                 const QString &src, const QString &dst,
+                                 FileReplacement::Permissions permissions, const QString &newLike)
 {
     // The journal names the file that is replaced, which a link at `dst` leads to.
     const QString replaced = followLinks(dst);
@@ -197,7 +196,7 @@ JournaledReplacement::JournaledReplacement(const QString &journalBeside, const Q
     }
 }
 
-JournaledReplacement::~JournaledReplacement()
+JournaledReplacement::Step::~Step()
 {
     if (m_replacement) {
         try {
@@ -211,12 +210,12 @@ JournaledReplacement::~JournaledReplacement()
         ::close(m_fd);
 }
 
-void JournaledReplacement::putInPlace()
+void JournaledReplacement::Step::putInPlace()
 {
     m_replacement->putInPlace();
 }
 
-void JournaledReplacement::finish()
+void JournaledReplacement::Step::finish()
 {
     const bool ended = m_replacement->finish();
     m_replacement.reset(); // removes the temporary file when the copy was never put in place
@@ -229,14 +228,14 @@ void JournaledReplacement::finish()
     m_fd = -1;
 }
 
-void JournaledReplacement::undo()
+void JournaledReplacement::Step::undo()
 {
     m_replacement->undo();
     m_replacement.reset();
     removeJournal();
 }
 
-void JournaledReplacement::giveAccessOf(const QString &file) const
+void JournaledReplacement::Step::giveAccessOf(const QString &file) const
 {
     struct stat access = {};
     if (::stat(QFile::encodeName(file).constData(), &access) != 0)
@@ -245,7 +244,7 @@ void JournaledReplacement::giveAccessOf(const QString &file) const
     keepAccess(m_fd, access, file, QFile::decodeName(m_journal));
 }
 
-void JournaledReplacement::removeJournal()
+void JournaledReplacement::Step::removeJournal()
 {
     // A journal left over settles nothing more: its replacement has ended either way.
     try {
@@ -255,6 +254,47 @@ void JournaledReplacement::removeJournal()
                              << error.description();
     }
     m_fd = -1;
+}
+
+JournaledReplacement::JournaledReplacement(const QString &journalBeside, const QStringList &key,
+                                           const QString &src, const QString &dst,
+                                           FileReplacement::Permissions permissions,
+                                           const QString &newLike)
+    : m_target(dst)
+{
+    std::optional<std::shared_ptr<Step>> step = ShareWait::run<std::shared_ptr<Step>>(dst, [=] {
+        return std::make_shared<Step>(journalBeside, key, src, dst, permissions, newLike);
+    });
+    if (!step)
+        throw FileError::failed(QStringLiteral("Cannot reach"), dst, ECANCELED);
+    m_step = std::move(*step);
+}
+
+JournaledReplacement::~JournaledReplacement()
+{
+    // The step undoes itself as it goes, once no call given up holds it any more.
+    if (m_step)
+        ShareWait::runCall(m_target, [step = std::move(m_step)]() mutable { step.reset(); });
+}
+
+void JournaledReplacement::putInPlace()
+{
+    ShareWait::runOnFile(m_target, [step = m_step] { step->putInPlace(); });
+}
+
+void JournaledReplacement::finish()
+{
+    ShareWait::runOnFile(m_target, [step = m_step] { step->finish(); });
+}
+
+void JournaledReplacement::undo()
+{
+    ShareWait::runOnFile(m_target, [step = m_step] { step->undo(); });
+}
+
+QString JournaledReplacement::temporary() const
+{
+    return m_step ? m_step->temporary() : QString();
 }
 
 void JournaledReplacement::settleInterrupted(const QString &journalBeside,

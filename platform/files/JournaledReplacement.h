@@ -53,7 +53,7 @@ public:
     /// The target as the caller named it.
     const QString &target() const { return m_target; }
     /// See FileReplacement; empty once the replacement has ended.
-    QString temporary() const { return m_replacement ? m_replacement->temporary() : QString(); }
+    QString temporary() const;
 
     /// Ends the replacements journaled beside `journalBeside` whose processes ended before
     /// they did, as `committed` tells for each, and removes their journals. Journals that a
@@ -65,14 +65,36 @@ public:
     static void settleInterrupted(const QString &journalBeside, const Committed &committed);
 
 private:
-    /// Gives the journal the access of `file`, without execute permissions.
-    void giveAccessOf(const QString &file) const;
-    void removeJournal();
+    /// The journal and the replacement. Each step is made away from the window's thread
+    /// (ShareWait), as the files may lie on a share that does not answer; a step the person
+    /// stopped waiting for throws FileError (ECANCELED) and goes on by itself, and the
+    /// replacement is undone once the last step given up has ended, unless it was finished.
+    class Step
+    {
+    public:
+        Step(const QString &journalBeside, const QStringList &key, const QString &src,
+             const QString &dst, FileReplacement::Permissions permissions, const QString &newLike);
+        ~Step();
+        Step(const Step &) = delete;
+        Step &operator=(const Step &) = delete;
+
+        void putInPlace();
+        void finish();
+        void undo();
+        QString temporary() const { return m_replacement ? m_replacement->temporary() : QString(); }
+
+    private:
+        /// Gives the journal the access of `file`, without execute permissions.
+        void giveAccessOf(const QString &file) const;
+        void removeJournal();
+
+        QByteArray m_journal;
+        int m_fd = -1;
+        std::unique_ptr<FileReplacement> m_replacement;
+    };
 
     QString m_target;
-    QByteArray m_journal;
-    int m_fd = -1;
-    std::unique_ptr<FileReplacement> m_replacement;
+    std::shared_ptr<Step> m_step;
 };
 
 } // namespace files

@@ -1,5 +1,6 @@
 #include "platform/report/ReportPreview.h"
 
+#include "platform/files/ShareWait.h"
 #include "platform/report/PageSpool.h"
 #include "platform/report/PainterWriter.h"
 #include "platform/report/PrintThroughDialog.h"
@@ -218,6 +219,12 @@ void ReportPreview::layOutSlice()
 {
     if (m_running) // Print or Export runs: the slices go on once it is done
         return;
+    // The program waits for the share of the database inside a statement: the register is read
+    // on once that statement is done.
+    if (ShareWait::waiting()) {
+        m_slices->start();
+        return;
+    }
     QElapsedTimer slice;
     slice.start();
     const qint64 length = m_waiting ? waitingSliceMilliseconds : sliceMilliseconds;

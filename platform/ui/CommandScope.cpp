@@ -1,6 +1,7 @@
 #include "platform/ui/CommandScope.h"
 
 #include "platform/data/DataError.h"
+#include "platform/files/ShareWait.h"
 #include "platform/ui/MessageService.h"
 #include "platform/ui/StatusPanels.h"
 
@@ -100,6 +101,8 @@ bool CommandScope::run(const QString &progress, const std::function<void()> &com
 {
     if (m_entered)
         setProgress(progress);
+    // What the command does, should it wait for a share.
+    const ShareWait::Step step(progress);
     return run(command);
 }
 

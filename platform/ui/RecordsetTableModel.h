@@ -17,12 +17,13 @@ class Recordset;
 /// captioned otherwise.
 ///
 /// Cells show a value as text (see fieldText); a row another session deleted shows
-/// "#Deleted". A cell that cannot be read because another session is saving shows nothing for
-/// the moment: a second later the model tells its views that every row changed, so that they
-/// read what they show again, and so on until the save is over. Where the recordset is updatable
-/// (and the model not set read-only), cells are editable: an edit moves the recordset to the row,
-/// sets the field from the text (the empty text as Null) and stores the row; a refused edit is
-/// cancelled and reported through dataError. No exception leaves a model call.
+/// "#Deleted". A cell that cannot be read because another session is saving, or because the
+/// program waits for the share that holds the database (a repaint then reads no rows), shows
+/// nothing for the moment: a second later the model tells its views that every row changed, so that
+/// they read what they show again, and so on until the save is over. Where the recordset is
+/// updatable (and the model not set read-only), cells are editable: an edit moves the recordset to
+/// the row, sets the field from the text (the empty text as Null) and stores the row; a refused
+/// edit is cancelled and reported through dataError. No exception leaves a model call.
 ///
 /// The model follows the recordset's signals (rows changed, added, removed) and reports its
 /// current row through currentRowChanged.

@@ -6,6 +6,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QThread>
+#include <csignal>
 #include <sys/mount.h>
 #include <sys/vfs.h>
 #include <unistd.h>
@@ -30,6 +31,7 @@ ShareView::ShareView(const QString &folder, Locks locks, const QStringList &opti
 
 ShareView::~ShareView()
 {
+    resume();
     unmount();
     if (m_server) {
         m_server->kill();
@@ -100,6 +102,19 @@ void ShareView::drop(Drop how)
     // The mount stays, its server gone, as a share's does until someone unmounts it.
     m_server->kill();
     m_server->waitForFinished();
+}
+
+void ShareView::pause()
+{
+    if (m_server && m_server->state() == QProcess::Running && !m_paused)
+        m_paused = ::kill(pid_t(m_server->processId()), SIGSTOP) == 0;
+}
+
+void ShareView::resume()
+{
+    if (m_paused)
+        ::kill(pid_t(m_server->processId()), SIGCONT);
+    m_paused = false;
 }
 
 bool ShareView::mountAgain()

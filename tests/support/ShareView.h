@@ -49,6 +49,11 @@ public:
     /// Mounts the view again where it was; false (with unavailableReason()) when it fails.
     bool mountAgain();
 
+    /// Stops the view's server (SIGSTOP), as a file server that stops answering: every call that
+    /// reaches it waits, inside the system, until resume().
+    void pause();
+    void resume();
+
 private:
     bool mount();
     void unmount();
@@ -60,6 +65,7 @@ private:
     std::unique_ptr<QProcess> m_server;
     QString m_reason;
     bool m_mounted = false;
+    bool m_paused = false;
 };
 
 /// Skips the current test, with the reason, when `view` could not be mounted.

@@ -5,15 +5,22 @@
 #include "app/common/ProgramEnd.h"
 #include "app/documents/frmDocument.h"
 #include "platform/data/Recordset.h"
+#include "platform/files/ShareWait.h"
 #include "platform/ui/CommandBar.h"
+#include "platform/ui/ShareWaitWindow.h"
+#include "platform/ui/WindowWaiter.h"
 #include "tests/app/program/ShellFixture.h"
 #include "tests/dbadmin/LegacyFixtures.h"
 #include "tests/support/ShareView.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QThread>
+#include <QTimer>
 #include <cstdio>
 
 namespace {
@@ -189,6 +196,64 @@ TEST_F(DroppedShareTest, ExitTellsOnceAndEnds)
     EXPECT_TRUE(t.messages.done());
     EXPECT_FALSE(program().oZAD);
     EXPECT_EQ(otherWindows(), QStringList());
+}
+
+// A share that stops answering in the middle of a save: the windows paint meanwhile, and a
+// second on the program tells what it waits for. Stop Waiting tells the save was not made and
+// closes the database within two seconds; nothing is written once the share answers again.
+TEST_F(DroppedShareTest, StoppingTheWaitForAShareThatDoesNotAnswerClosesTheDatabase)
+{
+    WindowWaiter waiter([this] { CloseDatabaseGivenUp(program()); });
+    const ShareWait::Installed waits(&waiter);
+    logIn();
+    ShowMasterList(program(), nullptr, {});
+    frmDocument *document = openDocument();
+    ASSERT_TRUE(document);
+    typeNotes(document, "Saved before");
+    ASSERT_TRUE(document->SaveDocument());
+    typeNotes(document, "Typed while the share does not answer");
+    // What the view's kernel knows of the file holds for a second: then the save asks the server.
+    QThread::msleep(1100);
+    share.pause();
+    QElapsedTimer sinceStop;
+    QString waitingFor;
+    QTimer clock;
+    QObject::connect(&clock, &QTimer::timeout, [&] {
+        for (QWidget *window : QApplication::topLevelWidgets())
+            if (qobject_cast<ShareWaitWindow *>(window) && window->isVisible() &&
+                !sinceStop.isValid()) {
+                waitingFor = window->findChild<QLabel *>("lblWaitingFor")->text();
+                sinceStop.start();
+                window->findChild<QPushButton *>("cmdStopWaiting")->click();
+            }
+    });
+    clock.start(50);
+    const QString notAnswered = "The database \"" + onShare + "\" did not answer";
+    t.messages.expect(notAnswered);
+    t.messages.expect(notAnswered);
+    EXPECT_FALSE(document->SaveDocument());
+    ASSERT_TRUE(sinceStop.isValid());
+    EXPECT_TRUE(waitingFor.contains("to answer: saving")) << waitingFor.toStdString();
+    EXPECT_TRUE(t.messages.shown().first().text.contains("What was being saved was not saved"))
+        << t.messages.shown().first().text.toStdString();
+    while (program().oZAD && sinceStop.elapsed() < 2000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        QThread::msleep(10);
+    }
+    EXPECT_FALSE(program().oZAD);
+    EXPECT_LT(sinceStop.elapsed(), 2000);
+    EXPECT_TRUE(t.messages.done());
+    EXPECT_EQ(otherWindows(), QStringList());
+
+    // Once the share answers, the calls left behind end and let go of the file and its mark, and
+    // write nothing.
+    share.resume();
+    const QDeadlineTimer settled(10000);
+    while (QFileInfo::exists(dataPath("Plant.tdb.inuse")) && !settled.hasExpired())
+        QThread::msleep(50);
+    EXPECT_FALSE(QFileInfo::exists(dataPath("Plant.tdb.inuse")));
+    EXPECT_EQ(storedNotes(), "Saved before");
+    EXPECT_EQ(integrityOf(dataPath("Plant.tdb")), "ok");
 }
 
 // The lock file that the program could not delete when the share dropped goes within seconds of

@@ -4,13 +4,21 @@
 // that would keep others out. The program runs as a child process: the test program itself,
 // running the hidden test that plays the program.
 #include "app/common/ProgramEnd.h"
+#include "outside/redoda/DataConnection.h"
+#include "outside/redoda/riRozaVaroze.h"
+#include "platform/data/Connection.h"
+#include "platform/files/ShareWait.h"
 #include "platform/ui/EndRequests.h"
+#include "platform/ui/WindowWaiter.h"
 #include "tests/app/program/ShellFixture.h"
+#include "tests/support/ShareView.h"
 
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QSocketNotifier>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 #include <csignal>
 #include <cstdio>
@@ -50,6 +58,9 @@ TEST_F(ProgramEndTest, DISABLED_Program)
     const QString path = qEnvironmentVariable("TESSIVO_TEST_DATABASE");
     if (path.isEmpty())
         GTEST_SKIP() << "runs as the child of the other tests";
+    // As the program, it waits for a share that does not answer away from its window's thread.
+    WindowWaiter waiter([] {});
+    const ShareWait::Installed waits(&waiter);
     t.dialogs.expect("frmLogin", logIn("Ann"));
     QString opened = path;
     OpenDatabaseFile(program(), opened);
@@ -58,7 +69,20 @@ TEST_F(ProgramEndTest, DISABLED_Program)
     QObject::connect(&requests, &EndRequests::requested, qApp,
                      [this] { EndProgramOnRequest(program()); });
     QSocketNotifier input(0, QSocketNotifier::Read);
-    QObject::connect(&input, &QSocketNotifier::activated, [] { std::exit(1); });
+    QObject::connect(&input, &QSocketNotifier::activated, [this] {
+        char line[16] = {};
+        if (!std::fgets(line, sizeof line, stdin) || QByteArray(line).trimmed() != "save")
+            std::exit(1);
+        // A save, as a window's command makes one.
+        try {
+            program().oZAD->DataServer()->Connection()->database()->execute(
+                "PRAGMA user_version = 7");
+            std::puts("saved");
+        } catch (const DataError &) {
+            std::puts("not saved");
+        }
+        std::fflush(stdout);
+    });
     QTimer::singleShot(std::chrono::seconds(30), qApp, [] { QCoreApplication::exit(3); });
     std::puts("ready");
     std::fflush(stdout);
@@ -100,6 +124,50 @@ TEST_P(ProgramEndTest, EndedFromOutsideLeavesNoMark)
         << child.readAllStandardOutput().toStdString();
     EXPECT_EQ(marks(), QStringList());
     EXPECT_EQ(integrityOf(dataPath("Plant.tdb")), "ok");
+}
+
+// A logout in the middle of a save that waits for a share whose server does not answer: the
+// program ends within seconds all the same, the save not made.
+TEST_F(ProgramEndTest, ALogoutEndsTheProgramWhileItsShareDoesNotAnswer)
+{
+    newDatabase("Plant.tdb");
+    ShareView share(dataDir.path());
+    SKIP_WITHOUT_SHARE_VIEW(share);
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("TESSIVO_TEST_DATABASE", share.filePath("Plant.tdb"));
+    environment.insert("ASAN_OPTIONS", "detect_leaks=0:intercept_tls_get_addr=0:exitcode=98");
+    const QTemporaryDir childTemp;
+    environment.insert("TMPDIR", childTemp.path());
+    child.setProcessEnvironment(environment);
+    child.start(
+        QCoreApplication::applicationFilePath(),
+        {"--gtest_also_run_disabled_tests", "--gtest_filter=ProgramEndTest.DISABLED_Program"});
+    QByteArray output;
+    const QDeadlineTimer deadline(60000);
+    while (!output.contains("ready") && !deadline.hasExpired() &&
+           child.state() != QProcess::NotRunning) {
+        child.waitForReadyRead(1000);
+        output += child.readAllStandardOutput();
+    }
+    ASSERT_EQ(child.state(), QProcess::Running) << child.readAllStandardError().toStdString();
+    // What the view's kernel knows of the file holds for a second: then the save asks the server.
+    QThread::msleep(1100);
+    share.pause();
+    child.write("save\n");
+    QThread::msleep(1500);
+    QElapsedTimer ending;
+    ending.start();
+    ::kill(pid_t(child.processId()), SIGTERM);
+    ASSERT_TRUE(child.waitForFinished(30000));
+    EXPECT_LT(ending.elapsed(), 10000);
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(child.exitCode(), 0) << child.readAllStandardError().toStdString();
+    output += child.readAllStandardOutput();
+    EXPECT_TRUE(output.contains("not saved")) << output.toStdString();
+    share.resume();
+    EXPECT_EQ(integrityOf(dataPath("Plant.tdb")), "ok");
+    EXPECT_EQ(SqliteFile(dataPath("Plant.tdb")).value("PRAGMA user_version"), "0");
 }
 
 INSTANTIATE_TEST_SUITE_P(EachWay, ProgramEndTest,
