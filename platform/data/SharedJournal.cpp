@@ -1,6 +1,7 @@
 #include "platform/data/SharedJournal.h"
 
 #include "platform/data/HeldPages.h"
+#include "platform/data/WorkstationLock.h"
 #include "platform/files/FileBeside.h"
 #include "platform/files/FileError.h"
 #include "platform/files/FileOps.h"
@@ -253,6 +254,21 @@ int noteCounterRead(LayerFile *layer, const void *data, int size, sqlite3_int64 
     return layer->putBack ? SQLITE_IOERR_READ : SQLITE_OK;
 }
 
+/// Refuses a change to a file held alone, failing with `rc`, unless this process's lock file is
+/// there as it made it (WorkstationLock::markLost): looked at on the share now, or with
+/// `afterPause` only when the process may have been paused since it last was. Once the lock file
+/// is gone, another's or on a share that dropped, another program may write the file: it is lost.
+int requireMark(LayerFile *layer, int rc, bool afterPause)
+{
+    const int cause = WorkstationLock::markLost(layer->held->path, afterPause);
+    if (cause == 0)
+        return SQLITE_OK;
+    if (isUnreachableCause(cause))
+        layer->lostCause = cause;
+    errno = cause; // what the engine reports as the cause
+    return rc;
+}
+
 int readLayer(sqlite3_file *file, void *into, int size, sqlite3_int64 offset)
 {
     LayerFile *layer = layerOf(file);
@@ -279,6 +295,9 @@ int writeLayer(sqlite3_file *file, const void *data, int size, sqlite3_int64 off
         return SQLITE_IOERR_WRITE;
     if (layer->lostCause)
         return lostFailure(layer, SQLITE_IOERR_WRITE);
+    if (layer->held)
+        if (const int refused = requireMark(layer, SQLITE_IOERR_WRITE, true); refused != SQLITE_OK)
+            return refused;
     sqlite3_file *real = layer->real;
     const int rc = noteResult(layer, real->pMethods->xWrite(real, data, size, offset));
     // What this session writes is what it reads next, a rollback's lower counter too.
@@ -302,6 +321,10 @@ int truncateLayer(sqlite3_file *file, sqlite3_int64 size)
     LayerFile *layer = layerOf(file);
     if (layer->lostCause)
         return lostFailure(layer, SQLITE_IOERR_TRUNCATE);
+    if (layer->held)
+        if (const int refused = requireMark(layer, SQLITE_IOERR_TRUNCATE, true);
+            refused != SQLITE_OK)
+            return refused;
     sqlite3_file *real = layer->real;
     const int rc = noteResult(layer, real->pMethods->xTruncate(real, size));
     if (HeldPages *pages = pagesOf(file)) {
@@ -386,6 +409,9 @@ int lockLayer(sqlite3_file *file, int level)
     LayerFile *layer = layerOf(file);
     if (layer->lostCause)
         return lostFailure(layer, SQLITE_IOERR_LOCK);
+    if (level >= SQLITE_LOCK_RESERVED && layer->held)
+        if (const int refused = requireMark(layer, SQLITE_IOERR_LOCK, false); refused != SQLITE_OK)
+            return refused;
     if (level == SQLITE_LOCK_RESERVED && layer->held)
         if (const int refused = checkBeforeWrite(layer); refused != SQLITE_OK)
             return refused;
