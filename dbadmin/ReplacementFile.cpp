@@ -7,6 +7,7 @@
 #include "platform/files/FileError.h"
 #include "platform/files/FileOps.h"
 #include "platform/files/FileReplacement.h"
+#include "platform/files/SharedAccess.h"
 
 #include <QDir>
 #include <QFile>
@@ -110,13 +111,22 @@ ReplacementFile::ReplacementFile(const QString &target, const QString &suffix,
       m_backupName(std::move(backupName))
 {
     clearLeftovers(m_target, suffix, m_backupName);
-    // Until commit() gives it the target's access the new file is its owner's alone: what it
-    // receives of a private file is for nobody else to read meanwhile.
+    struct stat access = {};
+    if (::stat(QFile::encodeName(m_target).constData(), &access) != 0)
+        throw fileSystemError(errno, source, QStringLiteral("Cannot read"), m_target);
+    // Made private, then given the target's group and read and write bits: what it receives of
+    // a private file is for nobody else to read, and one that a step cut off leaves beside a
+    // shared database (its journal follows it) may be cleared by whoever may use that database.
     const int fd = ::open(QFile::encodeName(m_path).constData(),
                           O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0)
         throw fileSystemError(errno, source, QStringLiteral("Cannot create"), m_path);
+    const int error = SharedAccess::shareAsFile(fd, access);
     ::close(fd);
+    if (error != 0) {
+        removeFile(m_path);
+        throw fileSystemError(error, source, QStringLiteral("Cannot set the access of"), m_path);
+    }
 }
 
 ReplacementFile::~ReplacementFile()

@@ -21,9 +21,11 @@ class Connection;
 /// throw fileSystemError() naming their cause.
 ///
 /// The new file is made empty with the object (the engine takes an empty file as an empty
-/// database), readable by its owner alone until commit() gives it the target's permissions,
-/// owner and group (as far as the process may set them: files::keepAccess()); the backup keeps
-/// them too. A file that a group shares stays writable by the group, a private one private.
+/// database), with the target's group and read and write bits (SharedAccess::shareAsFile), so
+/// that what a step cut off leaves of it is no other account's to be kept from; commit() gives
+/// it the target's permissions, owner and group as far as the process may set them
+/// (files::keepAccess()), and the backup keeps them too. A file that a group shares stays
+/// writable by the group, a private one private.
 class ReplacementFile
 {
 public:

@@ -5,12 +5,27 @@
 #include <QByteArray>
 #include <QHash>
 #include <QString>
+#include <QtGlobal>
 #include <mutex>
 #include <sys/types.h>
 
 /// What this process holds of the databases it has open, for all its threads (used inside
 /// WorkstationLock).
 namespace LockMarks {
+
+/// How the lock file this process made stands, as it last looked (MarkKeeper).
+enum class Standing {
+    /// There as this process made it.
+    Held,
+    /// Gone, or another program's: deleted while this process could not answer (its computer
+    /// slept, or the process was stopped), so another program may have been let in since. This
+    /// process writes the database no more.
+    Taken,
+    /// Its share dropped under it (not mounted where it was, mounted anew, or not answering):
+    /// the mark went to leave(), which deletes it once the share is back. This process writes
+    /// the database no more.
+    Dropped,
+};
 
 /// The databases this process has open where the guard applies, by their lock file's path, each
 /// with the number of its holders here.
@@ -32,6 +47,13 @@ struct HeldHere
     Mount mount;
     /// What is to go before the mark, which keeps others from making such files meanwhile.
     QList<Clearing> clearings;
+    /// The lock file as it was made, opened only to look at it (O_PATH, which opens nothing on
+    /// the share): the share dropping under it fails every look through it for good, even after
+    /// the share is mounted again at the same place. -1 when none.
+    int handle = -1;
+    Standing standing = Standing::Held;
+    /// When the lock file was last found there as made (MarkKeeper::sinceBoot()).
+    qint64 confirmed = 0;
 };
 
 /// Guards registry().

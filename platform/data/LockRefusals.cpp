@@ -2,8 +2,10 @@
 
 #include "platform/data/FileShare.h"
 #include "platform/data/MarkHolder.h"
+#include "platform/data/MarkKeeper.h"
 #include "platform/runtime/Runtime.h"
 
+#include <QFileInfo>
 #include <QLatin1String>
 #include <cstring>
 
@@ -38,6 +40,24 @@ QString heldSentence(const QString &databasePath, const Holder &holder, const Ho
     return QStringLiteral("Could not use '%1'; file already in use on the computer \"%2\": %3 "
                           "has had it open there since %4.")
         .arg(databasePath, holder.computer, holder.person(), since);
+}
+
+/// When the program `holder` of another computer, whose lock file is `lock`, last showed that it
+/// runs, and what that means: a person must tell a sleeping computer from a switched-off one.
+/// Nothing for a program of this computer, whose process is looked for.
+QString aliveSentence(const Holder &holder, const Holder &me, const QString &lock)
+{
+    const QDateTime alive = QFileInfo(lock).lastModified();
+    if (holder.runsBesideUs(me) || !alive.isValid())
+        return {};
+    return QStringLiteral(" That program last showed it was running at %1 (it does so every %2 "
+                          "seconds while it has the database open); a time further back means "
+                          "that computer sleeps, or the program stopped. A sleeping computer is "
+                          "not a switched-off one: its program goes on when it wakes. Deleting the "
+                          "file lets you in all the same without harm to the database: that "
+                          "program then saves nothing more, and tells its user that what he had "
+                          "not saved is lost.")
+        .arg(rt::shortDateText(alive.toLocalTime()), QString::number(aliveEvery.count()));
 }
 
 /// What to do about a mark (`mark`) whose program may have stopped without closing.
@@ -76,10 +96,11 @@ const QString writableWays =
                              "locks.")
                   .arg(through);
     }
-    throw DataError(
-        EngineError::FileInUse, source,
-        QStringLiteral("%1\n\n%2\n\n%3")
-            .arg(heldSentence(databasePath, holder, me), why, clearingSentence(holder, me, lock)));
+    throw DataError(EngineError::FileInUse, source,
+                    QStringLiteral("%1%2\n\n%3\n\n%4")
+                        .arg(heldSentence(databasePath, holder, me),
+                             aliveSentence(holder, me, lock), why,
+                             clearingSentence(holder, me, lock)));
 }
 
 [[noreturn]] void refuseLetGo(const QString &databasePath, const QString &mark,

@@ -17,7 +17,8 @@ struct Holder;
 
 /// Refuses the database at `databasePath`, which the program `holder` has open alone through
 /// a share whose locks do not travel (its lock file `lock`), to this program `me`, which came
-/// through `share`.
+/// through `share`. Of a holder of another computer it tells when that program last showed that
+/// it runs (the lock file's time of change, which the holder refreshes: MarkKeeper).
 [[noreturn]] void refuseInUse(const QString &databasePath, const QString &lock,
                               const Holder &holder, const Holder &me, const FileShare &share);
 

@@ -85,8 +85,12 @@ void retryMarksLeft(MarksLeft &marks)
 void leave(LeftBehind left)
 {
     const QString why = settle(left);
-    if (why.isEmpty())
-        return;
+    if (!why.isEmpty())
+        keepLeft(std::move(left), why);
+}
+
+void keepLeft(LeftBehind left, const QString &why)
+{
     qWarning().noquote() << "WorkstationLock: cannot delete"
                          << (left.mark.isEmpty() ? databaseOf(left.lock) : left.mark) << ':' << why;
     if (!left.mark.isEmpty())

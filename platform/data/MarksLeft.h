@@ -76,6 +76,10 @@ void retryMarksLeft(MarksLeft &marks);
 /// is left keeps others out while this program runs on without the database. It is logged.
 void leave(LeftBehind left);
 
+/// Keeps `left` to be deleted once its share is back (removeMarksLeft()), without looking for it
+/// now: its share dropped, and may keep whoever looks waiting. Logged with the reason `why`.
+void keepLeft(LeftBehind left, const QString &why);
+
 /// Deletes the mark `mark` beside the lock file `lock` that this process has just made, while
 /// it takes the database, unless it no longer holds `text`; one that cannot be deleted now is
 /// left (leave()).

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -76,16 +77,25 @@ bool mayNotWrite(int error)
 LockFile readLockFile(const QString &path)
 {
     // A lock file is written just after it is made: an empty one is read again a few times.
+    const QByteArray encoded = QFile::encodeName(path);
     LockFile file;
     for (int attempt = 0; attempt < 10; ++attempt) {
-        QFile lock(path);
-        if (!lock.open(QIODevice::ReadOnly)) {
-            file.exists = lock.exists();
+        const int fd = ::open(encoded.constData(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) {
+            file.error = errno;
+            struct stat info = {};
+            file.exists = ::stat(encoded.constData(), &info) == 0;
+            if (!file.exists)
+                file.error = 0;
             return file;
         }
         file.exists = true;
-        file.text = lock.read(4096);
-        if (!file.text.isEmpty())
+        char text[4096];
+        const ssize_t got = ::read(fd, text, sizeof text);
+        file.error = got < 0 ? errno : 0;
+        ::close(fd);
+        file.text = QByteArray(text, got > 0 ? got : 0);
+        if (got != 0)
             return file;
         QThread::msleep(50);
     }
@@ -166,6 +176,10 @@ bool deleteOwnMark(const QString &mark, const QByteArray &text)
 {
     const QByteArray path = QFile::encodeName(mark);
     const LockFile now = readLockFile(mark);
+    if (now.error != 0) {
+        errno = now.error;
+        return false;
+    }
     if (now.exists && now.text != text)
         return true; // deleted by hand and since taken by another program: that program's
     struct stat info = {};

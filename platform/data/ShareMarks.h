@@ -14,6 +14,9 @@ struct LockFile
 {
     bool exists = false;
     QByteArray text;
+    /// Why one that is there could not be read (an errno), 0 when it was: a share that dropped
+    /// may still tell a file it knew of.
+    int error = 0;
 };
 
 /// What the mark at `path` holds, and whether there is one.

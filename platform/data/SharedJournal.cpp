@@ -2,6 +2,7 @@
 
 #include "platform/data/FileShare.h"
 #include "platform/data/HeldPages.h"
+#include "platform/data/WorkstationLock.h"
 #include "platform/files/FileBeside.h"
 #include "platform/files/FileError.h"
 #include "platform/files/FileOps.h"
@@ -396,6 +397,24 @@ int readReal(LayerState *layer, void *into, int size, sqlite3_int64 offset)
     return rc;
 }
 
+/// Refuses a change to a file held alone, failing with `rc`, unless this process's lock file is
+/// there as it made it (WorkstationLock::markLost): looked at on the share now, or with
+/// `afterPause` only when the process may have been paused since it last was. Once the lock file
+/// is gone, another's or on a share that dropped, another program may write the file: it is lost.
+int requireMark(LayerState *layer, int rc, bool afterPause)
+{
+    const std::optional<int> lost = onShare<int>(layer, [path = layer->held->path, afterPause] {
+        return WorkstationLock::markLost(path, afterPause);
+    });
+    const int cause = lost ? *lost : ECANCELED;
+    if (cause == 0)
+        return SQLITE_OK;
+    if (isUnreachableCause(cause))
+        layer->lostCause = cause;
+    errno = cause; // what the engine reports as the cause
+    return rc;
+}
+
 int readLayer(sqlite3_file *file, void *into, int size, sqlite3_int64 offset)
 {
     LayerState *layer = layerOf(file);
@@ -423,6 +442,9 @@ int writeLayer(sqlite3_file *file, const void *data, int size, sqlite3_int64 off
         return SQLITE_IOERR_WRITE;
     if (layer->lostCause)
         return lostFailure(layer, SQLITE_IOERR_WRITE);
+    if (layer->held)
+        if (const int refused = requireMark(layer, SQLITE_IOERR_WRITE, true); refused != SQLITE_OK)
+            return refused;
     // On a share the call writes a copy of its own, as a call given up may end after `data` is
     // gone.
     const auto bytes =
@@ -451,6 +473,10 @@ int truncateLayer(sqlite3_file *file, sqlite3_int64 size)
     LayerState *layer = layerOf(file);
     if (layer->lostCause)
         return lostFailure(layer, SQLITE_IOERR_TRUNCATE);
+    if (layer->held)
+        if (const int refused = requireMark(layer, SQLITE_IOERR_TRUNCATE, true);
+            refused != SQLITE_OK)
+            return refused;
     const int rc = onReal(layer, SQLITE_IOERR_TRUNCATE, [size](sqlite3_file *real) {
         return real->pMethods->xTruncate(real, size);
     });
@@ -593,6 +619,9 @@ int lockLayer(sqlite3_file *file, int level)
     LayerState *layer = layerOf(file);
     if (layer->lostCause)
         return lostFailure(layer, SQLITE_IOERR_LOCK);
+    if (level >= SQLITE_LOCK_RESERVED && layer->held)
+        if (const int refused = requireMark(layer, SQLITE_IOERR_LOCK, false); refused != SQLITE_OK)
+            return refused;
     if (level == SQLITE_LOCK_RESERVED && layer->held)
         if (const int refused = checkBeforeWrite(layer); refused != SQLITE_OK)
             return refused;

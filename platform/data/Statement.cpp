@@ -111,6 +111,8 @@ void Statement::fail(sqlite3 *db, int rc, const QString &where, bool reading,
         // names the database it happened to.
         const QString engineName = QString::fromUtf8(sqlite3_db_filename(db, "main"));
         const QString file = engineName.isEmpty() ? database : engineName;
+        // A lock file found gone or another's refused the change, whatever the engine says.
+        WorkstationLock::requireOwnMark(sqlite3_db_filename(db, "main"), file, src, !reading);
         // A file lost with its share is told so at once: nothing more is asked of the share,
         // which may not answer.
         if (const int lost = SharedJournal::lostCause(db))
@@ -328,6 +330,7 @@ void Statement::requireFileInPlace(sqlite3 *db, const QString &source, bool chan
     };
     if (SharedJournal::filePutBack(db))
         throw replacedDatabase(fileName(), source, changing);
+    WorkstationLock::requireOwnMark(sqlite3_db_filename(db, "main"), fileName(), source, changing);
     const auto moved = [db] {
         int found = 0;
         return sqlite3_file_control(db, "main", SQLITE_FCNTL_HAS_MOVED, &found) == SQLITE_OK &&

@@ -8,6 +8,7 @@
 #include "platform/data/HolderVerdict.h"
 #include "platform/data/LockRefusals.h"
 #include "platform/data/MarkHolder.h"
+#include "platform/data/MarkKeeper.h"
 #include "platform/data/MarksLeft.h"
 #include "platform/data/ShareMarks.h"
 
@@ -15,6 +16,7 @@
 #include <QFileInfo>
 #include <QtDebug>
 #include <cerrno>
+#include <fcntl.h>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -265,11 +267,16 @@ void WorkstationLock::take(const QString &databasePath, const QString &lock, con
     }
     if (taken.mark.isEmpty() && taken.refusal.isEmpty())
         return; // reads without a mark, as the folder allows
-    registry().insert(lock, {::getpid(), 1, taken.mark, taken.text, taken.token, taken.alone,
-                             taken.refusal, mountOf(QFileInfo(lock).path()), taken.clearings});
-    // Nobody else can change the file now: the engine may keep what it read of it.
-    if (taken.alone)
+    HeldHere &held =
+        *registry().insert(lock, {::getpid(), 1, taken.mark, taken.text, taken.token, taken.alone,
+                                  taken.refusal, mountOf(QFileInfo(lock).path()), taken.clearings});
+    if (taken.alone) {
+        // Nobody else can change the file now: the engine may keep what it read of it.
         HeldFiles::setHeldAlone(QFile::encodeName(databaseOf(lock)), true);
+        held.handle = ::open(QFile::encodeName(lock).constData(), O_PATH | O_CLOEXEC);
+        held.confirmed = sinceBoot();
+        startKeeper();
+    }
     m_lockPath = lock;
     m_alone = taken.alone;
     m_refusal = taken.refusal;
@@ -317,6 +324,8 @@ void WorkstationLock::release() noexcept
         return;
     const HeldHere last = *held;
     registry().erase(held);
+    if (last.handle >= 0)
+        ::close(last.handle);
     if (last.alone)
         HeldFiles::setHeldAlone(QFile::encodeName(databaseOf(lock)), false);
     // A mark deleted by hand and since taken by another program is that program's.
@@ -394,6 +403,27 @@ void WorkstationLock::clearOnceReachable(const QString &databasePath,
         }
     }
     // Let go and deleted meanwhile: the next step on the database clears what is left.
+}
+
+int WorkstationLock::markLost(const QByteArray &database, bool afterPause)
+{
+    return LockMarks::markLost(QFile::decodeName(database) + QStringLiteral(".inuse"), afterPause);
+}
+
+void WorkstationLock::requireOwnMark(const char *database, const QString &path,
+                                     const QString &source, bool changing)
+{
+    if (database == nullptr || *database == '\0')
+        return;
+    // The engine names the file as it leads to, as the lock file is named.
+    const QString lock = QFile::decodeName(database) + QStringLiteral(".inuse");
+    if (markTaken(lock))
+        throw markTakenError(path, lock, source, changing);
+}
+
+void WorkstationLock::keepMarks()
+{
+    LockMarks::keepMarks();
 }
 
 QString WorkstationLock::lockPath(const QString &databasePath)

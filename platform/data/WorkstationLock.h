@@ -86,6 +86,33 @@ public:
     /// errors of `clear` go to the caller.
     static void clearOnceReachable(const QString &databasePath, const std::function<void()> &clear);
 
+    /// Before this process writes the database that the engine names `database`, held alone: 0
+    /// while its lock file is there as this process made it, looked at on the share now or, with
+    /// `afterPause`, only when the process may have been paused since it last found it so (its
+    /// computer slept, it was stopped). Otherwise the cause, and from then on for every change:
+    /// ESTALE when the lock file is gone or another's, as after a person deleted it and let
+    /// another program in while this one could not answer (requireOwnMark() tells it), ENOTCONN
+    /// when its share dropped; or the errno of a failure to look. A lock file found missing is
+    /// not made again: another program may have come and gone meanwhile, and this process reads
+    /// from what it kept of the file (HeldPages). 0 for a database this process does not hold.
+    static int markLost(const QByteArray &database, bool afterPause);
+
+    /// Throws EngineError::Unreachable, from `source`, for the database that the engine names
+    /// `database` (shown as `path`) once this process found its lock file gone or another's
+    /// (markLost()), for a change (`changing`) or any other use: that nothing more is saved
+    /// from this program and why, and to close the database and open it again.
+    static void requireOwnMark(const char *database, const QString &path, const QString &source,
+                               bool changing);
+
+    /// Looks at the lock files this process holds alone, as a thread of its own does every
+    /// few seconds while the process holds one: one there as made gets a new time of change,
+    /// which tells those it keeps out when this program last ran (a sleeping computer's holds
+    /// an old time); one gone or another's is no longer written through (markLost()); one whose
+    /// share dropped (not mounted where it was, mounted anew, or not answering) is let go, and
+    /// goes with what was to go before it once the share is back (removeMarksLeft()), without
+    /// waiting for the database to be closed.
+    static void keepMarks();
+
     /// The lock file of the database at `databasePath`: beside the file the path leads to
     /// (DatabaseLock::fileLedTo), so every path to the database finds the same one. The marks
     /// of the programs that share the database by its locks are named after it.

@@ -352,6 +352,73 @@ TEST_F(ShareWithoutLocksTest, ABackupPutBackUnderTheHoldersSessionRefusesItsNext
     }
 }
 
+// The holder through a view cannot answer for a while (its computer sleeps, or the program is
+// stopped) and a person deletes its lock file on the server, as the refusal lets him, whether he
+// then lets another program in on the server's disk or not. When the holder goes on, its next
+// save is refused, between two saves or in the middle of one, and so is everything after it: the
+// lock file is not made again, since a program may have come and gone meanwhile. Nothing of the
+// holder reaches the file; the other program's saves are kept.
+TEST_F(ShareWithoutLocksTest, AHolderWhoseLockFileWentWhileItCouldNotAnswerSavesNothingMore)
+{
+    const QString onServer = folder.filePath("Plant.tdb");
+    for (const bool letIn : {true, false})
+        for (const bool midSave : {false, true}) {
+            SCOPED_TRACE(std::string(letIn ? "another let in" : "nobody let in") +
+                         (midSave ? ", in the middle of a save" : ", between saves"));
+            SqliteFile(onServer).exec("DELETE FROM Personals");
+            auto dana = Connection::open(a.filePath("Plant.tdb"));
+            save(*dana, "D1");
+            std::optional<Transaction> saving;
+            if (midSave) {
+                saving.emplace(*dana);
+                save(*dana, "D2");
+            }
+
+            ASSERT_TRUE(QFile::remove(onServer + ".inuse"));
+            std::shared_ptr<Connection> marcus;
+            if (letIn) {
+                marcus = Connection::open(onServer);
+                save(*marcus, "M1");
+            }
+
+            const DataError refused = dataErrorOf([&] {
+                if (midSave)
+                    saving->commit();
+                else
+                    save(*dana, "D3");
+            });
+            EXPECT_EQ(refused.number(), EngineError::Unreachable);
+            for (const QString &told :
+                 {QStringLiteral("Nothing more can be saved in \"%1\"")
+                      .arg(a.filePath("Plant.tdb")),
+                  QStringLiteral("was deleted, or another program's stands there now"),
+                  QStringLiteral("another program may have been let in"),
+                  // A commit that fails is rolled back by the engine: nothing was saved.
+                  midSave ? QStringLiteral("Nothing was saved just now.")
+                          : QStringLiteral("Your change was not saved."),
+                  QStringLiteral("Close the database (File > Close Database) and open it again")})
+                EXPECT_TRUE(refused.description().contains(told))
+                    << refused.description().toStdString();
+            // Its closing finds the database lost, so its windows go without storing anything.
+            EXPECT_EQ(dataErrorOf([&] { dana->requireReachable(); }).number(),
+                      EngineError::Unreachable);
+            EXPECT_EQ(dataErrorOf([&] { save(*dana, "D4"); }).number(), EngineError::Unreachable);
+            saving.reset();
+            dana.reset();
+            if (letIn) {
+                save(*marcus, "M2");
+                marcus.reset();
+            }
+
+            EXPECT_EQ(saved(), letIn ? QStringList({"D1", "M1", "M2"}) : QStringList{"D1"});
+            EXPECT_EQ(integrityOf(onServer), "ok");
+            EXPECT_EQ(filesLeft(), QStringList{"Plant.tdb"});
+            // Opened again, it holds the file anew.
+            save(*Connection::open(a.filePath("Plant.tdb")), "D5");
+            EXPECT_TRUE(saved().contains("D5"));
+        }
+}
+
 TEST_F(ShareWithoutLocksTest, AProgramKilledMidSaveLeavesTheOtherViewAWholeFile)
 {
     const auto saveMany = [&](const std::function<void()> &start) {

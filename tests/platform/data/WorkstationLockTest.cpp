@@ -18,9 +18,11 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMap>
 #include <QSysInfo>
 #include <QTemporaryDir>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <memory>
 #include <optional>
@@ -100,6 +102,14 @@ pid_t goneProcess()
         ::_exit(0);
     ::waitpid(child, nullptr, 0);
     return child;
+}
+
+/// When the program of a lock file last ran, as its time of change tells (2025-03-14 10:40 UTC).
+constexpr time_t lastRunTime = 1741948800;
+
+QString lastRun()
+{
+    return rt::shortDateText(QDateTime::fromSecsSinceEpoch(lastRunTime).toLocalTime());
 }
 
 QString since()
@@ -183,7 +193,9 @@ TEST_F(WorkstationLockTest, ALockFileOfAnotherProgramRefusesWithWhoWhereSinceWhe
               "'; file already in use on the computer \"ws-b\": Dana "
               "Whitfield (dana) has had it open there since " +
               since() + ".",
-          share, "delete \"" + lock + "\" and open the database again."}},
+          " That program last showed it was running at " + lastRun() + " (it does so every ",
+          "A sleeping computer is not a switched-off one", share,
+          "delete \"" + lock + "\" and open the database again."}},
         {"a program of this computer that runs",
          ofThisComputer(::getppid()),
          {"Could not use '" + database +
@@ -206,6 +218,8 @@ TEST_F(WorkstationLockTest, ALockFileOfAnotherProgramRefusesWithWhoWhereSinceWhe
     };
     for (const auto &each : cases) {
         writeLockFile(each.fields);
+        const struct timespec lastRunTimes[2] = {{0, UTIME_OMIT}, {lastRunTime, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(lock).constData(), lastRunTimes, 0), 0);
         const Fields before = lockFile();
         const DataError refused =
             dataErrorOf([&] { const WorkstationLock taken(database, sshfs); });
@@ -215,6 +229,18 @@ TEST_F(WorkstationLockTest, ALockFileOfAnotherProgramRefusesWithWhoWhereSinceWhe
                 << each.name << ": " << refused.description().toStdString();
         EXPECT_EQ(lockFile(), before) << each.name;
     }
+}
+
+// While the program holds the lock file it refreshes its time of change, by which the refusal of
+// another computer's program tells when it last ran.
+TEST_F(WorkstationLockTest, TheHolderShowsThatItRunsByTheTimeOfItsLockFile)
+{
+    const WorkstationLock taken(database, sshfs);
+    const QDateTime before = QDateTime::currentDateTimeUtc().addSecs(-1);
+    const struct timespec longAgo[2] = {{0, UTIME_OMIT}, {1'000'000'000, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(lock).constData(), longAgo, 0), 0);
+    WorkstationLock::keepMarks();
+    EXPECT_GE(QFileInfo(lock).lastModified(), before);
 }
 
 TEST_F(WorkstationLockTest, ALockFileThatAGoneProgramOfThisComputerLeftIsTakenOver)
@@ -588,6 +614,32 @@ TEST_P(MarkOnADroppedShareTest, OpenedAgainBeforeTheMarkGoesKeepsIt)
     WorkstationLock::removeMarksLeft();
     EXPECT_TRUE(QFile::exists(lock));
     EXPECT_FALSE(refusalOfAnotherProgram().isEmpty());
+}
+
+// The share drops under a program that keeps the database open (its session lost with it) and
+// comes back: the lock file goes once the share is back, whether it came back before the program
+// looked or after, without the database being closed; meanwhile it tells the truth.
+TEST_P(MarkOnADroppedShareTest, GoesOnceTheShareIsBackWhileTheProgramKeepsTheDatabaseOpen)
+{
+    for (const bool backBeforeALook : {true, false}) {
+        SCOPED_TRACE(backBeforeALook ? "back before the program looked" : "looked while gone");
+        const WorkstationLock taken(view.filePath("Plant.tdb"));
+        ASSERT_TRUE(taken.held());
+        view.drop(GetParam());
+        if (!backBeforeALook) {
+            WorkstationLock::keepMarks();
+            WorkstationLock::removeMarksLeft();
+            EXPECT_TRUE(QFile::exists(lock));
+            const QString refusal = refusalOfAnotherProgram();
+            EXPECT_TRUE(refusal.contains("no longer has the database open"))
+                << refusal.toStdString();
+        }
+        ASSERT_TRUE(view.mountAgain()) << view.unavailableReason().toStdString();
+        WorkstationLock::keepMarks();
+        WorkstationLock::removeMarksLeft();
+        EXPECT_FALSE(QFile::exists(lock));
+        EXPECT_EQ(refusalOfAnotherProgram(), "");
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(EachWay, MarkOnADroppedShareTest,

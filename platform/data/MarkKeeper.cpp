@@ -1,0 +1,305 @@
+#include "platform/data/MarkKeeper.h"
+
+#include "platform/data/HeldMarks.h"
+#include "platform/data/HeldPages.h"
+#include "platform/data/MarksLeft.h"
+#include "platform/data/ShareMarks.h"
+#include "platform/files/FileError.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QtDebug>
+#include <cerrno>
+#include <condition_variable>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+#include <utility>
+#include <vector>
+
+namespace LockMarks {
+
+namespace {
+
+/// A gap this long since the lock file was last found in place may hide a pause of the process.
+constexpr qint64 pauseNs = 1'000'000'000;
+
+/// A lock file this process holds alone, as the registry has it, with a handle of its own.
+struct Kept
+{
+    QString lock;
+    QString mark;
+    QByteArray text;
+    Mount mount;
+    int handle = -1;
+
+    Kept(const QString &lock, const HeldHere &held)
+        : lock(lock), mark(held.mark), text(held.text), mount(held.mount),
+          handle(held.handle >= 0 ? ::fcntl(held.handle, F_DUPFD_CLOEXEC, 0) : -1)
+    {
+    }
+    ~Kept()
+    {
+        if (handle >= 0)
+            ::close(handle);
+    }
+    Kept(Kept &&other) noexcept
+        : lock(std::move(other.lock)), mark(std::move(other.mark)), text(std::move(other.text)),
+          mount(std::move(other.mount)), handle(std::exchange(other.handle, -1))
+    {
+    }
+    Kept(const Kept &) = delete;
+    Kept &operator=(const Kept &) = delete;
+    Kept &operator=(Kept &&) = delete;
+};
+
+/// What a look at a lock file found: how it stands, or why it could not be told (an errno).
+struct Found
+{
+    Standing standing = Standing::Held;
+    int error = 0;
+};
+
+/// What the failure `error` of a call on the lock file tells of it.
+Found failed(int error)
+{
+    if (error == ENOENT)
+        return {Standing::Taken, 0};
+    if (isUnreachableCause(error))
+        return {Standing::Dropped, 0};
+    return {Standing::Held, error};
+}
+
+/// Reads the lock file at `path` as the server has it now, past this computer's caches where the
+/// file system lets it (O_DIRECT), into `text`; with `refresh` and when it holds `expected`,
+/// gives it a new time of change. Returns the errno of a failure.
+int readOnServer(const QByteArray &path, const QByteArray &expected, bool refresh, QByteArray &text)
+{
+    constexpr size_t block = 4096; // far beyond any lock file
+    const std::unique_ptr<char, decltype(&std::free)> buffer(
+        static_cast<char *>(std::aligned_alloc(block, block)), &std::free);
+    if (!buffer)
+        return ENOMEM;
+    int error = 0;
+    for (const int direct : {O_DIRECT, 0}) {
+        const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | direct);
+        if (fd < 0) {
+            error = errno;
+            if (error == EINVAL && direct != 0)
+                continue; // a file system that cannot read past its caches
+            return error;
+        }
+        const ssize_t got = ::pread(fd, buffer.get(), block, 0);
+        error = got < 0 ? errno : 0;
+        if (error == 0) {
+            text = QByteArray(buffer.get(), got);
+            // Others read this time as when the holder last showed that it runs.
+            if (refresh && text == expected && ::futimens(fd, nullptr) != 0)
+                qWarning().noquote() << "WorkstationLock: cannot refresh the time of"
+                                     << QFile::decodeName(path) << ':' << std::strerror(errno);
+        }
+        ::close(fd);
+        if (error != EINVAL || direct == 0)
+            break;
+    }
+    return error;
+}
+
+/// Looks at the lock file `kept` on its share; with `refresh`, gives it a new time of change when
+/// it is there as made.
+Found look(const Kept &kept, bool refresh)
+{
+    // An empty mount point where the share was shows no lock file, which tells nothing of it.
+    if (mountOf(QFileInfo(kept.mark).absolutePath()) != kept.mount)
+        return {Standing::Dropped, 0};
+    // A share that dropped fails the handle for good, though it may be mounted again by now:
+    // what this process had open through it is gone. Asked of the share, not of the caches.
+    struct statx asked = {};
+    if (kept.handle >= 0 &&
+        ::statx(kept.handle, "", AT_EMPTY_PATH | AT_STATX_FORCE_SYNC, STATX_TYPE, &asked) != 0 &&
+        isUnreachableCause(errno))
+        return {Standing::Dropped, 0};
+    QByteArray text;
+    if (const int error = readOnServer(QFile::encodeName(kept.mark), kept.text, refresh, text))
+        return failed(error);
+    return {text == kept.text ? Standing::Held : Standing::Taken, 0};
+}
+
+/// Records what a look at the lock file `kept` found: when it was found in place, or that it
+/// was taken, or lets go of it when its share dropped (keepLeft()). Nothing when the registry no
+/// longer holds it as it was.
+void record(const Kept &kept, Standing standing)
+{
+    const std::lock_guard guard(registryMutex());
+    const auto held = registry().find(kept.lock);
+    if (held == registry().end() || held->pid != ::getpid() || held->text != kept.text ||
+        held->standing != Standing::Held || held->mark.isEmpty())
+        return;
+    held->standing = standing;
+    switch (standing) {
+    case Standing::Held:
+        held->confirmed = sinceBoot();
+        break;
+    case Standing::Taken:
+        qWarning().noquote() << "WorkstationLock:" << kept.mark
+                             << "is gone or another program's: nothing more is written to"
+                             << databaseOf(kept.lock);
+        break;
+    case Standing::Dropped:
+        // What was to go before the mark goes with it once the share is back.
+        held->alone = false;
+        ::close(std::exchange(held->handle, -1));
+        HeldFiles::setHeldAlone(QFile::encodeName(databaseOf(kept.lock)), false);
+        keepLeft({kept.lock,
+                  std::exchange(held->mark, {}),
+                  held->text,
+                  held->mount,
+                  QFileInfo(kept.mark).absolutePath(),
+                  std::exchange(held->clearings, {}),
+                  {}},
+                 QStringLiteral("its share dropped"));
+        break;
+    }
+}
+
+/// Runs keepMarks() every aliveEvery on a thread of its own until the process ends.
+class Keeper
+{
+public:
+    Keeper() : m_pid(::getpid())
+    {
+        // What the thread uses is made before it, so it is ended after it.
+        registry();
+        marksLeft();
+        m_thread = new std::thread([this] { run(); });
+    }
+    ~Keeper()
+    {
+        // A forked child has none of its parent's threads: the object is left as it is.
+        if (::getpid() != m_pid)
+            return;
+        {
+            const std::lock_guard guard(m_mutex);
+            m_stop = true;
+        }
+        m_wake.notify_all();
+        m_thread->join();
+        delete m_thread;
+    }
+    Keeper(const Keeper &) = delete;
+    Keeper &operator=(const Keeper &) = delete;
+
+private:
+    void run()
+    {
+        std::unique_lock guard(m_mutex);
+        while (!m_wake.wait_for(guard, aliveEvery, [this] { return m_stop; })) {
+            guard.unlock();
+            keepMarks();
+            guard.lock();
+        }
+    }
+
+    const pid_t m_pid;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    bool m_stop = false;
+    std::thread *m_thread = nullptr;
+};
+
+} // namespace
+
+qint64 sinceBoot()
+{
+    timespec now = {};
+    ::clock_gettime(CLOCK_BOOTTIME, &now);
+    return qint64(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
+
+void startKeeper()
+{
+    static Keeper keeper;
+}
+
+void keepMarks()
+{
+    std::vector<Kept> kept;
+    {
+        const std::lock_guard guard(registryMutex());
+        for (auto held = registry().cbegin(); held != registry().cend(); ++held) {
+            if (held->pid == ::getpid() && held->alone && held->standing == Standing::Held &&
+                !held->mark.isEmpty())
+                kept.emplace_back(held.key(), *held);
+        }
+    }
+    // Looked at without the registry, which a share that does not answer would hold up.
+    for (const Kept &each : kept) {
+        const Found found = look(each, true);
+        if (found.error != 0)
+            qWarning().noquote() << "WorkstationLock: cannot read" << each.mark << ':'
+                                 << std::strerror(found.error);
+        else
+            record(each, found.standing);
+    }
+}
+
+int markLost(const QString &lock, bool afterPause)
+{
+    std::optional<Kept> kept;
+    {
+        const std::lock_guard guard(registryMutex());
+        const auto held = registry().constFind(lock);
+        if (held == registry().cend() || held->pid != ::getpid())
+            return 0;
+        if (held->standing == Standing::Taken)
+            return ESTALE;
+        if (held->standing == Standing::Dropped)
+            return ENOTCONN;
+        if (!held->alone || held->mark.isEmpty() ||
+            (afterPause && sinceBoot() - held->confirmed < pauseNs))
+            return 0;
+        kept.emplace(lock, *held);
+    }
+    const Found found = look(*kept, false);
+    if (found.error != 0)
+        return found.error;
+    record(*kept, found.standing);
+    if (found.standing == Standing::Held)
+        return 0;
+    return found.standing == Standing::Taken ? ESTALE : ENOTCONN;
+}
+
+bool markTaken(const QString &lock)
+{
+    const std::lock_guard guard(registryMutex());
+    const auto held = registry().constFind(lock);
+    return held != registry().cend() && held->pid == ::getpid() &&
+           held->standing == Standing::Taken;
+}
+
+DataError markTakenError(const QString &path, const QString &lock, const QString &source,
+                         bool changing)
+{
+    const QString saved = changing ? QStringLiteral("Your change was not saved.")
+                                   : QStringLiteral("Nothing was saved just now.");
+    return DataError(
+        EngineError::Unreachable, source,
+        QStringLiteral("Nothing more can be saved in \"%1\" from this program: the file \"%2\", "
+                       "which kept other programs away while this one had the database open, was "
+                       "deleted, or another program's stands there now. That happened while this "
+                       "computer was away (asleep, or the program stopped), so another program "
+                       "may have been let in and may have saved changes since; two programs "
+                       "writing the database at once would damage it. %3 Close the database "
+                       "(File > Close Database) and open it again, then make again what was not "
+                       "saved.")
+            .arg(path, lock, saved));
+}
+
+} // namespace LockMarks
