@@ -185,11 +185,16 @@ public:
         // A forked child has none of its parent's threads: the object is left as it is.
         if (::getpid() != m_pid)
             return;
-        {
-            const std::lock_guard guard(m_mutex);
-            m_stop = true;
-        }
+        std::unique_lock guard(m_mutex);
+        m_stop = true;
         m_wake.notify_all();
+        // A look at a share that does not answer may keep the thread: the program ends without
+        // it, as the thread is ended with the process.
+        if (!m_wake.wait_for(guard, std::chrono::seconds(2), [this] { return m_ended; })) {
+            m_thread->detach();
+            return;
+        }
+        guard.unlock();
         m_thread->join();
         delete m_thread;
     }
@@ -205,12 +210,15 @@ private:
             keepMarks();
             guard.lock();
         }
+        m_ended = true;
+        m_wake.notify_all();
     }
 
     const pid_t m_pid;
     std::mutex m_mutex;
     std::condition_variable m_wake;
     bool m_stop = false;
+    bool m_ended = false;
     std::thread *m_thread = nullptr;
 };
 
