@@ -3,8 +3,8 @@
 // file it makes one of 100,000 documents of ten revisions (as make_scale_database does) in a
 // folder of its own. It times the check with the file in the system's cache and, where the
 // system lets it drop the file's pages, read from the disk, against a plain read of the whole
-// file; and it counts the engine's steps for a page, from which the program tells the check's
-// progress.
+// file; and it counts the pages the engine reads for each page of the file as it checks it, from
+// which the program tells the check's progress.
 #include "bench/Measure.h"
 #include "bench/ScaleDatabase.h"
 #include "dbadmin/vuvIVUDataBase.h"
@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <cmath>
 #include <cstdio>
 #include <fcntl.h>
 #include <unistd.h>
@@ -61,12 +62,17 @@ int main(int argc, char **argv)
     const double megabytes = double(QFileInfo(path).size()) / (1024 * 1024);
 
     int ticks = 0;
-    const QStringList found = vuvIVUDataBase::QuickCheck(path, [&](double) { ++ticks; });
+    const QStringList found = *vuvIVUDataBase::QuickCheck(path, [&](double) {
+        ++ticks;
+        return true;
+    });
     const double pages = Connection::open(path)->scalar("PRAGMA page_count").toDouble();
-    // Each tick but the last stands for the program's 10,000 steps of the engine.
-    std::printf("%s: %.0f MB, %s; about %.0f steps of the engine for a page\n", qPrintable(path),
-                megabytes, found.isEmpty() ? "sound" : qPrintable(found.join("; ")),
-                (ticks - 1) * 10000.0 / pages);
+    // The progress is told after each step of 64 pages copied, at each page the check reads,
+    // and once at the end.
+    std::printf("%s: %.0f MB, %s; the check reads %.2f pages for each page of the file\n",
+                qPrintable(path), megabytes,
+                found.isEmpty() ? "sound" : qPrintable(found.join("; ")),
+                (ticks - 1 - std::ceil(pages / 64)) / pages);
 
     const std::vector<double> warm = Measure::bestOfAlternated(
         3, {[&] { vuvIVUDataBase::QuickCheck(path); }, [&] { readWhole(path); }});

@@ -1,5 +1,6 @@
 #include "vuvIVUDataBase.h"
 
+#include "dbadmin/CheckCopy.h"
 #include "dbadmin/LostRecords.h"
 #include "dbadmin/ReplacementFile.h"
 #include "dbadmin/Version1Conversion.h"
@@ -23,6 +24,7 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSet>
+#include <QTemporaryDir>
 #include <algorithm>
 #include <limits>
 #include <optional>
@@ -500,40 +502,34 @@ void vuvIVUDataBase::Compact(const QString &cDatabaseName)
     }
 }
 
-QStringList vuvIVUDataBase::QuickCheck(const QString &path, const CheckProgress &progress)
+std::optional<QStringList> vuvIVUDataBase::QuickCheck(const QString &path,
+                                                      const CheckProgress &progress)
 {
-    // The engine takes about this many steps for a page of the program's layout (1,060 on a
-    // register of 100,000 documents, by bench_quick_check); the share done is told from it, and
-    // never as done before it is.
-    constexpr double stepsPerPage = 1000;
-    constexpr int stepsPerTick = 10000;
-    constexpr int linesTold = 20;
+    // The engine reads about this many pages for each page of the file as it checks it: every
+    // page once as it walks the trees, and the pages of the tables again as it reads their rows
+    // (by bench_quick_check). The share done is told from it, and never as done before it is.
+    constexpr double checkReadsPerPage = 1.6;
+    const CheckProgress told = progress ? progress : [](double) { return true; };
+    const auto share = [&](double read, qint64 filePages) {
+        return told(
+            std::min(0.99, read / (std::max(1.0, double(filePages)) * (1 + checkReadsPerPage))));
+    };
     try {
-        const std::shared_ptr<Connection> db = Connection::open(path);
-        const double pages =
-            std::max(1.0, db->scalar(QStringLiteral("PRAGMA page_count")).toDouble());
-        double steps = 0;
-        if (progress)
-            db->setProgress(stepsPerTick, [&] {
-                steps += stepsPerTick;
-                progress(std::min(0.99, steps / (pages * stepsPerPage)));
-            });
-        QStringList found;
-        Statement lines(db->handle(), QStringLiteral("PRAGMA quick_check(%1)").arg(linesTold));
-        // A row may hold several findings, one a line, under a heading that names the schema.
-        while (lines.step())
-            found << lines.column(0).toString().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-        db->setProgress(0, {});
-        if (progress)
-            progress(1);
-        if (found == QStringList{QStringLiteral("ok")})
-            return {};
-        found.removeIf([](const QString &line) { return line.startsWith(QLatin1String("***")); });
-        return found.mid(0, linesTold);
+        const QTemporaryDir folder(QDir::tempPath() + QStringLiteral("/tessivo-check-XXXXXX"));
+        CheckCopy copy(path, folder);
+        const std::optional<qint64> pages =
+            copy.take([&](qint64 copied, qint64 filePages) { return share(copied, filePages); });
+        if (!pages)
+            return std::nullopt;
+        const std::optional<QStringList> found = copy.check(
+            [&](qint64 read, qint64 filePages) { return share(filePages + read, filePages); });
+        if (found)
+            told(1);
+        return found;
     } catch (const DataError &e) {
         if (e.number() != EngineError::Damaged)
             throw;
-        return {e.description()};
+        return QStringList{e.description()};
     }
 }
 

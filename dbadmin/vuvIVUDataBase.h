@@ -113,17 +113,31 @@ public:
         LostRecords lostRecords;
     };
 
-    /// Called with the share of a check done so far, from 0 to 1, on the thread of the check.
-    using CheckProgress = std::function<void(double done)>;
+    /// Called with the share of a check done so far, from 0 to 1, on the thread of the check;
+    /// false asks the check to stop.
+    using CheckProgress = std::function<bool(double done)>;
 
     /// The engine's quick check of the database file at `path` (PRAGMA quick_check: every page
-    /// and every index entry is read; no row is compared with its indexes' values), read
-    /// through a shared lock and changing nothing: what it found wrong, the first lines of it,
-    /// or nothing for a sound file. A file the engine cannot read at all is told by its
-    /// DataError's text (EngineError::Damaged) in the same list. `progress` is told how far the
-    /// check has got (estimated from the file's size; 1 once it is done). Other failures, such
-    /// as a file another program holds for maintenance, are raised.
-    static QStringList QuickCheck(const QString &path, const CheckProgress &progress = {});
+    /// and every index entry is read; no row is compared with its indexes' values), changing
+    /// nothing: what it found wrong, the first lines of it, or nothing for a sound file. A file
+    /// the engine cannot read at all is told by its DataError's text (EngineError::Damaged) in
+    /// the same list.
+    ///
+    /// The pages are first copied in their order through the engine, under one shared lock, into
+    /// a private copy in the temporary folder, which is then checked. The check walks the pages
+    /// in the order of its trees, one read at a time: over a network share each read would wait
+    /// for the server, and the file would stay locked against other programs' saves for as long
+    /// as that takes, while the pages in their order come in large reads ahead. The copy is
+    /// deleted at the end. `progress` is told the share done as pages are copied and read (1
+    /// once the check is done); when it answers false, the check stops at its next read and
+    /// nothing is returned.
+    ///
+    /// A share that drops or stops answering while the pages are copied is refused as one that
+    /// cannot be reached (EngineError::Unreachable), never told as damage. A temporary folder
+    /// without room for the copy is refused with EngineError::DiskFull, naming it and TMPDIR.
+    /// Other failures, such as a file another program holds for maintenance, are raised.
+    static std::optional<QStringList> QuickCheck(const QString &path,
+                                                 const CheckProgress &progress = {});
 
     /// Checks `cDatabaseName` and repairs it when the check fails: every row that can still
     /// be read, also from a file cut short, is copied, table by table, into a new file with the

@@ -19,8 +19,9 @@ void ExitProgram(Program &program);
 /// Ends the program when the system asks it to (a logout or a shutdown: EndRequests), as
 /// ExitProgram does, the database closed and the marks that keep others off it deleted; but
 /// nothing is asked or told, since nobody may be there to answer: the windows are unloaded
-/// without closing them. A dialog or menu open then is closed first and file work in progress
-/// (RunFileWork) is waited for, so that the program ends from its main event loop.
+/// without closing them. A dialog or menu open then is closed first, file work in progress
+/// (RunFileWork) is asked to stop where it can and waited for, so that the program ends from its
+/// main event loop.
 void EndProgramOnRequest(Program &program);
 
 /// Ends the program (ExitProgram) when none of its loaded windows is visible; a minimised

@@ -1,9 +1,12 @@
 #include "app/program/CheckedPlaces.h"
 
+#include "platform/data/FileShare.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
 #include <QStringList>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 namespace {
@@ -15,13 +18,20 @@ CheckedPlaces::CheckedPlaces(QSettings &settings) : m_settings(settings) {}
 QString CheckedPlaces::placeOf(const QString &path)
 {
     const QString canonical = QFileInfo(path).canonicalFilePath();
-    struct stat file = {};
-    if (canonical.isEmpty() || ::stat(QFile::encodeName(canonical).constData(), &file) != 0)
+    struct statx file = {};
+    if (canonical.isEmpty() || ::statx(AT_FDCWD, QFile::encodeName(canonical).constData(), 0,
+                                       STATX_INO | STATX_BTIME, &file) != 0)
         return {};
+    const QString type = FileShare::of(QFileInfo(canonical).path()).type;
+    const bool numbersMadeUp =
+        type == QLatin1String("fuse.sshfs") || type == QLatin1String("fuse.smbnetfs");
+    const QString born =
+        (file.stx_mask & STATX_BTIME)
+            ? QStringLiteral("%1.%2").arg(file.stx_btime.tv_sec).arg(file.stx_btime.tv_nsec)
+            : QStringLiteral("-");
     return QStringLiteral("%1:%2:%3")
-        .arg(quint64(file.st_dev))
-        .arg(quint64(file.st_ino))
-        .arg(canonical);
+        .arg(numbersMadeUp ? 0 : quint64(file.stx_ino))
+        .arg(born, canonical);
 }
 
 bool CheckedPlaces::checked(const QString &path) const

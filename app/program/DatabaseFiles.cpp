@@ -365,6 +365,16 @@ vuvIVUDataBase::MoveAside oldFileChoice(Program &program, const QString &path,
     return {};
 }
 
+/// Asks, after `why` (a check stopped or failed), whether the database at `path` opens without
+/// the check of its new place; it is then checked at its next opening. True for Yes.
+bool openUnchecked(Program &program, const QString &path, const QString &why, MsgIcon icon)
+{
+    return program.messages().ask(why + QStringLiteral("\n\nOpen \"%1\" without the check? It "
+                                                       "is checked at its next opening.")
+                                            .arg(path),
+                                  MsgButtons::YesNo, icon) == MsgAnswer::Yes;
+}
+
 } // namespace
 
 QString CreateNewDatabase(Program &program)
@@ -507,14 +517,31 @@ bool CheckNewPlace(Program &program, const QString &path)
     CheckedPlaces places(program.settings());
     if (places.checked(path))
         return true;
-    QStringList found;
+    std::optional<QStringList> checked;
     const QString text = QStringLiteral("Checking \"%1\", opened here for the first time . . .")
                              .arg(GetFileNamePart(path));
-    const auto check = [&](const FileWorkProgress &progress) {
-        found = vuvIVUDataBase::QuickCheck(path, progress);
-    };
-    if (!shownFailure(program, [&] { return RunFileWork(program, text, check); }))
-        return false;
+    try {
+        if (!RunFileWork(program, text, [&](const FileWorkProgress &progress) {
+                checked = vuvIVUDataBase::QuickCheck(path, progress);
+            }))
+            return false;
+    } catch (const DataError &e) {
+        // A share that cannot be reached and a file another program holds keep the login out
+        // as well.
+        if (e.number() == EngineError::Unreachable || e.number() == EngineError::FileInUse) {
+            program.messages().inform(e.description(), MsgIcon::Exclamation);
+            return false;
+        }
+        return openUnchecked(program, path, e.description(), MsgIcon::Exclamation);
+    } catch (const std::exception &e) {
+        return openUnchecked(program, path, ErrorDescription(e), MsgIcon::Exclamation);
+    }
+    if (!checked) {
+        return openUnchecked(program, path,
+                             QStringLiteral("The check of \"%1\" was stopped.").arg(path),
+                             MsgIcon::Question);
+    }
+    const QStringList &found = *checked;
     if (found.isEmpty()) {
         places.remember(path);
         return true;

@@ -50,13 +50,16 @@ bool RepairDatabase(Program &program);
 
 /// Checks the database at `path` before its login when this account opens it at that place for
 /// the first time (CheckedPlaces: a folder copied, moved or put back), with the engine's quick
-/// check, as long file work whose bar shows how far it has got. A sound file is remembered at
-/// its place and not checked there again. Damage is told with what the check found, and a
-/// repair offered: Yes repairs the file (told as RepairDatabase tells it) and the opening goes
-/// on with the repaired file, No opens it as it is (it is checked again at its next opening),
-/// Cancel opens nothing. On a share that may show a copy behind the server's file, damage is
-/// told as that (WorkstationLock::shownStale) and no repair is offered. True when the opening
-/// goes on.
+/// check (vuvIVUDataBase::QuickCheck), as long file work whose bar moves with the pages read. A
+/// sound file is remembered at its place and not checked there again. Damage is told with what
+/// the check found, and a repair offered: Yes repairs the file (told as RepairDatabase tells it)
+/// and the opening goes on with the repaired file, No opens it as it is (it is checked again at
+/// its next opening), Cancel opens nothing. On a share that may show a copy behind the server's
+/// file, damage is told as that (WorkstationLock::shownStale) and no repair is offered. A check
+/// stopped (its Cancel, Escape, its close box, a request to end the program) or failed asks
+/// whether to open the file without it; it is then checked at its next opening. A share that
+/// cannot be reached, and a file another program holds, are told and nothing opens. True when
+/// the opening goes on.
 bool CheckNewPlace(Program &program, const QString &path);
 
 /// What users are told of the users of a database whose workgroup it lacks.

@@ -14,10 +14,13 @@ class Program;
 /// thread. While one piece of work runs, another is refused with a beep (false).
 bool RunFileWork(Program &program, const QString &text, const std::function<void()> &work);
 
-/// Tells how far file work has got: the share done, from 0 to 1. Called on the work's thread.
-using FileWorkProgress = std::function<void(double done)>;
+/// Tells how far file work has got: the share done, from 0 to 1. Called on the work's thread;
+/// false once the person asked to stop, after which the work stops as soon as it can.
+using FileWorkProgress = std::function<bool(double done)>;
 
-/// The same for work that tells how far it has got: its window's bar shows the share `work`
-/// gives to the function it is handed.
+/// The same for work that tells how far it has got and can stop: its window's bar shows the
+/// share `work` gives to the function it is handed, and its Cancel button, Escape and the close
+/// box (also a request to end the program, EndProgramOnRequest) ask the work to stop. Enter
+/// stops nothing. Whether the work stopped is the work's to tell.
 bool RunFileWork(Program &program, const QString &text,
                  const std::function<void(const FileWorkProgress &)> &work);

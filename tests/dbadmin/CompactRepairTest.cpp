@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <algorithm>
 
@@ -135,7 +136,12 @@ TEST_F(CompactRepairTest, TheQuickCheckFindsACopyTakenMidSaveAndADamagedPage)
 {
     const QString file = currentFile(300);
     QList<double> told;
-    EXPECT_EQ(vuvIVUDataBase::QuickCheck(file, [&](double done) { told << done; }), QStringList());
+    EXPECT_EQ(vuvIVUDataBase::QuickCheck(file,
+                                         [&](double done) {
+                                             told << done;
+                                             return true;
+                                         }),
+              QStringList());
     ASSERT_FALSE(told.isEmpty());
     EXPECT_TRUE(std::is_sorted(told.begin(), told.end()));
     EXPECT_EQ(told.last(), 1.0);
@@ -144,7 +150,7 @@ TEST_F(CompactRepairTest, TheQuickCheckFindsACopyTakenMidSaveAndADamagedPage)
     copyTakenMidSave(file, copy);
     EXPECT_EQ(vuvIVUDataBase::QuickCheck(file), QStringList());
     // One finding a line, at most twenty, as the program lists them.
-    const QStringList found = vuvIVUDataBase::QuickCheck(copy);
+    const QStringList found = vuvIVUDataBase::QuickCheck(copy).value();
     EXPECT_FALSE(found.isEmpty());
     EXPECT_LE(found.size(), 20);
     for (const QString &line : found)
@@ -153,7 +159,48 @@ TEST_F(CompactRepairTest, TheQuickCheckFindsACopyTakenMidSaveAndADamagedPage)
     const QString damaged = path("Damaged.tdb");
     ASSERT_TRUE(QFile::copy(file, damaged));
     damageMiddlePage(damaged, "Documents");
-    EXPECT_FALSE(vuvIVUDataBase::QuickCheck(damaged).isEmpty());
+    EXPECT_FALSE(vuvIVUDataBase::QuickCheck(damaged).value().isEmpty());
+}
+
+// The check tells how far it has got from the first pages it copies on, through the pages it
+// reads as it checks the copy, and stops at its next read when asked at any moment. Its copy
+// goes from the temporary folder, however the check ends.
+TEST_F(CompactRepairTest, TheQuickCheckTellsThePagesReadAndStopsWhenAsked)
+{
+    const QString file = currentFile(4000);
+    QTemporaryDir temporary;
+    const QByteArray earlier = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(temporary.path()));
+    const auto restored = qScopeGuard([&] { qputenv("TMPDIR", earlier); });
+
+    QList<double> told;
+    EXPECT_EQ(vuvIVUDataBase::QuickCheck(file,
+                                         [&](double done) {
+                                             told << done;
+                                             return true;
+                                         }),
+              QStringList());
+    EXPECT_TRUE(std::is_sorted(told.begin(), told.end()));
+    EXPECT_EQ(told.last(), 1.0);
+    // Told from the first pages copied on, and at each page the check reads.
+    EXPECT_LT(told.first(), 0.2);
+    EXPECT_GT(told.size(), SqliteFile(file).value("PRAGMA page_count").toInt());
+    EXPECT_TRUE(QDir(temporary.path()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot));
+
+    for (const double stopAt : {0.0, 0.3, 0.5}) {
+        bool stopped = false;
+        int toldAfter = 0;
+        EXPECT_EQ(vuvIVUDataBase::QuickCheck(file,
+                                             [&](double done) {
+                                                 toldAfter += stopped;
+                                                 stopped = stopped || done >= stopAt;
+                                                 return !stopped;
+                                             }),
+                  std::nullopt)
+            << stopAt;
+        EXPECT_EQ(toldAfter, 0) << stopAt;
+        EXPECT_TRUE(QDir(temporary.path()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot));
+    }
 }
 
 TEST_F(CompactRepairTest, RepairLeavesASoundFileAndAMissingPathAlone)

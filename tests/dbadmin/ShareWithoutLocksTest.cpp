@@ -6,6 +6,7 @@
 #include "dbadmin/vuvIVUDataBase.h"
 
 #include "KillHarness.h"
+#include "LegacyFixtures.h"
 #include "MaintenanceOperations.h"
 #include "SqliteFile.h"
 #include "dbadmin/ReplacementFile.h"
@@ -28,6 +29,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -194,6 +196,26 @@ protected:
     ShareView a{folder.path()};
     ShareView b{folder.path()};
 };
+
+// A share that stops answering while the check of a new place reads the file is told as one
+// that cannot be reached, never as damage found in the file.
+TEST_F(ShareWithoutLocksTest, AShareThatDropsDuringTheCheckIsToldAsOneThatCannotBeReached)
+{
+    LegacyFixtures::addDocuments(folder.filePath("Plant.tdb"), 2000);
+    bool dropped = false;
+    const DataError refused = dataErrorOf([&] {
+        vuvIVUDataBase::QuickCheck(a.filePath("Plant.tdb"), [&](double) {
+            if (!std::exchange(dropped, true))
+                a.drop(ShareView::Drop::ServerGone);
+            return true;
+        });
+    });
+    EXPECT_EQ(refused.number(), EngineError::Unreachable);
+    EXPECT_TRUE(refused.description().contains("cannot be reached"))
+        << refused.description().toStdString();
+    ASSERT_TRUE(a.mountAgain()) << a.unavailableReason().toStdString();
+    WorkstationLock::removeMarksLeft();
+}
 
 TEST_F(ShareWithoutLocksTest, ACompactionThroughOneViewWaitsForTheSessionOfTheOther)
 {

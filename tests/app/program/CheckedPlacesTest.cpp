@@ -1,13 +1,24 @@
 #include "app/program/CheckedPlaces.h"
 
+#include "tests/support/ShareView.h"
+
 #include <QDir>
 #include <QFile>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <functional>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
+
+/// The device and number of the file at `path`; zeros when there is none.
+struct stat statOf(const QString &path)
+{
+    struct stat file = {};
+    ::stat(QFile::encodeName(path).constData(), &file);
+    return file;
+}
 
 class CheckedPlacesTest : public ::testing::Test
 {
@@ -85,6 +96,44 @@ TEST_F(CheckedPlacesTest, OnlyTheMostRecentPlacesAreKept)
               CheckedPlaces::keptPlaces);
     EXPECT_FALSE(places.checked(database));
     EXPECT_TRUE(places.checked(dir.filePath("D54.tdb")));
+}
+
+// A share mounted again gets another device number, while its files stay where they were: a
+// file checked through it is not checked again.
+TEST_F(CheckedPlacesTest, AFileIsNotCheckedAgainWhenItsShareIsMountedAgain)
+{
+    QTemporaryDir server;
+    ShareView view(server.path());
+    SKIP_WITHOUT_SHARE_VIEW(view);
+    QFile(server.filePath("Plant.tdb")).open(QIODevice::WriteOnly);
+    const QString database = view.filePath("Plant.tdb");
+    places.remember(database);
+    const dev_t device = statOf(database).st_dev;
+    view.drop(ShareView::Drop::Unmounted);
+    // Another mount meanwhile takes the device number the view had.
+    QTemporaryDir elsewhere;
+    const ShareView other(elsewhere.path());
+    ASSERT_TRUE(view.mountAgain()) << view.unavailableReason().toStdString();
+    ASSERT_NE(statOf(database).st_dev, device);
+    EXPECT_TRUE(places.checked(database));
+}
+
+// A file system such as ext4 gives the number of a file deleted to the next file made: that
+// file, put at the path of the one checked, is at a new place.
+TEST_F(CheckedPlacesTest, AnotherFileUnderTheNumberOfOneDeletedIsAtANewPlace)
+{
+    const QString database = write("Plant.tdb");
+    const ino_t number = statOf(database).st_ino;
+    places.remember(database);
+    for (int tries = 0; tries < 20; ++tries) {
+        QFile::remove(database);
+        write("Plant.tdb");
+        if (statOf(database).st_ino == number)
+            break;
+    }
+    if (statOf(database).st_ino != number)
+        GTEST_SKIP() << "this file system gives no new file the number of one deleted";
+    EXPECT_FALSE(places.checked(database));
 }
 
 } // namespace

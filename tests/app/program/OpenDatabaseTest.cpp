@@ -74,6 +74,27 @@ private:
     QProcess m_server;
 };
 
+/// Calls `shown` with the window of file work (RunFileWork) as it shows, while the object lives.
+class FileWorkShown : public QObject
+{
+public:
+    explicit FileWorkShown(std::function<void(QDialog &)> shown) : m_shown(std::move(shown))
+    {
+        qApp->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show && watched->objectName() == "FileWorkDialog")
+            m_shown(*static_cast<QDialog *>(watched));
+        return false;
+    }
+
+private:
+    std::function<void(QDialog &)> m_shown;
+};
+
 class OpenDatabaseTest : public ShellFixture
 {
 public:
@@ -570,6 +591,59 @@ TEST_F(OpenDatabaseTest, ACopyTakenMidSaveIsCheckedAtItsNewPlaceAndARepairOffere
     open(copy);
     ASSERT_TRUE(program().oZAD);
     EXPECT_EQ(t.messages.shown().size(), shown);
+}
+
+// The check at a new place stops at its Cancel button, Escape or its close box (as when the
+// system asks the program to end), heard before the check has read anything, and the person is
+// asked whether to open the file without it: No opens nothing, Yes goes on to the login. Enter,
+// pressed carelessly, stops nothing. The file is checked at each opening until a check ends.
+TEST_F(OpenDatabaseTest, TheCheckAtANewPlaceStopsWhenAskedAndTheFileMayOpenWithoutIt)
+{
+    const QString database = newDatabase("Plant.tdb");
+    ASSERT_TRUE(QDir().mkpath(dataPath("moved")));
+    const QString copy = dataPath("moved/Plant.tdb");
+    ASSERT_TRUE(QFile::copy(database, copy));
+    const QString asked = "The check of \"" + copy + "\" was stopped.\n\nOpen \"" + copy +
+                          "\" without the check? It is checked at its next opening.";
+
+    /// What is done to the check's window as it shows, and the answer to the question that
+    /// follows; none for a check that runs to its end.
+    const struct
+    {
+        const char *way;
+        std::function<void(QDialog &)> press;
+        std::optional<MsgAnswer> answer;
+    } ways[] = {
+        {"Escape", [](QDialog &window) { QTest::keyClick(&window, Qt::Key_Escape); },
+         MsgAnswer::No},
+        {"the close box", [](QDialog &window) { window.close(); }, MsgAnswer::Yes},
+        {"Cancel", [](QDialog &window) { window.findChild<QPushButton *>("cmdCancel")->click(); },
+         MsgAnswer::No},
+        {"Enter", [](QDialog &window) { QTest::keyClick(&window, Qt::Key_Return); }, {}},
+    };
+    for (const auto &each : ways) {
+        int shown = 0;
+        const FileWorkShown watch([&](QDialog &window) {
+            ++shown;
+            each.press(window);
+        });
+        if (each.answer)
+            t.messages.expect(asked, *each.answer);
+        if (each.answer != MsgAnswer::No)
+            t.dialogs.expect("frmLogin", logIn("Ann"));
+        open(copy);
+        EXPECT_EQ(shown, 1) << each.way;
+        EXPECT_EQ(bool(program().oZAD), each.answer != MsgAnswer::No) << each.way;
+        EXPECT_TRUE(t.messages.done()) << each.way;
+        CloseDatabase(program());
+    }
+
+    int shown = 0;
+    const FileWorkShown watch([&](QDialog &) { ++shown; });
+    t.dialogs.expect("frmLogin", logIn("Ann"));
+    open(copy);
+    EXPECT_EQ(shown, 0);
+    EXPECT_TRUE(program().oZAD);
 }
 
 TEST_F(OpenDatabaseTest, TheLoginWindowMasksThePasswordAndKeepsNoneOfIt)
