@@ -6,6 +6,7 @@
 #include "platform/data/MarkHolder.h"
 #include "platform/data/ShareMarks.h"
 #include "platform/data/WorkstationLock.h"
+#include "platform/files/ShareWait.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -76,7 +77,9 @@ void retryMarksLeft(MarksLeft &marks)
                     const std::lock_guard guard(marksLeft().mutex);
                     marksLeft().retrying = false;
                 }
-                WorkstationLock::removeMarksLeft();
+                // A share mounted again may not answer yet: the window's thread never waits
+                // for it.
+                ShareWait::leave([] { WorkstationLock::removeMarksLeft(); });
             });
         },
         Qt::QueuedConnection);

@@ -67,9 +67,9 @@ MarksLeft &marksLeft();
 /// mark. Empty when all of it is gone; otherwise why the rest is not.
 QString settle(LeftBehind &left);
 
-/// Has removeMarksLeft() run again in a while in the thread of the program's event loop,
-/// whatever thread lets go of a mark (a step that runs in a thread of its own); called with
-/// the marks' mutex held.
+/// Has removeMarksLeft() run again in a while, timed by the program's event loop whatever
+/// thread lets go of a mark (a step that runs in a thread of its own), on a thread of its own;
+/// called with the marks' mutex held.
 void retryMarksLeft(MarksLeft &marks);
 
 /// Deletes what `left` holds now, or, where its share has dropped, once the share is back: what
