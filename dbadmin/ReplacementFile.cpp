@@ -7,6 +7,7 @@
 #include "platform/files/FileError.h"
 #include "platform/files/FileOps.h"
 #include "platform/files/FileReplacement.h"
+#include "platform/files/ShareWait.h"
 #include "platform/files/SharedAccess.h"
 
 #include <QDir>
@@ -199,13 +200,8 @@ void ReplacementFile::checkIntegrity(Connection &connection, const QString &sche
     }
 }
 
-QString ReplacementFile::commit(std::shared_ptr<Connection> &connection, const QString &schema)
+void ReplacementFile::putInPlace()
 {
-    checkIntegrity(*connection, schema, source);
-    connection->execute(QStringLiteral("DETACH DATABASE %1").arg(schema));
-    // Nothing of the program may hold the target open when the new file is renamed over it
-    // (an SMB share refuses that); its lock keeps everyone else out until the end.
-    const DatabaseLock alone = Connection::closeKeepingLock(std::move(connection));
     struct stat target = {};
     if (::stat(QFile::encodeName(m_target).constData(), &target) != 0)
         throw fileSystemError(errno, source, QStringLiteral("Cannot read"), m_target);
@@ -223,10 +219,27 @@ QString ReplacementFile::commit(std::shared_ptr<Connection> &connection, const Q
                                   m_target, e.description());
         }
     }
+    // Work the person stopped waiting for, on a share that did not answer, replaces nothing.
+    if (ShareWait::givenUp())
+        throw fileSystemError(ECANCELED, source, QStringLiteral("Cannot replace"), m_target);
     if (::rename(QFile::encodeName(m_path).constData(), QFile::encodeName(m_target).constData()) !=
         0)
         throw replaceRefused(errno);
+}
+
+QString ReplacementFile::commit(std::shared_ptr<Connection> &connection, const QString &schema)
+{
+    checkIntegrity(*connection, schema, source);
+    connection->execute(QStringLiteral("DETACH DATABASE %1").arg(schema));
+    // Nothing of the program may hold the target open when the new file is renamed over it
+    // (an SMB share refuses that); its lock keeps everyone else out until the end.
+    const DatabaseLock alone = Connection::closeKeepingLock(std::move(connection));
+    // The steps on the files are calls that may wait for a share: the window that waits for
+    // this work can tell one that does not answer.
+    if (!ShareWait::runHere(m_target, [this] { putInPlace(); }))
+        throw fileSystemError(ECANCELED, source, QStringLiteral("Cannot replace"), m_target);
     m_committed = true;
+    const QString copy = copyPath(m_path);
     syncToDisk(QFileInfo(m_target).absolutePath());
     // The rest goes before the copy gets its backup name: until then the copy tells the next
     // run that this one replaced the file.

@@ -69,6 +69,8 @@ public:
     static bool hasLeftovers(const QString &target, const QString &suffix);
 
 private:
+    /// Keeps the backup and renames the new file over the target, unless the work was given up.
+    void putInPlace();
     /// The refusal of the rename over the target, for the operating system's reason `osError`.
     DataError replaceRefused(int osError) const;
 

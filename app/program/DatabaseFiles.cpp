@@ -165,7 +165,8 @@ bool shownFailure(Program &program, const std::function<bool()> &run)
     return false;
 }
 
-/// Runs `work` on a file as long file work; a failure is shown. True when it was done.
+/// Runs `work` on a file as long file work (RunFileWork: it owns what it uses); a failure is
+/// shown. True when it was done.
 bool runShown(Program &program, const QString &text, const std::function<void()> &work)
 {
     return shownFailure(program, [&] { return RunFileWork(program, text, work); });
@@ -190,7 +191,7 @@ bool maintainFile(Program &program, const QString &text,
     const bool ownFile = program.oZAD && files::isSameFile(path, program.cDatabasePath);
     if (ownFile)
         CloseDatabase(program);
-    const bool done = runShown(program, text, [&] { work(path); });
+    const bool done = runShown(program, text, [work, path] { work(path); });
     if (ownFile) {
         QString reopen = path;
         OpenDatabaseFile(program, reopen);
@@ -459,7 +460,7 @@ bool ConvertToVersion2(Program &program, QString &path)
         return false;
     }
     if (!runShown(program, QStringLiteral("Converting Database . . ."),
-                  [&] { vuvIVUDataBase().ConvertToZAD2(path, name, password); }))
+                  [path, name, password] { vuvIVUDataBase().ConvertToZAD2(path, name, password); }))
         return false;
     // The login that follows proposes the user just made, as after New Database.
     program.saveSetting(settings, QStringLiteral("DefaultLogin"), name);
@@ -479,12 +480,12 @@ bool UpdateDatabaseFile(Program &program, QString &path)
         return false;
     }
     // The rebuild's notices come from the worker thread; they are shown when it is done.
-    QStringList notices;
-    const bool done = runShown(program, QStringLiteral("Updating Database . . ."), [&] {
+    const auto notices = std::make_shared<QStringList>();
+    const bool done = runShown(program, QStringLiteral("Updating Database . . ."), [path, notices] {
         vuvIVUDataBase().ConvertToNewZADFile(
-            path, [&notices](const QString &notice) { notices.append(notice); });
+            path, [notices](const QString &notice) { notices->append(notice); });
     });
-    for (const QString &notice : notices)
+    for (const QString &notice : std::as_const(*notices))
         program.messages().inform(notice.trimmed());
     return done;
 }
@@ -498,17 +499,21 @@ bool CompactDatabase(Program &program)
 
 bool RepairDatabase(Program &program)
 {
-    QString repaired;
-    vuvIVUDataBase::RepairResult result;
+    struct Repaired
+    {
+        QString path;
+        vuvIVUDataBase::RepairResult result;
+    };
+    const auto repaired = std::make_shared<Repaired>();
     const bool done = maintainFile(
         program, QStringLiteral("Repairing Database . . ."),
-        [&](const QString &path) {
-            repaired = path;
-            result = vuvIVUDataBase().Repair(path);
+        [repaired](const QString &path) {
+            repaired->result = vuvIVUDataBase().Repair(path);
+            repaired->path = path;
         },
         false);
     if (done)
-        program.messages().show(repairReport(repaired, result));
+        program.messages().show(repairReport(repaired->path, repaired->result));
     return done;
 }
 
@@ -517,12 +522,12 @@ bool CheckNewPlace(Program &program, const QString &path)
     CheckedPlaces places(program.settings());
     if (places.checked(path))
         return true;
-    std::optional<QStringList> checked;
+    const auto checked = std::make_shared<std::optional<QStringList>>();
     const QString text = QStringLiteral("Checking \"%1\", opened here for the first time . . .")
                              .arg(GetFileNamePart(path));
     try {
-        if (!RunFileWork(program, text, [&](const FileWorkProgress &progress) {
-                checked = vuvIVUDataBase::QuickCheck(path, progress);
+        if (!RunFileWork(program, text, [path, checked](const FileWorkProgress &progress) {
+                *checked = vuvIVUDataBase::QuickCheck(path, progress);
             }))
             return false;
     } catch (const DataError &e) {
@@ -536,12 +541,12 @@ bool CheckNewPlace(Program &program, const QString &path)
     } catch (const std::exception &e) {
         return openUnchecked(program, path, ErrorDescription(e), MsgIcon::Exclamation);
     }
-    if (!checked) {
+    if (!*checked) {
         return openUnchecked(program, path,
                              QStringLiteral("The check of \"%1\" was stopped.").arg(path),
                              MsgIcon::Question);
     }
-    const QStringList &found = *checked;
+    const QStringList &found = **checked;
     if (found.isEmpty()) {
         places.remember(path);
         return true;
@@ -570,11 +575,11 @@ bool CheckNewPlace(Program &program, const QString &path)
     // This program's own session on the same file would keep it from being repaired.
     if (program.oZAD && files::isSameFile(path, program.cDatabasePath))
         CloseDatabase(program);
-    vuvIVUDataBase::RepairResult result;
+    const auto result = std::make_shared<vuvIVUDataBase::RepairResult>();
     if (!runShown(program, QStringLiteral("Repairing Database . . ."),
-                  [&] { result = vuvIVUDataBase().Repair(path); }))
+                  [path, result] { *result = vuvIVUDataBase().Repair(path); }))
         return false;
-    program.messages().show(repairReport(path, result));
+    program.messages().show(repairReport(path, *result));
     places.remember(path);
     return true;
 }

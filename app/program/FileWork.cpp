@@ -2,7 +2,11 @@
 
 #include "app/common/Program.h"
 #include "app/program/frmPersonal.h"
+#include "platform/files/FileError.h"
+#include "platform/files/ShareWait.h"
 #include "platform/ui/MessageService.h"
+#include "platform/ui/ShareWaitWindow.h"
+#include "platform/ui/WindowWaiter.h"
 
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -14,7 +18,10 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <atomic>
+#include <cerrno>
+#include <chrono>
 #include <exception>
+#include <memory>
 #include <thread>
 
 namespace {
@@ -75,8 +82,45 @@ private:
     std::atomic<bool> m_stopAsked = false;
 };
 
+/// What the work's thread shares with the window's. The thread may outlive the window's wait:
+/// the person may stop waiting for a share that does not answer.
+struct SharedWork
+{
+    explicit SharedWork(const QString &text) : calls(std::make_shared<ShareWait::Work>(text)) {}
+
+    /// The work's calls to files, which tell one that waits for a share, and its end.
+    const std::shared_ptr<ShareWait::Work> calls;
+    std::atomic<int> percent = 0;
+    std::atomic<bool> stopAsked = false;
+};
+
+/// Shows, over `dialog`, what a call of the work waits for once it has waited a while, and takes
+/// it away once the call returns; a wait the person stops gives the work up. Once the program
+/// ends, a call that waits is given up after ShareWait::endingWait, nobody being there to stop
+/// it.
+void followCalls(FileWorkDialog &dialog, ShareWait::Work &work,
+                 std::unique_ptr<ShareWaitWindow> &shown)
+{
+    const std::optional<ShareWait::Work::Pending> pending = work.pending();
+    if (!pending) {
+        shown.reset();
+        return;
+    }
+    const auto waited = std::chrono::steady_clock::now() - pending->since;
+    if (ShareWait::ending() && waited > ShareWait::endingWait) {
+        work.giveUp();
+        return;
+    }
+    if (shown || waited < WindowWaiter::shownAfter)
+        return;
+    shown = std::make_unique<ShareWaitWindow>(pending->path, work.step(), pending->since, &dialog);
+    QObject::connect(shown.get(), &ShareWaitWindow::stopped, shown.get(),
+                     [&work] { work.giveUp(); });
+    shown->show();
+}
+
 bool runWork(Program &program, const QString &text, bool stoppable,
-             const std::function<void(const FileWorkProgress &)> &work)
+             std::function<void(const FileWorkProgress &)> work)
 {
     if (program.fileWorkBusy) {
         program.messages().beep();
@@ -86,43 +130,56 @@ bool runWork(Program &program, const QString &text, bool stoppable,
 
     FileWorkDialog dialog(text, stoppable, frmPersonal::loaded(program));
     dialog.show();
-    QEventLoop loop;
-    std::atomic<int> percent = 0;
-    QTimer shown;
-    QObject::connect(&shown, &QTimer::timeout, &dialog,
-                     [&] { dialog.showPercent(percent.load()); });
-    if (stoppable)
-        shown.start(100);
-    std::exception_ptr failure;
-    std::thread worker([&] {
+    const auto shared = std::make_shared<SharedWork>(text);
+    std::thread([shared, work = std::move(work)] {
+        const ShareWait::Work::Scope scope(shared->calls);
+        std::exception_ptr failure;
         try {
-            work([&](double done) {
-                percent = int(done * 100);
-                return !dialog.stopAsked();
+            work([&shared](double done) {
+                shared->percent = int(done * 100);
+                return !shared->stopAsked;
             });
         } catch (...) {
             failure = std::current_exception();
         }
-        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+        shared->calls->finish(failure);
+    }).detach();
+    QEventLoop loop;
+    shared->calls->setWoken(
+        [&loop] { QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection); });
+    std::unique_ptr<ShareWaitWindow> waiting;
+    QString waitedFor;
+    QTimer shown;
+    QObject::connect(&shown, &QTimer::timeout, &dialog, [&] {
+        dialog.showPercent(shared->percent.load());
+        shared->stopAsked = dialog.stopAsked();
+        if (const std::optional<ShareWait::Work::Pending> pending = shared->calls->pending())
+            waitedFor = pending->path;
+        followCalls(dialog, *shared->calls, waiting);
     });
+    shown.start(100);
     loop.exec();
-    worker.join();
+    shared->calls->setWoken({});
     shown.stop();
+    waiting.reset();
     dialog.hide();
-    if (failure)
+    if (shared->calls->givenUp())
+        throw FileError::failed(QStringLiteral("Cannot reach"), waitedFor, ECANCELED);
+    if (const std::exception_ptr failure = shared->calls->failure())
         std::rethrow_exception(failure);
     return true;
 }
 
 } // namespace
 
-bool RunFileWork(Program &program, const QString &text, const std::function<void()> &work)
+bool RunFileWork(Program &program, const QString &text, std::function<void()> work)
 {
-    return runWork(program, text, false, [&](const FileWorkProgress &) { work(); });
+    return runWork(program, text, false,
+                   [work = std::move(work)](const FileWorkProgress &) { work(); });
 }
 
 bool RunFileWork(Program &program, const QString &text,
-                 const std::function<void(const FileWorkProgress &)> &work)
+                 std::function<void(const FileWorkProgress &)> work)
 {
-    return runWork(program, text, true, work);
+    return runWork(program, text, true, std::move(work));
 }

@@ -8,11 +8,16 @@ class Program;
 /// Runs long work on database files (compaction, repair, conversion, update) on a worker
 /// thread, while a modal window shows `text` with a busy bar and the program stays responsive
 /// (it repaints; the user waits). `work` must touch no window and not the program's session:
-/// only files and objects of its own.
+/// only files and objects of its own, which it owns (captured by value or shared): a call of
+/// the work that waits for a share that does not answer is shown after a second
+/// (ShareWaitWindow), and the person may stop waiting. RunFileWork then throws at once a
+/// FileError naming the file (ECANCELED), while the work goes on by itself until its next call
+/// to a file, which fails, so that it changes nothing more. Once the program ends
+/// (ShareWait::endWaiting), such a call is given up after ShareWait::endingWait.
 ///
 /// Returns true when the work ran; what it throws is thrown again here, on the program's
 /// thread. While one piece of work runs, another is refused with a beep (false).
-bool RunFileWork(Program &program, const QString &text, const std::function<void()> &work);
+bool RunFileWork(Program &program, const QString &text, std::function<void()> work);
 
 /// Tells how far file work has got: the share done, from 0 to 1. Called on the work's thread;
 /// false once the person asked to stop, after which the work stops as soon as it can.
@@ -23,4 +28,4 @@ using FileWorkProgress = std::function<bool(double done)>;
 /// box (also a request to end the program, EndProgramOnRequest) ask the work to stop. Enter
 /// stops nothing. Whether the work stopped is the work's to tell.
 bool RunFileWork(Program &program, const QString &text,
-                 const std::function<void(const FileWorkProgress &)> &work);
+                 std::function<void(const FileWorkProgress &)> work);

@@ -20,7 +20,7 @@ thread_local std::shared_ptr<Work> currentWork;
 std::atomic<Waiter *> installedWaiter = nullptr;
 std::thread::id windowThread;
 /// The program ends: calls of the window's thread are waited for only a little.
-std::atomic<bool> ending = false;
+std::atomic<bool> programEnding = false;
 
 /// What the window's thread does now, and the work it waits for (innermost last).
 thread_local QString stepNow;
@@ -194,7 +194,7 @@ bool waiting()
 
 void endWaiting()
 {
-    ending = true;
+    programEnding = true;
     if (!onWindowThread())
         return;
     // A copy: giving up wakes the waits, which leave the list as they return.
@@ -202,6 +202,11 @@ void endWaiting()
     for (const std::weak_ptr<Work> &work : works)
         if (const std::shared_ptr<Work> alive = work.lock())
             alive->giveUp();
+}
+
+bool ending()
+{
+    return programEnding;
 }
 
 void leave(std::function<void()> call)
@@ -250,7 +255,7 @@ bool runCall(const QString &path, std::function<void()> call)
     });
     if (work->givenUp()) {
         // Nothing to wait for.
-    } else if (ending) {
+    } else if (programEnding) {
         if (!work->waitFor(endingWait))
             work->giveUp();
     } else if (!work->waitFor(quickCall)) {
@@ -268,6 +273,11 @@ bool runCall(const QString &path, std::function<void()> call)
     if (const std::exception_ptr failure = work->failure())
         std::rethrow_exception(failure);
     return true;
+}
+
+bool runHere(const QString &path, const std::function<void()> &call)
+{
+    return callHere(path, call);
 }
 
 void runOnFile(const QString &path, std::function<void()> call)

@@ -133,6 +133,10 @@ void endWaiting();
 /// How long a call made on the window's thread is waited for once the program ends.
 constexpr std::chrono::seconds endingWait(2);
 
+/// True once endWaiting() was called: file work waited for by the window gives up a call that
+/// has waited endingWait.
+bool ending();
+
 /// Runs `call` on a thread of its own without waiting for it: for letting go of a file on a share
 /// that no longer answers.
 void leave(std::function<void()> call);
@@ -163,6 +167,12 @@ private:
 /// thrown again here. `call` must own what it uses: once given up it may run on after this
 /// returns.
 bool runCall(const QString &path, std::function<void()> call);
+
+/// Runs `call`, concerning the file `path`, on the current thread whatever it is, noted in the
+/// thread's work (Work::callStarts) so that a window waiting for that work can tell it waits:
+/// for a step of file work whose data is not its own to hand off. False, without calling it,
+/// when the work was given up.
+bool runHere(const QString &path, const std::function<void()> &call);
 
 /// runCall() for work on the file `path` that throws FileError: one the person stopped waiting
 /// for throws FileError naming `path`, as a file whose share stopped answering (ECANCELED).
