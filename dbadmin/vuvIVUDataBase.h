@@ -2,6 +2,7 @@
 
 #include "dbadmin/LostRecords.h"
 
+#include <QJsonObject>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -111,6 +112,11 @@ public:
         QStringList usersWithoutWorkgroup;
         /// The records lost, by name, and what was done to the rows that named them.
         LostRecords lostRecords;
+
+        /// The whole result, as the repair keeps it in its note (MaintenanceNote).
+        QJsonObject toJson() const;
+        /// The result `json` holds; what it lacks stays as a new result has it.
+        static RepairResult fromJson(const QJsonObject &json);
     };
 
     /// Called with the share of a check done so far, from 0 to 1, on the thread of the check.
@@ -187,6 +193,8 @@ public:
     static QString FixQuotes(const QString &text);
 
 private:
+    /// The repair of the file `cDatabaseName` leads to (see Repair).
+    static RepairResult repairFile(const QString &cDatabaseName);
     /// Builds a new file for the file open (exclusively) on `original`: `build` makes it
     /// under the temporary name `original`'s path + `suffix`, through a connection on it;
     /// `fill` fills it through `original`, on which it is attached as `newdb`. `original` is
