@@ -27,9 +27,13 @@ struct TableDefinition;
 /// original file as it was. What one of them that was cut short left beside the file, the
 /// next one clears first (ReplacementFile); a backup is kept only by a run that replaced the
 /// original. A full disk, a folder the user may not write and a read-only file system are
-/// reported with their own numbers (fileSystemError()), naming the file. The new file and the
-/// backup keep the original's permissions, and its owner and group as far as the process may
-/// set them.
+/// reported with their own numbers (fileSystemError()), naming the file. A share or disk that
+/// drops during a step is told as the step's stop (EngineError::Unreachable) with the state it
+/// left the database in, as it was or replaced, naming the database alone: never read as damage,
+/// and never naming a file of the step's own that may not have reached the server. The new file
+/// and the backup keep the original's permissions, and its owner and group as far as the
+/// process may set them. What a compaction or repair has to tell is kept in its new file
+/// (MaintenanceNote).
 ///
 /// The copy into the new file is a deferred transaction, so that only the new file is written
 /// and a commit cut short leaves no super journal beside the original. No step needs a hard

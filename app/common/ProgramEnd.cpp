@@ -76,6 +76,7 @@ void ExitProgram(Program &program)
 
 void EndProgramOnRequest(Program &program)
 {
+    program.endRequested = true;
     // A dialog, a menu or file work runs an event loop of its own, which the code that opened
     // it goes on from: dialogs and menus are closed, work is waited for, and the program ends
     // from its main event loop (the login dialog, closed, runs before it).

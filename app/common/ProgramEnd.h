@@ -20,7 +20,8 @@ void ExitProgram(Program &program);
 /// ExitProgram does, the database closed and the marks that keep others off it deleted; but
 /// nothing is asked or told, since nobody may be there to answer: the windows are unloaded
 /// without closing them. A dialog or menu open then is closed first and file work in progress
-/// (RunFileWork) is waited for, so that the program ends from its main event loop.
+/// (RunFileWork) is waited for, so that the program ends from its main event loop. What the
+/// program shows from then on closes unseen (Program::endRequested).
 void EndProgramOnRequest(Program &program);
 
 /// Ends the program (ExitProgram) when none of its loaded windows is visible; a minimised
