@@ -365,11 +365,11 @@ DataError stoppedByDrop(const QString &path, const QString &suffix, bool replace
     if (!replaced)
         return DataError(EngineError::Unreachable, stopSource,
                          QStringLiteral("The %1 of \"%2\" stopped: the database could no longer "
-                                        "be reached (%3). The database was left as it was, "
-                                        "and the %1 did not take its place. Once the share is "
+                                        "be reached (%3). The database was left as it was: "
+                                        "the %4 file had not taken its place. Once the share is "
                                         "back, open the database or run the %1 again: what it "
                                         "left beside the database is cleared then.")
-                             .arg(words.step, path, lost));
+                             .arg(words.step, path, lost, words.done));
     QString text = QStringLiteral("The %1 of \"%2\" stopped after the %3 file had taken the "
                                   "database's place, when the database could no longer be "
                                   "reached (%4). The database is %3.")
