@@ -32,7 +32,7 @@ QHash<qint64, QString> indexedKeys(Connection &db, const QString &table, const Q
                 keys.insert(rows->value(QStringLiteral("RowNumber")).toLongLong(), value);
         }
     } catch (const DataError &e) {
-        if (e.number() == EngineError::Locked)
+        if (e.number() == EngineError::Locked || e.number() == EngineError::Unreachable)
             throw;
         keys.clear(); // a part read of a damaged index names nothing for sure
     }
@@ -49,6 +49,7 @@ public:
     {
         createLists();
         findLostDocuments();
+        findRevisionsOfLostDocuments();
         settleLostDocuments();
         findLostRevisions();
         nameLostRevisions();
@@ -95,6 +96,10 @@ private:
         dropLists();
         m_db.execute(QStringLiteral("CREATE TEMP TABLE LostDocuments (DocumentID TEXT PRIMARY "
                                     "KEY)"));
+        m_db.execute(QStringLiteral("CREATE TEMP TABLE IndexedRevisions (RevisionID INTEGER "
+                                    "PRIMARY KEY, DocumentID TEXT)"));
+        m_db.execute(QStringLiteral("CREATE TEMP TABLE RevisionsOfLostDocuments (RevisionID "
+                                    "INTEGER PRIMARY KEY)"));
         m_db.execute(QStringLiteral("CREATE TEMP TABLE LostRevisions (RevisionID INTEGER "
                                     "PRIMARY KEY, DocumentID TEXT)"));
         m_db.execute(QStringLiteral("CREATE TEMP TABLE LostManuals (ManualID TEXT PRIMARY KEY)"));
@@ -104,7 +109,8 @@ private:
 
     void dropLists()
     {
-        for (const char *list : {"LostDocuments", "LostRevisions", "LostManuals", "LostUsers"})
+        for (const char *list : {"LostDocuments", "IndexedRevisions", "RevisionsOfLostDocuments",
+                                 "LostRevisions", "LostManuals", "LostUsers"})
             m_db.execute(QStringLiteral("DROP TABLE IF EXISTS temp.%1").arg(QLatin1String(list)));
     }
 
@@ -136,8 +142,29 @@ private:
                                                  "ORDER BY DocumentID"));
     }
 
+    /// The revisions of the lost documents, saved or not: the damaged file's index of the
+    /// revisions' documents knows those whose own rows were lost too. They are lost with their
+    /// documents, not on their own.
+    void findRevisionsOfLostDocuments()
+    {
+        const QHash<qint64, QString> indexed =
+            indexedKeys(m_db, QStringLiteral("Revisions"), QStringLiteral("DocumentID"),
+                        QStringLiteral("DocumentID"));
+        for (auto it = indexed.begin(); it != indexed.end(); ++it)
+            m_db.execute(QStringLiteral("INSERT INTO temp.IndexedRevisions VALUES (?, ?)"),
+                         {it.key(), it.value()});
+        execute(QStringLiteral(
+            "INSERT OR IGNORE INTO temp.RevisionsOfLostDocuments SELECT RevisionID FROM "
+            "temp.IndexedRevisions WHERE DocumentID IN (SELECT DocumentID FROM "
+            "temp.LostDocuments) UNION SELECT RevisionID FROM %1.Revisions WHERE DocumentID IN "
+            "(SELECT DocumentID FROM temp.LostDocuments)"));
+    }
+
     void settleLostDocuments()
     {
+        settle(QStringLiteral("Approvals of lost documents removed"),
+               QStringLiteral("DELETE FROM %1.ApprovalRouting WHERE RevID IN (SELECT RevisionID "
+                              "FROM temp.RevisionsOfLostDocuments)"));
         const QString ofLost =
             QStringLiteral("DELETE FROM %1.%2 WHERE DocumentID IN (SELECT DocumentID FROM "
                            "temp.LostDocuments)");
@@ -155,17 +182,17 @@ private:
 
     void findLostRevisions()
     {
-        const QHash<qint64, QString> indexed =
-            indexedKeys(m_db, QStringLiteral("Revisions"), QStringLiteral("DocumentID"),
-                        QStringLiteral("DocumentID"));
-        for (auto it = indexed.begin(); it != indexed.end(); ++it)
-            execute(QStringLiteral("INSERT OR IGNORE INTO temp.LostRevisions SELECT ?, ? WHERE "
-                                   "NOT EXISTS (SELECT 1 FROM %1.Revisions WHERE RevisionID = ?) "
-                                   "AND EXISTS (SELECT 1 FROM %1.Documents WHERE DocumentID = ?)"),
-                    {it.key(), it.value(), it.key(), it.value()});
+        execute(QStringLiteral("INSERT OR IGNORE INTO temp.LostRevisions SELECT i.RevisionID, "
+                               "i.DocumentID FROM temp.IndexedRevisions AS i WHERE NOT EXISTS "
+                               "(SELECT 1 FROM %1.Revisions AS r WHERE r.RevisionID = "
+                               "i.RevisionID) AND EXISTS (SELECT 1 FROM %1.Documents AS d WHERE "
+                               "d.DocumentID = i.DocumentID)"));
+        // A revision of a lost document went with it; the approvals and copies that named it
+        // went with the document.
         const QString notSaved =
             QStringLiteral("%2 NOT IN (SELECT RevisionID FROM %1.Revisions WHERE RevisionID IS "
-                           "NOT NULL)");
+                           "NOT NULL) AND %2 NOT IN (SELECT RevisionID FROM "
+                           "temp.RevisionsOfLostDocuments)");
         execute(QStringLiteral("INSERT OR IGNORE INTO temp.LostRevisions SELECT CurrentRevID, "
                                "DocumentID FROM %1.Documents WHERE CurrentRevID <> 0 AND ") +
                 notSaved.arg(QStringLiteral("%1"), QStringLiteral("CurrentRevID")));
@@ -223,10 +250,13 @@ private:
         settle(QStringLiteral("Released copies of lost revisions removed"),
                QStringLiteral("DELETE FROM %1.Personals WHERE RevisionID IN (SELECT RevisionID "
                               "FROM temp.LostRevisions)"));
-        settle(QStringLiteral("Documents left without a current revision"),
-               QStringLiteral("UPDATE %1.Documents SET CurrentRevID = 0, RevisionLevel = NULL, "
-                              "EffectiveDate = NULL WHERE CurrentRevID IN (SELECT RevisionID "
-                              "FROM temp.LostRevisions)"));
+        const qint64 withoutCurrent = execute(QStringLiteral(
+            "UPDATE %1.Documents SET CurrentRevID = 0, RevisionLevel = NULL, EffectiveDate = NULL "
+            "WHERE CurrentRevID IN (SELECT RevisionID FROM temp.LostRevisions)"));
+        if (withoutCurrent > 0)
+            m_lost.settled << QStringLiteral("Documents left without a current revision: %1")
+                                  .arg(withoutCurrent);
+        m_lost.documentsWithoutCurrentRevision = withoutCurrent;
     }
 
     void findLostManuals()

@@ -18,19 +18,22 @@ class Connection;
 /// of names keeps, else by his identifier; a manual by its identifier.
 ///
 /// The saved rows that named them are then settled as the deletion of such a record settles
-/// them: revisions, ownerships, routing places, released copies and manual contents of a lost
-/// document go; approvals and released copies of a lost revision go, and a document whose
-/// current revision was lost keeps no current revision, level nor date (a new revision is made
-/// and set as current); manual contents and copies of a lost manual go; profiles, ownerships,
-/// routing places and copies of a lost user go, and his approvals stay on their revisions with
-/// his name, as when a user is deleted. A file that keeps its users in another file (the
-/// external user data set) has no users of its own: nothing is settled for users there.
+/// them: revisions, approvals, ownerships, routing places, released copies and manual contents
+/// of a lost document go (its revisions are lost with it, not each on its own); approvals and
+/// released copies of a lost revision go, and a document whose current revision was lost keeps no
+/// current revision, level nor date (a new revision is made and set as current); manual contents
+/// and copies of a lost manual go; profiles, ownerships, routing places and copies of a lost user
+/// go, and his approvals stay on their revisions with his name, as when a user is deleted. A file
+/// that keeps its users in another file (the external user data set) has no users of its own:
+/// nothing is settled for users there.
 struct LostRecords
 {
     /// Documents whose record was lost.
     QStringList documents;
-    /// One line a document that lost revisions: the document and the levels lost.
+    /// One line a kept document that lost revisions: the document and the levels lost.
     QStringList revisions;
+    /// How many kept documents lost their current revision and have none now.
+    qint64 documentsWithoutCurrentRevision = 0;
     QStringList users;
     QStringList manuals;
     /// What was done to the rows that named a lost record, one line a kind with its count

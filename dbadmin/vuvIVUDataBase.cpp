@@ -2,6 +2,7 @@
 
 #include "dbadmin/CheckCopy.h"
 #include "dbadmin/LostRecords.h"
+#include "dbadmin/MaintenanceNote.h"
 #include "dbadmin/ReplacementFile.h"
 #include "dbadmin/Version1Conversion.h"
 #include "platform/data/Connection.h"
@@ -328,6 +329,80 @@ DataError leftUnchanged(const DataError &error, const QString &path)
                          QStringLiteral(" The database \"%1\" was left unchanged.").arg(path));
 }
 
+/// The source of stoppedByDrop()'s errors, which are not told again.
+const QString stopSource = QStringLiteral("Maintenance");
+
+/// How messages name maintenance of `suffix`: the step, what it made of the database, and the
+/// file it keeps of the database it replaces (empty where it keeps none).
+struct StepWords
+{
+    QString step;
+    QString done;
+    QString original;
+};
+
+StepWords wordsOf(const QString &suffix)
+{
+    if (suffix == repairSuffix)
+        return {QStringLiteral("repair"), QStringLiteral("repaired"),
+                QStringLiteral("the damaged original")};
+    if (suffix == convertSuffix)
+        return {QStringLiteral("conversion"), QStringLiteral("converted"),
+                QStringLiteral("the version-1 file")};
+    if (suffix == rebuildSuffix)
+        return {QStringLiteral("update"), QStringLiteral("updated"),
+                QStringLiteral("the file of the older layout")};
+    return {QStringLiteral("compaction"), QStringLiteral("compacted"), QString()};
+}
+
+/// The stop of maintenance of `suffix` on the database at `path` because the share or disk that
+/// holds it could no longer be reached (EngineError::Unreachable), with the state it left the
+/// database in: as it was, or `replaced` by the new file already. It names the database alone:
+/// the step's own files beside it may never have reached the share.
+DataError stoppedByDrop(const QString &path, const QString &suffix, bool replaced)
+{
+    const StepWords words = wordsOf(suffix);
+    const QString lost = QStringLiteral(
+        "the network share or disk that holds it dropped, or the file or its folder was moved");
+    if (!replaced)
+        return DataError(EngineError::Unreachable, stopSource,
+                         QStringLiteral("The %1 of \"%2\" stopped: the database could no longer "
+                                        "be reached (%3). The database was left as it was: "
+                                        "the %4 file had not taken its place. Once the share is "
+                                        "back, open the database or run the %1 again: what it "
+                                        "left beside the database is cleared then.")
+                             .arg(words.step, path, lost, words.done));
+    QString text = QStringLiteral("The %1 of \"%2\" stopped after the %3 file had taken the "
+                                  "database's place, when the database could no longer be "
+                                  "reached (%4). The database is %3.")
+                       .arg(words.step, path, words.done, lost);
+    if (!words.original.isEmpty())
+        text += QStringLiteral(" Once the share is back, the next opening of the database keeps "
+                               "%1 beside it under its backup name.")
+                    .arg(words.original);
+    if (suffix == repairSuffix)
+        text += QStringLiteral(" What the repair could not save is told at the next login of a "
+                               "super user.");
+    return DataError(EngineError::Unreachable, stopSource, text);
+}
+
+/// `error`, which ended maintenance of `suffix` on the database at `path`, as it is told: with
+/// the state the step left the database in, where that is not said already.
+DataError maintenanceFailure(const DataError &error, const QString &path, const QString &suffix,
+                             bool replaced)
+{
+    if (error.number() == EngineError::Unreachable && error.source() != stopSource)
+        return stoppedByDrop(path, suffix, replaced);
+    return replaced ? error : leftUnchanged(error, path);
+}
+
+/// True for an error of a read that stops a repair instead of showing damage: another
+/// program's lock, or a share that dropped.
+bool stopsRepair(const DataError &error)
+{
+    return error.number() == EngineError::Locked || error.number() == EngineError::Unreachable;
+}
+
 /// The refusal of a repair that found nothing it could save from the file at `path`.
 DataError nothingToSave(const QString &path)
 {
@@ -375,7 +450,7 @@ std::optional<qint64> countedRows(Connection &db, const QString &table)
                             .arg(quoteIdentifier(table), QLatin1String(how)))
                 .toLongLong();
         } catch (const DataError &e) {
-            if (e.number() == EngineError::Locked)
+            if (stopsRepair(e))
                 throw;
         }
     }
@@ -407,7 +482,7 @@ bool isSound(Connection &db)
         return db.scalar(QStringLiteral("PRAGMA main.integrity_check")).toString() ==
                QLatin1String("ok");
     } catch (const DataError &e) {
-        if (e.number() == EngineError::Locked)
+        if (stopsRepair(e))
             throw;
         return false;
     }
@@ -494,11 +569,11 @@ void vuvIVUDataBase::Compact(const QString &cDatabaseName)
         compacted.emplace(file, compactSuffix);
         db->execute(QStringLiteral("VACUUM INTO ?"), {compacted->path()});
         db->execute(QStringLiteral("ATTACH DATABASE ? AS %1").arg(newSchema), {compacted->path()});
+        MaintenanceNote::keep(*db, newSchema, MaintenanceNote::Step::Compaction);
         compacted->commit(db, newSchema);
     } catch (const DataError &e) {
-        if (compacted && compacted->committed())
-            throw;
-        throw leftUnchanged(e, cDatabaseName);
+        throw maintenanceFailure(e, cDatabaseName, compactSuffix,
+                                 compacted && compacted->committed());
     }
 }
 
@@ -535,9 +610,20 @@ std::optional<QStringList> vuvIVUDataBase::QuickCheck(const QString &path,
 
 vuvIVUDataBase::RepairResult vuvIVUDataBase::Repair(QString cDatabaseName)
 {
-    if (!QFileInfo::exists(cDatabaseName))
-        return {};
-    cDatabaseName = fileLedTo(cDatabaseName);
+    try {
+        if (!Connection::fileExists(cDatabaseName))
+            return {};
+        return repairFile(fileLedTo(cDatabaseName));
+    } catch (const DataError &e) {
+        // The errors of the work on the new file say already in what state it left the file.
+        if (e.number() == EngineError::Unreachable && e.source() != stopSource)
+            throw stoppedByDrop(cDatabaseName, repairSuffix, false);
+        throw;
+    }
+}
+
+vuvIVUDataBase::RepairResult vuvIVUDataBase::repairFile(const QString &cDatabaseName)
+{
     auto damaged = Connection::openForSalvage(cDatabaseName);
     clearMaintenanceLeftovers(cDatabaseName);
     bool wholeList = true;
@@ -557,6 +643,11 @@ vuvIVUDataBase::RepairResult vuvIVUDataBase::Repair(QString cDatabaseName)
         result.lost = lost;
         result.lostRecords = records;
         result.usersWithoutWorkgroup = usersInLostWorkgroups(db);
+        // The note names the backup as the commit names it: the first free name, which
+        // nothing of the program takes while the repair holds the file alone.
+        RepairResult noted = result;
+        noted.backup = GetBackupFileName(cDatabaseName);
+        MaintenanceNote::keep(db, newSchema, MaintenanceNote::Step::Repair, noted.toJson());
     };
     result.backup = replaceFile(
         damaged, repairSuffix, [](Connection &db) { buildFile(db); }, salvage);
@@ -620,9 +711,7 @@ QString vuvIVUDataBase::replaceFile(std::shared_ptr<Connection> &original, const
         fill(*original);
         return replacement->commit(original, newSchema);
     } catch (const DataError &e) {
-        if (replacement && replacement->committed())
-            throw;
-        throw leftUnchanged(e, path);
+        throw maintenanceFailure(e, path, suffix, replacement && replacement->committed());
     }
 }
 
@@ -758,7 +847,9 @@ qint64 vuvIVUDataBase::salvageTable(Connection &database, const QString &oldTabl
             saved += first == last ? database.execute(copyRow, {first})
                                    : database.execute(copyRange, {first, last});
             return;
-        } catch (const DataError &) {
+        } catch (const DataError &e) {
+            if (stopsRepair(e))
+                throw;
             if (first == last || --failuresLeft <= 0)
                 return;
         }
@@ -777,7 +868,9 @@ qint64 vuvIVUDataBase::salvageTable(Connection &database, const QString &oldTabl
                    .scalar(QStringLiteral("SELECT max(rowid) FROM main.%1")
                                .arg(quoteIdentifier(newTable.name)))
                    .toLongLong();
-    } catch (const DataError &) {
+    } catch (const DataError &e) {
+        if (stopsRepair(e))
+            throw;
         // The ends of the table are damaged: search the whole range of row numbers.
     }
     salvage(first, last);

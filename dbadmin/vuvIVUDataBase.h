@@ -2,6 +2,7 @@
 
 #include "dbadmin/LostRecords.h"
 
+#include <QJsonObject>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -26,9 +27,13 @@ struct TableDefinition;
 /// original file as it was. What one of them that was cut short left beside the file, the
 /// next one clears first (ReplacementFile); a backup is kept only by a run that replaced the
 /// original. A full disk, a folder the user may not write and a read-only file system are
-/// reported with their own numbers (fileSystemError()), naming the file. The new file and the
-/// backup keep the original's permissions, and its owner and group as far as the process may
-/// set them.
+/// reported with their own numbers (fileSystemError()), naming the file. A share or disk that
+/// drops during a step is told as the step's stop (EngineError::Unreachable) with the state it
+/// left the database in, as it was or replaced, naming the database alone: never read as damage,
+/// and never naming a file of the step's own that may not have reached the server. The new file
+/// and the backup keep the original's permissions, and its owner and group as far as the
+/// process may set them. What a compaction or repair has to tell is kept in its new file
+/// (MaintenanceNote).
 ///
 /// The copy into the new file is a deferred transaction, so that only the new file is written
 /// and a commit cut short leaves no super journal beside the original. No step needs a hard
@@ -111,6 +116,11 @@ public:
         QStringList usersWithoutWorkgroup;
         /// The records lost, by name, and what was done to the rows that named them.
         LostRecords lostRecords;
+
+        /// The whole result, as the repair keeps it in its note (MaintenanceNote).
+        QJsonObject toJson() const;
+        /// The result `json` holds; what it lacks stays as a new result has it.
+        static RepairResult fromJson(const QJsonObject &json);
     };
 
     /// Called with the share of a check done so far, from 0 to 1, on the thread of the check;
@@ -201,6 +211,8 @@ public:
     static QString FixQuotes(const QString &text);
 
 private:
+    /// The repair of the file `cDatabaseName` leads to (see Repair).
+    static RepairResult repairFile(const QString &cDatabaseName);
     /// Builds a new file for the file open (exclusively) on `original`: `build` makes it
     /// under the temporary name `original`'s path + `suffix`, through a connection on it;
     /// `fill` fills it through `original`, on which it is attached as `newdb`. `original` is

@@ -52,14 +52,13 @@ void runAfterTheClick(std::function<void()> work)
     QMetaObject::invokeMethod(qApp, std::move(work), Qt::QueuedConnection);
 }
 
-/// A database command; `done` is told when it did its work.
-Command databaseCommand(qint16 number, const char *done = nullptr)
+/// A database command, which tells its own result.
+Command databaseCommand(qint16 number)
 {
-    return [number, done](Program &program, QWidget &, QAction *, int) {
-        runAfterTheClick([&program, number, done] {
+    return [number](Program &program, QWidget &, QAction *, int) {
+        runAfterTheClick([&program, number] {
             QString path;
-            if (DatabaseCommand(program, number, path) && done)
-                program.messages().inform(QString::fromLatin1(done), MsgIcon::Information);
+            DatabaseCommand(program, number, path);
         });
     };
 }
@@ -70,8 +69,7 @@ const QHash<QString, Command> &listCommands()
     using W = QWidget;
     static const QHash<QString, Command> table = {
         {"New Database", databaseCommand(DatabaseCommands::New)},
-        {"Compact Database", databaseCommand(DatabaseCommands::Compact, "Compaction Completed")},
-        // The repair tells its own result: where it kept the damaged original.
+        {"Compact Database", databaseCommand(DatabaseCommands::Compact)},
         {"Repair Database", databaseCommand(DatabaseCommands::Repair)},
         {"Open Database", databaseCommand(DatabaseCommands::Open)},
         {"Close Database", databaseCommand(DatabaseCommands::Close)},

@@ -64,6 +64,9 @@ public:
 
     /// Set while the program ends, so that the windows it unloads do not end it again.
     bool exiting = false;
+    /// Set once the system asked the program to end (EndProgramOnRequest): what it shows from
+    /// then on is closed unseen, so what must be told is kept for later.
+    bool endRequested = false;
     /// Set while long file work (compaction, repair, conversion, update) runs.
     bool fileWorkBusy = false;
 

@@ -77,6 +77,7 @@ void ExitProgram(Program &program)
 
 void EndProgramOnRequest(Program &program)
 {
+    program.endRequested = true;
     // Nobody may be there to stop waiting for a share that does not answer.
     ShareWait::endWaiting();
     // A dialog, a menu or file work runs an event loop of its own, which the code that opened

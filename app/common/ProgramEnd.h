@@ -21,7 +21,9 @@ void ExitProgram(Program &program);
 /// nothing is asked or told, since nobody may be there to answer: the windows are unloaded
 /// without closing them. A dialog or menu open then is closed first, file work in progress
 /// (RunFileWork) is asked to stop where it can and waited for, so that the program ends from its
-/// main event loop.
+/// main event loop; a call that waits for a share is given up after a moment
+/// (ShareWait::endWaiting). What the program shows from then on closes unseen
+/// (Program::endRequested).
 void EndProgramOnRequest(Program &program);
 
 /// Ends the program (ExitProgram) when none of its loaded windows is visible; a minimised

@@ -18,6 +18,7 @@
 #include "dbadmin/vuvIVUDataBase.h"
 #include "outside/redoda/DataConnection.h"
 #include "outside/redoda/LoginProfile.h"
+#include "outside/redoda/ReportList.h"
 #include "outside/redoda/riRozaVaroze.h"
 #include "platform/data/DataError.h"
 #include "platform/data/WorkstationLock.h"
@@ -226,6 +227,17 @@ void updateReportFiles(Program &program, const QString &path)
                                          joinedDetails({replaced, older}), MsgIcon::Information);
 }
 
+/// True when the report list of the session's database never held a definition, as a program
+/// ended between the creation or conversion of the file and its first login leaves it, and this
+/// session may fill it.
+bool reportListLeftEmpty(Program &program)
+{
+    riRozaVaroze &data = *program.oZAD->DataServer();
+    const LoginProfile &profile = *data.Profile();
+    return !program.oZAD->ReadOnly() && (profile.SuperUser() || profile.Administrator()) &&
+           data.Reporting()->NeverFilled();
+}
+
 /// Makes `session` the program's session for the database at `path`; `readOnlyTold` when the
 /// person was told before the login that the database may only be read there.
 void takeSession(Program &program, std::unique_ptr<vuvIVU> session, const QString &path,
@@ -247,15 +259,26 @@ void takeSession(Program &program, std::unique_ptr<vuvIVU> session, const QStrin
     afterLoginStep(program, [&] { updateReportFiles(program, path); });
     afterLoginStep(program, [&] { UnloadOtherForms(program); });
     // The report files are recorded once, for the file that was created or converted; a
-    // failure leaves them to be recorded at the next login into it.
-    if (program.bNewDatabase && files::isSameFile(program.newDatabasePath, path) &&
-        afterLoginStep(program, [&] { LoadReports(program, path); })) {
+    // failure leaves them to be recorded at the next login into it. A list that a program
+    // ended before that login left empty is filled as that login would have filled it.
+    const bool created = program.bNewDatabase && files::isSameFile(program.newDatabasePath, path);
+    bool leftEmpty = false;
+    afterLoginStep(program, [&] { leftEmpty = !created && reportListLeftEmpty(program); });
+    if (leftEmpty)
+        afterLoginStep(program, [&] { CopyReportFiles(program, path); });
+    if ((created || leftEmpty) && afterLoginStep(program, [&] { LoadReports(program, path); }) &&
+        created) {
         program.bNewDatabase = false;
         program.newDatabasePath.clear();
         ShowHelpContext(program, &frmPersonal::instance(program), newDatabaseHelpTopic);
     }
     afterLoginStep(program, [&] { frmPersonal::instance(program).Setup(); });
-    afterLoginStep(program, [&] { tellUsersWithoutWorkgroup(program); });
+    // A repair's note names the users it left without a workgroup already.
+    bool repairTold = false;
+    if (program.oZAD->DataServer()->Profile()->SuperUser() && !program.oZAD->ReadOnly())
+        afterLoginStep(program, [&] { repairTold = TellMaintenanceNotes(program); });
+    if (!repairTold)
+        afterLoginStep(program, [&] { tellUsersWithoutWorkgroup(program); });
     // Said once at login, so that nobody starts work that cannot be stored.
     if (program.oZAD->ReadOnly() && !readOnlyTold)
         program.messages().inform(readOnlyDatabase(path, {}).description(), MsgIcon::Information);

@@ -20,7 +20,12 @@ class Program;
 /// old database is closed, the new session becomes the program's, its path is stored
 /// ("MRUFile", and the user's name as "DefaultLogin"), the other windows are unloaded, the
 /// report files of a database just created or converted are recorded, and the main window is
-/// set up. A step after the login that fails is shown; the steps after it still run.
+/// set up. A report list that never held a definition (the program ended between the creation
+/// or conversion and that first login) is filled at the login of a super user or
+/// administrator, the program's report files copied beside the database first where they are
+/// missing. A super user is then told what a compaction or repair could not tell before the
+/// program ended (TellMaintenanceNotes). A step after the login that fails is shown; the steps
+/// after it still run.
 void OpenDatabaseFile(Program &program, QString &path);
 
 /// Closes the open database: unloads the other windows, closes the session and sets the main

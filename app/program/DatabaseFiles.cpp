@@ -12,7 +12,12 @@
 #include "app/program/frmLogin.h"
 #include "app/program/frmPersonal.h"
 #include "app/reports/ReportFiles.h"
+#include "dataserver/vuvIVU.h"
+#include "dbadmin/MaintenanceNote.h"
 #include "dbadmin/vuvIVUDataBase.h"
+#include "outside/redoda/DataConnection.h"
+#include "outside/redoda/riRozaVaroze.h"
+#include "platform/data/Connection.h"
 #include "platform/data/DataError.h"
 #include "platform/data/DatabaseLock.h"
 #include "platform/data/WorkstationLock.h"
@@ -28,6 +33,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QLocale>
 #include <QPointer>
 #include <QStringList>
 #include <algorithm>
@@ -172,11 +178,31 @@ bool runShown(Program &program, const QString &text, const std::function<void()>
     return shownFailure(program, [&] { return RunFileWork(program, text, work); });
 }
 
+/// Deletes the newest note of `step` that the database at `path` keeps, which the program has
+/// just told; one the person was not shown, as the program ends on a request, stays for the
+/// next login of a super user.
+void forgetTold(Program &program, const QString &path, MaintenanceNote::Step step)
+{
+    if (program.endRequested)
+        return;
+    try {
+        MaintenanceNote::forgetNewest(path, step);
+    } catch (const std::exception &e) {
+        program.messages().inform(ErrorDescription(e) +
+                                      QStringLiteral("\n\nWhat was told above is told again at "
+                                                     "the next login of a super user."),
+                                  MsgIcon::Information);
+    }
+}
+
 /// Compaction and repair of a file the user chooses: `work` of Vantry on its path, with `text`
-/// shown. With `recognized`, only a file that the opening would recognise as a database is
-/// worked on; a damaged file, which repair is for, may fail the version tests.
+/// shown, then `tell` of its result. With `recognized`, only a file that the opening would
+/// recognise as a database is worked on; a damaged file, which repair is for, may fail the
+/// version tests. The result is told before this program's own file is opened again, whose
+/// login would tell the note the work kept otherwise.
 bool maintainFile(Program &program, const QString &text,
-                  const std::function<void(const QString &)> &work, bool recognized)
+                  const std::function<void(const QString &)> &work, bool recognized,
+                  const std::function<void(const QString &)> &tell)
 {
     if (program.fileWorkBusy) {
         program.messages().beep();
@@ -192,6 +218,8 @@ bool maintainFile(Program &program, const QString &text,
     if (ownFile)
         CloseDatabase(program);
     const bool done = runShown(program, text, [work, path] { work(path); });
+    if (done)
+        tell(path);
     if (ownFile) {
         QString reopen = path;
         OpenDatabaseFile(program, reopen);
@@ -307,7 +335,7 @@ Message repairReport(const QString &path, const vuvIVUDataBase::RepairResult &re
         if (!list.text.isEmpty())
             paragraphs << list.text;
     }
-    if (!records.revisions.isEmpty())
+    if (records.documentsWithoutCurrentRevision > 0)
         paragraphs << QStringLiteral("A document that lost its current revision has none now: "
                                      "make the revision again (New Revision) and set it as "
                                      "current. The damaged original keeps what could not be "
@@ -327,6 +355,35 @@ Message repairReport(const QString &path, const vuvIVUDataBase::RepairResult &re
             0,
             {},
             QStringList{joinedDetails(told), users.details}.join(QStringLiteral("\n\n")).trimmed()};
+}
+
+/// Tells the repair of `path` that ended with `result`, and forgets the note it kept.
+void tellRepair(Program &program, const QString &path, const vuvIVUDataBase::RepairResult &result)
+{
+    program.messages().show(repairReport(path, result));
+    // A sound file was left as it was, without a note.
+    if (!result.backup.isEmpty())
+        forgetTold(program, path, MaintenanceNote::Step::Repair);
+}
+
+/// What the person is told at login of what the note `note` of the database at `path` keeps.
+Message noteTold(const QString &path, const MaintenanceNote &note)
+{
+    const QString when = QLocale().toString(note.finished.toLocalTime(), QLocale::ShortFormat);
+    if (note.step == MaintenanceNote::Step::Compaction)
+        return {QStringLiteral("Compaction Completed\n\nThe compaction of \"%1\" on %2 was "
+                               "completed; Tessivo ended before it could tell so.")
+                    .arg(path, when),
+                MsgIcon::Information,
+                MsgButtons::OK,
+                0,
+                {}};
+    Message told = repairReport(path, vuvIVUDataBase::RepairResult::fromJson(note.content));
+    told.text = QStringLiteral("Tessivo ended before it could tell what the repair of \"%1\" on "
+                               "%2 found:\n\n")
+                    .arg(path, when) +
+                told.text;
+    return told;
 }
 
 /// What becomes of the database at `path` that a new one replaces, when the trash refused it
@@ -494,27 +551,20 @@ bool CompactDatabase(Program &program)
 {
     return maintainFile(
         program, QStringLiteral("Compacting Database . . ."),
-        [](const QString &path) { vuvIVUDataBase().Compact(path); }, true);
+        [](const QString &path) { vuvIVUDataBase().Compact(path); }, true,
+        [&program](const QString &path) {
+            program.messages().inform(QStringLiteral("Compaction Completed"), MsgIcon::Information);
+            forgetTold(program, path, MaintenanceNote::Step::Compaction);
+        });
 }
 
 bool RepairDatabase(Program &program)
 {
-    struct Repaired
-    {
-        QString path;
-        vuvIVUDataBase::RepairResult result;
-    };
-    const auto repaired = std::make_shared<Repaired>();
-    const bool done = maintainFile(
+    const auto result = std::make_shared<vuvIVUDataBase::RepairResult>();
+    return maintainFile(
         program, QStringLiteral("Repairing Database . . ."),
-        [repaired](const QString &path) {
-            repaired->result = vuvIVUDataBase().Repair(path);
-            repaired->path = path;
-        },
-        false);
-    if (done)
-        program.messages().show(repairReport(repaired->path, repaired->result));
-    return done;
+        [result](const QString &path) { *result = vuvIVUDataBase().Repair(path); }, false,
+        [&program, result](const QString &path) { tellRepair(program, path, *result); });
 }
 
 bool CheckNewPlace(Program &program, const QString &path)
@@ -579,7 +629,7 @@ bool CheckNewPlace(Program &program, const QString &path)
     if (!runShown(program, QStringLiteral("Repairing Database . . ."),
                   [path, result] { *result = vuvIVUDataBase().Repair(path); }))
         return false;
-    program.messages().show(repairReport(path, *result));
+    tellRepair(program, path, *result);
     places.remember(path);
     return true;
 }
@@ -596,4 +646,18 @@ UsersWithoutWorkgroup usersWithoutWorkgroupText(const QStringList &names)
                                "Administrative Tools > Workgroup Maintenance) and put each of "
                                "these users into one (the Workgroup box of User Maintenance)."),
             users.details};
+}
+
+bool TellMaintenanceNotes(Program &program)
+{
+    const std::shared_ptr<Connection> database =
+        program.oZAD->DataServer()->Connection()->database();
+    bool repairTold = false;
+    for (const MaintenanceNote &note : MaintenanceNote::kept(*database)) {
+        program.messages().show(noteTold(program.cDatabasePath, note));
+        repairTold = repairTold || note.step == MaintenanceNote::Step::Repair;
+        if (!program.endRequested)
+            MaintenanceNote::forget(*database, note.id);
+    }
+    return repairTold;
 }

@@ -35,7 +35,8 @@ bool UpdateDatabaseFile(Program &program, QString &path);
 
 /// Compacts a database file the user chooses. The file this program has open is closed first
 /// and opened again afterwards (with a login); a file another session holds is refused. True
-/// when the file was compacted; a failure is shown.
+/// when the file was compacted, which is told ("Compaction Completed") before the login; a
+/// failure is shown.
 bool CompactDatabase(Program &program);
 
 /// Repairs a database file the user chooses, as CompactDatabase compacts one. A sound file is
@@ -45,8 +46,19 @@ bool CompactDatabase(Program &program);
 /// users left without a workgroup with what to do for them (usersWithoutWorkgroupText), and
 /// where the damaged original was kept; or that the file has no damage. Lost rows, and a
 /// repaired file left with no user, which nobody can log in to, are told with a warning; long
-/// lists are named in full in the message's details.
+/// lists are named in full in the message's details. The result is told before the file is
+/// opened again.
+///
+/// A compaction or repair keeps what it tells in the file it makes (MaintenanceNote), which is
+/// deleted once it was told; a program ended by a logout before it told it leaves it for the
+/// next login of a super user (TellMaintenanceNotes).
 bool RepairDatabase(Program &program);
+
+/// Tells a super user who just logged in what each compaction or repair of the database
+/// left to tell when the program ended before it could (MaintenanceNote): the whole report of
+/// a repair, as RepairDatabase tells it, with when it ran. Each note told is deleted, unless
+/// the program is ending on a request, when nobody saw it. True when a repair was told.
+bool TellMaintenanceNotes(Program &program);
 
 /// Checks the database at `path` before its login when this account opens it at that place for
 /// the first time (CheckedPlaces: a folder copied, moved or put back), with the engine's quick

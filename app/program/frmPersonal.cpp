@@ -649,11 +649,11 @@ const QList<frmPersonal::Command> &frmPersonal::commands()
     const Needs administrator{true, {}, true};
     const auto rights = [](QList<eUserRight> rights) { return Needs{true, std::move(rights)}; };
     const auto view = [](int n) { return [n](W &w, QAction &) { w.ShowView(n); }; };
-    const auto file = [](qint16 command, const QString &done) {
-        return [command, done](W &w, QAction &) {
+    // Each command tells its own result.
+    const auto file = [](qint16 command) {
+        return [command](W &w, QAction &) {
             QString path;
-            if (DatabaseCommand(w.m_program, command, path) && !done.isEmpty())
-                w.m_program.messages().inform(done, MsgIcon::Information, &w);
+            DatabaseCommand(w.m_program, command, path);
         };
     };
     // clang-format off
@@ -707,12 +707,10 @@ const QList<frmPersonal::Command> &frmPersonal::commands()
          }},
         {"ReportWizard", {}, database, [](W &w, QAction &) { ShowReportWizard(w.m_program); }},
         {"Show Welcome Screen", {}, anytime, [](W &w, QAction &) { ChooseDatabase(w.m_program); }},
-        {"New Database", "Creating New Database", anytime, file(DatabaseCommands::New, {})},
-        {"Compact Database", "Compacting Database", anytime,
-         file(DatabaseCommands::Compact, "Compaction Completed")},
-        // The repair tells its own result: where it kept the damaged original.
-        {"Repair Database", "Repairing Database", anytime, file(DatabaseCommands::Repair, {})},
-        {"Open Database", "Opening Database", anytime, file(DatabaseCommands::Open, {})},
+        {"New Database", "Creating New Database", anytime, file(DatabaseCommands::New)},
+        {"Compact Database", "Compacting Database", anytime, file(DatabaseCommands::Compact)},
+        {"Repair Database", "Repairing Database", anytime, file(DatabaseCommands::Repair)},
+        {"Open Database", "Opening Database", anytime, file(DatabaseCommands::Open)},
         {"Close Database", {}, database,
          [](W &w, QAction &) {
              QString path;

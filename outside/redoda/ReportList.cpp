@@ -7,7 +7,7 @@
 
 ReportList::ReportList(std::shared_ptr<Connection> database, QString table,
                        std::function<std::shared_ptr<LoginProfile>()> profile)
-    : m_database(std::move(database)), m_table(SqlName::quoted(table)),
+    : m_database(std::move(database)), m_name(table), m_table(SqlName::quoted(table)),
       m_profile(std::move(profile))
 {
 }
@@ -31,4 +31,14 @@ std::shared_ptr<::Recordset> ReportList::Recordset()
 std::shared_ptr<::Recordset> ReportList::Report(qint32 reportId)
 {
     return open(QStringLiteral(" WHERE ReportID = ?"), {reportId});
+}
+
+bool ReportList::NeverFilled()
+{
+    // Every definition took its identifier from the count the engine keeps in sqlite_sequence.
+    return !m_database->exists(QStringLiteral("SELECT 1 FROM %1").arg(m_table)) &&
+           !m_database->exists(
+               QStringLiteral(
+                   "SELECT 1 FROM sqlite_sequence WHERE name = ? COLLATE NOCASE AND seq > 0"),
+               {m_name});
 }

@@ -26,10 +26,15 @@ public:
     /// The one definition `reportId`; no row when there is none.
     std::shared_ptr<::Recordset> Report(qint32 reportId);
 
+    /// True while the table has never held a definition: it is empty and the engine's count
+    /// of its identifiers never moved. A list whose definitions were all deleted has held some.
+    bool NeverFilled();
+
 private:
     std::shared_ptr<::Recordset> open(const QString &condition, const QVariantList &params);
 
     std::shared_ptr<Connection> m_database;
+    QString m_name;
     QString m_table;
     std::function<std::shared_ptr<LoginProfile>()> m_profile;
 };

@@ -2,6 +2,8 @@
 
 #include "LegacyFixtures.h"
 #include "SqliteFile.h"
+#include "dbadmin/MaintenanceNote.h"
+#include "platform/data/Connection.h"
 #include "platform/data/DataError.h"
 #include "platform/data/DatabaseLock.h"
 
@@ -27,6 +29,57 @@ protected:
         const QString file = path("Plant.tdb");
         db.NewDatabase(file, "Ann", "", true);
         LegacyFixtures::addDocuments(file, documents);
+        return file;
+    }
+    /// A current file of 200 documents, each with three revisions (the last current), an
+    /// approval of each, an owner, an approver, a place in a manual and a released copy, and of
+    /// 300 users in a workgroup.
+    QString registerFile()
+    {
+        const QString file = path("Plant.tdb");
+        db.NewDatabase(file, "Ann", "", true);
+        constexpr int documents = 200;
+        constexpr int users = 300;
+        SqliteFile f(file);
+        f.exec("BEGIN");
+        f.exec("INSERT INTO ZADGroups (GroupID, GroupName, Access) VALUES (1, 'Staff', '1')");
+        f.exec("INSERT INTO Manuals (ManualID, ManualName) VALUES ('M1', 'Quality manual')");
+        for (int u = 2; u < users + 2; ++u) {
+            const QString id = QString("User%1").arg(u);
+            const QString name = QString("Person %1").arg(u, 3, 10, QChar('0'));
+            f.exec("INSERT INTO Users (UserID, UserName, UserNotes) VALUES (?, ?, ?)",
+                   {id, name, QString("notes ").repeated(20)});
+            f.exec("INSERT INTO ZADProfiles (UserID, UserName, GroupID) VALUES (?, ?, 1)",
+                   {id, name});
+        }
+        for (int d = 0; d < documents; ++d) {
+            const QString id = QString("D%1").arg(d);
+            const QString owner = QString("User%1").arg(2 + d % users);
+            const QString approver = QString("User%1").arg(2 + (d * 7 + 1) % users);
+            for (const char *level : {"A", "B", "C"}) {
+                const bool current = QString(level) == "C";
+                f.exec("INSERT INTO Revisions (DocumentID, RevisionLevel, RevisionStatus, "
+                       "ChangeDescription) VALUES (?, ?, ?, ?)",
+                       {id, level, current ? 1 : 0, QString("a change ").repeated(30)});
+                f.exec("INSERT INTO ApprovalRouting (RevID, UserID, ApprovalStatus) VALUES "
+                       "(last_insert_rowid(), ?, 1)",
+                       {approver});
+            }
+            f.exec("INSERT INTO Documents (DocumentID, DocumentNumber, DocumentTitle, "
+                   "RevisionLevel, Controlled, CurrentRevID) VALUES (?, ?, ?, 'C', -1, (SELECT "
+                   "max(RevisionID) FROM Revisions))",
+                   {id, QString("SP-%1").arg(d, 3, 10, QChar('0')), QString("Title %1").arg(d)});
+            f.exec("INSERT INTO Owners (DocumentID, UserID) VALUES (?, ?)", {id, owner});
+            f.exec("INSERT INTO Routing (UserID, DocumentID, ListOrder) VALUES (?, ?, 1)",
+                   {approver, id});
+            f.exec("INSERT INTO ManualContents (ManualID, DocumentID) VALUES ('M1', ?)", {id});
+            // A copy of a document names the manual "0", none.
+            f.exec("INSERT INTO Personals (UserID, DocumentID, ManualID, RevisionID, HardCopy) "
+                   "VALUES (?, ?, '0', (SELECT CurrentRevID FROM Documents WHERE DocumentID = ?), "
+                   "-1)",
+                   {owner, id, id});
+        }
+        f.exec("COMMIT");
         return file;
     }
     /// Expects `operation` to be refused while a session holds the file, which stays as it was.
@@ -373,52 +426,7 @@ TEST_F(CompactRepairTest, RepairTellsTheRowsItLostAndWhoIsLeftWithoutAWorkgroup)
 // record that is not there, and an approval keeps its approver's name.
 TEST_F(CompactRepairTest, RepairNamesWhatItLostAndLeavesNoRowPointingAtIt)
 {
-    const QString file = path("Plant.tdb");
-    db.NewDatabase(file, "Ann", "", true);
-    constexpr int documents = 200;
-    constexpr int users = 300;
-    {
-        SqliteFile f(file);
-        f.exec("BEGIN");
-        f.exec("INSERT INTO ZADGroups (GroupID, GroupName, Access) VALUES (1, 'Staff', '1')");
-        f.exec("INSERT INTO Manuals (ManualID, ManualName) VALUES ('M1', 'Quality manual')");
-        for (int u = 2; u < users + 2; ++u) {
-            const QString id = QString("User%1").arg(u);
-            const QString name = QString("Person %1").arg(u, 3, 10, QChar('0'));
-            f.exec("INSERT INTO Users (UserID, UserName, UserNotes) VALUES (?, ?, ?)",
-                   {id, name, QString("notes ").repeated(20)});
-            f.exec("INSERT INTO ZADProfiles (UserID, UserName, GroupID) VALUES (?, ?, 1)",
-                   {id, name});
-        }
-        for (int d = 0; d < documents; ++d) {
-            const QString id = QString("D%1").arg(d);
-            const QString owner = QString("User%1").arg(2 + d % users);
-            const QString approver = QString("User%1").arg(2 + (d * 7 + 1) % users);
-            for (const char *level : {"A", "B", "C"}) {
-                const bool current = QString(level) == "C";
-                f.exec("INSERT INTO Revisions (DocumentID, RevisionLevel, RevisionStatus, "
-                       "ChangeDescription) VALUES (?, ?, ?, ?)",
-                       {id, level, current ? 1 : 0, QString("a change ").repeated(30)});
-                f.exec("INSERT INTO ApprovalRouting (RevID, UserID, ApprovalStatus) VALUES "
-                       "(last_insert_rowid(), ?, 1)",
-                       {approver});
-            }
-            f.exec("INSERT INTO Documents (DocumentID, DocumentNumber, DocumentTitle, "
-                   "RevisionLevel, Controlled, CurrentRevID) VALUES (?, ?, ?, 'C', -1, (SELECT "
-                   "max(RevisionID) FROM Revisions))",
-                   {id, QString("SP-%1").arg(d, 3, 10, QChar('0')), QString("Title %1").arg(d)});
-            f.exec("INSERT INTO Owners (DocumentID, UserID) VALUES (?, ?)", {id, owner});
-            f.exec("INSERT INTO Routing (UserID, DocumentID, ListOrder) VALUES (?, ?, 1)",
-                   {approver, id});
-            f.exec("INSERT INTO ManualContents (ManualID, DocumentID) VALUES ('M1', ?)", {id});
-            // A copy of a document names the manual "0", none.
-            f.exec("INSERT INTO Personals (UserID, DocumentID, ManualID, RevisionID, HardCopy) "
-                   "VALUES (?, ?, '0', (SELECT CurrentRevID FROM Documents WHERE DocumentID = ?), "
-                   "-1)",
-                   {owner, id, id});
-        }
-        f.exec("COMMIT");
-    }
+    const QString file = registerFile();
     const QList<QStringList> before = SqliteFile(file).rows(
         "SELECT r.RevisionID, d.DocumentNumber, d.DocumentTitle, r.RevisionLevel, "
         "r.RevisionStatus FROM Revisions AS r JOIN Documents AS d USING (DocumentID)");
@@ -489,6 +497,81 @@ TEST_F(CompactRepairTest, RepairNamesWhatItLostAndLeavesNoRowPointingAtIt)
     ASSERT_EQ(kept.size(), 1);
     EXPECT_TRUE(lostUsers.contains(kept[0][0])) << kept[0][0].toStdString();
     EXPECT_EQ(integrityOf(file), "ok");
+}
+
+// Documents and users lost with their pages: the documents' revisions, approvals and copies go
+// with them, and no kept document is said to have lost a revision or its current revision.
+TEST_F(CompactRepairTest, ARepairTellsNoRevisionLostThatAKeptDocumentStillHas)
+{
+    const QString file = registerFile();
+    const QList<QStringList> documentsBefore =
+        SqliteFile(file).rows("SELECT DocumentID FROM Documents");
+    damageMiddlePage(file, "Documents");
+    damageMiddlePage(file, "Users");
+
+    const vuvIVUDataBase::RepairResult result = db.Repair(file);
+    ASSERT_FALSE(result.backup.isEmpty());
+    SqliteFile repaired(file);
+    QStringList lostDocuments;
+    for (const QStringList &document : documentsBefore) {
+        if (repaired.value("SELECT count(*) FROM Documents WHERE DocumentID = ?", {document[0]}) ==
+            "0")
+            lostDocuments << document[0];
+    }
+    ASSERT_FALSE(lostDocuments.isEmpty());
+    lostDocuments.sort();
+    EXPECT_EQ(result.lostRecords.documents, lostDocuments);
+    EXPECT_FALSE(result.lostRecords.users.isEmpty());
+    EXPECT_EQ(result.lostRecords.revisions, QStringList());
+    EXPECT_EQ(result.lostRecords.documentsWithoutCurrentRevision, 0);
+    const QString lostRows = QString::number(3 * lostDocuments.size());
+    for (const QString &settled : {"Revisions of lost documents removed: " + lostRows,
+                                   "Approvals of lost documents removed: " + lostRows})
+        EXPECT_TRUE(result.lostRecords.settled.contains(settled)) << settled.toStdString();
+    EXPECT_FALSE(result.lostRecords.settled.join('\n').contains("without a current revision"));
+
+    // Every kept document keeps its three revisions, the last current, and their approvals.
+    EXPECT_EQ(repaired.value("SELECT count(*) FROM Documents AS d WHERE CurrentRevID <> (SELECT "
+                             "max(RevisionID) FROM Revisions AS r WHERE r.DocumentID = "
+                             "d.DocumentID) OR (SELECT count(*) FROM Revisions AS r WHERE "
+                             "r.DocumentID = d.DocumentID) <> 3"),
+              "0");
+    EXPECT_EQ(repaired.value("SELECT count(*) FROM Revisions"),
+              QString::number(3 * (documentsBefore.size() - lostDocuments.size())));
+    EXPECT_EQ(repaired.value("SELECT count(*) FROM ApprovalRouting WHERE RevID NOT IN (SELECT "
+                             "RevisionID FROM Revisions)"),
+              "0");
+    EXPECT_EQ(repaired.value("SELECT count(*) FROM ApprovalRouting"),
+              repaired.value("SELECT count(*) FROM Revisions"));
+}
+
+// A compaction and a repair keep what they have to tell in the file they put in place, so that
+// a program ended before it told it leaves it with the database; a repair of a sound file, which
+// replaces nothing, keeps none.
+TEST_F(CompactRepairTest, EachStepThatReplacesTheFileKeepsItsNoteInIt)
+{
+    const QString file = currentFile(3000);
+    const auto notes = [&] { return MaintenanceNote::kept(*Connection::open(file)); };
+    db.Repair(file);
+    EXPECT_TRUE(notes().isEmpty());
+
+    db.Compact(file);
+    ASSERT_EQ(notes().size(), 1);
+    EXPECT_EQ(notes()[0].step, MaintenanceNote::Step::Compaction);
+    EXPECT_TRUE(notes()[0].content.isEmpty());
+
+    damageMiddlePage(file, "Documents");
+    const vuvIVUDataBase::RepairResult result = db.Repair(file);
+    ASSERT_EQ(notes().size(), 1);
+    const MaintenanceNote repair = notes()[0];
+    EXPECT_EQ(repair.step, MaintenanceNote::Step::Repair);
+    EXPECT_EQ(vuvIVUDataBase::RepairResult::fromJson(repair.content).toJson(), result.toJson());
+    EXPECT_EQ(vuvIVUDataBase::RepairResult::fromJson(repair.content).backup, path("Plant.000"));
+    EXPECT_FALSE(result.lostRecords.documents.isEmpty());
+    EXPECT_TRUE(result.lost.first().held.has_value());
+
+    MaintenanceNote::forgetNewest(file, MaintenanceNote::Step::Repair);
+    EXPECT_TRUE(notes().isEmpty());
 }
 
 // A file that the engine refuses as damaged: compaction points to the repair, and a repair that

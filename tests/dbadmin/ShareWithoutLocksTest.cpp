@@ -622,6 +622,131 @@ TEST_P(StepCutOffByADropTest, WhatItLeftGoesOnceTheShareIsBackBeforeTheLockFile)
               QStringList({"Big.tdb", "Big.tdb.lock"}));
 }
 
+/// While it lives, the engine's reads are counted, and its `dropAt`-th read first calls `drop`:
+/// the share drops at a chosen moment of a step's work, however fast. With `dropAt` 0 it only
+/// counts.
+class DropAtRead
+{
+public:
+    DropAtRead(long dropAt, std::function<void()> drop)
+    {
+        s_reads = 0;
+        s_dropAt = dropAt;
+        s_drop = std::move(drop);
+        m_engine = sqlite3_vfs_find(nullptr);
+        s_read = reinterpret_cast<ReadCall>(m_engine->xGetSystemCall(m_engine, "read"));
+        s_pread = reinterpret_cast<PreadCall>(m_engine->xGetSystemCall(m_engine, "pread"));
+        s_pread64 = reinterpret_cast<PreadCall>(m_engine->xGetSystemCall(m_engine, "pread64"));
+        m_engine->xSetSystemCall(m_engine, "read", reinterpret_cast<sqlite3_syscall_ptr>(&read));
+        if (s_pread)
+            m_engine->xSetSystemCall(m_engine, "pread",
+                                     reinterpret_cast<sqlite3_syscall_ptr>(&pread));
+        if (s_pread64)
+            m_engine->xSetSystemCall(m_engine, "pread64",
+                                     reinterpret_cast<sqlite3_syscall_ptr>(&pread64));
+    }
+    ~DropAtRead()
+    {
+        for (const char *call : {"read", "pread", "pread64"})
+            m_engine->xSetSystemCall(m_engine, call, nullptr);
+    }
+    DropAtRead(const DropAtRead &) = delete;
+    DropAtRead &operator=(const DropAtRead &) = delete;
+
+    static long reads() { return s_reads; }
+
+private:
+    using ReadCall = ssize_t (*)(int, void *, size_t);
+    using PreadCall = ssize_t (*)(int, void *, size_t, off_t);
+
+    static void count()
+    {
+        if (++s_reads == s_dropAt)
+            s_drop();
+    }
+    static ssize_t read(int fd, void *buffer, size_t size)
+    {
+        count();
+        return s_read(fd, buffer, size);
+    }
+    static ssize_t pread(int fd, void *buffer, size_t size, off_t offset)
+    {
+        count();
+        return s_pread(fd, buffer, size, offset);
+    }
+    static ssize_t pread64(int fd, void *buffer, size_t size, off_t offset)
+    {
+        count();
+        return s_pread64(fd, buffer, size, offset);
+    }
+
+    static inline long s_reads = 0;
+    static inline long s_dropAt = 0;
+    static inline std::function<void()> s_drop;
+    static inline ReadCall s_read = nullptr;
+    static inline PreadCall s_pread = nullptr;
+    static inline PreadCall s_pread64 = nullptr;
+    sqlite3_vfs *m_engine = nullptr;
+};
+
+// A repair cut off by the share dropping under it, early or late in its work, says that it
+// stopped and that the database was left as it was. It names the database alone, never a file
+// of its own that may never have reached the server; the file there is as it was, and what the
+// repair left beside it goes once the share is back.
+TEST(RepairCutOffByADropTest, ItSaysItStoppedAndThatTheDatabaseWasLeftAsItWas)
+{
+    QTemporaryDir folder;
+    ShareView view(folder.path());
+    SKIP_WITHOUT_SHARE_VIEW(view);
+    const QString damaged = folder.filePath("Damaged.tdb");
+    vuvIVUDataBase().NewDatabase(damaged, "Ann", "", true);
+    LegacyFixtures::addDocuments(damaged, 3000);
+    damageMiddlePage(damaged, "Documents");
+    const QString onServer = folder.filePath("Big.tdb");
+    const QString database = view.filePath("Big.tdb");
+    const auto contentOnServer = [&] {
+        QFile file(onServer);
+        file.open(QIODevice::ReadOnly);
+        return file.readAll();
+    };
+    const auto putDamagedFile = [&] {
+        QFile::remove(onServer);
+        ASSERT_TRUE(QFile::copy(damaged, onServer));
+    };
+    putDamagedFile();
+    long reads = 0;
+    {
+        const DropAtRead counting(0, {});
+        vuvIVUDataBase().Repair(database);
+        reads = DropAtRead::reads();
+    }
+    ASSERT_GT(reads, 20);
+
+    for (const long dropAt : {reads / 10, reads / 2, reads * 9 / 10}) {
+        SCOPED_TRACE("dropped at read " + std::to_string(dropAt) + " of " + std::to_string(reads));
+        for (const QString &name : QDir(folder.path()).entryList({"Big.*"}, QDir::Files))
+            QFile::remove(folder.filePath(name));
+        putDamagedFile();
+        const QByteArray before = contentOnServer();
+        const DataError stopped = dataErrorOf([&] {
+            const DropAtRead dropping(dropAt, [&] { view.drop(ShareView::Drop::ServerGone); });
+            vuvIVUDataBase().Repair(database);
+        });
+        EXPECT_EQ(stopped.number(), EngineError::Unreachable);
+        const QString told = stopped.description();
+        EXPECT_TRUE(told.startsWith("The repair of \"" + database + "\" stopped: "))
+            << told.toStdString();
+        EXPECT_TRUE(told.contains("The database was left as it was")) << told.toStdString();
+        EXPECT_FALSE(told.contains(".temp")) << told.toStdString();
+        EXPECT_TRUE(contentOnServer() == before);
+
+        ASSERT_TRUE(view.mountAgain()) << view.unavailableReason().toStdString();
+        WorkstationLock::removeMarksLeft();
+        EXPECT_EQ(QDir(folder.path()).entryList({"Big.*"}, QDir::Files, QDir::Name),
+                  QStringList({"Big.tdb", "Big.tdb.lock"}));
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(EachWay, StepCutOffByADropTest,
                          ::testing::Values(ShareView::Drop::Unmounted, ShareView::Drop::ServerGone),
                          [](const ::testing::TestParamInfo<ShareView::Drop> &info) {

@@ -95,7 +95,7 @@ QStringList SqliteFile::dump()
     QStringList lines;
     const QList<QStringList> tables =
         rows("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite%' "
-             "ORDER BY name");
+             "AND name <> 'MaintenanceNotes' ORDER BY name");
     for (const QStringList &t : tables) {
         const QString quoted = '"' + QString(t[0]).replace('"', "\"\"") + '"';
         for (const QStringList &row : rows("SELECT * FROM " + quoted + " ORDER BY rowid"))

@@ -27,7 +27,8 @@ public:
     /// The first value of the first row as text, or "<none>" when there is no row.
     QString value(const QString &sql, const QVariantList &params = {});
 
-    /// Every row of every table (sqlite_ tables left out), ordered by rowid, one line per row.
+    /// Every row of every table (sqlite_ tables and the notes that maintenance keeps in the
+    /// file left out), ordered by rowid, one line per row.
     QStringList dump();
 
 private:

@@ -749,6 +749,7 @@ protected:
         const int documents = count("Documents", "1 = 1");
         const int users = count("Users", "1 = 1");
         t.files.answer(database);
+        t.messages.expect("Compaction Completed");
         t.dialogs.expect("frmLogin", logInWindow(owner));
         QString path;
         EXPECT_TRUE(DatabaseCommand(program(), DatabaseCommands::Compact, path));

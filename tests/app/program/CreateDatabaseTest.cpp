@@ -326,8 +326,11 @@ TEST_F(CreateDatabaseTest, TheReportsOfANewDatabaseAreRecordedOnlyForThatFile)
     create();
     EXPECT_FALSE(program().oZAD);
 
-    // Another database opened meanwhile gets no report rows.
+    // Another database opened meanwhile gets no report rows: one whose report list the
+    // company emptied, which a login fills only where it never held a definition.
     const QString other = newDatabase("Other.tdb");
+    SqliteFile(other).exec("INSERT INTO ZADReporting (ReportName) VALUES ('Gone')");
+    SqliteFile(other).exec("DELETE FROM ZADReporting");
     t.dialogs.expect("frmLogin", logIn("Ann"));
     QString path = other;
     OpenDatabaseFile(program(), path);

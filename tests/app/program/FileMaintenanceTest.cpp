@@ -1,4 +1,4 @@
-
+#include "app/common/ProgramEnd.h"
 #include "app/program/FileWork.h"
 #include "dataserver/Rights.h"
 #include "tests/dbadmin/LegacyFixtures.h"
@@ -6,6 +6,7 @@
 #include "tests/app/program/ShellFixture.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QTimer>
 #include <atomic>
@@ -66,6 +67,8 @@ TEST_F(FileMaintenanceTest, TheOpenDatabaseIsClosedForTheWorkAndOpenedAgain)
     const vuvIVU *session = program().oZAD.get();
 
     t.files.answer(file);
+    // Told before the login, which would tell the note of the compaction otherwise.
+    t.messages.expect("Compaction Completed");
     t.dialogs.expect("frmLogin", logIn("Ann"));
     EXPECT_TRUE(command(DatabaseCommands::Compact));
 
@@ -278,6 +281,105 @@ TEST_F(FileMaintenanceTest, LostWorkgroupsAreToldAtTheRepairAndToTheSuperUserAtL
     OpenDatabaseFile(program(), path);
     EXPECT_TRUE(t.messages.done());
     EXPECT_EQ(t.messages.shown().size(), 3);
+}
+
+/// Lets the program `ending` end as it does once the system asked it to (EndProgramOnRequest
+/// tries again from the event loop until nothing is open).
+void waitForTheEnd(Program &ending)
+{
+    const QDeadlineTimer deadline(30000);
+    while (!ending.exiting && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    ASSERT_TRUE(ending.exiting);
+}
+
+// What a repair or a compaction has to tell survives the program's end: by a logout while the
+// work runs or while its result is up, or a kill once the new file is in place. The next login
+// of a super user tells it whole, once.
+TEST_F(FileMaintenanceTest, WhatAStepEndedByALogoutHadToTellIsToldAtTheNextSuperUserLogin)
+{
+    enum class Cut { WhileItWorks, WhileItsResultIsUp, KilledOnceReplaced };
+    struct Case
+    {
+        const char *name;
+        qint16 command;
+        Cut cut;
+    };
+    const Case cases[] = {
+        {"repair, logout while it works", DatabaseCommands::Repair, Cut::WhileItWorks},
+        {"repair, logout while its result is up", DatabaseCommands::Repair,
+         Cut::WhileItsResultIsUp},
+        {"repair, killed once the file is replaced", DatabaseCommands::Repair,
+         Cut::KilledOnceReplaced},
+        {"compaction, logout while it works", DatabaseCommands::Compact, Cut::WhileItWorks},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString name = QString("Plant%1").arg(++n);
+        const QString file = newDatabase(name + ".tdb");
+        LegacyFixtures::addDocuments(file, 3000);
+        const bool repair = c.command == DatabaseCommands::Repair;
+        const int lost = repair ? damageMiddlePage(file, "Documents") : 0;
+        const QString result = repair ? "Repair Completed" : "Compaction Completed";
+
+        std::optional<Message> shown;
+        if (c.cut == Cut::KilledOnceReplaced) {
+            vuvIVUDataBase().Repair(file);
+        } else {
+            TestProgram run(programDir.path());
+            QString workedOn;
+            run.files.answer(file);
+            if (c.cut == Cut::WhileItWorks) {
+                QTimer::singleShot(0, [&] {
+                    const QWidget *modal = QApplication::activeModalWidget();
+                    EXPECT_TRUE(modal && modal->objectName() == "FileWorkDialog");
+                    EndProgramOnRequest(run.program());
+                });
+                run.messages.expect(result);
+            } else {
+                run.messages.expect(result, MsgAnswer::OK,
+                                    [&] { EndProgramOnRequest(run.program()); });
+            }
+            EXPECT_TRUE(DatabaseCommand(run.program(), c.command, workedOn));
+            waitForTheEnd(run.program());
+            shown = run.messages.shown().last();
+        }
+
+        TestProgram next(programDir.path());
+        QString path = file;
+        next.dialogs.expect("frmLogin", logIn("Ann"));
+        next.messages.expect(
+            repair ? "Tessivo ended before it could tell what the repair of \"" + file + "\" on "
+                   : "Compaction Completed\n\nThe compaction of \"" + file + "\" on ");
+        OpenDatabaseFile(next.program(), path);
+        ASSERT_TRUE(next.program().oZAD);
+        ASSERT_TRUE(next.messages.done());
+        const Message told = next.messages.shown().last();
+        if (shown && repair) {
+            EXPECT_TRUE(told.text.endsWith("\n\n" + shown->text)) << told.text.toStdString();
+            EXPECT_EQ(told.details, shown->details);
+        }
+        if (repair) {
+            EXPECT_TRUE(told.text.contains(
+                "Repair Completed\n\n\"" + file +
+                "\" now holds what could be saved: " + QString::number(3000 - lost) + " documents"))
+                << told.text.toStdString();
+            EXPECT_TRUE(told.text.endsWith("The damaged original was kept as \"" +
+                                           dataPath(name + ".000") + "\"."))
+                << told.text.toStdString();
+            // Every lost document is named, as the repair named it.
+            EXPECT_EQ(told.details.split('\n').size(), lost + 1);
+        } else {
+            EXPECT_TRUE(told.text.endsWith("was completed; Tessivo ended before it could tell so."))
+                << told.text.toStdString();
+        }
+
+        // Told once.
+        next.dialogs.expect("frmLogin", logIn("Ann"));
+        OpenDatabaseFile(next.program(), path);
+        EXPECT_EQ(next.messages.shown().size(), 1);
+    }
 }
 
 TEST_F(FileMaintenanceTest, FileWorkRunsAwayFromTheWindowsAndCannotBeStartedTwice)

@@ -1,5 +1,6 @@
 #include "app/common/ListWindows.h"
 #include "app/common/Openers.h"
+#include "app/common/ProgramEnd.h"
 #include "app/common/WindowHelpers.h"
 #include "app/program/DatabaseCommands.h"
 #include "app/program/frmLogin.h"
@@ -25,6 +26,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
+#include <QTimer>
 #include <sys/stat.h>
 #include <sys/vfs.h>
 
@@ -366,6 +368,57 @@ TEST_F(OpenDatabaseTest, AVersion1FileIsConvertedWithTheBackupNamedAsMade)
     EXPECT_EQ(reportRows(file), shippedReports());
     EXPECT_FALSE(program().bNewDatabase);
     EXPECT_EQ(t.help.calls, QStringList{"context 500"});
+}
+
+// A conversion whose program ended by a logout while it converted, or was killed once the
+// converted file was in place, leaves its report list to the next login of its super user,
+// which fills it as the first login after an uncut conversion does. A list whose definitions the
+// company deleted since stays as it left it.
+TEST_F(OpenDatabaseTest, AConversionEndedByALogoutHasItsReportListFilledAtTheNextLogin)
+{
+    const QString loggedOut = version1File("LoggedOut.tdb");
+    {
+        TestProgram run(programDir.path());
+        run.messages.expect(conversionQuestion(), MsgAnswer::Yes);
+        run.messages.expect("Tessivo will make a backup");
+        run.dialogs.expect("frmLogin", logIn("Ann"));
+        // The login after the conversion is closed as the program ends.
+        run.dialogs.expect("frmLogin", closeBox());
+        QTimer::singleShot(0, [&] {
+            const QWidget *modal = QApplication::activeModalWidget();
+            EXPECT_TRUE(modal && modal->objectName() == "FileWorkDialog");
+            EndProgramOnRequest(run.program());
+        });
+        QString path = loggedOut;
+        OpenDatabaseFile(run.program(), path);
+        const QDeadlineTimer deadline(30000);
+        while (!run.program().exiting && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        ASSERT_TRUE(run.program().exiting);
+        ASSERT_TRUE(run.dialogs.done());
+    }
+    const QString killed = version1File("Killed.tdb");
+    vuvIVUDataBase().ConvertToZAD2(killed, "Ann", "");
+    // A kill before the report files were copied beside the file.
+    for (const QString &report : QDir(dataDir.path()).entryList({"*.rpt"}))
+        ASSERT_TRUE(QFile::remove(dataDir.filePath(report)));
+
+    for (const QString &file : {loggedOut, killed}) {
+        SCOPED_TRACE(file.toStdString());
+        ASSERT_EQ(reportRows(file), 0);
+        t.dialogs.expect("frmLogin", logIn("Ann"));
+        open(file);
+        ASSERT_TRUE(program().oZAD);
+        EXPECT_EQ(reportRows(file), shippedReports());
+        EXPECT_EQ(QDir(dataDir.path()).entryList({"*.rpt"}).size(), shippedReports());
+        EXPECT_TRUE(t.messages.done());
+    }
+
+    SqliteFile(killed).exec("DELETE FROM ZADReporting");
+    t.dialogs.expect("frmLogin", logIn("Ann"));
+    open(killed);
+    ASSERT_TRUE(program().oZAD);
+    EXPECT_EQ(reportRows(killed), 0);
 }
 
 // A conversion killed after it put the new file in place, before it named the copy it kept of
