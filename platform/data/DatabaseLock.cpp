@@ -7,10 +7,12 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <mutex>
 #include <optional>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -19,6 +21,29 @@
 
 namespace {
 const QString source = QStringLiteral("DatabaseLock");
+
+std::mutex sharedHereMutex;
+
+/// The shared locks this process holds, by lock file, each with their number.
+QHash<QString, int> &sharedHere()
+{
+    static QHash<QString, int> held;
+    return held;
+}
+
+/// Counts a shared lock of this process on the lock file `lock` in or out (`change` 1 or -1).
+void countSharedHere(const QString &lock, int change)
+{
+    const std::lock_guard guard(sharedHereMutex);
+    if ((sharedHere()[lock] += change) <= 0)
+        sharedHere().remove(lock);
+}
+
+bool sharedHereOn(const QString &lock)
+{
+    const std::lock_guard guard(sharedHereMutex);
+    return sharedHere().contains(lock);
+}
 
 [[noreturn]] void refuse(const QString &databasePath, DatabaseLock::Mode mode)
 {
@@ -30,13 +55,27 @@ const QString source = QStringLiteral("DatabaseLock");
                             .arg(databasePath));
     // The sessions' marks name who has the file, as the refusals of the shares do.
     const QStringList holders = WorkstationLock::otherHolders(databasePath);
-    const QString who = holders.isEmpty()
-                            ? QStringLiteral(".")
-                            : QStringLiteral(": %1.").arg(holders.join(QStringLiteral("; ")));
+    if (!holders.isEmpty())
+        throw DataError(EngineError::FileInUse, source,
+                        QStringLiteral("Could not use '%1'; file already in use: %2. Close the "
+                                       "database in every session and try again.")
+                            .arg(databasePath, holders.join(QStringLiteral("; "))));
+    if (sharedHereOn(DatabaseLock::lockPath(databasePath)))
+        throw DataError(EngineError::FileInUse, source,
+                        QStringLiteral("Could not use '%1'; file already in use: this program has "
+                                       "it open itself. Close the database here (File > Close "
+                                       "Database) and try again.")
+                            .arg(databasePath));
+    // Earlier builds of the program hold the lock file without a mark, and so does an account
+    // that may not make one in the folder.
     throw DataError(EngineError::FileInUse, source,
-                    QStringLiteral("Could not use '%1'; file already in use%2 Close the database "
-                                   "in every session and try again.")
-                        .arg(databasePath, who));
+                    QStringLiteral("Could not use '%1'; file already in use: another program has "
+                                   "it open that leaves no mark naming who, most likely an "
+                                   "earlier version of Tessivo (or a person who may only read "
+                                   "the database). Close the database in every Tessivo that may "
+                                   "have it open, on this computer and on those that reach it "
+                                   "through a share, earlier versions too, and try again.")
+                        .arg(databasePath));
 }
 
 [[noreturn]] void lockedOut(const QString &databasePath)
@@ -280,6 +319,10 @@ DatabaseLock::DatabaseLock(const QString &databasePath, Mode mode)
         }
         if (stillInPlace(file.fd, lock)) {
             m_fd = file.fd;
+            if (mode == Mode::Shared) {
+                m_countedPath = QFile::decodeName(lock);
+                countSharedHere(m_countedPath, 1);
+            }
             return;
         }
         ::close(file.fd);
@@ -289,26 +332,34 @@ DatabaseLock::DatabaseLock(const QString &databasePath, Mode mode)
 
 DatabaseLock::~DatabaseLock()
 {
-    if (m_fd >= 0)
-        ::close(m_fd); // closing the last descriptor of the description drops its lock
+    release();
 }
 
 DatabaseLock::DatabaseLock(DatabaseLock &&other) noexcept
     : m_workstation(std::move(other.m_workstation)), m_fd(std::exchange(other.m_fd, -1)),
-      m_mode(other.m_mode)
+      m_mode(other.m_mode), m_countedPath(std::exchange(other.m_countedPath, {}))
 {
 }
 
 DatabaseLock &DatabaseLock::operator=(DatabaseLock &&other) noexcept
 {
     if (this != &other) {
-        if (m_fd >= 0)
-            ::close(m_fd);
+        release();
         m_fd = std::exchange(other.m_fd, -1);
         m_mode = other.m_mode;
+        m_countedPath = std::exchange(other.m_countedPath, {});
         m_workstation = std::move(other.m_workstation);
     }
     return *this;
+}
+
+void DatabaseLock::release() noexcept
+{
+    if (m_fd >= 0)
+        ::close(m_fd); // closing the last descriptor of the description drops its lock
+    m_fd = -1;
+    if (!m_countedPath.isEmpty())
+        countSharedHere(std::exchange(m_countedPath, {}), -1);
 }
 
 QString DatabaseLock::lockPath(const QString &databasePath)
