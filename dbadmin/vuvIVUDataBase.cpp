@@ -533,7 +533,9 @@ QStringList vuvIVUDataBase::QuickCheck(const QString &path, const CheckProgress 
     } catch (const DataError &e) {
         if (e.number() != EngineError::Damaged)
             throw;
-        return {e.description()};
+        // The error's own text sends a session's user to Repair; the caller offers it itself.
+        return {QStringLiteral("the file cannot be read as a database at all: it is damaged or "
+                               "cut short")};
     }
 }
 

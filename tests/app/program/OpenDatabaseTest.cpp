@@ -21,6 +21,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -540,7 +541,8 @@ TEST_F(OpenDatabaseTest, ACopyTakenMidSaveIsCheckedAtItsNewPlaceAndARepairOffere
     const QString database = newDatabase("Plant.tdb");
     ASSERT_TRUE(QDir().mkpath(dataPath("moved")));
     const QString copy = dataPath("moved/Plant.tdb");
-    const QString told = "\"" + copy + "\" is damaged: the check of its first opening here found";
+    const QString told =
+        "\"" + copy + "\" is damaged: the check at its first opening here found this in it";
 
     copyTakenMidSave(database, copy);
     t.messages.expect(told, MsgAnswer::Cancel,
@@ -548,6 +550,13 @@ TEST_F(OpenDatabaseTest, ACopyTakenMidSaveIsCheckedAtItsNewPlaceAndARepairOffere
     open(copy);
     EXPECT_FALSE(program().oZAD);
     EXPECT_TRUE(t.messages.done());
+    // One question: what was found, then whether to repair, and nothing sends the user to a menu.
+    const QString question = t.messages.shown().last().text;
+    EXPECT_TRUE(question.contains(QRegularExpression("found this in it[^\n]*:\n\n\\S")))
+        << question.toStdString();
+    EXPECT_FALSE(question.contains("Database Maintenance")) << question.toStdString();
+    EXPECT_TRUE(question.endsWith("Repair the database now? Yes repairs it and opens the repaired "
+                                  "file; No opens it as it is; Cancel opens nothing."));
 
     t.messages.expect(told, MsgAnswer::No);
     t.dialogs.expect("frmLogin", logIn("Ann"));
