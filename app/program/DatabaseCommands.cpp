@@ -154,15 +154,21 @@ void tellUsersWithoutWorkgroup(Program &program)
     vuvIVU &session = *program.oZAD;
     const LoginProfile &profile = *session.DataServer()->Profile();
     if (!profile.SuperUser()) {
-        if (session.User()->InLostWorkgroup(profile.UserID()))
-            program.messages().inform(
-                QStringLiteral("Your workgroup in \"%1\" is missing from the database (a repair "
-                               "of the damaged file may have lost it), so you hold none of its "
-                               "rights: the Document, Manual and User List are unavailable to "
-                               "you. Ask an administrator to put you into a workgroup (the "
-                               "Workgroup box of User Maintenance), then log in again.")
-                    .arg(program.cDatabasePath),
-                MsgIcon::Exclamation);
+        if (!session.User()->InLostWorkgroup(profile.UserID()))
+            return;
+        const QStringList superUsers = session.User()->SuperUserNames();
+        const QString whom = superUsers.isEmpty()
+                                 ? QStringLiteral("an administrator")
+                                 : QStringLiteral("a super user of the database (%1)")
+                                       .arg(superUsers.join(QStringLiteral(", ")));
+        program.messages().inform(
+            QStringLiteral("Your workgroup in \"%1\" is missing from the database (a repair "
+                           "of the damaged file may have lost it), so you hold none of its "
+                           "rights: the Document, Manual and User List are unavailable to "
+                           "you. Ask %2 to put you into a workgroup (the Workgroup box of User "
+                           "Maintenance), then log in again.")
+                .arg(program.cDatabasePath, whom),
+            MsgIcon::Exclamation);
         return;
     }
     const UsersWithoutWorkgroup users =
