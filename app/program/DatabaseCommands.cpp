@@ -366,6 +366,9 @@ bool DatabaseCommand(Program &program, qint16 command, QString &path)
 
 void OpenDatabaseFile(Program &program, QString &path)
 {
+    // A session whose database can no longer be reached is closed, and that told, before
+    // another database is chosen: told after, it would read as the new database's.
+    closeUnreachableSession(program);
     if (path.trimmed().isEmpty()) {
         path = BrowseOpenFile(program, DatabaseFilter());
         if (path.trimmed().isEmpty())
@@ -401,6 +404,8 @@ void OpenDatabaseFile(Program &program, QString &path)
     if (!CheckNewPlace(program, path))
         return;
 
+    // The share may have dropped while the file was chosen and checked.
+    closeUnreachableSession(program);
     std::unique_ptr<vuvIVU> session;
     switch (logIn(program, path, session)) {
     case LoginResult::Canceled:
