@@ -205,6 +205,7 @@ QHash<QString, QByteArray> seenVersions(const QString &kept)
     return versions;
 }
 
+/// `versions` as the settings keep them (seenVersions()).
 QString versionsText(const QHash<QString, QByteArray> &versions)
 {
     QStringList entries;
