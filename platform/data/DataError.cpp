@@ -124,11 +124,14 @@ QString permissionsText(mode_t mode)
 }
 
 /// Why the file at `path` opened only to read though this computer lets the account write it.
+/// A share that shows every file as this account's (smbnetfs) tells nothing of the server's
+/// owner and permissions; one that shows another owner does.
 QString refusedByServer(const QString &path)
 {
     struct stat file = {};
     QString shown;
-    if (::stat(QFile::encodeName(path).constData(), &file) == 0 && !(file.st_mode & S_IWGRP)) {
+    if (::stat(QFile::encodeName(path).constData(), &file) == 0 && file.st_uid != ::geteuid() &&
+        !(file.st_mode & S_IWGRP)) {
         const passwd *owner = ::getpwuid(file.st_uid);
         shown =
             QStringLiteral(" This computer shows its permissions as %1, owner \"%2\": only "
@@ -142,8 +145,9 @@ QString refusedByServer(const QString &path)
                           "cause: a file put back or copied in by another account keeps that "
                           "account's, which often let only their owner write it.%2 To make "
                           "changes, ask the administrator to let the company's group write the "
-                          "file on the server (chgrp <group> \"%1\" and chmod 660 \"%1\"), then "
-                          "open the database again.")
+                          "file on the server (chgrp <group> \"%1\" and chmod 660 \"%1\"), with "
+                          "the account this share logs in as in that group, then open the "
+                          "database again.")
         .arg(path, shown);
 }
 

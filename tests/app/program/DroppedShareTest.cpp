@@ -206,7 +206,11 @@ TEST_F(DroppedShareTest, AnotherDatabaseOpensAfterTheDroppedOneIsTold)
 // only, and the login tells that cause and its remedy, not the share.
 TEST_F(DroppedShareTest, AFileTheServerWillNotWriteIsToldByItsPermissions)
 {
-    ASSERT_EQ(::chmod(QFile::encodeName(dataPath("Plant.tdb")).constData(), 0644), 0);
+    // Another account's file, as a file put back by another account is.
+    const QByteArray file = QFile::encodeName(dataPath("Plant.tdb"));
+    if (::chown(file.constData(), 61401, 61401) != 0)
+        GTEST_SKIP() << "giving a file to another account needs root";
+    ASSERT_EQ(::chmod(file.constData(), 0644), 0);
     const UnwritableFile unwritable(dataPath("Plant.tdb"));
     if (!unwritable.ok())
         GTEST_SKIP() << "this file system cannot make a file nobody may write";
@@ -218,8 +222,8 @@ TEST_F(DroppedShareTest, AFileTheServerWillNotWriteIsToldByItsPermissions)
     EXPECT_TRUE(t.messages.done());
     EXPECT_TRUE(program().oZAD->ReadOnly());
     const QString told = t.messages.shown().last().text;
-    EXPECT_TRUE(told.contains("This computer shows its permissions as -rw-r--r--, owner \"root\": "
-                              "only its owner may write it. To make changes, ask the "
+    EXPECT_TRUE(told.contains("This computer shows its permissions as -rw-r--r--, owner "
+                              "\"61401\": only its owner may write it. To make changes, ask the "
                               "administrator to let the company's group write the file on the "
                               "server (chgrp <group> \"" +
                               onShare + "\" and chmod 660 \"" + onShare + "\")"))
