@@ -534,8 +534,8 @@ QStringList vuvIVUDataBase::QuickCheck(const QString &path, const CheckProgress 
         if (e.number() != EngineError::Damaged)
             throw;
         // The error's own text sends a session's user to Repair; the caller offers it itself.
-        return {QStringLiteral("the file cannot be read as a database at all: it is damaged or "
-                               "cut short")};
+        return {QStringLiteral("the check had to stop at a part of the file that cannot be "
+                               "read: it is damaged or cut short")};
     }
 }
 

@@ -119,8 +119,8 @@ public:
     /// The engine's quick check of the database file at `path` (PRAGMA quick_check: every page
     /// and every index entry is read; no row is compared with its indexes' values), read
     /// through a shared lock and changing nothing: what it found wrong, the first lines of it,
-    /// or nothing for a sound file. A file the engine cannot read at all (EngineError::Damaged)
-    /// is told as one line that says so. `progress` is told how far the
+    /// or nothing for a sound file. A file in which the check must stop at a part the engine
+    /// cannot read (EngineError::Damaged) is told as one line that says so. `progress` is told how far the
     /// check has got (estimated from the file's size; 1 once it is done). Other failures, such
     /// as a file another program holds for maintenance, are raised.
     static QStringList QuickCheck(const QString &path, const CheckProgress &progress = {});

@@ -153,7 +153,10 @@ TEST_F(CompactRepairTest, TheQuickCheckFindsACopyTakenMidSaveAndADamagedPage)
     const QString damaged = path("Damaged.tdb");
     ASSERT_TRUE(QFile::copy(file, damaged));
     damageMiddlePage(damaged, "Documents");
-    EXPECT_FALSE(vuvIVUDataBase::QuickCheck(damaged).isEmpty());
+    // The check stops at the page: that is told as a finding, with no remedy of its own.
+    EXPECT_EQ(vuvIVUDataBase::QuickCheck(damaged),
+              QStringList{"the check had to stop at a part of the file that cannot be read: it "
+                          "is damaged or cut short"});
 }
 
 TEST_F(CompactRepairTest, RepairLeavesASoundFileAndAMissingPathAlone)

@@ -581,6 +581,28 @@ TEST_F(OpenDatabaseTest, ACopyTakenMidSaveIsCheckedAtItsNewPlaceAndARepairOffere
     EXPECT_EQ(t.messages.shown().size(), shown);
 }
 
+// A page the check cannot read stops it: the question tells that as what it found, and asks
+// only its own question, sending nobody to a menu.
+TEST_F(OpenDatabaseTest, ADamagedPageIsToldAsFoundAndRepairAskedOnce)
+{
+    const QString database = newDatabase("Plant.tdb");
+    LegacyFixtures::addDocuments(database, 300);
+    ASSERT_TRUE(QDir().mkpath(dataPath("moved")));
+    const QString copy = dataPath("moved/Plant.tdb");
+    ASSERT_TRUE(QFile::copy(database, copy));
+    damageMiddlePage(copy, "Documents");
+
+    t.messages.expect("\"" + copy +
+                          "\" is damaged: the check at its first opening here found this in "
+                          "it:\n\nthe check had to stop at a part of the file that cannot be "
+                          "read: it is damaged or cut short\n\n",
+                      MsgAnswer::Cancel);
+    open(copy);
+    EXPECT_TRUE(t.messages.done());
+    EXPECT_FALSE(t.messages.shown().last().text.contains("Database Maintenance"));
+    EXPECT_FALSE(program().oZAD);
+}
+
 TEST_F(OpenDatabaseTest, TheLoginWindowMasksThePasswordAndKeepsNoneOfIt)
 {
     frmLogin &login = LoginWindow(program());
