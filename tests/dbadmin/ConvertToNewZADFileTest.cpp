@@ -127,7 +127,7 @@ TEST_F(ConvertToNewZADFileTest, AFailureLeavesTheFileAsItWas)
         EXPECT_TRUE(e.description().startsWith(
             "No backup of \"" + QFileInfo(noBackup).absoluteFilePath() +
             "\" can be kept: every backup name from 000 to 999 is taken by the "
-            "backups that earlier compactions, repairs and conversions kept in \"" +
+            "backups that earlier repairs, conversions and updates kept in \"" +
             QFileInfo(noBackup).absolutePath() +
             "\". Move the backups you still want to another folder, delete the "
             "others, then try again."))
