@@ -120,9 +120,9 @@ public:
     /// and every index entry is read; no row is compared with its indexes' values), read
     /// through a shared lock and changing nothing: what it found wrong, the first lines of it,
     /// or nothing for a sound file. A file in which the check must stop at a part the engine
-    /// cannot read (EngineError::Damaged) is told as one line that says so. `progress` is told how far the
-    /// check has got (estimated from the file's size; 1 once it is done). Other failures, such
-    /// as a file another program holds for maintenance, are raised.
+    /// cannot read (EngineError::Damaged) is told as one line that says so. `progress` is told
+    /// how far the check has got (estimated from the file's size; 1 once it is done). Other
+    /// failures, such as a file another program holds for maintenance, are raised.
     static QStringList QuickCheck(const QString &path, const CheckProgress &progress = {});
 
     /// Checks `cDatabaseName` and repairs it when the check fails: every row that can still
