@@ -698,9 +698,21 @@ const QString inLostWorkgroup =
 
 QStringList vuvIvuUser::UsersInLostWorkgroups() const
 {
-    const auto profiles = sessionDatabase()->openRecordset(
-        QStringLiteral("SELECT UserID, UserName FROM ZADProfiles AS p WHERE ") + inLostWorkgroup,
-        {SuperUsersGroup});
+    return profileNames(QStringLiteral("SELECT UserID, UserName FROM ZADProfiles AS p WHERE ") +
+                            inLostWorkgroup,
+                        SuperUsersGroup);
+}
+
+QStringList vuvIvuUser::SuperUserNames() const
+{
+    return profileNames(
+        QStringLiteral("SELECT UserID, UserName FROM ZADProfiles WHERE GroupID = ?"),
+        SuperUsersGroup);
+}
+
+QStringList vuvIvuUser::profileNames(const QString &sql, const QVariant &parameter) const
+{
+    const auto profiles = sessionDatabase()->openRecordset(sql, {parameter});
     QStringList names;
     for (; !profiles->Eof(); profiles->MoveNext()) {
         const QString id = fieldText(profiles->value(QStringLiteral("UserID")));

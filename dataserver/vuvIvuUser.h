@@ -239,6 +239,10 @@ public:
     /// (see UsersInLostWorkgroups): the user holds none of its rights.
     bool InLostWorkgroup(const QString &UserID) const;
 
+    /// The users of the super users' workgroup, named as UsersInLostWorkgroups() names them:
+    /// whom a user without rights is sent to.
+    QStringList SuperUserNames() const;
+
     /// Why the user `UserID` may neither leave the super users' workgroup nor be deleted: the
     /// user is the database's only super user, without whom nobody could maintain users,
     /// workgroups or settings again. Empty when another super user remains, or the user is
@@ -338,6 +342,10 @@ private:
     /// `writer`) holds the workgroups.
     void requireSuperUsersRule(Connection &writer, const QString &profiles, const QString &UserID,
                                const QVariant &current, qint32 group, const QString &source) const;
+    /// The users that `sql` (a selection of `UserID` and `UserName` of the profiles, with one
+    /// `parameter`) finds, by name as the user data set names them, by the profile's name or
+    /// identifier where it names none; sorted.
+    QStringList profileNames(const QString &sql, const QVariant &parameter) const;
     /// Whether `UserID` is the only super user in `profiles`, a table of `reader`.
     bool onlySuperUser(Connection &reader, const QString &profiles, const QString &UserID) const;
     /// The text of the refusal NoSuperUserLeft for the only super user `UserID`.

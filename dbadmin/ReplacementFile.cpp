@@ -67,8 +67,11 @@ QString freeBackupName(const ReplacementFile::BackupName &backupName, const QStr
     if (backup.isEmpty())
         throw DataError(EngineError::PathFileAccess, QStringLiteral("GetBackupFileName"),
                         QStringLiteral("No backup of \"%1\" can be kept: every backup name from "
-                                       "000 to 999 is taken.")
-                            .arg(target));
+                                       "000 to 999 is taken by the backups that earlier "
+                                       "repairs, conversions and updates kept in \"%2\". "
+                                       "Move the backups you still want to another folder, "
+                                       "delete the others, then try again.")
+                            .arg(target, QFileInfo(target).absolutePath()));
     return backup;
 }
 

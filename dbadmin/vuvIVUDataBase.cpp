@@ -604,7 +604,9 @@ std::optional<QStringList> vuvIVUDataBase::QuickCheck(const QString &path,
     } catch (const DataError &e) {
         if (e.number() != EngineError::Damaged)
             throw;
-        return QStringList{e.description()};
+        // The error's own text sends a session's user to Repair; the caller offers it itself.
+        return QStringList{QStringLiteral("the check had to stop at a part of the file that cannot be "
+                               "read: it is damaged or cut short")};
     }
 }
 

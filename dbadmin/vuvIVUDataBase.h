@@ -129,9 +129,9 @@ public:
 
     /// The engine's quick check of the database file at `path` (PRAGMA quick_check: every page
     /// and every index entry is read; no row is compared with its indexes' values), changing
-    /// nothing: what it found wrong, the first lines of it, or nothing for a sound file. A file
-    /// the engine cannot read at all is told by its DataError's text (EngineError::Damaged) in
-    /// the same list.
+    /// nothing: what it found wrong, the first lines of it, or nothing for a sound file. A file in
+    /// which the check must stop at a part the engine cannot read (EngineError::Damaged) is told
+    /// as one line that says so.
     ///
     /// The pages are first copied in their order through the engine, under one shared lock, into
     /// a private copy in the temporary folder, which is then checked. The check walks the pages

@@ -2,6 +2,7 @@
 
 #include "platform/data/DataError.h"
 #include "platform/data/Value.h"
+#include "platform/data/WorkstationLock.h"
 #include "platform/runtime/Runtime.h"
 
 #include <QDateTime>
@@ -67,13 +68,24 @@ QString storedValuesText(const QStringList &conflicts, const QVariantMap &stored
 }
 
 DataError storedChangesRefusal(const DataError &refusal, const QStringList &conflicts,
-                               const QVariantMap &stored, const ColumnCaption &caption)
+                               const QVariantMap &stored, const ColumnCaption &caption,
+                               const QString &databasePath)
 {
     if (conflicts.isEmpty())
         return refusal;
-    QString text = QStringLiteral("Another user changed this record since you opened it, so "
-                                  "your changes were not saved. Stored now:") +
-                   crlf + crlf + storedValuesText(conflicts, stored, caption);
+    // The marks beside the database tell who has it open, not who stored the change: one's own
+    // other Tessivo is named as a likely author beside other users.
+    const QStringList ownPrograms = WorkstationLock::otherHoldersOfThisAccount(databasePath);
+    const QString who =
+        ownPrograms.isEmpty()
+            ? QStringLiteral("Another user changed this record since you opened it, so your "
+                             "changes were not saved.")
+            : QStringLiteral("This record was changed since you opened it, by another user or by "
+                             "you in your other Tessivo that has the database open: %1. Your "
+                             "changes here were not saved.")
+                  .arg(ownPrograms.join(QStringLiteral("; ")));
+    QString text = who + QStringLiteral(" Stored now:") + crlf + crlf +
+                   storedValuesText(conflicts, stored, caption);
     text += crlf + crlf +
             QStringLiteral("Your changes are still in the window: saving again stores them in "
                            "place of these values.");

@@ -36,9 +36,13 @@ QString storedValuesText(const QStringList &conflicts, const QVariantMap &stored
                          const ColumnCaption &caption);
 
 /// The refusal `refusal` (3197) told again with the fields `conflicts` by their captions and
-/// their values in `stored`, and that the user's changes are still in the window.
+/// their values in `stored`, and that the user's changes are still in the window. Where another
+/// program of the user's own account has the database at `databasePath` open
+/// (WorkstationLock::otherHoldersOfThisAccount), the change may have been his own, and that
+/// program is named.
 DataError storedChangesRefusal(const DataError &refusal, const QStringList &conflicts,
-                               const QVariantMap &stored, const ColumnCaption &caption);
+                               const QVariantMap &stored, const ColumnCaption &caption,
+                               const QString &databasePath);
 
 /// A value as the refusal shows it: "(empty)" for none, Yes or No, dates as short dates.
 QString storedValueText(const QVariant &value);

@@ -11,6 +11,7 @@
 #include "outside/redoda/DataConnection.h"
 #include "outside/redoda/LoginProfile.h"
 #include "outside/redoda/riRozaVaroze.h"
+#include "platform/data/Connection.h"
 #include "platform/data/DataError.h"
 #include "platform/data/Recordset.h"
 #include "platform/data/Transaction.h"
@@ -316,8 +317,9 @@ void DocumentRecord::save(const DocumentFields &edited, const std::shared_ptr<Re
         const QStringList conflicts = takeStoredValues(m_loaded, shown, stored, savedColumns);
         m_fields = edited;
         setSavedValues(m_fields, shown);
-        throw storedChangesRefusal(error, conflicts, stored,
-                                   [this](const QString &column) { return caption(column); });
+        throw storedChangesRefusal(
+            error, conflicts, stored, [this](const QString &column) { return caption(column); },
+            m_session.DataServer()->Connection()->database()->path());
     }
     m_fields = edited;
     m_loaded = savedValues(edited);

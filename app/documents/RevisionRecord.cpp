@@ -14,6 +14,7 @@
 #include "outside/redoda/LoginProfile.h"
 #include "outside/redoda/riRozaVaroze.h"
 #include "outside/vavuvi/UserServer.h"
+#include "platform/data/Connection.h"
 #include "platform/data/Criterion.h"
 #include "platform/data/DataError.h"
 #include "platform/data/LockWait.h"
@@ -208,9 +209,11 @@ void RevisionRecord::refuseWithStoredValues(const DataError &refusal, const Revi
     const QStringList conflicts = takeStoredValues(loaded, values, now, columns);
     m_loaded = withColumns(m_loaded, loaded);
     m_fields = withColumns(shown, values);
-    const DataConfig &labels = *session().Revision()->DataServer()->Config();
-    throw storedChangesRefusal(refusal, conflicts, now,
-                               [&labels](const QString &column) { return labels.Label(column); });
+    riRozaVaroze &dataServer = *session().Revision()->DataServer();
+    const DataConfig &labels = *dataServer.Config();
+    throw storedChangesRefusal(
+        refusal, conflicts, now, [&labels](const QString &column) { return labels.Label(column); },
+        dataServer.Connection()->database()->path());
 }
 
 void RevisionRecord::requireReadableDate(const RevisionFields &shown) const

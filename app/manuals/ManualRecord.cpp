@@ -8,6 +8,7 @@
 #include "outside/redoda/DataConfig.h"
 #include "outside/redoda/DataConnection.h"
 #include "outside/redoda/riRozaVaroze.h"
+#include "platform/data/Connection.h"
 #include "platform/data/DataError.h"
 #include "platform/data/Recordset.h"
 #include "platform/data/Transaction.h"
@@ -128,9 +129,10 @@ void ManualRecord::save(const ManualFields &edited, const std::shared_ptr<Record
         m_loaded = fromColumns(loaded);
         m_fields = fromColumns(shown);
         const DataConfig &labels = *manual.DataServer()->Config();
-        throw storedChangesRefusal(error, conflicts, stored, [&labels](const QString &column) {
-            return labels.Label(column);
-        });
+        throw storedChangesRefusal(
+            error, conflicts, stored,
+            [&labels](const QString &column) { return labels.Label(column); },
+            manual.DataServer()->Connection()->database()->path());
     }
     m_fields = edited;
     m_loaded = edited;

@@ -34,8 +34,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QThread>
 #include <QTimer>
+#include <algorithm>
 #include <chrono>
 #include <functional>
 
@@ -161,15 +163,21 @@ void tellUsersWithoutWorkgroup(Program &program)
     vuvIVU &session = *program.oZAD;
     const LoginProfile &profile = *session.DataServer()->Profile();
     if (!profile.SuperUser()) {
-        if (session.User()->InLostWorkgroup(profile.UserID()))
-            program.messages().inform(
-                QStringLiteral("Your workgroup in \"%1\" is missing from the database (a repair "
-                               "of the damaged file may have lost it), so you hold none of its "
-                               "rights: the Document, Manual and User List are unavailable to "
-                               "you. Ask an administrator to put you into a workgroup (the "
-                               "Workgroup box of User Maintenance), then log in again.")
-                    .arg(program.cDatabasePath),
-                MsgIcon::Exclamation);
+        if (!session.User()->InLostWorkgroup(profile.UserID()))
+            return;
+        const QStringList superUsers = session.User()->SuperUserNames();
+        const QString whom = superUsers.isEmpty()
+                                 ? QStringLiteral("an administrator")
+                                 : QStringLiteral("a super user of the database (%1)")
+                                       .arg(superUsers.join(QStringLiteral(", ")));
+        program.messages().inform(
+            QStringLiteral("Your workgroup in \"%1\" is missing from the database (a repair "
+                           "of the damaged file may have lost it), so you hold none of its "
+                           "rights: the Document, Manual and User List are unavailable to "
+                           "you. Ask %2 to put you into a workgroup (the Workgroup box of User "
+                           "Maintenance), then log in again.")
+                .arg(program.cDatabasePath, whom),
+            MsgIcon::Exclamation);
         return;
     }
     const UsersWithoutWorkgroup users =
@@ -183,10 +191,83 @@ void tellUsersWithoutWorkgroup(Program &program)
         users.details, MsgIcon::Exclamation);
 }
 
+/// The key under which this account's settings keep `what` of the report files beside the
+/// database at `path`.
+QString reportFilesKey(const QString &what, const QString &path)
+{
+    return what + QString::fromLatin1(
+                      QCryptographicHash::hash(path.toUtf8(), QCryptographicHash::Sha1).toHex());
+}
+
+/// The versions of the program's report files a super user saw beside a database at his last
+/// login, as kept in the settings: "name=sha256|...", by name.
+QHash<QString, QByteArray> seenVersions(const QString &kept)
+{
+    QHash<QString, QByteArray> versions;
+    for (const QString &entry : kept.split(QLatin1Char('|'), Qt::SkipEmptyParts)) {
+        const qsizetype equals = entry.lastIndexOf(QLatin1Char('='));
+        if (equals > 0)
+            versions.insert(entry.left(equals), entry.mid(equals + 1).toLatin1());
+    }
+    return versions;
+}
+
+/// `versions` as the settings keep them (seenVersions()).
+QString versionsText(const QHash<QString, QByteArray> &versions)
+{
+    QStringList entries;
+    for (auto version = versions.cbegin(); version != versions.cend(); ++version)
+        entries << version.key() + QLatin1Char('=') + QString::fromLatin1(version.value());
+    entries.sort();
+    return entries.join(QLatin1Char('|'));
+}
+
+/// What a super user is told of the report files the company changed (`update.kept`), against
+/// the versions of the program's files seen beside the database at the last login (`seen`):
+/// that they are kept, and whether to compare them with the program's, which lie in
+/// `reporting`. A file whose program version is the one seen then brings nothing new; one seen
+/// in another version has a newer file to compare with; for one never seen here that cannot be
+/// told, and the comparison is offered where it was changed from an earlier version's file.
+/// The lists go to `lists`, for the message's details.
+QStringList keptReportFilesText(const ReportFilesUpdate &update,
+                                const QHash<QString, QByteArray> &seen, const QString &reporting,
+                                QList<ToldList> &lists)
+{
+    QStringList newer;
+    bool unknown = false;
+    for (const QString &name : update.kept) {
+        if (!seen.contains(name))
+            unknown = true;
+        else if (seen.value(name) != update.versions.value(name))
+            newer << name;
+    }
+    lists << tellList(QStringLiteral("Report files your company changed, kept as they are"),
+                      update.kept);
+    QStringList paragraphs = {lists.last().text};
+    const QString folder = QDir::toNativeSeparators(reporting);
+    if (!newer.isEmpty()) {
+        lists << tellList(QStringLiteral("This version brings newer report files for some of them"),
+                          newer);
+        paragraphs << lists.last().text
+                   << QStringLiteral("This version's report files are in \"%1\": compare those "
+                                     "with yours and carry your changes over where you want what "
+                                     "the newer reports show.")
+                          .arg(folder);
+    } else if (unknown) {
+        paragraphs << QStringLiteral("This version's report files are in \"%1\". Where yours "
+                                     "were changed from the files of an earlier version, compare "
+                                     "them and carry your changes over where you want what this "
+                                     "version's reports show.")
+                          .arg(folder);
+    }
+    return paragraphs;
+}
+
 /// Brings the report files beside the database at `path` up to date (UpdateReportFiles) where
 /// this session may change its folder, and tells a super user what was replaced and which
-/// files the company changed stay older; the latter only once for each set of them, on this
-/// computer, so that a company that keeps its own reports is not told at every login.
+/// files the company changed are kept; the latter only when they or the program's versions of
+/// them changed since this account last logged in to it on this computer, so that a company
+/// that keeps its own reports is not told at every login.
 void updateReportFiles(Program &program, const QString &path)
 {
     if (program.oZAD->ReadOnly() || !QFileInfo(GetPathPart(path)).isWritable())
@@ -194,37 +275,40 @@ void updateReportFiles(Program &program, const QString &path)
     const ReportFilesUpdate update = UpdateReportFiles(program, path);
     if (!program.oZAD->DataServer()->Profile()->SuperUser())
         return;
-    const QString toldKey =
-        QStringLiteral("OlderReports") +
-        QString::fromLatin1(
-            QCryptographicHash::hash(path.toUtf8(), QCryptographicHash::Sha1).toHex());
-    const QString kept = update.keptOlder.join(QLatin1Char('|'));
-    const bool keptTold = program.getSetting(settings, toldKey) == kept;
+    const QString toldKey = reportFilesKey(QStringLiteral("OlderReports"), path);
+    const QString seenKey = reportFilesKey(QStringLiteral("ReportVersions"), path);
+    const QString kept = update.kept.join(QLatin1Char('|'));
+    const QHash<QString, QByteArray> seen = seenVersions(program.getSetting(settings, seenKey));
+    const bool keptTold =
+        program.getSetting(settings, toldKey) == kept &&
+        std::all_of(update.kept.cbegin(), update.kept.cend(), [&](const QString &name) {
+            return seen.value(name) == update.versions.value(name);
+        });
+    program.saveSetting(settings, seenKey, versionsText(update.versions));
     if (update.replaced.isEmpty() && keptTold)
         return;
     program.saveSetting(settings, toldKey, kept);
-    const ToldList replaced = tellList(
+    QList<ToldList> lists = {tellList(
         QStringLiteral("The report files beside \"%1\" that came with an earlier version of "
                        "Tessivo are now this version's")
             .arg(QDir::toNativeSeparators(path)),
-        update.replaced);
-    const ToldList older = tellList(
-        QStringLiteral("Report files your company changed, kept as they are, older than this "
-                       "version's"),
-        update.keptOlder);
+        update.replaced)};
     QStringList paragraphs;
-    for (const QString &text : {replaced.text, older.text}) {
-        if (!text.isEmpty())
-            paragraphs << text;
-    }
-    if (!update.keptOlder.isEmpty())
-        paragraphs << QStringLiteral("This version's report files are in \"%1\": compare them "
-                                     "with yours and carry your changes over where you want "
-                                     "what the newer reports show.")
-                          .arg(QDir::toNativeSeparators(program.programFolder() +
-                                                        QStringLiteral("/Reporting")));
+    if (!update.replaced.isEmpty())
+        paragraphs << lists.first().text;
+    if (!update.kept.isEmpty())
+        paragraphs << keptReportFilesText(
+            update, seen, program.programFolder() + QStringLiteral("/Reporting"), lists);
     program.messages().informWithDetails(paragraphs.join(QStringLiteral("\n\n")),
-                                         joinedDetails({replaced, older}), MsgIcon::Information);
+                                         joinedDetails(lists), MsgIcon::Information);
+}
+
+/// Closes the program's session (CloseDatabase, which tells it) when its database can no longer
+/// be reached.
+void closeUnreachableSession(Program &program)
+{
+    if (UnreachableDatabase(program))
+        CloseDatabase(program);
 }
 
 /// True when the report list of the session's database never held a definition, as a program
@@ -312,6 +396,9 @@ bool DatabaseCommand(Program &program, qint16 command, QString &path)
 
 void OpenDatabaseFile(Program &program, QString &path)
 {
+    // A session whose database can no longer be reached is closed, and that told, before
+    // another database is chosen: told after, it would read as the new database's.
+    closeUnreachableSession(program);
     if (path.trimmed().isEmpty()) {
         path = BrowseOpenFile(program, DatabaseFilter());
         if (path.trimmed().isEmpty())
@@ -348,6 +435,8 @@ void OpenDatabaseFile(Program &program, QString &path)
     if (!CheckNewPlace(program, path))
         return;
 
+    // The share may have dropped while the file was chosen and checked.
+    closeUnreachableSession(program);
     std::unique_ptr<vuvIVU> session;
     switch (logIn(program, path, session)) {
     case LoginResult::Canceled:

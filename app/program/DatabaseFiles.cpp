@@ -606,13 +606,16 @@ bool CheckNewPlace(Program &program, const QString &path)
         program.messages().inform(stale->description(), MsgIcon::Exclamation);
         return true;
     }
+    const QString more =
+        found.size() > 5 ? QStringLiteral(" (the whole list is in the details)") : QString();
     const MsgAnswer answer = program.messages().show(
-        {QStringLiteral("\"%1\" is damaged: the check of its first opening here found\n\n%2\n\n"
-                        "A database copied or moved while a session was saving in it, or kept "
-                        "on a disk or share that failed, is damaged so. Repair saves what can "
-                        "still be read into a new file and keeps the damaged one beside it.\n\n"
-                        "Repair the database now? No opens it as it is; Cancel opens nothing.")
-             .arg(path, damage),
+        {QStringLiteral("\"%1\" is damaged: the check at its first opening here found this in "
+                        "it%2:\n\n%3\n\nA database copied or moved while a session was saving in "
+                        "it, or kept on a disk or share that failed, is damaged so. Repair saves "
+                        "what can still be read into a new file and keeps the damaged one beside "
+                        "it.\n\nRepair the database now? Yes repairs it and opens the repaired "
+                        "file; No opens it as it is; Cancel opens nothing.")
+             .arg(path, more, damage),
          MsgIcon::Exclamation,
          MsgButtons::YesNoCancel,
          0,

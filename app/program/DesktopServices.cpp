@@ -14,7 +14,7 @@
 struct DesktopServices::Parts
 {
     Parts(const QString &programFolder, QSettings &settings)
-        : messages(Program::title()),
+        : messages(Program::title()), files(messages),
           help(programFolder + QStringLiteral("/help"), Program::title() + QStringLiteral(" Help")),
           mail(settings.value(QStringLiteral("Settings/MailCommand"), QStringLiteral("xdg-email"))
                    .toString(),

@@ -60,6 +60,11 @@ QSet<QString> shippedVersions()
     return versions;
 }
 
+QByteArray sha256Hex(const QByteArray &content)
+{
+    return QCryptographicHash::hash(content, QCryptographicHash::Sha256).toHex();
+}
+
 /// The whole content of the file at `path`; throws FileError when it cannot be read.
 QByteArray contentOf(const QString &path)
 {
@@ -111,13 +116,15 @@ ReportFilesUpdate UpdateReportFiles(const QString &reporting, const QString &dat
             files::isSameFile(reporting + name, there.filePath()))
             continue;
         const QByteArray content = contentOf(there.filePath());
-        if (content == contentOf(reporting + name))
+        const QByteArray current = contentOf(reporting + name);
+        update.versions.insert(name, sha256Hex(current));
+        if (content == current)
             continue;
         if (IsShippedReportVersion(name, content)) {
             files::copyFile(reporting + name, there.filePath(), true, database);
             update.replaced << name;
         } else {
-            update.keptOlder << name;
+            update.kept << name;
         }
     }
     return update;
@@ -126,8 +133,7 @@ ReportFilesUpdate UpdateReportFiles(const QString &reporting, const QString &dat
 bool IsShippedReportVersion(const QString &name, const QByteArray &content)
 {
     static const QSet<QString> shipped = shippedVersions();
-    return shipped.contains(
-        versionKey(name, QCryptographicHash::hash(content, QCryptographicHash::Sha256).toHex()));
+    return shipped.contains(versionKey(name, sha256Hex(content)));
 }
 
 void ShareReportFiles(const QString &database)

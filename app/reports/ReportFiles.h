@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -28,8 +29,12 @@ struct ReportFilesUpdate
     /// Files that were as an earlier build of the program shipped them: now the program's.
     QStringList replaced;
     /// Files that differ from every version of them the program ever shipped: the company
-    /// changed them. They are kept, older than the program's.
-    QStringList keptOlder;
+    /// changed them. They are kept as they are.
+    QStringList kept;
+    /// The SHA-256 (in hex) of the program's own file of each name in `kept` and of each file
+    /// beside the database that is now as the program ships it: what a later build compares
+    /// with to tell whether it brings a newer file than the one the company changed.
+    QHash<QString, QByteArray> versions;
 };
 
 /// Brings the report files beside the database at `database` up to date with those of the
@@ -42,7 +47,7 @@ struct ReportFilesUpdate
 /// git history of resources/reporting). A file beside the database that matches a version of
 /// its name other than the program's current one is replaced by the current one, as
 /// files::copyFile() replaces (in one step, keeping its access); any other content is the
-/// company's and is kept, and told in `keptOlder`. Links, files the program does not ship and
+/// company's and is kept, and told in `kept`. Links, files the program does not ship and
 /// files already current are left alone. Throws FileError at the first file that cannot be
 /// read or replaced; those before it are done.
 ReportFilesUpdate UpdateReportFiles(const QString &reporting, const QString &database);

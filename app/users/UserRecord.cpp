@@ -6,10 +6,12 @@
 #include "dataserver/vuvIVU.h"
 #include "dataserver/vuvIvuUser.h"
 #include "outside/redoda/DataConfig.h"
+#include "outside/redoda/DataConnection.h"
 #include "outside/redoda/LoginProfile.h"
 #include "outside/redoda/WorkgroupList.h"
 #include "outside/redoda/riRozaVaroze.h"
 #include "outside/vavuvi/UserServer.h"
+#include "platform/data/Connection.h"
 #include "platform/data/DataError.h"
 #include "platform/data/Recordset.h"
 #include "platform/data/Value.h"
@@ -258,8 +260,9 @@ void UserRecord::save(const UserFields &edited, std::optional<int> GroupID,
         // Neither the password nor its stamp is shown: only whether there is one.
         stored.insert(passwordColumn,
                       now.Password.isEmpty() ? QString() : QStringLiteral("(a new password)"));
-        throw storedChangesRefusal(error, conflicts, stored,
-                                   [this](const QString &column) { return caption(column); });
+        throw storedChangesRefusal(
+            error, conflicts, stored, [this](const QString &column) { return caption(column); },
+            m_session.DataServer()->Connection()->database()->path());
     }
     if (!found) {
         readStored(); // tells when another user deleted the user

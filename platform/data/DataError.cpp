@@ -9,6 +9,8 @@
 #include <QFileInfo>
 #include <cerrno>
 #include <cstring>
+#include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -141,6 +143,49 @@ DataError replacedDatabase(const QString &path, const QString &source, bool chan
             .arg(path, saved));
 }
 
+namespace {
+
+/// Permissions as `ls -l` shows them: "-rw-r--r--".
+QString permissionsText(mode_t mode)
+{
+    QString text = QStringLiteral("-rwxrwxrwx");
+    for (int bit = 0; bit < 9; ++bit) {
+        if (!(mode & (0400 >> bit)))
+            text[bit + 1] = QLatin1Char('-');
+    }
+    return text;
+}
+
+/// Why the file at `path` opened only to read though this computer lets the account write it.
+/// A share that shows every file as this account's (smbnetfs) tells nothing of the server's
+/// owner and permissions; one that shows another owner does.
+QString refusedByServer(const QString &path)
+{
+    struct stat file = {};
+    QString shown;
+    if (::stat(QFile::encodeName(path).constData(), &file) == 0 && file.st_uid != ::geteuid() &&
+        !(file.st_mode & S_IWGRP)) {
+        const passwd *owner = ::getpwuid(file.st_uid);
+        shown =
+            QStringLiteral(" This computer shows its permissions as %1, owner \"%2\": only "
+                           "its owner may write it.")
+                .arg(permissionsText(file.st_mode),
+                     owner ? QString::fromLocal8Bit(owner->pw_name) : QString::number(file.st_uid));
+    }
+    return QStringLiteral("You may only read \"%1\" here: this computer lets your account write "
+                          "the file, but the server that holds it refused to open it for "
+                          "writing. The file's own permissions on the server are the likely "
+                          "cause: a file put back or copied in by another account keeps that "
+                          "account's, which often let only their owner write it.%2 To make "
+                          "changes, ask the administrator to let the company's group write the "
+                          "file on the server (chgrp <group> \"%1\" and chmod 660 \"%1\"), with "
+                          "the account this share logs in as in that group, then open the "
+                          "database again.")
+        .arg(path, shown);
+}
+
+} // namespace
+
 DataError readOnlyDatabase(const QString &path, const QString &source)
 {
     // Where the share, not the account, keeps the file from being written, that is what is told.
@@ -158,20 +203,12 @@ DataError readOnlyDatabase(const QString &path, const QString &source)
                            "\"%2\"), then open the database again.")
                 .arg(path, folder));
     }
-    // The account may write the file, yet it could be opened only to read: the share lets no
-    // program write inside a file (the desktop's network places open a file to read it or to
-    // replace it whole). The administrator cannot help there.
+    // The account may write the file as this computer sees it, yet the engine could open it
+    // only to read: the server behind the share refused, as it does for a file whose own
+    // permissions there let only another account write it (sshfs and smbnetfs leave the check
+    // to the server).
     if (::access(QFile::encodeName(path).constData(), W_OK) == 0)
-        return DataError(
-            EngineError::ReadOnlyDatabase, source,
-            QStringLiteral("You may only read \"%1\" here: your account may write the file, but "
-                           "the share that holds it lets no program write inside a file (the "
-                           "desktop's network places, smb:// or sftp:// folders of a file "
-                           "manager, are such shares). To make changes, reach the folder through "
-                           "the system's own SMB or NFS client (a mounted folder, as the README "
-                           "says under \"Where to keep the database\"), then open the database "
-                           "there.")
-                .arg(path));
+        return DataError(EngineError::ReadOnlyDatabase, source, refusedByServer(path));
     // A copy that left the folder to another account as well is named whole, so that one
     // visit of the administrator mends both.
     const QString folder = QFileInfo(DatabaseLock::fileLedTo(path)).absolutePath();

@@ -8,10 +8,12 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <mutex>
 #include <optional>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -20,6 +22,29 @@
 
 namespace {
 const QString source = QStringLiteral("DatabaseLock");
+
+std::mutex sharedHereMutex;
+
+/// The shared locks this process holds, by lock file, each with their number.
+QHash<QString, int> &sharedHere()
+{
+    static QHash<QString, int> held;
+    return held;
+}
+
+/// Counts a shared lock of this process on the lock file `lock` in or out (`change` 1 or -1).
+void countSharedHere(const QString &lock, int change)
+{
+    const std::lock_guard guard(sharedHereMutex);
+    if ((sharedHere()[lock] += change) <= 0)
+        sharedHere().remove(lock);
+}
+
+bool sharedHereOn(const QString &lock)
+{
+    const std::lock_guard guard(sharedHereMutex);
+    return sharedHere().contains(lock);
+}
 
 [[noreturn]] void refuse(const QString &databasePath, DatabaseLock::Mode mode)
 {
@@ -31,13 +56,27 @@ const QString source = QStringLiteral("DatabaseLock");
                             .arg(databasePath));
     // The sessions' marks name who has the file, as the refusals of the shares do.
     const QStringList holders = WorkstationLock::otherHolders(databasePath);
-    const QString who = holders.isEmpty()
-                            ? QStringLiteral(".")
-                            : QStringLiteral(": %1.").arg(holders.join(QStringLiteral("; ")));
+    if (!holders.isEmpty())
+        throw DataError(EngineError::FileInUse, source,
+                        QStringLiteral("Could not use '%1'; file already in use: %2. Close the "
+                                       "database in every session and try again.")
+                            .arg(databasePath, holders.join(QStringLiteral("; "))));
+    if (sharedHereOn(DatabaseLock::lockPath(databasePath)))
+        throw DataError(EngineError::FileInUse, source,
+                        QStringLiteral("Could not use '%1'; file already in use: this program has "
+                                       "it open itself. Close the database here (File > Close "
+                                       "Database) and try again.")
+                            .arg(databasePath));
+    // Earlier builds of the program hold the lock file without a mark, and so does an account
+    // that may not make one in the folder.
     throw DataError(EngineError::FileInUse, source,
-                    QStringLiteral("Could not use '%1'; file already in use%2 Close the database "
-                                   "in every session and try again.")
-                        .arg(databasePath, who));
+                    QStringLiteral("Could not use '%1'; file already in use: another program has "
+                                   "it open that leaves no mark naming who, most likely an "
+                                   "earlier version of Tessivo (or a person who may only read "
+                                   "the database). Close the database in every Tessivo that may "
+                                   "have it open, on this computer and on those that reach it "
+                                   "through a share, earlier versions too, and try again.")
+                        .arg(databasePath));
 }
 
 [[noreturn]] void lockedOut(const QString &databasePath)
@@ -282,6 +321,10 @@ DatabaseLock::DatabaseLock(const QString &databasePath, Mode mode)
         }
         if (stillInPlace(file.fd, lock)) {
             m_fd = file.fd;
+            if (mode == Mode::Shared) {
+                m_countedPath = QFile::decodeName(lock);
+                countSharedHere(m_countedPath, 1);
+            }
             return;
         }
         ::close(file.fd);
@@ -296,7 +339,8 @@ DatabaseLock::~DatabaseLock()
 
 DatabaseLock::DatabaseLock(DatabaseLock &&other) noexcept
     : m_workstation(std::move(other.m_workstation)), m_fd(std::exchange(other.m_fd, -1)),
-      m_mode(other.m_mode), m_databasePath(std::move(other.m_databasePath))
+      m_mode(other.m_mode), m_databasePath(std::move(other.m_databasePath)),
+      m_countedPath(std::exchange(other.m_countedPath, {}))
 {
 }
 
@@ -306,6 +350,7 @@ DatabaseLock &DatabaseLock::operator=(DatabaseLock &&other) noexcept
         letGo();
         m_fd = std::exchange(other.m_fd, -1);
         m_mode = other.m_mode;
+        m_countedPath = std::exchange(other.m_countedPath, {});
         m_workstation = std::move(other.m_workstation);
         m_databasePath = std::move(other.m_databasePath);
     }
@@ -321,10 +366,13 @@ void DatabaseLock::letGo() noexcept
     {
         WorkstationLock workstation;
         int fd = -1;
+        QString countedPath;
         ~Held()
         {
             if (fd >= 0)
                 ::close(fd); // closing the last descriptor of the description drops its lock
+            if (!countedPath.isEmpty())
+                countSharedHere(countedPath, -1);
         }
     };
     if (m_fd < 0 && !m_workstation.held() && m_databasePath.isEmpty())
@@ -332,6 +380,7 @@ void DatabaseLock::letGo() noexcept
     auto held = std::make_shared<Held>();
     held->workstation = std::move(m_workstation);
     held->fd = std::exchange(m_fd, -1);
+    held->countedPath = std::exchange(m_countedPath, {});
     ShareWait::runCall(std::exchange(m_databasePath, {}), [held]() mutable { held.reset(); });
 }
 

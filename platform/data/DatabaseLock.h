@@ -10,9 +10,11 @@
 /// Every session that opens a database holds it shared; maintenance holds it
 /// exclusively. Both are taken without waiting: a lock that others hold in
 /// the conflicting mode is refused with a DataError (EngineError::FileInUse)
-/// naming the file. The lock is an open-file-description lock, so it
-/// works between processes and also between two locks in one process; it is
-/// released when the object is destroyed (or the process ends). The lock file
+/// naming the file. Maintenance refused is told who has the file as the sessions' marks name
+/// them (WorkstationLock::otherHolders), else that this very program has it open, else that a
+/// program that leaves no mark has it: an earlier version, or a reader who may not make one. The
+/// lock is an open-file-description lock, so it works between processes and also between two locks
+/// in one process; it is released when the object is destroyed (or the process ends). The lock file
 /// itself is left in place.
 ///
 /// The lock file never shuts out anyone who may use the database: it is made with the
@@ -76,4 +78,7 @@ private:
     Mode m_mode;
     /// The database the lock is for, once one was taken.
     QString m_databasePath;
+    /// The lock file of a shared lock, while this process counts it as its own: exclusive
+    /// maintenance refused by the program's own session says so.
+    QString m_countedPath;
 };

@@ -451,6 +451,16 @@ std::optional<DataError> WorkstationLock::writeRefusal(const QString &databasePa
 
 QStringList WorkstationLock::otherHolders(const QString &databasePath)
 {
+    return namedHolders(databasePath, false);
+}
+
+QStringList WorkstationLock::otherHoldersOfThisAccount(const QString &databasePath)
+{
+    return namedHolders(databasePath, true);
+}
+
+QStringList WorkstationLock::namedHolders(const QString &databasePath, bool thisAccountOnly)
+{
     const QString lock = lockPath(databasePath);
     if (!QFileInfo(QFileInfo(lock).path()).isDir())
         return {};
@@ -459,7 +469,8 @@ QStringList WorkstationLock::otherHolders(const QString &databasePath)
     for (const QString &mark : QStringList{lock} + sharedMarks(lock)) {
         const std::optional<Holder> holder = Holder::parse(readLockFile(mark).text);
         if (!holder || judge(*holder, me) != Verdict::InUse ||
-            (holder->runsBesideUs(me) && holder->pid == me.pid))
+            (holder->runsBesideUs(me) && holder->pid == me.pid) ||
+            (thisAccountOnly && holder->account != me.account))
             continue;
         named << openSince(*holder, me);
     }

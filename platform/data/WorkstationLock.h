@@ -131,12 +131,18 @@ public:
     /// folder this account may not write).
     static QStringList otherHolders(const QString &databasePath);
 
+    /// The programs of otherHolders() that run under this process's own account: the person's
+    /// own other Tessivo, where a change he meets may have come from.
+    static QStringList otherHoldersOfThisAccount(const QString &databasePath);
+
     /// The error for the database at `databasePath` that the engine read as damaged (`detail`)
     /// on a share that keeps copies of files, which may show it behind the server's file: it
     /// tells so instead of sending the person to repair a sound file. Nothing on other shares.
     static std::optional<DataError> shownStale(const QString &databasePath, const QString &detail);
 
 private:
+    /// The programs otherHolders() names, only those of this account with `thisAccountOnly`.
+    static QStringList namedHolders(const QString &databasePath, bool thisAccountOnly);
     /// Takes the mark `lock`'s database at `databasePath` needs on `share`.
     void take(const QString &databasePath, const QString &lock, const FileShare &share);
     void release() noexcept;

@@ -1,11 +1,14 @@
 #include "platform/ui/QtFileDialogs.h"
 
-#include <QFileDialog>
+#include "platform/ui/OpenFileDialog.h"
 
 QString QtFileDialogs::openFileName(QWidget *parent, const QString &caption, const QString &folder,
                                     const QString &filter)
 {
-    return QFileDialog::getOpenFileName(parent, caption, folder, filter);
+    OpenFileDialog dialog(m_messages, parent, caption, folder, filter);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().constFirst();
 }
 
 QString QtFileDialogs::saveFileName(QWidget *parent, const QString &caption, const QString &folder,

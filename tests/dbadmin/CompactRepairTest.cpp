@@ -212,7 +212,10 @@ TEST_F(CompactRepairTest, TheQuickCheckFindsACopyTakenMidSaveAndADamagedPage)
     const QString damaged = path("Damaged.tdb");
     ASSERT_TRUE(QFile::copy(file, damaged));
     damageMiddlePage(damaged, "Documents");
-    EXPECT_FALSE(vuvIVUDataBase::QuickCheck(damaged).value().isEmpty());
+    // The check stops at the page: that is told as a finding, with no remedy of its own.
+    EXPECT_EQ(vuvIVUDataBase::QuickCheck(damaged).value(),
+              QStringList{"the check had to stop at a part of the file that cannot be read: it "
+                          "is damaged or cut short"});
 }
 
 // The check tells how far it has got from the first pages it copies on, through the pages it

@@ -114,12 +114,25 @@ TEST_F(ConvertToNewZADFileTest, AFailureLeavesTheFileAsItWas)
         }
     }
 
-    // No free backup name.
+    // No free backup name: the refusal says where the backups are and what to do.
     const QString noBackup = path("Full.tdb");
     LegacyFixtures::writeOldVersion2File(noBackup);
     for (int n = 0; n < 1000; ++n)
         QFile(path(QString("Full.%1").arg(n, 3, 10, QChar('0')))).open(QIODevice::WriteOnly);
     expectRefused(noBackup);
+    try {
+        rebuild(noBackup);
+        ADD_FAILURE() << "no error raised";
+    } catch (const DataError &e) {
+        EXPECT_TRUE(e.description().startsWith(
+            "No backup of \"" + QFileInfo(noBackup).absoluteFilePath() +
+            "\" can be kept: every backup name from 000 to 999 is taken by the "
+            "backups that earlier repairs, conversions and updates kept in \"" +
+            QFileInfo(noBackup).absolutePath() +
+            "\". Move the backups you still want to another folder, delete the "
+            "others, then try again."))
+            << e.description().toStdString();
+    }
 }
 
 } // namespace

@@ -16,6 +16,7 @@
 #include "outside/redoda/riRozaVaroze.h"
 #include "outside/vavuvi/UserServer.h"
 #include "platform/data/Connection.h"
+#include "platform/data/DatabaseLock.h"
 #include "platform/data/Recordset.h"
 #include "platform/data/Value.h"
 #include "platform/ui/AccessKeys.h"
@@ -43,8 +44,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWindow>
+#include <csignal>
 #include <cstdio>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -726,6 +730,62 @@ TEST_F(DocumentWindowBesideAnother, ARefusalKeepsTheTypingNamesTheFieldAndLetsTh
     EXPECT_EQ(stored("QM-001", "DocumentTitle"), "My title");
     EXPECT_EQ(stored("QM-001", "DocumentNotes"), "My notes");
     EXPECT_EQ(stored("QM-001", "DocUser3"), "Their reference");
+}
+
+/// A second program of this account that has the database at `path` open, as a person's
+/// Tessivo started twice: a child process holding the database's lock, until it is killed.
+pid_t openInAnotherProgram(const QString &path)
+{
+    int ready[2];
+    if (::pipe(ready) != 0)
+        return -1;
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(ready[0]);
+        try {
+            const DatabaseLock session(path, DatabaseLock::Mode::Shared);
+            (void)!::write(ready[1], "1", 1);
+            for (;;)
+                ::pause();
+        } catch (...) {
+            ::_exit(1);
+        }
+    }
+    ::close(ready[1]);
+    char answer = 0;
+    const bool opened = ::read(ready[0], &answer, 1) == 1;
+    ::close(ready[0]);
+    return opened ? child : -1;
+}
+
+// The same person's other Tessivo may have stored the change: the refusal names it, as the
+// marks beside the database tell, beside other users.
+TEST_F(DocumentWindowBesideAnother, ARefusalNamesThePersonsOwnOtherProgram)
+{
+    frmDocument *window = open("QM-001");
+    const pid_t other = openInAnotherProgram(databasePath());
+    ASSERT_GT(other, 0);
+    theyStore("QM-001", "DocumentTitle", "Their title");
+    type(window, "txtDocTitle", "My title");
+    messages().expect("This record was changed since you opened it, by another user or by you "
+                      "in your other Tessivo that has the database open: ");
+    EXPECT_FALSE(window->SaveDocument());
+    ::kill(other, SIGKILL);
+    ::waitpid(other, nullptr, 0);
+    EXPECT_TRUE(messages().done());
+    const QString told = messages().shown().last().text;
+    EXPECT_TRUE(told.contains("has had it open in Tessivo on this computer since ") &&
+                told.contains("(process " + QString::number(other) +
+                              "). Your changes here were "
+                              "not saved. Stored now:\r\n\r\nDocument Title: Their title"))
+        << told.toStdString();
+
+    // Without it, only other users are named.
+    theyStore("QM-001", "DocumentTitle", "Their second title");
+    messages().expect("Another user changed this record since you opened it, so your changes "
+                      "were not saved.");
+    EXPECT_FALSE(window->SaveDocument());
+    EXPECT_TRUE(messages().done());
 }
 
 // A window opened from a list read before another user saved shows the document as stored.

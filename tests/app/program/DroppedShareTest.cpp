@@ -12,6 +12,7 @@
 #include "tests/app/program/ShellFixture.h"
 #include "tests/dbadmin/LegacyFixtures.h"
 #include "tests/support/ShareView.h"
+#include "tests/support/UnwritableFile.h"
 
 #include <QAction>
 #include <QApplication>
@@ -22,6 +23,7 @@
 #include <QThread>
 #include <QTimer>
 #include <cstdio>
+#include <sys/stat.h>
 
 namespace {
 
@@ -181,6 +183,60 @@ TEST_F(DroppedShareTest, AnOpeningWhileTheShareIsGoneSaysItCannotBeReached)
     OpenDatabaseFile(program(), path);
     EXPECT_TRUE(t.messages.done());
     EXPECT_FALSE(program().oZAD);
+}
+
+// Opening another database after the drop tells the one that cannot be reached, and that it was
+// closed, before the other is chosen: never over the main window of the other.
+TEST_F(DroppedShareTest, AnotherDatabaseOpensAfterTheDroppedOneIsTold)
+{
+    logIn();
+    ShowMasterList(program(), nullptr, {});
+    share.drop(ShareView::Drop::ServerGone);
+    const QString other = newDatabase("Other.tdb");
+
+    t.messages.expect("The database \"" + onShare + "\" cannot be reached", MsgAnswer::OK,
+                      [&] { EXPECT_TRUE(t.files.calls().isEmpty()) << "told before the choice"; });
+    t.files.answer(other);
+    t.dialogs.expect("frmLogin", ShellFixture::logIn("Ann"));
+    QString path;
+    OpenDatabaseFile(program(), path);
+    EXPECT_TRUE(t.messages.done());
+    EXPECT_TRUE(t.messages.shown().last().text.contains("It was closed with its windows"));
+    ASSERT_TRUE(program().oZAD);
+    EXPECT_EQ(program().cDatabasePath, other);
+    EXPECT_EQ(t.messages.shown().size(), 1);
+    EXPECT_EQ(otherWindows(), QStringList());
+}
+
+// A file the server behind the share will not open for writing (there: its own permissions,
+// which the share leaves to the server to check; here: a file nobody may write) opens to be read
+// only, and the login tells that cause and its remedy, not the share.
+TEST_F(DroppedShareTest, AFileTheServerWillNotWriteIsToldByItsPermissions)
+{
+    // Another account's file, as a file put back by another account is.
+    const QByteArray file = QFile::encodeName(dataPath("Plant.tdb"));
+    if (::chown(file.constData(), 61401, 61401) != 0)
+        GTEST_SKIP() << "giving a file to another account needs root";
+    ASSERT_EQ(::chmod(file.constData(), 0644), 0);
+    const UnwritableFile unwritable(dataPath("Plant.tdb"));
+    if (!unwritable.ok())
+        GTEST_SKIP() << "this file system cannot make a file nobody may write";
+    t.messages.expect("You may only read \"" + onShare +
+                      "\" here: this computer lets your account write the file, but the server "
+                      "that holds it refused to open it for writing. The file's own permissions "
+                      "on the server are the likely cause");
+    logIn();
+    EXPECT_TRUE(t.messages.done());
+    EXPECT_TRUE(program().oZAD->ReadOnly());
+    const QString told = t.messages.shown().last().text;
+    EXPECT_TRUE(told.contains("This computer shows its permissions as -rw-r--r--, owner "
+                              "\"61401\": only its owner may write it. To make changes, ask the "
+                              "administrator to let the company's group write the file on the "
+                              "server (chgrp <group> \"" +
+                              onShare + "\" and chmod 660 \"" + onShare + "\")"))
+        << told.toStdString();
+    EXPECT_FALSE(told.contains("network places")) << told.toStdString();
+    CloseDatabase(program());
 }
 
 // Exit after the drop ends the program without asking the windows to store what they hold,

@@ -263,11 +263,14 @@ TEST_F(FileMaintenanceTest, LostWorkgroupsAreToldAtTheRepairAndToTheSuperUserAtL
     ASSERT_TRUE(program().oZAD);
     EXPECT_EQ(t.messages.shown().last().details, repaired.details);
     EXPECT_TRUE(t.messages.done());
-    // A user who lost his workgroup is told at his own login what it means and whom to ask.
+    // A user who lost his workgroup is told at his own login what it means and whom to ask,
+    // by name.
     t.dialogs.expect("frmLogin", logIn("Person 02"));
     t.messages.expect("Your workgroup in \"" + file +
                       "\" is missing from the database (a repair of the damaged file may have "
-                      "lost it), so you hold none of its rights");
+                      "lost it), so you hold none of its rights: the Document, Manual and User "
+                      "List are unavailable to you. Ask a super user of the database (Ann) to "
+                      "put you into a workgroup");
     OpenDatabaseFile(program(), path);
     ASSERT_TRUE(program().oZAD);
     EXPECT_FALSE(program().oZAD->UserAccess(urviewuserdetail));

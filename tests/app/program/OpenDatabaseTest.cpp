@@ -22,6 +22,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -614,7 +615,8 @@ TEST_F(OpenDatabaseTest, ACopyTakenMidSaveIsCheckedAtItsNewPlaceAndARepairOffere
     const QString database = newDatabase("Plant.tdb");
     ASSERT_TRUE(QDir().mkpath(dataPath("moved")));
     const QString copy = dataPath("moved/Plant.tdb");
-    const QString told = "\"" + copy + "\" is damaged: the check of its first opening here found";
+    const QString told =
+        "\"" + copy + "\" is damaged: the check at its first opening here found this in it";
 
     copyTakenMidSave(database, copy);
     t.messages.expect(told, MsgAnswer::Cancel,
@@ -622,6 +624,13 @@ TEST_F(OpenDatabaseTest, ACopyTakenMidSaveIsCheckedAtItsNewPlaceAndARepairOffere
     open(copy);
     EXPECT_FALSE(program().oZAD);
     EXPECT_TRUE(t.messages.done());
+    // One question: what was found, then whether to repair, and nothing sends the user to a menu.
+    const QString question = t.messages.shown().last().text;
+    EXPECT_TRUE(question.contains(QRegularExpression("found this in it[^\n]*:\n\n\\S")))
+        << question.toStdString();
+    EXPECT_FALSE(question.contains("Database Maintenance")) << question.toStdString();
+    EXPECT_TRUE(question.endsWith("Repair the database now? Yes repairs it and opens the repaired "
+                                  "file; No opens it as it is; Cancel opens nothing."));
 
     t.messages.expect(told, MsgAnswer::No);
     t.dialogs.expect("frmLogin", logIn("Ann"));
@@ -697,6 +706,28 @@ TEST_F(OpenDatabaseTest, TheCheckAtANewPlaceStopsWhenAskedAndTheFileMayOpenWitho
     open(copy);
     EXPECT_EQ(shown, 0);
     EXPECT_TRUE(program().oZAD);
+}
+
+// A page the check cannot read stops it: the question tells that as what it found, and asks
+// only its own question, sending nobody to a menu.
+TEST_F(OpenDatabaseTest, ADamagedPageIsToldAsFoundAndRepairAskedOnce)
+{
+    const QString database = newDatabase("Plant.tdb");
+    LegacyFixtures::addDocuments(database, 300);
+    ASSERT_TRUE(QDir().mkpath(dataPath("moved")));
+    const QString copy = dataPath("moved/Plant.tdb");
+    ASSERT_TRUE(QFile::copy(database, copy));
+    damageMiddlePage(copy, "Documents");
+
+    t.messages.expect("\"" + copy +
+                          "\" is damaged: the check at its first opening here found this in "
+                          "it:\n\nthe check had to stop at a part of the file that cannot be "
+                          "read: it is damaged or cut short\n\n",
+                      MsgAnswer::Cancel);
+    open(copy);
+    EXPECT_TRUE(t.messages.done());
+    EXPECT_FALSE(t.messages.shown().last().text.contains("Database Maintenance"));
+    EXPECT_FALSE(program().oZAD);
 }
 
 TEST_F(OpenDatabaseTest, TheLoginWindowMasksThePasswordAndKeepsNoneOfIt)

@@ -121,7 +121,9 @@ TEST_F(ReportFilesTest, EveryShippedVersionOfTheReportFilesIsKnown)
 
 // A database keeps the report files of the build that made it. At the login into it those an
 // earlier build shipped become the program's; those the company changed are kept, and a super
-// user is told both, the kept ones once. Other users are told nothing.
+// user is told both, the kept ones once. He is asked to compare them with the program's only
+// where a newer build brings another version of them, or where what they were changed from was
+// never seen here. Other users are told nothing.
 TEST_F(ReportFilesTest, ReportFilesOfAnEarlierBuildAreUpdatedAtLoginAndChangedOnesKept)
 {
     const QString database = newDatabase("Plant.tdb");
@@ -156,9 +158,10 @@ TEST_F(ReportFilesTest, ReportFilesOfAnEarlierBuildAreUpdatedAtLoginAndChangedOn
     t.messages.expect("The report files beside \"" + database +
                       "\" that came with an earlier version of Tessivo are now this version's "
                       "(1): Revision Detail.rpt.\n\nReport files your company changed, kept as "
-                      "they are, older than this version's (1): User List.rpt.\n\nThis "
-                      "version's report files are in \"" +
-                      reporting.path() + "\": compare them with yours");
+                      "they are (1): User List.rpt.\n\nThis version's report files are in \"" +
+                      reporting.path() +
+                      "\". Where yours were changed from the files of an earlier version, "
+                      "compare them");
     OpenDatabaseFile(program(), path);
     ASSERT_TRUE(program().oZAD);
     EXPECT_TRUE(t.messages.done());
@@ -173,12 +176,32 @@ TEST_F(ReportFilesTest, ReportFilesOfAnEarlierBuildAreUpdatedAtLoginAndChangedOn
     t.dialogs.expect("frmLogin", logIn("Ann"));
     OpenDatabaseFile(program(), path);
     EXPECT_EQ(t.messages.shown().size(), told);
+    // Changed from this version's file, it brings nothing to compare with.
     write("Document List.rpt", "changed too");
     t.dialogs.expect("frmLogin", logIn("Ann"));
-    t.messages.expect("Report files your company changed, kept as they are, older than this "
-                      "version's (2): Document List.rpt; User List.rpt.");
+    t.messages.expect("Report files your company changed, kept as they are (2): Document "
+                      "List.rpt; User List.rpt.");
     OpenDatabaseFile(program(), path);
     EXPECT_TRUE(t.messages.done());
+    EXPECT_FALSE(t.messages.shown().last().text.contains("compare"));
+
+    // A newer build with another User List is told, with the comparison, once.
+    QFile newer(reporting.filePath("User List.rpt"));
+    ASSERT_TRUE(newer.open(QIODevice::Append));
+    newer.write("\n");
+    newer.close();
+    t.dialogs.expect("frmLogin", logIn("Ann"));
+    t.messages.expect("Report files your company changed, kept as they are (2): Document "
+                      "List.rpt; User List.rpt.\n\nThis version brings newer report files for "
+                      "some of them (1): User List.rpt.\n\nThis version's report files are in "
+                      "\"" +
+                      reporting.path() + "\": compare those with yours");
+    OpenDatabaseFile(program(), path);
+    EXPECT_TRUE(t.messages.done());
+    const qsizetype shown = t.messages.shown().size();
+    t.dialogs.expect("frmLogin", logIn("Ann"));
+    OpenDatabaseFile(program(), path);
+    EXPECT_EQ(t.messages.shown().size(), shown);
 }
 
 // The administrator lets others read the database: its owner's next opening lets them read

@@ -651,34 +651,61 @@ INSTANTIATE_TEST_SUITE_P(EachWay, MarkOnADroppedShareTest,
 
 } // namespace
 
+/// Holds the lock file of the database at `path` shared as an earlier version of the program
+/// did, without a mark beside it; the descriptor that holds it.
+static int holdWithoutMark(const QString &path)
+{
+    const int fd = ::open(QFile::encodeName(DatabaseLock::lockPath(path)).constData(),
+                          O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    struct flock shared = {};
+    shared.l_type = F_RDLCK;
+    shared.l_whence = SEEK_SET;
+    EXPECT_EQ(::fcntl(fd, F_OFD_SETLK, &shared), 0);
+    return fd;
+}
+
 // Maintenance needs the file alone: its refusal names who has the file, where and since when,
-// as the marks of the sessions tell; this process's own sessions are not named.
+// as the marks of the sessions tell; this process's own sessions are not named, but told as this
+// program's. A program that holds the lock file without a mark, as earlier versions do, is told
+// as such.
 TEST_F(WorkstationLockTest, TheMaintenanceRefusalNamesWhoHasTheFile)
 {
     const Fields thisComputer = ofThisComputer(::getppid());
     if (thisComputer["boot"].isEmpty())
         GTEST_SKIP() << "this system tells no boot id";
-    const DatabaseLock session(database, DatabaseLock::Mode::Shared);
     const QString refusal = "Could not use '" + database + "'; file already in use";
     const QString remedy = "Close the database in every session and try again.";
+    const QString ownProgram = refusal + ": this program has it open itself. Close the database "
+                                         "here (File > Close Database) and try again.";
+    const QString unmarked =
+        refusal + ": another program has it open that leaves no mark naming who, most likely an "
+                  "earlier version of Tessivo";
     const struct
     {
         const char *name;
+        bool ownSession;
         QList<Fields> marks;
         QString told;
     } cases[] = {
-        {"only this process's own session", {}, refusal + ". " + remedy},
+        {"only this process's own session", true, {}, ownProgram},
         {"another computer and a program of this one",
+         true,
          {ofAnotherComputer(), thisComputer},
          refusal + ": Dana Whitfield (dana) has had it open on the computer \"ws-b\" since " +
              since() +
              "; Dana Whitfield (dana) has had it open in Tessivo on this computer since " +
              since() + " (process " + QString::number(::getppid()) + "). " + remedy},
         {"a mark that names nobody, and one a gone program left",
+         true,
          {{{"what", "ever"}}, ofThisComputer(goneProcess())},
-         refusal + ". " + remedy},
+         ownProgram},
+        {"an earlier version, which holds the lock file without a mark", false, {}, unmarked},
     };
     for (const auto &each : cases) {
+        std::optional<DatabaseLock> session;
+        if (each.ownSession)
+            session.emplace(database, DatabaseLock::Mode::Shared);
+        const int earlier = each.ownSession ? -1 : holdWithoutMark(database);
         QStringList written;
         for (const Fields &fields : each.marks) {
             written << database + ".shared.a" + QString::number(written.size());
@@ -690,8 +717,11 @@ TEST_F(WorkstationLockTest, TheMaintenanceRefusalNamesWhoHasTheFile)
         const DataError refused =
             dataErrorOf([&] { const DatabaseLock alone(database, DatabaseLock::Mode::Exclusive); });
         EXPECT_EQ(refused.number(), EngineError::FileInUse) << each.name;
-        EXPECT_EQ(refused.description(), each.told) << each.name;
+        EXPECT_TRUE(refused.description().startsWith(each.told))
+            << each.name << ": " << refused.description().toStdString();
         for (const QString &mark : written)
             QFile::remove(mark);
+        if (earlier >= 0)
+            ::close(earlier);
     }
 }
