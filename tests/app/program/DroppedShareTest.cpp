@@ -255,8 +255,9 @@ TEST_F(DroppedShareTest, ExitTellsOnceAndEnds)
 }
 
 // A share that stops answering in the middle of a save: the windows paint meanwhile, and a
-// second on the program tells what it waits for. Stop Waiting tells the save was not made and
-// closes the database within two seconds; nothing is written once the share answers again.
+// second on the program tells what it waits for. Stop Waiting tells that the database did not
+// answer and closes it within two seconds, telling that what its windows held was not stored;
+// nothing is written once the share answers again.
 TEST_F(DroppedShareTest, StoppingTheWaitForAShareThatDoesNotAnswerClosesTheDatabase)
 {
     WindowWaiter waiter([this] { CloseDatabaseGivenUp(program()); });
@@ -290,7 +291,7 @@ TEST_F(DroppedShareTest, StoppingTheWaitForAShareThatDoesNotAnswerClosesTheDatab
     EXPECT_FALSE(document->SaveDocument());
     ASSERT_TRUE(sinceStop.isValid());
     EXPECT_TRUE(waitingFor.contains("to answer: saving")) << waitingFor.toStdString();
-    EXPECT_TRUE(t.messages.shown().first().text.contains("What was being saved was not saved"))
+    EXPECT_TRUE(t.messages.shown().first().text.contains("Nothing that was saved before is lost"))
         << t.messages.shown().first().text.toStdString();
     while (program().oZAD && sinceStop.elapsed() < 2000) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
@@ -299,6 +300,8 @@ TEST_F(DroppedShareTest, StoppingTheWaitForAShareThatDoesNotAnswerClosesTheDatab
     EXPECT_FALSE(program().oZAD);
     EXPECT_LT(sinceStop.elapsed(), 2000);
     EXPECT_TRUE(t.messages.done());
+    EXPECT_TRUE(t.messages.shown().last().text.contains(
+        "It was closed with its windows: what they held that was not saved could not be stored"));
     EXPECT_EQ(otherWindows(), QStringList());
 
     // Once the share answers, the calls left behind end and let go of the file and its mark, and
