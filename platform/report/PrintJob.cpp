@@ -150,6 +150,7 @@ PrintJob::PrintJob(const Report &report, PageSpool &pages, PrintRequest request)
 void PrintJob::run(const Progress &progress, const PrintQueue::PasswordPrompt &password)
 {
     m_done.clear();
+    m_taken.reset();
     if (m_request.printer.isEmpty() && m_request.file.isEmpty())
         throw ReportError::error(ReportError::InvalidArgument,
                                  QStringLiteral("No printer and no file was chosen."));
@@ -255,10 +256,13 @@ void PrintJob::printToQueue(const Progress &progress, const PrintQueue::Password
     const PrintQueue::Job job = queue.print(
         path, m_report.title(), options,
         progress(QStringLiteral("Sending the report to %1...").arg(queue.name())), password);
+    m_taken = FollowedJob{queue.name(), job.id, m_report.title(), job.printerPaused};
     if (job.printerPaused)
-        m_done = QStringLiteral("The report waits on %1, which is paused: it is printed when the "
+        m_done = QStringLiteral("The report waits on %1, which is paused%2: it is printed when the "
                                 "printer is resumed.")
-                     .arg(queue.name());
+                     .arg(queue.name(), job.printerReason.isEmpty()
+                                            ? QString()
+                                            : QStringLiteral(" (%1)").arg(job.printerReason));
 }
 
 QString PrintCancelledText()

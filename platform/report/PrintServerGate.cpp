@@ -8,25 +8,20 @@ thread_local PrintServerGate *current = nullptr;
 
 } // namespace
 
-PrintServerGate::PrintServerGate(const PrintServerConnection::Waiting &waiting) : m_outer(current)
+PrintServerGate::PrintServerGate(const ReportProgress &progress,
+                                 PrintServerConnection::Waiting sharedWait)
+    : m_outer(current)
 {
     current = this;
     if (m_outer) {
         m_reason = m_outer->m_reason;
         return;
     }
-    bool cancelled = false;
-    m_reason = PrintServerConnection::unansweredReason([&] {
-        cancelled = waiting && !waiting();
-        return !cancelled;
-    });
-    if (cancelled) {
-        m_cancelled = true;
-        m_reason.clear();
-    }
+    m_reason = PrintServerConnection::unansweredReason(progress, &m_cancelled);
+    if (m_cancelled)
+        return;
     if (m_reason.isEmpty()) {
-        if (!m_cancelled)
-            PrintServerConnection::boundSharedConnection(true);
+        PrintServerConnection::boundSharedConnection(true, std::move(sharedWait));
         return;
     }
     const QString host = QString::fromUtf8(cupsServer());
@@ -41,6 +36,8 @@ PrintServerGate::PrintServerGate(const PrintServerConnection::Waiting &waiting) 
 PrintServerGate::~PrintServerGate()
 {
     current = m_outer;
+    if (!m_outer)
+        PrintServerConnection::dropSharedWaiting();
     if (!m_server.isEmpty())
         cupsSetServer(m_server.constData());
 }

@@ -17,12 +17,18 @@ bool PrintThroughDialog(const Report &report, PageSpool &pages, int currentPage,
     report.preparePrinter(printer);
     if (!services.choosePrinter(printer, {pages.pagesKept(), currentPage}, parent))
         return false;
-    PrintJob job(report, pages, PrintRequestOf(printer, currentPage));
+    const PrintRequest request = PrintRequestOf(printer, currentPage);
+    PrintJob job(report, pages, request);
     try {
+        // A wait for the server the user cancelled in the dialog was a cancel of the print.
+        if (!request.printer.isEmpty() && PrintServerConnection::sharedWaitCancelled())
+            throw ReportError::cancelled();
         job.run([&](const QString &label) { return services.progress(label, parent); },
                 [&](const PrintQueue::PasswordRequest &request) {
                     return services.askPrintPassword(request, parent);
                 });
+        if (job.taken())
+            services.followJob(*job.taken());
         services.showPrinted(job.doneText(), parent);
     } catch (const DataError &error) {
         if (error.number() == ReportError::Cancelled)
@@ -40,5 +46,8 @@ std::unique_ptr<PrintServerGate> AskPrintServer(PreviewServices &services, QWidg
         services.progress(QStringLiteral("Asking the print server %1 for its printers...")
                               .arg(PrintServerConnection::serverName()),
                           parent);
-    return std::make_unique<PrintServerGate>([&] { return !progress || progress(0, 0); });
+    return std::make_unique<PrintServerGate>(
+        progress, services.serverWait(QStringLiteral("Waiting for the print server %1 to answer...")
+                                          .arg(PrintServerConnection::serverName()),
+                                      parent));
 }
