@@ -1,5 +1,6 @@
 #include "platform/report/PrintJobFollower.h"
 
+#include "platform/report/IppMessage.h"
 #include "platform/report/PrintServerConnection.h"
 #include "platform/report/PrintServerThread.h"
 
@@ -22,24 +23,6 @@ std::atomic<std::chrono::milliseconds::rep> intervalMs{3000};
 constexpr auto stopWait = 1s;
 /// How often the window's thread takes what the follower's thread found.
 constexpr auto tellInterval = 200ms;
-
-struct IppDelete
-{
-    void operator()(ipp_t *ipp) const { ippDelete(ipp); }
-};
-using Ipp = std::unique_ptr<ipp_t, IppDelete>;
-
-QString textOf(ipp_t *ipp, const char *name)
-{
-    ipp_attribute_t *attribute = ippFindAttribute(ipp, name, IPP_TAG_TEXT);
-    return attribute ? QString::fromUtf8(ippGetString(attribute, 0, nullptr)).trimmed() : QString();
-}
-
-int integerOf(ipp_t *ipp, const char *name, ipp_tag_t tag, int none)
-{
-    ipp_attribute_t *attribute = ippFindAttribute(ipp, name, tag);
-    return attribute ? ippGetInteger(attribute, 0) : none;
-}
 
 QString withReason(const QString &text, const QString &reason)
 {
@@ -89,7 +72,7 @@ public:
         if (!job)
             return cupsLastError() == IPP_STATUS_ERROR_NOT_FOUND ? std::optional(Look{true, {}})
                                                                  : std::nullopt;
-        const int state = integerOf(job.get(), "job-state", IPP_TAG_ENUM, IPP_JSTATE_PENDING);
+        const int state = ippInteger(job.get(), "job-state", IPP_TAG_ENUM, IPP_JSTATE_PENDING);
         if (state == IPP_JSTATE_COMPLETED)
             return Look{true, {}};
         if (state == IPP_JSTATE_CANCELED || state == IPP_JSTATE_ABORTED)
@@ -98,15 +81,15 @@ public:
             ask(IPP_OP_GET_PRINTER_ATTRIBUTES, {"printer-state", "printer-state-message"});
         if (!printer)
             return std::nullopt;
-        const bool paused = integerOf(printer.get(), "printer-state", IPP_TAG_ENUM,
-                                      IPP_PSTATE_IDLE) == IPP_PSTATE_STOPPED;
+        const bool paused = ippInteger(printer.get(), "printer-state", IPP_TAG_ENUM,
+                                       IPP_PSTATE_IDLE) == IPP_PSTATE_STOPPED;
         if (!paused || m_followed.pausedTold) {
             m_followed.pausedTold = paused;
             return Look{};
         }
         m_followed.pausedTold = true;
         return Look{false, pausedText(PrintServerConnection::pauseReason(
-                               textOf(printer.get(), "printer-state-message")))};
+                               ippText(printer.get(), "printer-state-message")))};
     }
 
 private:
@@ -133,17 +116,10 @@ private:
 
     QString ended(ipp_t *job, int state) const
     {
-        // The scheduler's message, else the last one of the printer's backend while it ran.
-        QString reason = textOf(job, "job-state-message");
-        if (reason.isEmpty())
-            reason = textOf(job, "job-printer-state-message");
-        const QString what = state == IPP_JSTATE_CANCELED
-                                 ? QStringLiteral("the print system cancelled the job")
-                                 : QStringLiteral("the print system aborted the job");
         return QStringLiteral("The report \"%1\" was not printed on %2: %3. Print it again, on "
                               "another printer if need be, or ask whoever looks after the "
                               "printer why (the print server's log tells).")
-            .arg(m_followed.job.title, m_followed.job.printer, withReason(what, reason));
+            .arg(m_followed.job.title, m_followed.job.printer, ippJobEnded(job, state));
     }
 
     QString pausedText(const QString &reason) const

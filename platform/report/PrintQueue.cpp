@@ -1,5 +1,6 @@
 #include "platform/report/PrintQueue.h"
 
+#include "platform/report/IppMessage.h"
 #include "platform/report/PrintServerConnection.h"
 #include "platform/report/PrintServerThread.h"
 #include "platform/report/ReportError.h"
@@ -13,26 +14,8 @@
 
 namespace {
 
-struct IppDelete
-{
-    void operator()(ipp_t *ipp) const { ippDelete(ipp); }
-};
-using Ipp = std::unique_ptr<ipp_t, IppDelete>;
-
 /// How long a job is watched after the print server took it.
 std::atomic<std::chrono::milliseconds::rep> jobWatchMs{4000};
-
-QString textOf(ipp_t *ipp, const char *name)
-{
-    ipp_attribute_t *attribute = ippFindAttribute(ipp, name, IPP_TAG_TEXT);
-    return attribute ? QString::fromUtf8(ippGetString(attribute, 0, nullptr)).trimmed() : QString();
-}
-
-int integerOf(ipp_t *ipp, const char *name, ipp_tag_t tag, int none)
-{
-    ipp_attribute_t *attribute = ippFindAttribute(ipp, name, tag);
-    return attribute ? ippGetInteger(attribute, 0) : none;
-}
 
 /// What to do about most failures: another printer, or the person who keeps the printers.
 const QString askOrChooseAnother =
@@ -152,15 +135,15 @@ public:
         m_resource = resource;
         ipp_attribute_t *accepting =
             ippFindAttribute(answer.get(), "printer-is-accepting-jobs", IPP_TAG_BOOLEAN);
-        const QString message = textOf(answer.get(), "printer-state-message");
+        const QString message = ippText(answer.get(), "printer-state-message");
         if (accepting && !ippGetBoolean(accepting, 0))
             fail(message.isEmpty()
                      ? QStringLiteral("the printer does not accept jobs")
                      : QStringLiteral("the printer does not accept jobs (%1)").arg(message),
                  QStringLiteral("Choose another printer, or ask whoever looks after it to let it "
                                 "accept jobs again."));
-        job.printerPaused = integerOf(answer.get(), "printer-state", IPP_TAG_ENUM,
-                                      IPP_PSTATE_IDLE) == IPP_PSTATE_STOPPED;
+        job.printerPaused = ippInteger(answer.get(), "printer-state", IPP_TAG_ENUM,
+                                       IPP_PSTATE_IDLE) == IPP_PSTATE_STOPPED;
         if (job.printerPaused)
             job.printerReason = PrintServerConnection::pauseReason(message);
     }
@@ -176,7 +159,7 @@ public:
         for (int tries = 1;; ++tries) {
             const Ipp answer = sendOnce(file, title, options);
             if (answer && cupsLastError() <= IPP_STATUS_OK_CONFLICTING) {
-                const int job = integerOf(answer.get(), "job-id", IPP_TAG_INTEGER, 0);
+                const int job = ippInteger(answer.get(), "job-id", IPP_TAG_INTEGER, 0);
                 if (job <= 0)
                     fail(QStringLiteral("the print system gave the job no number"));
                 return job;
@@ -228,17 +211,10 @@ private:
         const Ipp answer(cupsDoRequest(m_server.http(), request.release(), m_resource.constData()));
         if (!answer)
             return std::nullopt;
-        const int state = integerOf(answer.get(), "job-state", IPP_TAG_ENUM, IPP_JSTATE_PENDING);
+        const int state = ippInteger(answer.get(), "job-state", IPP_TAG_ENUM, IPP_JSTATE_PENDING);
         if (state != IPP_JSTATE_CANCELED && state != IPP_JSTATE_ABORTED)
             return state;
-        // The scheduler's message, else the last one of the printer's backend while it ran.
-        QString message = textOf(answer.get(), "job-state-message");
-        if (message.isEmpty())
-            message = textOf(answer.get(), "job-printer-state-message");
-        const QString ended = state == IPP_JSTATE_CANCELED
-                                  ? QStringLiteral("the print system cancelled the job")
-                                  : QStringLiteral("the print system aborted the job");
-        fail(message.isEmpty() ? ended : QStringLiteral("%1 (%2)").arg(ended, message),
+        fail(ippJobEnded(answer.get(), state),
              QStringLiteral("Nothing was printed. Ask whoever looks after the printer why (the "
                             "print server's log tells), or choose another printer."));
     }
