@@ -3,6 +3,8 @@
 #include "platform/report/PrintServerThread.h"
 
 #include <QCoreApplication>
+#include <QScopedValueRollback>
+#include <QTimer>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
@@ -65,8 +67,35 @@ struct SharedWaits
     bool cancelled = false;
     /// Shows the wait, and tells whether the user still waits.
     PrintServerConnection::Waiting waiting;
+    /// Told once the server is taken for silent, outside libcups's calls.
+    std::function<void()> silenced;
+    /// The events run inside a call of libcups (onSharedSilence).
+    bool insideCall = false;
 };
 thread_local SharedWaits sharedWaits;
+
+/// Runs `action` as soon as no call of libcups is under way on this thread: from the event
+/// loop, not from the events run while libcups waits.
+void outsideCalls(std::function<void()> action)
+{
+    QTimer::singleShot(milliseconds(50), [action = std::move(action)]() mutable {
+        if (sharedWaits.insideCall)
+            outsideCalls(std::move(action));
+        else
+            action();
+    });
+}
+
+/// Takes the server for silent (`cancelled` by the user, else past the bound).
+void goneSilent(bool cancelled)
+{
+    auto &waits = sharedWaits;
+    waits.silent = true;
+    waits.cancelled = waits.cancelled || cancelled;
+    // Every later request would still wait a second for it before it fails.
+    if (waits.silenced)
+        outsideCalls(std::exchange(waits.silenced, {}));
+}
 
 /// libcups calls this after each look at a silent connection, every lookSeconds of a wait: a
 /// look long after the last one starts a new wait.
@@ -78,9 +107,10 @@ int onSharedSilence(http_t *, void *)
         waits.silenceStart = now - milliseconds(int(lookSeconds * 1000));
     waits.lastLook = now;
     if (waits.silent || now - waits.silenceStart >= PrintServerConnection::patience()) {
-        waits.silent = true;
+        goneSilent(false);
         return 0;
     }
+    const QScopedValueRollback inside(waits.insideCall, true);
     if (!waits.waiting) {
         // Paints, without the user's input, which the call under way would not expect.
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
@@ -88,8 +118,7 @@ int onSharedSilence(http_t *, void *)
     }
     // The wait itself takes care that no input reaches what would call libcups again.
     if (!waits.waiting()) {
-        waits.silent = true;
-        waits.cancelled = true;
+        goneSilent(true);
         return 0;
     }
     return 1;
@@ -267,12 +296,14 @@ QString PrintServerConnection::unansweredReason(const ReportProgress &progress, 
     return stopped ? QString() : answer->reason;
 }
 
-void PrintServerConnection::boundSharedConnection(bool answered, Waiting waiting)
+void PrintServerConnection::boundSharedConnection(bool answered, Waiting waiting,
+                                                  std::function<void()> silenced)
 {
     if (answered)
         sharedWaits.silent = false;
     sharedWaits.cancelled = false;
     sharedWaits.waiting = std::move(waiting);
+    sharedWaits.silenced = std::move(silenced);
     // Connects where the thread has no connection yet: to a server that just answered.
     if (http_t *shared = _cupsConnect())
         httpSetTimeout(shared, lookSeconds, onSharedSilence, nullptr);
@@ -286,6 +317,7 @@ bool PrintServerConnection::sharedWaitCancelled()
 void PrintServerConnection::dropSharedWaiting()
 {
     sharedWaits.waiting = {};
+    sharedWaits.silenced = {};
 }
 
 QString PrintServerConnection::pauseReason(const QString &stateMessage)

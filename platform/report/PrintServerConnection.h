@@ -80,8 +80,11 @@ public:
     /// for a moment, `waiting` is called about ten times a second (the window paints, and shows
     /// the wait with a Cancel); its false fails the call at once and is kept as
     /// sharedWaitCancelled(). Without `waiting` the window paints, and the user's input waits
-    /// for the call to end.
-    static void boundSharedConnection(bool answered, Waiting waiting = {});
+    /// for the call to end. libcups still gives each later request a second before it fails:
+    /// `silenced` is called once the server is taken for silent, as soon as no call of libcups
+    /// is under way on this thread, to point it at no server.
+    static void boundSharedConnection(bool answered, Waiting waiting = {},
+                                      std::function<void()> silenced = {});
     /// The user cancelled a wait of this thread's shared connection since it was bound.
     static bool sharedWaitCancelled();
     /// Forgets the `waiting` of boundSharedConnection: its window is going.

@@ -20,10 +20,24 @@ PrintServerGate::PrintServerGate(const ReportProgress &progress,
     m_reason = PrintServerConnection::unansweredReason(progress, &m_cancelled);
     if (m_cancelled)
         return;
-    if (m_reason.isEmpty()) {
-        PrintServerConnection::boundSharedConnection(true, std::move(sharedWait));
+    if (!m_reason.isEmpty()) {
+        pointAtNowhere(m_reason);
         return;
     }
+    PrintServerConnection::boundSharedConnection(
+        true, std::move(sharedWait), [this, alive = m_alive] {
+            if (*alive)
+                pointAtNowhere(
+                    QStringLiteral("the print server %1 does not answer (the wait for it ended)")
+                        .arg(PrintServerConnection::serverName()));
+        });
+}
+
+void PrintServerGate::pointAtNowhere(const QString &reason)
+{
+    m_reason = reason;
+    if (!m_server.isEmpty())
+        return;
     const QString host = QString::fromUtf8(cupsServer());
     m_server =
         (host.startsWith(QLatin1Char('/')) ? host
@@ -35,6 +49,7 @@ PrintServerGate::PrintServerGate(const ReportProgress &progress,
 
 PrintServerGate::~PrintServerGate()
 {
+    *m_alive = false;
     current = m_outer;
     if (!m_outer)
         PrintServerConnection::dropSharedWaiting();

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QTemporaryDir>
+#include <memory>
 #include <optional>
 
 /// Asks the print server, within PrintServerConnection::patience(), on a print server thread
@@ -17,7 +18,8 @@
 /// this thread is pointed at no server, so that Qt offers no printer (a print can still go to
 /// a PDF file), and reason() tells why. A print server that answered may stop later, while the
 /// print dialog is open: Qt's calls then end within the bound as well, and `sharedWait` shows
-/// the wait with a Cancel that ends it at once (PrintServerConnection::boundSharedConnection).
+/// the wait with a Cancel that ends it at once (PrintServerConnection::boundSharedConnection);
+/// from then on the gate points libcups at no server, as for one that did not answer.
 /// Gates opened while another lives on this thread ask nothing and take its answer.
 class PrintServerGate
 {
@@ -39,6 +41,9 @@ public:
     static QString currentReason();
 
 private:
+    /// Points this thread's libcups at no server, for `reason`.
+    void pointAtNowhere(const QString &reason);
+
     PrintServerGate *m_outer;
     bool m_cancelled = false;
     QString m_reason;
@@ -46,4 +51,6 @@ private:
     QByteArray m_server;
     /// A folder of the program's own, empty: the server pointed at is a socket in it.
     std::optional<QTemporaryDir> m_nowhere;
+    /// False once the gate is gone, for what is told of it later.
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

@@ -25,6 +25,7 @@
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <cstring>
 #include <cups/cups.h>
@@ -769,6 +770,35 @@ TEST_F(PrintJobFollowerTest, APrinterPausedWithTheJobIsToldWithItsReason)
     EXPECT_TRUE(toldNext().contains("cancelled the job (Cancelled by the administrator)"));
     EXPECT_TRUE(told.isEmpty()) << "the pause is told once";
     EXPECT_EQ(follower.following(), 0);
+}
+
+// A server that answered the gate and then stops answering, while Qt's print support asks it
+// on the window's thread: the wait is shown, its Cancel ends Qt's call (libcups still gives a
+// request under way its second), the cancel is kept for the print to see, and from then on
+// nothing waits for that server.
+TEST_F(PrintServerFailureTest, QtsWaitForAServerThatStopsAnsweringIsCancelledAtOnce)
+{
+    PrintServerConnection::setPatience(60s);
+    int shown = 0;
+    QElapsedTimer sinceCancel;
+    const PrintServerGate gate({}, [&] {
+        if (++shown < 5)
+            return true;
+        sinceCancel.start();
+        return false;
+    });
+    ASSERT_EQ(gate.reason(), "");
+    EXPECT_FALSE(PrintServerConnection::sharedWaitCancelled());
+    server.freeze();
+    EXPECT_EQ(PrintSystem::printers(), QStringList());
+    ASSERT_TRUE(sinceCancel.isValid());
+    EXPECT_LT(sinceCancel.elapsed(), 2500);
+    EXPECT_TRUE(PrintServerConnection::sharedWaitCancelled());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !gate.reason().isEmpty(); }, 2000));
+    QElapsedTimer again;
+    again.start();
+    EXPECT_EQ(PrintSystem::printers(), QStringList());
+    EXPECT_LT(again.elapsed(), 500);
 }
 
 // A print server whose scheduler is not running on a host that is up is told as such, not as
