@@ -13,9 +13,15 @@ constexpr int compression = 1;
 
 } // namespace
 
+QString TemporaryFolder()
+{
+    const QString folder = QDir::tempPath();
+    return folder.isEmpty() ? qEnvironmentVariable("TMPDIR") : folder;
+}
+
 PageSpool::PageSpool()
 {
-    m_file.setFileTemplate(QDir::tempPath() + QStringLiteral("/tessivo-pages-XXXXXX"));
+    m_file.setFileTemplate(TemporaryFolder() + QStringLiteral("/tessivo-pages-XXXXXX"));
 }
 
 void PageSpool::fail() const

@@ -227,14 +227,14 @@ void PrintJob::printToFile(const Progress &progress)
 void PrintJob::printToQueue(const Progress &progress, const PrintQueue::PasswordPrompt &password)
 {
     // The job's PDF is made whole in a folder of the user's own before the printer hears of it.
-    QTemporaryDir folder;
+    QTemporaryDir folder(TemporaryFolder() + QStringLiteral("/tessivo-print-XXXXXX"));
     if (!folder.isValid())
         throw ReportError::error(
             ReportError::WriteFailed,
             QStringLiteral("The report cannot be made ready for the printer: the temporary "
                            "folder \"%1\" cannot be written (%2). Make it writable for you, or "
                            "start the program with TMPDIR set to a folder you may write in.")
-                .arg(QDir::toNativeSeparators(QDir::tempPath()), folder.errorString()));
+                .arg(QDir::toNativeSeparators(TemporaryFolder()), folder.errorString()));
     const QString path = folder.filePath(QStringLiteral("report.pdf"));
     writeWholeFile(path, [&](files::AtomicFile &file) {
         writePdf(file, 1, progress(QStringLiteral("Printing the report...")));

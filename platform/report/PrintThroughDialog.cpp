@@ -1,6 +1,7 @@
 #include "platform/report/PrintThroughDialog.h"
 
 #include "platform/report/PageSpool.h"
+#include "platform/report/PrintSystem.h"
 #include "platform/report/Report.h"
 #include "platform/report/ReportError.h"
 #include "platform/report/ReportPreview.h"
@@ -20,9 +21,13 @@ bool PrintThroughDialog(const Report &report, PageSpool &pages, int currentPage,
     const PrintRequest request = PrintRequestOf(printer, currentPage);
     PrintJob job(report, pages, request);
     try {
-        // A wait for the server the user cancelled in the dialog was a cancel of the print.
-        if (!request.printer.isEmpty() && PrintServerConnection::sharedWaitCancelled())
+        // A wait for the server given up in the dialog leaves the dialog no printer: the user's
+        // cancel there was a cancel of the print.
+        if (request.file.isEmpty() && PrintServerConnection::sharedWaitCancelled())
             throw ReportError::cancelled();
+        if (request.file.isEmpty() && request.printer.isEmpty() && !gate->reason().isEmpty())
+            throw ReportError::error(ReportError::PrintFailed,
+                                     PrintSystem::unreachableText(gate->reason()));
         job.run([&](const QString &label) { return services.progress(label, parent); },
                 [&](const PrintQueue::PasswordRequest &request) {
                     return services.askPrintPassword(request, parent);

@@ -154,34 +154,38 @@ TEST_F(PrintJobTest, PagesTheReportLacksAreRefusedAndWriteNothing)
     }
 }
 
-// A temporary folder the pages or the job's PDF cannot be kept in is named, with what to do.
+// A temporary folder the pages or the job's PDF cannot be kept in is named, with what to do:
+// one the user may not write, and one that is not there (where Qt names no folder at all).
 TEST_F(PrintJobTest, ATemporaryFolderThatCannotBeWrittenIsNamed)
 {
     const QString closed = dir.filePath("closed");
     ASSERT_TRUE(QDir().mkdir(closed));
     const UnwritableFile unwritable(closed); // root included
-    if (!unwritable.ok())
-        GTEST_SKIP() << "this file system cannot make a folder that root may not write";
     pages = LayOutPages(*report);
-    const QByteArray earlier = qgetenv("TMPDIR");
-    qputenv("TMPDIR", closed.toUtf8());
     PrintRequest request;
     request.printer = "any";
-    const DataError error =
-        dataErrorOf([&] { PrintJob(*report, *pages, request).run(noProgress); });
-    const DataError spooled = dataErrorOf([&] { LayOutPages(*report); });
-    qputenv("TMPDIR", earlier);
-    EXPECT_EQ(error.number(), ReportError::WriteFailed);
-    EXPECT_TRUE(error.description().startsWith(
-        "The report cannot be made ready for the printer: the temporary folder \"" + closed +
-        "\" cannot be written ("))
-        << error.description().toStdString();
-    EXPECT_TRUE(error.description().endsWith("set to a folder you may write in."));
-    EXPECT_EQ(spooled.number(), ReportError::WriteFailed);
-    EXPECT_TRUE(spooled.description().startsWith(
-        "The pages of the report cannot be kept in the temporary folder \"" + closed + "\": "))
-        << spooled.description().toStdString();
-    EXPECT_TRUE(spooled.description().endsWith("set to a folder you may write in."));
+    for (const QString &folder : {closed, dir.filePath("missing")}) {
+        if (folder == closed && !unwritable.ok())
+            continue; // this file system cannot make a folder that root may not write
+        SCOPED_TRACE(folder.toStdString());
+        const QByteArray earlier = qgetenv("TMPDIR");
+        qputenv("TMPDIR", folder.toUtf8());
+        const DataError error =
+            dataErrorOf([&] { PrintJob(*report, *pages, request).run(noProgress); });
+        const DataError spooled = dataErrorOf([&] { LayOutPages(*report); });
+        qputenv("TMPDIR", earlier);
+        EXPECT_EQ(error.number(), ReportError::WriteFailed);
+        EXPECT_TRUE(error.description().startsWith(
+            "The report cannot be made ready for the printer: the temporary folder \"" + folder +
+            "\" cannot be written ("))
+            << error.description().toStdString();
+        EXPECT_TRUE(error.description().endsWith("set to a folder you may write in."));
+        EXPECT_EQ(spooled.number(), ReportError::WriteFailed);
+        EXPECT_TRUE(spooled.description().startsWith(
+            "The pages of the report cannot be kept in the temporary folder \"" + folder + "\": "))
+            << spooled.description().toStdString();
+        EXPECT_TRUE(spooled.description().endsWith("set to a folder you may write in."));
+    }
 }
 
 TEST_F(PrintJobTest, ACancelledPrintToAFileKeepsTheEarlierFile)
