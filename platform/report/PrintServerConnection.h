@@ -41,7 +41,7 @@ public:
     /// Starts the bound of the next wait anew: before each request, and each piece of a file
     /// sent.
     void restartWait();
-    /// The last wait ended because `waiting` returned false.
+    /// The last wait ended because the stop flag was set (the user cancelled).
     bool cancelled() const { return m_cancelled; }
     /// The last wait ended because the server did not answer within patience().
     bool timedOut() const { return m_timedOut; }
