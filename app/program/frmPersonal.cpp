@@ -17,6 +17,7 @@
 #include "app/program/frmNotification.h"
 #include "app/reports/PrintReport.h"
 #include "app/reports/ReportTools.h"
+#include "app/reports/ReportWindows.h"
 #include "dataserver/vuvIVU.h"
 #include "dataserver/vuvIVUManual.h"
 #include "dataserver/vuvIVURevision.h"
@@ -138,9 +139,15 @@ frmPersonal::frmPersonal(Program &program, QWidget *parent)
 {
     buildControls();
     LoadForm(program, this, helpContext);
+    // A print that ends badly after it returned is told where the user works on.
+    program.services().reports.setJobNotice(
+        [this](const QString &text) { SetStatusText(StatusBar, text, 1); });
 }
 
-frmPersonal::~frmPersonal() = default;
+frmPersonal::~frmPersonal()
+{
+    m_program.services().reports.setJobNotice({});
+}
 
 frmPersonal &frmPersonal::instance(Program &program)
 {

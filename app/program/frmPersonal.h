@@ -24,6 +24,7 @@ struct ToolState;
 /// owns, 4 those the user approves), with the menus and the tool bar that lead to every other
 /// window, and a status bar whose third panel shows a picture while notices wait for the
 /// user. While no database is open it shows "No Database Loaded" and only the file commands.
+/// A print job that ended badly after its print returned is told in the first panel.
 ///
 /// There is one main window; ShowPersonal makes it when it is first needed. The document and
 /// manual lists, opened to pick for it, hand their choices back through AddToDocuments and

@@ -3,6 +3,7 @@
 #include "platform/report/ReportLayout.h"
 
 #include <QString>
+#include <functional>
 #include <memory>
 
 class QObject;
@@ -52,4 +53,10 @@ public:
 
     /// The progress of a run named `label`, which the user may cancel.
     virtual ReportProgress progress(const QString &label) = 0;
+
+    /// Tells `notice`, on the program's thread, of each print job that ended badly after its
+    /// print returned (a printer that was paused, a job the print system cancelled or
+    /// aborted), in words that name the report, the printer and the reason; an empty one
+    /// stops telling.
+    virtual void setJobNotice(std::function<void(const QString &)> notice) = 0;
 };

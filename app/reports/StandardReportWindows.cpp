@@ -79,6 +79,20 @@ ProgramPreviewServices::ProgramPreviewServices(MessageService &messages, DialogR
                                                FileDialogs &files, QSettings &settings)
     : m_messages(messages), m_dialogs(dialogs), m_files(files), m_settings(settings)
 {
+    QObject::connect(&m_follower, &PrintJobFollower::endedBadly, [this](const QString &text) {
+        if (m_jobNotice)
+            m_jobNotice(text);
+    });
+}
+
+void ProgramPreviewServices::followJob(const FollowedJob &job)
+{
+    m_follower.follow(job);
+}
+
+void ProgramPreviewServices::setJobNotice(std::function<void(const QString &)> notice)
+{
+    m_jobNotice = std::move(notice);
 }
 
 void ProgramPreviewServices::pageSetup(QWidget *parent)
@@ -87,7 +101,7 @@ void ProgramPreviewServices::pageSetup(QWidget *parent)
     if (gate->cancelled())
         return;
     const std::optional<PageChoice> shown = m_setup.inEffect();
-    PageSetupDialog dialog(shown, shown ? QString() : PrintSystem::unreachableReason(), parent);
+    PageSetupDialog dialog(shown, gate->reason(), parent);
     if (m_dialogs.exec(dialog) != QDialog::Accepted)
         return;
     if (const std::optional<PageChoice> chosen = dialog.choice())
@@ -266,4 +280,9 @@ void StandardReportWindows::pageSetup()
 ReportProgress StandardReportWindows::progress(const QString &label)
 {
     return m_services.progress(label, QApplication::activeWindow());
+}
+
+void StandardReportWindows::setJobNotice(std::function<void(const QString &)> notice)
+{
+    m_services.setJobNotice(std::move(notice));
 }

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "app/reports/ReportWindows.h"
+#include "platform/report/PrintJobFollower.h"
 #include "platform/report/PrintSetup.h"
 #include "platform/report/ReportPreview.h"
 
 #include <QPointer>
+#include <functional>
 #include <optional>
 
 class DialogRunner;
@@ -30,7 +32,8 @@ QString GonePrinterText(const QString &printer);
 /// it; a file already there under the name so made is replaced only when the user agrees, else
 /// the dialog is shown again.
 /// The progress of a run is a progress dialog with a Cancel button that appears when a run
-/// takes a while.
+/// takes a while. The jobs printers took are followed until done (PrintJobFollower), and what
+/// ends badly is handed to the notice set (setJobNotice).
 class ProgramPreviewServices : public StandardPreviewServices
 {
 public:
@@ -42,9 +45,14 @@ public:
     void showExported(const QString &file, QWidget *parent) override;
     std::optional<ExportChoice> chooseExport(const QString &title, QWidget *parent) override;
     void showError(const DataError &error, QWidget *parent) override;
+    void followJob(const FollowedJob &job) override;
+
+    /// Tells `notice` of each followed job that ended badly; an empty one stops telling.
+    void setJobNotice(std::function<void(const QString &)> notice);
 
     /// The page set-up dialog over `parent`, opened on the page and printer in effect; keeps
-    /// what it shows for applyPage() and its printer for choosePrinter().
+    /// what it shows for applyPage() and its printer for choosePrinter(). Where the print
+    /// server does not answer, the dialog says why and what to do.
     void pageSetup(QWidget *parent);
     /// Lays `report` out on the paper in effect (PrintSetup::inEffect): the one chosen in the
     /// page set-up, else the paper the default printer holds; where there is neither, the
@@ -61,6 +69,8 @@ private:
     FileDialogs &m_files;
     PrintSetup m_setup;
     QSettings &m_settings;
+    PrintJobFollower m_follower;
+    std::function<void(const QString &)> m_jobNotice;
 };
 
 /// The print dialog, the preview window (ReportPreview) and the progress of report runs, on
@@ -81,6 +91,7 @@ public:
     void closePreviews() override;
     void pageSetup() override;
     ReportProgress progress(const QString &label) override;
+    void setJobNotice(std::function<void(const QString &)> notice) override;
 
 private:
     ProgramPreviewServices m_services;

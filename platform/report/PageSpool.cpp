@@ -4,6 +4,7 @@
 
 #include <QDataStream>
 #include <QDir>
+#include <QFileInfo>
 
 namespace {
 
@@ -12,16 +13,27 @@ constexpr int compression = 1;
 
 } // namespace
 
+QString TemporaryFolder()
+{
+    const QString folder = QDir::tempPath();
+    return folder.isEmpty() ? qEnvironmentVariable("TMPDIR") : folder;
+}
+
 PageSpool::PageSpool()
 {
-    m_file.setFileTemplate(QDir::tempPath() + QStringLiteral("/tessivo-pages-XXXXXX"));
+    m_file.setFileTemplate(TemporaryFolder() + QStringLiteral("/tessivo-pages-XXXXXX"));
 }
 
 void PageSpool::fail() const
 {
-    throw ReportError::error(ReportError::WriteFailed,
-                             QStringLiteral("The pages of the report cannot be kept in \"%1\": %2")
-                                 .arg(m_file.fileName(), m_file.errorString()));
+    // The file has no name (O_TMPFILE): its folder is what the user can change.
+    throw ReportError::error(
+        ReportError::WriteFailed,
+        QStringLiteral("The pages of the report cannot be kept in the temporary folder \"%1\": "
+                       "%2. Make room there or make it writable for you, or start the program "
+                       "with TMPDIR set to a folder you may write in.")
+            .arg(QDir::toNativeSeparators(QFileInfo(m_file.fileTemplate()).path()),
+                 m_file.errorString()));
 }
 
 void PageSpool::begin(const PageFormat &format)

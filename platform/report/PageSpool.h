@@ -6,6 +6,10 @@
 #include <QList>
 #include <QTemporaryFile>
 
+/// The folder the engine's temporary files go to: TMPDIR as the user set it, else /tmp. Qt's
+/// temporary folder is empty where TMPDIR names no folder, which would put them at the root.
+QString TemporaryFolder();
+
 /// Keeps the pages of a run in a temporary file, each compressed, and gives any of them back
 /// by its number: the preview keeps its pages so, and memory does not grow with the report
 /// (an index entry a page, and each distinct picture once).

@@ -150,6 +150,7 @@ PrintJob::PrintJob(const Report &report, PageSpool &pages, PrintRequest request)
 void PrintJob::run(const Progress &progress, const PrintQueue::PasswordPrompt &password)
 {
     m_done.clear();
+    m_taken.reset();
     if (m_request.printer.isEmpty() && m_request.file.isEmpty())
         throw ReportError::error(ReportError::InvalidArgument,
                                  QStringLiteral("No printer and no file was chosen."));
@@ -226,14 +227,14 @@ void PrintJob::printToFile(const Progress &progress)
 void PrintJob::printToQueue(const Progress &progress, const PrintQueue::PasswordPrompt &password)
 {
     // The job's PDF is made whole in a folder of the user's own before the printer hears of it.
-    QTemporaryDir folder;
+    QTemporaryDir folder(TemporaryFolder() + QStringLiteral("/tessivo-print-XXXXXX"));
     if (!folder.isValid())
         throw ReportError::error(
             ReportError::WriteFailed,
             QStringLiteral("The report cannot be made ready for the printer: the temporary "
                            "folder \"%1\" cannot be written (%2). Make it writable for you, or "
                            "start the program with TMPDIR set to a folder you may write in.")
-                .arg(QDir::toNativeSeparators(QDir::tempPath()), folder.errorString()));
+                .arg(QDir::toNativeSeparators(TemporaryFolder()), folder.errorString()));
     const QString path = folder.filePath(QStringLiteral("report.pdf"));
     writeWholeFile(path, [&](files::AtomicFile &file) {
         writePdf(file, 1, progress(QStringLiteral("Printing the report...")));
@@ -255,10 +256,13 @@ void PrintJob::printToQueue(const Progress &progress, const PrintQueue::Password
     const PrintQueue::Job job = queue.print(
         path, m_report.title(), options,
         progress(QStringLiteral("Sending the report to %1...").arg(queue.name())), password);
+    m_taken = FollowedJob{queue.name(), job.id, m_report.title(), job.printerPaused};
     if (job.printerPaused)
-        m_done = QStringLiteral("The report waits on %1, which is paused: it is printed when the "
+        m_done = QStringLiteral("The report waits on %1, which is paused%2: it is printed when the "
                                 "printer is resumed.")
-                     .arg(queue.name());
+                     .arg(queue.name(), job.printerReason.isEmpty()
+                                            ? QString()
+                                            : QStringLiteral(" (%1)").arg(job.printerReason));
 }
 
 QString PrintCancelledText()

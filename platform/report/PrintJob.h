@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/report/PrintJobFollower.h"
 #include "platform/report/PrintQueue.h"
 #include "platform/report/ReportLayout.h"
 
@@ -7,6 +8,7 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class PageSpool;
 class QPrinter;
@@ -74,8 +76,11 @@ public:
     void run(const Progress &progress, const PrintQueue::PasswordPrompt &password = {});
 
     /// What the user is told once run() returned: the file the report went to, or that the
-    /// paused printer holds it; empty for a printer that prints it.
+    /// paused printer holds it (with the printer's reason); empty for a printer that prints it.
     const QString &doneText() const { return m_done; }
+    /// The job the print server took once run() returned, to be followed (PrintJobFollower);
+    /// none for a print to a file.
+    const std::optional<FollowedJob> &taken() const { return m_taken; }
 
 private:
     /// Draws the pages chosen into `pdf`, with `copies` of each in it.
@@ -87,6 +92,7 @@ private:
     PageSpool &m_pages;
     PrintRequest m_request;
     QString m_done;
+    std::optional<FollowedJob> m_taken;
 };
 
 /// What the user is told of a print they cancelled.

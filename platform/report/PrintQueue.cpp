@@ -1,6 +1,8 @@
 #include "platform/report/PrintQueue.h"
 
+#include "platform/report/IppMessage.h"
 #include "platform/report/PrintServerConnection.h"
+#include "platform/report/PrintServerThread.h"
 #include "platform/report/ReportError.h"
 
 #include <QFile>
@@ -12,128 +14,83 @@
 
 namespace {
 
-struct IppDelete
-{
-    void operator()(ipp_t *ipp) const { ippDelete(ipp); }
-};
-using Ipp = std::unique_ptr<ipp_t, IppDelete>;
-
 /// How long a job is watched after the print server took it.
 std::atomic<std::chrono::milliseconds::rep> jobWatchMs{4000};
-
-QString textOf(ipp_t *ipp, const char *name)
-{
-    ipp_attribute_t *attribute = ippFindAttribute(ipp, name, IPP_TAG_TEXT);
-    return attribute ? QString::fromUtf8(ippGetString(attribute, 0, nullptr)).trimmed() : QString();
-}
-
-int integerOf(ipp_t *ipp, const char *name, ipp_tag_t tag, int none)
-{
-    ipp_attribute_t *attribute = ippFindAttribute(ipp, name, tag);
-    return attribute ? ippGetInteger(attribute, 0) : none;
-}
 
 /// What to do about most failures: another printer, or the person who keeps the printers.
 const QString askOrChooseAnother =
     QStringLiteral("Choose another printer, or ask whoever looks after the printers.");
 
-/// The prompt of the print password that asks now; null outside PrintQueue::print.
-const PrintQueue::PasswordPrompt *currentPrompt = nullptr;
-/// Whether the user declined to give the password asked for.
-bool passwordDeclined = false;
-
-/// The print system's call for a password: asks the prompt of the print under way, telling it
-/// when the password given before was not taken; no password ends the request.
-const char *askPassword(const char *, http_t *http, const char *, const char *, void *data)
+/// A print that failed: "The report could not be printed on <printer>: <reason>. <whatToDo>"
+DataError printFailed(const QString &printer, const QString &reason, const QString &whatToDo)
 {
-    static QByteArray password; // libcups does not free what it is given
-    auto &asked = *static_cast<int *>(data);
-    password.fill('\0');
-    password.clear();
-    if (!currentPrompt || !*currentPrompt)
-        return nullptr;
-    char host[256];
-    httpGetHostname(http, host, sizeof host);
-    const std::optional<QString> given =
-        (*currentPrompt)({QString::fromUtf8(host), QString::fromUtf8(cupsUser()), asked++ > 0});
-    if (!given) {
-        passwordDeclined = true;
-        return nullptr;
-    }
-    password = given->toUtf8();
-    return password.constData();
+    return ReportError::error(ReportError::PrintFailed,
+                              QStringLiteral("The report could not be printed on %1: %2. %3")
+                                  .arg(printer, reason, whatToDo));
 }
 
-/// Asks the print system's password through `prompt` while it lives, in place of the window
-/// a print dialog's library would open on its own (loose on the screen, behind the program's).
-class PasswordScope
+/// A print whose whole job the print server had when it stopped answering, for `reason`.
+DataError notKnown(const QString &printer, const QString &reason)
 {
-public:
-    explicit PasswordScope(const PrintQueue::PasswordPrompt &prompt)
-    {
-        currentPrompt = &prompt;
-        passwordDeclined = false;
-        cupsSetPasswordCB2(askPassword, &m_asked);
-    }
-    ~PasswordScope()
-    {
-        currentPrompt = nullptr;
-        cupsSetPasswordCB2(askPassword, &m_unused);
-    }
-    PasswordScope(const PasswordScope &) = delete;
-    PasswordScope &operator=(const PasswordScope &) = delete;
+    return ReportError::error(
+        ReportError::PrintFailed,
+        QStringLiteral("Whether the report is printed on %1 is not known: %2, after the whole "
+                       "report was sent to it. It may still print it once it answers: look at "
+                       "the printer's queue before you print again, or ask whoever looks after "
+                       "the printers.")
+            .arg(printer, reason));
+}
 
-private:
-    int m_asked = 0;
-    inline static int m_unused = 0;
+QString cancelledWhileUnanswered()
+{
+    return QStringLiteral("the print server %1 had not answered when the wait was cancelled")
+        .arg(PrintServerConnection::serverName());
+}
+
+/// What a print on a print server thread tells the thread that waits for it.
+struct QueueOutcome
+{
+    PrintQueue::Job job;
+    /// The server was sent the whole Print-Job request: it may make the job whatever becomes
+    /// of its answer.
+    std::atomic<bool> sentWhole{false};
 };
 
+/// A print on a print server thread: asks the queue, sends the job and watches it.
 class QueueRequest
 {
 public:
-    QueueRequest(const QString &printer, const ReportProgress &progress)
-        : m_printer(printer), m_progress(progress),
-          m_server([this] { return !m_progress || m_progress(m_done, m_total); })
+    QueueRequest(const QString &printer, const PrintServerTask &task, QueueOutcome &outcome)
+        : m_printer(printer), m_task(task), m_outcome(outcome), m_server(task.stopFlag())
     {
+        // The print system asks this thread's callback for a password.
+        cupsSetPasswordCB2(askPassword, this);
     }
+    ~QueueRequest() { cupsSetPasswordCB2(nullptr, nullptr); }
+    QueueRequest(const QueueRequest &) = delete;
+    QueueRequest &operator=(const QueueRequest &) = delete;
 
     /// Throws PrintFailed with the print system's `reason` and what the user can do about it.
     [[noreturn]] void fail(const QString &reason,
                            const QString &whatToDo = askOrChooseAnother) const
     {
-        if (passwordDeclined)
+        if (m_passwordDeclined)
             throw ReportError::cancelled();
-        throw ReportError::error(ReportError::PrintFailed,
-                                 QStringLiteral("The report could not be printed on %1: %2. %3")
-                                     .arg(m_printer, reason, whatToDo));
+        throw printFailed(m_printer, reason, whatToDo);
     }
 
     /// Fails for a call on the connection that failed: cancelled by the user, a server that
     /// does not answer or broke the connection off, or the print system's reason.
     [[noreturn]] void failOnServer(const QString &whatToDo = askOrChooseAnother) const
     {
-        const bool unanswered = m_server.timedOut() || m_server.cancelled() ||
-                                cupsLastError() == IPP_STATUS_ERROR_INTERNAL;
-        if (m_sentWhole && unanswered && !passwordDeclined) {
+        const bool unanswered = m_server.timedOut() || m_server.cancelled() || m_server.brokeOff();
+        if (m_outcome.sentWhole && unanswered && !m_passwordDeclined)
             // The server holds the whole request and may still make the job once it answers.
-            const QString reason =
-                m_server.cancelled()
-                    ? QStringLiteral("the print server %1 had not answered when the wait was "
-                                     "cancelled")
-                          .arg(PrintServerConnection::serverName())
-                    : m_server.failure();
-            throw ReportError::error(
-                ReportError::PrintFailed,
-                QStringLiteral("Whether the report is printed on %1 is not known: %2, after the "
-                               "whole report was sent to it. It may still print it once it "
-                               "answers: look at the printer's queue before you print again, or "
-                               "ask whoever looks after the printers.")
-                    .arg(m_printer, reason));
-        }
+            throw notKnown(m_printer,
+                           m_server.cancelled() ? cancelledWhileUnanswered() : m_server.failure());
         if (m_server.cancelled())
             throw ReportError::cancelled();
-        const bool unreachable = m_server.timedOut() || m_server.http() == nullptr ||
-                                 cupsLastError() == IPP_STATUS_ERROR_INTERNAL;
+        const bool unreachable = unanswered || m_server.http() == nullptr;
         fail(m_server.failure(),
              unreachable ? PrintServerConnection::whatToDoUnreachable() : whatToDo);
     }
@@ -144,9 +101,9 @@ public:
             failOnServer();
     }
 
-    /// Finds the queue (a printer or a class) and its address; returns whether the printer is
-    /// paused. Fails when it does not accept jobs.
-    bool find()
+    /// Finds the queue (a printer or a class) and its address; tells in `job` whether the
+    /// printer is paused, and why. Fails when it does not accept jobs.
+    void find(PrintQueue::Job &job)
     {
         char uri[1024];
         char host[256];
@@ -178,15 +135,17 @@ public:
         m_resource = resource;
         ipp_attribute_t *accepting =
             ippFindAttribute(answer.get(), "printer-is-accepting-jobs", IPP_TAG_BOOLEAN);
-        const QString message = textOf(answer.get(), "printer-state-message");
+        const QString message = ippText(answer.get(), "printer-state-message");
         if (accepting && !ippGetBoolean(accepting, 0))
             fail(message.isEmpty()
                      ? QStringLiteral("the printer does not accept jobs")
                      : QStringLiteral("the printer does not accept jobs (%1)").arg(message),
                  QStringLiteral("Choose another printer, or ask whoever looks after it to let it "
                                 "accept jobs again."));
-        return integerOf(answer.get(), "printer-state", IPP_TAG_ENUM, IPP_PSTATE_IDLE) ==
-               IPP_PSTATE_STOPPED;
+        job.printerPaused = ippInteger(answer.get(), "printer-state", IPP_TAG_ENUM,
+                                       IPP_PSTATE_IDLE) == IPP_PSTATE_STOPPED;
+        if (job.printerPaused)
+            job.printerReason = PrintServerConnection::pauseReason(message);
     }
 
     /// Sends the file and the job's attributes in one request; returns the job's number. A
@@ -200,7 +159,7 @@ public:
         for (int tries = 1;; ++tries) {
             const Ipp answer = sendOnce(file, title, options);
             if (answer && cupsLastError() <= IPP_STATUS_OK_CONFLICTING) {
-                const int job = integerOf(answer.get(), "job-id", IPP_TAG_INTEGER, 0);
+                const int job = ippInteger(answer.get(), "job-id", IPP_TAG_INTEGER, 0);
                 if (job <= 0)
                     fail(QStringLiteral("the print system gave the job no number"));
                 return job;
@@ -225,7 +184,7 @@ public:
             if (!state || *state == IPP_JSTATE_COMPLETED || std::chrono::steady_clock::now() >= end)
                 return;
             for (int i = 0; i < 5; ++i) {
-                if (m_progress && !m_progress(m_done, m_total))
+                if (m_task.stopping())
                     return;
                 QThread::msleep(50);
             }
@@ -252,17 +211,10 @@ private:
         const Ipp answer(cupsDoRequest(m_server.http(), request.release(), m_resource.constData()));
         if (!answer)
             return std::nullopt;
-        const int state = integerOf(answer.get(), "job-state", IPP_TAG_ENUM, IPP_JSTATE_PENDING);
+        const int state = ippInteger(answer.get(), "job-state", IPP_TAG_ENUM, IPP_JSTATE_PENDING);
         if (state != IPP_JSTATE_CANCELED && state != IPP_JSTATE_ABORTED)
             return state;
-        // The scheduler's message, else the last one of the printer's backend while it ran.
-        QString message = textOf(answer.get(), "job-state-message");
-        if (message.isEmpty())
-            message = textOf(answer.get(), "job-printer-state-message");
-        const QString ended = state == IPP_JSTATE_CANCELED
-                                  ? QStringLiteral("the print system cancelled the job")
-                                  : QStringLiteral("the print system aborted the job");
-        fail(message.isEmpty() ? ended : QStringLiteral("%1 (%2)").arg(ended, message),
+        fail(ippJobEnded(answer.get(), state),
              QStringLiteral("Nothing was printed. Ask whoever looks after the printer why (the "
                             "print server's log tells), or choose another printer."));
     }
@@ -293,9 +245,9 @@ private:
         if (!file.seek(0))
             fail(file.errorString());
         const qint64 size = file.size();
-        m_sentWhole = false;
-        m_done = 0;
-        m_total = int((size + 1023) / 1024);
+        m_outcome.sentWhole = false;
+        const int total = int((size + 1023) / 1024);
+        m_task.setProgress(0, total);
         const Ipp request = jobRequest(title, options);
         m_server.restartWait();
         http_status_t status = cupsSendRequest(m_server.http(), request.get(),
@@ -307,7 +259,7 @@ private:
         while (status == HTTP_STATUS_CONTINUE && sent < size) {
             // A cancel closes the connection before the last byte, and the server drops the
             // request: no job is made.
-            if (m_progress && !m_progress(m_done, m_total))
+            if (m_task.stopping())
                 throw ReportError::cancelled();
             const qint64 read = file.read(chunk.data(), chunk.size());
             if (read <= 0)
@@ -315,9 +267,9 @@ private:
             m_server.restartWait();
             status = cupsWriteRequestData(m_server.http(), chunk.constData(), size_t(read));
             sent += read;
-            m_done = int(sent / 1024);
+            m_task.setProgress(int(sent / 1024), total);
         }
-        m_sentWhole = status == HTTP_STATUS_CONTINUE && sent >= size;
+        m_outcome.sentWhole = status == HTTP_STATUS_CONTINUE && sent >= size;
         if (m_server.cancelled() || m_server.timedOut())
             failOnServer();
         m_server.restartWait();
@@ -346,15 +298,35 @@ private:
         return answer;
     }
 
+    /// The print system's call for a password: asks the prompt of the thread that waits,
+    /// telling it when the password given before was not taken; no password ends the request.
+    static const char *askPassword(const char *, http_t *http, const char *, const char *,
+                                   void *data)
+    {
+        auto &request = *static_cast<QueueRequest *>(data);
+        request.m_password.fill('\0');
+        request.m_password.clear();
+        char host[256];
+        httpGetHostname(http, host, sizeof host);
+        const std::optional<QString> given = request.m_task.askPassword(
+            {QString::fromUtf8(host), QString::fromUtf8(cupsUser()), request.m_asked++ > 0});
+        if (!given) {
+            request.m_passwordDeclined = true;
+            return nullptr;
+        }
+        request.m_password = given->toUtf8();
+        return request.m_password.constData();
+    }
+
     QString m_printer;
-    ReportProgress m_progress;
-    /// The kilobytes of the file sent, and of the whole file (0 before it is sent).
-    int m_done = 0;
-    int m_total = 0;
+    const PrintServerTask &m_task;
+    QueueOutcome &m_outcome;
     PrintServerConnection m_server;
-    /// The server was sent the whole Print-Job request: it may make the job whatever becomes
-    /// of its answer.
-    bool m_sentWhole = false;
+    /// The password given, kept while libcups uses it; and how many were asked for.
+    QByteArray m_password;
+    int m_asked = 0;
+    /// The user declined to give the password asked for.
+    bool m_passwordDeclined = false;
     QByteArray m_uri;
     QByteArray m_resource;
 };
@@ -367,18 +339,26 @@ PrintQueue::Job PrintQueue::print(const QString &path, const QString &title, con
                                   const ReportProgress &progress,
                                   const PasswordPrompt &password) const
 {
-    const PasswordScope asking(password);
-    QueueRequest request(m_name, progress);
     if (m_name.isEmpty())
-        request.fail(QStringLiteral("no printer was chosen"));
-    request.connect();
-    Job job;
-    job.printerPaused = request.find();
-    job.id = request.send(path, title, options);
-    // A paused printer holds the job: nothing becomes of it until it is resumed.
-    if (!job.printerPaused)
-        request.watch(job.id);
-    return job;
+        throw printFailed(m_name, QStringLiteral("no printer was chosen"), askOrChooseAnother);
+    auto outcome = std::make_shared<QueueOutcome>();
+    const bool ended = RunOnPrintServerThread(
+        [printer = m_name, path, title, options, outcome](const PrintServerTask &task) {
+            QueueRequest request(printer, task, *outcome);
+            request.connect();
+            request.find(outcome->job);
+            outcome->job.id = request.send(path, title, options);
+            // A paused printer holds the job: nothing becomes of it until it is resumed.
+            if (!outcome->job.printerPaused)
+                request.watch(outcome->job.id);
+        },
+        progress, password);
+    if (ended)
+        return outcome->job;
+    // Left to its thread, still waiting for the server.
+    if (outcome->sentWhole)
+        throw notKnown(m_name, cancelledWhileUnanswered());
+    throw ReportError::cancelled();
 }
 
 std::chrono::milliseconds PrintQueue::jobWatch()

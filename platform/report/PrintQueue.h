@@ -13,14 +13,17 @@
 /// CUPS_SERVER environment variable, the user's client.conf, or the local scheduler), to which
 /// a finished PDF file is handed whole.
 ///
-/// print() asks the print system before and after it sends the file, since a printer that
-/// cannot print must not look as if it did:
+/// print() talks to the print server on a print server thread (RunOnPrintServerThread) while
+/// the window's thread waits, painting and taking the user's cancel at once. It asks the print
+/// system before and after it sends the file, since a printer that cannot print must not look
+/// as if it did:
 /// - the queue must be there and accept jobs (a queue refused with cupsreject does not);
 /// - the file goes in one request that makes the job with its document (Print-Job), so that
 ///   the print system holds no job of a file it has not had whole: a send that is cancelled or
 ///   cut off leaves no job;
 /// - the job is then watched for its first moments (jobWatch()), until it is done: a job the
 ///   print system cancels or aborts meanwhile (a backend that fails at once) is not printed.
+///   What becomes of it later is followed by a PrintJobFollower.
 /// Whatever keeps the report from the printer throws DataError ReportError::PrintFailed
 /// "The report could not be printed on <printer>: <reason>." with the print system's reason:
 /// no print server, a print server that does not answer (PrintServerConnection: no wait is
@@ -47,6 +50,8 @@ public:
         int id = 0;
         /// The printer is paused (stopped): the job waits until it is resumed.
         bool printerPaused = false;
+        /// Why the printer is paused, as it says (its state message); may be empty.
+        QString printerReason;
     };
 
     /// What the print server's request for a password tells the prompt.
@@ -69,9 +74,9 @@ public:
     /// Sends the PDF file at `path` as the job `title` with `options`. `progress` is told of the
     /// kilobytes sent (from the start again when the job is sent again), and is called while
     /// the print server is waited for; it may cancel the send, which throws
-    /// ReportError::Cancelled and leaves no job. A cancel while the job taken is watched ends
-    /// the watch only. `password` is asked when the print server wants one (none: the request
-    /// is refused as unauthorised).
+    /// ReportError::Cancelled and leaves no job, within half a second whatever the server does.
+    /// A cancel while the job taken is watched ends the watch only. `password` is asked on this
+    /// thread when the print server wants one (none: the request is refused as unauthorised).
     Job print(const QString &path, const QString &title, const Options &options,
               const ReportProgress &progress = {}, const PasswordPrompt &password = {}) const;
 

@@ -1,6 +1,10 @@
 #include "platform/report/PrintServerConnection.h"
 
+#include "platform/report/PrintServerThread.h"
+
 #include <QCoreApplication>
+#include <QScopedValueRollback>
+#include <QTimer>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
@@ -23,8 +27,8 @@ QString systemText(int error)
     return QString::fromLocal8Bit(std::strerror(error));
 }
 
-/// Connects a socket to `address` within `ms`; 0, or the system's error.
-int tryConnect(const http_addr_t &address, int ms)
+/// Connects a socket to `address` within `ms`, or until `stop` is set; 0, or the system's error.
+int tryConnect(const http_addr_t &address, int ms, int *stop)
 {
     const int fd = socket(address.addr.sa_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (fd < 0)
@@ -32,15 +36,20 @@ int tryConnect(const http_addr_t &address, int ms)
     int error = 0;
     if (connect(fd, &address.addr, socklen_t(httpAddrLength(&address))) != 0) {
         error = errno;
-        if (error == EINPROGRESS) {
-            pollfd wanted{fd, POLLOUT, 0};
-            const int ready = poll(&wanted, 1, ms);
-            socklen_t size = sizeof error;
-            if (ready == 0)
+        const auto end = std::chrono::steady_clock::now() + milliseconds(ms);
+        pollfd wanted{fd, POLLOUT, 0};
+        int ready = 0;
+        while (error == EINPROGRESS && ready == 0) {
+            if ((stop && std::atomic_ref<int>(*stop).load()) ||
+                std::chrono::steady_clock::now() >= end) {
                 error = ETIMEDOUT;
-            else if (ready < 0)
+                break;
+            }
+            ready = poll(&wanted, 1, int(lookSeconds * 1000));
+            socklen_t size = sizeof error;
+            if (ready < 0)
                 error = errno;
-            else if (getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size) != 0)
+            else if (ready > 0 && getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size) != 0)
                 error = errno;
         }
     }
@@ -53,10 +62,40 @@ struct SharedWaits
 {
     std::chrono::steady_clock::time_point silenceStart;
     std::chrono::steady_clock::time_point lastLook;
-    /// A wait outlasted the bound: the server is taken for silent.
+    /// A wait outlasted the bound, or the user cancelled one: the server is taken for silent.
     bool silent = false;
+    bool cancelled = false;
+    /// Shows the wait, and tells whether the user still waits.
+    PrintServerConnection::Waiting waiting;
+    /// Told once the server is taken for silent, outside libcups's calls.
+    std::function<void()> silenced;
+    /// The events run inside a call of libcups (onSharedSilence).
+    bool insideCall = false;
 };
 thread_local SharedWaits sharedWaits;
+
+/// Runs `action` as soon as no call of libcups is under way on this thread: from the event
+/// loop, not from the events run while libcups waits.
+void outsideCalls(std::function<void()> action)
+{
+    QTimer::singleShot(milliseconds(50), [action = std::move(action)]() mutable {
+        if (sharedWaits.insideCall)
+            outsideCalls(std::move(action));
+        else
+            action();
+    });
+}
+
+/// Takes the server for silent (`cancelled` by the user, else past the bound).
+void goneSilent(bool cancelled)
+{
+    auto &waits = sharedWaits;
+    waits.silent = true;
+    waits.cancelled = waits.cancelled || cancelled;
+    // Every later request would still wait a second for it before it fails.
+    if (waits.silenced)
+        outsideCalls(std::exchange(waits.silenced, {}));
+}
 
 /// libcups calls this after each look at a silent connection, every lookSeconds of a wait: a
 /// look long after the last one starts a new wait.
@@ -68,11 +107,20 @@ int onSharedSilence(http_t *, void *)
         waits.silenceStart = now - milliseconds(int(lookSeconds * 1000));
     waits.lastLook = now;
     if (waits.silent || now - waits.silenceStart >= PrintServerConnection::patience()) {
-        waits.silent = true;
+        goneSilent(false);
         return 0;
     }
-    // Paints, without the user's input, which the call under way would not expect.
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    const QScopedValueRollback inside(waits.insideCall, true);
+    if (!waits.waiting) {
+        // Paints, without the user's input, which the call under way would not expect.
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        return 1;
+    }
+    // The wait itself takes care that no input reaches what would call libcups again.
+    if (!waits.waiting()) {
+        goneSilent(true);
+        return 0;
+    }
     return 1;
 }
 
@@ -87,7 +135,7 @@ void PrintServerConnection::HttpClose::operator()(_http_s *http) const
     httpClose(http);
 }
 
-PrintServerConnection::PrintServerConnection(Waiting waiting) : m_waiting(std::move(waiting)) {}
+PrintServerConnection::PrintServerConnection(int *stop) : m_stop(stop) {}
 
 PrintServerConnection::~PrintServerConnection() = default;
 
@@ -119,19 +167,37 @@ bool PrintServerConnection::open()
 {
     m_openFailure.clear();
     restartWait();
-    m_http.reset(httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
-                              int(patience().count()), nullptr));
+    // Made without connecting, so that the connection's own error tells why it failed.
+    m_http.reset(
+        httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, 0, nullptr));
     if (!m_http) {
-        const QString error = connectError();
-        m_openFailure = error == systemText(ETIMEDOUT)
-                            ? QStringLiteral("the print server %1 does not answer (%2)")
-                                  .arg(serverName(), error)
-                            : QStringLiteral("the print server %1 cannot be reached (%2)")
-                                  .arg(serverName(), error);
+        m_openFailure = QStringLiteral("the print server %1 cannot be reached (%2)")
+                            .arg(serverName(), lastError()); // the name is not known
         return false;
     }
-    httpSetTimeout(m_http.get(), lookSeconds, onSilence, this);
-    return true;
+    if (httpReconnect2(m_http.get(), int(patience().count()), m_stop) == 0) {
+        httpSetTimeout(m_http.get(), lookSeconds, onSilence, this);
+        return true;
+    }
+    if (stopping()) {
+        m_cancelled = true;
+        return false;
+    }
+    // A silence is told at once; libcups tells any other failure as "Host is down", even a
+    // refused connection to a host that is up, so the system is asked for the reason.
+    const bool silent = httpError(m_http.get()) == ETIMEDOUT;
+    const QString error = silent ? systemText(ETIMEDOUT) : connectError();
+    m_openFailure =
+        silent || error == systemText(ETIMEDOUT)
+            ? QStringLiteral("the print server %1 does not answer (%2)").arg(serverName(), error)
+            : QStringLiteral("the print server %1 cannot be reached (%2)").arg(serverName(), error);
+    m_http.reset();
+    return false;
+}
+
+bool PrintServerConnection::stopping() const
+{
+    return m_stop && std::atomic_ref<int>(*m_stop).load() != 0;
 }
 
 void PrintServerConnection::restartWait()
@@ -144,7 +210,7 @@ void PrintServerConnection::restartWait()
 int PrintServerConnection::onSilence(_http_s *, void *data)
 {
     auto &connection = *static_cast<PrintServerConnection *>(data);
-    if (connection.m_waiting && !connection.m_waiting()) {
+    if (connection.stopping()) {
         connection.m_cancelled = true;
         return 0;
     }
@@ -155,17 +221,15 @@ int PrintServerConnection::onSilence(_http_s *, void *data)
     return 1;
 }
 
-QString PrintServerConnection::connectError()
+QString PrintServerConnection::connectError() const
 {
-    // libcups tells every failure to connect as "Host is down", even a refused connection to a
-    // host that is up: the reason is asked of the system itself.
     const QByteArray port = QByteArray::number(ippPort());
     http_addrlist_t *addresses = httpAddrGetList(cupsServer(), AF_UNSPEC, port.constData());
     if (!addresses)
         return lastError(); // the name is not known
     int error = 0;
     for (http_addrlist_t *address = addresses; address; address = address->next) {
-        error = tryConnect(address->addr, int(patience().count()));
+        error = tryConnect(address->addr, int(patience().count()), m_stop);
         if (error == 0)
             break;
     }
@@ -183,38 +247,83 @@ QString PrintServerConnection::failure() const
             .arg(serverName())
             .arg(std::chrono::duration<double>(patience()).count());
     // A failure of libcups's own (not the server's answer) carries errno's text, which is
-    // "Success" where the connection broke off: the connection's own error tells.
+    // "Success" where the connection broke off, and a connection closed before the server
+    // answered leaves no error at all ("successful-ok"): the connection's own error tells.
     const int error = m_http ? httpError(m_http.get()) : 0;
-    if (cupsLastError() == IPP_STATUS_ERROR_INTERNAL && error != 0)
+    if (brokeOff())
         return QStringLiteral("the connection to the print server %1 broke off (%2)")
-            .arg(serverName(), systemText(error));
+            .arg(serverName(),
+                 error != 0 ? systemText(error) : QStringLiteral("it closed the connection"));
     const QString text = lastError();
     if (text.isEmpty() || text == systemText(0))
         return QStringLiteral("the print server %1 gave no answer").arg(serverName());
     return text;
 }
 
-QString PrintServerConnection::unansweredReason(const Waiting &waiting)
+bool PrintServerConnection::brokeOff() const
 {
-    PrintServerConnection connection(waiting);
-    if (!connection.open())
-        return connection.failure();
-    // Any answer will do, "no default printer" too.
-    ipp_t *answer = cupsDoRequest(connection.http(), ippNewRequest(IPP_OP_CUPS_GET_DEFAULT), "/");
-    if (answer) {
-        ippDelete(answer);
-        return {};
-    }
-    return connection.failure();
+    if (m_timedOut || m_cancelled || !m_openFailure.isEmpty())
+        return false;
+    const ipp_status_t status = cupsLastError();
+    return status == IPP_STATUS_ERROR_INTERNAL || status <= IPP_STATUS_OK_CONFLICTING;
 }
 
-void PrintServerConnection::boundSharedConnection(bool answered)
+QString PrintServerConnection::unansweredReason(const ReportProgress &progress, bool *cancelled)
+{
+    struct Answer
+    {
+        QString reason;
+        bool stopped = false;
+    };
+    auto answer = std::make_shared<Answer>();
+    const bool ended = RunOnPrintServerThread(
+        [answer](const PrintServerTask &task) {
+            PrintServerConnection connection(task.stopFlag());
+            ipp_t *given = nullptr;
+            // Any answer will do, "no default printer" too.
+            if (connection.open())
+                given =
+                    cupsDoRequest(connection.http(), ippNewRequest(IPP_OP_CUPS_GET_DEFAULT), "/");
+            ippDelete(given);
+            answer->stopped = task.stopping();
+            if (!given && !answer->stopped)
+                answer->reason = connection.failure();
+        },
+        progress);
+    const bool stopped = !ended || answer->stopped;
+    if (cancelled)
+        *cancelled = stopped;
+    return stopped ? QString() : answer->reason;
+}
+
+void PrintServerConnection::boundSharedConnection(bool answered, Waiting waiting,
+                                                  std::function<void()> silenced)
 {
     if (answered)
         sharedWaits.silent = false;
+    sharedWaits.cancelled = false;
+    sharedWaits.waiting = std::move(waiting);
+    sharedWaits.silenced = std::move(silenced);
     // Connects where the thread has no connection yet: to a server that just answered.
     if (http_t *shared = _cupsConnect())
         httpSetTimeout(shared, lookSeconds, onSharedSilence, nullptr);
+}
+
+bool PrintServerConnection::sharedWaitCancelled()
+{
+    return sharedWaits.cancelled;
+}
+
+void PrintServerConnection::dropSharedWaiting()
+{
+    sharedWaits.waiting = {};
+    sharedWaits.silenced = {};
+}
+
+QString PrintServerConnection::pauseReason(const QString &stateMessage)
+{
+    return stateMessage.compare(QLatin1String("Paused"), Qt::CaseInsensitive) == 0 ? QString()
+                                                                                   : stateMessage;
 }
 
 QString PrintServerConnection::lastError()

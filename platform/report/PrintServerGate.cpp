@@ -8,27 +8,36 @@ thread_local PrintServerGate *current = nullptr;
 
 } // namespace
 
-PrintServerGate::PrintServerGate(const PrintServerConnection::Waiting &waiting) : m_outer(current)
+PrintServerGate::PrintServerGate(const ReportProgress &progress,
+                                 PrintServerConnection::Waiting sharedWait)
+    : m_outer(current)
 {
     current = this;
     if (m_outer) {
         m_reason = m_outer->m_reason;
         return;
     }
-    bool cancelled = false;
-    m_reason = PrintServerConnection::unansweredReason([&] {
-        cancelled = waiting && !waiting();
-        return !cancelled;
-    });
-    if (cancelled) {
-        m_cancelled = true;
-        m_reason.clear();
-    }
-    if (m_reason.isEmpty()) {
-        if (!m_cancelled)
-            PrintServerConnection::boundSharedConnection(true);
+    m_reason = PrintServerConnection::unansweredReason(progress, &m_cancelled);
+    if (m_cancelled)
+        return;
+    if (!m_reason.isEmpty()) {
+        pointAtNowhere(m_reason);
         return;
     }
+    PrintServerConnection::boundSharedConnection(
+        true, std::move(sharedWait), [this, alive = m_alive] {
+            if (*alive)
+                pointAtNowhere(
+                    QStringLiteral("the print server %1 does not answer (the wait for it ended)")
+                        .arg(PrintServerConnection::serverName()));
+        });
+}
+
+void PrintServerGate::pointAtNowhere(const QString &reason)
+{
+    m_reason = reason;
+    if (!m_server.isEmpty())
+        return;
     const QString host = QString::fromUtf8(cupsServer());
     m_server =
         (host.startsWith(QLatin1Char('/')) ? host
@@ -40,7 +49,10 @@ PrintServerGate::PrintServerGate(const PrintServerConnection::Waiting &waiting) 
 
 PrintServerGate::~PrintServerGate()
 {
+    *m_alive = false;
     current = m_outer;
+    if (!m_outer)
+        PrintServerConnection::dropSharedWaiting();
     if (!m_server.isEmpty())
         cupsSetServer(m_server.constData());
 }

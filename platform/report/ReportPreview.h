@@ -3,6 +3,7 @@
 #include "platform/data/DataError.h"
 #include "platform/report/ExportFormat.h"
 #include "platform/report/PrintJob.h"
+#include "platform/report/PrintServerConnection.h"
 #include "platform/report/ReportLayout.h"
 
 #include <QPointer>
@@ -58,18 +59,32 @@ public:
     /// default declines.
     virtual std::optional<QString> askPrintPassword(const PrintQueue::PasswordRequest &request,
                                                     QWidget *parent);
+    /// Shows, over `parent`, that the print server does not answer Qt's print support, which
+    /// waits for it on this thread (PrintServerConnection::boundSharedConnection): `label` says
+    /// what is waited for. The callback is called about ten times a second while the wait
+    /// lasts, lets the windows paint, and returns false once the user cancelled. No input may
+    /// reach another window meanwhile: it could call the print support again inside the wait.
+    /// The default only lets the windows paint.
+    virtual PrintServerConnection::Waiting serverWait(const QString &label, QWidget *parent);
+    /// Follows `job`, which the print server took, until it is done (PrintJobFollower), and
+    /// tells what ends badly. The default follows nothing.
+    virtual void followJob(const FollowedJob &job);
 };
 
 /// The desktop's progress of a run: a progress dialog with a Cancel button that appears when
-/// a run takes a while; and the print server's password prompt (objectName "PrintPassword"),
+/// a run takes a while; the print server's password prompt (objectName "PrintPassword"),
 /// which hides the progress while it waits for the user, so that the wait is not shown as
-/// progress. The program asks its other dialogs and messages through its own services.
+/// progress; and the wait for a print server that does not answer Qt's print support, a
+/// progress dialog (objectName "PrintServerWait") that blocks every other window and shows
+/// half a second into the wait, until the server answers again. The program asks its other
+/// dialogs and messages through its own services.
 class StandardPreviewServices : public PreviewServices
 {
 public:
     ReportProgress progress(const QString &label, QWidget *parent) override;
     std::optional<QString> askPrintPassword(const PrintQueue::PasswordRequest &request,
                                             QWidget *parent) override;
+    PrintServerConnection::Waiting serverWait(const QString &label, QWidget *parent) override;
 
 protected:
     /// Runs a dialog modally and returns its result; the program runs it through its own

@@ -7,9 +7,13 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
+#include <arpa/inet.h>
 #include <cups/cups.h>
 #include <future>
+#include <netinet/in.h>
 #include <optional>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
@@ -94,6 +98,24 @@ QByteArray httpAnswer(const QByteArray &status, const QByteArray &fields, const 
            "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
 }
 
+/// Points the process's print system at `server`; gives the server it reached before.
+QByteArray pointPrintSystemAt(const QByteArray &server)
+{
+    QByteArray old = qgetenv("CUPS_SERVER");
+    qputenv("CUPS_SERVER", server);
+    cupsSetServer(server.constData());
+    return old;
+}
+
+void pointPrintSystemBack(const QByteArray &old)
+{
+    if (old.isNull())
+        qunsetenv("CUPS_SERVER");
+    else
+        qputenv("CUPS_SERVER", old);
+    cupsSetServer(nullptr); // read from the environment again
+}
+
 } // namespace
 
 /// Serves the printer on a port of 127.0.0.1 while the thread runs.
@@ -114,10 +136,29 @@ public:
             m_context, [this] { m_thaw.acquire(); }, Qt::QueuedConnection);
     }
 
-    void cancelJobsSoon(const QString &reason)
+    void cancelJobs(const QString &reason, std::chrono::milliseconds after)
     {
         const QMutexLocker locker(&m_mutex);
         m_cancelReason = reason.toUtf8();
+        m_cancelAfter = after;
+    }
+
+    void closeMidSend()
+    {
+        const QMutexLocker locker(&m_mutex);
+        m_midSend = MidSend::Close;
+    }
+
+    void freezeMidSend()
+    {
+        const QMutexLocker locker(&m_mutex);
+        m_midSend = MidSend::Freeze;
+    }
+
+    void pausePrinter(const QString &reason)
+    {
+        const QMutexLocker locker(&m_mutex);
+        m_pauseReason = reason.toUtf8();
     }
 
     QList<PrintJob> printJobs() const
@@ -178,6 +219,18 @@ private:
             const Fields fields = fieldsOf(buffer.left(headerEnd));
             qsizetype end = 0;
             const std::optional<QByteArray> body = bodyOf(buffer, headerEnd + 4, fields, end);
+            if (!body && buffer.size() - headerEnd > 64 * 1024) {
+                switch (midSend()) {
+                case MidSend::Close:
+                    socket.abort();
+                    return;
+                case MidSend::Freeze:
+                    m_thaw.acquire();
+                    return;
+                case MidSend::Serve:
+                    break;
+                }
+            }
             if (!body) {
                 if (!connection.continued && fields.value("expect").toLower() == "100-continue")
                     socket.write("HTTP/1.1 100 Continue\r\n\r\n");
@@ -188,6 +241,14 @@ private:
             connection.continued = false;
             socket.write(answer(fields, *body));
         }
+    }
+
+    /// What becomes of a request of which part came.
+    enum class MidSend { Serve, Close, Freeze };
+    MidSend midSend()
+    {
+        const QMutexLocker locker(&m_mutex);
+        return m_midSend;
     }
 
     /// The answer to the IPP request in `body`.
@@ -207,14 +268,20 @@ private:
             if (!authorized)
                 return httpAnswer("401 Unauthorized", "WWW-Authenticate: Basic realm=\"CUPS\"\r\n",
                                   {});
-            ippAddInteger(response.get(), IPP_TAG_JOB, IPP_TAG_INTEGER, "job-id", ++m_jobs);
+            m_taken.append(std::chrono::steady_clock::now());
+            ippAddInteger(response.get(), IPP_TAG_JOB, IPP_TAG_INTEGER, "job-id",
+                          int(m_taken.size()));
             ippAddInteger(response.get(), IPP_TAG_JOB, IPP_TAG_ENUM, "job-state",
                           IPP_JSTATE_PENDING);
             break;
         }
         case IPP_OP_GET_JOB_ATTRIBUTES: {
             const QMutexLocker locker(&m_mutex);
-            const bool cancelled = !m_cancelReason.isNull() && m_jobLooks++ > 0;
+            const int job =
+                ippGetInteger(ippFindAttribute(request.get(), "job-id", IPP_TAG_INTEGER), 0);
+            const bool cancelled =
+                !m_cancelReason.isNull() && job > 0 && job <= m_taken.size() &&
+                std::chrono::steady_clock::now() - m_taken[job - 1] >= m_cancelAfter;
             ippAddInteger(response.get(), IPP_TAG_JOB, IPP_TAG_ENUM, "job-state",
                           cancelled ? IPP_JSTATE_CANCELED : IPP_JSTATE_PENDING);
             if (cancelled)
@@ -222,14 +289,19 @@ private:
                              nullptr, m_cancelReason.constData());
             break;
         }
-        default:
+        default: {
+            const QMutexLocker locker(&m_mutex);
             ippAddString(response.get(), IPP_TAG_PRINTER, IPP_TAG_NAME, "printer-name", nullptr,
                          PasswordPrintServer::printer().toUtf8().constData());
             ippAddString(response.get(), IPP_TAG_PRINTER, IPP_TAG_URI, "printer-uri-supported",
                          nullptr, m_uri.constData());
             ippAddBoolean(response.get(), IPP_TAG_PRINTER, "printer-is-accepting-jobs", 1);
             ippAddInteger(response.get(), IPP_TAG_PRINTER, IPP_TAG_ENUM, "printer-state",
-                          IPP_PSTATE_IDLE);
+                          m_pauseReason.isNull() ? IPP_PSTATE_IDLE : IPP_PSTATE_STOPPED);
+            if (!m_pauseReason.isNull())
+                ippAddString(response.get(), IPP_TAG_PRINTER, IPP_TAG_TEXT, "printer-state-message",
+                             nullptr, m_pauseReason.constData());
+        }
         }
         QByteArray written;
         ippWriteIO(&written, writeIpp, 1, nullptr, response.get());
@@ -239,18 +311,21 @@ private:
     QByteArray m_authorization;
     mutable QMutex m_mutex;
     QList<PrintJob> m_printJobs;
-    /// The jobs made.
-    int m_jobs = 0;
+    /// When each job made was taken, by its number less one.
+    QList<std::chrono::steady_clock::time_point> m_taken;
     QByteArray m_uri;
     std::promise<quint16> m_port;
     /// An object of the serving thread, on which its work is queued.
     QObject *m_context = nullptr;
     /// Released when a frozen server may go on (at its end).
     QSemaphore m_thaw;
-    /// The message of the jobs it cancels; null while it cancels none.
+    /// The message of the jobs it cancels, and how long after it took them; null while it
+    /// cancels none.
     QByteArray m_cancelReason;
-    /// The times a job's state was asked.
-    int m_jobLooks = 0;
+    std::chrono::milliseconds m_cancelAfter{};
+    MidSend m_midSend = MidSend::Serve;
+    /// The state message of the paused printer; null while it is not paused.
+    QByteArray m_pauseReason;
 };
 
 PasswordPrintServer::PasswordPrintServer(const QString &password)
@@ -266,21 +341,14 @@ PasswordPrintServer::PasswordPrintServer(const QString &password)
     }
     const QByteArray server = "127.0.0.1:" + QByteArray::number(port);
     m_address = QString::fromLatin1(server);
-    m_oldServer = qgetenv("CUPS_SERVER");
-    qputenv("CUPS_SERVER", server);
-    cupsSetServer(server.constData());
+    m_oldServer = pointPrintSystemAt(server);
 }
 
 PasswordPrintServer::~PasswordPrintServer()
 {
     m_serving.reset();
-    if (!m_error.isEmpty())
-        return;
-    if (m_oldServer.isNull())
-        qunsetenv("CUPS_SERVER");
-    else
-        qputenv("CUPS_SERVER", m_oldServer);
-    cupsSetServer(nullptr); // read from the environment again
+    if (m_error.isEmpty())
+        pointPrintSystemBack(m_oldServer);
 }
 
 QList<PasswordPrintServer::PrintJob> PasswordPrintServer::printJobs() const
@@ -293,7 +361,56 @@ void PasswordPrintServer::freeze()
     m_serving->freeze();
 }
 
-void PasswordPrintServer::cancelJobsSoon(const QString &reason)
+void PasswordPrintServer::cancelJobs(const QString &reason, std::chrono::milliseconds after)
 {
-    m_serving->cancelJobsSoon(reason);
+    m_serving->cancelJobs(reason, after);
+}
+
+void PasswordPrintServer::closeMidSend()
+{
+    m_serving->closeMidSend();
+}
+
+void PasswordPrintServer::freezeMidSend()
+{
+    m_serving->freezeMidSend();
+}
+
+void PasswordPrintServer::pausePrinter(const QString &reason)
+{
+    m_serving->pausePrinter(reason);
+}
+
+SilentPrintServer::SilentPrintServer()
+{
+    m_listening = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    if (m_listening < 0 || ::bind(m_listening, reinterpret_cast<sockaddr *>(&address), size) != 0 ||
+        ::listen(m_listening, 0) != 0 ||
+        ::getsockname(m_listening, reinterpret_cast<sockaddr *>(&address), &size) != 0) {
+        m_error = QStringLiteral("cannot listen on 127.0.0.1: %1").arg(qt_error_string(errno));
+        return;
+    }
+    // A full queue drops what comes next, as a host gone silent does.
+    for (int i = 0; i < 3; ++i) {
+        const int filling = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        ::connect(filling, reinterpret_cast<sockaddr *>(&address), size);
+        m_filling << filling;
+    }
+    QThread::msleep(100);
+    m_address = QStringLiteral("127.0.0.1:%1").arg(ntohs(address.sin_port));
+    m_oldServer = pointPrintSystemAt(m_address.toLatin1());
+}
+
+SilentPrintServer::~SilentPrintServer()
+{
+    for (const int filling : std::as_const(m_filling))
+        ::close(filling);
+    if (m_listening >= 0)
+        ::close(m_listening);
+    if (m_error.isEmpty())
+        pointPrintSystemBack(m_oldServer);
 }

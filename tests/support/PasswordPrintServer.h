@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <chrono>
 #include <memory>
 
 /// A print server in the test's own process whose one printer prints only for a user who gives
@@ -13,8 +14,9 @@
 /// The printer keeps nothing: the server tells what it was sent. The process's print system
 /// (the CUPS_SERVER variable and libcups) is pointed at it, and back when it ends.
 ///
-/// It can also fail as print servers do: stop answering (freeze), or cancel each job it took
-/// as soon as it started it (cancelJobsSoon).
+/// It can also fail as print servers do: stop answering (freeze, freezeMidSend), end mid-send
+/// (closeMidSend),
+/// cancel the jobs it took (cancelJobs), or pause its printer (pausePrinter).
 class PasswordPrintServer
 {
 public:
@@ -47,14 +49,48 @@ public:
     /// From now on the server reads and answers nothing, as a print server whose process was
     /// stopped: the system still takes connections to it. It ends with the object.
     void freeze();
-    /// The jobs it takes are cancelled as soon as they were first looked at (pending then), as
-    /// a backend that fails at once cancels them, with `reason` as their state's message.
-    void cancelJobsSoon(const QString &reason);
+    /// The jobs it takes are cancelled once `after` has passed since it took them, as a
+    /// printer switched off makes the print system cancel them, with `reason` as their state's
+    /// message.
+    void cancelJobs(const QString &reason, std::chrono::milliseconds after = {});
+    /// From now on a Print-Job request is cut off once part of its document came: the server
+    /// closes the connection, as a print server that ends mid-send.
+    void closeMidSend();
+    /// From now on the server freezes (as freeze()) once part of a Print-Job's document came.
+    void freezeMidSend();
+    /// Pauses the printer, saying `reason` as its state message; its jobs wait.
+    void pausePrinter(const QString &reason);
 
 private:
     class Serving;
 
     std::unique_ptr<Serving> m_serving;
+    QByteArray m_oldServer;
+    QString m_address;
+    QString m_error;
+};
+
+/// A print server address in the test's process that takes no connection, as a host whose
+/// packets are dropped: a listening socket on 127.0.0.1 whose queue of connections is full and
+/// never accepted, so that a connection to it waits until the client gives up. The process's
+/// print system (the CUPS_SERVER variable and libcups) is pointed at it while the object lives.
+class SilentPrintServer
+{
+public:
+    SilentPrintServer();
+    ~SilentPrintServer();
+    SilentPrintServer(const SilentPrintServer &) = delete;
+    SilentPrintServer &operator=(const SilentPrintServer &) = delete;
+
+    /// Empty when it listens, else why not.
+    const QString &error() const { return m_error; }
+    /// "host:port", as the program names the server.
+    const QString &address() const { return m_address; }
+
+private:
+    int m_listening = -1;
+    /// The connections that fill its queue.
+    QList<int> m_filling;
     QByteArray m_oldServer;
     QString m_address;
     QString m_error;

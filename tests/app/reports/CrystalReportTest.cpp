@@ -55,6 +55,7 @@ public:
     }
     void closePreviews() override {}
     void pageSetup() override {}
+    void setJobNotice(std::function<void(const QString &)>) override {}
 
     int prints = 0, previews = 0, printFailures = 0;
     bool cancel = false;

@@ -16,6 +16,8 @@
 #include "platform/data/Recordset.h"
 #include "platform/report/DisplayFormat.h"
 #include "platform/report/ExportFormat.h"
+#include "platform/report/PrintJobFollower.h"
+#include "platform/report/PrintQueue.h"
 #include "platform/report/ReportPageView.h"
 #include "platform/report/ReportPreview.h"
 #include "platform/ui/RecordsetGrid.h"
@@ -23,6 +25,7 @@
 
 #include "tests/platform/report/ReportTestSupport.h"
 #include "tests/support/PageCache.h"
+#include "tests/support/PasswordPrintServer.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/TestPrintServer.h"
 #include "tests/support/ui/DemoProgram.h"
@@ -321,7 +324,8 @@ TEST(PrintSetupOnAPrinter, APrinterChosenThatIsGoneIsToldBeforeThePrintGoesElsew
 }
 
 // Where the print server cannot be reached, Print Setup and the print dialog say so, and what
-// to do, instead of offering no printer without a word.
+// to do, instead of offering no printer without a word; Print Setup also where a page was
+// chosen in it before.
 TEST(PrintSetupOnAPrinter, APrintServerDownIsToldInThePrintDialogs)
 {
     TestPrintServer server;
@@ -336,6 +340,13 @@ TEST(PrintSetupOnAPrinter, APrintServerDownIsToldInThePrintDialogs)
         notes << (shown ? shown->text() : QString());
         return int(QDialog::Rejected);
     };
+    demo.t.dialogs.expect("PrinterSetup", [&](QDialog &dialog) {
+        note(dialog);
+        auto *paper = dialog.findChild<QComboBox *>("paper");
+        paper->setCurrentIndex(paper->findText(QPageSize(QPageSize::A4).name()));
+        return int(QDialog::Accepted);
+    });
+    PrinterSetup(demo.program());
     demo.t.dialogs.expect("PrinterSetup", note);
     PrinterSetup(demo.program());
     QString first, last;
@@ -346,7 +357,7 @@ TEST(PrintSetupOnAPrinter, APrintServerDownIsToldInThePrintDialogs)
         if (w->objectName() == "ReportPreview" && w->isVisible())
             w->findChild<QAction *>("Print")->trigger();
     }
-    ASSERT_EQ(notes.size(), 2);
+    ASSERT_EQ(notes.size(), 3);
     for (const QString &text : notes) {
         EXPECT_TRUE(text.startsWith("The print server ")) << text.toStdString();
         EXPECT_TRUE(text.contains("cannot be reached")) << text.toStdString();
@@ -417,6 +428,33 @@ TEST_F(PreviewWindow, OddOrEvenPagesOfARangePrintThePagesBothChoose)
     trigger("Print");
     EXPECT_TRUE(demo.t.messages.done());
     EXPECT_EQ(server.jobCount(), 3);
+}
+
+// A job that ends badly after its print returned is handed to the notice the program set, in
+// words that name the report, the printer and the print system's reason.
+TEST(PrintJobNotice, AJobThatEndsBadlyAfterThePrintIsTold)
+{
+    PasswordPrintServer server({});
+    ASSERT_EQ(server.error(), "");
+    const std::chrono::milliseconds interval = PrintJobFollower::interval();
+    PrintJobFollower::setInterval(std::chrono::milliseconds(100));
+    DemoProgram demo;
+    const QTemporaryDir folder;
+    QSettings settings(folder.filePath("settings.ini"), QSettings::IniFormat);
+    ProgramPreviewServices services(demo.t.messages, demo.t.dialogs, demo.t.files, settings);
+    QStringList told;
+    services.setJobNotice([&told](const QString &text) { told << text; });
+    const QString path = folder.filePath("report.pdf");
+    writeFile(path, "%PDF-1.4");
+    const PrintQueue::Job job = PrintQueue(PasswordPrintServer::printer()).print(path, "Docs", {});
+    server.cancelJobs("The printer is not responding");
+    services.followJob({PasswordPrintServer::printer(), job.id, "Document List", false});
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !told.isEmpty(); }, 5000));
+    PrintJobFollower::setInterval(interval);
+    EXPECT_EQ(told, QStringList{"The report \"Document List\" was not printed on locked: the print "
+                                "system cancelled the job (The printer is not responding). Print "
+                                "it again, on another printer if need be, or ask whoever looks "
+                                "after the printer why (the print server's log tells)."});
 }
 
 // The print server's password is asked over the window the user is in, and the progress of

@@ -9,8 +9,10 @@
 
 #include "platform/report/PageSpool.h"
 #include "platform/report/PrintJob.h"
+#include "platform/report/PrintJobFollower.h"
 #include "platform/report/PrintQueue.h"
 #include "platform/report/PrintServerGate.h"
+#include "platform/report/PrintServerThread.h"
 #include "platform/report/PrintSystem.h"
 #include "platform/report/Report.h"
 #include "platform/report/ReportError.h"
@@ -21,7 +23,11 @@
 #include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <cstring>
 #include <cups/cups.h>
 #include <gtest/gtest.h>
 
@@ -148,28 +154,38 @@ TEST_F(PrintJobTest, PagesTheReportLacksAreRefusedAndWriteNothing)
     }
 }
 
-// A temporary folder the job's PDF cannot be made in is named, with what to do.
+// A temporary folder the pages or the job's PDF cannot be kept in is named, with what to do:
+// one the user may not write, and one that is not there (where Qt names no folder at all).
 TEST_F(PrintJobTest, ATemporaryFolderThatCannotBeWrittenIsNamed)
 {
     const QString closed = dir.filePath("closed");
     ASSERT_TRUE(QDir().mkdir(closed));
     const UnwritableFile unwritable(closed); // root included
-    if (!unwritable.ok())
-        GTEST_SKIP() << "this file system cannot make a folder that root may not write";
     pages = LayOutPages(*report);
-    const QByteArray earlier = qgetenv("TMPDIR");
-    qputenv("TMPDIR", closed.toUtf8());
     PrintRequest request;
     request.printer = "any";
-    const DataError error =
-        dataErrorOf([&] { PrintJob(*report, *pages, request).run(noProgress); });
-    qputenv("TMPDIR", earlier);
-    EXPECT_EQ(error.number(), ReportError::WriteFailed);
-    EXPECT_TRUE(error.description().startsWith(
-        "The report cannot be made ready for the printer: the temporary folder \"" + closed +
-        "\" cannot be written ("))
-        << error.description().toStdString();
-    EXPECT_TRUE(error.description().endsWith("set to a folder you may write in."));
+    for (const QString &folder : {closed, dir.filePath("missing")}) {
+        if (folder == closed && !unwritable.ok())
+            continue; // this file system cannot make a folder that root may not write
+        SCOPED_TRACE(folder.toStdString());
+        const QByteArray earlier = qgetenv("TMPDIR");
+        qputenv("TMPDIR", folder.toUtf8());
+        const DataError error =
+            dataErrorOf([&] { PrintJob(*report, *pages, request).run(noProgress); });
+        const DataError spooled = dataErrorOf([&] { LayOutPages(*report); });
+        qputenv("TMPDIR", earlier);
+        EXPECT_EQ(error.number(), ReportError::WriteFailed);
+        EXPECT_TRUE(error.description().startsWith(
+            "The report cannot be made ready for the printer: the temporary folder \"" + folder +
+            "\" cannot be written ("))
+            << error.description().toStdString();
+        EXPECT_TRUE(error.description().endsWith("set to a folder you may write in."));
+        EXPECT_EQ(spooled.number(), ReportError::WriteFailed);
+        EXPECT_TRUE(spooled.description().startsWith(
+            "The pages of the report cannot be kept in the temporary folder \"" + folder + "\": "))
+            << spooled.description().toStdString();
+        EXPECT_TRUE(spooled.description().endsWith("set to a folder you may write in."));
+    }
 }
 
 TEST_F(PrintJobTest, ACancelledPrintToAFileKeepsTheEarlierFile)
@@ -363,9 +379,13 @@ TEST_F(PrintQueueTest, APrintThePrintSystemDoesNotTakeIsToldWithItsReason)
 TEST_F(PrintQueueTest, APausedPrinterHoldsTheJobAndSaysSo)
 {
     ASSERT_EQ(server.pause(), "");
-    EXPECT_EQ(printOnQueue({}).doneText(),
-              "The report waits on " + server.printer() +
-                  ", which is paused: it is printed when the printer is resumed.");
+    const PrintJob job = printOnQueue({});
+    EXPECT_EQ(job.doneText(), "The report waits on " + server.printer() +
+                                  ", which is paused: it is printed when the printer is resumed.");
+    ASSERT_TRUE(job.taken());
+    EXPECT_EQ(job.taken()->printer, server.printer());
+    EXPECT_GT(job.taken()->id, 0);
+    EXPECT_TRUE(job.taken()->printerPaused);
     EXPECT_EQ(server.jobCount(), 1);
     EXPECT_TRUE(server.hasActiveJobs());
 }
@@ -388,7 +408,10 @@ protected:
     /// the user declines).
     PrintQueue::Job print(const QList<std::optional<QString>> &passwords)
     {
+        // Told (0, 0) while the server is waited for before the file is sent.
         const auto progress = [&](int done, int total) {
+            if (total == 0)
+                return true;
             if (done == 0)
                 ++starts;
             EXPECT_EQ(total, (document.size() + 1023) / 1024);
@@ -531,15 +554,12 @@ TEST_F(PrintServerFailureTest, AServerThatStopsAnsweringEndsThePrintWithinItsBou
         ASSERT_EQ(stopping.error(), "");
         if (c.frozenAtOnce)
             stopping.freeze();
-        bool frozen = c.frozenAtOnce;
+        else
+            stopping.freezeMidSend();
         int told = 0;
         QElapsedTimer timer;
         timer.start();
-        const DataError error = failure([&](int done, int) {
-            if (!frozen && done > 0) {
-                stopping.freeze();
-                frozen = true;
-            }
+        const DataError error = failure([&](int, int) {
             ++told;
             return true;
         });
@@ -569,7 +589,7 @@ TEST_F(PrintServerFailureTest, TheUserCancelsTheWaitForAServerThatDoesNotAnswer)
 // second after the job was taken) is told with the print system's reason, never as printed.
 TEST_F(PrintServerFailureTest, AJobCancelledAtOnceIsToldWithThePrintSystemsReason)
 {
-    server.cancelJobsSoon("Backend returned status 5 (cancel job)");
+    server.cancelJobs("Backend returned status 5 (cancel job)");
     EXPECT_EQ(failure().description(),
               refused() + "the print system cancelled the job (Backend returned status 5 "
                           "(cancel job)). Nothing was printed. Ask whoever looks after the "
@@ -601,6 +621,188 @@ TEST_F(PrintServerFailureTest, AGateOnAServerThatDoesNotAnswerLeavesQtNothingToW
     }
     EXPECT_LT(timer.elapsed(), 6000);
     EXPECT_EQ(PrintServerConnection::serverName(), server.address());
+}
+
+// A print server that closes the connection while the job is sent is told as such, never with
+// the print system's "successful-ok", and makes no job.
+TEST_F(PrintServerFailureTest, AServerThatEndsMidSendIsToldWithTheReason)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.resize(64 << 20)); // more than buffers take
+    file.close();
+    server.closeMidSend();
+    const DataError error = failure();
+    EXPECT_EQ(error.number(), ReportError::PrintFailed);
+    EXPECT_TRUE(error.description().startsWith(refused() + "the connection to the print server " +
+                                               server.address() + " broke off ("))
+        << error.description().toStdString();
+    EXPECT_FALSE(error.description().contains("successful")) << error.description().toStdString();
+    EXPECT_TRUE(server.printJobs().isEmpty());
+}
+
+// The print and the question whether the server answers wait on a thread of their own: the
+// window's thread goes on (its timer fires though the progress lets no event through), and a
+// cancel ends the wait within a second, whether the server takes no connection (an address
+// that drops every packet) or takes it and never answers.
+TEST(PrintServerWaitTest, TheWindowGoesOnAndACancelEndsTheWaitAtOnce)
+{
+    const ShortWaits patience(60s);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("report.pdf");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(QByteArray(1024, 'x')) == 1024);
+    file.close();
+    const std::function<void(const ReportProgress &)> waitsFor[] = {
+        [&](const ReportProgress &progress) {
+            PrintQueue(PasswordPrintServer::printer()).print(path, "Numbers", {}, progress);
+        },
+        [&](const ReportProgress &progress) {
+            bool cancelled = false;
+            EXPECT_EQ(PrintServerConnection::unansweredReason(progress, &cancelled), "");
+            EXPECT_TRUE(cancelled);
+            throw ReportError::cancelled();
+        },
+    };
+    for (const bool connects : {false, true}) {
+        std::optional<SilentPrintServer> silent;
+        std::optional<PasswordPrintServer> frozen;
+        if (connects) {
+            frozen.emplace(QString());
+            ASSERT_EQ(frozen->error(), "");
+            frozen->freeze();
+        } else {
+            silent.emplace();
+            ASSERT_EQ(silent->error(), "");
+        }
+        for (const auto &wait : waitsFor) {
+            SCOPED_TRACE(connects ? "a server that never answers" : "an address that is silent");
+            bool fired = false;
+            QTimer::singleShot(300ms, [&] { fired = true; });
+            QElapsedTimer sinceCancel;
+            const DataError error = dataErrorOf([&] {
+                wait([&](int, int) {
+                    if (fired && !sinceCancel.isValid())
+                        sinceCancel.start();
+                    return !fired;
+                });
+            });
+            EXPECT_EQ(error.number(), ReportError::Cancelled) << error.description().toStdString();
+            ASSERT_TRUE(sinceCancel.isValid()) << "the window's timer fired during the wait";
+            EXPECT_LT(sinceCancel.elapsed(), 1000);
+        }
+    }
+}
+
+// An address that drops every packet is told within the bound, once: "does not answer".
+TEST(PrintServerWaitTest, ASilentAddressIsToldWithinTheBound)
+{
+    const ShortWaits patience(2s);
+    const SilentPrintServer silent;
+    ASSERT_EQ(silent.error(), "");
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_EQ(PrintServerConnection::unansweredReason(),
+              "the print server " + silent.address() + " does not answer (" +
+                  QString::fromLocal8Bit(std::strerror(ETIMEDOUT)) + ")");
+    EXPECT_LT(timer.elapsed(), 3500) << "the server is not asked a second time for the reason";
+}
+
+/// Jobs followed after their print returned, on a print server in the test's process that
+/// answers at once.
+class PrintJobFollowerTest : public PrintServerFailureTest
+{
+protected:
+    PrintJobFollowerTest() { PrintJobFollower::setInterval(100ms); }
+    ~PrintJobFollowerTest() override { PrintJobFollower::setInterval(interval); }
+
+    /// Prints the file and follows its job.
+    FollowedJob printAndFollow()
+    {
+        const PrintQueue::Job job =
+            PrintQueue(PasswordPrintServer::printer()).print(path, "Numbers", {});
+        const FollowedJob followed{PasswordPrintServer::printer(), job.id, "Numbers",
+                                   job.printerPaused};
+        follower.follow(followed);
+        return followed;
+    }
+
+    /// What the follower tells next, waiting a few seconds at most.
+    QString toldNext()
+    {
+        if (told.isEmpty() && !told.wait(5000))
+            return {};
+        return told.takeFirst().first().toString();
+    }
+
+    const std::chrono::milliseconds interval = PrintJobFollower::interval();
+    PrintJobFollower follower;
+    QSignalSpy told{&follower, &PrintJobFollower::endedBadly};
+};
+
+// A job the print system cancels long after it took it (a printer switched off), after the
+// print returned, is told with the print system's reason, and followed no further.
+TEST_F(PrintJobFollowerTest, AJobCancelledAfterThePrintReturnedIsTold)
+{
+    // Longer than the print watches the job: the print itself sees nothing of it.
+    server.cancelJobs("The printer is not responding", PrintQueue::jobWatch() + 500ms);
+    printAndFollow();
+    EXPECT_EQ(toldNext(), "The report \"Numbers\" was not printed on locked: the print system "
+                          "cancelled the job (The printer is not responding). Print it again, on "
+                          "another printer if need be, or ask whoever looks after the printer why "
+                          "(the print server's log tells).");
+    EXPECT_EQ(follower.following(), 0);
+}
+
+// A printer paused after it took the job is told once, with its reason, and the job is still
+// followed; one paused before is told by the print itself, with its reason.
+TEST_F(PrintJobFollowerTest, APrinterPausedWithTheJobIsToldWithItsReason)
+{
+    printAndFollow();
+    server.pausePrinter("Backend returned status 4 (stop printer)");
+    EXPECT_EQ(toldNext(), "The report \"Numbers\" waits on locked: the printer was paused "
+                          "(Backend returned status 4 (stop printer)), and the report is printed "
+                          "when it is resumed. Ask whoever looks after the printer, or print the "
+                          "report on another printer.");
+    EXPECT_EQ(follower.following(), 1);
+    const PrintQueue::Job paused =
+        PrintQueue(PasswordPrintServer::printer()).print(path, "Numbers", {});
+    EXPECT_TRUE(paused.printerPaused);
+    EXPECT_EQ(paused.printerReason, "Backend returned status 4 (stop printer)");
+    follower.follow({PasswordPrintServer::printer(), paused.id, "Numbers", true});
+    server.cancelJobs("Cancelled by the administrator");
+    EXPECT_TRUE(toldNext().contains("cancelled the job (Cancelled by the administrator)"));
+    EXPECT_TRUE(toldNext().contains("cancelled the job (Cancelled by the administrator)"));
+    EXPECT_TRUE(told.isEmpty()) << "the pause is told once";
+    EXPECT_EQ(follower.following(), 0);
+}
+
+// A server that answered the gate and then stops answering, while Qt's print support asks it
+// on the window's thread: the wait is shown, its Cancel ends Qt's call (libcups still gives a
+// request under way its second), the cancel is kept for the print to see, and from then on
+// nothing waits for that server.
+TEST_F(PrintServerFailureTest, QtsWaitForAServerThatStopsAnsweringIsCancelledAtOnce)
+{
+    PrintServerConnection::setPatience(60s);
+    int shown = 0;
+    QElapsedTimer sinceCancel;
+    const PrintServerGate gate({}, [&] {
+        if (++shown < 5)
+            return true;
+        sinceCancel.start();
+        return false;
+    });
+    ASSERT_EQ(gate.reason(), "");
+    EXPECT_FALSE(PrintServerConnection::sharedWaitCancelled());
+    server.freeze();
+    EXPECT_EQ(PrintSystem::printers(), QStringList());
+    ASSERT_TRUE(sinceCancel.isValid());
+    EXPECT_LT(sinceCancel.elapsed(), 2500);
+    EXPECT_TRUE(PrintServerConnection::sharedWaitCancelled());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !gate.reason().isEmpty(); }, 2000));
+    QElapsedTimer again;
+    again.start();
+    EXPECT_EQ(PrintSystem::printers(), QStringList());
+    EXPECT_LT(again.elapsed(), 500);
 }
 
 // A print server whose scheduler is not running on a host that is up is told as such, not as

@@ -44,8 +44,11 @@ public:
         return exportTo;
     }
     void showError(const DataError &error, QWidget *) override { errors << error.description(); }
-    ReportProgress progress(const QString &, QWidget *) override
+    ReportProgress progress(const QString &label, QWidget *) override
     {
+        // Whether the print server answers is asked before a print: no step of the run.
+        if (label.startsWith("Asking the print server"))
+            return {};
         return [this](int done, int total) {
             progressSteps << done;
             progressTotal = total;
