@@ -113,9 +113,10 @@ TEST(FileSystemErrors, EachNamesItsCauseAndTheFile)
             << c.what << ": " << qPrintable(outcome.description);
         EXPECT_TRUE(outcome.description.contains(fileName))
             << c.what << ": " << qPrintable(outcome.description);
-        if (c.limit == Limit::DiskFull)
+        if (c.limit == Limit::DiskFull) {
             EXPECT_TRUE(outcome.description.contains("/" + fileName + "\" was left unchanged"))
                 << c.what << ": " << qPrintable(outcome.description);
+        }
         EXPECT_EQ(outcome.files, QStringList({fileName, fileName + ".lock"})) << c.what;
     }
     if (limited == 0)

@@ -61,8 +61,9 @@ TEST_F(OpeningFiles, RefusalsAreToldAndNothingIsOpened)
         t.messages.expect(c.message);
         ShellOpenFile(t.program(), nullptr, c.path, true);
         EXPECT_EQ(t.messages.shown().last().icon, c.icon);
-        if (before)
+        if (before) {
             EXPECT_EQ(modeOf(c.path), before);
+        }
     }
     EXPECT_TRUE(t.launched.isEmpty());
 

@@ -215,8 +215,9 @@ TEST_F(CreateDatabaseTest, AFileTheTrashCannotTakeIsKeptOrDeletedAsTheUserChoose
         EXPECT_EQ(QDir(dataDir.path()).entryList({"*.new*"}, QDir::Files), QStringList());
         EXPECT_EQ(databaseFiles(), c.files);
         EXPECT_EQ(SqliteFile(existing).value("SELECT UserName FROM Users"), c.owner);
-        if (c.answer == MsgAnswer::Yes)
+        if (c.answer == MsgAnswer::Yes) {
             EXPECT_EQ(contentOf(dataPath("Plant.000")), original);
+        }
         program().bNewDatabase = false;
     }
     qputenv("HOME", savedHome);

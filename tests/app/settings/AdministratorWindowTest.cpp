@@ -473,9 +473,10 @@ TEST_F(AdministratorWindow, EveryPageFitsASmallWindowWithoutScrollingSideways)
                 qobject_cast<QComboBox *>(control->parentWidget()))
                 continue;
             EXPECT_GE(control->width(), control->minimumSizeHint().width()) << name.toStdString();
-            if (control->hasHeightForWidth())
+            if (control->hasHeightForWidth()) {
                 EXPECT_GE(control->height(), control->heightForWidth(control->width()))
                     << name.toStdString();
+            }
         }
     }
 }

@@ -52,8 +52,9 @@ TEST(AtomicFile, TakesThePlaceOfTheFileOnlyAtCommitWithItsAccess)
     writeFile(path, "earlier");
     ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0640), 0);
     const bool root = ::geteuid() == 0;
-    if (root)
+    if (root) {
         ASSERT_EQ(::chown(QFile::encodeName(path).constData(), 0, 65534), 0);
+    }
     {
         files::AtomicFile file(path);
         ASSERT_EQ(file.write("later"), 5);
@@ -64,8 +65,9 @@ TEST(AtomicFile, TakesThePlaceOfTheFileOnlyAtCommitWithItsAccess)
     struct stat status = {};
     ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &status), 0);
     EXPECT_EQ(status.st_mode & 07777, 0640u);
-    if (root)
+    if (root) {
         EXPECT_EQ(status.st_gid, 65534u);
+    }
     EXPECT_EQ(entriesOf(dir.path()), QStringList{"list.txt"});
 
     // Uncommitted, it leaves the earlier file, or none, and nothing of its own.
@@ -147,8 +149,9 @@ TEST(AtomicFile, AFullDiskKeepsTheEarlierFileAndSaysWhy)
                           file.commit();
                       }),
                       expected);
-            if (size.size > 10)
+            if (size.size > 10) {
                 EXPECT_EQ(told, expected) << "a write that fails says so itself";
+            }
             EXPECT_EQ(entriesOf(disk.filePath({})), entries);
         }
         EXPECT_EQ(readFile(earlier), "kept");

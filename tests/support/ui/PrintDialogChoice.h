@@ -8,15 +8,15 @@ class QPrintDialog;
 struct PrintDialogChoice
 {
     /// The printer; empty for a print to `file`.
-    QString printer;
+    QString printer = {};
     /// The PDF file printed to.
-    QString file;
+    QString file = {};
     /// The pages typed in the Pages box ("2", "2-2", "1,3"); empty for all of them.
-    QString pages;
+    QString pages = {};
     /// The Current Page choice instead.
     bool currentPage = false;
     /// Of those, "Odd Pages" or "Even Pages" only; empty for all.
-    QString pageSet;
+    QString pageSet = {};
     int copies = 1;
     bool collate = true;
 };
