@@ -2,7 +2,7 @@
 
 #include "app/common/Program.h"
 #include "app/program/frmPersonal.h"
-#include "platform/files/FileError.h"
+#include "platform/data/DataError.h"
 #include "platform/files/ShareWait.h"
 #include "platform/ui/MessageService.h"
 #include "platform/ui/ShareWaitWindow.h"
@@ -31,9 +31,12 @@ namespace {
 class FileWorkDialog : public QDialog
 {
 public:
-    FileWorkDialog(const QString &text, bool stoppable, QWidget *parent)
+    /// `stopAsked` is set once the person asks the work to stop.
+    FileWorkDialog(const QString &text, bool stoppable, std::atomic<bool> &stopAsked,
+                   QWidget *parent)
         : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                              (stoppable ? Qt::WindowCloseButtonHint : Qt::WindowType(0)))
+                              (stoppable ? Qt::WindowCloseButtonHint : Qt::WindowType(0))),
+          m_stopAsked(stopAsked)
     {
         setObjectName(QStringLiteral("FileWorkDialog"));
         setWindowTitle(Program::title());
@@ -61,14 +64,12 @@ public:
     }
 
     void showPercent(int percent) { m_bar->setValue(percent); }
-    /// True once the person asked the work to stop; read on the work's thread too.
-    bool stopAsked() const { return m_stopAsked; }
 
     /// Escape, Cancel and the close box ask work that can stop to stop; the window stays until
     /// the work has ended.
     void reject() override
     {
-        if (!m_cancel || m_stopAsked)
+        if (!m_cancel || m_stopAsked.load())
             return;
         m_stopAsked = true;
         m_cancel->setEnabled(false);
@@ -79,7 +80,7 @@ private:
     QLabel *m_label;
     QProgressBar *m_bar;
     QPushButton *m_cancel = nullptr;
-    std::atomic<bool> m_stopAsked = false;
+    std::atomic<bool> &m_stopAsked;
 };
 
 /// What the work's thread shares with the window's. The thread may outlive the window's wait:
@@ -128,9 +129,9 @@ bool runWork(Program &program, const QString &text, bool stoppable,
     }
     const QScopedValueRollback busy(program.fileWorkBusy, true);
 
-    FileWorkDialog dialog(text, stoppable, frmPersonal::loaded(program));
-    dialog.show();
     const auto shared = std::make_shared<SharedWork>(text);
+    FileWorkDialog dialog(text, stoppable, shared->stopAsked, frmPersonal::loaded(program));
+    dialog.show();
     std::thread([shared, work = std::move(work)] {
         const ShareWait::Work::Scope scope(shared->calls);
         std::exception_ptr failure;
@@ -152,7 +153,6 @@ bool runWork(Program &program, const QString &text, bool stoppable,
     QTimer shown;
     QObject::connect(&shown, &QTimer::timeout, &dialog, [&] {
         dialog.showPercent(shared->percent.load());
-        shared->stopAsked = dialog.stopAsked();
         if (const std::optional<ShareWait::Work::Pending> pending = shared->calls->pending())
             waitedFor = pending->path;
         followCalls(dialog, *shared->calls, waiting);
@@ -163,8 +163,10 @@ bool runWork(Program &program, const QString &text, bool stoppable,
     shown.stop();
     waiting.reset();
     dialog.hide();
+    // Work on a database whose share did not answer: it is told as such, and nothing is
+    // offered over it.
     if (shared->calls->givenUp())
-        throw FileError::failed(QStringLiteral("Cannot reach"), waitedFor, ECANCELED);
+        throw unreachableDatabase(waitedFor, ECANCELED, Program::title());
     if (const std::exception_ptr failure = shared->calls->failure())
         std::rethrow_exception(failure);
     return true;

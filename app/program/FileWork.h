@@ -10,9 +10,9 @@ class Program;
 /// (it repaints; the user waits). `work` must touch no window and not the program's session:
 /// only files and objects of its own, which it owns (captured by value or shared): a call of
 /// the work that waits for a share that does not answer is shown after a second
-/// (ShareWaitWindow), and the person may stop waiting. RunFileWork then throws at once a
-/// FileError naming the file (ECANCELED), while the work goes on by itself until its next call
-/// to a file, which fails, so that it changes nothing more. Once the program ends
+/// (ShareWaitWindow), and the person may stop waiting. RunFileWork then throws at once
+/// unreachableDatabase() for that file (ECANCELED), while the work goes on by itself until its
+/// next call to a file, which fails, so that it changes nothing more. Once the program ends
 /// (ShareWait::endWaiting), such a call is given up after ShareWait::endingWait.
 ///
 /// Returns true when the work ran; what it throws is thrown again here, on the program's

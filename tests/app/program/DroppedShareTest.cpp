@@ -315,6 +315,29 @@ TEST_F(DroppedShareTest, StoppingTheWaitForAShareThatDoesNotAnswerClosesTheDatab
     EXPECT_EQ(integrityOf(dataPath("Plant.tdb")), "ok");
 }
 
+// A share that stops answering while the database is checked at its new place: the check's
+// window tells what it waits for, and Stop Waiting tells that the database did not answer and
+// offers no login over it.
+TEST_F(DroppedShareTest, TheCheckAtANewPlaceGivenUpOffersNoLogin)
+{
+    const QString notAnswered = "The database \"" + onShare + "\" did not answer";
+    t.messages.expect(notAnswered);
+    // The check reads the file through the share as its window shows.
+    const FileWorkShown stop([this](QDialog &) { share.pause(); });
+    QTimer clock;
+    QObject::connect(&clock, &QTimer::timeout, [] {
+        for (QWidget *window : QApplication::topLevelWidgets())
+            if (qobject_cast<ShareWaitWindow *>(window) && window->isVisible())
+                window->findChild<QPushButton *>("cmdStopWaiting")->click();
+    });
+    clock.start(50);
+    QString path = onShare;
+    OpenDatabaseFile(program(), path);
+    share.resume();
+    EXPECT_TRUE(t.messages.done());
+    EXPECT_FALSE(program().oZAD);
+}
+
 // The lock file that the program could not delete when the share dropped goes within seconds of
 // the share being mounted again, while the program runs on without the database.
 TEST_P(DroppedShareTest, TheLockFileGoesOnceTheShareIsBack)

@@ -77,27 +77,6 @@ private:
     QProcess m_server;
 };
 
-/// Calls `shown` with the window of file work (RunFileWork) as it shows, while the object lives.
-class FileWorkShown : public QObject
-{
-public:
-    explicit FileWorkShown(std::function<void(QDialog &)> shown) : m_shown(std::move(shown))
-    {
-        qApp->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::Show && watched->objectName() == "FileWorkDialog")
-            m_shown(*static_cast<QDialog *>(watched));
-        return false;
-    }
-
-private:
-    std::function<void(QDialog &)> m_shown;
-};
-
 class OpenDatabaseTest : public ShellFixture
 {
 public:

@@ -10,6 +10,8 @@
 #include "tests/support/QtPrinters.h"
 #include "tests/support/ui/TestProgram.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -17,7 +19,29 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
+
+/// Calls `shown` with the window of file work (RunFileWork) as it shows, while the object lives.
+class FileWorkShown : public QObject
+{
+public:
+    explicit FileWorkShown(std::function<void(QDialog &)> shown) : m_shown(std::move(shown))
+    {
+        qApp->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show && watched->objectName() == "FileWorkDialog")
+            m_shown(*static_cast<QDialog *>(watched));
+        return false;
+    }
+
+private:
+    std::function<void(QDialog &)> m_shown;
+};
 
 /// A program folder for the tests of the program's start and its database files: Reporting/
 /// with the shipped report files, Demo/ with a small demonstration database in which
