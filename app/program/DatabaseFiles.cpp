@@ -195,6 +195,13 @@ void forgetTold(Program &program, const QString &path, MaintenanceNote::Step ste
     }
 }
 
+/// The file at `path` was just made by a step that checked it whole before it took the place of
+/// the old one: its place counts as checked, so that its next opening does not read it all again.
+void rememberChecked(Program &program, const QString &path)
+{
+    CheckedPlaces(program.settings()).remember(path);
+}
+
 /// Compaction and repair of a file the user chooses: `work` of Vantry on its path, with `text`
 /// shown, then `tell` of its result. With `recognized`, only a file that the opening would
 /// recognise as a database is worked on; a damaged file, which repair is for, may fail the
@@ -218,8 +225,10 @@ bool maintainFile(Program &program, const QString &text,
     if (ownFile)
         CloseDatabase(program);
     const bool done = runShown(program, text, [work, path] { work(path); });
-    if (done)
+    if (done) {
+        rememberChecked(program, path);
         tell(path);
+    }
     if (ownFile) {
         QString reopen = path;
         OpenDatabaseFile(program, reopen);
@@ -519,6 +528,7 @@ bool ConvertToVersion2(Program &program, QString &path)
     if (!runShown(program, QStringLiteral("Converting Database . . ."),
                   [path, name, password] { vuvIVUDataBase().ConvertToZAD2(path, name, password); }))
         return false;
+    rememberChecked(program, path);
     // The login that follows proposes the user just made, as after New Database.
     program.saveSetting(settings, QStringLiteral("DefaultLogin"), name);
     copyReportFilesBeside(program, path);
@@ -544,6 +554,8 @@ bool UpdateDatabaseFile(Program &program, QString &path)
     });
     for (const QString &notice : std::as_const(*notices))
         program.messages().inform(notice.trimmed());
+    if (done)
+        rememberChecked(program, path);
     return done;
 }
 
@@ -591,6 +603,9 @@ bool CheckNewPlace(Program &program, const QString &path)
     } catch (const std::exception &e) {
         return openUnchecked(program, path, ErrorDescription(e), MsgIcon::Exclamation);
     }
+    // A check stopped as the program ends opens nothing: nobody may be there to answer.
+    if (!*checked && program.endRequested)
+        return false;
     if (!*checked) {
         return openUnchecked(program, path,
                              QStringLiteral("The check of \"%1\" was stopped.").arg(path),
