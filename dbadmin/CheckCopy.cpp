@@ -123,13 +123,10 @@ std::optional<QStringList> CheckCopy::check(const Progress &told)
         // A row may hold several findings, one a line, under a heading that names the schema.
         while (lines.step())
             found << lines.column(0).toString().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    } catch (const DataError &e) {
+    } catch (const DataError &) {
         if (stopped)
             return std::nullopt;
-        if (e.number() != EngineError::Damaged)
-            throw;
-        // The engine's own words: the copy's name would mean nothing to the person told.
-        return QStringList{QString::fromUtf8(sqlite3_errmsg(m_db))};
+        throw;
     }
     if (stopped)
         return std::nullopt;

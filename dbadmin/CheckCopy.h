@@ -36,7 +36,8 @@ public:
 
     /// The engine's quick check of the copy (the first lines it found wrong, none for a sound
     /// copy); `told` hears at each page read. Nothing when `told` asked to stop, which stops the
-    /// check at its next read. Damage that keeps the engine from checking at all is one line.
+    /// check at its next read. Damage that keeps the engine from checking on is raised
+    /// (EngineError::Damaged).
     std::optional<QStringList> check(const Progress &told);
 
 private:
