@@ -49,9 +49,13 @@ ShareWaitWindow::ShareWaitWindow(const QString &path, const QString &step,
 QString ShareWaitWindow::text(const QString &path, const QString &step)
 {
     const QString share = FileShare::holding(path).description();
-    const QString waiting = step.isEmpty()
+    // A step told as a window's text ("Compacting Database . . .") ends without its dots here.
+    QString what = step;
+    while (what.endsWith(QLatin1Char('.')) || what.endsWith(QLatin1Char(' ')))
+        what.chop(1);
+    const QString waiting = what.isEmpty()
                                 ? QStringLiteral("Waiting for %1 to answer.").arg(share)
-                                : QStringLiteral("Waiting for %1 to answer: %2.").arg(share, step);
+                                : QStringLiteral("Waiting for %1 to answer: %2.").arg(share, what);
     return waiting + QStringLiteral(" It holds \"%1\".").arg(path);
 }
 
