@@ -415,9 +415,7 @@ TEST_F(ShareWithoutLocksTest, AHolderWhoseLockFileWentWhileItCouldNotAnswerSaves
                       .arg(a.filePath("Plant.tdb")),
                   QStringLiteral("was deleted, or another program's stands there now"),
                   QStringLiteral("another program may have been let in"),
-                  // A commit that fails is rolled back by the engine: nothing was saved.
-                  midSave ? QStringLiteral("Nothing was saved just now.")
-                          : QStringLiteral("Your change was not saved."),
+                  QStringLiteral("Your change was not saved."),
                   QStringLiteral("Close the database (File > Close Database) and open it again")})
                 EXPECT_TRUE(refused.description().contains(told))
                     << refused.description().toStdString();

@@ -225,6 +225,11 @@ private:
                     socket.abort();
                     return;
                 case MidSend::Freeze:
+                    // Frozen once: thawed, the server takes what comes next.
+                    {
+                        const QMutexLocker locker(&m_mutex);
+                        m_midSend = MidSend::Serve;
+                    }
                     m_thaw.acquire();
                     return;
                 case MidSend::Serve:

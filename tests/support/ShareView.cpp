@@ -106,7 +106,8 @@ void ShareView::drop(Drop how)
 
 void ShareView::pause()
 {
-    if (m_server && m_server->state() == QProcess::Running && !m_paused)
+    // The process's state follows its start only once events are handled: its number tells.
+    if (m_server && m_server->processId() > 0 && !m_paused)
         m_paused = ::kill(pid_t(m_server->processId()), SIGSTOP) == 0;
 }
 

@@ -155,6 +155,7 @@ TEST_F(ProgramEndTest, ALogoutEndsTheProgramWhileItsShareDoesNotAnswer)
     QThread::msleep(1100);
     share.pause();
     child.write("save\n");
+    ASSERT_TRUE(child.waitForBytesWritten(5000));
     QThread::msleep(1500);
     QElapsedTimer ending;
     ending.start();

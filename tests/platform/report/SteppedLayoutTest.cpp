@@ -241,8 +241,9 @@ TEST_F(SteppedLayout, TheSpoolOnADiskThatFillsSaysWhy)
         FAIL() << "the disk took every page";
     } catch (const DataError &error) {
         EXPECT_EQ(error.number(), ReportError::WriteFailed);
-        EXPECT_TRUE(error.description().endsWith(": No space left on device"))
+        EXPECT_TRUE(error.description().contains("\": No space left on device."))
             << error.description().toStdString();
+        EXPECT_TRUE(error.description().contains("TMPDIR")) << error.description().toStdString();
     }
     ASSERT_GT(spool.pagesKept(), 1);
     EXPECT_EQ(spool.page(1).number, 1);
