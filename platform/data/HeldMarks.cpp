@@ -1,8 +1,13 @@
 #include "platform/data/HeldMarks.h"
 
 #include "platform/data/ShareMarks.h"
+#include "platform/files/ShareWait.h"
 
 #include <QFile>
+#include <QList>
+#include <future>
+#include <memory>
+#include <thread>
 #include <unistd.h>
 #include <utility>
 
@@ -20,14 +25,29 @@ struct MarksAtExit
     MarksAtExit &operator=(const MarksAtExit &) = delete;
     ~MarksAtExit()
     {
-        // A thread stopped while it held the registry leaves the marks as they are.
-        const std::unique_lock guard(registryMutex(), std::try_to_lock);
-        if (!guard.owns_lock())
-            return;
-        for (const HeldHere &held : std::as_const(registry())) {
-            if (held.pid == ::getpid() && !held.mark.isEmpty())
-                deleteAtExit(QFile::encodeName(held.mark), held.text);
+        QList<std::pair<QByteArray, QByteArray>> marks;
+        {
+            // A thread stopped while it held the registry leaves the marks as they are.
+            const std::unique_lock guard(registryMutex(), std::try_to_lock);
+            if (!guard.owns_lock())
+                return;
+            for (const HeldHere &held : std::as_const(registry())) {
+                if (held.pid == ::getpid() && !held.mark.isEmpty())
+                    marks.append({QFile::encodeName(held.mark), held.text});
+            }
         }
+        if (marks.isEmpty())
+            return;
+        // A share that does not answer would keep the process from ending: it ends after a
+        // bounded wait all the same, leaving the marks there to the next opening.
+        auto deleted = std::make_shared<std::promise<void>>();
+        std::future<void> done = deleted->get_future();
+        std::thread([marks, deleted] {
+            for (const auto &[mark, text] : marks)
+                deleteAtExit(mark, text);
+            deleted->set_value();
+        }).detach();
+        done.wait_for(ShareWait::endingWait);
     }
 };
 

@@ -171,6 +171,43 @@ TEST_F(ProgramEndTest, ALogoutEndsTheProgramWhileItsShareDoesNotAnswer)
     EXPECT_EQ(SqliteFile(dataPath("Plant.tdb")).value("PRAGMA user_version"), "0");
 }
 
+// The display gone while the program holds a database whose share does not answer: the
+// program ends within seconds, its lock file left to the next opening.
+TEST_F(ProgramEndTest, TheProgramEndsWhileTheShareOfItsLockFileDoesNotAnswer)
+{
+    newDatabase("Plant.tdb");
+    ShareView share(dataDir.path());
+    SKIP_WITHOUT_SHARE_VIEW(share);
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("TESSIVO_TEST_DATABASE", share.filePath("Plant.tdb"));
+    environment.insert("ASAN_OPTIONS", "detect_leaks=0:intercept_tls_get_addr=0:exitcode=98");
+    const QTemporaryDir childTemp;
+    environment.insert("TMPDIR", childTemp.path());
+    child.setProcessEnvironment(environment);
+    child.start(
+        QCoreApplication::applicationFilePath(),
+        {"--gtest_also_run_disabled_tests", "--gtest_filter=ProgramEndTest.DISABLED_Program"});
+    const QDeadlineTimer deadline(60000);
+    while (!child.readAllStandardOutput().contains("ready") && !deadline.hasExpired() &&
+           child.state() != QProcess::NotRunning)
+        child.waitForReadyRead(1000);
+    ASSERT_EQ(child.state(), QProcess::Running) << child.readAllStandardError().toStdString();
+    // What the view's kernel knows of the files holds for a second: then the server is asked.
+    QThread::msleep(1100);
+    share.pause();
+    QElapsedTimer ending;
+    ending.start();
+    child.write("exit\n");
+    ASSERT_TRUE(child.waitForBytesWritten(5000));
+    const bool ended = child.waitForFinished(30000);
+    share.resume();
+    ASSERT_TRUE(ended || child.waitForFinished(30000));
+    EXPECT_LT(ending.elapsed(), 10000);
+    EXPECT_EQ(child.exitCode(), 1) << child.readAllStandardError().toStdString();
+    EXPECT_EQ(integrityOf(dataPath("Plant.tdb")), "ok");
+}
+
 INSTANTIATE_TEST_SUITE_P(EachWay, ProgramEndTest,
                          ::testing::Values(Ending{"SIGTERM", SIGTERM}, Ending{"SIGHUP", SIGHUP},
                                            Ending{"SIGINT", SIGINT}, Ending{"DisplayGone", 0}),
