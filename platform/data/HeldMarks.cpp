@@ -61,6 +61,7 @@ std::mutex &registryMutex()
 
 bool tokenHeldHere(const QString &token)
 {
+    const std::lock_guard guard(registryMutex());
     for (const HeldHere &held : std::as_const(registry())) {
         if (held.pid == ::getpid() && held.token == token)
             return true;

@@ -56,14 +56,15 @@ struct HeldHere
     qint64 confirmed = 0;
 };
 
-/// Guards registry().
+/// Guards registry(). Nothing that may wait for a share is done while it is held: every
+/// statement on every database needs it.
 std::mutex &registryMutex();
 
 /// What this process holds (HeldHere), by lock file path. The marks in it are deleted when the
 /// process ends without closing the database (exit() when its display went away).
 QHash<QString, HeldHere> &registry();
 
-/// True when this process holds the mark with the token `token`.
+/// True when this process holds the mark with the token `token`; takes registryMutex().
 bool tokenHeldHere(const QString &token);
 
 } // namespace LockMarks

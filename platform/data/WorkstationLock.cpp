@@ -14,8 +14,10 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QtDebug>
 #include <cerrno>
+#include <condition_variable>
 #include <fcntl.h>
 #include <functional>
 #include <mutex>
@@ -29,6 +31,36 @@ using namespace LockMarks;
 namespace {
 
 const QString source = QStringLiteral("DatabaseLock");
+
+/// The lock files whose files this process is making or deleting, guarded by the registry's
+/// mutex. That work may wait long for a share, so it is done without the mutex, which every
+/// statement needs; another taking or letting go of the same lock file waits for it instead.
+struct Busy
+{
+    QSet<QString> locks;
+    std::condition_variable done;
+};
+
+Busy &busy()
+{
+    static Busy busy;
+    return busy;
+}
+
+/// Waits, with the registry's mutex held by `guard`, until no thread works on `lock`'s files,
+/// then marks it as worked on.
+void beginWorkOn(std::unique_lock<std::mutex> &guard, const QString &lock)
+{
+    busy().done.wait(guard, [&lock] { return !busy().locks.contains(lock); });
+    busy().locks.insert(lock);
+}
+
+/// Ends the work on `lock`'s files, with the registry's mutex held.
+void endWorkOn(const QString &lock)
+{
+    busy().locks.remove(lock);
+    busy().done.notify_all();
+}
 
 /// What a program takes where it opens a database.
 struct Taken
@@ -227,6 +259,23 @@ Taken takeBesideOthers(const QString &databasePath, const QString &lock, const F
     refuseUnknown(databasePath, lock, share);
 }
 
+/// Makes what takes the lock file `lock` of the database at `databasePath` on `share`.
+Taken takeFiles(const QString &databasePath, const QString &lock, const FileShare &share)
+{
+    if (!share.writesInPlace) {
+        // No mark reaches the others there, nor theirs this program: it only reads.
+        Taken taken;
+        taken.refusal = readOnlyOnShare(databasePath, share);
+        return taken;
+    }
+    struct stat database = {};
+    const bool known = ::stat(QFile::encodeName(databasePath).constData(), &database) == 0;
+    const Holder me = Holder::thisProcess(share);
+    return share.locksTravel
+               ? takeBesideOthers(databasePath, lock, share, me, known ? &database : nullptr)
+               : takeAlone(databasePath, lock, share, me, known ? &database : nullptr);
+}
+
 } // namespace
 
 WorkstationLock::WorkstationLock(const QString &databasePath)
@@ -245,26 +294,27 @@ WorkstationLock::WorkstationLock(const QString &databasePath, const FileShare &s
 
 void WorkstationLock::take(const QString &databasePath, const QString &lock, const FileShare &share)
 {
-    const std::lock_guard guard(registryMutex());
+    std::unique_lock guard(registryMutex());
+    beginWorkOn(guard, lock);
     if (auto held = registry().find(lock); held != registry().end() && held->pid == ::getpid()) {
+        endWorkOn(lock);
         ++held->holders;
         m_lockPath = lock;
         m_alone = held->alone;
         m_refusal = held->refusal;
         return;
     }
+    guard.unlock();
     Taken taken;
-    if (!share.writesInPlace) {
-        // No mark reaches the others there, nor theirs this program: it only reads.
-        taken.refusal = readOnlyOnShare(databasePath, share);
-    } else {
-        struct stat database = {};
-        const bool known = ::stat(QFile::encodeName(databasePath).constData(), &database) == 0;
-        const Holder me = Holder::thisProcess(share);
-        taken = share.locksTravel
-                    ? takeBesideOthers(databasePath, lock, share, me, known ? &database : nullptr)
-                    : takeAlone(databasePath, lock, share, me, known ? &database : nullptr);
+    try {
+        taken = takeFiles(databasePath, lock, share);
+    } catch (...) {
+        guard.lock();
+        endWorkOn(lock);
+        throw;
     }
+    guard.lock();
+    endWorkOn(lock);
     if (taken.mark.isEmpty() && taken.refusal.isEmpty())
         return; // reads without a mark, as the folder allows
     HeldHere &held =
@@ -318,7 +368,7 @@ void WorkstationLock::release() noexcept
     if (m_lockPath.isEmpty())
         return;
     const QString lock = std::exchange(m_lockPath, {});
-    const std::lock_guard guard(registryMutex());
+    std::unique_lock guard(registryMutex());
     const auto held = registry().find(lock);
     if (held == registry().end() || held->pid != ::getpid() || --held->holders > 0)
         return;
@@ -328,15 +378,20 @@ void WorkstationLock::release() noexcept
         ::close(last.handle);
     if (last.alone)
         HeldFiles::setHeldAlone(QFile::encodeName(databaseOf(lock)), false);
+    if (last.mark.isEmpty())
+        return;
+    beginWorkOn(guard, lock);
+    guard.unlock();
     // A mark deleted by hand and since taken by another program is that program's.
-    if (!last.mark.isEmpty())
-        leave({lock,
-               last.mark,
-               last.text,
-               last.mount,
-               QFileInfo(last.mark).absolutePath(),
-               last.clearings,
-               {}});
+    leave({lock,
+           last.mark,
+           last.text,
+           last.mount,
+           QFileInfo(last.mark).absolutePath(),
+           last.clearings,
+           {}});
+    guard.lock();
+    endWorkOn(lock);
 }
 
 void WorkstationLock::removeMarksLeft()

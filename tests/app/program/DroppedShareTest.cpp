@@ -338,6 +338,41 @@ TEST_F(DroppedShareTest, TheCheckAtANewPlaceGivenUpOffersNoLogin)
     EXPECT_FALSE(program().oZAD);
 }
 
+// A database closed because its share did not answer holds up no other: another database opens
+// while the calls given up still wait for the share.
+TEST_F(DroppedShareTest, AnotherDatabaseOpensWhileTheStoppedShareStillDoesNotAnswer)
+{
+    const QString other = newDatabase("Other.tdb");
+    WindowWaiter waiter([this] { CloseDatabaseGivenUp(program()); });
+    const ShareWait::Installed waits(&waiter);
+    logIn();
+    QThread::msleep(1100);
+    share.pause();
+    QTimer clock;
+    QObject::connect(&clock, &QTimer::timeout, [] {
+        for (QWidget *window : QApplication::topLevelWidgets())
+            if (qobject_cast<ShareWaitWindow *>(window) && window->isVisible())
+                window->findChild<QPushButton *>("cmdStopWaiting")->click();
+    });
+    clock.start(50);
+    const QString notAnswered = "The database \"" + onShare + "\" did not answer";
+    t.messages.expect(notAnswered);
+    t.messages.expect(notAnswered);
+    ShowMasterList(program(), nullptr, {});
+    QElapsedTimer closing;
+    closing.start();
+    while (program().oZAD && closing.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    ASSERT_FALSE(program().oZAD);
+
+    t.dialogs.expect("frmLogin", ShellFixture::logIn("Ann"));
+    QString path = other;
+    OpenDatabaseFile(program(), path);
+    share.resume();
+    EXPECT_TRUE(program().oZAD);
+    EXPECT_TRUE(t.messages.done());
+}
+
 // The lock file that the program could not delete when the share dropped goes within seconds of
 // the share being mounted again, while the program runs on without the database.
 TEST_P(DroppedShareTest, TheLockFileGoesOnceTheShareIsBack)
