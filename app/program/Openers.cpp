@@ -37,6 +37,7 @@
 #include "platform/data/DataError.h"
 #include "platform/data/Recordset.h"
 #include "platform/data/Transaction.h"
+#include "platform/files/ShareWait.h"
 #include "platform/runtime/Runtime.h"
 #include "platform/ui/DialogRunner.h"
 #include "platform/ui/MessageService.h"
@@ -112,6 +113,7 @@ template <class Window> Window &loaded(Program &program, const QString &name)
 
 void ShowMasterList(Program &program, QWidget *caller, const QString &caption)
 {
+    const ShareWait::Step step(QStringLiteral("opening the document list"));
     auto &list = loaded<frmMasterList>(program, QStringLiteral("frmMasterList"));
     // A list that could not be read was told already; an empty window would tell nothing more.
     // It is unloaded without closing it: it has nothing of its own to store.
@@ -126,6 +128,7 @@ void ShowMasterList(Program &program, QWidget *caller, const QString &caption)
 
 void ShowManualList(Program &program, QWidget *caller, const QString &caption)
 {
+    const ShareWait::Step step(QStringLiteral("opening the manual list"));
     auto &list = loaded<frmManualList>(program, QStringLiteral("frmManualList"));
     list.SetFrmCalled(caller, caption);
     ReturnFocusToOpener(list, QApplication::activeWindow());
@@ -134,6 +137,7 @@ void ShowManualList(Program &program, QWidget *caller, const QString &caption)
 
 void ShowUserList(Program &program, QWidget *caller, const QString &caption)
 {
+    const ShareWait::Step step(QStringLiteral("opening the user list"));
     auto &list = loaded<frmUserList>(program, QStringLiteral("frmUserList"));
     list.SetFrmCalled(caller, caption);
     list.Setup();

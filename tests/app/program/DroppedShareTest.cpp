@@ -348,11 +348,14 @@ TEST_F(DroppedShareTest, AnotherDatabaseOpensWhileTheStoppedShareStillDoesNotAns
     logIn();
     QThread::msleep(1100);
     share.pause();
+    QString waitingFor;
     QTimer clock;
-    QObject::connect(&clock, &QTimer::timeout, [] {
+    QObject::connect(&clock, &QTimer::timeout, [&waitingFor] {
         for (QWidget *window : QApplication::topLevelWidgets())
-            if (qobject_cast<ShareWaitWindow *>(window) && window->isVisible())
+            if (qobject_cast<ShareWaitWindow *>(window) && window->isVisible()) {
+                waitingFor = window->findChild<QLabel *>("lblWaitingFor")->text();
                 window->findChild<QPushButton *>("cmdStopWaiting")->click();
+            }
     });
     clock.start(50);
     const QString notAnswered = "The database \"" + onShare + "\" did not answer";
@@ -364,6 +367,8 @@ TEST_F(DroppedShareTest, AnotherDatabaseOpensWhileTheStoppedShareStillDoesNotAns
     while (program().oZAD && closing.elapsed() < 5000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     ASSERT_FALSE(program().oZAD);
+    EXPECT_TRUE(waitingFor.contains("to answer: opening the document list"))
+        << waitingFor.toStdString();
 
     t.dialogs.expect("frmLogin", ShellFixture::logIn("Ann"));
     QString path = other;
