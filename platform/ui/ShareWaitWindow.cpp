@@ -69,5 +69,6 @@ void ShareWaitWindow::showWaited()
     const auto seconds =
         std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - m_since)
             .count();
-    m_waited->setText(QStringLiteral("Waited %1 seconds.").arg(seconds));
+    m_waited->setText(seconds == 1 ? QStringLiteral("Waited 1 second.")
+                                   : QStringLiteral("Waited %1 seconds.").arg(seconds));
 }
