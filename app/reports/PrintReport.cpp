@@ -16,6 +16,7 @@
 #include "outside/vavuvi/UserServer.h"
 #include "platform/data/Recordset.h"
 #include "platform/data/Value.h"
+#include "platform/files/ShareWait.h"
 #include "platform/runtime/Runtime.h"
 #include "platform/ui/MessageService.h"
 
@@ -24,6 +25,7 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -56,7 +58,10 @@ struct ReportFileSearch
     bool outside = false;
 };
 
-ReportFileSearch findReportFile(const Program &program, QString location)
+/// Looks for the report file at `location` in `databaseFolder`, the program's Reporting folder
+/// and `programFolder`.
+ReportFileSearch findReportFile(const QString &databaseFolder, const QString &programFolder,
+                                QString location)
 {
     // Locations stored on other systems separate folders with backslashes.
     location.replace(QLatin1Char('\\'), QLatin1Char('/'));
@@ -66,11 +71,10 @@ ReportFileSearch findReportFile(const Program &program, QString location)
         relative.startsWith(QLatin1String("../")))
         return {{}, true};
 
-    const QString programFolder = program.programFolder();
     const QString reporting =
         programFolder.isEmpty() ? QString() : programFolder + QStringLiteral("/Reporting");
     QStringList allowed;
-    for (const QString &folder : {program.cDatabaseFolder, reporting}) {
+    for (const QString &folder : {databaseFolder, reporting}) {
         const QString canonical =
             folder.isEmpty() ? QString() : QFileInfo(folder).canonicalFilePath();
         if (!canonical.isEmpty())
@@ -78,7 +82,7 @@ ReportFileSearch findReportFile(const Program &program, QString location)
     }
 
     bool outside = false;
-    for (const QString &base : {program.cDatabaseFolder, reporting, programFolder}) {
+    for (const QString &base : {databaseFolder, reporting, programFolder}) {
         if (base.isEmpty())
             continue;
         const QFileInfo file(base + QLatin1Char('/') + relative);
@@ -225,23 +229,36 @@ std::optional<QDateTime> readDate(MessageService &messages, const QString &date)
 /// cannot be read is told, and the report is printed without it.
 void showLogo(Program &program, clsCrystalReport &report)
 {
+    struct Logo
+    {
+        bool exists = false;
+        QImage image;
+        QString error;
+    };
     const QString path = ReportLogoPath(program);
-    if (!QFileInfo::exists(path))
+    // The logo lies beside the database, maybe on a share: it is read away from the window.
+    const auto logo = std::make_shared<Logo>();
+    ShareWait::runOnFile(path, [logo, path] {
+        logo->exists = QFileInfo::exists(path);
+        if (!logo->exists)
+            return;
+        // The reader calls a file it may not open "not found": the file tells the real reason.
+        QFile file(path);
+        QImageReader reader(&file);
+        logo->image = file.open(QIODevice::ReadOnly) ? reader.read() : QImage();
+        logo->error = file.isOpen() ? reader.errorString() : file.errorString();
+    });
+    if (!logo->exists)
         return;
-    // The reader calls a file it may not open "not found": the file tells the real reason.
-    QFile file(path);
-    QImageReader reader(&file);
-    const QImage logo = file.open(QIODevice::ReadOnly) ? reader.read() : QImage();
-    if (logo.isNull()) {
+    if (logo->image.isNull()) {
         program.messages().inform(
             QStringLiteral("The report logo \"%1\" cannot be read: %2.  The report is printed "
                            "without it.")
-                .arg(QDir::toNativeSeparators(path),
-                     file.isOpen() ? reader.errorString() : file.errorString()),
+                .arg(QDir::toNativeSeparators(path), logo->error),
             MsgIcon::Exclamation);
         return;
     }
-    report.Picture(QStringLiteral("Logo"), logo);
+    report.Picture(QStringLiteral("Logo"), logo->image);
 }
 
 } // namespace
@@ -254,6 +271,7 @@ void PrintReport(Program &program, qint32 ReportID, const QString &SortFields,
     if (!program.oZAD)
         throw DataError(EngineError::ObjectNotSet, QStringLiteral("PrintReport"),
                         QStringLiteral("No database is open."));
+    const ShareWait::Step opening(QStringLiteral("opening the report"));
     vuvIVU &session = *program.oZAD;
     MessageService &messages = program.messages();
 
@@ -266,9 +284,18 @@ void PrintReport(Program &program, qint32 ReportID, const QString &SortFields,
         messages.inform(QStringLiteral("Report Location is not specified.") + editSettings);
         return;
     }
-    const ReportFileSearch found = findReportFile(program, location);
-    if (found.path.isEmpty()) {
-        messages.inform(found.outside
+    const ShareWait::Step named(
+        QStringLiteral("opening the report %1")
+            .arg(fieldText(definition->value(QStringLiteral("ReportName")))));
+    // The report file lies beside the database, maybe on a share: it is looked for away from the
+    // window.
+    const auto found = std::make_shared<ReportFileSearch>();
+    ShareWait::runOnFile(
+        program.cDatabasePath,
+        [found, databaseFolder = program.cDatabaseFolder, programFolder = program.programFolder(),
+         location] { *found = findReportFile(databaseFolder, programFolder, location); });
+    if (found->path.isEmpty()) {
+        messages.inform(found->outside
                             ? QStringLiteral("The report location \"%1\" lies outside the database "
                                              "folder and the program's Reporting folder.")
                                       .arg(location) +
@@ -280,7 +307,7 @@ void PrintReport(Program &program, qint32 ReportID, const QString &SortFields,
     const QString reportName = fieldText(definition->value(QStringLiteral("ReportName")));
     program.oReport = std::make_shared<clsCrystalReport>(program);
     clsCrystalReport &report = *program.oReport;
-    report.ReportFile(found.path);
+    report.ReportFile(found->path);
     report.ReportTitle(reportName);
     report.Formula(QStringLiteral("ReportTitle"), reportName);
     report.Formula(QStringLiteral("Company Name"),

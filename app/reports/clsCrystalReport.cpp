@@ -7,6 +7,7 @@
 #include "outside/redoda/DataConfig.h"
 #include "outside/redoda/riRozaVaroze.h"
 #include "outside/utilities/Utilities.h"
+#include "platform/files/ShareWait.h"
 #include "platform/report/ExportFolder.h"
 #include "platform/report/Report.h"
 #include "platform/report/ReportError.h"
@@ -42,7 +43,10 @@ void clsCrystalReport::ReportFile(const QString &path)
     m_report.reset();
     m_openError.reset();
     try {
-        m_report = Report::open(path);
+        // The file lies beside the database, maybe on a share: it is read away from the window.
+        const auto opened = std::make_shared<std::shared_ptr<Report>>();
+        ShareWait::runOnFile(path, [opened, path] { *opened = Report::open(path); });
+        m_report = *opened;
         if (!m_title.isNull())
             m_report->setTitle(m_title);
     } catch (const DataError &error) {

@@ -4,6 +4,7 @@
 #include "app/common/Openers.h"
 #include "app/common/ProgramEnd.h"
 #include "app/documents/frmDocument.h"
+#include "app/reports/PrintReport.h"
 #include "platform/data/Recordset.h"
 #include "platform/files/ShareWait.h"
 #include "platform/ui/CommandBar.h"
@@ -376,6 +377,38 @@ TEST_F(DroppedShareTest, AnotherDatabaseOpensWhileTheStoppedShareStillDoesNotAns
     share.resume();
     EXPECT_TRUE(program().oZAD);
     EXPECT_TRUE(t.messages.done());
+}
+
+// A report looks for its file beside the database away from the window, which waits for the
+// share as for the database itself.
+TEST_F(DroppedShareTest, AReportLooksForItsFileAwayFromTheWindow)
+{
+    WindowWaiter waiter([this] { CloseDatabaseGivenUp(program()); });
+    const ShareWait::Installed waits(&waiter);
+    logIn();
+    const auto reports = program().oZAD->GetRecordset(
+        "SELECT ReportID FROM ZADReporting WHERE ReportName = 'Document List'");
+    ASSERT_FALSE(reports->Eof());
+    const qint32 report = reports->value("ReportID").toInt();
+    QString first, last;
+    PrintReport(program(), report, "DocumentNumber", {}, 0, {}, 1, {}, 0, 0, first, last, {},
+                false);
+    QThread::msleep(1100);
+    share.pause();
+    QString waitingFor;
+    QTimer clock;
+    QObject::connect(&clock, &QTimer::timeout, [&waitingFor] {
+        for (QWidget *window : QApplication::topLevelWidgets())
+            if (qobject_cast<ShareWaitWindow *>(window) && window->isVisible()) {
+                waitingFor = window->findChild<QLabel *>("lblWaitingFor")->text();
+                window->findChild<QPushButton *>("cmdStopWaiting")->click();
+            }
+    });
+    clock.start(50);
+    EXPECT_ANY_THROW(PrintReport(program(), report, "DocumentNumber", {}, 0, {}, 1, {}, 0, 0, first,
+                                 last, {}, false));
+    share.resume();
+    EXPECT_TRUE(waitingFor.contains("to answer: opening the report")) << waitingFor.toStdString();
 }
 
 // The lock file that the program could not delete when the share dropped goes within seconds of
