@@ -238,7 +238,7 @@ void showLogo(Program &program, clsCrystalReport &report)
     const QString path = ReportLogoPath(program);
     // The logo lies beside the database, maybe on a share: it is read away from the window.
     const auto logo = std::make_shared<Logo>();
-    ShareWait::runOnFile(path, [logo, path] {
+    ReadBesideDatabase(program, path, [logo, path] {
         logo->exists = QFileInfo::exists(path);
         if (!logo->exists)
             return;
@@ -290,8 +290,8 @@ void PrintReport(Program &program, qint32 ReportID, const QString &SortFields,
     // The report file lies beside the database, maybe on a share: it is looked for away from the
     // window.
     const auto found = std::make_shared<ReportFileSearch>();
-    ShareWait::runOnFile(
-        program.cDatabasePath,
+    ReadBesideDatabase(
+        program, program.cDatabasePath,
         [found, databaseFolder = program.cDatabaseFolder, programFolder = program.programFolder(),
          location] { *found = findReportFile(databaseFolder, programFolder, location); });
     if (found->path.isEmpty()) {

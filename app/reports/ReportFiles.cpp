@@ -13,6 +13,7 @@
 #include "platform/files/FileError.h"
 #include "platform/files/FileOps.h"
 #include "platform/files/PathParts.h"
+#include "platform/files/ShareWait.h"
 #include "platform/files/SharedAccess.h"
 #include "platform/report/ReportDefinition.h"
 
@@ -213,4 +214,10 @@ QString ReportLogoPath(const Program &program)
 QString ReportLogoIn(const QString &folder)
 {
     return folder + QStringLiteral("Logo.BMP");
+}
+
+void ReadBesideDatabase(const Program &program, const QString &path, std::function<void()> read)
+{
+    if (!ShareWait::runCall(path, std::move(read)))
+        throw unreachableDatabase(program.cDatabasePath, ECANCELED, QStringLiteral("Reports"));
 }

@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 class Program;
 class Recordset;
@@ -89,3 +90,9 @@ QString ReportLogoPath(const Program &program);
 
 /// The report logo of a database in `folder` (with its trailing separator).
 QString ReportLogoIn(const QString &folder);
+
+/// Runs `read` of the file `path` beside the database that `program` has open away from the
+/// window's thread while it waits for the share (ShareWait::runCall). A wait the person stops is
+/// thrown as the database not answering (unreachableDatabase(), ECANCELED): its share is the
+/// one that stopped answering. `read` must own what it uses.
+void ReadBesideDatabase(const Program &program, const QString &path, std::function<void()> read);

@@ -3,11 +3,11 @@
 #include "app/common/DesktopCommands.h"
 #include "app/common/Program.h"
 #include "app/reports/OpenPreview.h"
+#include "app/reports/ReportFiles.h"
 #include "app/reports/modCrystal.h"
 #include "outside/redoda/DataConfig.h"
 #include "outside/redoda/riRozaVaroze.h"
 #include "outside/utilities/Utilities.h"
-#include "platform/files/ShareWait.h"
 #include "platform/report/ExportFolder.h"
 #include "platform/report/Report.h"
 #include "platform/report/ReportError.h"
@@ -45,7 +45,7 @@ void clsCrystalReport::ReportFile(const QString &path)
     try {
         // The file lies beside the database, maybe on a share: it is read away from the window.
         const auto opened = std::make_shared<std::shared_ptr<Report>>();
-        ShareWait::runOnFile(path, [opened, path] { *opened = Report::open(path); });
+        ReadBesideDatabase(m_program, path, [opened, path] { *opened = Report::open(path); });
         m_report = *opened;
         if (!m_title.isNull())
             m_report->setTitle(m_title);
