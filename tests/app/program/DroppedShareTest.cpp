@@ -28,6 +28,30 @@
 
 namespace {
 
+/// Stops each wait for the share as soon as its window shows, as a person who will not wait
+/// does; `waitingFor` keeps what the first window said.
+class WaitStopper
+{
+public:
+    WaitStopper()
+    {
+        QObject::connect(&m_clock, &QTimer::timeout, [this] {
+            for (QWidget *window : QApplication::topLevelWidgets())
+                if (qobject_cast<ShareWaitWindow *>(window) && window->isVisible()) {
+                    if (waitingFor.isEmpty())
+                        waitingFor = window->findChild<QLabel *>("lblWaitingFor")->text();
+                    window->findChild<QPushButton *>("cmdStopWaiting")->click();
+                }
+        });
+        m_clock.start(50);
+    }
+
+    QString waitingFor;
+
+private:
+    QTimer m_clock;
+};
+
 class DroppedShareTest : public ShellFixture, public ::testing::WithParamInterface<ShareView::Drop>
 {
 protected:
@@ -325,13 +349,7 @@ TEST_F(DroppedShareTest, TheCheckAtANewPlaceGivenUpOffersNoLogin)
     t.messages.expect(notAnswered);
     // The check reads the file through the share as its window shows.
     const FileWorkShown stop([this](QDialog &) { share.pause(); });
-    QTimer clock;
-    QObject::connect(&clock, &QTimer::timeout, [] {
-        for (QWidget *window : QApplication::topLevelWidgets())
-            if (qobject_cast<ShareWaitWindow *>(window) && window->isVisible())
-                window->findChild<QPushButton *>("cmdStopWaiting")->click();
-    });
-    clock.start(50);
+    const WaitStopper stopper;
     QString path = onShare;
     OpenDatabaseFile(program(), path);
     share.resume();
@@ -349,16 +367,7 @@ TEST_F(DroppedShareTest, AnotherDatabaseOpensWhileTheStoppedShareStillDoesNotAns
     logIn();
     QThread::msleep(1100);
     share.pause();
-    QString waitingFor;
-    QTimer clock;
-    QObject::connect(&clock, &QTimer::timeout, [&waitingFor] {
-        for (QWidget *window : QApplication::topLevelWidgets())
-            if (qobject_cast<ShareWaitWindow *>(window) && window->isVisible()) {
-                waitingFor = window->findChild<QLabel *>("lblWaitingFor")->text();
-                window->findChild<QPushButton *>("cmdStopWaiting")->click();
-            }
-    });
-    clock.start(50);
+    const WaitStopper stopper;
     const QString notAnswered = "The database \"" + onShare + "\" did not answer";
     t.messages.expect(notAnswered);
     t.messages.expect(notAnswered);
@@ -368,8 +377,8 @@ TEST_F(DroppedShareTest, AnotherDatabaseOpensWhileTheStoppedShareStillDoesNotAns
     while (program().oZAD && closing.elapsed() < 5000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     ASSERT_FALSE(program().oZAD);
-    EXPECT_TRUE(waitingFor.contains("to answer: opening the document list"))
-        << waitingFor.toStdString();
+    EXPECT_TRUE(stopper.waitingFor.contains("to answer: opening the document list"))
+        << stopper.waitingFor.toStdString();
 
     t.dialogs.expect("frmLogin", ShellFixture::logIn("Ann"));
     QString path = other;
@@ -395,20 +404,12 @@ TEST_F(DroppedShareTest, AReportLooksForItsFileAwayFromTheWindow)
                 false);
     QThread::msleep(1100);
     share.pause();
-    QString waitingFor;
-    QTimer clock;
-    QObject::connect(&clock, &QTimer::timeout, [&waitingFor] {
-        for (QWidget *window : QApplication::topLevelWidgets())
-            if (qobject_cast<ShareWaitWindow *>(window) && window->isVisible()) {
-                waitingFor = window->findChild<QLabel *>("lblWaitingFor")->text();
-                window->findChild<QPushButton *>("cmdStopWaiting")->click();
-            }
-    });
-    clock.start(50);
+    const WaitStopper stopper;
     EXPECT_ANY_THROW(PrintReport(program(), report, "DocumentNumber", {}, 0, {}, 1, {}, 0, 0, first,
                                  last, {}, false));
     share.resume();
-    EXPECT_TRUE(waitingFor.contains("to answer: opening the report")) << waitingFor.toStdString();
+    EXPECT_TRUE(stopper.waitingFor.contains("to answer: opening the report"))
+        << stopper.waitingFor.toStdString();
 }
 
 // The lock file that the program could not delete when the share dropped goes within seconds of

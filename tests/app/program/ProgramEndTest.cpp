@@ -48,6 +48,34 @@ protected:
         return QDir(dataDir.path())
             .entryList({"Plant.tdb.inuse", "Plant.tdb.shared.*"}, QDir::Files | QDir::Hidden);
     }
+
+    /// Starts the program (DISABLED_Program) in `child` on the database at `path` and waits
+    /// until it is ready; returns what it wrote until then.
+    QByteArray startProgram(QProcess &child, const QString &path)
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("TESSIVO_TEST_DATABASE", path);
+        // A program ended by exit() frees nothing, which is no leak of its own; a fault the
+        // sanitizer finds ends it with a code of its own.
+        environment.insert("ASAN_OPTIONS", "detect_leaks=0:intercept_tls_get_addr=0:exitcode=98");
+        // A child ended by exit() leaves its own temporary folders: they go with this one.
+        environment.insert("TMPDIR", childTemp.path());
+        child.setProcessEnvironment(environment);
+        child.start(
+            QCoreApplication::applicationFilePath(),
+            {"--gtest_also_run_disabled_tests", "--gtest_filter=ProgramEndTest.DISABLED_Program"});
+        QByteArray output;
+        const QDeadlineTimer deadline(60000);
+        while (!output.contains("ready") && !deadline.hasExpired() &&
+               child.state() != QProcess::NotRunning) {
+            child.waitForReadyRead(1000);
+            output += child.readAllStandardOutput();
+        }
+        return output;
+    }
+
+private:
+    const QTemporaryDir childTemp;
 };
 
 // The program (the child process): logged in to the database that the environment names, it
@@ -94,23 +122,7 @@ TEST_P(ProgramEndTest, EndedFromOutsideLeavesNoMark)
 {
     newDatabase("Plant.tdb");
     QProcess child;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("TESSIVO_TEST_DATABASE", dataPath("Plant.tdb"));
-    // A program ended by exit() frees nothing, which is no leak of its own; a fault the
-    // sanitizer finds ends it with a code of its own.
-    environment.insert("ASAN_OPTIONS", "detect_leaks=0:intercept_tls_get_addr=0:exitcode=98");
-    // A child ended by exit() leaves its own temporary folders: they go with this one.
-    const QTemporaryDir childTemp;
-    ASSERT_TRUE(childTemp.isValid());
-    environment.insert("TMPDIR", childTemp.path());
-    child.setProcessEnvironment(environment);
-    child.start(
-        QCoreApplication::applicationFilePath(),
-        {"--gtest_also_run_disabled_tests", "--gtest_filter=ProgramEndTest.DISABLED_Program"});
-    const QDeadlineTimer deadline(60000);
-    while (!child.readAllStandardOutput().contains("ready") && !deadline.hasExpired() &&
-           child.state() != QProcess::NotRunning)
-        child.waitForReadyRead(1000);
+    startProgram(child, dataPath("Plant.tdb"));
     ASSERT_EQ(child.state(), QProcess::Running) << child.readAllStandardError().toStdString();
     EXPECT_EQ(marks().size(), 1) << marks().join(' ').toStdString();
 
@@ -134,22 +146,7 @@ TEST_F(ProgramEndTest, ALogoutEndsTheProgramWhileItsShareDoesNotAnswer)
     ShareView share(dataDir.path());
     SKIP_WITHOUT_SHARE_VIEW(share);
     QProcess child;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("TESSIVO_TEST_DATABASE", share.filePath("Plant.tdb"));
-    environment.insert("ASAN_OPTIONS", "detect_leaks=0:intercept_tls_get_addr=0:exitcode=98");
-    const QTemporaryDir childTemp;
-    environment.insert("TMPDIR", childTemp.path());
-    child.setProcessEnvironment(environment);
-    child.start(
-        QCoreApplication::applicationFilePath(),
-        {"--gtest_also_run_disabled_tests", "--gtest_filter=ProgramEndTest.DISABLED_Program"});
-    QByteArray output;
-    const QDeadlineTimer deadline(60000);
-    while (!output.contains("ready") && !deadline.hasExpired() &&
-           child.state() != QProcess::NotRunning) {
-        child.waitForReadyRead(1000);
-        output += child.readAllStandardOutput();
-    }
+    QByteArray output = startProgram(child, share.filePath("Plant.tdb"));
     ASSERT_EQ(child.state(), QProcess::Running) << child.readAllStandardError().toStdString();
     // What the view's kernel knows of the file holds for a second: then the save asks the server.
     QThread::msleep(1100);
@@ -179,19 +176,7 @@ TEST_F(ProgramEndTest, TheProgramEndsWhileTheShareOfItsLockFileDoesNotAnswer)
     ShareView share(dataDir.path());
     SKIP_WITHOUT_SHARE_VIEW(share);
     QProcess child;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("TESSIVO_TEST_DATABASE", share.filePath("Plant.tdb"));
-    environment.insert("ASAN_OPTIONS", "detect_leaks=0:intercept_tls_get_addr=0:exitcode=98");
-    const QTemporaryDir childTemp;
-    environment.insert("TMPDIR", childTemp.path());
-    child.setProcessEnvironment(environment);
-    child.start(
-        QCoreApplication::applicationFilePath(),
-        {"--gtest_also_run_disabled_tests", "--gtest_filter=ProgramEndTest.DISABLED_Program"});
-    const QDeadlineTimer deadline(60000);
-    while (!child.readAllStandardOutput().contains("ready") && !deadline.hasExpired() &&
-           child.state() != QProcess::NotRunning)
-        child.waitForReadyRead(1000);
+    startProgram(child, share.filePath("Plant.tdb"));
     ASSERT_EQ(child.state(), QProcess::Running) << child.readAllStandardError().toStdString();
     // What the view's kernel knows of the files holds for a second: then the server is asked.
     QThread::msleep(1100);
