@@ -28,8 +28,9 @@ std::mutex sharedHereMutex;
 /// The shared locks this process holds, by lock file, each with their number.
 QHash<QString, int> &sharedHere()
 {
-    static QHash<QString, int> held;
-    return held;
+    // Never destroyed: a share's call given up may let go of its lock as the process ends.
+    static auto *const held = new QHash<QString, int>;
+    return *held;
 }
 
 /// Counts a shared lock of this process on the lock file `lock` in or out (`change` 1 or -1).

@@ -149,23 +149,24 @@ FileShare FileShare::holding(const QString &path)
     const QString where = QDir::cleanPath(QDir(QStringLiteral("/")).absoluteFilePath(path));
     // The system marks the table's file when a mount comes or goes; until then the text read
     // last holds.
-    static std::mutex mutex;
+    // Never destroyed: a share's call given up may look at the mounts as the process ends.
+    static auto *const mutex = new std::mutex;
     static int table = -1;
-    static QByteArray text;
-    const std::lock_guard lock(mutex);
+    static auto *const text = new QByteArray;
+    const std::lock_guard lock(*mutex);
     if (table < 0)
         table = ::open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC);
     pollfd changed = {table, POLLPRI, 0};
-    if (table >= 0 && (text.isEmpty() || (::poll(&changed, 1, 0) > 0 && changed.revents != 0))) {
+    if (table >= 0 && (text->isEmpty() || (::poll(&changed, 1, 0) > 0 && changed.revents != 0))) {
         QByteArray read;
         char buffer[16384];
         ssize_t got = 0;
         ::lseek(table, 0, SEEK_SET);
         while ((got = ::read(table, buffer, sizeof buffer)) > 0)
             read.append(buffer, got);
-        text = read;
+        *text = read;
     }
-    return fromMountInfo(text, where, 0);
+    return fromMountInfo(*text, where, 0);
 }
 
 bool FileShare::passesLocks(const QString &type, const QString &options, QString *localLockOption)

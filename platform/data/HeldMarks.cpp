@@ -71,10 +71,10 @@ bool tokenHeldHere(const QString &token)
 
 QHash<QString, HeldHere> &registry()
 {
-    static QHash<QString, HeldHere> held;
-    // Made after the registry, so ended before it.
+    // Never destroyed: a share's call given up may let go of its mark as the process ends.
+    static auto *const held = new QHash<QString, HeldHere>;
     static const MarksAtExit atExit;
-    return held;
+    return *held;
 }
 
 } // namespace LockMarks

@@ -130,8 +130,9 @@ struct Registry
 
 Registry &registry()
 {
-    static Registry held;
-    return held;
+    // Never destroyed: a share's call given up may let go of its file as the process ends.
+    static auto *const held = new Registry;
+    return *held;
 }
 
 /// The journals the engine may keep beside a database: its rollback journal, and the log of

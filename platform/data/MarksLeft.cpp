@@ -39,8 +39,9 @@ Mount mountOf(const QString &folder)
 
 MarksLeft &marksLeft()
 {
-    static MarksLeft left;
-    return left;
+    // Never destroyed: a share's call given up may let go of its mark as the process ends.
+    static auto *const left = new MarksLeft;
+    return *left;
 }
 
 QString settle(LeftBehind &left)

@@ -786,8 +786,9 @@ struct Uncertain
 
 Uncertain &uncertain()
 {
-    static Uncertain databases;
-    return databases;
+    // Never destroyed: a share's call given up may end as the process ends.
+    static auto *const databases = new Uncertain;
+    return *databases;
 }
 
 void noteUncertain(const QString &database, bool isUncertain)

@@ -43,8 +43,9 @@ struct Busy
 
 Busy &busy()
 {
-    static Busy busy;
-    return busy;
+    // Never destroyed: a share's call given up may let go of its mark as the process ends.
+    static auto *const busy = new Busy;
+    return *busy;
 }
 
 /// Waits, with the registry's mutex held by `guard`, until no thread works on `lock`'s files,
