@@ -20,7 +20,8 @@ namespace {
 /// files runs here and sees the locks taken on them.
 const QSet<QString> &localTypes()
 {
-    static const QSet<QString> types = {
+    // Never destroyed, as what follows: a share's call given up may end as the process ends.
+    static const auto *const types = new QSet<QString>{
         QStringLiteral("ext2"),
         QStringLiteral("ext3"),
         QStringLiteral("ext4"),
@@ -45,7 +46,7 @@ const QSet<QString> &localTypes()
         // FUSE over a disk of this computer (ntfs-3g, exfat-fuse): one mount of one disk.
         QStringLiteral("fuseblk"),
     };
-    return types;
+    return *types;
 }
 
 /// A field of the mount table with its octal escapes ("\040" for a blank) undone.
@@ -202,7 +203,7 @@ bool FileShare::knownToWriteInPlace(const QString &type, const QString &source)
     // and sends it back after the file is closed, and a WebDAV drive (davfs2, a "fuse" mount of
     // an http address, or of type davfs) does the same. The desktop's network places
     // (gvfsd-fuse) open a file only to read it or to write it anew, never inside it.
-    static const QSet<QString> inPlace = {
+    static const auto *const inPlace = new QSet<QString>{
         QStringLiteral("fuse.sshfs"),
         QStringLiteral("fuse.smbnetfs"),
         QStringLiteral("fuse.bindfs"),
@@ -210,7 +211,7 @@ bool FileShare::knownToWriteInPlace(const QString &type, const QString &source)
     if (type == QLatin1String("fuse"))
         return source.startsWith(QLatin1Char('/'));
     if (type.startsWith(QLatin1String("fuse.")))
-        return inPlace.contains(type);
+        return inPlace->contains(type);
     return type != QLatin1String("davfs") && type != QLatin1String("coda");
 }
 

@@ -6,6 +6,7 @@
 #include <QThreadPool>
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <thread>
 #include <vector>
 
@@ -55,6 +56,12 @@ QThreadPool &callThreads()
     static QThreadPool *const pool = [] {
         auto *threads = new QThreadPool;
         threads->setMaxThreadCount(4096);
+        // A call given up may end as the process ends, once its share answers: it is let
+        // finish first, within a bound, rather than meet the objects it uses destroyed.
+        std::atexit([] {
+            callThreads().waitForDone(
+                int(std::chrono::duration_cast<std::chrono::milliseconds>(endingWait).count()));
+        });
         return threads;
     }();
     return *pool;
