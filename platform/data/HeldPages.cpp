@@ -17,6 +17,7 @@ void HeldPages::spoil()
 {
     const std::lock_guard guard(m_mutex);
     m_spoilt = true;
+    m_stampSeen = {};
     m_blocks.clear();
     m_kept = 0;
 }
@@ -32,12 +33,23 @@ void HeldPages::stamp(qint64 size, qint64 changed)
     const std::lock_guard guard(m_mutex);
     m_stampSize = size;
     m_stampChanged = changed;
+    m_stampSeen = std::chrono::steady_clock::now();
 }
 
 bool HeldPages::stamped(qint64 size, qint64 changed) const
 {
     const std::lock_guard guard(m_mutex);
-    return size == m_stampSize && changed == m_stampChanged;
+    if (size != m_stampSize || changed != m_stampChanged)
+        return false;
+    m_stampSeen = std::chrono::steady_clock::now();
+    return true;
+}
+
+bool HeldPages::recentlyStamped() const
+{
+    const std::lock_guard guard(m_mutex);
+    return !m_spoilt && m_stampSeen != std::chrono::steady_clock::time_point() &&
+           std::chrono::steady_clock::now() - m_stampSeen < stampTrusted;
 }
 
 std::optional<quint32> HeldPages::counter() const

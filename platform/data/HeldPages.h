@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -52,11 +53,17 @@ public:
     /// The file's size and time of change as the share tells them after this process changed
     /// it (or when it was first opened, or found unchanged).
     void stamp(qint64 size, qint64 changed);
-    /// Whether the share tells the size and time of change stamped last. A file found otherwise
+    /// Whether the share tells the size and time of change stamped last (`size` and `changed`,
+    /// just asked). A file found otherwise
     /// may have been changed by someone who keeps no marks (a backup copied over it); but a
     /// server may also date this process's own writes later (Samba does, two seconds after a
     /// handle's first write), so the caller asks the file's header before it spoils what is kept.
     bool stamped(qint64 size, qint64 changed) const;
+    /// How long a look at the share that found the file as stamped stands for the transactions
+    /// that follow: a list read in many short transactions asks the share once, not at each.
+    static constexpr std::chrono::milliseconds stampTrusted{1000};
+    /// True when the share told the size and time stamped less than stampTrusted ago.
+    bool recentlyStamped() const;
     /// The change counter of the database's header (bytes 24 to 27) as kept: as this process
     /// last read or wrote it. Nothing while the first block is not kept.
     std::optional<quint32> counter() const;
@@ -68,6 +75,7 @@ private:
     bool m_spoilt = false;
     qint64 m_stampSize = -1;
     qint64 m_stampChanged = -1;
+    mutable std::chrono::steady_clock::time_point m_stampSeen;
     QHash<qint64, QByteArray> m_blocks;
 };
 

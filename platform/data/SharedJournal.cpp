@@ -1,7 +1,9 @@
 #include "platform/data/SharedJournal.h"
 
+#include "platform/data/FileCalls.h"
 #include "platform/data/FileShare.h"
 #include "platform/data/HeldPages.h"
+#include "platform/data/ReadAhead.h"
 #include "platform/data/WorkstationLock.h"
 #include "platform/files/FileBeside.h"
 #include "platform/files/FileError.h"
@@ -18,10 +20,12 @@
 #include <cstring>
 #include <fcntl.h>
 #include <functional>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <new>
 #include <optional>
+#include <shared_mutex>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -57,10 +61,12 @@ QByteArray databaseOfJournal(sqlite3_filename name, int flags)
 int shareJournal(const char *journal, const QByteArray &database)
 {
     struct stat databaseInfo = {};
+    FileCalls::note(FileCalls::Kind::Look);
     if (::stat(database.constData(), &databaseInfo) != 0)
         return errno;
     // A descriptor of its own, as the engine's is out of reach. The engine locks no journal,
     // so closing it releases no lock.
+    FileCalls::note(FileCalls::Kind::Look);
     const int fd = ::open(journal, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)
         return errno;
@@ -117,13 +123,16 @@ ServerHeader headerOnServer(const QByteArray &path)
         return {ENOMEM, std::nullopt};
     ssize_t got = -1;
     for (const int direct : {O_DIRECT, 0}) {
+        FileCalls::note(FileCalls::Kind::Look);
         const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | direct);
         if (fd < 0 && errno == EINVAL && direct != 0)
             continue; // a file system that cannot read past its caches
         if (fd < 0)
             return {errno, std::nullopt};
+        FileCalls::note(FileCalls::Kind::Read, block);
         got = ::pread(fd, buffer.get(), block, 0);
         const int error = got < 0 ? errno : 0;
+        FileCalls::note(FileCalls::Kind::Look);
         ::close(fd);
         if (got >= 0)
             break;
@@ -147,6 +156,7 @@ struct Held
     bool attributes(qint64 &size, qint64 &changed) const
     {
         struct stat info = {};
+        FileCalls::note(FileCalls::Kind::Look);
         if (::stat(path.constData(), &info) != 0)
             return false;
         size = info.st_size;
@@ -168,7 +178,8 @@ struct Held
 
 /// The engine's own file behind a file of this layer, on the heap: a call given up on a share
 /// that does not answer goes on using it after the engine has closed the layer's file, so it is
-/// closed when its last user lets go. Its calls run one at a time.
+/// closed when its last user lets go. Its calls run one at a time, but for reads fetched ahead
+/// (ReadAhead), which run at once with each other.
 struct RealFile
 {
     explicit RealFile(int size) : memory(new char[size]()) {}
@@ -221,7 +232,7 @@ struct RealFile
     }
 
     std::unique_ptr<char[]> memory;
-    std::mutex calls;
+    std::shared_mutex calls;
     bool opened = false;
     sqlite3_filename ownedName = nullptr;
     QByteArray plainName;
@@ -235,10 +246,18 @@ struct Outcome
     int error = 0;
 };
 
-/// Runs `call` on `real`, one call at a time, and tells its outcome.
-Outcome callReal(RealFile &real, const std::function<int(sqlite3_file *)> &call)
+/// What a call on the engine's file does, for FileCalls: its kind, and the bytes it reads.
+struct CallKind
+{
+    FileCalls::Kind kind;
+    qint64 bytes = 0;
+};
+
+/// Runs `call`, of the kind `kind`, on `real`, one call at a time, and tells its outcome.
+Outcome callReal(RealFile &real, CallKind kind, const std::function<int(sqlite3_file *)> &call)
 {
     const std::lock_guard lock(real.calls);
+    FileCalls::note(kind.kind, kind.bytes);
     const int rc = call(real.file());
     int error = errno;
     if ((rc & 0xff) == SQLITE_IOERR) {
@@ -279,6 +298,8 @@ struct LayerState
     bool locked = false;
     /// Why the file was lost (an errno value that isUnreachableCause()); 0 while it is not.
     int lostCause = 0;
+    /// Of a database on a share: what is fetched ahead of the engine.
+    std::unique_ptr<ReadAhead> ahead;
 };
 
 struct LayerFile
@@ -301,15 +322,17 @@ HeldPages *pagesOf(const LayerState *layer)
 /// Runs `call` on the engine's file of `layer` and notes its result: on a share away from the
 /// window's thread, and a failure for a share or disk that dropped or stopped answering, or a
 /// call the person stopped waiting for (`givenUp`, its result), loses the file. Returns the
-/// result with the system's reason as this thread's last error, which the engine reports.
-int onReal(LayerState *layer, int givenUp, const std::function<int(sqlite3_file *)> &call)
+/// result with the system's reason as this thread's last error, which the engine reports. `kind`
+/// tells what the call does (FileCalls).
+int onReal(LayerState *layer, int givenUp, CallKind kind,
+           const std::function<int(sqlite3_file *)> &call)
 {
     Outcome outcome;
     if (!layer->away) {
-        outcome = callReal(*layer->real, call);
+        outcome = callReal(*layer->real, kind, call);
     } else {
         const std::optional<Outcome> got = ShareWait::run<Outcome>(
-            layer->path, [real = layer->real, call] { return callReal(*real, call); });
+            layer->path, [real = layer->real, kind, call] { return callReal(*real, kind, call); });
         outcome = got ? *got : Outcome{givenUp, ECANCELED};
     }
     if ((outcome.rc & 0xff) == SQLITE_IOERR && outcome.rc != SQLITE_IOERR_SHORT_READ &&
@@ -349,10 +372,11 @@ int closeLayer(sqlite3_file *file)
         // of its own once the share answers or its call ends.
         ShareWait::leave([real = std::move(layer->real)]() mutable { real.reset(); });
     } else {
-        rc = onReal(layer, SQLITE_IOERR_CLOSE, [real = layer->real](sqlite3_file *engineFile) {
-            real->opened = false;
-            return engineFile->pMethods->xClose(engineFile);
-        });
+        rc = onReal(layer, SQLITE_IOERR_CLOSE, {FileCalls::Kind::Look},
+                    [real = layer->real](sqlite3_file *engineFile) {
+                        real->opened = false;
+                        return engineFile->pMethods->xClose(engineFile);
+                    });
     }
     delete layer->held;
     delete layer;
@@ -381,20 +405,103 @@ int noteCounterRead(LayerState *layer, const void *data, int size, sqlite3_int64
 
 /// Reads `size` bytes at `offset` of the engine's file into `into`. On a share the bytes come
 /// through a buffer of the call's own, as a call given up may end after `into` is gone.
-int readReal(LayerState *layer, void *into, int size, sqlite3_int64 offset)
+int readFile(LayerState *layer, void *into, int size, sqlite3_int64 offset)
 {
     if (!layer->away)
-        return onReal(layer, SQLITE_IOERR_READ, [into, size, offset](sqlite3_file *file) {
-            return file->pMethods->xRead(file, into, size, offset);
-        });
+        return onReal(layer, SQLITE_IOERR_READ, {FileCalls::Kind::Read, size},
+                      [into, size, offset](sqlite3_file *file) {
+                          return file->pMethods->xRead(file, into, size, offset);
+                      });
     const auto buffer = std::make_shared<QByteArray>(size, '\0');
-    const int rc = onReal(layer, SQLITE_IOERR_READ, [buffer, size, offset](sqlite3_file *file) {
-        return file->pMethods->xRead(file, buffer->data(), size, offset);
-    });
+    const int rc = onReal(layer, SQLITE_IOERR_READ, {FileCalls::Kind::Read, size},
+                          [buffer, size, offset](sqlite3_file *file) {
+                              return file->pMethods->xRead(file, buffer->data(), size, offset);
+                          });
     // A short read fills the rest with zeros, which the engine relies on.
     if (rc == SQLITE_OK || rc == SQLITE_IOERR_SHORT_READ)
         std::memcpy(into, buffer->constData(), size_t(size));
     return rc;
+}
+
+/// Reads the runs `runs` of pages of `pageSize` bytes from `real`, several at once: the bytes
+/// of each, empty for one that could not be read whole.
+std::vector<QByteArray> fetchRuns(const std::shared_ptr<RealFile> &real,
+                                  const std::vector<ReadAhead::Run> &runs, qint64 pageSize)
+{
+    std::vector<QByteArray> got(runs.size());
+    const auto fetchEvery = [&](std::size_t from) {
+        for (std::size_t at = from; at < runs.size(); at += ReadAhead::piecesAtOnce) {
+            QByteArray bytes(runs[at].pages * pageSize, Qt::Uninitialized);
+            FileCalls::note(FileCalls::Kind::Read, bytes.size());
+            const std::shared_lock lock(real->calls);
+            if (!real->opened)
+                return;
+            sqlite3_file *file = real->file();
+            if (file->pMethods->xRead(file, bytes.data(), int(bytes.size()),
+                                      (runs[at].first - 1) * pageSize) == SQLITE_OK)
+                got[at] = std::move(bytes);
+        }
+    };
+    std::vector<std::future<void>> others;
+    for (std::size_t from = 1; from < std::min<std::size_t>(runs.size(), ReadAhead::piecesAtOnce);
+         ++from)
+        others.push_back(std::async(std::launch::async, fetchEvery, from));
+    fetchEvery(0);
+    for (std::future<void> &other : others)
+        other.get();
+    return got;
+}
+
+/// Tells the read-ahead of `layer` the header the engine read from the file under its lock, when
+/// `size` bytes at `offset` hold it.
+void noteHeaderRead(LayerState *layer, const void *data, int size, sqlite3_int64 offset)
+{
+    if (!layer->locked || offset > 24 || offset + size < 32)
+        return;
+    const auto *header = static_cast<const uchar *>(data) + (24 - offset);
+    layer->ahead->headerRead(qFromBigEndian<quint32>(header), qFromBigEndian<quint32>(header + 4));
+}
+
+/// readFile(), with what the read-ahead of a database on a share fetched or fetches with it.
+int readReal(LayerState *layer, void *into, int size, sqlite3_int64 offset)
+{
+    if (!layer->ahead)
+        return readFile(layer, into, size, offset);
+    ReadAhead &ahead = *layer->ahead;
+    char *bytes = static_cast<char *>(into);
+    if (ahead.take(bytes, size, offset)) {
+        ahead.read(bytes, size, offset);
+        return SQLITE_OK;
+    }
+    if (const std::vector<ReadAhead::Run> runs = ahead.plan(size, offset); !runs.empty()) {
+        const std::optional<std::vector<QByteArray>> got = onShare<std::vector<QByteArray>>(
+            layer, [real = layer->real, runs, pageSize = ahead.pageSize()] {
+                return fetchRuns(real, runs, pageSize);
+            });
+        if (!got) {
+            layer->lostCause = ECANCELED;
+            return lostFailure(layer, SQLITE_IOERR_READ);
+        }
+        for (std::size_t at = 0; at < runs.size(); ++at)
+            ahead.fetched(runs[at], (*got)[at]);
+        if (ahead.take(bytes, size, offset)) {
+            ahead.read(bytes, size, offset);
+            return SQLITE_OK;
+        }
+    }
+    const int rc = readFile(layer, into, size, offset);
+    if (rc == SQLITE_OK) {
+        ahead.read(bytes, size, offset);
+        noteHeaderRead(layer, into, size, offset);
+    }
+    return rc;
+}
+
+/// What a lock call on `layer`'s file is (FileCalls): one of a file held alone stays on this
+/// computer.
+CallKind lockKind(const LayerState *layer)
+{
+    return {layer->held ? FileCalls::Kind::LocalLock : FileCalls::Kind::Lock};
 }
 
 /// Refuses a change to a file held alone, failing with `rc`, unless this process's lock file is
@@ -404,6 +511,7 @@ int readReal(LayerState *layer, void *into, int size, sqlite3_int64 offset)
 int requireMark(LayerState *layer, int rc, bool afterPause)
 {
     const std::optional<int> lost = onShare<int>(layer, [path = layer->held->path, afterPause] {
+        FileCalls::note(FileCalls::Kind::Look);
         return WorkstationLock::markLost(path, afterPause);
     });
     const int cause = lost ? *lost : ECANCELED;
@@ -449,15 +557,22 @@ int writeLayer(sqlite3_file *file, const void *data, int size, sqlite3_int64 off
     // gone.
     const auto bytes =
         std::make_shared<const QByteArray>(static_cast<const char *>(data), qsizetype(size));
-    const int rc = onReal(layer, SQLITE_IOERR_WRITE, [bytes, offset](sqlite3_file *real) {
-        return real->pMethods->xWrite(real, bytes->constData(), int(bytes->size()), offset);
-    });
+    const int rc = onReal(
+        layer, SQLITE_IOERR_WRITE, {FileCalls::Kind::Write}, [bytes, offset](sqlite3_file *real) {
+            return real->pMethods->xWrite(real, bytes->constData(), int(bytes->size()), offset);
+        });
     // What this session writes is what it reads next, a rollback's lower counter too.
     if (rc == SQLITE_OK && layer->database)
         if (const std::optional<quint32> counter = counterIn(data, size, offset)) {
             layer->counter = *counter;
             layer->counterKnown = true;
         }
+    if (layer->ahead) {
+        if (rc == SQLITE_OK)
+            layer->ahead->written(static_cast<const char *>(data), size, offset);
+        else
+            layer->ahead->clear();
+    }
     if (HeldPages *pages = pagesOf(layer)) {
         layer->held->wrote = true;
         if (rc == SQLITE_OK)
@@ -477,9 +592,15 @@ int truncateLayer(sqlite3_file *file, sqlite3_int64 size)
         if (const int refused = requireMark(layer, SQLITE_IOERR_TRUNCATE, true);
             refused != SQLITE_OK)
             return refused;
-    const int rc = onReal(layer, SQLITE_IOERR_TRUNCATE, [size](sqlite3_file *real) {
-        return real->pMethods->xTruncate(real, size);
-    });
+    const int rc =
+        onReal(layer, SQLITE_IOERR_TRUNCATE, {FileCalls::Kind::Write},
+               [size](sqlite3_file *real) { return real->pMethods->xTruncate(real, size); });
+    if (layer->ahead) {
+        if (rc == SQLITE_OK)
+            layer->ahead->truncated(size);
+        else
+            layer->ahead->clear();
+    }
     if (HeldPages *pages = pagesOf(layer)) {
         layer->held->wrote = true;
         if (rc == SQLITE_OK)
@@ -500,9 +621,9 @@ int fileSizeLayer(sqlite3_file *file, sqlite3_int64 *size)
         return SQLITE_OK;
     }
     auto got = std::make_shared<sqlite3_int64>(0);
-    const int rc = onReal(layer, SQLITE_IOERR_FSTAT, [got](sqlite3_file *real) {
-        return real->pMethods->xFileSize(real, got.get());
-    });
+    const int rc =
+        onReal(layer, SQLITE_IOERR_FSTAT, {FileCalls::Kind::Look},
+               [got](sqlite3_file *real) { return real->pMethods->xFileSize(real, got.get()); });
     *size = *got;
     return rc;
 }
@@ -512,7 +633,7 @@ int syncLayer(sqlite3_file *file, int flags)
     LayerState *layer = layerOf(file);
     if (layer->lostCause)
         return lostFailure(layer, SQLITE_IOERR_FSYNC);
-    return onReal(layer, SQLITE_IOERR_FSYNC,
+    return onReal(layer, SQLITE_IOERR_FSYNC, {FileCalls::Kind::Write},
                   [flags](sqlite3_file *real) { return real->pMethods->xSync(real, flags); });
 }
 
@@ -567,13 +688,16 @@ ServerHeader serverHeaderOf(LayerState *layer)
     return *got;
 }
 
-/// A transaction begins on a file held alone: whether what is kept of it still holds. A share
-/// that tells another size or time of change than this process saw last may have had a backup
-/// copied over the file, or only dated this process's own writes late: the header on the server
-/// tells which. An older copy is told as put back; any other change is read from the file.
+/// A transaction begins on a file held alone: whether what is kept of it still holds, unless the
+/// share was asked less than HeldPages::stampTrusted ago. A share that tells another size or time
+/// of change than this process saw last may have had a backup copied over the file, or only dated
+/// this process's own writes late: the header on the server tells which. An older copy is told as
+/// put back; any other change is read from the file.
 void checkKept(LayerState *layer)
 {
     Held &held = *layer->held;
+    if (held.pages->recentlyStamped())
+        return;
     qint64 size = 0;
     qint64 changed = 0;
     if (!attributesOf(layer, size, changed)) {
@@ -625,13 +749,25 @@ int lockLayer(sqlite3_file *file, int level)
     if (level == SQLITE_LOCK_RESERVED && layer->held)
         if (const int refused = checkBeforeWrite(layer); refused != SQLITE_OK)
             return refused;
-    const int rc = onReal(layer, SQLITE_IOERR_LOCK, [level](sqlite3_file *real) {
+    const int rc = onReal(layer, SQLITE_IOERR_LOCK, lockKind(layer), [level](sqlite3_file *real) {
         return real->pMethods->xLock(real, level);
     });
+    if (rc == SQLITE_OK && level == SQLITE_LOCK_SHARED && layer->ahead)
+        layer->ahead->lockTaken();
     if (rc == SQLITE_OK)
         layer->locked = true;
-    if (rc == SQLITE_OK && level == SQLITE_LOCK_SHARED && pagesOf(layer))
+    if (rc == SQLITE_OK && level == SQLITE_LOCK_SHARED && pagesOf(layer)) {
         checkKept(layer);
+        // The header kept is the file's while the pages kept hold; pages found spoilt spoil
+        // what was fetched ahead as well.
+        if (HeldPages *pages = pagesOf(layer); pages && layer->ahead) {
+            const qint64 pageSize = layer->ahead->pageSize();
+            if (const std::optional<quint32> counter = pages->counter(); counter && pageSize > 0)
+                layer->ahead->headerRead(*counter, pages->size() / pageSize);
+        } else if (layer->ahead) {
+            layer->ahead->clear();
+        }
+    }
     return rc;
 }
 
@@ -644,11 +780,14 @@ int unlockLayer(sqlite3_file *file, int level)
             layer->locked = false;
         return SQLITE_OK;
     }
-    const int rc = onReal(layer, SQLITE_IOERR_UNLOCK, [level](sqlite3_file *real) {
+    const int rc = onReal(layer, SQLITE_IOERR_UNLOCK, lockKind(layer), [level](sqlite3_file *real) {
         return real->pMethods->xUnlock(real, level);
     });
-    if (rc == SQLITE_OK && level == SQLITE_LOCK_NONE)
+    if (rc == SQLITE_OK && level == SQLITE_LOCK_NONE) {
         layer->locked = false;
+        if (layer->ahead)
+            layer->ahead->lockDropped();
+    }
     if (Held *held = layer->held; held && level == SQLITE_LOCK_NONE && held->wrote) {
         held->wrote = false;
         if (pagesOf(layer))
@@ -663,9 +802,10 @@ int checkReservedLayer(sqlite3_file *file, int *reserved)
     if (layer->lostCause)
         return lostFailure(layer, SQLITE_IOERR_CHECKRESERVEDLOCK);
     auto got = std::make_shared<int>(0);
-    const int rc = onReal(layer, SQLITE_IOERR_CHECKRESERVEDLOCK, [got](sqlite3_file *real) {
-        return real->pMethods->xCheckReservedLock(real, got.get());
-    });
+    const int rc =
+        onReal(layer, SQLITE_IOERR_CHECKRESERVEDLOCK, lockKind(layer), [got](sqlite3_file *real) {
+            return real->pMethods->xCheckReservedLock(real, got.get());
+        });
     *reserved = *got;
     return rc;
 }
@@ -673,7 +813,7 @@ int checkReservedLayer(sqlite3_file *file, int *reserved)
 /// The turn of a call that reads or sets only what the engine keeps of `layer`'s file in memory.
 /// A call given up on a lost file may hold the turn for as long as its share does not answer:
 /// such a call touches none of that, so the engine's later questions go on without the turn.
-std::unique_lock<std::mutex> callsOf(const LayerState *layer)
+std::unique_lock<std::shared_mutex> callsOf(const LayerState *layer)
 {
     if (layer->lostCause)
         return std::unique_lock(layer->real->calls, std::defer_lock);
@@ -703,17 +843,27 @@ int fileControlLayer(sqlite3_file *file, int operation, void *argument)
     }
     if (layer->lostCause)
         return lostFailure(layer, SQLITE_IOERR);
+    // The engine asks at every transaction whether the file's path still leads to it. Of a file
+    // held alone the share was asked that a moment ago (HeldPages::recentlyStamped), and
+    // before a change the header on the server is read all the same (checkBeforeWrite).
+    if (operation == SQLITE_FCNTL_HAS_MOVED && layer->held) {
+        if (const HeldPages *pages = pagesOf(layer); pages && pages->recentlyStamped()) {
+            *static_cast<int *>(argument) = 0;
+            return SQLITE_OK;
+        }
+    }
     // Both take and give one integer (a flag, or a size).
     const auto value = std::make_shared<sqlite3_int64>(
         operation == SQLITE_FCNTL_SIZE_HINT ? *static_cast<sqlite3_int64 *>(argument) : 0);
-    const int rc = onReal(layer, SQLITE_IOERR, [operation, value](sqlite3_file *real) {
-        if (operation == SQLITE_FCNTL_SIZE_HINT)
-            return real->pMethods->xFileControl(real, operation, value.get());
-        int moved = 0;
-        const int result = real->pMethods->xFileControl(real, operation, &moved);
-        *value = moved;
-        return result;
-    });
+    const int rc = onReal(
+        layer, SQLITE_IOERR, {FileCalls::Kind::Look}, [operation, value](sqlite3_file *real) {
+            if (operation == SQLITE_FCNTL_SIZE_HINT)
+                return real->pMethods->xFileControl(real, operation, value.get());
+            int moved = 0;
+            const int result = real->pMethods->xFileControl(real, operation, &moved);
+            *value = moved;
+            return result;
+        });
     if (operation == SQLITE_FCNTL_HAS_MOVED)
         *static_cast<int *>(argument) = int(*value);
     return rc;
@@ -815,6 +965,7 @@ Opened openReal(RealFile &real, sqlite3_filename name, int flags)
 {
     const std::lock_guard lock(real.calls);
     Opened opened;
+    FileCalls::note(FileCalls::Kind::Look);
     opened.rc = engineLayer->xOpen(engineLayer, name, real.file(), flags, &opened.outFlags);
     opened.error = errno;
     if (opened.rc != SQLITE_OK) {
@@ -854,6 +1005,8 @@ int openShared(sqlite3_vfs *, sqlite3_filename name, sqlite3_file *file, int fla
     const sqlite3_filename copied =
         mayStopAnswering(name) ? layer->real->copyName(name, flags) : nullptr;
     layer->away = copied != nullptr;
+    if (layer->away && layer->database)
+        layer->ahead = std::make_unique<ReadAhead>();
     std::optional<Opened> opened =
         onShare<Opened>(layer.get(), [real = layer->real, name = layer->away ? copied : name,
                                       flags] { return openReal(*real, name, flags); });
@@ -900,6 +1053,7 @@ int deleteShared(sqlite3_vfs *, const char *name, int syncFolder)
 {
     const QByteArray path(name);
     const int rc = onFileSystem(name, SQLITE_IOERR_DELETE, [path, syncFolder] {
+        FileCalls::note(FileCalls::Kind::Look);
         const int result = engineLayer->xDelete(engineLayer, path.constData(), syncFolder);
         return Outcome{result, errno};
     });
@@ -925,6 +1079,7 @@ int accessShared(sqlite3_vfs *, const char *name, int flags, int *result)
     const QByteArray path(name);
     auto found = std::make_shared<int>(0);
     const int rc = onFileSystem(name, SQLITE_IOERR_ACCESS, [path, flags, found] {
+        FileCalls::note(FileCalls::Kind::Look);
         const int got = engineLayer->xAccess(engineLayer, path.constData(), flags, found.get());
         return Outcome{got, errno};
     });
@@ -941,6 +1096,7 @@ int fullPathnameShared(sqlite3_vfs *, const char *name, int size, char *into)
     const QByteArray path(name);
     auto full = std::make_shared<QByteArray>(size, '\0');
     const int rc = onFileSystem(name, SQLITE_CANTOPEN, [path, size, full] {
+        FileCalls::note(FileCalls::Kind::Look);
         const int got =
             engineLayer->xFullPathname(engineLayer, path.constData(), size, full->data());
         return Outcome{got, errno};

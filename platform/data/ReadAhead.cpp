@@ -1,0 +1,228 @@
+#include "platform/data/ReadAhead.h"
+
+#include <QtEndian>
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
+namespace {
+
+/// Pages between two wanted ones that are fetched with them rather than cost a piece of their
+/// own.
+constexpr qint64 bridgedGap = 8;
+/// The most a run of pages read in a row makes the layer fetch at once.
+constexpr qint64 longestRow = 4 * 1024 * 1024;
+/// The header's bytes that tell whether the file changed: the change counter (24 to 27) and the
+/// size in pages (28 to 31). They are always read from the file.
+constexpr qint64 counterAt = 24;
+constexpr qint64 headerEnd = 32;
+/// The b-tree page types that lead to other pages: an index's and a table's interior pages.
+constexpr uchar interiorIndex = 0x02;
+constexpr uchar interiorTable = 0x05;
+
+} // namespace
+
+bool ReadAhead::take(char *into, qint64 size, qint64 offset) const
+{
+    if (!m_served || offset < headerEnd || m_pieces.empty())
+        return false;
+    auto piece = m_pieces.upper_bound(offset);
+    if (piece == m_pieces.cbegin())
+        return false;
+    --piece;
+    if (offset + size > piece->first + piece->second.size())
+        return false;
+    std::memcpy(into, piece->second.constData() + (offset - piece->first), size_t(size));
+    return true;
+}
+
+bool ReadAhead::kept(qint64 page) const
+{
+    const qint64 offset = offsetOf(page);
+    auto piece = m_pieces.upper_bound(offset);
+    if (piece == m_pieces.cbegin())
+        return false;
+    --piece;
+    return offset + m_pageSize <= piece->first + piece->second.size();
+}
+
+std::vector<ReadAhead::Run> ReadAhead::plan(qint64 size, qint64 offset)
+{
+    if (!m_served || m_pageSize == 0 || size != m_pageSize || offset % m_pageSize != 0 ||
+        offset < m_pageSize)
+        return {};
+    const qint64 page = offset / m_pageSize + 1;
+    std::vector<qint64> wanted;
+    // A second child of one interior page: the engine walks the pages it leads to.
+    if (const auto parent = m_parentOf.constFind(quint32(page)); parent != m_parentOf.cend()) {
+        Parent &leading = m_parents[*parent];
+        if (!leading.fetched && leading.lastRead != 0 && leading.lastRead != page) {
+            leading.fetched = true;
+            for (const quint32 child : leading.children)
+                if (child != page && !kept(child))
+                    wanted.push_back(child);
+        } else {
+            leading.lastRead = quint32(page);
+        }
+    }
+    if (!m_headFetched) {
+        m_headFetched = true;
+        for (qint64 head = 1; head <= headPiece / m_pageSize; ++head)
+            if (head != page && !kept(head))
+                wanted.push_back(head);
+    }
+    // Pages read in a row: the piece fetched with the next grows.
+    m_sequential = page == m_lastPage + 1 ? std::min(m_sequential * 2, longestRow / m_pageSize) : 1;
+    for (qint64 next = page + 1; next < page + m_sequential; ++next)
+        if (!kept(next))
+            wanted.push_back(next);
+    std::erase_if(wanted, [this](qint64 p) { return p > m_filePages; });
+    if (wanted.empty())
+        return {};
+    wanted.push_back(page);
+    std::vector<Run> runs = coalesce(std::move(wanted));
+    const auto holding = std::find_if(runs.begin(), runs.end(), [page](const Run &run) {
+        return run.first <= page && page < run.first + run.pages;
+    });
+    std::iter_swap(runs.begin(), holding);
+    return runs;
+}
+
+std::vector<ReadAhead::Run> ReadAhead::coalesce(std::vector<qint64> pages) const
+{
+    std::sort(pages.begin(), pages.end());
+    pages.erase(std::unique(pages.begin(), pages.end()), pages.end());
+    const qint64 longest = std::max<qint64>(1, longestPiece / m_pageSize);
+    std::vector<Run> runs;
+    for (const qint64 page : pages) {
+        if (!runs.empty()) {
+            Run &last = runs.back();
+            const qint64 end = last.first + last.pages;
+            if (page - end <= bridgedGap && page + 1 - last.first <= longest) {
+                last.pages = page + 1 - last.first;
+                continue;
+            }
+        }
+        runs.push_back({page, 1});
+    }
+    return runs;
+}
+
+void ReadAhead::fetched(const Run &run, QByteArray data)
+{
+    if (!m_locked || m_pageSize == 0 || data.isEmpty())
+        return;
+    const qint64 offset = offsetOf(run.first);
+    forget(offset, offset + data.size());
+    m_kept += data.size();
+    m_pieces.emplace(offset, std::move(data));
+    m_arrival.push_back(offset);
+    while (m_kept > mostKept && !m_arrival.empty()) {
+        if (const auto oldest = m_pieces.find(m_arrival.front()); oldest != m_pieces.end()) {
+            m_kept -= oldest->second.size();
+            m_pieces.erase(oldest);
+        }
+        m_arrival.pop_front();
+    }
+}
+
+void ReadAhead::read(const char *data, qint64 size, qint64 offset)
+{
+    const auto *bytes = reinterpret_cast<const uchar *>(data);
+    if (offset == 0 && size >= 18) {
+        const qint64 told = qFromBigEndian<quint16>(bytes + 16);
+        m_pageSize = told == 1 ? 65536 : told;
+    }
+    if (m_pageSize == 0 || size != m_pageSize || offset % m_pageSize != 0)
+        return;
+    const qint64 page = offset / m_pageSize + 1;
+    m_lastPage = page;
+    learnChildren(bytes, page);
+}
+
+void ReadAhead::learnChildren(const uchar *page, qint64 number)
+{
+    const qint64 header = number == 1 ? 100 : 0;
+    const uchar type = page[header];
+    if (type != interiorIndex && type != interiorTable)
+        return;
+    const int cells = qFromBigEndian<quint16>(page + header + 3);
+    const qint64 pointers = header + 12;
+    if (pointers + 2 * qint64(cells) > m_pageSize)
+        return;
+    Parent parent;
+    parent.children.reserve(cells + 1);
+    const auto add = [&](quint32 child) {
+        if (child >= 2 && (m_filePages == 0 || child <= m_filePages))
+            parent.children.push_back(child);
+    };
+    for (int cell = 0; cell < cells; ++cell) {
+        const qint64 at = qFromBigEndian<quint16>(page + pointers + 2 * cell);
+        if (at + 4 <= m_pageSize)
+            add(qFromBigEndian<quint32>(page + at));
+    }
+    add(qFromBigEndian<quint32>(page + header + 8));
+    for (const quint32 child : parent.children)
+        m_parentOf.insert(child, quint32(number));
+    m_parents.insert(quint32(number), std::move(parent));
+}
+
+void ReadAhead::lockTaken()
+{
+    m_locked = true;
+    m_served = false;
+}
+
+void ReadAhead::lockDropped()
+{
+    m_locked = false;
+    m_served = false;
+}
+
+void ReadAhead::headerRead(quint32 counter, qint64 pages)
+{
+    if (m_counter != counter)
+        clear();
+    m_counter = counter;
+    m_filePages = pages;
+    m_served = m_locked;
+}
+
+void ReadAhead::clear()
+{
+    m_pieces.clear();
+    m_arrival.clear();
+    m_kept = 0;
+    m_parents.clear();
+    m_parentOf.clear();
+    m_counter.reset();
+    m_served = false;
+}
+
+void ReadAhead::forget(qint64 offset, qint64 end)
+{
+    auto piece = m_pieces.upper_bound(offset);
+    if (piece != m_pieces.begin() &&
+        std::prev(piece)->first + std::prev(piece)->second.size() > offset)
+        --piece;
+    while (piece != m_pieces.end() && piece->first < end) {
+        m_kept -= piece->second.size();
+        piece = m_pieces.erase(piece);
+    }
+}
+
+void ReadAhead::written(const char *data, qint64 size, qint64 offset)
+{
+    forget(offset, offset + size);
+    // This handle's own commit raises the counter: what it fetched before stays the file's.
+    if (offset <= counterAt && offset + size >= headerEnd && m_counter) {
+        const auto *bytes = reinterpret_cast<const uchar *>(data) + (counterAt - offset);
+        m_counter = qFromBigEndian<quint32>(bytes);
+        m_filePages = qFromBigEndian<quint32>(bytes + 4);
+    }
+}
+
+void ReadAhead::truncated(qint64 size)
+{
+    forget(size, std::numeric_limits<qint64>::max());
+}
