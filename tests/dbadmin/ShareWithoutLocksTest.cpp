@@ -198,10 +198,12 @@ protected:
 };
 
 // A share that stops answering while the check of a new place reads the file is told as one
-// that cannot be reached, never as damage found in the file.
+// that cannot be reached, never as damage found in the file. The file is larger than what the
+// file layer fetches ahead at the check's first steps, so that the check still reads from the
+// share when it drops.
 TEST_F(ShareWithoutLocksTest, AShareThatDropsDuringTheCheckIsToldAsOneThatCannotBeReached)
 {
-    LegacyFixtures::addDocuments(folder.filePath("Plant.tdb"), 2000);
+    LegacyFixtures::addDocuments(folder.filePath("Plant.tdb"), 20000);
     bool dropped = false;
     const DataError refused = dataErrorOf([&] {
         vuvIVUDataBase::QuickCheck(a.filePath("Plant.tdb"), [&](double) {

@@ -1,0 +1,131 @@
+// A database read through a share: the file layer fetches what a walk of a table will read in
+// large pieces, several at once, asks the share nothing when a read is repeated on a file held
+// alone, and never serves a page that another program changed since it was fetched.
+#include "platform/data/Connection.h"
+#include "platform/data/FileCalls.h"
+#include "platform/data/SharedJournal.h"
+#include "tests/support/ShareView.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtEndian>
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+namespace {
+
+constexpr int rows = 3000;
+/// A text every row holds, of a fixed length, that a raw write can find in the file.
+const QByteArray oldMark = "QQ-OLD-QQ";
+const QByteArray newMark = "QQ-NEW-QQ";
+const QByteArray rawMark = "QQ-RAW-QQ";
+
+class ReadAheadTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        SKIP_WITHOUT_SHARE_VIEW(view);
+        const auto db = Connection::create(folder.filePath("Plant.tdb"));
+        db->execute("CREATE TABLE Items (ID INTEGER PRIMARY KEY, Mark TEXT, Body TEXT)");
+        db->execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+                    "INSERT INTO Items SELECT i, ?, printf('%0200d', i) FROM n",
+                    {rows, QString::fromLatin1(oldMark)});
+        pages = db->scalar("PRAGMA page_count").toLongLong();
+    }
+
+    /// The rows whose mark is `mark`, read by a walk of the whole table through `db`.
+    static int marked(sqlite3 *db, const QByteArray &mark)
+    {
+        sqlite3_stmt *statement = nullptr;
+        EXPECT_EQ(
+            sqlite3_prepare_v2(db, "SELECT Mark, length(Body) FROM Items", -1, &statement, nullptr),
+            SQLITE_OK);
+        int found = 0;
+        int rc = SQLITE_ROW;
+        while ((rc = sqlite3_step(statement)) == SQLITE_ROW)
+            found += QByteArray(
+                         reinterpret_cast<const char *>(sqlite3_column_text(statement, 0))) == mark;
+        EXPECT_EQ(rc, SQLITE_DONE) << sqlite3_errmsg(db);
+        sqlite3_finalize(statement);
+        return found;
+    }
+
+    /// Opens the database through the view with the program's file layer, where nothing holds it
+    /// alone, with an engine cache too small for the table: each walk asks the layer again.
+    sqlite3 *openThroughLayer()
+    {
+        sqlite3 *db = nullptr;
+        EXPECT_EQ(sqlite3_open_v2(QFile::encodeName(view.filePath("Plant.tdb")).constData(), &db,
+                                  SQLITE_OPEN_READWRITE, SharedJournal::fileLayer()),
+                  SQLITE_OK);
+        sqlite3_exec(db, "PRAGMA cache_size = 10", nullptr, nullptr, nullptr);
+        return db;
+    }
+
+    /// Writes the file from outside the engine, as another program may: every `from` in it
+    /// becomes `to`, and its change counter is raised, as a save raises it.
+    void writeRaw(const QByteArray &from, const QByteArray &to)
+    {
+        QFile file(view.filePath("Plant.tdb"));
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        QByteArray bytes = file.readAll();
+        bytes.replace(from, to);
+        qToBigEndian(qFromBigEndian<quint32>(bytes.constData() + 24) + 1, bytes.data() + 24);
+        ASSERT_TRUE(file.seek(0));
+        ASSERT_EQ(file.write(bytes), bytes.size());
+    }
+
+    QTemporaryDir folder;
+    ShareView view{folder.path()};
+    qint64 pages = 0;
+};
+
+TEST_F(ReadAheadTest, AWalkOfATableIsFetchedInPiecesAndReadAgainOnAFileHeldAloneAsksAtMostTwice)
+{
+    const auto db = Connection::open(view.filePath("Plant.tdb"));
+    const auto walk = [&] {
+        return db
+            ->scalar("SELECT count(*) FROM Items WHERE Mark = ? AND length(Body) = 200",
+                     {QString::fromLatin1(oldMark)})
+            .toInt();
+    };
+    const FileCalls::Counts before = FileCalls::counts();
+    EXPECT_EQ(walk(), rows);
+    const FileCalls::Counts first = FileCalls::counts().since(before);
+    EXPECT_LT(first.reads, pages / 4) << "of " << pages << " pages";
+    EXPECT_GE(first.bytesRead, pages * 4096 * 3 / 4);
+
+    sqlite3_db_release_memory(db->handle()); // the engine's own cache goes: the layer answers
+    const FileCalls::Counts again = FileCalls::counts();
+    EXPECT_EQ(walk(), rows);
+    EXPECT_LE(FileCalls::counts().since(again).calls(), 2);
+}
+
+TEST_F(ReadAheadTest, APageChangedByAnotherProgramBetweenTwoReadsIsReadAnew)
+{
+    sqlite3 *reader = openThroughLayer();
+    const FileCalls::Counts before = FileCalls::counts();
+    EXPECT_EQ(marked(reader, oldMark), rows);
+    EXPECT_LT(FileCalls::counts().since(before).reads, pages / 4);
+    // Read again with nothing changed: the pieces fetched stand, asked for by the header alone.
+    const FileCalls::Counts unchanged = FileCalls::counts();
+    EXPECT_EQ(marked(reader, oldMark), rows);
+    EXPECT_LE(FileCalls::counts().since(unchanged).reads, 1);
+
+    // Another connection, through the engine's own layer, saves.
+    sqlite3 *writer = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(view.filePath("Plant.tdb")).constData(), &writer),
+              SQLITE_OK);
+    const QByteArray update = "UPDATE Items SET Mark = '" + newMark + "'";
+    ASSERT_EQ(sqlite3_exec(writer, update.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(writer);
+    EXPECT_EQ(marked(reader, newMark), rows);
+
+    // A program writes the file's bytes itself.
+    writeRaw(newMark, rawMark);
+    EXPECT_EQ(marked(reader, rawMark), rows);
+    sqlite3_close(reader);
+}
+
+} // namespace
