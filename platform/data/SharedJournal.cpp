@@ -523,6 +523,14 @@ int requireMark(LayerState *layer, int rc, bool afterPause)
     return rc;
 }
 
+/// How the pages kept of `layer`'s file read a block they do not hold.
+HeldPages::BlockReader blockReaderOf(LayerState *layer)
+{
+    return [layer](char *block, qint64 length, qint64 at) {
+        return !layer->lostCause && readReal(layer, block, int(length), at) == SQLITE_OK;
+    };
+}
+
 int readLayer(sqlite3_file *file, void *into, int size, sqlite3_int64 offset)
 {
     LayerState *layer = layerOf(file);
@@ -531,10 +539,7 @@ int readLayer(sqlite3_file *file, void *into, int size, sqlite3_int64 offset)
     if (layer->lostCause)
         return lostFailure(layer, SQLITE_IOERR_READ);
     if (HeldPages *pages = pagesOf(layer)) {
-        const auto readBlock = [layer](char *block, qint64 length, qint64 at) {
-            return !layer->lostCause && readReal(layer, block, int(length), at) == SQLITE_OK;
-        };
-        if (pages->read(static_cast<char *>(into), size, offset, readBlock))
+        if (pages->read(static_cast<char *>(into), size, offset, blockReaderOf(layer)))
             return noteCounterRead(layer, into, size, offset);
         if (layer->lostCause)
             return lostFailure(layer, SQLITE_IOERR_READ);
@@ -761,6 +766,10 @@ int lockLayer(sqlite3_file *file, int level)
         // The header kept is the file's while the pages kept hold; pages found spoilt spoil
         // what was fetched ahead as well.
         if (HeldPages *pages = pagesOf(layer); pages && layer->ahead) {
+            // A handle that finds the header kept by another learns the page size from it.
+            if (char header[100]; layer->ahead->pageSize() == 0 &&
+                                  pages->read(header, sizeof header, 0, blockReaderOf(layer)))
+                layer->ahead->read(header, sizeof header, 0);
             const qint64 pageSize = layer->ahead->pageSize();
             if (const std::optional<quint32> counter = pages->counter(); counter && pageSize > 0)
                 layer->ahead->headerRead(*counter, pages->size() / pageSize);
