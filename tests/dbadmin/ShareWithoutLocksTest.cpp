@@ -13,6 +13,7 @@
 #include "platform/data/Connection.h"
 #include "platform/data/DataError.h"
 #include "platform/data/DatabaseLock.h"
+#include "platform/data/FileCalls.h"
 #include "platform/data/Transaction.h"
 #include "platform/data/WorkstationLock.h"
 #include "tests/support/DataErrorOf.h"
@@ -20,6 +21,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <csignal>
 #include <fcntl.h>
@@ -216,6 +218,23 @@ TEST_F(ShareWithoutLocksTest, AShareThatDropsDuringTheCheckIsToldAsOneThatCannot
     EXPECT_TRUE(refused.description().contains("cannot be reached"))
         << refused.description().toStdString();
     ASSERT_TRUE(a.mountAgain()) << a.unavailableReason().toStdString();
+    WorkstationLock::removeMarksLeft();
+}
+
+// The check of a new place reads the file through the share in large pieces, not a page at a
+// time.
+TEST_F(ShareWithoutLocksTest, TheCheckReadsTheFileThroughTheShareInLargePieces)
+{
+    LegacyFixtures::addDocuments(folder.filePath("Plant.tdb"), 20000);
+    const qint64 size = QFileInfo(folder.filePath("Plant.tdb")).size();
+    const FileCalls::Counts before = FileCalls::counts();
+    const auto found =
+        vuvIVUDataBase::QuickCheck(a.filePath("Plant.tdb"), [](double) { return true; });
+    const FileCalls::Counts check = FileCalls::counts().since(before);
+    ASSERT_TRUE(found);
+    EXPECT_TRUE(found->isEmpty()) << found->join('\n').toStdString();
+    EXPECT_GE(check.bytesRead, size);
+    EXPECT_LT(check.reads, size / (64 * 1024)) << "of " << size << " bytes";
     WorkstationLock::removeMarksLeft();
 }
 
