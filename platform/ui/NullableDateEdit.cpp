@@ -43,7 +43,7 @@ NullableDateEdit::NullableDateEdit(QWidget *parent)
     m_words->setForegroundRole(QPalette::Text);
     m_words->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_words->setAttribute(Qt::WA_TransparentForMouseEvents);
-    setPlaceholderText(m_form.form());
+    setToolTip(tr("Type the date as %1, such as %2").arg(m_form.form(), m_form.example()));
     m_popup->setFrameShape(QFrame::StyledPanel);
     auto *layout = new QVBoxLayout(m_popup);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -78,15 +78,18 @@ void NullableDateEdit::setDate(std::optional<QDate> date)
 
 QString NullableDateEdit::value() const
 {
-    if (const std::optional<QDate> read = date())
-        return rt::shortDateText(read->startOfDay());
-    return text().trimmed();
+    const std::optional<QDate> read = date();
+    if (!read)
+        return text().trimmed();
+    const std::optional<QDateTime> given = rt::parseDateText(m_given);
+    return given && given->date() == *read ? m_given : rt::shortDateText(read->startOfDay());
 }
 
 void NullableDateEdit::setValue(const QString &value)
 {
     const std::optional<QDateTime> when = rt::parseDateText(value);
     setText(when ? m_form.text(when->date()) : value);
+    m_given = value;
 }
 
 QSize NullableDateEdit::sizeHint() const

@@ -16,7 +16,7 @@ class QLabel;
 /// that names a date is rewritten in the form when editing finishes; any other text stays as
 /// typed, and date() gives nothing for it. Inside the field, beside its text, a text
 /// ("dateWords") shows the form while the field is empty, the date read in words, or the form
-/// to type when the text reads no date.
+/// to type when the text reads no date; the field's tip names the form with an example.
 class NullableDateEdit : public QLineEdit
 {
     Q_OBJECT
@@ -31,7 +31,9 @@ public:
 
     /// What the field holds for the data server: the date as the short date text
     /// ("MM/dd/yyyy"), the text as typed when it names no date in the range (so that a rule
-    /// refuses it in the words it was typed), "" when the field is empty.
+    /// refuses it in the words it was typed), "" when the field is empty. While the field reads
+    /// the day of the value last given to setValue(), that value as it was given, so that a
+    /// value shown and left alone is stored again as it was.
     QString value() const;
     /// Shows `value`, a date as the data server gives it (a short date text or the stored
     /// form), in the form; a text that names no date as it is.
@@ -64,6 +66,7 @@ private:
     int wordsWidth() const;
 
     DateForm m_form;
+    QString m_given;
     QFrame *m_popup;
     QCalendarWidget *m_calendar;
     QLabel *m_words;
