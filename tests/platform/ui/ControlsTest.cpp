@@ -392,7 +392,7 @@ TEST(NullableDateEdit, ShowsTheFormAndTheDateReadInWordsBesideTheText)
     edit.show();
     auto *words = edit.findChild<QLabel *>("dateWords");
     ASSERT_TRUE(words);
-    EXPECT_EQ(edit.placeholderText(), "month/day/year");
+    EXPECT_TRUE(edit.toolTip().startsWith("Type the date as month/day/year, such as 12/31/"));
     EXPECT_EQ(words->text(), "month/day/year");
     EXPECT_EQ(edit.value(), "");
 
@@ -426,7 +426,8 @@ TEST(NullableDateEdit, TakesTheLocalesSeparatorAndHandsOnTheShortDateText)
     EXPECT_EQ(edit.text(), "12.31.2024");
     edit.setValue("2024-12-31 00:00:00");
     EXPECT_EQ(edit.text(), "12.31.2024");
-    EXPECT_EQ(edit.placeholderText(), "month.day.year");
+    edit.clear();
+    EXPECT_EQ(edit.findChild<QLabel *>("dateWords")->text(), "month.day.year");
 }
 
 TEST(NullableDateEdit, CalendarPicksADay)
