@@ -363,7 +363,7 @@ bool frmWizNewDoc::Validation(int panel)
         return false;
     }
     // A date that cannot be read is refused here, where it was typed, not at Finish.
-    if (!dateEffective->text().trimmed().isEmpty() && !dateEffective->date()) {
+    if (dateEffective->unreadable()) {
         program().messages().inform(
             dateEffective->form().refusal(captionOf(Label25->text()), dateEffective->text()),
             MsgIcon::Exclamation, this);

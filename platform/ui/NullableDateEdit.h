@@ -26,6 +26,9 @@ public:
     /// The date the text names; nothing when it is empty, names no date or one outside the
     /// range.
     std::optional<QDate> date() const;
+    /// True when the field holds a text that names no date in the range, one to refuse.
+    bool unreadable() const { return !text().trimmed().isEmpty() && !date(); }
+
     /// Shows `date` in the form; nothing empties the field.
     void setDate(std::optional<QDate> date);
 
