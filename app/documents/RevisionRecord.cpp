@@ -22,7 +22,7 @@
 #include "platform/data/Transaction.h"
 #include "platform/data/Value.h"
 #include "platform/files/FileOps.h"
-#include "platform/runtime/Runtime.h"
+#include "platform/runtime/DateForm.h"
 #include "platform/ui/MessageService.h"
 #include "platform/ui/Trash.h"
 
@@ -223,14 +223,13 @@ void RevisionRecord::requireReadableDate(const RevisionFields &shown) const
         return;
     const QString caption =
         session().Revision()->DataServer()->Config()->Label(QStringLiteral("EffectiveDate"));
+    const DateForm form;
     const QString text =
-        rt::parseDateText(shown.EffectiveDateText)
+        form.read(shown.EffectiveDateText)
             ? QStringLiteral("%1 must be a date from %3 to %4; \"%2\" is not.")
-                  .arg(caption, shown.EffectiveDateText,
-                       rt::shortDateText(firstEffectiveDate().startOfDay()),
-                       rt::shortDateText(lastEffectiveDate().startOfDay()))
-            : QStringLiteral("%1 must be a date (month/day/year); \"%2\" is not one.")
-                  .arg(caption, shown.EffectiveDateText);
+                  .arg(caption, shown.EffectiveDateText, form.text(firstEffectiveDate()),
+                       form.text(lastEffectiveDate()))
+            : form.refusal(caption, shown.EffectiveDateText);
     throw DataError(EngineError::TypeMismatch, QStringLiteral("SaveData"), text);
 }
 

@@ -353,13 +353,24 @@ bool frmWizNewDoc::Testing(int panel)
 
 bool frmWizNewDoc::Validation(int panel)
 {
-    if (panel != pnlRevision || !txtRevisionLevel->text().trimmed().isEmpty())
+    if (panel != pnlRevision)
         return true;
-    txtRevisionLevel->setText(firstLevel);
-    program().messages().inform(
-        QStringLiteral("You need to enter an Initial revision level for this document"),
-        MsgIcon::None, this);
-    return false;
+    if (txtRevisionLevel->text().trimmed().isEmpty()) {
+        txtRevisionLevel->setText(firstLevel);
+        program().messages().inform(
+            QStringLiteral("You need to enter an Initial revision level for this document"),
+            MsgIcon::None, this);
+        return false;
+    }
+    // A date that cannot be read is refused here, where it was typed, not at Finish.
+    if (dateEffective->unreadable()) {
+        program().messages().inform(
+            dateEffective->form().refusal(captionOf(Label25->text()), dateEffective->text()),
+            MsgIcon::Exclamation, this);
+        dateEffective->setFocus();
+        return false;
+    }
+    return true;
 }
 
 void frmWizNewDoc::Combo1_Click()
@@ -433,7 +444,7 @@ void frmWizNewDoc::CreateDocument()
     data.user4 = txtKeyword->text();
     data.location = txtLocation->text();
     data.RevisionLevel = txtRevisionLevel->text();
-    data.EffectiveDate = dateEffective->text();
+    data.EffectiveDate = dateEffective->value();
     data.RevReady = Option1->isChecked();
     data.Controlled = Check1->isChecked();
     data.Secured = chkSecured->isChecked();

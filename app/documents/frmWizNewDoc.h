@@ -33,7 +33,8 @@ public:
     explicit frmWizNewDoc(Program &program, QWidget *parent = nullptr);
     ~frmWizNewDoc() override;
 
-    /// Panel 4 needs a revision level that is not blank.
+    /// Panel 4 needs a revision level that is not blank, and an effective date that is empty
+    /// or reads as a date.
     bool Validation(int panel) override;
     /// Which panels apply (see the class); panel 2 also fixes the controlled flag when the
     /// database allows no uncontrolled documents.

@@ -50,7 +50,7 @@ QString controlValue(const QWidget *control)
 bool holdsUnreadableDate(const QWidget *control)
 {
     const auto *date = qobject_cast<const NullableDateEdit *>(control);
-    return date && !date->text().trimmed().isEmpty() && !date->date();
+    return date && date->unreadable();
 }
 
 void ClearControlArray(const ControlArray &controls)

@@ -2,6 +2,7 @@
 
 #include "outside/redoda/DataConfig.h"
 #include "platform/data/Value.h"
+#include "platform/runtime/DateForm.h"
 #include "platform/runtime/Runtime.h"
 
 #include <cmath>
@@ -86,9 +87,7 @@ bool isNumberText(const QString &text)
 
 QString notADate(const QString &box, const QString &text)
 {
-    return QStringLiteral("%1: \"%2\" is not a date.  Please type the date as month/day/year, "
-                          "such as 12/31/2022.")
-        .arg(box, text);
+    return DateForm().refusal(box, text);
 }
 
 QString notANumber(const QString &box, const QString &text)

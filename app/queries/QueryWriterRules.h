@@ -119,7 +119,7 @@ bool isNumberText(const QString &text);
 // The messages that refuse a criterion as typed. `box` names the box as the user sees it: the
 // caption of its criterion, and which box of a range it is.
 
-/// `text` typed as a date.
+/// `text` typed as a date (DateForm::refusal).
 QString notADate(const QString &box, const QString &text);
 /// `text` typed as a number.
 QString notANumber(const QString &box, const QString &text);

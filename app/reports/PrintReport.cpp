@@ -3,6 +3,7 @@
 #include "app/common/Program.h"
 #include "app/reports/ReportDefinitions.h"
 #include "app/reports/ReportFiles.h"
+#include "app/reports/ReportWizardRules.h"
 #include "app/reports/clsCrystalReport.h"
 #include "dataserver/vuvIVU.h"
 #include "dataserver/vuvIVUManual.h"
@@ -17,6 +18,7 @@
 #include "platform/data/Recordset.h"
 #include "platform/data/Value.h"
 #include "platform/files/ShareWait.h"
+#include "platform/runtime/DateForm.h"
 #include "platform/runtime/Runtime.h"
 #include "platform/ui/MessageService.h"
 
@@ -213,15 +215,13 @@ SelectedData selectData(vuvIVU &session, int code, const Selection &s)
     return data;
 }
 
-/// The date of `date`; nullopt, told to the user, when it cannot be read.
-std::optional<QDateTime> readDate(MessageService &messages, const QString &date)
+/// The date of `date`, the range's end `end`; nullopt, told to the user, when it cannot be
+/// read.
+std::optional<QDateTime> readDate(MessageService &messages, ReportDataList end, const QString &date)
 {
     const std::optional<QDateTime> when = rt::parseDateText(date);
     if (!when)
-        messages.inform(QStringLiteral("\"%1\" is not a date.  Please enter a date such as "
-                                       "12/31/2024.")
-                            .arg(date),
-                        MsgIcon::Exclamation);
+        messages.inform(DateForm().refusal(reportDateName(end), date), MsgIcon::Exclamation);
     return when;
 }
 
@@ -334,8 +334,9 @@ void PrintReport(Program &program, qint32 ReportID, const QString &SortFields,
             FirstDate = QStringLiteral("1/1/1900");
         if (LastDate.isEmpty())
             LastDate = QStringLiteral("12/31/9999");
-        const auto first = readDate(messages, FirstDate);
-        const auto last = first ? readDate(messages, LastDate) : std::nullopt;
+        const auto first = readDate(messages, ReportDataList::FirstDate, FirstDate);
+        const auto last =
+            first ? readDate(messages, ReportDataList::LastDate, LastDate) : std::nullopt;
         if (!last)
             return;
         selection.firstDate = *first;

@@ -35,6 +35,12 @@ QString reportDataCaption(ReportDataList list)
     return {};
 }
 
+QString reportDateName(ReportDataList list)
+{
+    return list == ReportDataList::FirstDate ? QStringLiteral("First date")
+                                             : QStringLiteral("Last date");
+}
+
 bool isQueryList(ReportDataList list)
 {
     return list == ReportDataList::DocumentQueries || list == ReportDataList::ManualQueries ||

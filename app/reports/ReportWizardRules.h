@@ -19,6 +19,10 @@ std::optional<ReportDataRows> reportDataRows(const QVariant &filters);
 /// The caption above a row; empty for None.
 QString reportDataCaption(ReportDataList list);
 
+/// The name by which a refusal of a typed date names the box of `list`, FirstDate ("First
+/// date") or LastDate ("Last date").
+QString reportDateName(ReportDataList list);
+
 /// Whether `list` is a list of stored queries, which has a "..." button beside it that opens
 /// the query writer of its kind.
 bool isQueryList(ReportDataList list);

@@ -209,6 +209,18 @@ bool frmWizReports::Validation(int panel)
                                     MsgIcon::Exclamation, this);
         return false;
     }
+    if (panel != 1)
+        return true;
+    // A date that cannot be read is refused on this page, where it was typed.
+    for (const ReportDataList end : {ReportDataList::FirstDate, ReportDataList::LastDate}) {
+        NullableDateEdit *date = SSDateCombo1[end == ReportDataList::FirstDate ? 0 : 1];
+        if (!date->isHidden() && date->unreadable()) {
+            program().messages().inform(date->form().refusal(reportDateName(end), date->text()),
+                                        MsgIcon::Exclamation, this);
+            date->setFocus();
+            return false;
+        }
+    }
     return true;
 }
 
@@ -363,8 +375,8 @@ void frmWizReports::Finished()
         if (m_rows[i] != ReportDataList::None && Combo1[i]->currentIndex() >= 0)
             choices.entries[i] = Combo1[i]->currentData().toInt();
     }
-    choices.firstDate = SSDateCombo1[0]->text();
-    choices.lastDate = SSDateCombo1[1]->text();
+    choices.firstDate = SSDateCombo1[0]->value();
+    choices.lastDate = SSDateCombo1[1]->value();
     const RecordIdentifiers ids{
         .document =
             [&session](qint32 id) {

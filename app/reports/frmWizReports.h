@@ -42,7 +42,7 @@ public:
     /// Unloads the query writers that are loaded and runs the wizard; returns when it ends.
     void Start() override;
 
-    /// Page 0 needs a report chosen.
+    /// Page 0 needs a report chosen; page 1 dates that are empty or read as dates.
     bool Validation(int panel) override;
     /// Reads the report definitions into the list of page 0.
     void LoadNecessaryData() override;

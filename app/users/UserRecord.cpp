@@ -15,6 +15,7 @@
 #include "platform/data/DataError.h"
 #include "platform/data/Recordset.h"
 #include "platform/data/Value.h"
+#include "platform/runtime/DateForm.h"
 #include "platform/runtime/Runtime.h"
 
 namespace {
@@ -146,9 +147,9 @@ QString userFieldRefusal(const UserFieldRow &field, const QString &value)
         return {};
     if (field.type == uftNumber && !rt::IsNumeric(value))
         return QStringLiteral("%1 must be a number; \"%2\" is not one.").arg(field.caption, value);
-    if (field.type == uftDate && !rt::parseDateText(value))
-        return QStringLiteral("%1 must be a date (month/day/year); \"%2\" is not one.")
-            .arg(field.caption, value);
+    const DateForm dates;
+    if (field.type == uftDate && !dates.read(value))
+        return dates.refusal(field.caption, value);
     return {};
 }
 

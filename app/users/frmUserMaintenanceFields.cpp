@@ -14,6 +14,7 @@
 #include "outside/redoda/riRozaVaroze.h"
 #include "outside/vavuvi/UserServer.h"
 #include "platform/ui/MessageService.h"
+#include "platform/ui/NullableDateEdit.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -34,7 +35,10 @@ void frmUserMaintenance::showFields()
         const QString value = fields.userValues.value(column);
         if (auto *combo = qobject_cast<QComboBox *>(control))
             ShowFieldText(combo, value);
-        else
+        else if (auto *date = qobject_cast<NullableDateEdit *>(control)) {
+            if (date->value() != value)
+                date->setValue(value);
+        } else
             ShowFieldText(static_cast<QLineEdit *>(control), value);
     }
 }
@@ -76,8 +80,10 @@ UserFields frmUserMaintenance::shownFields() const
     shown.email = txtEmail->text();
     for (const auto &[control, column] : std::as_const(m_userControls)) {
         const auto *combo = qobject_cast<QComboBox *>(control);
-        shown.userValues[column] =
-            combo ? combo->currentText() : static_cast<QLineEdit *>(control)->text();
+        const auto *date = qobject_cast<NullableDateEdit *>(control);
+        shown.userValues[column] = combo  ? combo->currentText()
+                                   : date ? date->value()
+                                          : static_cast<QLineEdit *>(control)->text();
     }
     return shown;
 }

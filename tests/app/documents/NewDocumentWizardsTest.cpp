@@ -15,6 +15,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTemporaryDir>
@@ -109,6 +110,41 @@ TEST_F(NewDocumentWizard, BlankLevelIsRefusedAndReset)
         press(w, wbCancel);
     });
     EXPECT_TRUE(messages().done());
+}
+
+TEST_F(NewDocumentWizard, ADateTypedTheOtherWayIsRefusedOnItsPageNamingTheForm)
+{
+    const QList<int> before = counts();
+    run([&](WizardDialog &w) {
+        child<QLineEdit>(w, "txtDocTitle")->setText("New");
+        nextTo(w, pnlRevision);
+        auto *date = child<QLineEdit>(w, "dateEffective");
+        auto *words = child<QLabel>(w, "dateWords");
+        for (const QString typed : {"15/01/2027", "01.02.2027"}) {
+            SCOPED_TRACE(typed.toStdString());
+            date->setText(typed);
+            EXPECT_EQ(words->text(), "type month/day/year");
+            messages().expect(QString("Effective Date: \"%1\" is not a date.  Please type it as "
+                                      "month/day/year, such as 12/31/")
+                                  .arg(typed));
+            press(w, wbNext);
+            EXPECT_EQ(panel(w), pnlRevision);
+            EXPECT_EQ(w.focusWidget(), date);
+            messages().expect(QString("\"%1\" is not a date").arg(typed));
+            press(w, wbFinish);
+            EXPECT_EQ(panel(w), pnlRevision);
+        }
+        // Read the other way round, the date shows in words before it is stored.
+        date->setText("01/02/2027");
+        EXPECT_EQ(words->text(), "January 2, 2027");
+        press(w, wbFinish);
+    });
+    EXPECT_TRUE(messages().done());
+    EXPECT_EQ(counts()[0], before[0] + 1);
+    EXPECT_EQ(scalar("SELECT EffectiveDate FROM Revisions WHERE DocumentID = ?", {newDocument()})
+                  .toDateTime()
+                  .date(),
+              QDate(2027, 1, 2));
 }
 
 TEST_F(NewDocumentWizard, FinishOnTheFirstPanelMakesTheCreatorTheOwnerAndOpensTheDocument)

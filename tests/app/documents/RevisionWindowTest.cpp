@@ -420,7 +420,8 @@ TEST_F(RevisionWindow, AnEffectiveDateThatIsNoDateIsRefusedByItsCaptionAndNothin
     {
         const char *typed, *refusal;
     } cases[] = {
-        {"31/02/2027", "Valid From must be a date (month/day/year); \"31/02/2027\" is not one."},
+        {"31/02/2027", "Valid From: \"31/02/2027\" is not a date.  Please type it as "
+                       "month/day/year, such as 12/31/"},
         // A date, but one the field does not take: the refusal says which it takes.
         {"12/31/1949",
          "Valid From must be a date from 01/01/1950 to 12/31/9999; \"12/31/1949\" is not."},

@@ -273,7 +273,9 @@ TEST_F(DocumentQueryWriter, ADateThatIsNoDateIsRefusedByNameAndNothingOfTheQuery
         const char *message;
         const char *shown; // the box the window shows the user
     } cases[] = {
-        {Before, "31/12/2022", "12/31/2024", "Effective Date: \"31/12/2022\" is not a date",
+        {Before, "31/12/2022", "12/31/2024",
+         "Effective Date: \"31/12/2022\" is not a date.  Please type it as month/day/year, such "
+         "as 12/31/",
          "dateBefore"},
         {On, "2/30/2024", "12/31/2024", "Effective Date: \"2/30/2024\" is not a date",
          "dateBefore"},

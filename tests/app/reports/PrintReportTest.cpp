@@ -380,7 +380,8 @@ TEST_F(PrintingReports, ADateThatCannotBeReadIsRefused)
 {
     const qint32 id = demo.addShippedReport(21);
     for (const QString date : {"31/31/2022", "2022-03-07'; DROP TABLE Revisions; --"}) {
-        demo.t.messages.expect("\"" + date + "\" is not a date.");
+        demo.t.messages.expect("First date: \"" + date +
+                               "\" is not a date.  Please type it as month/day/year");
         QString first = date, last;
         PrintReport(demo.program(), id, {}, {}, 0, {}, 1, {}, 0, 0, first, last, {}, true);
         EXPECT_EQ(demo.t.messages.shown().last().icon, MsgIcon::Exclamation);

@@ -244,6 +244,29 @@ TEST_F(ReportWizard, TheRevisionsByDateAskForAQueryAndADateRange)
     });
 }
 
+TEST_F(ReportWizard, ADateThatCannotBeReadIsRefusedOnItsPage)
+{
+    run([this](frmWizReports &w) {
+        chooseReport(w, "Document Revisions by Effective Date");
+        next(w);
+        chooseEntry(w, 0, "All Documents");
+        auto *last = control<NullableDateEdit>(w, "SSDateCombo1_1");
+        control<NullableDateEdit>(w, "SSDateCombo1_0")->setText("3/7/2022");
+        last->setText("31/12/2022");
+        demo.t.messages.expect("Last date: \"31/12/2022\" is not a date.  Please type it as "
+                               "month/day/year, such as 12/31/");
+        next(w);
+        EXPECT_EQ(page(w), 1);
+        EXPECT_EQ(w.focusWidget(), last);
+        last->setText("12/31/2022");
+        EXPECT_EQ(last->findChild<QLabel *>("dateWords")->text(), "December 31, 2022");
+        next(w);
+        EXPECT_EQ(page(w), 2);
+        click(w, "Command1_3");
+    });
+    EXPECT_TRUE(demo.t.messages.done());
+}
+
 TEST_F(ReportWizard, ReportsAreFoundByTheirOwnEntryAndACodeWithoutDataSkipsThePage)
 {
     vuvIVU &session = *demo.program().oZAD;

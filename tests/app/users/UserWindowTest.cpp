@@ -109,14 +109,24 @@ TEST_F(UserWindow, UserFieldsOfEachKindAreSavedAndReadBack)
     EXPECT_EQ(stored("User00", bob), "B-7");
     EXPECT_EQ(stored("User01", bob), "North");
     EXPECT_EQ(stored("User02", bob), "12.5");
-    EXPECT_EQ(stored("User03", bob), "3/4/2024");
+    EXPECT_EQ(stored("User03", bob), "03/04/2024"); // the short date text the box hands on
 
     window->LoadData(carol);
     EXPECT_EQ(field<QLineEdit>("UserNumText")->text(), "");
     window->LoadData(bob);
     EXPECT_EQ(field<QLineEdit>("UserTxtBox")->text(), "B-7");
     EXPECT_EQ(field<QComboBox>("UserCombo")->currentText(), "North");
-    EXPECT_EQ(field<QLineEdit>("userDate")->text(), "3/4/2024");
+    EXPECT_EQ(field<QLineEdit>("userDate")->text(), "03/04/2024");
+
+    // A date stored in another way is shown in the form, and stored again as it was when
+    // another field is saved.
+    db.execute("UPDATE Users SET User03 = '3/4/2024' WHERE UserID = ?", {bob});
+    window->LoadData(bob);
+    EXPECT_EQ(field<QLineEdit>("userDate")->text(), "03/04/2024");
+    field<QLineEdit>("UserTxtBox")->setText("B-8");
+    ASSERT_TRUE(window->SaveUserRecord());
+    EXPECT_EQ(stored("User00", bob), "B-8");
+    EXPECT_EQ(stored("User03", bob), "3/4/2024");
 }
 
 TEST_F(UserWindow, LeavingAKeywordFieldAsksOnceAndAMenuOrAnotherWindowAsksNothing)
@@ -150,7 +160,8 @@ TEST_F(UserWindow, ABadNumberOrDateIsRefusedWithAMessageAndTheEditsStay)
         const char *message;
     } cases[] = {
         {"UserNumText", "12a", "Grade must be a number"},
-        {"userDate", "13/45/2024", "Joined must be a date"},
+        {"userDate", "13/45/2024",
+         "Joined: \"13/45/2024\" is not a date.  Please type it as month/day/year"},
     };
     for (const auto &c : cases) {
         field<QLineEdit>(c.control)->setText(c.value);

@@ -385,6 +385,51 @@ TEST(NullableDateEdit, IsEmptyOrADateInTheShortForm)
     EXPECT_EQ(edit.date(), std::nullopt);
 }
 
+TEST(NullableDateEdit, ShowsTheFormAndTheDateReadInWordsBesideTheText)
+{
+    NullableDateEdit edit;
+    edit.resize(300, edit.sizeHint().height());
+    edit.show();
+    auto *words = edit.findChild<QLabel *>("dateWords");
+    ASSERT_TRUE(words);
+    EXPECT_TRUE(edit.toolTip().startsWith("Type the date as month/day/year, such as 12/31/"));
+    EXPECT_EQ(words->text(), "month/day/year");
+    EXPECT_EQ(edit.value(), "");
+
+    edit.setText("3/2/2027");
+    EXPECT_EQ(words->text(), "March 2, 2027");
+    EXPECT_EQ(edit.accessibleDescription(), "March 2, 2027");
+    EXPECT_EQ(edit.value(), "03/02/2027");
+    // The words stand clear of the typed text, before the calendar's button.
+    EXPECT_GE(edit.textMargins().right(), words->width());
+    EXPECT_LE(words->geometry().right(), edit.width());
+    EXPECT_GT(words->x(), edit.fontMetrics().horizontalAdvance(edit.text()));
+
+    edit.setText("15/01/2027");
+    EXPECT_EQ(words->text(), "type month/day/year");
+    EXPECT_EQ(edit.value(), "15/01/2027");
+}
+
+TEST(NullableDateEdit, TakesTheLocalesSeparatorAndHandsOnTheShortDateText)
+{
+    const QLocale shared;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    NullableDateEdit edit;
+    QLocale::setDefault(shared);
+    edit.setDate(QDate(2027, 3, 2));
+    EXPECT_EQ(edit.text(), "03.02.2027");
+    EXPECT_EQ(edit.findChild<QLabel *>("dateWords")->text(), QString::fromUtf8("2. März 2027"));
+    EXPECT_EQ(edit.value(), "03/02/2027");
+    edit.setText("1/2/2027");
+    EXPECT_EQ(edit.date(), QDate(2027, 1, 2));
+    edit.setValue("12/31/2024");
+    EXPECT_EQ(edit.text(), "12.31.2024");
+    edit.setValue("2024-12-31 00:00:00");
+    EXPECT_EQ(edit.text(), "12.31.2024");
+    edit.clear();
+    EXPECT_EQ(edit.findChild<QLabel *>("dateWords")->text(), "month.day.year");
+}
+
 TEST(NullableDateEdit, CalendarPicksADay)
 {
     NullableDateEdit edit;

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QDate>
+#include <QLocale>
+#include <QString>
+#include <optional>
+
+/// The one form in which people type dates into the program's date boxes, and the texts that
+/// tell it: month, day and year in that order, written with the date separator of the
+/// person's locale ("03/02/2027"; "03.02.2027" where dates are written with dots). A box reads
+/// "/" as well, the separator of the short date text that lists, reports and stored queries
+/// use, so a date copied from them reads the same. Beside the typed text a box shows the date
+/// it read in words of the person's language, so that a day and month taken the other way
+/// round are seen before the date is stored. Whatever a box reads is handed on as the short
+/// date text (rt::shortDateText), so that nothing stored depends on the locale.
+class DateForm
+{
+public:
+    /// The form for people of `locale`: its date separator and its language.
+    explicit DateForm(const QLocale &locale = QLocale());
+
+    /// The separator of the locale's short dates: the first character of its short date format
+    /// that is neither a field nor a blank; "/" when it has none.
+    QChar separator() const { return m_separator; }
+
+    /// The form named in words: "month/day/year".
+    QString form() const;
+
+    /// A date in the form, one whose day is over 12 so that its order shows: the last day of
+    /// the present year (rt::now()), "12/31/2027".
+    QString example() const;
+
+    /// `date` in the form, with two-digit month and day: "03/02/2027".
+    QString text(QDate date) const;
+
+    /// The date `typed` names: month/day/year with the locale's separator or "/", the year of
+    /// two or four digits, optionally followed by a time; or the stored form (see
+    /// rt::parseDateText, whose rules it follows). Blanks around it are ignored. nullopt for
+    /// any other text, such as a day before the month over 12 ("15/01/2027") or another
+    /// separator ("01.02.2027" where the locale's is "/").
+    std::optional<QDate> read(const QString &typed) const;
+
+    /// `date` in words of the locale's language, without the weekday: "March 2, 2027",
+    /// "2. März 2027", "2 mars 2027".
+    QString words(QDate date) const;
+
+    /// What a box shows beside `typed`: the form while it is empty, the date it read in words,
+    /// or the form to type when it reads no date.
+    QString reading(const QString &typed) const;
+
+    /// The refusal of `typed` in the box named `field` ("" for a box without a name), the one
+    /// wording everywhere: `Valid From: "15/01/2027" is not a date.  Please type it as
+    /// month/day/year, such as 12/31/2027.`
+    QString refusal(const QString &field, const QString &typed) const;
+
+private:
+    QLocale m_locale;
+    QChar m_separator;
+    QString m_wordsFormat;
+};
