@@ -3,16 +3,21 @@
 //   open (row count known)          against reading the same rows' keys;
 //   open + MoveNext over every row,
 //   reading every field by name     against reading every field;
-// and the resident memory that the open recordset adds.
+// and the resident memory that the open recordset adds. Beside them the cost of the order text
+// is sorted in for people: the keys sorted by the title in the general order against the same
+// by the case folding alone, in SQL and in C++ (by compare and by sort keys).
 // Usage: bench_recordset [rows]
 
 #include "bench/Measure.h"
+#include "platform/data/CaseFolding.h"
 #include "platform/data/Connection.h"
 #include "platform/data/Recordset.h"
 #include "platform/data/Transaction.h"
+#include "platform/runtime/GeneralOrder.h"
 
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <malloc.h>
@@ -95,6 +100,32 @@ std::vector<qint64> readKeys(sqlite3 *db)
     return keys;
 }
 
+/// The keys of every row sorted by the title under `collation`.
+std::vector<qint64> readKeysBy(sqlite3 *db, const QString &collation)
+{
+    sqlite3_stmt *statement = nullptr;
+    const QByteArray sql =
+        QStringLiteral("SELECT rowid FROM Documents ORDER BY DocumentTitle COLLATE %1")
+            .arg(collation)
+            .toUtf8();
+    sqlite3_prepare_v2(db, sql.constData(), -1, &statement, nullptr);
+    std::vector<qint64> keys;
+    while (sqlite3_step(statement) == SQLITE_ROW)
+        keys.push_back(sqlite3_column_int64(statement, 0));
+    sqlite3_finalize(statement);
+    return keys;
+}
+
+/// Every title, in the order of the rows.
+QStringList readTitles(Connection &db)
+{
+    auto rs = db.openRecordset(QStringLiteral("SELECT DocumentTitle FROM Documents"));
+    QStringList titles;
+    for (; !rs->Eof(); rs->MoveNext())
+        titles << rs->Fields(QStringLiteral("DocumentTitle")).Value().toString();
+    return titles;
+}
+
 /// Reads every field of every row with the C API; returns a checksum.
 qint64 readAll(sqlite3 *db)
 {
@@ -165,6 +196,29 @@ int main(int argc, char **argv)
             std::abort();
     });
 
+    const std::vector<double> sqlSorts = bestOfAlternated(
+        runs, {[&] { benchmark::DoNotOptimize(readKeysBy(handle, CaseFolding::collationName)); },
+               [&] { benchmark::DoNotOptimize(readKeysBy(handle, GeneralOrder::collationName)); }});
+    const QStringList titles = readTitles(*db);
+    const std::vector<double> sorts = bestOfAlternated(
+        runs, {[&] {
+                   QStringList sorted = titles;
+                   std::sort(sorted.begin(), sorted.end(), [](const QString &a, const QString &b) {
+                       return a.compare(b, Qt::CaseInsensitive) < 0;
+                   });
+               },
+               [&] {
+                   QStringList sorted = titles;
+                   std::sort(sorted.begin(), sorted.end(), GeneralOrder::Less());
+               },
+               [&] {
+                   std::vector<std::pair<QByteArray, int>> keys;
+                   keys.reserve(size_t(titles.size()));
+                   for (int i = 0; i < titles.size(); ++i)
+                       keys.emplace_back(GeneralOrder::sortKey(titles.at(i)), i);
+                   std::sort(keys.begin(), keys.end());
+               }});
+
     // The memory the open recordset adds, after a walk over every row (its
     // keys, its cached pages, the decoded dates it keeps). The engine's page
     // cache belongs to the connection and is already warm from the reads above.
@@ -186,6 +240,12 @@ int main(int argc, char **argv)
     std::printf("open + walk:       %8.1f ms\n", walkAll);
     std::printf("open / key read:   %.2f (target <= 1.5)\n", open / keyRead);
     std::printf("walk / full read:  %.2f (target <= 2.0)\n", walkAll / fullRead);
+    std::printf("key read sorted for people (C API), by the case folding: %8.1f ms\n", sqlSorts[0]);
+    std::printf("                                    in the general order: %8.1f ms\n",
+                sqlSorts[1]);
+    std::printf("titles sorted in C++, by the case folding:   %8.1f ms\n", sorts[0]);
+    std::printf("                      in the general order:  %8.1f ms\n", sorts[1]);
+    std::printf("                      by general sort keys:  %8.1f ms\n", sorts[2]);
     std::printf("memory of the open recordset: %.1f MB resident, %.1f MB heap (target <= 32 MB)\n",
                 std::max(residentAdded, 0.0), heapAdded);
     return 0;

@@ -12,12 +12,12 @@
 #include "outside/redoda/SqlName.h"
 #include "outside/redoda/riRozaVaroze.h"
 #include "outside/vavuvi/UserServer.h"
-#include "platform/data/CaseFolding.h"
 #include "platform/data/Connection.h"
 #include "platform/data/DataError.h"
 #include "platform/data/Recordset.h"
 #include "platform/data/Transaction.h"
 #include "platform/data/Value.h"
+#include "platform/runtime/GeneralOrder.h"
 #include "platform/runtime/Runtime.h"
 
 namespace {
@@ -443,7 +443,7 @@ std::shared_ptr<Recordset> vuvIVUManual::Contents(const QString &Manid, bool All
     // The order RepositionContents counts places in, so that the place a user gives a
     // document in a list of the contents is the place it takes.
     const QString byDocument =
-        CaseFolding::collated(QStringLiteral("Documents.") + documentOrder());
+        GeneralOrder::ordered(QStringLiteral("Documents.") + documentOrder());
     if (AllFields && WithManID)
         return open("Select Documents.* , ManualContents.ManualID From Documents Inner Join "
                     "ManualContents on Documents.DocumentID = ManualContents.DocumentID Where "
@@ -545,7 +545,7 @@ void vuvIVUManual::RepositionContents(const QString &ManualID, const QString &do
     const QString contents =
         "Select * From ManualContents Where ManualID = ? and DocumentID In (Select DocumentID "
         "From Documents) Order by Position, " +
-        CaseFolding::collated("(Select " + documentOrder() +
+        GeneralOrder::ordered("(Select " + documentOrder() +
                               " From Documents Where Documents.DocumentID = "
                               "ManualContents.DocumentID)");
     Transaction transaction(database());
@@ -614,7 +614,7 @@ std::shared_ptr<Recordset> vuvIVUManual::PersonalManuals(const QString &id, bool
                 "Personals.HardCopy From Personals INNER JOIN Manuals On Personals.ManualID = "
                 "Manuals.ManualID Where Personals.UserID = ?" +
                     copyKind(VirtualCopies, HardCopies) + " Order By " +
-                    CaseFolding::collated("Manuals.ManualName"),
+                    GeneralOrder::ordered("Manuals.ManualName"),
                 {id});
 }
 
@@ -626,7 +626,7 @@ std::shared_ptr<Recordset> vuvIVUManual::PersonalManualsForView(const QString &i
     return open("Select Manuals.* From Manuals Where ManualID In (Select Personals.ManualID From "
                 "Personals Where Personals.UserID = ?" +
                     copyKind(VirtualCopies, HardCopies) + ") Order By " +
-                    CaseFolding::collated("Manuals.ManualName"),
+                    GeneralOrder::ordered("Manuals.ManualName"),
                 {id});
 }
 

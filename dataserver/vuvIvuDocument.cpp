@@ -11,12 +11,12 @@
 #include "outside/redoda/SqlName.h"
 #include "outside/redoda/riRozaVaroze.h"
 #include "outside/vavuvi/UserServer.h"
-#include "platform/data/CaseFolding.h"
 #include "platform/data/Connection.h"
 #include "platform/data/DataError.h"
 #include "platform/data/Recordset.h"
 #include "platform/data/Transaction.h"
 #include "platform/data/Value.h"
+#include "platform/runtime/GeneralOrder.h"
 #include "platform/runtime/Runtime.h"
 
 #include <QRegularExpression>
@@ -670,7 +670,7 @@ void vuvIvuDocument::Delete(const QString &id, bool DeleteFromDocTable)
 
 QString vuvIvuDocument::documentSortColumn() const
 {
-    return CaseFolding::collated(oZAD->AppOption(aoDocSortByNum) ? QStringLiteral("DocumentNumber")
+    return GeneralOrder::ordered(oZAD->AppOption(aoDocSortByNum) ? QStringLiteral("DocumentNumber")
                                                                  : QStringLiteral("DocumentTitle"));
 }
 
@@ -702,8 +702,8 @@ std::shared_ptr<Recordset> vuvIvuDocument::Personals(const QString &id, bool Vir
                        "Personals.RevisionID = Revisions.RevisionID) LEFT JOIN Manuals ON "
                        "Personals.ManualID = Manuals.ManualID) INNER JOIN Documents ON "
                        "Personals.DocumentID = Documents.DocumentID WHERE Personals.UserID = ?") +
-            kind + QStringLiteral(" ORDER BY ") + CaseFolding::collated("ManualName") +
-            QStringLiteral(", ") + CaseFolding::collated("CopyNumber") + QStringLiteral(", ") +
+            kind + QStringLiteral(" ORDER BY ") + GeneralOrder::ordered("ManualName") +
+            QStringLiteral(", ") + GeneralOrder::ordered("CopyNumber") + QStringLiteral(", ") +
             documentSortColumn(),
         {id});
 }

@@ -23,10 +23,12 @@
 #include "platform/data/Recordset.h"
 #include "platform/data/Transaction.h"
 #include "platform/data/Value.h"
+#include "platform/runtime/GeneralOrder.h"
 
 #include <QCryptographicHash>
 #include <QRegularExpression>
 #include <QStringList>
+#include <algorithm>
 
 namespace {
 
@@ -494,7 +496,7 @@ std::shared_ptr<Recordset> vuvIvuUser::holdings(const char *first, const QString
         order << (oZAD->AppOption(aoDocSortByNum) ? QStringLiteral("DocumentNumber")
                                                   : QStringLiteral("DocumentTitle"));
     for (QString &column : order)
-        column = CaseFolding::collated(column);
+        column = GeneralOrder::ordered(column);
     const QString sql = QLatin1String(first) + QLatin1Char('?') + QLatin1String(second) +
                         QLatin1String(" ORDER BY ") + order.join(QLatin1String(", "));
     return sessionDatabase()->openRecordset(sql, {UserID});
@@ -721,7 +723,7 @@ QStringList vuvIvuUser::profileNames(const QString &sql, const QVariant &paramet
             name = fieldText(profiles->value(QStringLiteral("UserName")));
         names << (name.isEmpty() ? id : name);
     }
-    names.sort(Qt::CaseInsensitive);
+    std::sort(names.begin(), names.end(), GeneralOrder::Less());
     return names;
 }
 
@@ -815,8 +817,8 @@ void vuvIvuUser::requireNoPendingApprovals(const QString &id)
                        "Revisions.DocumentID = Documents.DocumentID WHERE ApprovalRouting.UserID "
                        "= ? AND ApprovalRouting.ApprovalStatus = ? AND Revisions.RevisionStatus = "
                        "? ORDER BY %1, %2")
-            .arg(CaseFolding::collated("DocumentTitle"),
-                 CaseFolding::collated("Revisions.RevisionLevel")),
+            .arg(GeneralOrder::ordered("DocumentTitle"),
+                 GeneralOrder::ordered("Revisions.RevisionLevel")),
         {id, asPending, rsAwaitingApproval});
     if (pending->RecordCount() == 0)
         return;

@@ -3,6 +3,7 @@
 #include "platform/data/Connection.h"
 #include "platform/data/DataError.h"
 #include "platform/data/Recordset.h"
+#include "platform/runtime/GeneralOrder.h"
 
 #include <QHash>
 
@@ -211,12 +212,14 @@ private:
     /// are counted on a line of their own.
     void nameLostRevisions()
     {
-        const auto rows = m_db.openRecordset(onRepaired(QStringLiteral(
-            "SELECT l.DocumentID IS NULL AS Unknown, d.DocumentNumber, d.DocumentTitle, "
-            "d.RevisionLevel, d.CurrentRevID IN "
-            "(SELECT RevisionID FROM temp.LostRevisions) AS CurrentLost, count(*) AS Lost FROM "
-            "temp.LostRevisions AS l LEFT JOIN %1.Documents AS d ON d.DocumentID = l.DocumentID "
-            "GROUP BY l.DocumentID ORDER BY l.DocumentID IS NULL, d.DocumentNumber")));
+        const auto rows = m_db.openRecordset(onRepaired(
+            QStringLiteral(
+                "SELECT l.DocumentID IS NULL AS Unknown, d.DocumentNumber, d.DocumentTitle, "
+                "d.RevisionLevel, d.CurrentRevID IN (SELECT RevisionID FROM temp.LostRevisions) "
+                "AS CurrentLost, count(*) AS Lost FROM temp.LostRevisions AS l LEFT JOIN "
+                "%1.Documents AS d ON d.DocumentID = l.DocumentID GROUP BY l.DocumentID "
+                "ORDER BY l.DocumentID IS NULL, ") +
+            GeneralOrder::ordered(QStringLiteral("d.DocumentNumber"))));
         for (; !rows->Eof(); rows->MoveNext()) {
             const qint64 lost = rows->value(QStringLiteral("Lost")).toLongLong();
             if (rows->value(QStringLiteral("Unknown")).toBool()) {
@@ -311,8 +314,10 @@ private:
             "a.UserID = LostUsers.UserID AND a.ApproverName <> '' LIMIT 1), (SELECT d.OwnerName "
             "FROM %1.Documents AS d WHERE d.OwnerID = LostUsers.UserID AND d.OwnerName <> '' "
             "LIMIT 1))"));
-        m_lost.users = column(QStringLiteral(
-            "SELECT coalesce(UserName, UserID) AS Name FROM temp.LostUsers ORDER BY Name"));
+        m_lost.users =
+            column(QStringLiteral(
+                       "SELECT coalesce(UserName, UserID) AS Name FROM temp.LostUsers ORDER BY ") +
+                   GeneralOrder::ordered(QStringLiteral("Name")));
     }
 
     void settleLostUsers()

@@ -14,6 +14,7 @@
 #include "platform/data/Value.h"
 #include "platform/files/FileError.h"
 #include "platform/files/FileOps.h"
+#include "platform/runtime/GeneralOrder.h"
 #include "platform/runtime/Runtime.h"
 #include "platform/schema/SchemaDefinition.h"
 #include "platform/schema/SchemaSql.h"
@@ -466,8 +467,8 @@ QStringList usersInLostWorkgroups(Connection &db)
         QStringLiteral("SELECT coalesce(u.UserName, p.UserName, p.UserID) AS Name FROM "
                        "%1.ZADProfiles AS p LEFT JOIN %1.Users AS u ON u.UserID = p.UserID "
                        "WHERE p.GroupID NOT IN (-1, 0) AND NOT EXISTS (SELECT 1 FROM "
-                       "%1.ZADGroups AS g WHERE g.GroupID = p.GroupID) ORDER BY 1")
-            .arg(newSchema));
+                       "%1.ZADGroups AS g WHERE g.GroupID = p.GroupID) ORDER BY %2")
+            .arg(newSchema, GeneralOrder::ordered(QStringLiteral("Name"))));
     QStringList names;
     for (; !rows->Eof(); rows->MoveNext())
         names << rows->value(QStringLiteral("Name")).toString();

@@ -2,7 +2,7 @@
 # Sourced by run.sh and test.sh.
 TESSIVO_PACKAGES=(
     build-essential cmake ninja-build pkg-config
-    qt6-base-dev qt6-qpa-plugins fonts-dejavu-core libsqlite3-dev libsodium-dev libhunspell-dev hunspell-en-us libacl1-dev
+    qt6-base-dev qt6-qpa-plugins fonts-dejavu-core libsqlite3-dev libsodium-dev libhunspell-dev hunspell-en-us libacl1-dev libicu-dev
     xdg-utils poppler-utils acl
     libcups2-dev cups printer-driver-cups-pdf
     libgtest-dev libgmock-dev libbenchmark-dev

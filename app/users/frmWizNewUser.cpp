@@ -12,9 +12,9 @@
 #include "outside/redoda/WorkgroupList.h"
 #include "outside/redoda/riRozaVaroze.h"
 #include "outside/vavuvi/UserServer.h"
-#include "platform/data/CaseFolding.h"
 #include "platform/data/Recordset.h"
 #include "platform/data/Value.h"
+#include "platform/runtime/GeneralOrder.h"
 #include "platform/ui/FormRows.h"
 #include "platform/ui/ListViewAdapter.h"
 #include "platform/ui/MessageService.h"
@@ -232,11 +232,11 @@ void frmWizNewUser::FillCopyLists()
         QStringLiteral("SELECT DISTINCT Manuals.ManualID, Manuals.ManualName FROM Manuals "
                        "INNER JOIN ManualContents ON Manuals.ManualID = ManualContents.ManualID "
                        "ORDER BY %1")
-            .arg(CaseFolding::collated("Manuals.ManualName")));
+            .arg(GeneralOrder::ordered("Manuals.ManualName")));
     const auto dataDocuments = session.GetRecordset(
         QStringLiteral("SELECT DISTINCT DocumentID, DocumentTitle FROM Documents "
                        "WHERE CurrentRevID > 0 AND Controlled <> 0 ORDER BY %1")
-            .arg(CaseFolding::collated("DocumentTitle")));
+            .arg(GeneralOrder::ordered("DocumentTitle")));
     for (ListViewAdapter *list : {ListViewHardCopies, ListViewVirtual}) {
         list->clear();
         const struct

@@ -7,6 +7,7 @@
 #include "platform/data/DataError.h"
 #include "platform/data/Recordset.h"
 #include "platform/data/Transaction.h"
+#include "platform/runtime/GeneralOrder.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ std::shared_ptr<::Recordset> KeywordList::Recordset(const QString &fieldName)
 {
     return m_database->openRecordset(
         QStringLiteral("SELECT Keyword FROM %1 WHERE FieldName = ? ORDER BY %2")
-            .arg(m_table, CaseFolding::collated("Keyword")),
+            .arg(m_table, GeneralOrder::ordered("Keyword")),
         {fieldName});
 }
 

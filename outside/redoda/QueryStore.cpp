@@ -2,11 +2,11 @@
 
 #include "outside/redoda/LoginProfile.h"
 #include "outside/redoda/SqlName.h"
-#include "platform/data/CaseFolding.h"
 #include "platform/data/Connection.h"
 #include "platform/data/DataError.h"
 #include "platform/data/Recordset.h"
 #include "platform/data/Value.h"
+#include "platform/runtime/GeneralOrder.h"
 
 namespace {
 
@@ -73,7 +73,7 @@ std::shared_ptr<Recordset> QueryStore::Queries()
     const std::shared_ptr<LoginProfile> profile = m_profile();
     const QString select = QStringLiteral("SELECT QueryID, QueryName FROM %1").arg(table());
     const QString order =
-        QStringLiteral(" ORDER BY %1, QueryID").arg(CaseFolding::collated("QueryName"));
+        QStringLiteral(" ORDER BY %1, QueryID").arg(GeneralOrder::ordered("QueryName"));
     if (profile && profile->SuperUser())
         return m_database->openRecordset(select + order);
     const QString userId = profile ? profile->UserID() : QString();

@@ -1,8 +1,8 @@
 #include "outside/redoda/SqlName.h"
 
-#include "platform/data/CaseFolding.h"
 #include "platform/data/Connection.h"
 #include "platform/data/DataError.h"
+#include "platform/runtime/GeneralOrder.h"
 
 #include <QStringList>
 
@@ -57,7 +57,7 @@ bool isText(Connection &database, const QString &table, const QString &name)
 QString sortTerm(Connection &database, const QString &table, const QString &name,
                  const QString &term)
 {
-    return isText(database, table, name) ? CaseFolding::collated(term) : term;
+    return isText(database, table, name) ? GeneralOrder::ordered(term) : term;
 }
 
 QString sortOrder(Connection &database, const QString &table, const QString &text,

@@ -27,8 +27,8 @@ QString column(const QStringList &columns, const QString &name, const QString &s
 /// True when the column `name` of `table` (without regard to letter case) holds text.
 bool isText(Connection &database, const QString &table, const QString &name);
 
-/// `term`, which names the column `name` of `table`, as a term of a sort order: text sorts
-/// without regard to the case of any letter (CaseFolding), other values as they are.
+/// `term`, which names the column `name` of `table`, as a term of a sort order: text sorts in
+/// the general order (GeneralOrder.h), other values as they are.
 QString sortTerm(Connection &database, const QString &table, const QString &name,
                  const QString &term);
 

@@ -9,6 +9,7 @@
 #include "platform/data/Recordset.h"
 #include "platform/data/Transaction.h"
 #include "platform/data/Value.h"
+#include "platform/runtime/GeneralOrder.h"
 
 namespace {
 
@@ -43,7 +44,7 @@ QList<KeyValueItem> WorkgroupList::Items()
                               {QString::number(ViewOnlyUsers), ViewOnlyUsersName}};
     const auto rs = m_database->openRecordset(
         QStringLiteral("SELECT GroupID, GroupName FROM %1 ORDER BY %2, GroupID")
-            .arg(m_table, CaseFolding::collated("GroupName")));
+            .arg(m_table, GeneralOrder::ordered("GroupName")));
     for (; !rs->Eof(); rs->MoveNext()) {
         const QVariant name = rs->value("GroupName");
         items.append({rs->value("GroupID").toString(), isNull(name) ? QString() : name});

@@ -1,5 +1,7 @@
 #include "platform/data/CaseFolding.h"
 
+#include "platform/runtime/GeneralOrder.h"
+
 #include <QChar>
 #include <sqlite3.h>
 
@@ -91,6 +93,12 @@ bool matches(const Byte *p, const Byte *pEnd, const Byte *t, const Byte *tEnd, c
     return t == tEnd;
 }
 
+int collateInGeneralOrder(void *, int aSize, const void *a, int bSize, const void *b)
+{
+    return GeneralOrder::compareUtf8(static_cast<const char *>(a), aSize,
+                                     static_cast<const char *>(b), bSize);
+}
+
 int collate(void *, int aSize, const void *a, int bSize, const void *b)
 {
     return compare(static_cast<const char *>(a), aSize, static_cast<const char *>(b), bSize);
@@ -172,6 +180,12 @@ int install(sqlite3 *db)
     const QByteArray name(collationName.data(), collationName.size());
     int rc =
         sqlite3_create_collation_v2(db, name.constData(), SQLITE_UTF8, nullptr, collate, nullptr);
+    if (rc == SQLITE_OK) {
+        const QByteArray ordered(GeneralOrder::collationName.data(),
+                                 GeneralOrder::collationName.size());
+        rc = sqlite3_create_collation_v2(db, ordered.constData(), SQLITE_UTF8, nullptr,
+                                         collateInGeneralOrder, nullptr);
+    }
     const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS;
     for (int arguments : {2, 3}) {
         if (rc == SQLITE_OK)

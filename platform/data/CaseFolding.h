@@ -16,10 +16,12 @@ struct sqlite3;
 /// connection of the data layer gets:
 /// - the collation `UNICODE_NOCASE`, which compares by the Unicode simple case folding of every
 ///   character (ASCII text compares as under NOCASE). The statements the system writes name it
-///   where text is compared or sorted for users (`Title COLLATE UNICODE_NOCASE = 'x'`, sort
-///   orders); such statements run only on the data layer's connections.
+///   where users' text is compared (`Title COLLATE UNICODE_NOCASE = 'x'`); such statements run
+///   only on the data layer's connections.
+/// - the collation `GENERAL_ORDER`, the order in which text is sorted for people
+///   (GeneralOrder.h), which the statements' sort orders name.
 /// - its own `like()` for the LIKE operator, with and without ESCAPE, folding every letter as
-///   the collation does (`%` any run of characters, `_` any one). LIKE never decides the order
+///   `UNICODE_NOCASE` does (`%` any run of characters, `_` any one). LIKE never decides the order
 ///   of an index, so replacing it leaves the file as the standard tool expects it.
 namespace CaseFolding {
 
@@ -30,7 +32,7 @@ inline constexpr QLatin1StringView collationName{"UNICODE_NOCASE"};
 /// "<term> COLLATE UNICODE_NOCASE".
 QString collated(const QString &term);
 
-/// Adds the collation and the LIKE function to a connection; returns the engine's result code.
+/// Adds the collations and the LIKE function to a connection; returns the engine's result code.
 int install(sqlite3 *db);
 
 /// The collation's order of two UTF-8 texts: negative, 0 or positive. A byte that is not part

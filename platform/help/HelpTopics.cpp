@@ -1,4 +1,5 @@
 #include "platform/help/HelpTopics.h"
+#include "platform/runtime/GeneralOrder.h"
 
 #include <QDir>
 #include <QFile>
@@ -35,7 +36,7 @@ HelpTopics::HelpTopics(const QString &folder)
         m_topics.append(topic);
     }
     std::sort(m_topics.begin(), m_topics.end(), [](const Topic &a, const Topic &b) {
-        return QString::localeAwareCompare(a.title, b.title) < 0;
+        return GeneralOrder::compare(a.title, b.title) < 0;
     });
 }
 

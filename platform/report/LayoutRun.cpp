@@ -178,6 +178,9 @@ std::optional<QList<int>> LayoutRun::rowOrder()
     TableCursor &main = cursor(d.detail.table);
     const int n = main.count();
     std::vector<QVariantList> values(n);
+    // Rows whose texts make one group ("quality", "Quality") go by the keys after the group's
+    // field; a row's group key is null where its field holds no text.
+    std::vector<QStringList> groupKeys(n);
     QList<int> order;
     order.reserve(n);
     for (int row = 0; row < n; ++row) {
@@ -186,10 +189,17 @@ std::optional<QList<int>> LayoutRun::rowOrder()
             continue;
         for (const FieldRef &key : keys)
             values[row] << main.value(key.field);
+        for (int g = 0; g < d.groups.size(); ++g)
+            groupKeys[row] << (values[row][g].typeId() == QMetaType::QString
+                                   ? keyOf(values[row][g], d.groups[g].condition)
+                                   : QString());
         order << row;
     }
     std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
         for (int k = 0; k < keys.size(); ++k) {
+            if (k < d.groups.size() && !groupKeys[a][k].isNull() &&
+                groupKeys[a][k] == groupKeys[b][k])
+                continue;
             if (const int c = compareValues(values[a][k], values[b][k]))
                 return c < 0;
         }

@@ -2,6 +2,7 @@
 
 #include "platform/data/Value.h"
 #include "platform/report/ReportDefinition.h"
+#include "platform/runtime/GeneralOrder.h"
 
 #include <QDateTime>
 
@@ -45,7 +46,7 @@ int compareValues(const QVariant &a, const QVariant &b)
     if (aNull || bNull)
         return int(bNull) - int(aNull);
     if (a.typeId() == QMetaType::QString || b.typeId() == QMetaType::QString)
-        return a.toString().compare(b.toString(), Qt::CaseInsensitive);
+        return GeneralOrder::compare(a.toString(), b.toString());
     const QPartialOrdering order = QVariant::compare(a, b);
     return order == QPartialOrdering::Less ? -1 : order == QPartialOrdering::Greater ? 1 : 0;
 }

@@ -9,6 +9,6 @@
 /// the group condition.
 QString keyOf(const QVariant &value, int condition);
 
-/// Orders values as the sort of a report does: Null first, then by value; text without
-/// regard to letter case.
+/// Orders values as the sort of a report does: Null first, then by value; text in the general
+/// order (GeneralOrder.h).
 int compareValues(const QVariant &a, const QVariant &b);

@@ -1,5 +1,7 @@
 #include "platform/ui/KeyedTreeWidget.h"
 
+#include "platform/runtime/GeneralOrder.h"
+
 #include <QKeyEvent>
 #include <QMetaMethod>
 #include <QTreeWidgetItemIterator>
@@ -35,6 +37,13 @@ public:
             }
         }
         return QTreeWidgetItem::data(column, role);
+    }
+
+    /// Sorting by a column orders its texts in the general order.
+    bool operator<(const QTreeWidgetItem &other) const override
+    {
+        const int column = treeWidget() ? treeWidget()->sortColumn() : 0;
+        return GeneralOrder::compare(text(column), other.text(column)) < 0;
     }
 
     void setData(int column, int role, const QVariant &value) override

@@ -9,6 +9,8 @@
 /// picture in the widget's image list, counted from 1 (0 for none). Base of ListViewAdapter
 /// and TreeViewAdapter.
 ///
+/// Sorting by a column (sortItems) orders the items' texts in the general order (GeneralOrder.h).
+///
 /// Enter on the current item answers as a double click on it does (itemDoubleClicked) where
 /// the window answers a double click; elsewhere Enter goes on to the window (a dialog's default
 /// button).

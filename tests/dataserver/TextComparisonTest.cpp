@@ -49,6 +49,7 @@ public:
     std::unique_ptr<vuvIVU> zad;
 };
 
+// Lists sort in the general order ("Ærø" as "Aerø", "Ørsted" among the O's).
 TEST_F(TextComparison, QueriesListsAndLoginsIgnoreTheCaseOfEveryLetter)
 {
     struct Case
@@ -72,10 +73,10 @@ TEST_F(TextComparison, QueriesListsAndLoginsIgnoreTheCaseOfEveryLetter)
          [](TextComparison &t) {
              return t.documentsOf({{"Field1", "ÆRØ AUDIT"}, {"Field1Key", qoNotEqual}});
          },
-         {"D4", "D1", "D5", "D2"}},
+         {"D2", "D4", "D1", "D5"}},
         {"document list, by title",
          [](TextComparison &t) { return t.documentsOf({}); },
-         {"D4", "D1", "D5", "D3", "D2"}},
+         {"D3", "D2", "D4", "D1", "D5"}},
         {"manual query, equal",
          [](TextComparison &t) {
              auto query = t.zad->Manual()->NewQuery();
@@ -87,7 +88,7 @@ TEST_F(TextComparison, QueriesListsAndLoginsIgnoreTheCaseOfEveryLetter)
          {"M2"}},
         {"manual list, by name",
          [](TextComparison &t) { return column(*t.zad->Manual()->Records(-1), "ManualID"); },
-         {"M3", "M1", "M2"}},
+         {"M1", "M3", "M2"}},
         {"user query, contains",
          [](TextComparison &t) {
              auto query = t.zad->User()->NewQuery();
@@ -98,7 +99,7 @@ TEST_F(TextComparison, QueriesListsAndLoginsIgnoreTheCaseOfEveryLetter)
          {"Müller"}},
         {"user list, by name",
          [](TextComparison &t) { return column(*t.zad->User()->Records(-1), "UserName"); },
-         {"Admin", "Müller", "Zorn", "Ærø"}},
+         {"Admin", "Ærø", "Müller", "Zorn"}},
         {"user by name",
          [](TextComparison &t) { return QStringList{t.zad->User()->UserID("MÜLLER")}; },
          {"User2"}},

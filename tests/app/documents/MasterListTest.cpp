@@ -13,6 +13,7 @@
 #include "platform/ui/RecordsetGrid.h"
 #include "platform/ui/RecordsetTableModel.h"
 #include "tests/app/ListWindowTest.h"
+#include "tests/support/GeneralOrderNames.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/ui/TestProgram.h"
 
@@ -134,6 +135,46 @@ TEST_F(MasterList, SortsByEachColumnBothWays)
     }
     list->close();
     EXPECT_TRUE(stored("DocSettings").toString().endsWith("||Location DESC"));
+}
+
+// Titles with umlauts, accents and case sort as the general order has them, both ways, under a
+// stored query, and again when the list opens on the sort order its profile kept.
+TEST_F(MasterList, TitlesSortInTheGeneralOrder)
+{
+    const QStringList names = shuffledGeneralOrderNames();
+    for (int i = 0; i < names.size(); ++i) {
+        execute("UPDATE Documents SET DocumentTitle = ? WHERE rowid = "
+                "(SELECT rowid FROM Documents ORDER BY rowid LIMIT 1 OFFSET ?)",
+                {names.at(i), i});
+    }
+    const auto shownNames = [](QWidget *list) {
+        QStringList shown;
+        for (const QVariant &title : column(list, "DocumentTitle")) {
+            if (generalOrderNames.contains(title.toString()))
+                shown << title.toString();
+        }
+        return shown;
+    };
+    QStringList descending = generalOrderNames;
+    std::reverse(descending.begin(), descending.end());
+
+    login();
+    QWidget *list = open();
+    selectQuery(list, "All Documents");
+    for (const bool descending : {false, true}) {
+        grid(list)->selectColumn(grid(list)->column("DocumentTitle"));
+        tool(list, "Band2", descending ? "SortD" : "SortA")->trigger();
+        if (!descending)
+            EXPECT_EQ(shownNames(list), generalOrderNames);
+    }
+    EXPECT_EQ(shownNames(list), descending);
+    list->close();
+    ASSERT_TRUE(stored("DocSettings").toString().endsWith("||DocumentTitle DESC"));
+
+    login();
+    list = open();
+    EXPECT_EQ(shownNames(list), descending);
+    list->close();
 }
 
 TEST_F(MasterList, TheKeyboardSortsAColumnAndTabReachesTheQueryBox)

@@ -18,6 +18,7 @@
 #include "platform/ui/RecordsetGrid.h"
 #include "platform/ui/RecordsetTableModel.h"
 #include "platform/ui/StatusPanels.h"
+#include "tests/support/GeneralOrderNames.h"
 #include "tests/support/ui/DemoProgram.h"
 
 #include <QAction>
@@ -189,6 +190,38 @@ TEST_F(UserList, SortsBySelectedColumnsAndKeepsTheOrderInTheProfile)
     EXPECT_EQ(column(list, "UserID"), values("SELECT UserID FROM Users ORDER BY ID"));
     list->close();
     EXPECT_TRUE(stored("UserSettings").toString().endsWith("||"));
+}
+
+// Names with umlauts, accents and case sort as the general order has them.
+TEST_F(UserList, NamesSortInTheGeneralOrder)
+{
+    login();
+    // Every user but the one logged in takes a name.
+    const int others =
+        database().scalar("SELECT count(*) FROM Users WHERE UserID <> 'User1'").toInt();
+    const QStringList names = shuffledGeneralOrderNames().mid(0, others);
+    for (int i = 0; i < names.size(); ++i) {
+        database().execute("UPDATE Users SET UserName = ? WHERE rowid = (SELECT rowid FROM Users "
+                           "WHERE UserID <> 'User1' ORDER BY rowid LIMIT 1 OFFSET ?)",
+                           {names.at(i), i});
+    }
+    QStringList expected;
+    for (const QString &name : generalOrderNames) {
+        if (names.contains(name))
+            expected << name;
+    }
+    auto *list = open();
+    RecordsetGrid *table = grid(list);
+    table->selectColumn(table->column("UserName"));
+    tool(list, "Standard", "SortAscending")->trigger();
+    QStringList shown;
+    for (const QVariant &name : column(list, "UserName")) {
+        if (names.contains(name.toString()))
+            shown << name.toString();
+    }
+    EXPECT_GE(shown.size(), 10);
+    EXPECT_EQ(shown, expected);
+    list->close();
 }
 
 TEST_F(UserList, TheGridHasTheFocusWhenTheListOpensAndKeepsItWhenTheListReloads)

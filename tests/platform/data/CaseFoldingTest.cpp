@@ -6,6 +6,8 @@
 #include "platform/data/Criterion.h"
 #include "platform/data/DataError.h"
 #include "platform/data/Recordset.h"
+#include "platform/runtime/GeneralOrder.h"
+#include "tests/support/GeneralOrderNames.h"
 
 #include <QStringList>
 #include <sqlite3.h>
@@ -121,6 +123,29 @@ TEST_F(CaseFoldingConnection, StatementsAndFindIgnoreTheCaseOfEveryLetter)
     EXPECT_EQ(rs->value(QStringLiteral("Code")).toString(), "A1");
 }
 
+// Sort orders name the general order: umlauts, accents and case sort as people read them, while
+// equality stays the case folding's.
+TEST_F(CaseFoldingConnection, SortOrdersGoInTheGeneralOrder)
+{
+    QList<std::pair<QString, QVariant>> rows;
+    for (const QString &name : shuffledGeneralOrderNames())
+        rows.append({QStringLiteral("C%1").arg(rows.size()), name});
+    addItems(rows);
+    const auto titles = [this](const QString &sql) {
+        QStringList found;
+        const auto rs = db->openRecordset(sql);
+        for (; !rs->Eof(); rs->MoveNext())
+            found << rs->value(QStringLiteral("Title")).toString();
+        return found;
+    };
+    EXPECT_EQ(titles("SELECT Title FROM Items ORDER BY " +
+                     GeneralOrder::ordered(QStringLiteral("Title"))),
+              generalOrderNames);
+    EXPECT_EQ(titles("SELECT Title FROM Items WHERE " +
+                     CaseFolding::collated(QStringLiteral("Title")) + " = 'MÜLLER'"),
+              QStringList{"Müller"});
+}
+
 // Rows of every kind of letter under indexes that the file's own NOCASE orders: a connection
 // without the data layer's additions, as the standard tool opens the file, finds it sound and
 // names nothing of them in the schema.
@@ -155,7 +180,9 @@ TEST_F(CaseFoldingConnection, TheFileStaysSoundForTheStandardTool)
         return values.join('\n');
     };
     EXPECT_EQ(text("PRAGMA integrity_check"), "ok");
-    EXPECT_EQ(text("SELECT count(*) FROM sqlite_master WHERE sql LIKE '%UNICODE_NOCASE%'"), "0");
+    EXPECT_EQ(text("SELECT count(*) FROM sqlite_master WHERE sql LIKE '%UNICODE_NOCASE%' OR "
+                   "sql LIKE '%GENERAL_ORDER%'"),
+              "0");
     EXPECT_EQ(text("SELECT count(*) FROM Items WHERE Title = 'ÅSE'"), "1");
     sqlite3_close(plain);
 }

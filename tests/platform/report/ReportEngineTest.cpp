@@ -10,6 +10,7 @@
 #include "platform/report/ReportLayout.h"
 #include "platform/report/ReportPage.h"
 #include "platform/report/TextWriter.h"
+#include "tests/support/GeneralOrderNames.h"
 #include "tests/support/OtherAccount.h"
 
 #include <QBuffer>
@@ -306,6 +307,31 @@ TEST_F(ReportEngine, GroupsOrderRowsAndCountEachGroup)
     EXPECT_LT(top.indexOf("N-004"), top.indexOf("N-003"));
     EXPECT_LT(top.indexOf("N-003"), top.indexOf("N-001"));
     EXPECT_TRUE(top.contains("Documents listed: 3"));
+}
+
+// A report sorted by a text orders it as the lists do: umlauts, accents and case in the general
+// order.
+TEST_F(ReportEngine, TextSortsInTheGeneralOrder)
+{
+    QJsonObject object = listReport();
+    object.insert("sort", QJsonArray{"Documents.DocumentTitle"});
+    auto report = open(object);
+    QList<QVariantList> values;
+    for (const QString &name : shuffledGeneralOrderNames()) {
+        QVariantList row = document(int(values.size()) + 1, "Quality");
+        row[2] = name;
+        values << row;
+    }
+    report->setTableData("Documents", rows(documentFields(), values));
+    const QString text = textPages(*report).join("");
+    QStringList printed;
+    for (const QString &line : text.split('\n')) {
+        for (const QString &name : generalOrderNames) {
+            if (line.trimmed().endsWith(name))
+                printed << name;
+        }
+    }
+    EXPECT_EQ(printed, generalOrderNames) << text.toStdString();
 }
 
 TEST_F(ReportEngine, DateGroupsFollowTheGroupCondition)
