@@ -5,6 +5,7 @@
 #include "app/common/ProgramEnd.h"
 #include "app/documents/frmDocument.h"
 #include "app/reports/PrintReport.h"
+#include "platform/data/HeldPages.h"
 #include "platform/data/Recordset.h"
 #include "platform/files/ShareWait.h"
 #include "platform/ui/CommandBar.h"
@@ -111,6 +112,15 @@ protected:
             ->trigger();
     }
 
+    /// Drops the share, then lets the time pass for which the program trusts its last look at
+    /// the share (HeldPages::stampTrusted), so that its next transaction looks again: a share
+    /// unmounted under open files answers them still, and only a look at the path tells.
+    void dropShare(ShareView::Drop how)
+    {
+        share.drop(how);
+        QThread::msleep(std::chrono::milliseconds(HeldPages::stampTrusted).count() + 100);
+    }
+
     ShareView share{dataDir.path()};
     QString onShare;
 };
@@ -124,7 +134,7 @@ TEST_P(DroppedShareTest, CloseDatabaseClosesAndTheNextLoginStartsClean)
     typeNotes(document, "Saved before the drop");
     ASSERT_TRUE(document->SaveDocument());
 
-    share.drop(GetParam());
+    dropShare(GetParam());
 
     // The save cut off names the file and what to do.
     typeNotes(document, "Typed after the drop");
@@ -167,7 +177,7 @@ TEST_P(DroppedShareTest, CloseDatabaseFromTheMenuTellsOnceAndCloses)
     logIn();
     ShowMasterList(program(), nullptr, {});
     typeNotes(openDocument(), "Typed before the drop");
-    share.drop(GetParam());
+    dropShare(GetParam());
 
     t.messages.expect("The database \"" + onShare + "\" cannot be reached");
     closeDatabaseFromTheMenu();
@@ -182,7 +192,7 @@ TEST_P(DroppedShareTest, CloseDatabaseFromTheMenuTellsOnceAndCloses)
 TEST_P(DroppedShareTest, TheDocumentListTellsTheDropAndLeavesNoEmptyWindow)
 {
     logIn();
-    share.drop(GetParam());
+    dropShare(GetParam());
 
     t.messages.expect("The database \"" + onShare + "\" cannot be reached");
     mainWindow()
@@ -417,7 +427,7 @@ TEST_F(DroppedShareTest, AReportLooksForItsFileAwayFromTheWindow)
 TEST_P(DroppedShareTest, TheLockFileGoesOnceTheShareIsBack)
 {
     logIn();
-    share.drop(GetParam());
+    dropShare(GetParam());
     t.messages.expect("The database \"" + onShare + "\" cannot be reached");
     closeDatabaseFromTheMenu();
     EXPECT_TRUE(t.messages.done());
