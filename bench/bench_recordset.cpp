@@ -5,7 +5,7 @@
 //   reading every field by name     against reading every field;
 // and the resident memory that the open recordset adds. Beside them the cost of the order text
 // is sorted in for people: the keys sorted by the title in the general order against the same
-// by the case folding alone, in SQL and in C++ (by compare and by sort keys).
+// by the case folding alone, in SQL and in C++.
 // Usage: bench_recordset [rows]
 
 #include "bench/Measure.h"
@@ -210,13 +210,6 @@ int main(int argc, char **argv)
                [&] {
                    QStringList sorted = titles;
                    std::sort(sorted.begin(), sorted.end(), GeneralOrder::Less());
-               },
-               [&] {
-                   std::vector<std::pair<QByteArray, int>> keys;
-                   keys.reserve(size_t(titles.size()));
-                   for (int i = 0; i < titles.size(); ++i)
-                       keys.emplace_back(GeneralOrder::sortKey(titles.at(i)), i);
-                   std::sort(keys.begin(), keys.end());
                }});
 
     // The memory the open recordset adds, after a walk over every row (its
@@ -245,7 +238,6 @@ int main(int argc, char **argv)
                 sqlSorts[1]);
     std::printf("titles sorted in C++, by the case folding:   %8.1f ms\n", sorts[0]);
     std::printf("                      in the general order:  %8.1f ms\n", sorts[1]);
-    std::printf("                      by general sort keys:  %8.1f ms\n", sorts[2]);
     std::printf("memory of the open recordset: %.1f MB resident, %.1f MB heap (target <= 32 MB)\n",
                 std::max(residentAdded, 0.0), heapAdded);
     return 0;

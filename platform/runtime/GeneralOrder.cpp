@@ -68,22 +68,4 @@ int compareUtf8(const char *a, qsizetype aSize, const char *b, qsizetype bSize)
     return sign(ucol_strcollUTF8(collator(), a, int32_t(aSize), b, int32_t(bSize), &status));
 }
 
-QByteArray sortKey(QStringView text)
-{
-    if (!collator())
-        return (text.toString().toCaseFolded() + QChar(0) + text.toString()).toUtf8();
-    const auto *chars = reinterpret_cast<const UChar *>(text.utf16());
-    QByteArray key(qsizetype(text.size()) * 2 + 16, Qt::Uninitialized);
-    int32_t size = ucol_getSortKey(collator(), chars, int32_t(text.size()),
-                                   reinterpret_cast<uint8_t *>(key.data()), int32_t(key.size()));
-    if (size > key.size()) {
-        key.resize(size);
-        size = ucol_getSortKey(collator(), chars, int32_t(text.size()),
-                               reinterpret_cast<uint8_t *>(key.data()), int32_t(key.size()));
-    }
-    // The key ends with a zero byte, which carries no order.
-    key.resize(std::max(size - 1, 0));
-    return key;
-}
-
 } // namespace GeneralOrder

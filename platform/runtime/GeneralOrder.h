@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QByteArray>
 #include <QLatin1StringView>
 #include <QString>
 #include <QStringView>
@@ -17,7 +16,7 @@
 ///
 /// The data layer registers the collation `GENERAL_ORDER` on every connection, so statements
 /// sort by it (`ORDER BY DocumentTitle COLLATE GENERAL_ORDER`); what sorts outside SQL (trees,
-/// lists filled in order, reports) calls compare() or keeps sortKey()s. Like the case folding
+/// lists filled in order, reports) calls compare(). Like the case folding
 /// it is never named by a schema object, which keeps the file readable by the standard tool.
 /// All functions may be called from any thread.
 namespace GeneralOrder {
@@ -35,10 +34,6 @@ int compare(QStringView a, QStringView b);
 
 /// The same for two UTF-8 texts, as the collation compares them.
 int compareUtf8(const char *a, qsizetype aSize, const char *b, qsizetype bSize);
-
-/// A key of `text` whose byte order (memcmp, shorter first on a common start) is the order of
-/// compare(): the fast way to sort many texts, each key made once.
-QByteArray sortKey(QStringView text);
 
 /// compare() as a "less" for std::sort and its kin.
 struct Less

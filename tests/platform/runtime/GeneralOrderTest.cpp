@@ -7,8 +7,6 @@
 #include <gtest/gtest.h>
 #include <tuple>
 #include <unicode/uloc.h>
-#include <utility>
-#include <vector>
 
 namespace {
 
@@ -17,7 +15,7 @@ int sign(int n)
     return (n > 0) - (n < 0);
 }
 
-/// `names` sorted by compare(), by the UTF-8 comparison and by sort keys; all three must agree.
+/// `names` sorted by compare() and by the UTF-8 comparison; both must agree.
 void expectSortedAs(const QStringList &names, const QStringList &expected)
 {
     QStringList byCompare = names;
@@ -30,15 +28,6 @@ void expectSortedAs(const QStringList &names, const QStringList &expected)
         return GeneralOrder::compareUtf8(x.constData(), x.size(), y.constData(), y.size()) < 0;
     });
     EXPECT_EQ(byUtf8, expected);
-
-    std::vector<std::pair<QByteArray, QString>> keyed;
-    for (const QString &name : names)
-        keyed.emplace_back(GeneralOrder::sortKey(name), name);
-    std::sort(keyed.begin(), keyed.end());
-    QStringList byKey;
-    for (const auto &[key, name] : keyed)
-        byKey << name;
-    EXPECT_EQ(byKey, expected);
 }
 
 TEST(GeneralOrder, AccentedLettersGoWithTheirBaseLettersThenAccentAndCaseDecide)
@@ -50,7 +39,6 @@ TEST(GeneralOrder, AccentedLettersGoWithTheirBaseLettersThenAccentAndCaseDecide)
     // As the names are read, not as their characters are coded: a letter and its accent as one
     // character or as two are the same name.
     EXPECT_EQ(GeneralOrder::compare(u"Mu\u0308ller", u"Müller"), 0);
-    EXPECT_EQ(GeneralOrder::sortKey(u"Mu\u0308ller"), GeneralOrder::sortKey(u"Müller"));
     for (const auto &[a, b, order] :
          {std::tuple{"", "a", -1}, std::tuple{"a", "a", 0}, std::tuple{"2 Audit", "10 Audit", 1},
           std::tuple{"\xff", "a", 1}}) {
