@@ -1,17 +1,22 @@
 #include "platform/data/FileCalls.h"
 
+#include <array>
 #include <atomic>
 #include <thread>
 
 namespace {
 
-std::atomic<qint64> reads{0};
-std::atomic<qint64> writes{0};
-std::atomic<qint64> looks{0};
-std::atomic<qint64> locks{0};
-std::atomic<qint64> localLocks{0};
+using Kind = FileCalls::Kind;
+
+/// The calls of each kind, by the kind's value (LocalLock the last).
+std::array<std::atomic<qint64>, std::size_t(Kind::LocalLock) + 1> calls{};
 std::atomic<qint64> bytesRead{0};
 std::atomic<qint64> roundTrip{0}; // microseconds
+
+qint64 callsOf(Kind kind)
+{
+    return calls[std::size_t(kind)].load();
+}
 
 } // namespace
 
@@ -25,8 +30,8 @@ Counts Counts::since(const Counts &earlier) const
 
 Counts counts()
 {
-    return {reads.load(), writes.load(),     looks.load(),
-            locks.load(), localLocks.load(), bytesRead.load()};
+    return {callsOf(Kind::Read), callsOf(Kind::Write),     callsOf(Kind::Look),
+            callsOf(Kind::Lock), callsOf(Kind::LocalLock), bytesRead.load()};
 }
 
 void setRoundTrip(std::chrono::microseconds trip)
@@ -36,25 +41,10 @@ void setRoundTrip(std::chrono::microseconds trip)
 
 void note(Kind kind, qint64 bytes)
 {
-    switch (kind) {
-    case Kind::Read:
-        ++reads;
-        bytesRead += bytes;
-        break;
-    case Kind::Write:
-        ++writes;
-        break;
-    case Kind::Look:
-        ++looks;
-        break;
-    case Kind::Lock:
-        ++locks;
-        break;
-    case Kind::LocalLock:
-        ++localLocks;
-        return;
-    }
-    if (const qint64 trip = roundTrip.load(); trip > 0)
+    ++calls[std::size_t(kind)];
+    bytesRead += bytes;
+    // A local lock never reaches the share's server.
+    if (const qint64 trip = roundTrip.load(); trip > 0 && kind != Kind::LocalLock)
         std::this_thread::sleep_for(std::chrono::microseconds(trip));
 }
 
