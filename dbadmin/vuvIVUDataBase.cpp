@@ -570,6 +570,9 @@ void vuvIVUDataBase::Compact(const QString &cDatabaseName)
         compacted.emplace(file, compactSuffix);
         db->execute(QStringLiteral("VACUUM INTO ?"), {compacted->path()});
         db->execute(QStringLiteral("ATTACH DATABASE ? AS %1").arg(newSchema), {compacted->path()});
+        // A file made by an earlier build gets the indexes that this one reads lists through.
+        for (const QString &index : SchemaSql::speedIndexStatements(newSchema))
+            db->execute(index);
         MaintenanceNote::keep(*db, newSchema, MaintenanceNote::Step::Compaction);
         compacted->commit(db, newSchema);
     } catch (const DataError &e) {
@@ -606,8 +609,9 @@ std::optional<QStringList> vuvIVUDataBase::QuickCheck(const QString &path,
         if (e.number() != EngineError::Damaged)
             throw;
         // The error's own text sends a session's user to Repair; the caller offers it itself.
-        return QStringList{QStringLiteral("the check had to stop at a part of the file that cannot be "
-                               "read: it is damaged or cut short")};
+        return QStringList{
+            QStringLiteral("the check had to stop at a part of the file that cannot be "
+                           "read: it is damaged or cut short")};
     }
 }
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <optional>
 
 namespace {
 
@@ -19,6 +20,23 @@ constexpr qint64 headerEnd = 32;
 /// The b-tree page types that lead to other pages: an index's and a table's interior pages.
 constexpr uchar interiorIndex = 0x02;
 constexpr uchar interiorTable = 0x05;
+
+/// The engine's variable-length integer at `at`: seven bits a byte, high bit set while more
+/// follow, the ninth byte whole. Nothing when it runs past `end`.
+std::optional<qint64> varint(const uchar *at, const uchar *end)
+{
+    quint64 value = 0;
+    for (int byte = 0; byte < 9; ++byte, ++at) {
+        if (at >= end)
+            return std::nullopt;
+        if (byte == 8)
+            return qint64((value << 8) | *at);
+        value = (value << 7) | (*at & 0x7f);
+        if ((*at & 0x80) == 0)
+            return qint64(value);
+    }
+    return std::nullopt;
+}
 
 } // namespace
 
@@ -53,10 +71,18 @@ std::vector<ReadAhead::Run> ReadAhead::plan(qint64 size, qint64 offset)
         return {};
     const qint64 page = offset / m_pageSize + 1;
     std::vector<qint64> wanted;
-    // A second child of one interior page: the engine walks the pages it leads to.
     if (const auto parent = m_parentOf.constFind(quint32(page)); parent != m_parentOf.cend()) {
         Parent &leading = m_parents[*parent];
-        if (!leading.fetched && leading.lastRead != 0 && leading.lastRead != page) {
+        if (!m_rows.empty() && !leading.keys.empty()) {
+            // The rows expected: the children that hold them, once.
+            if (!m_rowsFetched.contains(*parent)) {
+                m_rowsFetched.insert(*parent);
+                for (const qint64 child : childrenHoldingRows(leading))
+                    if (child != page && !kept(child))
+                        wanted.push_back(child);
+            }
+        } else if (!leading.fetched && leading.lastRead != 0 && leading.lastRead != page) {
+            // A second child of one interior page: the engine walks the pages it leads to.
             leading.fetched = true;
             for (const quint32 child : leading.children)
                 if (child != page && !kept(child))
@@ -86,6 +112,27 @@ std::vector<ReadAhead::Run> ReadAhead::plan(qint64 size, qint64 offset)
     });
     std::iter_swap(runs.begin(), holding);
     return runs;
+}
+
+std::vector<qint64> ReadAhead::childrenHoldingRows(const Parent &parent) const
+{
+    // Child i holds the rowids above keys[i - 1] up to keys[i]; the last child those above all.
+    std::vector<qint64> children;
+    auto row = m_rows.cbegin();
+    for (std::size_t child = 0; child < parent.children.size() && row != m_rows.cend(); ++child) {
+        const bool last = child >= parent.keys.size();
+        if (last || *row <= parent.keys[child])
+            children.push_back(parent.children[child]);
+        row = last ? m_rows.cend() : std::upper_bound(row, m_rows.cend(), parent.keys[child]);
+    }
+    return children;
+}
+
+void ReadAhead::expectRows(std::vector<qint64> rowids)
+{
+    std::sort(rowids.begin(), rowids.end());
+    m_rows = std::move(rowids);
+    m_rowsFetched.clear();
 }
 
 std::vector<ReadAhead::Run> ReadAhead::coalesce(std::vector<qint64> pages) const
@@ -152,16 +199,29 @@ void ReadAhead::learnChildren(const uchar *page, qint64 number)
         return;
     Parent parent;
     parent.children.reserve(cells + 1);
+    // The keys count only while every cell could be read: they must stay beside their children.
+    bool keyed = type == interiorTable;
     const auto add = [&](quint32 child) {
         if (child >= 2 && (m_filePages == 0 || child <= m_filePages))
             parent.children.push_back(child);
+        else
+            keyed = false;
     };
     for (int cell = 0; cell < cells; ++cell) {
         const qint64 at = qFromBigEndian<quint16>(page + pointers + 2 * cell);
-        if (at + 4 <= m_pageSize)
-            add(qFromBigEndian<quint32>(page + at));
+        if (at + 4 > m_pageSize) {
+            keyed = false;
+            continue;
+        }
+        add(qFromBigEndian<quint32>(page + at));
+        if (const std::optional<qint64> key = varint(page + at + 4, page + m_pageSize); key)
+            parent.keys.push_back(*key);
+        else
+            keyed = false;
     }
     add(qFromBigEndian<quint32>(page + header + 8));
+    if (!keyed)
+        parent.keys.clear();
     for (const quint32 child : parent.children)
         m_parentOf.insert(child, quint32(number));
     m_parents.insert(quint32(number), std::move(parent));
@@ -195,6 +255,7 @@ void ReadAhead::clear()
     m_kept = 0;
     m_parents.clear();
     m_parentOf.clear();
+    m_rowsFetched.clear();
     m_counter.reset();
     m_served = false;
 }

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QSet>
 #include <deque>
 #include <functional>
 #include <map>
@@ -22,7 +23,10 @@
 /// - the first page read of a handle brings the head of the file with it (headPiece): the
 ///   schema, which the engine reads first, and the small tables made with the file lie there,
 ///   their records spread over pages that no interior page lists (overflow pages).
-/// A key looked up reads one child of each interior page and fetches nothing more.
+/// A key looked up reads one child of each interior page and fetches nothing more. Where the
+/// caller knows the rows the engine is about to seek by their rowids (a page of a list,
+/// expectRows), the children of a table's interior page that hold them are fetched together at
+/// the first of them the engine reads, and no others.
 ///
 /// A page fetched is served only while it is known to be the file's present content, by the rule
 /// the engine itself keeps its cache by: from the moment the engine takes its shared lock, until
@@ -61,6 +65,9 @@ public:
     /// The engine read `size` bytes at `offset` (from a piece kept or from the file): an
     /// interior page tells the children it leads to.
     void read(const char *data, qint64 size, qint64 offset);
+    /// The engine is about to seek the rows of one table with these rowids, in any order, until
+    /// the next call (an empty list ends it).
+    void expectRows(std::vector<qint64> rowids);
 
     /// The page size, as the file's header tells it; 0 while no header was read.
     qint64 pageSize() const { return m_pageSize; }
@@ -91,11 +98,14 @@ private:
     struct Parent
     {
         std::vector<quint32> children;
+        /// Of a table's interior page: the greatest rowid under each child but the last.
+        std::vector<qint64> keys;
         quint32 lastRead = 0;
         bool fetched = false;
     };
 
     std::vector<Run> coalesce(std::vector<qint64> pages) const;
+    std::vector<qint64> childrenHoldingRows(const Parent &parent) const;
     bool kept(qint64 page) const;
     void forget(qint64 offset, qint64 end);
     void learnChildren(const uchar *page, qint64 number);
@@ -114,6 +124,10 @@ private:
     QHash<quint32, Parent> m_parents;
     /// The interior page that leads to each child page seen.
     QHash<quint32, quint32> m_parentOf;
+    /// The rowids expected (expectRows), ascending, and the interior pages whose children that
+    /// hold them were fetched.
+    std::vector<qint64> m_rows;
+    QSet<quint32> m_rowsFetched;
 
     /// The page read last, and the piece a run of pages in a row has grown to.
     qint64 m_lastPage = 0;

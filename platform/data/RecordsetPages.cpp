@@ -3,9 +3,11 @@
 #include "platform/data/Connection.h"
 #include "platform/data/DataError.h"
 #include "platform/data/FieldValue.h"
+#include "platform/data/SharedJournal.h"
 #include "platform/data/Statement.h"
 #include "platform/data/Value.h"
 
+#include <QScopeGuard>
 #include <algorithm>
 #include <sqlite3.h>
 
@@ -79,6 +81,13 @@ std::unique_ptr<RowPage> Recordset::Private::readRows(Statement &reader, int col
         else
             reader.bind(i + 1, nullValue()); // matches no row
     }
+    // Over a slow share the pages that hold the rows are fetched together, not one a round trip.
+    std::vector<qint64> rowidsWanted(static_cast<size_t>(rowCount));
+    std::transform(wanted.begin(), wanted.end(), rowidsWanted.begin(),
+                   [](const std::pair<qint64, int> &row) { return row.first; });
+    SharedJournal::expectRows(connection->handle(), std::move(rowidsWanted));
+    const auto expected =
+        qScopeGuard([this] { SharedJournal::expectRows(connection->handle(), {}); });
     sqlite3_stmt *h = reader.handle();
     while (reader.step()) {
         const qint64 rowid = sqlite3_column_int64(h, columns);

@@ -1209,4 +1209,10 @@ bool filePutBack(sqlite3 *db)
     return layer && layer->putBack;
 }
 
+void expectRows(sqlite3 *db, std::vector<qint64> rowids)
+{
+    if (const LayerState *layer = mainLayer(db); layer && layer->ahead)
+        layer->ahead->expectRows(std::move(rowids));
+}
+
 } // namespace SharedJournal

@@ -5,6 +5,7 @@
 #include <QString>
 #include <optional>
 #include <sqlite3.h>
+#include <vector>
 
 /// The engine's journals beside a shared database, and the refusals that an interrupted change
 /// leaves behind.
@@ -55,5 +56,10 @@ int lostCause(sqlite3 *db);
 /// change, was given up or failed as its share stopped answering: the change may have been
 /// saved or not. Forgotten when the database is opened again.
 bool changeUncertain(const QString &database);
+
+/// The next statements on `db` seek the rows of one table with the rowids `rowids`, until the
+/// next call (an empty list ends it): of a database on a share, the pages that hold them are
+/// fetched together (ReadAhead::expectRows). Nothing for a local one.
+void expectRows(sqlite3 *db, std::vector<qint64> rowids);
 
 } // namespace SharedJournal

@@ -536,7 +536,10 @@ QList<TableDefinition> databaseTables()
             .index("CurrentRevID", "+CurrentRevID")
             .index("DocumentID", "+DocumentID")
             .index("ID", "+ID")
-            .primaryKey("PrimaryKey", "+DocumentID"),
+            .primaryKey("PrimaryKey", "+DocumentID")
+            // The document list in its first order: its keys read from this index alone, with
+            // the field that keeps secured documents from those who are not super users.
+            .speedIndex("SpeedTitle", "+DocumentTitle;+SecurityLevel"),
 
         Table("ManualConfig")
             .text("Manual", 50)

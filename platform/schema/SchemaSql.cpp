@@ -56,15 +56,18 @@ QString SchemaSql::columnSql(const TableDefinition &table, const FieldInfo &fiel
     return sql;
 }
 
-QString SchemaSql::indexSql(const TableDefinition &table, const IndexDefinition &index)
+QString SchemaSql::indexSql(const TableDefinition &table, const IndexDefinition &index,
+                            const QString &schema)
 {
     QStringList columns;
     for (const IndexColumn &column : index.columns())
         columns.append(quoted(column.name) + QLatin1String(column.descending ? " DESC" : " ASC"));
+    const QString name = quoted(table.physicalName(index));
     return QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
         .arg(index.primary ? QStringLiteral("UNIQUE ") : QString(),
-             quoted(table.physicalName(index)), quoted(table.name),
-             columns.join(QLatin1String(", ")));
+             schema.isEmpty() ? name
+                              : QStringLiteral("IF NOT EXISTS %1.%2").arg(quoted(schema), name),
+             quoted(table.name), columns.join(QLatin1String(", ")));
 }
 
 QStringList SchemaSql::createStatements(const TableDefinition &table)
@@ -85,6 +88,15 @@ QStringList SchemaSql::createStatements()
     QStringList statements;
     for (const TableDefinition &table : SchemaDefinition::tables())
         statements += createStatements(table);
+    return statements;
+}
+
+QStringList SchemaSql::speedIndexStatements(const QString &schema)
+{
+    QStringList statements;
+    for (const TableDefinition &table : SchemaDefinition::tables())
+        for (const IndexDefinition &index : table.speedIndexes)
+            statements.append(indexSql(table, index, schema));
     return statements;
 }
 

@@ -20,11 +20,15 @@ public:
     static QStringList createStatements(const TableDefinition &table);
     /// The statements of every table in the order of creation.
     static QStringList createStatements();
+    /// CREATE INDEX IF NOT EXISTS of every speed index, in the attached database `schema`: a
+    /// file made before the layout had them gets them.
+    static QStringList speedIndexStatements(const QString &schema);
     /// ALTER TABLE adding the field `field` of `table` to a file made before the layout had
     /// it, declared as CREATE TABLE declares it. The field may be in no primary key.
     static QString addColumnStatement(const TableDefinition &table, const QString &field);
 
 private:
     static QString columnSql(const TableDefinition &table, const FieldInfo &field);
-    static QString indexSql(const TableDefinition &table, const IndexDefinition &index);
+    static QString indexSql(const TableDefinition &table, const IndexDefinition &index,
+                            const QString &schema = {});
 };

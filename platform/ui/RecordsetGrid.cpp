@@ -57,6 +57,11 @@ RecordsetGrid::RecordsetGrid(QWidget *parent)
     verticalHeader()->setDefaultSectionSize(verticalHeader()->minimumSectionSize());
     horizontalHeader()->setSectionsMovable(true);
     horizontalHeader()->setDefaultSectionSize(Twips::toPixels(1500));
+    // A column fitted to its contents is measured on the first hundred rows, a tall screenful:
+    // each row measured is read from the database, and the view's default of a thousand cost a
+    // list four reads of its rows, over a slow share each a wait of its own. (Zero, the rows in
+    // sight, measures every row while the grid is not shown yet.)
+    horizontalHeader()->setResizeContentsPrecision(100);
     // Where one cell at a time is selected, the view selects nothing for a click on a heading;
     // the grid still selects that column, for the commands that act on the selected columns.
     connect(horizontalHeader(), &QHeaderView::sectionPressed, this, [this](int column) {

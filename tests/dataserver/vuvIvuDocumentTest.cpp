@@ -9,10 +9,14 @@
 #include "dataserver/vuvIvuUser.h"
 #include "outside/redoda/LoginProfile.h"
 #include "outside/redoda/QueryStore.h"
+#include "outside/redoda/SqlName.h"
 #include "outside/redoda/riRozaVaroze.h"
 #include "outside/vavuvi/UserServer.h"
+#include "platform/data/Connection.h"
 
 #include <functional>
+#include <gmock/gmock.h>
+#include <sqlite3.h>
 
 namespace {
 
@@ -101,6 +105,22 @@ protected:
     }
 };
 
+/// What the engine's planner says it does for `sql`, a line for each step.
+QString queryPlan(Connection &db, const QString &sql)
+{
+    sqlite3_stmt *statement = nullptr;
+    if (sqlite3_prepare_v2(db.handle(), ("EXPLAIN QUERY PLAN " + sql).toUtf8().constData(), -1,
+                           &statement, nullptr) != SQLITE_OK)
+        return QString::fromUtf8(sqlite3_errmsg(db.handle()));
+    QString plan;
+    while (sqlite3_step(statement) == SQLITE_ROW)
+        plan +=
+            QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement, 3))) +
+            u'\n';
+    sqlite3_finalize(statement);
+    return plan;
+}
+
 TEST(DocumentObject, RefusesWorkBeforeItIsOpened)
 {
     vuvIvuDocument document;
@@ -150,6 +170,26 @@ TEST_F(DocumentTest, StoredQueryListsHideSecuredDocumentsFromOtherThanSuperUsers
     rs = document().Records(allDocuments, sort, criteria, fields);
     EXPECT_EQ(column(*rs, "DocumentTitle"), QStringList({"Alpha", "Secret", "Zeta"}));
     EXPECT_EQ(criteria, "");
+}
+
+TEST_F(DocumentTest, TheDocumentListInItsFirstOrderReadsItsKeysFromAnIndexAlone)
+{
+    add("Alpha");
+    const qint32 allDocuments = scalar("SELECT QueryID FROM DocumentQuerys WHERE QueryName = "
+                                       "'All Documents'")
+                                    .toInt();
+    const auto reader = login("Reader");
+    const auto file = Connection::open(db.path());
+    for (vuvIVU *session : {zad.get(), reader.get()}) {
+        QString sort, criteria, fields;
+        session->Document()->Records(allDocuments, sort, criteria, fields);
+        // The keys of the list, as the recordset reads them (its keyset).
+        const QString keys = "SELECT Documents.rowid FROM Documents " + criteria + " ORDER BY " +
+                             SqlName::sortTerm(*file, "Documents", sort, sort);
+        EXPECT_THAT(queryPlan(*file, keys).toStdString(),
+                    ::testing::HasSubstr("COVERING INDEX Documents_SpeedTitle"))
+            << keys.toStdString();
+    }
 }
 
 TEST_F(DocumentTest, StoredQueryCriteriaKeepTheSecurityFilter)

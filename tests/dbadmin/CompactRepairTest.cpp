@@ -121,6 +121,20 @@ TEST_F(CompactRepairTest, CompactionKeepsEveryRowInASmallerFile)
     EXPECT_EQ(filesInDir(), QStringList{"Plant.tdb"});
 }
 
+TEST_F(CompactRepairTest, CompactionGivesAFileOfAnEarlierBuildTheIndexesListsAreReadThrough)
+{
+    const QString file = currentFile(20);
+    SqliteFile(file).exec("DROP INDEX Documents_SpeedTitle");
+
+    db.Compact(file);
+
+    EXPECT_EQ(SqliteFile(file).value("SELECT sql FROM sqlite_schema WHERE name = "
+                                     "'Documents_SpeedTitle'"),
+              "CREATE INDEX \"Documents_SpeedTitle\" ON \"Documents\" (\"DocumentTitle\" ASC, "
+              "\"SecurityLevel\" ASC)");
+    EXPECT_EQ(integrityOf(file), "ok");
+}
+
 TEST_F(CompactRepairTest, CompactionIsRefusedWhileTheFileIsInUseAndFailsForAMissingFile)
 {
     const QString file = currentFile(10);

@@ -1,6 +1,7 @@
 // A database read through a share: the file layer fetches what a walk of a table will read in
 // large pieces, several at once, asks the share nothing when a read is repeated on a file held
 // alone, and never serves a page that another program changed since it was fetched.
+#include "platform/data/ReadAhead.h"
 #include "platform/data/Connection.h"
 #include "platform/data/FileCalls.h"
 #include "platform/data/SharedJournal.h"
@@ -9,6 +10,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtEndian>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -129,3 +131,75 @@ TEST_F(ReadAheadTest, APageChangedByAnotherProgramBetweenTwoReadsIsReadAnew)
 }
 
 } // namespace
+
+namespace {
+
+constexpr qint64 pageSize = 4096;
+
+/// A table's interior page leading to `children`: each but the last holds the rowids up to its
+/// key in `keys` (keys of two varint bytes), the last those above them all.
+QByteArray interiorTablePage(const std::vector<quint32> &children, const std::vector<int> &keys)
+{
+    QByteArray page(pageSize, '\0');
+    auto *bytes = reinterpret_cast<uchar *>(page.data());
+    bytes[0] = 0x05;
+    qToBigEndian<quint16>(quint16(keys.size()), bytes + 3);
+    qToBigEndian<quint32>(children.back(), bytes + 8);
+    int content = pageSize;
+    for (std::size_t cell = 0; cell < keys.size(); ++cell) {
+        content -= 8;
+        qToBigEndian<quint16>(quint16(content), bytes + 12 + 2 * cell);
+        qToBigEndian<quint32>(children[cell], bytes + content);
+        // A two-byte varint: seven bits in each.
+        bytes[content + 4] = uchar(0x80 | (keys[cell] >> 7));
+        bytes[content + 5] = uchar(keys[cell] & 0x7f);
+    }
+    return page;
+}
+
+/// The pages of single-page runs: the one the engine reads first, then the others in order.
+std::vector<qint64> pagesOf(const std::vector<ReadAhead::Run> &runs)
+{
+    std::vector<qint64> pages;
+    for (const ReadAhead::Run &run : runs) {
+        EXPECT_EQ(run.pages, 1);
+        pages.push_back(run.first);
+    }
+    if (!pages.empty())
+        std::sort(pages.begin() + 1, pages.end());
+    return pages;
+}
+
+} // namespace
+
+TEST(ReadAheadRows, TheRowsExpectedFetchTheChildrenThatHoldThemAndNoOthers)
+{
+    ReadAhead ahead;
+    QByteArray header(100, '\0');
+    qToBigEndian<quint16>(quint16(pageSize), header.data() + 16);
+    ahead.read(header.constData(), header.size(), 0);
+    ahead.lockTaken();
+    ahead.headerRead(1, 400);
+    std::vector<quint32> children;
+    std::vector<int> keys;
+    for (int child = 0; child < 10; ++child) {
+        children.push_back(quint32(10 + 20 * child)); // 10, 30, ... 190
+        if (child < 9)
+            keys.push_back(100 * (child + 1)); // child 0 up to 100, child 1 101 to 200, ...
+    }
+    const QByteArray parent = interiorTablePage(children, keys);
+    EXPECT_FALSE(ahead.plan(pageSize, ahead.offsetOf(2)).empty()) << "the head of the file";
+    ahead.read(parent.constData(), pageSize, ahead.offsetOf(2));
+
+    // A page of a list: rows in children 1, 4 and 9 (above every key).
+    ahead.expectRows({950, 150, 420, 160});
+    EXPECT_EQ(pagesOf(ahead.plan(pageSize, ahead.offsetOf(30))),
+              (std::vector<qint64>{30, 90, 190}));
+    EXPECT_TRUE(ahead.plan(pageSize, ahead.offsetOf(90)).empty()) << "fetched once";
+
+    // Without rows expected, two children read make the others come: a walk of the table.
+    ahead.expectRows({});
+    EXPECT_TRUE(ahead.plan(pageSize, ahead.offsetOf(10)).empty());
+    EXPECT_EQ(pagesOf(ahead.plan(pageSize, ahead.offsetOf(50))),
+              (std::vector<qint64>{50, 10, 30, 70, 90, 110, 130, 150, 170, 190}));
+}
