@@ -167,7 +167,7 @@ TEST_F(GeneratedSchema, CreatesEveryTableFieldAndIndex)
     // The indexes kept for speed come on top of the layout's.
     EXPECT_EQ(text(QStringLiteral("SELECT group_concat(name, ' ') FROM sqlite_master WHERE "
                                   "type = 'index' AND name LIKE '%\\_Speed%' ESCAPE '\\'")),
-              "Owners_SpeedUserID Routing_SpeedDocumentID");
+              "Documents_SpeedTitle Owners_SpeedUserID Routing_SpeedDocumentID");
 }
 
 TEST_F(GeneratedSchema, FieldOrderAndLetterCaseAsListed)
