@@ -8,6 +8,7 @@
 #include "platform/ui/CommandScope.h"
 #include "platform/ui/DialogRunner.h"
 #include "platform/ui/MessageService.h"
+#include "platform/ui/NullableDateEdit.h"
 #include "platform/ui/Twips.h"
 
 #include <QEvent>
@@ -214,6 +215,15 @@ void WizardDialog::command(const std::function<void()> &work)
 {
     CommandScope scope(*this, m_busy, m_program.messages());
     scope.run(work);
+}
+
+bool WizardDialog::acceptsDate(NullableDateEdit &date, const QString &name)
+{
+    if (!date.unreadable())
+        return true;
+    m_program.messages().inform(date.form().refusal(name, date.text()), MsgIcon::Exclamation, this);
+    date.setFocus();
+    return false;
 }
 
 void WizardDialog::navigate(int button)

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 
+class NullableDateEdit;
 class Program;
 class QLabel;
 class QPushButton;
@@ -72,6 +73,10 @@ protected:
     /// Runs `work` as a command of the window (CommandScope): an error it throws is shown, and
     /// another command meanwhile is refused.
     void command(const std::function<void()> &work);
+    /// True when `date` is empty or reads as a date. Otherwise the refusal naming the box as
+    /// `name` is told and the box takes the focus: a date is refused on the page it was typed
+    /// on, not at Finish.
+    bool acceptsDate(NullableDateEdit &date, const QString &name);
 
     QLabel *Image1 = nullptr;
     QStackedWidget *Panels = nullptr;

@@ -362,15 +362,7 @@ bool frmWizNewDoc::Validation(int panel)
             MsgIcon::None, this);
         return false;
     }
-    // A date that cannot be read is refused here, where it was typed, not at Finish.
-    if (dateEffective->unreadable()) {
-        program().messages().inform(
-            dateEffective->form().refusal(captionOf(Label25->text()), dateEffective->text()),
-            MsgIcon::Exclamation, this);
-        dateEffective->setFocus();
-        return false;
-    }
-    return true;
+    return acceptsDate(*dateEffective, captionOf(Label25->text()));
 }
 
 void frmWizNewDoc::Combo1_Click()

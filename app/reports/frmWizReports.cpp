@@ -211,15 +211,10 @@ bool frmWizReports::Validation(int panel)
     }
     if (panel != 1)
         return true;
-    // A date that cannot be read is refused on this page, where it was typed.
     for (const ReportDataList end : {ReportDataList::FirstDate, ReportDataList::LastDate}) {
         NullableDateEdit *date = SSDateCombo1[end == ReportDataList::FirstDate ? 0 : 1];
-        if (!date->isHidden() && date->unreadable()) {
-            program().messages().inform(date->form().refusal(reportDateName(end), date->text()),
-                                        MsgIcon::Exclamation, this);
-            date->setFocus();
+        if (!date->isHidden() && !acceptsDate(*date, reportDateName(end)))
             return false;
-        }
     }
     return true;
 }
