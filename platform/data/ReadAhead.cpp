@@ -11,6 +11,9 @@ namespace {
 /// Pages between two wanted ones that are fetched with them rather than cost a piece of their
 /// own.
 constexpr qint64 bridgedGap = 8;
+/// The children of an interior page fetched when the engine first walks on from one to another;
+/// the window doubles each time it walks past what was fetched.
+constexpr qint64 firstWalkWindow = 64;
 /// The most a run of pages read in a row makes the layer fetch at once.
 constexpr qint64 longestRow = 4 * 1024 * 1024;
 /// The header's bytes that tell whether the file changed: the change counter (24 to 27) and the
@@ -81,13 +84,10 @@ std::vector<ReadAhead::Run> ReadAhead::plan(qint64 size, qint64 offset)
                     if (child != page && !kept(child))
                         wanted.push_back(child);
             }
-        } else if (!leading.fetched && leading.lastRead != 0 && leading.lastRead != page) {
-            // A second child of one interior page: the engine walks the pages it leads to.
-            leading.fetched = true;
-            for (const quint32 child : leading.children)
-                if (child != page && !kept(child))
-                    wanted.push_back(child);
         } else {
+            // Another child of one interior page: the engine walks the pages it leads to.
+            if (leading.lastRead != 0 && leading.lastRead != page)
+                walkOn(leading, quint32(page), wanted);
             leading.lastRead = quint32(page);
         }
     }
@@ -112,6 +112,25 @@ std::vector<ReadAhead::Run> ReadAhead::plan(qint64 size, qint64 offset)
     });
     std::iter_swap(runs.begin(), holding);
     return runs;
+}
+
+void ReadAhead::walkOn(Parent &parent, quint32 page, std::vector<qint64> &wanted) const
+{
+    // The children that follow the way the engine went; the further it goes past what was
+    // fetched, the more. A few keys looked up that fall into neighbouring children cost a
+    // window, not every child.
+    const auto &children = parent.children;
+    const auto position = [&](quint32 child) {
+        return qint64(std::find(children.cbegin(), children.cend(), child) - children.cbegin());
+    };
+    const qint64 at = position(page);
+    const qint64 step = at > position(parent.lastRead) ? 1 : -1;
+    parent.window = parent.window == 0 ? firstWalkWindow : parent.window * 2;
+    for (qint64 child = at + step, count = 0;
+         count < parent.window && child >= 0 && child < qint64(children.size());
+         child += step, ++count)
+        if (!kept(children[size_t(child)]))
+            wanted.push_back(children[size_t(child)]);
 }
 
 std::vector<qint64> ReadAhead::childrenHoldingRows(const Parent &parent) const

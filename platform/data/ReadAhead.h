@@ -16,8 +16,9 @@
 /// class decides, from the pages the engine reads, what it will read next, so that the file layer
 /// fetches it in large pieces and several at once:
 /// - the engine reads a b-tree's interior page and then two of its children: it walks the tree
-///   (a table or index read in order, or the rows an index leads to), so the other children are
-///   fetched, coalesced in runs of neighbouring pages;
+///   (a table or index read in order, or the rows an index leads to), so the children that follow
+///   the way it goes are fetched, coalesced in runs of neighbouring pages, more each time it
+///   walks past them;
 /// - pages read one after another make the next piece grow, up to several megabytes (a copy of
 ///   the whole file);
 /// - the first page read of a handle brings the head of the file with it (headPiece): the
@@ -101,10 +102,14 @@ private:
         /// Of a table's interior page: the greatest rowid under each child but the last.
         std::vector<qint64> keys;
         quint32 lastRead = 0;
-        bool fetched = false;
+        /// The children fetched when the engine last walked on past what was fetched; 0 before.
+        qint64 window = 0;
     };
 
     std::vector<Run> coalesce(std::vector<qint64> pages) const;
+    /// The engine read `page`, a child of `parent` other than the one it read before: the
+    /// children to fetch go into `wanted`.
+    void walkOn(Parent &parent, quint32 page, std::vector<qint64> &wanted) const;
     std::vector<qint64> childrenHoldingRows(const Parent &parent) const;
     bool kept(qint64 page) const;
     void forget(qint64 offset, qint64 end);

@@ -197,9 +197,45 @@ TEST(ReadAheadRows, TheRowsExpectedFetchTheChildrenThatHoldThemAndNoOthers)
               (std::vector<qint64>{30, 90, 190}));
     EXPECT_TRUE(ahead.plan(pageSize, ahead.offsetOf(90)).empty()) << "fetched once";
 
-    // Without rows expected, two children read make the others come: a walk of the table.
+    // Without rows expected, two children read make those ahead come: a walk of the table.
     ahead.expectRows({});
     EXPECT_TRUE(ahead.plan(pageSize, ahead.offsetOf(10)).empty());
     EXPECT_EQ(pagesOf(ahead.plan(pageSize, ahead.offsetOf(50))),
-              (std::vector<qint64>{50, 10, 30, 70, 90, 110, 130, 150, 170, 190}));
+              (std::vector<qint64>{50, 70, 90, 110, 130, 150, 170, 190}));
+}
+
+TEST(ReadAheadWalk, AWalkFetchesTheChildrenAheadOfItTheMoreTheFurtherItGoes)
+{
+    ReadAhead ahead;
+    QByteArray header(100, '\0');
+    qToBigEndian<quint16>(quint16(pageSize), header.data() + 16);
+    ahead.read(header.constData(), header.size(), 0);
+    ahead.lockTaken();
+    ahead.headerRead(1, 8000);
+    std::vector<quint32> children;
+    std::vector<int> keys;
+    for (int child = 0; child < 300; ++child) {
+        children.push_back(quint32(10 + 20 * child));
+        if (child < 299)
+            keys.push_back(10 * (child + 1));
+    }
+    const QByteArray parent = interiorTablePage(children, keys);
+    EXPECT_FALSE(ahead.plan(pageSize, ahead.offsetOf(2)).empty()) << "the head of the file";
+    ahead.read(parent.constData(), pageSize, ahead.offsetOf(2));
+    // The children from `first` to `last`, the way from one to the other, after `read`.
+    const auto between = [&](qint64 read, int first, int last) {
+        std::vector<qint64> pages{read};
+        for (int child = std::min(first, last); child <= std::max(first, last); ++child)
+            pages.push_back(children[size_t(child)]);
+        return pages;
+    };
+    const auto plan = [&](int child) {
+        return pagesOf(ahead.plan(pageSize, ahead.offsetOf(children[size_t(child)])));
+    };
+
+    EXPECT_TRUE(plan(0).empty()) << "a key looked up";
+    EXPECT_EQ(plan(1), between(children[1], 2, 65));
+    EXPECT_EQ(plan(66), between(children[66], 67, 194)) << "past the window: twice as many";
+    // Walking back from a child, the children before it come.
+    EXPECT_EQ(plan(40), between(children[40], 39, 0));
 }
