@@ -2,15 +2,16 @@
 // database on a share with one in a local folder: the opening's checks (what maintenance left
 // beside the file, the version tests), the login, the main window, and each list (documents,
 // manuals, users) opened with its query of every record (chosen once, before the first list)
-// and painted; each step the first time after the login and once more. The database is used as
-// the program uses it. Each step tells the calls its file layer made to the file system
-// (FileCalls: reads, writes, looks, locks) and the bytes it read; --round-trip adds that many
-// milliseconds to every such call, as a slow link would (a simulated round trip: the file itself
-// may lie anywhere).
-// Usage: bench_share_road [--round-trip <ms>] <database.tdb> <user without a password>
+// and painted, and the first manual of the manual list opened onto its documents; each step the
+// first time after the login and once more. The database is used as the program uses it. Each step
+// tells the calls its file layer made to the file system (FileCalls: reads, writes, looks, locks)
+// and the bytes it read; --round-trip adds that many milliseconds to every such call, as a slow
+// link would (a simulated round trip: the file itself may lie anywhere). Usage: bench_share_road
+// [--round-trip <ms>] <database.tdb> <user without a password>
 //        (runs offscreen)
 
 #include "app/common/Openers.h"
+#include "app/manuals/frmManualList.h"
 #include "app/program/DatabaseCommands.h"
 #include "app/program/frmPersonal.h"
 #include "bench/BenchProgram.h"
@@ -19,6 +20,7 @@
 #include "platform/data/DataError.h"
 #include "platform/data/FileCalls.h"
 #include "platform/data/FileShare.h"
+#include "platform/ui/TreeViewAdapter.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -26,6 +28,7 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -68,6 +71,19 @@ void showList(Program &program, const char *window,
     auto *list = qobject_cast<QWidget *>(program.windows().find(window));
     if (!list)
         throw DataError(0, QStringLiteral("bench"), QStringLiteral("%1 did not open").arg(window));
+    list->repaint();
+    delete list;
+}
+
+/// Opens the manual list and its first manual onto the manual's documents, and closes it.
+void openFirstManual(Program &program)
+{
+    ShowManualList(program, nullptr, {});
+    auto *list = qobject_cast<frmManualList *>(program.windows().find("frmManualList"));
+    auto *tree = list ? list->findChild<TreeViewAdapter *>() : nullptr;
+    if (!tree || tree->topLevelItemCount() == 0)
+        throw DataError(0, QStringLiteral("bench"), QStringLiteral("no manual to open"));
+    list->ExpandNode(tree->topLevelItem(0));
     list->repaint();
     delete list;
 }
@@ -128,15 +144,18 @@ int main(int argc, char **argv)
             [&] { showList(program, "frmMasterList", ShowMasterList); },
             [&] { showList(program, "frmManualList", ShowManualList); },
             [&] { showList(program, "frmUserList", ShowUserList); },
+            [&] { openFirstManual(program); },
         };
         const char *names[] = {"opening (checks, version)",
                                "login",
                                "main window",
                                "document list",
                                "manual list",
-                               "user list"};
-        Taken first[6];
-        for (int step = 0; step < 6; ++step) {
+                               "user list",
+                               "a manual opened"};
+        constexpr int stepCount = std::size(names);
+        Taken first[stepCount];
+        for (int step = 0; step < stepCount; ++step) {
             // The queries the lists open with are chosen once, after the login, outside the
             // steps: each choice is a save.
             if (step == 3)
@@ -146,7 +165,7 @@ int main(int argc, char **argv)
         std::printf("%-28s %10s %10s   calls first / again: all (reads, writes, looks, locks, "
                     "bytes read)\n",
                     "step", "first", "again");
-        for (int step = 0; step < 6; ++step) {
+        for (int step = 0; step < stepCount; ++step) {
             const Taken again = measure(steps[step]);
             std::printf("%-28s %7.0f ms %7.0f ms   %s / %s\n", names[step],
                         first[step].milliseconds, again.milliseconds,

@@ -373,7 +373,6 @@ void frmManualList::showList(bool bRequery, ManualView view)
                         [this] {
                             // The list shows no manuals; the command that loads it tells why.
                             m_list.setRows(nullptr);
-                            takeContents(nullptr);
                             gridManuals->setRecordset(nullptr);
                             ShowEmptyList(true);
                             nViewMode = ManualView::Nothing;
@@ -398,14 +397,7 @@ bool frmManualList::readManuals(bool bRequery, ManualView view)
         return false;
     }
     if (bRequery) {
-        // Taken only with the rows: a list that keeps the rows it showed keeps their contents.
-        const std::shared_ptr<Recordset> contents =
-            view == ManualView::Tree ? session().Manual()->RecordsWithContents(m_list.nQueryID)
-                                     : nullptr;
-        std::shared_ptr<Recordset> rows =
-            session().Manual()->Records(m_list.nQueryID, m_list.cSortOrder);
-        takeContents(contents);
-        m_list.setRows(std::move(rows));
+        m_list.setRows(session().Manual()->Records(m_list.nQueryID, m_list.cSortOrder));
         gridManuals->setRecordset(m_list.rows());
         m_fitColumns = false; // the new rows' columns are decided below
         // The columns are fixed whatever is shown, so that the layout stored from the grid is
@@ -487,46 +479,24 @@ void frmManualList::SetupTree()
     TreeViewManualsAndDocuments->addTopLevelItems(nodes);
 }
 
-void frmManualList::loadContents()
-{
-    takeContents(session().Manual()->RecordsWithContents(m_list.nQueryID));
-}
-
-void frmManualList::takeContents(std::shared_ptr<Recordset> contents)
-{
-    // The rows of each manual by its ManualID, in the contents' order: two manuals may share
-    // a name, and their rows then stand mixed. Nothing is taken when they cannot be read.
-    decltype(m_contentRows) rows;
-    if (contents) {
-        const int manualColumn = contents->indexOf(QStringLiteral("ManualID"));
-        for (int row = 0; row < contents->RecordCount(); ++row)
-            rows[fieldText(contents->valueAt(row, manualColumn))] << row;
-    }
-    m_contents = std::move(contents);
-    m_contentRows = std::move(rows);
-}
-
 void frmManualList::ExpandNode(QTreeWidgetItem *node)
 {
     if (!node || TreeViewAdapter::imageNumber(node) != ManualImage || node->childCount() > 0)
         return;
-    if (!m_contents)
-        loadContents();
+    // Read when the manual is opened, and only its own: the contents of every manual of a
+    // large register lie in most of the file, which over a slow share took many seconds.
     const QString manualId = TreeViewAdapter::tag(node).toString();
-    // The columns by position, found once for all the manual's rows.
-    const Recordset &contents = *m_contents;
-    const int documentColumn = contents.indexOf(QStringLiteral("DocumentID"));
-    const int numberColumn = contents.indexOf(QStringLiteral("DocumentNumber"));
-    const int titleColumn = contents.indexOf(QStringLiteral("DocumentTitle"));
+    const std::shared_ptr<Recordset> contents = session().Manual()->Contents(manualId, true, false);
+    const int documentColumn = contents->indexOf(QStringLiteral("DocumentID"));
+    const int numberColumn = contents->indexOf(QStringLiteral("DocumentNumber"));
+    const int titleColumn = contents->indexOf(QStringLiteral("DocumentTitle"));
     QList<QTreeWidgetItem *> documents;
-    for (const int row : m_contentRows.value(manualId)) {
-        const QString documentId = fieldText(contents.valueAt(row, documentColumn));
-        if (documentId.isEmpty())
-            continue;
+    for (int row = 0; row < contents->RecordCount(); ++row) {
+        const QString documentId = fieldText(contents->valueAt(row, documentColumn));
         QTreeWidgetItem *document = TreeViewManualsAndDocuments->newItem(
             documentNodeKey(documentId, manualId),
-            fieldText(contents.valueAt(row, numberColumn)) % QLatin1Char('-') %
-                fieldText(contents.valueAt(row, titleColumn)),
+            fieldText(contents->valueAt(row, numberColumn)) % QLatin1Char('-') %
+                fieldText(contents->valueAt(row, titleColumn)),
             DocumentImage);
         TreeViewAdapter::setTag(document, documentId);
         documents << document;
@@ -553,10 +523,8 @@ bool frmManualList::openBranchKey(const QKeyEvent &key)
 
 void frmManualList::RefreshTree()
 {
-    if (!m_list.hasRows())
-        return;
-    loadContents();
-    SetupTree();
+    if (m_list.hasRows())
+        SetupTree(); // the manuals' documents are read again as they are opened
 }
 
 bool frmManualList::treeShown() const

@@ -35,7 +35,8 @@ class vuvIVU;
 /// users who may write queries) or a query without manuals.
 ///
 /// Tree nodes are keyed "M" + ManualID and "D" + DocumentID + "M" + ManualID; a manual's
-/// documents are added when the manual is clicked, found by its ManualID. Every tool runs
+/// documents are read and added when the manual is opened (clicked or expanded), as they are
+/// stored then, in the manual's order. Every tool runs
 /// through one dispatcher as a command of the window (CommandScope), and each command checks
 /// the user's rights again. Manuals are dragged to other windows as
 /// "application/x-tessivo-manual" (DragState); the list itself takes no drops.
@@ -108,11 +109,6 @@ private:
     /// Whether `node` is a document's (a null node is not).
     static bool IsDocumentNode(const QTreeWidgetItem *node);
     void RefreshTree();
-    /// The manuals with their documents of the current query.
-    void loadContents();
-    /// Takes `contents` as the manuals with their documents of the rows shown; none are read
-    /// again when a manual is opened.
-    void takeContents(std::shared_ptr<Recordset> contents);
     /// Fits the grid's columns to its rows when a load left that to do.
     void fitColumns();
     /// The grid's layout, to be stored: its columns fitted first when they wait for it.
@@ -154,10 +150,6 @@ private:
 
     Program &m_program;
     RecordList m_list;
-    /// The manuals with their documents, which the tree reads, and the positions of each
-    /// manual's rows among them by ManualID.
-    std::shared_ptr<Recordset> m_contents;
-    QHash<QString, QList<int>> m_contentRows;
     ManualView nViewMode = ManualView::Nothing;
     /// The grid's columns are to be fitted to its rows (no layout was stored for them). Fitting
     /// reads every row, so a grid that the tree hides is fitted only once it is shown or its

@@ -210,6 +210,24 @@ TEST_F(ManualList, TwoManualsOfOneNameKeepTheirOwnDocuments)
     EXPECT_EQ(clickManual(list, quality).size(), 12);
 }
 
+TEST_F(ManualList, AManualShowsItsDocumentsAsTheyStandWhenItIsOpened)
+{
+    login();
+    frmManualList *list = open();
+    const QString quality =
+        values("SELECT ManualID FROM Manuals WHERE ManualName LIKE 'Quality%'").first();
+    const QString first = values("SELECT DocumentID FROM ManualContents WHERE ManualID = '" +
+                                 quality + "' ORDER BY Position")
+                              .first();
+    // Another person takes a document out of the manual after the list was shown.
+    execute("DELETE FROM ManualContents WHERE ManualID = '" + quality + "' AND DocumentID = '" +
+            first + "'");
+    const QStringList children = clickManual(list, quality);
+    EXPECT_EQ(children.size(), 11);
+    for (const QString &child : children)
+        EXPECT_FALSE(child.startsWith("D" + first + "M")) << child.toStdString();
+}
+
 TEST_F(ManualList, QuickFindTakesTheTextAsAValue)
 {
     const std::pair<QString, QString> hostile[] = {
