@@ -11,9 +11,6 @@ namespace {
 /// Pages between two wanted ones that are fetched with them rather than cost a piece of their
 /// own.
 constexpr qint64 bridgedGap = 8;
-/// The children of an interior page fetched when the engine first walks on from one to another;
-/// the window doubles each time it walks past what was fetched.
-constexpr qint64 firstWalkWindow = 64;
 /// The most a run of pages read in a row makes the layer fetch at once.
 constexpr qint64 longestRow = 4 * 1024 * 1024;
 /// The header's bytes that tell whether the file changed: the change counter (24 to 27) and the
@@ -125,7 +122,8 @@ void ReadAhead::walkOn(Parent &parent, quint32 page, std::vector<qint64> &wanted
     };
     const qint64 at = position(page);
     const qint64 step = at > position(parent.lastRead) ? 1 : -1;
-    parent.window = parent.window == 0 ? firstWalkWindow : parent.window * 2;
+    // First one round of fetches; the window doubles each time the engine walks past it.
+    parent.window = parent.window == 0 ? piecesAtOnce : parent.window * 2;
     for (qint64 child = at + step, count = 0;
          count < parent.window && child >= 0 && child < qint64(children.size());
          child += step, ++count)

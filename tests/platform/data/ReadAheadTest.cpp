@@ -234,8 +234,9 @@ TEST(ReadAheadWalk, AWalkFetchesTheChildrenAheadOfItTheMoreTheFurtherItGoes)
     };
 
     EXPECT_TRUE(plan(0).empty()) << "a key looked up";
-    EXPECT_EQ(plan(1), between(children[1], 2, 65));
-    EXPECT_EQ(plan(66), between(children[66], 67, 194)) << "past the window: twice as many";
+    EXPECT_EQ(plan(1), between(children[1], 2, 1 + ReadAhead::piecesAtOnce));
+    EXPECT_EQ(plan(40), between(children[40], 41, 40 + 2 * ReadAhead::piecesAtOnce))
+        << "past the window: twice as many";
     // Walking back from a child, the children before it come.
-    EXPECT_EQ(plan(40), between(children[40], 39, 0));
+    EXPECT_EQ(plan(20), between(children[20], 19, 0));
 }
