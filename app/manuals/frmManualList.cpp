@@ -43,6 +43,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QScopeGuard>
 #include <QStringBuilder>
 #include <QStyle>
 
@@ -484,7 +485,10 @@ void frmManualList::ExpandNode(QTreeWidgetItem *node)
     if (!node || TreeViewAdapter::imageNumber(node) != ManualImage || node->childCount() > 0)
         return;
     // Read when the manual is opened, and only its own: the contents of every manual of a
-    // large register lie in most of the file, which over a slow share took many seconds.
+    // large register lie in most of the file, which over a slow share took many seconds. Even
+    // one manual's take a few round trips there, so the pointer tells of the wait.
+    setCursor(Qt::WaitCursor);
+    const auto pointer = qScopeGuard([this] { unsetCursor(); });
     const QString manualId = TreeViewAdapter::tag(node).toString();
     const std::shared_ptr<Recordset> contents = session().Manual()->Contents(manualId, true, false);
     const int documentColumn = contents->indexOf(QStringLiteral("DocumentID"));
