@@ -113,17 +113,21 @@ std::vector<ReadAhead::Run> ReadAhead::plan(qint64 size, qint64 offset)
 
 void ReadAhead::walkOn(Parent &parent, quint32 page, std::vector<qint64> &wanted) const
 {
-    // The children that follow the way the engine went; the further it goes past what was
-    // fetched, the more. A few keys looked up that fall into neighbouring children cost a
-    // window, not every child.
+    // The children that follow the way the engine went. Two in turn are a table or index read
+    // in order: all of them. Others are keys looked up that fell into different children: a
+    // window of one round of fetches, which doubles each time the engine goes past it, so that a
+    // few keys cost a round, not every child.
     const auto &children = parent.children;
     const auto position = [&](quint32 child) {
         return qint64(std::find(children.cbegin(), children.cend(), child) - children.cbegin());
     };
     const qint64 at = position(page);
-    const qint64 step = at > position(parent.lastRead) ? 1 : -1;
-    // First one round of fetches; the window doubles each time the engine walks past it.
-    parent.window = parent.window == 0 ? piecesAtOnce : parent.window * 2;
+    const qint64 before = position(parent.lastRead);
+    const qint64 step = at > before ? 1 : -1;
+    if (at - before == step)
+        parent.window = qint64(children.size());
+    else
+        parent.window = parent.window == 0 ? piecesAtOnce : parent.window * 2;
     for (qint64 child = at + step, count = 0;
          count < parent.window && child >= 0 && child < qint64(children.size());
          child += step, ++count)

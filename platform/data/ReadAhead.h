@@ -15,10 +15,11 @@
 /// a slow link a list of a large register waited for thousands of them, one after the other. This
 /// class decides, from the pages the engine reads, what it will read next, so that the file layer
 /// fetches it in large pieces and several at once:
-/// - the engine reads a b-tree's interior page and then two of its children: it walks the tree
-///   (a table or index read in order, or the rows an index leads to), so the children that follow
-///   the way it goes are fetched, coalesced in runs of neighbouring pages, more each time it
-///   walks past them;
+/// - the engine reads a b-tree's interior page and then two of its children: it walks the tree,
+///   so the children that follow the way it goes are fetched, coalesced in runs of neighbouring
+///   pages: all of them when it read the two in turn (a table or index read in order), a window
+///   of one round of fetches that doubles each time it is passed when not (the rows an index
+///   leads to, keys looked up);
 /// - pages read one after another make the next piece grow, up to several megabytes (a copy of
 ///   the whole file);
 /// - the first page read of a handle brings the head of the file with it (headPiece): the

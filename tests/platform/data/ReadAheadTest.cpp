@@ -204,14 +204,14 @@ TEST(ReadAheadRows, TheRowsExpectedFetchTheChildrenThatHoldThemAndNoOthers)
               (std::vector<qint64>{50, 70, 90, 110, 130, 150, 170, 190}));
 }
 
-TEST(ReadAheadWalk, AWalkFetchesTheChildrenAheadOfItTheMoreTheFurtherItGoes)
+TEST(ReadAheadWalk, ChildrenReadInTurnBringAllAheadAndChildrenApartAWindowThatGrows)
 {
     ReadAhead ahead;
     QByteArray header(100, '\0');
     qToBigEndian<quint16>(quint16(pageSize), header.data() + 16);
     ahead.read(header.constData(), header.size(), 0);
     ahead.lockTaken();
-    ahead.headerRead(1, 8000);
+    ahead.headerRead(1, 9000);
     std::vector<quint32> children;
     std::vector<int> keys;
     for (int child = 0; child < 300; ++child) {
@@ -233,10 +233,23 @@ TEST(ReadAheadWalk, AWalkFetchesTheChildrenAheadOfItTheMoreTheFurtherItGoes)
         return pagesOf(ahead.plan(pageSize, ahead.offsetOf(children[size_t(child)])));
     };
 
+    // Keys looked up in children apart: a window ahead, twice as large each time it is passed.
     EXPECT_TRUE(plan(0).empty()) << "a key looked up";
-    EXPECT_EQ(plan(1), between(children[1], 2, 1 + ReadAhead::piecesAtOnce));
+    EXPECT_EQ(plan(2), between(children[2], 3, 2 + ReadAhead::piecesAtOnce));
     EXPECT_EQ(plan(40), between(children[40], 41, 40 + 2 * ReadAhead::piecesAtOnce))
         << "past the window: twice as many";
-    // Walking back from a child, the children before it come.
+    // Backwards from a child, the children before it come.
     EXPECT_EQ(plan(20), between(children[20], 19, 0));
+
+    // Two children of another interior page in turn: it is read in order, and all the rest comes.
+    std::vector<quint32> inOrder;
+    for (int child = 0; child < 100; ++child)
+        inOrder.push_back(quint32(6100 + 20 * child));
+    const QByteArray other =
+        interiorTablePage(inOrder, std::vector<int>(keys.begin(), keys.begin() + 99));
+    ahead.read(other.constData(), pageSize, ahead.offsetOf(3));
+    EXPECT_TRUE(pagesOf(ahead.plan(pageSize, ahead.offsetOf(inOrder[0]))).empty());
+    std::vector<qint64> rest{inOrder[1]};
+    rest.insert(rest.end(), inOrder.begin() + 2, inOrder.end());
+    EXPECT_EQ(pagesOf(ahead.plan(pageSize, ahead.offsetOf(inOrder[1]))), rest);
 }
