@@ -157,6 +157,36 @@ QByteArray interiorTablePage(const std::vector<quint32> &children, const std::ve
     return page;
 }
 
+/// `ahead` under the engine's lock, having read the header of a file of `pages` pages, then
+/// page 2 (the head of the file fetched with it), an interior table page leading to `children`
+/// parted by `keys`.
+void readParent(ReadAhead &ahead, qint64 pages, const std::vector<quint32> &children,
+                const std::vector<int> &keys)
+{
+    QByteArray header(100, '\0');
+    qToBigEndian<quint16>(quint16(pageSize), header.data() + 16);
+    ahead.read(header.constData(), header.size(), 0);
+    ahead.lockTaken();
+    ahead.headerRead(1, pages);
+    EXPECT_FALSE(ahead.plan(pageSize, ahead.offsetOf(2)).empty()) << "the head of the file";
+    const QByteArray parent = interiorTablePage(children, keys);
+    ahead.read(parent.constData(), pageSize, ahead.offsetOf(2));
+}
+
+/// `count` children of an interior table page, every 20th page from page 10, and their keys:
+/// child i holds the rowids up to `keyStep` * (i + 1), the last child those above.
+std::pair<std::vector<quint32>, std::vector<int>> spreadChildren(int count, int keyStep)
+{
+    std::vector<quint32> children;
+    std::vector<int> keys;
+    for (int child = 0; child < count; ++child) {
+        children.push_back(quint32(10 + 20 * child));
+        if (child < count - 1)
+            keys.push_back(keyStep * (child + 1));
+    }
+    return {children, keys};
+}
+
 /// The pages of single-page runs: the one the engine reads first, then the others in order.
 std::vector<qint64> pagesOf(const std::vector<ReadAhead::Run> &runs)
 {
@@ -174,22 +204,10 @@ std::vector<qint64> pagesOf(const std::vector<ReadAhead::Run> &runs)
 
 TEST(ReadAheadRows, TheRowsExpectedFetchTheChildrenThatHoldThemAndNoOthers)
 {
+    // Children 10, 30, ... 190; child 0 holds the rows up to 100, child 1 101 to 200, ...
+    const auto [children, keys] = spreadChildren(10, 100);
     ReadAhead ahead;
-    QByteArray header(100, '\0');
-    qToBigEndian<quint16>(quint16(pageSize), header.data() + 16);
-    ahead.read(header.constData(), header.size(), 0);
-    ahead.lockTaken();
-    ahead.headerRead(1, 400);
-    std::vector<quint32> children;
-    std::vector<int> keys;
-    for (int child = 0; child < 10; ++child) {
-        children.push_back(quint32(10 + 20 * child)); // 10, 30, ... 190
-        if (child < 9)
-            keys.push_back(100 * (child + 1)); // child 0 up to 100, child 1 101 to 200, ...
-    }
-    const QByteArray parent = interiorTablePage(children, keys);
-    EXPECT_FALSE(ahead.plan(pageSize, ahead.offsetOf(2)).empty()) << "the head of the file";
-    ahead.read(parent.constData(), pageSize, ahead.offsetOf(2));
+    readParent(ahead, 400, children, keys);
 
     // A page of a list: rows in children 1, 4 and 9 (above every key).
     ahead.expectRows({950, 150, 420, 160});
@@ -206,22 +224,9 @@ TEST(ReadAheadRows, TheRowsExpectedFetchTheChildrenThatHoldThemAndNoOthers)
 
 TEST(ReadAheadWalk, ChildrenReadInTurnBringAllAheadAndChildrenApartAWindowThatGrows)
 {
+    const auto [children, keys] = spreadChildren(300, 10);
     ReadAhead ahead;
-    QByteArray header(100, '\0');
-    qToBigEndian<quint16>(quint16(pageSize), header.data() + 16);
-    ahead.read(header.constData(), header.size(), 0);
-    ahead.lockTaken();
-    ahead.headerRead(1, 9000);
-    std::vector<quint32> children;
-    std::vector<int> keys;
-    for (int child = 0; child < 300; ++child) {
-        children.push_back(quint32(10 + 20 * child));
-        if (child < 299)
-            keys.push_back(10 * (child + 1));
-    }
-    const QByteArray parent = interiorTablePage(children, keys);
-    EXPECT_FALSE(ahead.plan(pageSize, ahead.offsetOf(2)).empty()) << "the head of the file";
-    ahead.read(parent.constData(), pageSize, ahead.offsetOf(2));
+    readParent(ahead, 9000, children, keys);
     // The children from `first` to `last`, the way from one to the other, after `read`.
     const auto between = [&](qint64 read, int first, int last) {
         std::vector<qint64> pages{read};
