@@ -111,7 +111,7 @@ std::vector<ReadAhead::Run> ReadAhead::plan(qint64 size, qint64 offset)
     return runs;
 }
 
-void ReadAhead::walkOn(Parent &parent, quint32 page, std::vector<qint64> &wanted) const
+void ReadAhead::walkOn(Parent &parent, quint32 page, std::vector<qint64> &wanted)
 {
     // The children that follow the way the engine went. Two in turn are a table or index read
     // in order: all of them. Others are keys looked up that fell into different children: a

@@ -110,7 +110,7 @@ private:
     std::vector<Run> coalesce(std::vector<qint64> pages) const;
     /// The engine read `page`, a child of `parent` other than the one it read before: the
     /// children to fetch go into `wanted`.
-    void walkOn(Parent &parent, quint32 page, std::vector<qint64> &wanted) const;
+    void walkOn(Parent &parent, quint32 page, std::vector<qint64> &wanted);
     std::vector<qint64> childrenHoldingRows(const Parent &parent) const;
     bool kept(qint64 page) const;
     void forget(qint64 offset, qint64 end);
