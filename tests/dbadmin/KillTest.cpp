@@ -1,5 +1,6 @@
 #include "dbadmin/vuvIVUDataBase.h"
 #include "platform/data/DataError.h"
+#include "platform/data/DatabaseLock.h"
 
 #include "KillHarness.h"
 #include "MaintenanceOperations.h"
@@ -64,8 +65,8 @@ class KillTest : public ::testing::TestWithParam<MaintenanceOperation>
 // Kills the operation at spread-out moments of its run. Each time the file must be either
 // untouched or the complete result, never anything in between. The next run of the same
 // operation (when the killed one had not ended its file work) must succeed, whatever the
-// killed run left beside it, and leave nothing beside the file but its lock file and the one
-// backup of the original that a completed run keeps.
+// killed run left beside it, and once the database is used again nothing is left beside the file
+// but its lock file and the one backup of the original that a completed run keeps.
 TEST_P(KillTest, KilledAtAnyMomentLeavesTheFileWholeAndCanBeRunAgain)
 {
     const MaintenanceOperation &op = GetParam();
@@ -108,6 +109,10 @@ TEST_P(KillTest, KilledAtAnyMomentLeavesTheFileWholeAndCanBeRunAgain)
         if (untouched || !left.filter(op.suffix).isEmpty()) {
             EXPECT_NO_THROW(op.run(path)) << op.name << " after a kill at point " << k;
         }
+        // A run killed after its file work cannot take its own mark away; the next use of the
+        // database does.
+        EXPECT_NO_THROW(DatabaseLock(path, DatabaseLock::Mode::Shared))
+            << op.name << " killed at point " << k;
         QStringList expected = {"Plant.tdb", "Plant.tdb.lock"};
         if (op.keepsBackup) {
             expected.insert(0, "Plant.000");
