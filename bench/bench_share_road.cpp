@@ -6,8 +6,9 @@
 // first time after the login and once more. The database is used as the program uses it. Each step
 // tells the calls its file layer made to the file system (FileCalls: reads, writes, looks, locks)
 // and the bytes it read; --round-trip adds that many milliseconds to every such call, as a slow
-// link would (a simulated round trip: the file itself may lie anywhere). Usage: bench_share_road
-// [--round-trip <ms>] <database.tdb> <user without a password>
+// link would (a simulated round trip: the file itself may lie anywhere).
+//
+// Usage: bench_share_road [--round-trip <ms>] <database.tdb> <user without a password>
 //        (runs offscreen)
 
 #include "app/common/Openers.h"

@@ -36,10 +36,9 @@ class vuvIVU;
 ///
 /// Tree nodes are keyed "M" + ManualID and "D" + DocumentID + "M" + ManualID; a manual's
 /// documents are read and added when the manual is opened (clicked or expanded), as they are
-/// stored then, in the manual's order. Every tool runs
-/// through one dispatcher as a command of the window (CommandScope), and each command checks
-/// the user's rights again. Manuals are dragged to other windows as
-/// "application/x-tessivo-manual" (DragState); the list itself takes no drops.
+/// stored then, in the manual's order. Every tool runs through one dispatcher as a command of
+/// the window (CommandScope), and each command checks the user's rights again. Manuals are dragged
+/// to other windows as "application/x-tessivo-manual" (DragState); the list itself takes no drops.
 class frmManualList : public QMainWindow, public QueryTarget
 {
     Q_OBJECT

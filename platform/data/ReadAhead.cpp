@@ -124,12 +124,12 @@ void ReadAhead::walkOn(Parent &parent, quint32 page, std::vector<qint64> &wanted
     const qint64 at = position(page);
     const qint64 before = position(parent.lastRead);
     const qint64 step = at > before ? 1 : -1;
+    const qint64 all = qint64(children.size());
     if (at - before == step)
-        parent.window = qint64(children.size());
+        parent.window = all;
     else
-        parent.window = parent.window == 0 ? piecesAtOnce : parent.window * 2;
-    for (qint64 child = at + step, count = 0;
-         count < parent.window && child >= 0 && child < qint64(children.size());
+        parent.window = parent.window == 0 ? piecesAtOnce : std::min(parent.window * 2, all);
+    for (qint64 child = at + step, count = 0; count < parent.window && child >= 0 && child < all;
          child += step, ++count)
         if (!kept(children[size_t(child)]))
             wanted.push_back(children[size_t(child)]);
