@@ -1,5 +1,7 @@
 #include "platform/data/HeldPages.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QSet>
 #include <QtEndian>
 #include <algorithm>
@@ -150,7 +152,8 @@ Registry &registry()
 /// The journals the engine may keep beside a database: its rollback journal, and the log of
 /// write-ahead logging, which the engine looks for at every transaction although this program
 /// never writes one.
-const QByteArray journalSuffixes[] = {QByteArrayLiteral("-journal"), QByteArrayLiteral("-wal")};
+const char logSuffix[] = "-wal";
+const QByteArray journalSuffixes[] = {QByteArrayLiteral("-journal"), QByteArray(logSuffix)};
 
 /// The database beside which `journal` would lie, empty when it is no journal's name.
 QByteArray databaseOf(const QByteArray &journal)
@@ -211,7 +214,7 @@ bool heldAlone(const QByteArray &path)
     return held.alone.contains(path);
 }
 
-void setHeldAlone(const QByteArray &path, bool alone)
+void setHeldAlone(const QByteArray &path, bool alone, const QStringList &namesBeside)
 {
     Registry &held = registry();
     const std::lock_guard guard(held.mutex);
@@ -219,6 +222,13 @@ void setHeldAlone(const QByteArray &path, bool alone)
         held.journals.remove(path + suffix);
     if (alone) {
         held.alone.insert(path);
+        // The write-ahead log, which this program never makes, is known from a listing that shows
+        // the database. The engine looks for the rollback journal itself: the look also makes a
+        // share that still knows the name of a journal deleted through another computer forget
+        // it, which making a new one there needs.
+        const QString name = QFileInfo(QFile::decodeName(path)).fileName();
+        if (namesBeside.contains(name) && !namesBeside.contains(name + QLatin1String(logSuffix)))
+            held.journals.insert(path + logSuffix, false);
         return;
     }
     held.alone.remove(path);

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QStringList>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -96,7 +97,9 @@ void journalChanged(const QByteArray &journal, std::optional<bool> there);
 /// Whether `path`, as the engine names it, is a database held alone by this process.
 bool heldAlone(const QByteArray &path);
 /// This process holds the database at `path` alone (`alone`), or lets go of it: what is kept of
-/// its journal goes then.
-void setHeldAlone(const QByteArray &path, bool alone);
+/// its journals goes then. `namesBeside`, the files of its folder listed once the hold began,
+/// tells whether the write-ahead log is there: nobody else makes one while the hold lasts, so
+/// the engine need not ask the share for it.
+void setHeldAlone(const QByteArray &path, bool alone, const QStringList &namesBeside = {});
 
 } // namespace HeldFiles

@@ -156,20 +156,30 @@ QString sharedMarkStem(const QString &lock)
     return databaseOf(lock) + QStringLiteral(".shared.");
 }
 
-QStringList sharedMarks(const QString &lock)
+QStringList namesBeside(const QString &lock)
+{
+    // Listed after this program made its own mark in the folder, which makes even a share that
+    // keeps what a folder holds for a while ask the server again.
+    return QFileInfo(lock).absoluteDir().entryList(QDir::Files | QDir::Hidden | QDir::System);
+}
+
+QStringList sharedMarks(const QString &lock, const QStringList &names)
 {
     const QFileInfo stem(sharedMarkStem(lock));
     const QDir folder = stem.absoluteDir();
     static const QRegularExpression token(QStringLiteral("^[0-9a-f]+$"));
     QStringList marks;
-    // Listed after this program made its own mark in the folder, which makes even a share that
-    // keeps what a folder holds for a while ask the server again.
-    for (const QString &name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+    for (const QString &name : names) {
         if (name.startsWith(stem.fileName()) &&
             token.match(name.mid(stem.fileName().size())).hasMatch())
             marks << folder.filePath(name);
     }
     return marks;
+}
+
+QStringList sharedMarks(const QString &lock)
+{
+    return sharedMarks(lock, namesBeside(lock));
 }
 
 bool deleteOwnMark(const QString &mark, const QByteArray &text)

@@ -49,7 +49,15 @@ QString databaseOf(const QString &lock);
 /// `lock` by its locks leave beside it, each followed by the program's token.
 QString sharedMarkStem(const QString &lock);
 
-/// The marks beside the lock file `lock` of the programs that share the database by its locks.
+/// The names of the files in the folder of the lock file `lock`, as one listing finds them.
+QStringList namesBeside(const QString &lock);
+
+/// The marks among `names`, the files of the folder of the lock file `lock`, of the programs that
+/// share the database by its locks.
+QStringList sharedMarks(const QString &lock, const QStringList &names);
+
+/// The marks beside the lock file `lock` of the programs that share the database by its locks,
+/// as the folder is listed now.
 QStringList sharedMarks(const QString &lock);
 
 /// Deletes the mark `mark` this process made, unless it no longer holds `text`; false when it

@@ -73,6 +73,8 @@ struct Taken
     QString refusal;
     /// What this process left to go before its lock file that it takes back.
     QList<Clearing> clearings;
+    /// The files of the folder as listed once the lock file was taken.
+    QStringList namesBeside;
 };
 
 /// True when `found`, the mark `mark`, is empty and was made well before the mark `own` that
@@ -89,15 +91,17 @@ bool leftEmpty(const LockFile &found, const QString &mark, const QString &own)
 }
 
 /// Refuses the database at `databasePath` to this program `me` on `share`, whose locks do not
-/// travel, while programs share it by its locks beside its lock file `lock`; `giveUp` first
-/// lets go of what this program took. The marks of such programs that are gone are cleared.
-void refuseWhileShared(const QString &databasePath, const QString &lock, const Holder &me,
-                       const FileShare &share, const std::function<void()> &giveUp)
+/// travel, while programs share it by its locks beside its lock file `lock`, as the files of its
+/// folder `names` show them; `giveUp` first lets go of what this program took. The marks of such
+/// programs that are gone are cleared.
+void refuseWhileShared(const QString &databasePath, const QString &lock, const QStringList &names,
+                       const Holder &me, const FileShare &share,
+                       const std::function<void()> &giveUp)
 {
     try {
         QList<std::pair<QString, Holder>> live;
         std::optional<std::pair<QString, Holder>> letGo;
-        for (const QString &mark : sharedMarks(lock)) {
+        for (const QString &mark : sharedMarks(lock, names)) {
             const LockFile found = readLockFile(mark);
             if (!found.exists)
                 continue;
@@ -149,8 +153,10 @@ Taken takeAlone(const QString &databasePath, const QString &lock, const FileShar
     const auto keep = [&](const QByteArray &kept, const QString &token) {
         // Taken first, looked for after: of a program sharing the database by its locks that
         // makes its mark at the same moment, one sees the other's mark.
-        refuseWhileShared(databasePath, lock, me, share, [&] { removeOwnMark(lock, lock, kept); });
-        return Taken{lock, kept, token, true, {}, {}};
+        const QStringList names = namesBeside(lock);
+        refuseWhileShared(databasePath, lock, names, me, share,
+                          [&] { removeOwnMark(lock, lock, kept); });
+        return Taken{lock, kept, token, true, {}, {}, names};
     };
     // A lock file cleared as left behind may be taken by another program first: a few rounds.
     for (int round = 0; round < 3; ++round) {
@@ -159,7 +165,7 @@ Taken takeAlone(const QString &databasePath, const QString &lock, const FileShar
         // (A share may refuse to make a lock file that is there: it is looked for.)
         if (made == Made::Refused && !QFileInfo::exists(lock)) {
             // A reader never starts while programs that may write share the file.
-            refuseWhileShared(databasePath, lock, me, share, [] {});
+            refuseWhileShared(databasePath, lock, namesBeside(lock), me, share, [] {});
             return withoutMark(databasePath, lock, share, error);
         }
         if (made == Made::Made)
@@ -323,7 +329,7 @@ void WorkstationLock::take(const QString &databasePath, const QString &lock, con
                                   taken.refusal, mountOf(QFileInfo(lock).path()), taken.clearings});
     if (taken.alone) {
         // Nobody else can change the file now: the engine may keep what it read of it.
-        HeldFiles::setHeldAlone(QFile::encodeName(databaseOf(lock)), true);
+        HeldFiles::setHeldAlone(QFile::encodeName(databaseOf(lock)), true, taken.namesBeside);
         held.handle = ::open(QFile::encodeName(lock).constData(), O_PATH | O_CLOEXEC);
         held.confirmed = sinceBoot();
         startKeeper();

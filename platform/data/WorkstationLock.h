@@ -70,11 +70,12 @@ public:
     /// dropped) where it now can: where their share is mounted again where it was (an empty
     /// mount point is not the share) and answers. While some are left it runs again every few
     /// seconds by itself, timed by the program's event loop whatever thread let go of the mark
-    /// and run on a thread of its own (a share mounted again may not answer yet), so that a mark left on a share that comes back keeps nobody out while this
-    /// program runs on without the database. Until then the other programs of this computer
-    /// that the mark keeps out are told that this program no longer has the database. A mark
-    /// still held when the process ends without closing the database (exit() when its display
-    /// went away) is deleted then, where it can be at once.
+    /// and run on a thread of its own (a share mounted again may not answer yet), so that a mark
+    /// left on a share that comes back keeps nobody out while this program runs on without the
+    /// database. Until then the other programs of this computer that the mark keeps out are told
+    /// that this program no longer has the database. A mark still held when the process ends
+    /// without closing the database (exit() when its display went away) is deleted then, where it
+    /// can be at once.
     static void removeMarksLeft();
 
     /// Runs `clear`, which deletes what a step on the database at `databasePath` that was cut

@@ -75,6 +75,38 @@ private:
     sqlite3_vfs *m_engine = nullptr;
 };
 
+/// Counts, while it lives, the engine's looks at the journals beside a database (the engine asks
+/// whether one is there by the file's status): the rollback journal's and the write-ahead log's.
+class JournalLooks
+{
+public:
+    JournalLooks()
+    {
+        s_journals = s_logs = 0;
+        m_engine = sqlite3_vfs_find(nullptr);
+        m_engine->xSetSystemCall(m_engine, "stat", reinterpret_cast<sqlite3_syscall_ptr>(&statOf));
+    }
+    ~JournalLooks() { m_engine->xSetSystemCall(m_engine, "stat", nullptr); }
+    JournalLooks(const JournalLooks &) = delete;
+    JournalLooks &operator=(const JournalLooks &) = delete;
+
+    int journals() const { return s_journals; }
+    int logs() const { return s_logs; }
+
+private:
+    static int statOf(const char *path, struct stat *info)
+    {
+        const QByteArray name(path);
+        s_journals += name.endsWith("-journal");
+        s_logs += name.endsWith("-wal");
+        return ::stat(path, info);
+    }
+
+    static inline int s_journals = 0;
+    static inline int s_logs = 0;
+    sqlite3_vfs *m_engine = nullptr;
+};
+
 /// Another program of this computer that opens the database at a path and saves into it, and
 /// keeps it open until it is closed or killed.
 class OtherProgram
@@ -305,6 +337,36 @@ TEST_F(ShareWithoutLocksTest, TwoWritersThroughTheTwoViewsTakeTurnsAndKeepEveryS
     EXPECT_EQ(saved(), QStringList({"D1", "D2", "M1"}));
     EXPECT_EQ(integrityOf(folder.filePath("Plant.tdb")), "ok");
     EXPECT_EQ(filesLeft(), QStringList{"Plant.tdb"});
+}
+
+// The listing of the folder made once the lock file is taken tells the holder that no write-ahead
+// log lies beside the file, so the engine does not ask the share for one; one that is there it
+// looks at. The rollback journal is looked for as before: a journal made through the view and
+// deleted through another way is still known by its name to the view until the opening's look
+// at it, and the engine could not make a new one.
+TEST_F(ShareWithoutLocksTest, TheHolderLooksOnlyForTheLogItsListingShowed)
+{
+    {
+        JournalLooks looks;
+        auto db = Connection::open(a.filePath("Plant.tdb"));
+        save(*db, "J1");
+        EXPECT_EQ(looks.logs(), 0);
+        EXPECT_GT(looks.journals(), 0);
+    }
+    QFile journal(a.filePath("Plant.tdb-journal"));
+    ASSERT_TRUE(journal.open(QIODevice::WriteOnly));
+    journal.close();
+    ASSERT_TRUE(QFile::remove(folder.filePath("Plant.tdb-journal")));
+    QFile log(folder.filePath("Plant.tdb-wal"));
+    ASSERT_TRUE(log.open(QIODevice::WriteOnly)); // empty: the engine takes it for none
+    log.close();
+    {
+        JournalLooks looks;
+        auto db = Connection::open(a.filePath("Plant.tdb"));
+        save(*db, "J2");
+        EXPECT_GT(looks.logs(), 0);
+    }
+    EXPECT_EQ(saved(), QStringList({"J1", "J2"}));
 }
 
 TEST_F(ShareWithoutLocksTest, TheHoldersConnectionsSeeEachOthersSavesThroughWhatIsKeptInMemory)
