@@ -2,6 +2,7 @@
 
 #include "platform/data/CaseFolding.h"
 #include "platform/data/DataError.h"
+#include "platform/data/HeldPages.h"
 #include "platform/data/LockWait.h"
 #include "platform/data/Recordset.h"
 #include "platform/data/SharedJournal.h"
@@ -44,8 +45,11 @@ DataError mayNotRead(const QString &path)
 /// change to undo: readers who may not read the journal would take it for one.
 void clearLeftJournal(Connection &connection)
 {
-    const QByteArray journal = QFile::encodeName(connection.path() + QStringLiteral("-journal"));
-    if (::access(journal.constData(), F_OK) != 0)
+    // The engine's name of the journal: the file layer knows by it that none is there, when this
+    // process holds the database alone and the engine has just looked.
+    const QByteArray journal =
+        QByteArray(sqlite3_db_filename(connection.handle(), "main")) + "-journal";
+    if (HeldFiles::journalThere(journal) == false || ::access(journal.constData(), F_OK) != 0)
         return;
     // While this connection holds the write lock no other session's change is under way, and
     // the engine, taking the lock, has undone any change a journal held: a journal still there

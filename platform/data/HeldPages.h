@@ -88,8 +88,8 @@ namespace HeldFiles {
 /// `path` while this process holds it alone; shared by its handles, gone with the last. Pages
 /// spoilt by then are not shared: the new handle gets pages of its own.
 std::shared_ptr<HeldPages> open(const QByteArray &path, dev_t device, ino_t inode, qint64 fileSize);
-/// Whether the journal at `journal` is there, as this process last saw or made it since it holds
-/// its database alone.
+/// Whether a file of the journal's name `journal` is there, an empty one too, as this process last
+/// saw or made it since it holds its database alone.
 std::optional<bool> journalThere(const QByteArray &journal);
 /// The file layer made (true) or deleted (false) the journal at `journal`, or does not know
 /// (nullopt) after a failure.

@@ -969,6 +969,20 @@ struct Opened
     std::unique_ptr<Held> held;
 };
 
+/// True when the journal `name` that the engine failed to make with `flags` as not found may be
+/// made once more: a FUSE share that still knows the name of a journal deleted through another
+/// way (another computer rolled it back) takes it for there and refuses to make it, and then
+/// also to open it, until the name is deleted through it. Nobody else makes the journal while
+/// the engine makes one: it holds the write lock, and the database alone where locks do not
+/// travel.
+bool madeAnewOnce(sqlite3_filename name, int flags)
+{
+    if (!(flags & SQLITE_OPEN_MAIN_JOURNAL) || !(flags & SQLITE_OPEN_CREATE))
+        return false;
+    FileCalls::note(FileCalls::Kind::Look);
+    return ::unlink(name) != 0 && errno == ENOENT;
+}
+
 /// Opens the engine's file `real` for the file `name` with `flags`, as openShared() does.
 Opened openReal(RealFile &real, sqlite3_filename name, int flags)
 {
@@ -977,6 +991,12 @@ Opened openReal(RealFile &real, sqlite3_filename name, int flags)
     FileCalls::note(FileCalls::Kind::Look);
     opened.rc = engineLayer->xOpen(engineLayer, name, real.file(), flags, &opened.outFlags);
     opened.error = errno;
+    if (opened.rc != SQLITE_OK && opened.error == ENOENT && madeAnewOnce(name, flags)) {
+        if (real.file()->pMethods)
+            real.file()->pMethods->xClose(real.file());
+        opened.rc = engineLayer->xOpen(engineLayer, name, real.file(), flags, &opened.outFlags);
+        opened.error = errno;
+    }
     if (opened.rc != SQLITE_OK) {
         if (real.file()->pMethods)
             real.file()->pMethods->xClose(real.file());
@@ -1089,12 +1109,16 @@ int accessShared(sqlite3_vfs *, const char *name, int flags, int *result)
     auto found = std::make_shared<int>(0);
     const int rc = onFileSystem(name, SQLITE_IOERR_ACCESS, [path, flags, found] {
         FileCalls::note(FileCalls::Kind::Look);
+        errno = 0;
         const int got = engineLayer->xAccess(engineLayer, path.constData(), flags, found.get());
         return Outcome{got, errno};
     });
     *result = *found;
+    // The engine takes an empty journal for none, though its name is there (one that holds
+    // nothing, or one a share still knows after another computer deleted it): only a look that
+    // found no name at all tells that none is there.
     if (rc == SQLITE_OK && flags == SQLITE_ACCESS_EXISTS && name)
-        HeldFiles::journalChanged(name, *result != 0);
+        HeldFiles::journalChanged(name, *result != 0 || errno != ENOENT);
     return rc;
 }
 

@@ -341,25 +341,26 @@ TEST_F(ShareWithoutLocksTest, TwoWritersThroughTheTwoViewsTakeTurnsAndKeepEveryS
 
 // The listing of the folder made once the lock file is taken tells the holder that no write-ahead
 // log lies beside the file, so the engine does not ask the share for one; one that is there it
-// looks at. The rollback journal is looked for as before: a journal made through the view and
-// deleted through another way is still known by its name to the view until the opening's look
-// at it, and the engine could not make a new one.
-TEST_F(ShareWithoutLocksTest, TheHolderLooksOnlyForTheLogItsListingShowed)
+// looks at. The engine's one look for the rollback journal at the opening tells whether the
+// opening must clear one, also where the engine takes a journal for none: an empty journal is
+// removed. A journal made through the view and deleted through another way is still known by its
+// name to the view, which then refuses to make a new one: the holder still saves.
+TEST_F(ShareWithoutLocksTest, TheHolderLooksOnlyForTheLogItsListingShowedAndClearsWhatIsLeft)
 {
+    const auto make = [](const QString &path, const QByteArray &content) {
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
+    };
     {
         JournalLooks looks;
         auto db = Connection::open(a.filePath("Plant.tdb"));
         save(*db, "J1");
         EXPECT_EQ(looks.logs(), 0);
-        EXPECT_GT(looks.journals(), 0);
+        EXPECT_EQ(looks.journals(), 1);
     }
-    QFile journal(a.filePath("Plant.tdb-journal"));
-    ASSERT_TRUE(journal.open(QIODevice::WriteOnly));
-    journal.close();
+    ASSERT_TRUE(make(a.filePath("Plant.tdb-journal"), QByteArray(512, 'x')));
     ASSERT_TRUE(QFile::remove(folder.filePath("Plant.tdb-journal")));
-    QFile log(folder.filePath("Plant.tdb-wal"));
-    ASSERT_TRUE(log.open(QIODevice::WriteOnly)); // empty: the engine takes it for none
-    log.close();
+    ASSERT_TRUE(make(folder.filePath("Plant.tdb-wal"), {})); // the engine takes it for none
     {
         JournalLooks looks;
         auto db = Connection::open(a.filePath("Plant.tdb"));
@@ -367,6 +368,10 @@ TEST_F(ShareWithoutLocksTest, TheHolderLooksOnlyForTheLogItsListingShowed)
         EXPECT_GT(looks.logs(), 0);
     }
     EXPECT_EQ(saved(), QStringList({"J1", "J2"}));
+    ASSERT_TRUE(QFile::remove(folder.filePath("Plant.tdb-wal")));
+    ASSERT_TRUE(make(a.filePath("Plant.tdb-journal"), {}));
+    Connection::open(a.filePath("Plant.tdb")).reset();
+    EXPECT_EQ(filesLeft(), QStringList{"Plant.tdb"});
 }
 
 TEST_F(ShareWithoutLocksTest, TheHoldersConnectionsSeeEachOthersSavesThroughWhatIsKeptInMemory)
