@@ -100,8 +100,10 @@ Connection::~Connection()
 {
     m_statements.reset(); // finalizes the kept statements while the handle is open
     // A file whose share no longer answers closes on a thread of its own, and so does its lock,
-    // without the program waiting for it (SharedJournal).
-    const bool lost = SharedJournal::lostCause(m_db) != 0;
+    // without the program waiting for it (SharedJournal). A lock file found taken was read on a
+    // share that answers: the lock goes at once, so that the database opened again right after
+    // is held anew rather than through the lost hold.
+    const bool lost = SharedJournal::lostCause(m_db) != 0 && !m_lock.workstation().taken();
     sqlite3_close_v2(m_db);
     if (lost)
         ShareWait::leave(

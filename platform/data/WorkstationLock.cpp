@@ -483,6 +483,11 @@ void WorkstationLock::requireOwnMark(const char *database, const QString &path,
         throw markTakenError(path, lock, source, changing);
 }
 
+bool WorkstationLock::taken() const
+{
+    return !m_lockPath.isEmpty() && markTaken(m_lockPath);
+}
+
 void WorkstationLock::keepMarks()
 {
     LockMarks::keepMarks();

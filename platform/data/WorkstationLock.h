@@ -61,6 +61,10 @@ public:
     /// on a way whose locks travel, and for an account that reads without one.
     bool held() const { return m_alone; }
 
+    /// True once this process found the lock file it holds gone or another's (markLost()), on a
+    /// share that answered.
+    bool taken() const;
+
     /// Why this program may only read the database (EngineError::ReadOnlyDatabase): its share
     /// cannot carry the marks, or refused this program's. Nothing where it may write as far as
     /// the marks go.
