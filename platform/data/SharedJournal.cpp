@@ -969,13 +969,14 @@ struct Opened
     std::unique_ptr<Held> held;
 };
 
-/// True when the journal `name` that the engine failed to make with `flags` as not found may be
-/// made once more: a FUSE share that still knows the name of a journal deleted through another
+/// Deletes, through the share, the name of the journal `name` that the engine failed to make with
+/// `flags` as not found; true when that name was not there either, so that the journal may be
+/// made once more. A FUSE share that still knows the name of a journal deleted through another
 /// way (another computer rolled it back) takes it for there and refuses to make it, and then
 /// also to open it, until the name is deleted through it. Nobody else makes the journal while
 /// the engine makes one: it holds the write lock, and the database alone where locks do not
-/// travel.
-bool madeAnewOnce(sqlite3_filename name, int flags)
+/// travel. False, deleting nothing, for any other file.
+bool forgetJournalName(sqlite3_filename name, int flags)
 {
     if (!(flags & SQLITE_OPEN_MAIN_JOURNAL) || !(flags & SQLITE_OPEN_CREATE))
         return false;
@@ -991,7 +992,7 @@ Opened openReal(RealFile &real, sqlite3_filename name, int flags)
     FileCalls::note(FileCalls::Kind::Look);
     opened.rc = engineLayer->xOpen(engineLayer, name, real.file(), flags, &opened.outFlags);
     opened.error = errno;
-    if (opened.rc != SQLITE_OK && opened.error == ENOENT && madeAnewOnce(name, flags)) {
+    if (opened.rc != SQLITE_OK && opened.error == ENOENT && forgetJournalName(name, flags)) {
         if (real.file()->pMethods)
             real.file()->pMethods->xClose(real.file());
         opened.rc = engineLayer->xOpen(engineLayer, name, real.file(), flags, &opened.outFlags);
