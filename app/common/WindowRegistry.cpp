@@ -1,6 +1,29 @@
 #include "app/common/WindowRegistry.h"
 
+#include <QThread>
+#include <QTimer>
 #include <algorithm>
+#include <chrono>
+
+namespace {
+
+/// Deletes `window` once control is back in the program's own event loop. Unloaded inside a
+/// dialog's loop, it may be the window whose command shows that dialog or one below it (a
+/// message of its own): Qt would delete it as soon as that inner loop is left, under the
+/// command still running in it.
+void deleteWhenBack(const QPointer<QObject> &window)
+{
+    if (!window)
+        return;
+    if (QThread::currentThread()->loopLevel() <= 1) {
+        window->deleteLater();
+        return;
+    }
+    QTimer::singleShot(std::chrono::milliseconds(100), window.data(),
+                       [window] { deleteWhenBack(window); });
+}
+
+} // namespace
 
 WindowRegistry::~WindowRegistry()
 {
@@ -40,5 +63,5 @@ void WindowRegistry::unload(QObject *window)
     m_windows.removeIf([window](const QPointer<QObject> &w) { return w.isNull() || w == window; });
     m_unloaded.removeIf([](const QPointer<QObject> &w) { return w.isNull(); });
     m_unloaded.append(window);
-    window->deleteLater();
+    deleteWhenBack(window);
 }

@@ -27,8 +27,9 @@ public:
     QList<QObject *> windows() const;
 
     /// Unloads `window`: it is no longer found or listed, and is deleted once control returns
-    /// to the event loop (so a window may be unloaded from inside its own handlers), or with
-    /// the registry at the latest.
+    /// to the program's own event loop, out of every dialog's (so a window may be unloaded from
+    /// inside its own handlers, also while one of them shows a dialog), or with the registry at
+    /// the latest.
     void unload(QObject *window);
 
 private:
