@@ -46,7 +46,7 @@ DataError mayNotRead(const QString &path)
 void clearLeftJournal(Connection &connection)
 {
     // The engine's name of the journal: the file layer knows by it that none is there, when this
-    // process holds the database alone and the engine has just looked.
+    // process holds the database alone (the folder's listing or the engine's last look).
     const QByteArray journal =
         QByteArray(sqlite3_db_filename(connection.handle(), "main")) + "-journal";
     if (HeldFiles::journalThere(journal) == false || ::access(journal.constData(), F_OK) != 0)

@@ -222,13 +222,15 @@ void setHeldAlone(const QByteArray &path, bool alone, const QStringList &namesBe
         held.journals.remove(path + suffix);
     if (alone) {
         held.alone.insert(path);
-        // The write-ahead log, which this program never makes, is known from a listing that shows
-        // the database. The engine looks for the rollback journal itself: the look also makes a
-        // share that still knows the name of a journal deleted through another computer forget
-        // it, which making a new one there needs.
+        // Whether the journals are there is known from a listing that shows the database: only
+        // the engine of this process makes or deletes one while the hold lasts. (A share that
+        // still knows the name of a journal deleted through another computer refuses to make it
+        // anew; the file layer then makes it forget the name.)
         const QString name = QFileInfo(QFile::decodeName(path)).fileName();
-        if (namesBeside.contains(name) && !namesBeside.contains(name + QLatin1String(logSuffix)))
-            held.journals.insert(path + logSuffix, false);
+        if (namesBeside.contains(name))
+            for (const QByteArray &suffix : journalSuffixes)
+                held.journals.insert(path + suffix,
+                                     namesBeside.contains(name + QLatin1String(suffix)));
         return;
     }
     held.alone.remove(path);

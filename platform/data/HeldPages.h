@@ -98,8 +98,8 @@ void journalChanged(const QByteArray &journal, std::optional<bool> there);
 bool heldAlone(const QByteArray &path);
 /// This process holds the database at `path` alone (`alone`), or lets go of it: what is kept of
 /// its journals goes then. `namesBeside`, the files of its folder listed once the hold began,
-/// tells whether the write-ahead log is there: nobody else makes one while the hold lasts, so
-/// the engine need not ask the share for it.
+/// tells whether the rollback journal and the write-ahead log are there: nobody else makes or
+/// deletes one while the hold lasts, so the engine need not ask the share for them.
 void setHeldAlone(const QByteArray &path, bool alone, const QStringList &namesBeside = {});
 
 } // namespace HeldFiles

@@ -339,13 +339,13 @@ TEST_F(ShareWithoutLocksTest, TwoWritersThroughTheTwoViewsTakeTurnsAndKeepEveryS
     EXPECT_EQ(filesLeft(), QStringList{"Plant.tdb"});
 }
 
-// The listing of the folder made once the lock file is taken tells the holder that no write-ahead
-// log lies beside the file, so the engine does not ask the share for one; one that is there it
-// looks at. The engine's one look for the rollback journal at the opening tells whether the
-// opening must clear one, also where the engine takes a journal for none: an empty journal is
-// removed. A journal made through the view and deleted through another way is still known by its
-// name to the view, which then refuses to make a new one: the holder still saves.
-TEST_F(ShareWithoutLocksTest, TheHolderLooksOnlyForTheLogItsListingShowedAndClearsWhatIsLeft)
+// The listing of the folder made once the lock file is taken tells the holder that no journal
+// and no write-ahead log lie beside the file, so the engine asks the share for neither; one that
+// is there it looks at. A journal the listing shows is cleared at the opening, also where the
+// engine takes it for none: an empty journal is removed. A journal made through the view and
+// deleted through another way is still known by its name to the view, which then refuses to make
+// a new one: the holder still saves.
+TEST_F(ShareWithoutLocksTest, TheHolderLooksOnlyForJournalsItsListingShowedAndClearsWhatIsLeft)
 {
     const auto make = [](const QString &path, const QByteArray &content) {
         QFile file(path);
@@ -356,7 +356,7 @@ TEST_F(ShareWithoutLocksTest, TheHolderLooksOnlyForTheLogItsListingShowedAndClea
         auto db = Connection::open(a.filePath("Plant.tdb"));
         save(*db, "J1");
         EXPECT_EQ(looks.logs(), 0);
-        EXPECT_EQ(looks.journals(), 1);
+        EXPECT_EQ(looks.journals(), 0);
     }
     ASSERT_TRUE(make(a.filePath("Plant.tdb-journal"), QByteArray(512, 'x')));
     ASSERT_TRUE(QFile::remove(folder.filePath("Plant.tdb-journal")));
