@@ -21,6 +21,7 @@
 #include "platform/data/DataError.h"
 #include "platform/data/FileCalls.h"
 #include "platform/data/FileShare.h"
+#include "platform/data/OpeningHold.h"
 #include "platform/ui/TreeViewAdapter.h"
 
 #include <QApplication>
@@ -30,6 +31,7 @@
 #include <cstdio>
 #include <functional>
 #include <iterator>
+#include <optional>
 #include <string>
 
 namespace {
@@ -129,13 +131,19 @@ int main(int argc, char **argv)
         std::printf("%s: %.1f MB on %s, %s\n", qPrintable(path),
                     QFileInfo(path).size() / (1024.0 * 1024.0), qPrintable(share.description()),
                     share.locksTravel ? "which passes locks" : "which keeps locks to itself");
+        // As the program opens a database: one hold of its marks from the checks to the login.
+        std::optional<OpeningHold> hold;
         const std::function<void()> steps[] = {
             [&] {
+                hold.emplace(path);
                 vuvIVUDataBase::settleInterruptedMaintenance(path);
                 if (RecognizeDatabase(program, path) != DatabaseKind::Version2)
                     throw DataError(0, QStringLiteral("bench"), QStringLiteral("not recognized"));
             },
-            [&] { bench.login(path, user); },
+            [&] {
+                bench.login(path, user);
+                hold.reset();
+            },
             [&] {
                 frmPersonal &main = frmPersonal::instance(program);
                 main.Setup();

@@ -21,6 +21,7 @@
 #include "outside/redoda/ReportList.h"
 #include "outside/redoda/riRozaVaroze.h"
 #include "platform/data/DataError.h"
+#include "platform/data/OpeningHold.h"
 #include "platform/data/WorkstationLock.h"
 #include "platform/files/FileError.h"
 #include "platform/files/FileOps.h"
@@ -102,8 +103,10 @@ QString notRecognized(const QString &path)
 enum class LoginResult { LoggedIn, Canceled, Updated };
 
 /// Shows the login window for `path` until a login succeeds (the session is in `session`),
-/// the user cancels, or the file has been updated and must be opened again.
-LoginResult logIn(Program &program, QString &path, std::unique_ptr<vuvIVU> &session)
+/// the user cancels, or the file has been updated and must be opened again. Each try opens the
+/// file under `hold`, the opening's hold of it.
+LoginResult logIn(Program &program, QString &path, OpeningHold &hold,
+                  std::unique_ptr<vuvIVU> &session)
 {
     frmLogin &login = LoginWindow(program);
     const bool demo = IsDemoDatabase(path);
@@ -123,6 +126,7 @@ LoginResult logIn(Program &program, QString &path, std::unique_ptr<vuvIVU> &sess
         const QString password = login.takePassword();
         // A session whose version check failed cannot be used again, so each try has its own.
         session = std::make_unique<vuvIVU>();
+        hold.renew(); // the person may have been away at the window
         try {
             session->Login(name, password, ConnectionStringOf(path));
             program.saveSetting(settings, QStringLiteral("DefaultLogin"), name);
@@ -412,6 +416,8 @@ void OpenDatabaseFile(Program &program, QString &path)
     if (readOnlyHere)
         program.messages().inform(readOnlyHere->description(), MsgIcon::Exclamation);
 
+    // The steps below each open the file: they share one hold of its marks.
+    OpeningHold hold(path);
     // What maintenance of the file that was cut short left beside it is ended first; a failure
     // to do so is told, and the file, sound either way, is opened all the same.
     try {
@@ -438,7 +444,7 @@ void OpenDatabaseFile(Program &program, QString &path)
     // The share may have dropped while the file was chosen and checked.
     closeUnreachableSession(program);
     std::unique_ptr<vuvIVU> session;
-    switch (logIn(program, path, session)) {
+    switch (logIn(program, path, hold, session)) {
     case LoginResult::Canceled:
         return;
     case LoginResult::Updated:

@@ -14,6 +14,7 @@
 #include "platform/data/DataError.h"
 #include "platform/data/DatabaseLock.h"
 #include "platform/data/FileCalls.h"
+#include "platform/data/OpeningHold.h"
 #include "platform/data/Transaction.h"
 #include "platform/data/WorkstationLock.h"
 #include "tests/support/DataErrorOf.h"
@@ -371,6 +372,51 @@ TEST_F(ShareWithoutLocksTest, TheHolderLooksOnlyForJournalsItsListingShowedAndCl
     ASSERT_TRUE(QFile::remove(folder.filePath("Plant.tdb-wal")));
     ASSERT_TRUE(make(a.filePath("Plant.tdb-journal"), {}));
     Connection::open(a.filePath("Plant.tdb")).reset();
+    EXPECT_EQ(filesLeft(), QStringList{"Plant.tdb"});
+}
+
+// The steps of an opening each open the file under one hold of its marks: the lock file is made
+// once, stays between the steps and keeps another computer out meanwhile, and goes with the hold.
+// A hold that another computer's lock file refuses holds nothing: the step that opens the file
+// tells the refusal. A hold whose lock file was deleted and taken by another computer while this
+// one slept is let go by a step after the pause, which then meets the other computer's hold.
+TEST_F(ShareWithoutLocksTest, TheStepsOfAnOpeningShareOneHold)
+{
+    const QString lock = folder.filePath("Plant.tdb.inuse");
+    {
+        const OpeningHold hold(a.filePath("Plant.tdb"));
+        ASSERT_TRUE(hold.held());
+        const QByteArray made = contentOf(lock);
+        Connection::open(a.filePath("Plant.tdb")).reset();
+        EXPECT_EQ(contentOf(lock), made);
+        EXPECT_EQ(dataErrorOf([&] { Connection::open(b.filePath("Plant.tdb")); }).number(),
+                  EngineError::FileInUse);
+        save(*Connection::open(a.filePath("Plant.tdb")), "H1");
+        EXPECT_EQ(contentOf(lock), made);
+    }
+    EXPECT_FALSE(QFileInfo::exists(lock));
+    auto other = Connection::open(b.filePath("Plant.tdb"));
+    {
+        const OpeningHold hold(a.filePath("Plant.tdb"));
+        EXPECT_FALSE(hold.held());
+        EXPECT_EQ(dataErrorOf([&] { Connection::open(a.filePath("Plant.tdb")); }).number(),
+                  EngineError::FileInUse);
+    }
+    other.reset();
+    {
+        OpeningHold hold(a.filePath("Plant.tdb"));
+        ASSERT_TRUE(QFile::remove(lock));
+        other = Connection::open(b.filePath("Plant.tdb"));
+        hold.renew();
+        EXPECT_TRUE(hold.held()) << "nothing found yet: the hold stands";
+        WorkstationLock::keepMarks();
+        hold.renew();
+        EXPECT_FALSE(hold.held());
+        EXPECT_EQ(dataErrorOf([&] { Connection::open(a.filePath("Plant.tdb")); }).number(),
+                  EngineError::FileInUse);
+    }
+    other.reset();
+    EXPECT_EQ(saved(), QStringList{"H1"});
     EXPECT_EQ(filesLeft(), QStringList{"Plant.tdb"});
 }
 
