@@ -41,6 +41,8 @@
 #include <algorithm>
 #include <chrono>
 #include <functional>
+#include <memory>
+#include <optional>
 
 namespace {
 
@@ -274,9 +276,17 @@ QStringList keptReportFilesText(const ReportFilesUpdate &update,
 /// that keeps its own reports is not told at every login.
 void updateReportFiles(Program &program, const QString &path)
 {
-    if (program.oZAD->ReadOnly() || !QFileInfo(GetPathPart(path)).isWritable())
+    if (program.oZAD->ReadOnly())
         return;
-    const ReportFilesUpdate update = UpdateReportFiles(program, path);
+    // Nothing where the folder may not be written.
+    auto updated = std::make_shared<std::optional<ReportFilesUpdate>>();
+    ReadBesideDatabase(program, path, [updated, reporting = ReportingFolder(program), path] {
+        if (QFileInfo(GetPathPart(path)).isWritable())
+            *updated = UpdateReportFiles(reporting, path);
+    });
+    if (!*updated)
+        return;
+    const ReportFilesUpdate &update = **updated;
     if (!program.oZAD->DataServer()->Profile()->SuperUser())
         return;
     const QString toldKey = reportFilesKey(QStringLiteral("OlderReports"), path);
@@ -342,9 +352,16 @@ void takeSession(Program &program, std::unique_ptr<vuvIVU> session, const QStrin
     // A revision's file step that a killed process left part way is ended as the database has
     // it, before anybody reads the document's file.
     afterLoginStep(program, [&] { SetCurrentRevision::settleInterrupted(*program.oZAD); });
-    // Whoever may now read the database may read the reports beside it.
-    afterLoginStep(program, [&] { ShareReportFiles(path); });
-    afterLoginStep(program, [&] { updateReportFiles(program, path); });
+    {
+        // Over a slow link the report files take several round trips: they are looked at away
+        // from the window, which tells what it waits for.
+        const ShareWait::Step step(QStringLiteral("updating the report files"));
+        // Whoever may now read the database may read the reports beside it.
+        afterLoginStep(program, [&] {
+            ReadBesideDatabase(program, path, [path] { ShareReportFiles(path); });
+        });
+        afterLoginStep(program, [&] { updateReportFiles(program, path); });
+    }
     afterLoginStep(program, [&] { UnloadOtherForms(program); });
     // The report files are recorded once, for the file that was created or converted; a
     // failure leaves them to be recorded at the next login into it. A list that a program
@@ -353,7 +370,11 @@ void takeSession(Program &program, std::unique_ptr<vuvIVU> session, const QStrin
     bool leftEmpty = false;
     afterLoginStep(program, [&] { leftEmpty = !created && reportListLeftEmpty(program); });
     if (leftEmpty)
-        afterLoginStep(program, [&] { CopyReportFiles(program, path); });
+        afterLoginStep(program, [&] {
+            ReadBesideDatabase(program, path, [reporting = ReportingFolder(program), path] {
+                CopyReportFiles(reporting, path);
+            });
+        });
     if ((created || leftEmpty) && afterLoginStep(program, [&] { LoadReports(program, path); }) &&
         created) {
         program.bNewDatabase = false;
@@ -422,7 +443,8 @@ void OpenDatabaseFile(Program &program, QString &path)
     // to do so is told, and the file, sound either way, is opened all the same.
     try {
         if (!readOnlyHere)
-            vuvIVUDataBase::settleInterruptedMaintenance(path);
+            ShareWait::runOnFile(path,
+                                 [path] { vuvIVUDataBase::settleInterruptedMaintenance(path); });
     } catch (const std::exception &e) {
         program.messages().inform(ErrorDescription(e), MsgIcon::Information);
     }

@@ -24,9 +24,11 @@
 #include <QSet>
 #include <cerrno>
 #include <fcntl.h>
+#include <future>
 #include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -75,6 +77,29 @@ QByteArray contentOf(const QString &path)
     return file.readAll();
 }
 
+/// The whole contents of the files at `paths`, read all at once: on a share each file waits a
+/// round trip or two, which one after another would add up. Throws FileError for the first file,
+/// in the order given, that cannot be read.
+QList<QByteArray> contentsOf(const QStringList &paths)
+{
+    std::vector<std::future<QByteArray>> reads;
+    for (const QString &path : paths)
+        reads.push_back(std::async(std::launch::async, contentOf, path));
+    QList<QByteArray> contents;
+    for (std::future<QByteArray> &read : reads)
+        contents << read.get();
+    return contents;
+}
+
+/// True when the file at `path` is this account's own regular file (a link is not followed) and
+/// lacks some of the reading that the database `database` (its state) grants.
+bool needsReading(const QString &path, const struct stat &database)
+{
+    struct stat status = {};
+    return ::lstat(QFile::encodeName(path).constData(), &status) == 0 && S_ISREG(status.st_mode) &&
+           status.st_uid == ::geteuid() && SharedAccess::missingReading(status, database) != 0;
+}
+
 std::optional<ReportSummary> summaryOf(const QString &path)
 {
     try {
@@ -86,9 +111,14 @@ std::optional<ReportSummary> summaryOf(const QString &path)
 
 } // namespace
 
+QString ReportingFolder(const Program &program)
+{
+    return program.programFolder() + QStringLiteral("/Reporting/");
+}
+
 void CopyReportFiles(const Program &program, const QString &database)
 {
-    CopyReportFiles(program.programFolder() + QStringLiteral("/Reporting/"), database);
+    CopyReportFiles(ReportingFolder(program), database);
 }
 
 void CopyReportFiles(const QString &reporting, const QString &database)
@@ -104,25 +134,32 @@ void CopyReportFiles(const QString &reporting, const QString &database)
 
 ReportFilesUpdate UpdateReportFiles(const Program &program, const QString &database)
 {
-    return UpdateReportFiles(program.programFolder() + QStringLiteral("/Reporting/"), database);
+    return UpdateReportFiles(ReportingFolder(program), database);
 }
 
 ReportFilesUpdate UpdateReportFiles(const QString &reporting, const QString &database)
 {
     const QString folder = GetPathPart(database);
-    ReportFilesUpdate update;
+    QStringList names;
+    QStringList besides;
     for (const QString &name : reportFilesIn(reporting)) {
         const QFileInfo there(folder + name);
         if (there.isSymLink() || !there.isFile() ||
             files::isSameFile(reporting + name, there.filePath()))
             continue;
-        const QByteArray content = contentOf(there.filePath());
+        names << name;
+        besides << there.filePath();
+    }
+    const QList<QByteArray> contents = contentsOf(besides);
+    ReportFilesUpdate update;
+    for (qsizetype at = 0; at < names.size(); ++at) {
+        const QString &name = names[at];
         const QByteArray current = contentOf(reporting + name);
         update.versions.insert(name, sha256Hex(current));
-        if (content == current)
+        if (contents[at] == current)
             continue;
-        if (IsShippedReportVersion(name, content)) {
-            files::copyFile(reporting + name, there.filePath(), true, database);
+        if (IsShippedReportVersion(name, contents[at])) {
+            files::copyFile(reporting + name, besides[at], true, database);
             update.replaced << name;
         } else {
             update.kept << name;
@@ -147,6 +184,10 @@ void ShareReportFiles(const QString &database)
     for (const QString &name : reportFilesIn(folder))
         paths << folder + name;
     for (const QString &path : paths) {
+        // Most files need nothing, which their state tells without opening them: a share that
+        // keeps the state its folder's listing gave answers without asking its server.
+        if (!needsReading(path, reference))
+            continue;
         // Looked at and changed through one descriptor, opened without following a link: the
         // folder is shared, and a link put in the file's place meanwhile is never widened.
         const files::Descriptor file(::open(QFile::encodeName(path).constData(),

@@ -14,6 +14,9 @@ class riRozaVaroze;
 // database it creates or converts, and at the first login into that database each report file
 // of its folder is recorded in the report table (`ZADReporting`) from the file's summary.
 
+/// The program's own "Reporting" folder, with its trailing separator.
+QString ReportingFolder(const Program &program);
+
 /// Copies every report file ("*.rpt") of the program's "Reporting" folder beside the database
 /// at `database` that is not there yet: a file of the same name is the company's, made by an
 /// earlier build or changed since, and is never overwritten (UpdateReportFiles brings the
@@ -91,8 +94,9 @@ QString ReportLogoPath(const Program &program);
 /// The report logo of a database in `folder` (with its trailing separator).
 QString ReportLogoIn(const QString &folder);
 
-/// Runs `read` of the file `path` beside the database that `program` has open away from the
-/// window's thread while it waits for the share (ShareWait::runCall). A wait the person stops is
+/// Runs `read` of the file `path` beside the database that `program` has open (or other work on
+/// the files beside it) away from the window's thread while it waits for the share
+/// (ShareWait::runCall). A wait the person stops is
 /// thrown as the database not answering (unreachableDatabase(), ECANCELED): its share is the
 /// one that stopped answering. `read` must own what it uses.
 void ReadBesideDatabase(const Program &program, const QString &path, std::function<void()> read);

@@ -14,6 +14,7 @@
 #include <QtDebug>
 #include <cerrno>
 #include <fcntl.h>
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -303,7 +304,13 @@ void JournaledReplacement::settleInterrupted(const QString &journalBeside,
     const QFileInfo beside(journalBeside);
     const QString prefix = beside.fileName() + journalSuffix;
     const QDir folder = beside.absoluteDir();
-    for (const QString &name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+    // Listed away from the window's thread: on a share a listing takes round trips, and a share
+    // that stops answering would keep the window from painting.
+    const auto names = std::make_shared<QStringList>();
+    ShareWait::runOnFile(folder.path(), [names, folder] {
+        *names = folder.entryList(QDir::Files | QDir::Hidden | QDir::System);
+    });
+    for (const QString &name : std::as_const(*names)) {
         if (!name.startsWith(prefix))
             continue;
         const QString journal = folder.filePath(name);

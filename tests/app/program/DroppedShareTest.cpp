@@ -5,6 +5,7 @@
 #include "app/common/ProgramEnd.h"
 #include "app/documents/frmDocument.h"
 #include "app/reports/PrintReport.h"
+#include "app/reports/ReportFiles.h"
 #include "platform/data/HeldPages.h"
 #include "platform/data/Recordset.h"
 #include "platform/files/ShareWait.h"
@@ -420,6 +421,56 @@ TEST_F(DroppedShareTest, AReportLooksForItsFileAwayFromTheWindow)
     share.resume();
     EXPECT_TRUE(stopper.waitingFor.contains("to answer: opening the report"))
         << stopper.waitingFor.toStdString();
+}
+
+// The login brings the report files beside the database up to date away from the window, which
+// waits for them as for the database: a share that stops answering then keeps no window from
+// painting. The share is paused from the login on, and answers each call only once the window
+// waits for it.
+TEST_F(DroppedShareTest, TheLoginUpdatesTheReportFilesAwayFromTheWindow)
+{
+    struct Recorder : ShareWait::Waiter
+    {
+        explicit Recorder(ShareView &share) : share(share) {}
+        void wait(ShareWait::Work &work) override
+        {
+            steps << work.step();
+            if (!paused) {
+                work.waitFor(std::chrono::minutes(1));
+                return;
+            }
+            share.resume();
+            work.waitFor(std::chrono::minutes(1));
+            share.pause();
+        }
+        ShareView &share;
+        bool paused = false;
+        QStringList steps;
+    } recorder(share);
+    // The first login puts the report files beside the database.
+    logIn();
+    CloseDatabase(program());
+    QFile earlier(dataPath("Revision Detail.rpt"));
+    ASSERT_TRUE(earlier.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    earlier.write(contentOf(TESSIVO_EARLIER_REVISION_DETAIL));
+    earlier.close();
+
+    const ShareWait::Installed waits(&recorder);
+    t.dialogs.expect("frmLogin", [&](QDialog &dialog) {
+        recorder.paused = true;
+        share.pause();
+        return ShellFixture::logIn("Ann")(dialog);
+    });
+    t.messages.expect("that came with an earlier version of Tessivo are now this version's");
+    QString path = onShare;
+    OpenDatabaseFile(program(), path);
+    share.resume();
+    ASSERT_TRUE(program().oZAD);
+    EXPECT_TRUE(t.messages.done());
+    EXPECT_EQ(recorder.steps.count("updating the report files"), 2)
+        << recorder.steps.join(", ").toStdString();
+    EXPECT_EQ(contentOf(dataPath("Revision Detail.rpt")),
+              contentOf(programDir.filePath("Reporting/Revision Detail.rpt")));
 }
 
 // The lock file that the program could not delete when the share dropped goes within seconds of
