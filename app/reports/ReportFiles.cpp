@@ -132,11 +132,6 @@ void CopyReportFiles(const QString &reporting, const QString &database)
     }
 }
 
-ReportFilesUpdate UpdateReportFiles(const Program &program, const QString &database)
-{
-    return UpdateReportFiles(ReportingFolder(program), database);
-}
-
 ReportFilesUpdate UpdateReportFiles(const QString &reporting, const QString &database)
 {
     const QString folder = GetPathPart(database);

@@ -55,8 +55,6 @@ struct ReportFilesUpdate
 /// files already current are left alone. Throws FileError at the first file that cannot be
 /// read or replaced; those before it are done.
 ReportFilesUpdate UpdateReportFiles(const QString &reporting, const QString &database);
-/// The same from the program's "Reporting" folder.
-ReportFilesUpdate UpdateReportFiles(const Program &program, const QString &database);
 
 /// True when `content` is a version of the report file `name` that a build of the program
 /// shipped (see UpdateReportFiles).
@@ -96,7 +94,7 @@ QString ReportLogoIn(const QString &folder);
 
 /// Runs `read` of the file `path` beside the database that `program` has open (or other work on
 /// the files beside it) away from the window's thread while it waits for the share
-/// (ShareWait::runCall). A wait the person stops is
-/// thrown as the database not answering (unreachableDatabase(), ECANCELED): its share is the
-/// one that stopped answering. `read` must own what it uses.
+/// (ShareWait::runCall). A wait the person stops is thrown as the database not answering
+/// (unreachableDatabase(), ECANCELED): its share is the one that stopped answering. `read` must
+/// own what it uses.
 void ReadBesideDatabase(const Program &program, const QString &path, std::function<void()> read);

@@ -243,7 +243,7 @@ Taken takeBesideOthers(const QString &databasePath, const QString &lock, const F
             if (!marked)
                 return withoutMark(databasePath, mark, share, error);
             clearLeftMarks(databasePath, lock, mark, me);
-            return Taken{mark, text, me.token, false, {}, {}};
+            return Taken{mark, text, me.token, false, {}, {}, {}};
         }
         const std::optional<Holder> holder = Holder::parse(found.text);
         const Verdict verdict = holder ? judge(*holder, me) : Verdict::InUse;
@@ -258,7 +258,7 @@ Taken takeBesideOthers(const QString &databasePath, const QString &lock, const F
         }
         // Left by a program that is gone; one this account may not delete is gone all the same.
         if (!clearLeft(lock, found.text, databasePath))
-            return marked ? Taken{mark, text, me.token, false, {}, {}}
+            return marked ? Taken{mark, text, me.token, false, {}, {}, {}}
                           : withoutMark(databasePath, mark, share, error);
     }
     if (marked)
