@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QList>
+#include <atomic>
 #include <future>
 #include <memory>
 #include <thread>
@@ -67,6 +68,31 @@ bool tokenHeldHere(const QString &token)
             return true;
     }
     return false;
+}
+
+QList<Retired> &retired()
+{
+    // Never destroyed, as the registry.
+    static auto *const held = new QList<Retired>;
+    return *held;
+}
+
+const HeldHere *heldWith(const QString &lock, quint64 serial)
+{
+    if (const auto held = registry().constFind(lock);
+        held != registry().cend() && held->pid == ::getpid() && held->serial == serial)
+        return &*held;
+    for (const Retired &old : std::as_const(retired())) {
+        if (old.lock == lock && old.held.pid == ::getpid() && old.held.serial == serial)
+            return &old.held;
+    }
+    return nullptr;
+}
+
+quint64 nextSerial()
+{
+    static std::atomic<quint64> last = 0;
+    return ++last;
 }
 
 QHash<QString, HeldHere> &registry()

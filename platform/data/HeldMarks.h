@@ -54,6 +54,9 @@ struct HeldHere
     Standing standing = Standing::Held;
     /// When the lock file was last found there as made (MarkKeeper::sinceBoot()).
     qint64 confirmed = 0;
+    /// Tells this hold from every other this process took (nextSerial()), also from an earlier
+    /// one of the same lock file taken back (HolderVerdict's OwnLeftover).
+    quint64 serial = 0;
 };
 
 /// Guards registry(). Nothing that may wait for a share is done while it is held: every
@@ -66,5 +69,25 @@ QHash<QString, HeldHere> &registry();
 
 /// True when this process holds the mark with the token `token`; takes registryMutex().
 bool tokenHeldHere(const QString &token);
+
+/// A hold of a database that this process took anew (registry()) while something still held the
+/// earlier one: a lock file found gone or another's, or let go when its share dropped, held on by
+/// an opening's hold or a connection that closes on a thread of its own. Those let go of it here,
+/// never of the hold taken after it.
+struct Retired
+{
+    QString lock;
+    HeldHere held;
+};
+
+/// The holds retired while something still held them; guarded by registryMutex().
+QList<Retired> &retired();
+
+/// The hold of the lock file `lock` numbered `serial` that this process took, in the registry or
+/// retired; nullptr when there is none. Called with registryMutex() held.
+const HeldHere *heldWith(const QString &lock, quint64 serial);
+
+/// A number for a new hold (HeldHere::serial), never 0 nor given before in this process.
+quint64 nextSerial();
 
 } // namespace LockMarks

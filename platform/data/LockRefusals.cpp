@@ -5,8 +5,8 @@
 #include "platform/data/MarkKeeper.h"
 #include "platform/runtime/Runtime.h"
 
-#include <QFileInfo>
 #include <QLatin1String>
+#include <chrono>
 #include <cstring>
 
 namespace LockMarks {
@@ -38,33 +38,51 @@ QString heldSentence(const QString &databasePath, const Holder &holder, const Ho
             .arg(databasePath, holder.person(), since, QString::number(holder.pid), through);
     }
     return QStringLiteral("Could not use '%1'; file already in use on the computer \"%2\": %3 "
-                          "has had it open there since %4.")
+                          "has had it open there since %4 (by that computer's clock).")
         .arg(databasePath, holder.computer, holder.person(), since);
 }
 
-/// When the program `holder` of another computer, whose lock file is `lock`, last showed that it
-/// runs, and what that means: a person must tell a sleeping computer from a switched-off one.
-/// Nothing for a program of this computer, whose process is looked for.
-QString aliveSentence(const Holder &holder, const Holder &me, const QString &lock)
+/// Whether the program `holder` of another computer runs, as its mark showed while this program
+/// watched it (`liveness`), and what that means: a person must tell a sleeping computer from a
+/// switched-off one. Nothing for a program of this computer, whose process is looked for.
+QString aliveSentence(const Holder &holder, const Holder &me, Liveness liveness)
 {
-    const QDateTime alive = QFileInfo(lock).lastModified();
-    if (holder.runsBesideUs(me) || !alive.isValid())
+    if (holder.runsBesideUs(me))
         return {};
-    return QStringLiteral(" That program last showed it was running at %1 (it does so every %2 "
-                          "seconds while it has the database open); a time further back means "
-                          "that computer sleeps, or the program stopped. A sleeping computer is "
-                          "not a switched-off one: its program goes on when it wakes. Deleting the "
-                          "file lets you in all the same without harm to the database: that "
-                          "program then saves nothing more, and tells its user that what he had "
-                          "not saved is lost.")
-        .arg(rt::shortDateText(alive.toLocalTime()), QString::number(aliveEvery.count()));
+    switch (liveness) {
+    case Liveness::Running:
+        return QStringLiteral(" That program is running: it showed so while Tessivo watched its "
+                              "lock file just now.");
+    case Liveness::Silent:
+        return QStringLiteral(
+                   " That program did not show that it runs while Tessivo watched its lock file "
+                   "for %1 seconds (a program that runs shows it every %2 seconds): that computer "
+                   "sleeps, or the program was stopped or ended without closing the database. A "
+                   "sleeping computer is not a switched-off one: its program goes on when it "
+                   "wakes. Deleting the file lets you in all the same without harm to the "
+                   "database: that program then saves nothing more, and tells its user that what "
+                   "he had not saved is lost.")
+            .arg(QString::number(
+                     std::chrono::duration_cast<std::chrono::seconds>(watchSpan).count()),
+                 QString::number(aliveEvery.count()));
+    case Liveness::Unknown:
+        break;
+    }
+    return QStringLiteral(" That program does not show whether it runs (an earlier version of "
+                          "Tessivo made the file). A sleeping computer is not a switched-off one: "
+                          "its program goes on when it wakes.");
 }
 
-/// What to do about a mark (`mark`) whose program may have stopped without closing.
-QString clearingSentence(const Holder &holder, const Holder &me, const QString &mark)
+/// What to do about a mark (`mark`) whose program may have stopped without closing: nothing but
+/// waiting while it runs (`liveness`).
+QString clearingSentence(const Holder &holder, const Holder &me, const QString &mark,
+                         Liveness liveness)
 {
     if (holder.runsBesideUs(me))
         return QStringLiteral("Close the database in that program and try again.");
+    if (liveness == Liveness::Running)
+        return QStringLiteral("Try again when it has been closed there, or ask %1 to close it.")
+            .arg(holder.person());
     return QStringLiteral("Try again when it has been closed there. If Tessivo no longer runs "
                           "there (the computer was switched off, or the program stopped without "
                           "closing the database), delete \"%1\" and open the database again.")
@@ -80,7 +98,8 @@ const QString writableWays =
 } // namespace
 
 [[noreturn]] void refuseInUse(const QString &databasePath, const QString &lock,
-                              const Holder &holder, const Holder &me, const FileShare &share)
+                              const Holder &holder, const Holder &me, const FileShare &share,
+                              Liveness liveness)
 {
     QString why;
     if (!share.locksTravel) {
@@ -99,8 +118,8 @@ const QString writableWays =
     throw DataError(EngineError::FileInUse, source,
                     QStringLiteral("%1%2\n\n%3\n\n%4")
                         .arg(heldSentence(databasePath, holder, me),
-                             aliveSentence(holder, me, lock), why,
-                             clearingSentence(holder, me, lock)));
+                             aliveSentence(holder, me, liveness), why,
+                             clearingSentence(holder, me, lock, liveness)));
 }
 
 [[noreturn]] void refuseLetGo(const QString &databasePath, const QString &mark,
@@ -123,7 +142,7 @@ const QString writableWays =
 
 [[noreturn]] void refuseShared(const QString &databasePath,
                                const QList<std::pair<QString, Holder>> &holders, const Holder &me,
-                               const FileShare &share)
+                               const FileShare &share, Liveness liveness)
 {
     const auto &[mark, holder] = holders.first();
     const QString way =
@@ -134,10 +153,11 @@ const QString writableWays =
             : QString();
     throw DataError(EngineError::FileInUse, source,
                     QStringLiteral("%1 That program reaches it through %2, where programs share "
-                                   "the file by its locks%3.\n\n%4\n\n%5 Or open the database "
+                                   "the file by its locks%3.%4\n\n%5\n\n%6 Or open the database "
                                    "the way they do.")
                         .arg(heldSentence(databasePath, holder, me), way, others,
-                             shareSentence(share), clearingSentence(holder, me, mark)));
+                             aliveSentence(holder, me, liveness), shareSentence(share),
+                             clearingSentence(holder, me, mark, liveness)));
 }
 
 [[noreturn]] void refuseUnknown(const QString &databasePath, const QString &lock,
@@ -149,6 +169,17 @@ const QString writableWays =
                                    "If this stays so while nobody has the database open, delete "
                                    "\"%2\" and open the database again.")
                         .arg(databasePath, lock, shareSentence(share)));
+}
+
+[[noreturn]] void refuseStillShown(const QString &databasePath, const QString &lock,
+                                   const FileShare &share)
+{
+    throw DataError(EngineError::FileInUse, source,
+                    QStringLiteral("Could not use '%1' yet: the program that had it open closed "
+                                   "it a moment ago and its lock file \"%2\" is gone, but %3 "
+                                   "still shows that file for a few seconds. Try again in a "
+                                   "moment: nothing needs to be deleted.")
+                        .arg(databasePath, lock, share.description()));
 }
 
 [[noreturn]] void refuseTurnTaken(const QString &databasePath)
@@ -198,7 +229,8 @@ QString openSince(const Holder &holder, const Holder &me)
                ? QStringLiteral("%1 has had it open in Tessivo on this computer since %2 "
                                 "(process %3)")
                      .arg(holder.person(), since, QString::number(holder.pid))
-               : QStringLiteral("%1 has had it open on the computer \"%2\" since %3")
+               : QStringLiteral("%1 has had it open on the computer \"%2\" since %3 (by that "
+                                "computer's clock)")
                      .arg(holder.person(), holder.computer, since);
 }
 

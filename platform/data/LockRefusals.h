@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/data/DataError.h"
+#include "platform/data/MarkKeeper.h"
 
 #include <QList>
 #include <QString>
@@ -17,10 +18,12 @@ struct Holder;
 
 /// Refuses the database at `databasePath`, which the program `holder` has open alone through
 /// a share whose locks do not travel (its lock file `lock`), to this program `me`, which came
-/// through `share`. Of a holder of another computer it tells when that program last showed that
-/// it runs (the lock file's time of change, which the holder refreshes: MarkKeeper).
+/// through `share`. Of a holder of another computer it tells whether that program runs, as its
+/// lock file's count showed while this program watched it (`liveness`, watchAlive()), and the
+/// way to clear the file only where it did not show that it runs; its times are its own clock's.
 [[noreturn]] void refuseInUse(const QString &databasePath, const QString &lock,
-                              const Holder &holder, const Holder &me, const FileShare &share);
+                              const Holder &holder, const Holder &me, const FileShare &share,
+                              Liveness liveness);
 
 /// Refuses the database at `databasePath` while the mark `mark` of the program `holder` of this
 /// computer, which let go of the database when its share dropped, is still there.
@@ -28,15 +31,22 @@ struct Holder;
                               const Holder &holder);
 
 /// Refuses the database at `databasePath`, which the programs `holders` (with their marks) share
-/// by its locks, to this program `me`, which came through `share`, whose locks do not travel.
+/// by its locks, to this program `me`, which came through `share`, whose locks do not travel;
+/// `liveness` tells whether the first of them runs, as in refuseInUse().
 [[noreturn]] void refuseShared(const QString &databasePath,
                                const QList<std::pair<QString, Holder>> &holders, const Holder &me,
-                               const FileShare &share);
+                               const FileShare &share, Liveness liveness);
 
 /// Refuses the database at `databasePath` whose lock file or mark `lock` does not tell who has
 /// it open.
 [[noreturn]] void refuseUnknown(const QString &databasePath, const QString &lock,
                                 const FileShare &share);
+
+/// Refuses the database at `databasePath` whose lock file `lock` its server no longer has (the
+/// program that had the database open closed it a moment ago) while `share` still shows it and
+/// so refuses to make it anew.
+[[noreturn]] void refuseStillShown(const QString &databasePath, const QString &lock,
+                                   const FileShare &share);
 
 /// Refuses the database at `databasePath` while another program of this computer clears a lock
 /// file that one of its programs left.

@@ -49,6 +49,17 @@ QByteArray Holder::text() const
            line("token", token);
 }
 
+QByteArray Holder::aliveLine(quint64 count)
+{
+    return "alive=" + QByteArray::number(count).rightJustified(12, '0') + '\n';
+}
+
+QByteArray Holder::identityOf(const QByteArray &content)
+{
+    const qsizetype count = content.indexOf("\nalive=");
+    return count < 0 ? content : content.left(count + 1);
+}
+
 std::optional<Holder> Holder::parse(const QByteArray &text)
 {
     QHash<QByteArray, QString> values;
@@ -70,6 +81,10 @@ std::optional<Holder> Holder::parse(const QByteArray &text)
     holder.started = values.value("started").toLongLong();
     holder.since = QDateTime::fromString(values.value("since"), Qt::ISODate);
     holder.token = values.value("token");
+    bool counted = false;
+    const quint64 alive = values.value("alive").toULongLong(&counted);
+    if (counted)
+        holder.alive = alive;
     if (holder.account.isEmpty() || holder.computer.isEmpty() || holder.token.isEmpty() ||
         !holder.since.isValid())
         return std::nullopt;

@@ -30,12 +30,21 @@ struct Holder
     QDateTime since;
     /// Tells this lock file from any other the same process made.
     QString token;
+    /// The count that the holder raises each time it shows that it runs (MarkKeeper); none in
+    /// the lock files of earlier versions, which show it by the file's time alone.
+    std::optional<quint64> alive;
 
     /// This process, taking a lock through the share `share`.
     static Holder thisProcess(const FileShare &share);
 
-    /// What a lock file of this holder holds.
+    /// What names this holder in its lock file: all of it but the count that follows.
     QByteArray text() const;
+
+    /// The line that follows text() in a lock file and holds the count `count`: always as long,
+    /// so that the holder writes it in place.
+    static QByteArray aliveLine(quint64 count);
+    /// What names the holder in the lock file content `content`: the content less the count.
+    static QByteArray identityOf(const QByteArray &content);
 
     /// The holder a lock file's `text` names; nullopt when it names none.
     static std::optional<Holder> parse(const QByteArray &text);

@@ -2,12 +2,14 @@
 
 #include "platform/data/HeldMarks.h"
 #include "platform/data/HeldPages.h"
+#include "platform/data/MarkHolder.h"
 #include "platform/data/MarksLeft.h"
 #include "platform/data/ShareMarks.h"
 #include "platform/files/FileError.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QtDebug>
 #include <cerrno>
 #include <condition_variable>
@@ -77,9 +79,26 @@ Found failed(int error)
     return {Standing::Held, error};
 }
 
-/// Reads the lock file at `path` as the server has it now, past this computer's caches where the
-/// file system lets it (O_DIRECT), into `text`; with `refresh` and when it holds `expected`,
-/// gives it a new time of change. Returns the errno of a failure.
+/// Raises the count of the mark at `path`, whose content `content` begins with `expected` (what
+/// names this program), by writing its line in place after that: a reader meets the one count or
+/// the other whole, and those the mark keeps out tell from the count moving that this program
+/// runs. The write gives the file a new time of change too, by which earlier versions tell it.
+void raiseCount(const QByteArray &path, const QByteArray &expected, const QByteArray &content)
+{
+    const std::optional<Holder> now = Holder::parse(content);
+    const QByteArray line = Holder::aliveLine(now && now->alive ? *now->alive + 1 : 1);
+    const int fd = ::open(path.constData(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0 ||
+        ::pwrite(fd, line.constData(), size_t(line.size()), off_t(expected.size())) != line.size())
+        qWarning().noquote() << "WorkstationLock: cannot show in" << QFile::decodeName(path)
+                             << "that this program runs:" << std::strerror(errno);
+    if (fd >= 0)
+        ::close(fd);
+}
+
+/// Reads the mark at `path` as the server has it now, past this computer's caches where the
+/// file system lets it (O_DIRECT), into `text`; with `refresh` and when it begins with `expected`,
+/// raises its count (raiseCount()). Returns the errno of a failure.
 int readOnServer(const QByteArray &path, const QByteArray &expected, bool refresh, QByteArray &text)
 {
     constexpr size_t block = 4096; // far beyond any lock file
@@ -98,14 +117,12 @@ int readOnServer(const QByteArray &path, const QByteArray &expected, bool refres
         }
         const ssize_t got = ::pread(fd, buffer.get(), block, 0);
         error = got < 0 ? errno : 0;
+        ::close(fd);
         if (error == 0) {
             text = QByteArray(buffer.get(), got);
-            // Others read this time as when the holder last showed that it runs.
-            if (refresh && text == expected && ::futimens(fd, nullptr) != 0)
-                qWarning().noquote() << "WorkstationLock: cannot refresh the time of"
-                                     << QFile::decodeName(path) << ':' << std::strerror(errno);
+            if (refresh && text.startsWith(expected))
+                raiseCount(path, expected, text);
         }
-        ::close(fd);
         if (error != EINVAL || direct == 0)
             break;
     }
@@ -129,7 +146,7 @@ Found look(const Kept &kept, bool refresh)
     QByteArray text;
     if (const int error = readOnServer(QFile::encodeName(kept.mark), kept.text, refresh, text))
         return failed(error);
-    return {text == kept.text ? Standing::Held : Standing::Taken, 0};
+    return {text.startsWith(kept.text) ? Standing::Held : Standing::Taken, 0};
 }
 
 /// Records what a look at the lock file `kept` found: when it was found in place, or that it
@@ -239,12 +256,16 @@ void startKeeper()
 void keepMarks()
 {
     std::vector<Kept> kept;
+    std::vector<std::pair<QByteArray, QByteArray>> beside;
     {
         const std::lock_guard guard(registryMutex());
         for (auto held = registry().cbegin(); held != registry().cend(); ++held) {
-            if (held->pid == ::getpid() && held->alone && held->standing == Standing::Held &&
-                !held->mark.isEmpty())
+            if (held->pid != ::getpid() || held->standing != Standing::Held || held->mark.isEmpty())
+                continue;
+            if (held->alone)
                 kept.emplace_back(held.key(), *held);
+            else
+                beside.emplace_back(QFile::encodeName(held->mark), held->text);
         }
     }
     // Looked at without the registry, which a share that does not answer would hold up.
@@ -256,16 +277,75 @@ void keepMarks()
         else
             record(each, found.standing);
     }
+    // A mark beside others keeps out only the programs that hold the lock file: it shows them
+    // that this program runs, and nothing more is asked of it.
+    for (const auto &[mark, text] : beside) {
+        QByteArray content;
+        readOnServer(mark, text, true, content);
+    }
 }
 
-int markLost(const QString &lock, bool afterPause)
+Liveness watchAlive(const QString &mark)
+{
+    // What this process saw of each mark: its count, and since when it has seen that count.
+    struct Seen
+    {
+        quint64 count = 0;
+        std::chrono::steady_clock::time_point since;
+    };
+    static std::mutex seenMutex;
+    static QHash<QString, Seen> seen;
+
+    const QByteArray path = QFile::encodeName(mark);
+    const auto countNow = [&path]() -> std::optional<Holder> {
+        QByteArray content;
+        if (readOnServer(path, {}, false, content) != 0)
+            return std::nullopt;
+        return Holder::parse(content);
+    };
+    const std::optional<Holder> first = countNow();
+    if (!first || !first->alive)
+        return Liveness::Unknown;
+    Seen since{*first->alive, std::chrono::steady_clock::now()};
+    {
+        const std::lock_guard guard(seenMutex);
+        const auto earlier = seen.constFind(first->token);
+        if (earlier == seen.cend() || earlier->count != since.count) {
+            // Moved since a look a moment ago (another step of the same opening): it runs.
+            const bool moved = earlier != seen.cend() && since.since - earlier->since < watchSpan;
+            seen.insert(first->token, since);
+            if (moved)
+                return Liveness::Running;
+        } else {
+            since = *earlier; // it has stood still since that look
+        }
+    }
+    while (std::chrono::steady_clock::now() - since.since < watchSpan) {
+        std::this_thread::sleep_for(watchPause);
+        const std::optional<Holder> later = countNow();
+        if (!later || later->token != first->token || !later->alive)
+            return Liveness::Unknown; // gone or another's: the next try meets that
+        if (*later->alive != since.count) {
+            const std::lock_guard guard(seenMutex);
+            seen.insert(first->token, {*later->alive, std::chrono::steady_clock::now()});
+            return Liveness::Running;
+        }
+    }
+    return Liveness::Silent;
+}
+
+int markLost(const QString &lock, quint64 hold, bool afterPause)
 {
     std::optional<Kept> kept;
     {
         const std::lock_guard guard(registryMutex());
         const auto held = registry().constFind(lock);
-        if (held == registry().cend() || held->pid != ::getpid())
-            return 0;
+        if (held == registry().cend() || held->pid != ::getpid() || held->serial != hold) {
+            // Taken anew since the file was opened: what was opened under the earlier lock
+            // file writes nothing more, whatever became of the later one.
+            const HeldHere *old = heldWith(lock, hold);
+            return old && old->standing == Standing::Dropped ? ENOTCONN : ESTALE;
+        }
         if (held->standing == Standing::Taken)
             return ESTALE;
         if (held->standing == Standing::Dropped)

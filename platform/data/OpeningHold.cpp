@@ -22,7 +22,7 @@ OpeningHold::~OpeningHold()
 
 void OpeningHold::renew()
 {
-    if (m_lock && m_lock->taken())
+    if (m_lock && m_lock->lost())
         letGo();
 }
 

@@ -25,11 +25,12 @@ public:
     /// True while the marks are held.
     bool held() const { return m_lock != nullptr; }
 
-    /// Lets go of the marks once this process found them gone or another's
-    /// (WorkstationLock::taken()), as after its computer slept while a person waited at the login
-    /// and another program was let in: the next step takes them anew and meets whoever holds the
-    /// file now, instead of a hold through which nothing can be saved. For a step that comes after
-    /// the person may have been away.
+    /// Lets go of the marks once they keep nobody out any more (WorkstationLock::lost()): found
+    /// gone or another's, as after the computer slept while a person waited at the login and
+    /// another program was let in, or let go when the share dropped or stopped answering under a
+    /// try. The next step takes them anew and meets whoever holds the file now, instead of a hold
+    /// through which nothing can be saved. For a step that comes after the person may have been
+    /// away or a try failed.
     void renew();
 
 private:

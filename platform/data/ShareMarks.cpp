@@ -2,6 +2,7 @@
 
 #include "platform/data/DataError.h"
 #include "platform/data/LockRefusals.h"
+#include "platform/data/MarkHolder.h"
 #include "platform/files/FileBeside.h"
 #include "platform/files/SharedAccess.h"
 
@@ -83,10 +84,16 @@ LockFile readLockFile(const QString &path)
         const int fd = ::open(encoded.constData(), O_RDONLY | O_CLOEXEC);
         if (fd < 0) {
             file.error = errno;
+            // Gone as the server answers, whatever this computer still keeps of the name: a share
+            // may show a file deleted through another way for a few seconds more.
+            if (file.error == ENOENT) {
+                file.error = 0;
+                return file;
+            }
             struct stat info = {};
             file.exists = ::stat(encoded.constData(), &info) == 0;
             if (!file.exists)
-                file.error = 0;
+                file.error = errno == ENOENT ? 0 : errno;
             return file;
         }
         file.exists = true;
@@ -120,7 +127,8 @@ Made makeLockFile(const QString &lock, const QByteArray &text, const struct stat
     // account give the file its access.
     if (database)
         SharedAccess::shareAsFile(fd, *database);
-    const bool written = files::writeAll(fd, text.constData(), size_t(text.size()));
+    const QByteArray content = text + Holder::aliveLine(0);
+    const bool written = files::writeAll(fd, content.constData(), size_t(content.size()));
     const int writeError = errno;
     ::close(fd);
     if (!written) {
@@ -190,10 +198,9 @@ bool deleteOwnMark(const QString &mark, const QByteArray &text)
         errno = now.error;
         return false;
     }
-    if (now.exists && now.text != text)
-        return true; // deleted by hand and since taken by another program: that program's
-    struct stat info = {};
-    if (!now.exists && ::stat(path.constData(), &info) != 0 && errno == ENOENT)
+    // Gone, or deleted by hand and since taken by another program (or by this one anew): not
+    // this mark any more.
+    if (!now.exists || !now.text.startsWith(text))
         return true;
     return files::removeClosed(path) == 0 || errno == ENOENT;
 }
@@ -203,10 +210,10 @@ void deleteAtExit(const QByteArray &mark, const QByteArray &text)
     const int fd = ::open(mark.constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return;
-    QByteArray now(text.size() + 1, '\0');
-    const ssize_t length = ::read(fd, now.data(), size_t(now.size()));
+    char now[4096]; // far beyond any mark
+    const ssize_t length = ::read(fd, now, sizeof now);
     ::close(fd);
-    if (length == text.size() && now.startsWith(text))
+    if (length >= text.size() && QByteArray::fromRawData(now, length).startsWith(text))
         ::unlink(mark.constData());
 }
 

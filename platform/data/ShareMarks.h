@@ -14,8 +14,9 @@ struct LockFile
 {
     bool exists = false;
     QByteArray text;
-    /// Why one that is there could not be read (an errno), 0 when it was: a share that dropped
-    /// may still tell a file it knew of.
+    /// Why one that is there could not be read, or why it is not known whether one is there (an
+    /// errno); 0 when it was read, or is gone: a share that dropped may still tell a file it
+    /// knew of, and one whose server has deleted a file may still show its name for a moment.
     int error = 0;
 };
 
@@ -31,9 +32,9 @@ enum class Made {
     Refused
 };
 
-/// Makes the lock file `lock` holding `text`, with the access of the database described by
-/// `database` (none when unknown). A lock file that is there is left as it is. `error`
-/// receives the cause of a refusal.
+/// Makes the lock file `lock` holding `text` and a count of 0 (Holder::aliveLine), with the access
+/// of the database described by `database` (none when unknown). A lock file that is there is left
+/// as it is. `error` receives the cause of a refusal.
 Made makeLockFile(const QString &lock, const QByteArray &text, const struct stat *database,
                   int &error);
 
@@ -60,8 +61,8 @@ QStringList sharedMarks(const QString &lock, const QStringList &names);
 /// as the folder is listed now.
 QStringList sharedMarks(const QString &lock);
 
-/// Deletes the mark `mark` this process made, unless it no longer holds `text`; false when it
-/// is still there.
+/// Deletes the mark `mark` this process made, unless it no longer begins with `text` (what names
+/// its holder, Holder::text()); false when it is still there.
 bool deleteOwnMark(const QString &mark, const QByteArray &text);
 
 /// Deletes the mark `mark` unless it no longer holds `text`, by the system's calls alone: at

@@ -150,6 +150,9 @@ struct Held
     QByteArray path;
     /// This handle changed the file since it last took a lock.
     bool wrote = false;
+    /// The hold under which the file was opened (WorkstationLock::heldAloneAs): once the database
+    /// is taken anew under another, nothing is written through this handle.
+    quint64 hold = 0;
 
     /// The file's size and time of change as the share tells them, into `size` and `changed`;
     /// false when it cannot tell.
@@ -510,10 +513,11 @@ CallKind lockKind(const LayerState *layer)
 /// is gone, another's or on a share that dropped, another program may write the file: it is lost.
 int requireMark(LayerState *layer, int rc, bool afterPause)
 {
-    const std::optional<int> lost = onShare<int>(layer, [path = layer->held->path, afterPause] {
-        FileCalls::note(FileCalls::Kind::Look);
-        return WorkstationLock::markLost(path, afterPause);
-    });
+    const std::optional<int> lost =
+        onShare<int>(layer, [path = layer->held->path, hold = layer->held->hold, afterPause] {
+            FileCalls::note(FileCalls::Kind::Look);
+            return WorkstationLock::markLost(path, hold, afterPause);
+        });
     const int cause = lost ? *lost : ECANCELED;
     if (cause == 0)
         return SQLITE_OK;
@@ -930,7 +934,8 @@ Held *heldOf(sqlite3_filename name, sqlite3_file *real)
     std::shared_ptr<HeldPages> pages = HeldFiles::open(name, info.st_dev, info.st_ino, size);
     if (!pages)
         return nullptr;
-    auto *held = new Held{std::move(pages), QByteArray(name), false};
+    auto *held = new Held{std::move(pages), QByteArray(name), false,
+                          WorkstationLock::heldAloneAs(QByteArray(name))};
     held->stampFile();
     return held;
 }

@@ -12,10 +12,13 @@
 #include "platform/data/MarksLeft.h"
 #include "platform/data/ShareMarks.h"
 
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
+#include <QThread>
 #include <QtDebug>
+#include <algorithm>
 #include <cerrno>
 #include <condition_variable>
 #include <fcntl.h>
@@ -77,6 +80,14 @@ struct Taken
     QStringList namesBeside;
 };
 
+/// Whether the program `holder` of the mark `mark` runs, as this program `me` tells it for a
+/// refusal: by watching the mark's count where the holder is of another computer; one of this
+/// computer is looked for by its process instead.
+Liveness livenessOf(const QString &mark, const Holder &holder, const Holder &me)
+{
+    return holder.runsBesideUs(me) ? Liveness::Unknown : watchAlive(mark);
+}
+
 /// True when `found`, the mark `mark`, is empty and was made well before the mark `own` that
 /// this program has just written, by the share's clock: its program was ended between making it
 /// and writing it (a program that fails to write its mark deletes it).
@@ -121,7 +132,8 @@ void refuseWhileShared(const QString &databasePath, const QString &lock, const Q
                 clearLeft(mark, found.text, databasePath);
         }
         if (!live.isEmpty())
-            refuseShared(databasePath, live, me, share);
+            refuseShared(databasePath, live, me, share,
+                         livenessOf(live.first().first, live.first().second, me));
         if (letGo)
             refuseLetGo(databasePath, letGo->first, letGo->second);
     } catch (...) {
@@ -144,6 +156,12 @@ Taken withoutMark(const QString &databasePath, const QString &mark, const FileSh
     return taken;
 }
 
+/// How long a share may show a lock file that its server deleted (another program closed the
+/// database a moment ago), and how long to wait between two tries meanwhile: sshfs keeps what it
+/// knows of a file's name for a few seconds.
+constexpr std::chrono::seconds stillShown(5);
+constexpr int stillShownPause = 100; // milliseconds
+
 /// Takes the lock file `lock` of the database at `databasePath` on `share`, whose locks do not
 /// travel, for this program `me`.
 Taken takeAlone(const QString &databasePath, const QString &lock, const FileShare &share,
@@ -159,7 +177,11 @@ Taken takeAlone(const QString &databasePath, const QString &lock, const FileShar
         return Taken{lock, kept, token, true, {}, {}, names};
     };
     // A lock file cleared as left behind may be taken by another program first: a few rounds.
-    for (int round = 0; round < 3; ++round) {
+    // One that goes between the share refusing to make it and the look is tried again at once,
+    // for as long as the share still shows it.
+    const QDeadlineTimer goneFor(stillShown);
+    int gone = 0;
+    for (int round = 0; round < 3;) {
         int error = 0;
         const Made made = makeLockFile(lock, text, database, error);
         // (A share may refuse to make a lock file that is there: it is looked for.)
@@ -171,27 +193,36 @@ Taken takeAlone(const QString &databasePath, const QString &lock, const FileShar
         if (made == Made::Made)
             return keep(text, me.token);
         const LockFile found = readLockFile(lock);
-        if (!found.exists)
+        if (!found.exists) {
+            if (found.error != 0)
+                throw fileSystemError(found.error, source,
+                                      QStringLiteral("Cannot read the lock file"), lock);
+            if (goneFor.hasExpired())
+                refuseStillShown(databasePath, lock, share);
+            if (gone++ > 0)
+                QThread::msleep(stillShownPause);
             continue;
+        }
         const std::optional<Holder> holder = Holder::parse(found.text);
         if (!holder)
             refuseUnknown(databasePath, lock, share);
+        ++round;
         switch (judge(*holder, me)) {
         case Verdict::InUse:
-            refuseInUse(databasePath, lock, *holder, me, share);
+            refuseInUse(databasePath, lock, *holder, me, share, livenessOf(lock, *holder, me));
         case Verdict::LetGo:
             refuseLetGo(databasePath, lock, *holder);
         case Verdict::OwnLeftover:
             // Left when the share dropped and not deleted since: this program holds it again,
             // and what was to go before it goes before it still.
             if (std::optional<QList<Clearing>> clearings = takeBackLeft(lock)) {
-                if (readLockFile(lock).text != found.text)
+                if (Holder::identityOf(readLockFile(lock).text) != Holder::identityOf(found.text))
                     continue;
-                Taken taken = keep(found.text, holder->token);
+                Taken taken = keep(Holder::identityOf(found.text), holder->token);
                 taken.clearings = *clearings;
                 return taken;
             }
-            return keep(found.text, holder->token);
+            return keep(Holder::identityOf(found.text), holder->token);
         case Verdict::Left:
             // Nobody writes the database while this account may not clear it: it reads.
             if (!clearLeft(lock, found.text, databasePath))
@@ -254,7 +285,7 @@ Taken takeBesideOthers(const QString &databasePath, const QString &lock, const F
                 refuseUnknown(databasePath, lock, share);
             if (verdict == Verdict::LetGo)
                 refuseLetGo(databasePath, lock, *holder);
-            refuseInUse(databasePath, lock, *holder, me, share);
+            refuseInUse(databasePath, lock, *holder, me, share, livenessOf(lock, *holder, me));
         }
         // Left by a program that is gone; one this account may not delete is gone all the same.
         if (!clearLeft(lock, found.text, databasePath))
@@ -283,6 +314,20 @@ Taken takeFiles(const QString &databasePath, const QString &lock, const FileShar
                : takeAlone(databasePath, lock, share, me, known ? &database : nullptr);
 }
 
+/// Moves the hold `held` of the registry, which keeps nobody out any more (Standing::Taken or
+/// Dropped), to the retired holds, where what still holds it lets go of it; nothing is written
+/// through it. Called with the registry's mutex held.
+void retire(QHash<QString, HeldHere>::iterator held)
+{
+    if (held->handle >= 0)
+        ::close(std::exchange(held->handle, -1));
+    if (held->alone)
+        HeldFiles::setHeldAlone(QFile::encodeName(databaseOf(held.key())), false);
+    held->alone = false;
+    retired().append({held.key(), *held});
+    registry().erase(held);
+}
+
 } // namespace
 
 WorkstationLock::WorkstationLock(const QString &databasePath)
@@ -304,12 +349,19 @@ void WorkstationLock::take(const QString &databasePath, const QString &lock, con
     std::unique_lock guard(registryMutex());
     beginWorkOn(guard, lock);
     if (auto held = registry().find(lock); held != registry().end() && held->pid == ::getpid()) {
-        endWorkOn(lock);
-        ++held->holders;
-        m_lockPath = lock;
-        m_alone = held->alone;
-        m_refusal = held->refusal;
-        return;
+        if (held->standing == Standing::Held) {
+            endWorkOn(lock);
+            ++held->holders;
+            m_lockPath = lock;
+            m_serial = held->serial;
+            m_alone = held->alone;
+            m_refusal = held->refusal;
+            return;
+        }
+        // Found gone or another's, or let go when its share dropped: it keeps nobody out any
+        // more. This opening takes the database anew and meets whoever holds it now; what still
+        // holds the earlier one lets go of that alone.
+        retire(held);
     }
     guard.unlock();
     Taken taken;
@@ -327,6 +379,7 @@ void WorkstationLock::take(const QString &databasePath, const QString &lock, con
     HeldHere &held =
         *registry().insert(lock, {::getpid(), 1, taken.mark, taken.text, taken.token, taken.alone,
                                   taken.refusal, mountOf(QFileInfo(lock).path()), taken.clearings});
+    held.serial = nextSerial();
     if (taken.alone) {
         // Nobody else can change the file now: the engine may keep what it read of it.
         HeldFiles::setHeldAlone(QFile::encodeName(databaseOf(lock)), true, taken.namesBeside);
@@ -335,6 +388,7 @@ void WorkstationLock::take(const QString &databasePath, const QString &lock, con
         startKeeper();
     }
     m_lockPath = lock;
+    m_serial = held.serial;
     m_alone = taken.alone;
     m_refusal = taken.refusal;
 }
@@ -345,8 +399,8 @@ WorkstationLock::~WorkstationLock()
 }
 
 WorkstationLock::WorkstationLock(WorkstationLock &&other) noexcept
-    : m_lockPath(std::exchange(other.m_lockPath, {})), m_alone(std::exchange(other.m_alone, false)),
-      m_refusal(std::exchange(other.m_refusal, {}))
+    : m_lockPath(std::exchange(other.m_lockPath, {})), m_serial(std::exchange(other.m_serial, 0)),
+      m_alone(std::exchange(other.m_alone, false)), m_refusal(std::exchange(other.m_refusal, {}))
 {
 }
 
@@ -355,6 +409,7 @@ WorkstationLock &WorkstationLock::operator=(WorkstationLock &&other) noexcept
     if (this != &other) {
         release();
         m_lockPath = std::exchange(other.m_lockPath, {});
+        m_serial = std::exchange(other.m_serial, 0);
         m_alone = std::exchange(other.m_alone, false);
         m_refusal = std::exchange(other.m_refusal, {});
     }
@@ -375,21 +430,38 @@ void WorkstationLock::release() noexcept
     if (m_lockPath.isEmpty())
         return;
     const QString lock = std::exchange(m_lockPath, {});
+    const quint64 serial = std::exchange(m_serial, 0);
     std::unique_lock guard(registryMutex());
-    const auto held = registry().find(lock);
-    if (held == registry().end() || held->pid != ::getpid() || --held->holders > 0)
-        return;
-    const HeldHere last = *held;
-    registry().erase(held);
+    HeldHere last;
+    bool current = false;
+    if (const auto held = registry().find(lock);
+        held != registry().end() && held->pid == ::getpid() && held->serial == serial) {
+        if (--held->holders > 0)
+            return;
+        last = *held;
+        registry().erase(held);
+        current = true;
+    } else {
+        // A hold retired since this object took it: the hold taken after it is not this one's.
+        QList<Retired> &old = retired();
+        const auto found = std::find_if(old.begin(), old.end(), [&](const Retired &each) {
+            return each.lock == lock && each.held.serial == serial && each.held.pid == ::getpid();
+        });
+        if (found == old.end() || --found->held.holders > 0)
+            return;
+        last = found->held;
+        old.erase(found);
+    }
     if (last.handle >= 0)
         ::close(last.handle);
-    if (last.alone)
+    if (current && last.alone)
         HeldFiles::setHeldAlone(QFile::encodeName(databaseOf(lock)), false);
     if (last.mark.isEmpty())
         return;
     beginWorkOn(guard, lock);
     guard.unlock();
-    // A mark deleted by hand and since taken by another program is that program's.
+    // A mark deleted by hand and since taken by another program is that program's, and so is
+    // one this process made anew since: neither holds what this one wrote.
     leave({lock,
            last.mark,
            last.text,
@@ -467,9 +539,17 @@ void WorkstationLock::clearOnceReachable(const QString &databasePath,
     // Let go and deleted meanwhile: the next step on the database clears what is left.
 }
 
-int WorkstationLock::markLost(const QByteArray &database, bool afterPause)
+int WorkstationLock::markLost(const QByteArray &database, quint64 hold, bool afterPause)
 {
-    return LockMarks::markLost(QFile::decodeName(database) + QStringLiteral(".inuse"), afterPause);
+    return LockMarks::markLost(QFile::decodeName(database) + QStringLiteral(".inuse"), hold,
+                               afterPause);
+}
+
+quint64 WorkstationLock::heldAloneAs(const QByteArray &database)
+{
+    const std::lock_guard guard(registryMutex());
+    const auto held = registry().constFind(QFile::decodeName(database) + QStringLiteral(".inuse"));
+    return held != registry().cend() && held->pid == ::getpid() && held->alone ? held->serial : 0;
 }
 
 void WorkstationLock::requireOwnMark(const char *database, const QString &path,
@@ -485,7 +565,20 @@ void WorkstationLock::requireOwnMark(const char *database, const QString &path,
 
 bool WorkstationLock::taken() const
 {
-    return !m_lockPath.isEmpty() && markTaken(m_lockPath);
+    if (m_lockPath.isEmpty())
+        return false;
+    const std::lock_guard guard(registryMutex());
+    const HeldHere *held = heldWith(m_lockPath, m_serial);
+    return held && held->standing == Standing::Taken;
+}
+
+bool WorkstationLock::lost() const
+{
+    if (m_lockPath.isEmpty())
+        return false;
+    const std::lock_guard guard(registryMutex());
+    const HeldHere *held = heldWith(m_lockPath, m_serial);
+    return !held || held->standing != Standing::Held;
 }
 
 void WorkstationLock::keepMarks()

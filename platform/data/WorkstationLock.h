@@ -30,10 +30,15 @@ struct FileShare;
 ///
 /// A mark that a program of this very computer left behind (its process is gone, or the
 /// computer has started again since) is deleted, one program of the computer at a time. One
-/// left by another computer is only told, with how to clear it: nothing here can see whether
-/// that program still runs. An empty mark, which a program ended between making and writing it
-/// leaves, is deleted once it is a minute older than the mark the finding program has just made
-/// (the share's clock dates both).
+/// left by another computer is only told: whether its program runs shows in the count that its
+/// keeper raises in the mark (MarkKeeper), watched for a few seconds, and the way to clear it is
+/// told only where the count stood still.
+///
+/// A hold of this process that keeps nobody out any more (its lock file found gone or another's,
+/// or let go when the share dropped) is never shared by a new opening: that takes the database
+/// anew, while what held the earlier hold lets go of it alone (lost()). An empty mark, which a
+/// program ended between making and writing it leaves, is deleted once it is a minute older than
+/// the mark the finding program has just made (the share's clock dates both).
 ///
 /// An account that may not make its mark because it may not write the folder (or the file
 /// system is read-only) cannot change the database either: it reads without a mark where no
@@ -65,6 +70,13 @@ public:
     /// share that answered.
     bool taken() const;
 
+    /// True once this hold keeps nobody out any more: its lock file was found gone or another's
+    /// (taken()), or was let go when its share dropped (keepMarks()). Taking the database again
+    /// then takes it anew, under a lock file of its own (see the class), and nothing is written
+    /// through this hold; what this object still holds it lets go of alone, never of the hold
+    /// taken after it.
+    bool lost() const;
+
     /// Why this program may only read the database (EngineError::ReadOnlyDatabase): its share
     /// cannot carry the marks, or refused this program's. Nothing where it may write as far as
     /// the marks go.
@@ -91,16 +103,21 @@ public:
     /// errors of `clear` go to the caller.
     static void clearOnceReachable(const QString &databasePath, const std::function<void()> &clear);
 
-    /// Before this process writes the database that the engine names `database`, held alone: 0
-    /// while its lock file is there as this process made it, looked at on the share now or, with
-    /// `afterPause`, only when the process may have been paused since it last found it so (its
-    /// computer slept, it was stopped). Otherwise the cause, and from then on for every change:
-    /// ESTALE when the lock file is gone or another's, as after a person deleted it and let
+    /// Before this process writes the database that the engine names `database`, held alone
+    /// through the hold numbered `hold` (heldAloneAs() when the file was opened): 0 while that
+    /// hold stands and its lock file is there as this process made it, looked at on the share now
+    /// or, with `afterPause`, only when the process may have been paused since it last found it so
+    /// (its computer slept, it was stopped). Otherwise the cause, and from then on for every
+    /// change: ESTALE when the lock file is gone or another's, as after a person deleted it and let
     /// another program in while this one could not answer (requireOwnMark() tells it), ENOTCONN
     /// when its share dropped; or the errno of a failure to look. A lock file found missing is
     /// not made again: another program may have come and gone meanwhile, and this process reads
     /// from what it kept of the file (HeldPages). 0 for a database this process does not hold.
-    static int markLost(const QByteArray &database, bool afterPause);
+    static int markLost(const QByteArray &database, quint64 hold, bool afterPause);
+
+    /// The number of the hold through which this process holds the database that the engine
+    /// names `database` alone, for markLost(); 0 when it holds none.
+    static quint64 heldAloneAs(const QByteArray &database);
 
     /// Throws EngineError::Unreachable, from `source`, for the database that the engine names
     /// `database` (shown as `path`) once this process found its lock file gone or another's
@@ -152,8 +169,10 @@ private:
     void take(const QString &databasePath, const QString &lock, const FileShare &share);
     void release() noexcept;
 
-    /// The database's lock file, as this process knows it while it has the database open.
+    /// The database's lock file, as this process knows it while it has the database open, and
+    /// the number of the hold this object has of it (HeldHere::serial).
     QString m_lockPath;
+    quint64 m_serial = 0;
     bool m_alone = false;
     QString m_refusal;
 };

@@ -6,8 +6,10 @@
 #include "app/documents/frmDocument.h"
 #include "app/reports/PrintReport.h"
 #include "app/reports/ReportFiles.h"
+#include "platform/data/DataError.h"
 #include "platform/data/HeldPages.h"
 #include "platform/data/Recordset.h"
+#include "platform/data/WorkstationLock.h"
 #include "platform/files/ShareWait.h"
 #include "platform/ui/CommandBar.h"
 #include "platform/ui/ShareWaitWindow.h"
@@ -26,6 +28,7 @@
 #include <QThread>
 #include <QTimer>
 #include <cstdio>
+#include <optional>
 #include <sys/stat.h>
 
 namespace {
@@ -122,9 +125,95 @@ protected:
         QThread::msleep(std::chrono::milliseconds(HeldPages::stampTrusted).count() + 100);
     }
 
+    /// The refusal that a program on the server's own disk gets for the database; empty when it
+    /// gets in.
+    QString refusalOnTheServer() const
+    {
+        try {
+            const WorkstationLock server(dataPath("Plant.tdb"));
+        } catch (const DataError &e) {
+            return e.description();
+        }
+        return {};
+    }
+
+    /// The session holds its database alone: its lock file is there and a program on the server's
+    /// own disk is refused, also while the holder's looks and the retries of what an earlier try
+    /// left run as their timers run them over fifteen seconds; and it saves.
+    void expectHeldAlone()
+    {
+        for (int round = 0; round < 5; ++round) {
+            EXPECT_TRUE(QFile::exists(dataPath("Plant.tdb.inuse"))) << round;
+            EXPECT_TRUE(refusalOnTheServer().contains("file already in use")) << round;
+            WorkstationLock::keepMarks();
+            WorkstationLock::removeMarksLeft();
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        }
+        frmDocument *document = openDocument();
+        ASSERT_TRUE(document);
+        typeNotes(document, "Saved under its own lock file");
+        EXPECT_TRUE(document->SaveDocument());
+        EXPECT_EQ(storedNotes(), "Saved under its own lock file");
+    }
+
     ShareView share{dataDir.path()};
     QString onShare;
 };
+
+// The share drops while the login window shows (its server ended) and is mounted again at the
+// same place: Login cannot reach the database, and Login once the share is back holds it under a
+// lock file of its own, which keeps a program on the server's own disk out.
+TEST_F(DroppedShareTest, ALoginTriedAgainAfterTheShareDroppedHoldsTheDatabaseAlone)
+{
+    t.dialogs.expect("frmLogin", [&](QDialog &dialog) {
+        share.drop(ShareView::Drop::ServerGone);
+        WorkstationLock::keepMarks(); // the holder's look meets the drop
+        return ShellFixture::logIn("Ann")(dialog);
+    });
+    t.messages.expect("The database \"" + onShare + "\" cannot be reached");
+    t.dialogs.expect("frmLogin", [&](QDialog &dialog) {
+        EXPECT_TRUE(share.mountAgain()) << share.unavailableReason().toStdString();
+        WorkstationLock::removeMarksLeft(); // what the drop left goes once the share is back
+        return ShellFixture::logIn("Ann")(dialog);
+    });
+    QString path = onShare;
+    OpenDatabaseFile(program(), path);
+    ASSERT_TRUE(program().oZAD);
+    EXPECT_TRUE(t.messages.done());
+    expectHeldAlone();
+}
+
+// The share stops answering under Login and the person stops waiting; once it answers again,
+// Login holds the database under its lock file, which keeps a program on the server's own disk
+// out, whatever the calls given up do as they end.
+TEST_F(DroppedShareTest, ALoginTriedAgainAfterStopWaitingHoldsTheDatabaseAlone)
+{
+    WindowWaiter waiter([this] { CloseDatabaseGivenUp(program()); });
+    const ShareWait::Installed waits(&waiter);
+    std::optional<WaitStopper> stopper;
+    t.dialogs.expect("frmLogin", [&](QDialog &dialog) {
+        // What the view's kernel knows of the file holds for a second: then the login asks.
+        QThread::msleep(1100);
+        share.pause();
+        stopper.emplace();
+        return ShellFixture::logIn("Ann")(dialog);
+    });
+    t.messages.expect("The database \"" + onShare + "\" did not answer");
+    t.dialogs.expect("frmLogin", [&](QDialog &dialog) {
+        stopper.reset();
+        share.resume();
+        // The calls given up end once the share answers.
+        const QDeadlineTimer ended(1000);
+        while (!ended.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        return ShellFixture::logIn("Ann")(dialog);
+    });
+    QString path = onShare;
+    OpenDatabaseFile(program(), path);
+    ASSERT_TRUE(program().oZAD);
+    EXPECT_TRUE(t.messages.done());
+    expectHeldAlone();
+}
 
 TEST_P(DroppedShareTest, CloseDatabaseClosesAndTheNextLoginStartsClean)
 {

@@ -12,6 +12,7 @@
 #include "tests/support/OtherAccount.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/ShareView.h"
+#include "tests/support/ShownAfterDeletion.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -22,11 +23,13 @@
 #include <QMap>
 #include <QSysInfo>
 #include <QTemporaryDir>
+#include <csignal>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <memory>
 #include <optional>
 #include <pwd.h>
+#include <sched.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -76,6 +79,7 @@ Fields ofThisComputer(pid_t pid)
     fields["started"] = QString::number(startOf(pid));
     fields["since"] = "2025-03-14T10:02:00Z";
     fields["token"] = "5eed";
+    fields.remove("alive"); // as an earlier version wrote it: nothing to watch
     return fields;
 }
 
@@ -104,14 +108,6 @@ pid_t goneProcess()
     return child;
 }
 
-/// When the program of a lock file last ran, as its time of change tells (2025-03-14 10:40 UTC).
-constexpr time_t lastRunTime = 1741948800;
-
-QString lastRun()
-{
-    return rt::shortDateText(QDateTime::fromSecsSinceEpoch(lastRunTime).toLocalTime());
-}
-
 QString since()
 {
     return rt::shortDateText(QDateTime(QDate(2025, 3, 14), QTime(10, 2), Qt::UTC).toLocalTime());
@@ -134,7 +130,13 @@ protected:
             file.write((field.key() + '=' + field.value() + '\n').toUtf8());
     }
 
-    Fields lockFile() const { return fieldsOf(lock); }
+    /// What the lock file names, less the count its holder raises while it runs.
+    Fields lockFile() const
+    {
+        Fields fields = fieldsOf(lock);
+        fields.remove("alive");
+        return fields;
+    }
 
     /// The marks beside the database of the programs that share it by its locks.
     QStringList sharedMarks() const
@@ -192,8 +194,9 @@ TEST_F(WorkstationLockTest, ALockFileOfAnotherProgramRefusesWithWhoWhereSinceWhe
          {"Could not use '" + database +
               "'; file already in use on the computer \"ws-b\": Dana "
               "Whitfield (dana) has had it open there since " +
-              since() + ".",
-          " That program last showed it was running at " + lastRun() + " (it does so every ",
+              since() + " (by that computer's clock).",
+          " That program does not show whether it runs (an earlier version of Tessivo made the "
+          "file).",
           "A sleeping computer is not a switched-off one", share,
           "delete \"" + lock + "\" and open the database again."}},
         {"a program of this computer that runs",
@@ -218,8 +221,6 @@ TEST_F(WorkstationLockTest, ALockFileOfAnotherProgramRefusesWithWhoWhereSinceWhe
     };
     for (const auto &each : cases) {
         writeLockFile(each.fields);
-        const struct timespec lastRunTimes[2] = {{0, UTIME_OMIT}, {lastRunTime, 0}};
-        ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(lock).constData(), lastRunTimes, 0), 0);
         const Fields before = lockFile();
         const DataError refused =
             dataErrorOf([&] { const WorkstationLock taken(database, sshfs); });
@@ -231,16 +232,142 @@ TEST_F(WorkstationLockTest, ALockFileOfAnotherProgramRefusesWithWhoWhereSinceWhe
     }
 }
 
-// While the program holds the lock file it refreshes its time of change, by which the refusal of
-// another computer's program tells when it last ran.
-TEST_F(WorkstationLockTest, TheHolderShowsThatItRunsByTheTimeOfItsLockFile)
+// While the program holds the lock file it raises the count in it, by which the programs it keeps
+// out tell that it runs; the file's time of change moves with it, as earlier versions read it.
+TEST_F(WorkstationLockTest, TheHolderShowsThatItRunsByTheCountInItsLockFile)
 {
     const WorkstationLock taken(database, sshfs);
+    const Fields made = lockFile();
+    const qulonglong first = fieldsOf(lock)["alive"].toULongLong();
     const QDateTime before = QDateTime::currentDateTimeUtc().addSecs(-1);
     const struct timespec longAgo[2] = {{0, UTIME_OMIT}, {1'000'000'000, 0}};
     ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(lock).constData(), longAgo, 0), 0);
     WorkstationLock::keepMarks();
+    EXPECT_GT(fieldsOf(lock)["alive"].toULongLong(), first);
+    EXPECT_EQ(lockFile(), made);
     EXPECT_GE(QFileInfo(lock).lastModified(), before);
+}
+
+/// A program that holds a database through sshfs from a process namespace of its own, which this
+/// process cannot look into, as the program of another computer is to it; its clock, by which it
+/// dates its lock file, set hours back. It shows that it runs as its keeper does, every second.
+class HolderElsewhere
+{
+public:
+    HolderElsewhere(const QString &database, std::chrono::hours behind)
+    {
+        int told[2];
+        if (::pipe(told) != 0)
+            return;
+        m_child = ::fork();
+        if (m_child == 0) {
+            ::close(told[0]);
+            const auto tell = [&](const QByteArray &text) {
+                (void)!::write(told[1], text.constData(), size_t(text.size()));
+            };
+            if (::unshare(CLONE_NEWPID) != 0) {
+                tell("no process namespace of its own");
+                ::_exit(0);
+            }
+            const pid_t holder = ::fork();
+            if (holder == 0) {
+                rt::setFixedNow(QDateTime::currentDateTime().addSecs(-3600 * behind.count()));
+                try {
+                    const WorkstationLock lock(database, sshfs);
+                    tell("held\n");
+                    for (;;) {
+                        ::sleep(1);
+                        WorkstationLock::keepMarks();
+                    }
+                } catch (const DataError &e) {
+                    tell(e.description().toUtf8());
+                }
+                ::_exit(0);
+            }
+            tell(QByteArray::number(holder) + '\n');
+            ::waitpid(holder, nullptr, 0);
+            ::_exit(0);
+        }
+        ::close(told[1]);
+        QByteArray text;
+        char buffer[512];
+        for (ssize_t n;
+             !text.contains("held\n") && (n = ::read(told[0], buffer, sizeof buffer)) > 0;)
+            text.append(buffer, n);
+        ::close(told[0]);
+        m_holder = text.split('\n').value(0).toInt();
+        if (!text.contains("held\n"))
+            m_reason = QString::fromUtf8(text);
+    }
+    ~HolderElsewhere()
+    {
+        if (m_holder > 0)
+            ::kill(m_holder, SIGKILL);
+        if (m_child > 0)
+            ::waitpid(m_child, nullptr, 0);
+    }
+    HolderElsewhere(const HolderElsewhere &) = delete;
+    HolderElsewhere &operator=(const HolderElsewhere &) = delete;
+
+    /// Why the holder does not hold the database; empty while it does.
+    const QString &unavailableReason() const { return m_reason; }
+    /// Stops the holder, as a computer that sleeps or a program stopped.
+    void stop() const { ::kill(m_holder, SIGSTOP); }
+
+private:
+    pid_t m_child = -1;
+    pid_t m_holder = -1;
+    QString m_reason;
+};
+
+// Whether the program of another computer runs is told by the count in its lock file, watched a
+// few seconds, never by the two computers' clocks: one whose clock is hours behind is told as
+// running, with its times as its own, and nobody is told to delete its lock file; a stopped one
+// is told as not showing that it runs, with the way to clear its file.
+TEST_F(WorkstationLockTest, WhetherTheHolderRunsIsToldByItsCountWhateverItsClock)
+{
+    const struct
+    {
+        const char *name;
+        bool stopped;
+        QStringList told;
+        QStringList notTold;
+    } cases[] = {
+        {"runs with its clock hours behind",
+         false,
+         {"That program is running", "Try again when it has been closed there, or ask "},
+         {"delete", "did not show"}},
+        {"stopped",
+         true,
+         {"That program did not show that it runs while Tessivo watched its lock file",
+          "delete \""},
+         {"is running"}},
+    };
+    for (const auto &each : cases) {
+        const QString path = dir.filePath(QString("%1.tdb").arg(each.stopped ? "Stopped" : "Runs"));
+        QFile(path).open(QIODevice::WriteOnly);
+        const HolderElsewhere holder(path, std::chrono::hours(5));
+        if (!holder.unavailableReason().isEmpty())
+            GTEST_SKIP() << holder.unavailableReason().toStdString();
+        if (each.stopped)
+            holder.stop();
+        const Fields held = fieldsOf(WorkstationLock::lockPath(path));
+        const QDateTime since = QDateTime::fromString(held["since"], Qt::ISODate);
+        EXPECT_LT(since, QDateTime::currentDateTimeUtc().addSecs(-4 * 3600)) << each.name;
+
+        const DataError refused = dataErrorOf([&] { const WorkstationLock taken(path, sshfs); });
+        EXPECT_EQ(refused.number(), EngineError::FileInUse) << each.name;
+        const QString description = refused.description();
+        EXPECT_TRUE(description.contains("since " + rt::shortDateText(since.toLocalTime()) +
+                                         " (by that computer's clock)"))
+            << each.name << ": " << description.toStdString();
+        for (const QString &text : each.told)
+            EXPECT_TRUE(description.contains(text))
+                << each.name << ": " << description.toStdString();
+        for (const QString &text : each.notTold)
+            EXPECT_FALSE(description.contains(text))
+                << each.name << ": " << description.toStdString();
+    }
 }
 
 TEST_F(WorkstationLockTest, ALockFileThatAGoneProgramOfThisComputerLeftIsTakenOver)
@@ -269,6 +396,31 @@ TEST_F(WorkstationLockTest, ALockFileThatAGoneProgramOfThisComputerLeftIsTakenOv
         }
         EXPECT_FALSE(QFile::exists(lock)) << each.name;
     }
+}
+
+// A share may show for a few seconds a lock file that its server deleted a moment ago (the program
+// that had the database closed it through another way), and refuse to make it anew: the program
+// tries again at once and takes the database. It is never told to delete a lock file that is not
+// there, not even where the share keeps showing it.
+TEST_F(WorkstationLockTest, ALockFileThatWentIsTriedAgainAtOnceAndNeverToldToBeDeleted)
+{
+    {
+        const ShownAfterDeletion shown(".inuse", 3);
+        const WorkstationLock taken(database, sshfs);
+        EXPECT_TRUE(taken.held());
+        EXPECT_EQ(shown.refused(), 3);
+    }
+    const ShownAfterDeletion shown(".inuse", 1'000'000);
+    const DataError refused = dataErrorOf([&] { const WorkstationLock taken(database, sshfs); });
+    EXPECT_EQ(refused.number(), EngineError::FileInUse);
+    const QString told = refused.description();
+    EXPECT_TRUE(told.contains("the program that had it open closed it a moment ago and its lock "
+                              "file \"" +
+                              lock + "\" is gone"))
+        << told.toStdString();
+    EXPECT_TRUE(told.contains("nothing needs to be deleted")) << told.toStdString();
+    EXPECT_FALSE(told.contains("does not tell who")) << told.toStdString();
+    EXPECT_FALSE(QFile::exists(lock));
 }
 
 TEST_F(WorkstationLockTest, AnAccountThatMayNotMakeTheLockFileReadsWithoutOneUnlessItIsInUse)
@@ -322,7 +474,7 @@ TEST_F(WorkstationLockTest, WhereLocksTravelEachProgramMarksTheFileAndIsKeptOutB
          {"Could not use '" + database +
               "'; file already in use on the computer \"ws-b\": Dana Whitfield (dana) has had it "
               "open there since " +
-              since() + ".",
+              since() + " (by that computer's clock).",
           "That program reaches the database through " + sshfs.description(),
           "delete \"" + lock + "\" and open the database again."})
         EXPECT_TRUE(refused.description().contains(told)) << refused.description().toStdString();
@@ -403,8 +555,8 @@ TEST_F(WorkstationLockTest, ThroughAShareWhoseLocksDoNotTravelTheMarksOfLockShar
          {"Could not use '" + database +
               "'; file already in use on the computer \"server\": Dana Whitfield (dana) has had "
               "it open there since " +
-              since() + ". That program reaches it through " + localDisk.description() +
-              ", where programs share the file by its locks.",
+              since() + " (by that computer's clock). That program reaches it through " +
+              localDisk.description() + ", where programs share the file by its locks.",
           "The database is on " + sshfs.description(),
           "delete \"" + database + ".shared.5eed\" and open the database again."})
         EXPECT_TRUE(refused.description().contains(told)) << refused.description().toStdString();
@@ -601,6 +753,35 @@ TEST_P(MarkOnADroppedShareTest, GoesOnceTheShareIsBackAndMeanwhileTellsTheTruth)
     EXPECT_TRUE(again.held());
 }
 
+// A hold that the program let go when the share dropped under it (an opening's hold, a login tried
+// while the share was gone) keeps nobody out: the database taken again once the share is back is
+// taken anew, whether the lock file left was deleted by then or not, and stays held when the
+// earlier hold lets go and what it left is cleared.
+TEST_P(MarkOnADroppedShareTest, TakenAgainAfterTheDropItIsHeldAnewAndTheEarlierHoldLetsGoApart)
+{
+    for (const bool leftDeletedFirst : {true, false}) {
+        SCOPED_TRACE(leftDeletedFirst ? "the lock file left deleted first" : "taken back");
+        auto earlier = std::make_unique<WorkstationLock>(view.filePath("Plant.tdb"));
+        ASSERT_TRUE(earlier->held());
+        view.drop(GetParam());
+        WorkstationLock::keepMarks(); // the holder's look meets the drop
+        EXPECT_TRUE(earlier->lost());
+        ASSERT_TRUE(view.mountAgain()) << view.unavailableReason().toStdString();
+        if (leftDeletedFirst) {
+            WorkstationLock::removeMarksLeft();
+            EXPECT_FALSE(QFile::exists(lock));
+        }
+        const WorkstationLock again(view.filePath("Plant.tdb"));
+        EXPECT_TRUE(again.held());
+        EXPECT_FALSE(again.lost());
+        earlier.reset();
+        WorkstationLock::keepMarks();
+        WorkstationLock::removeMarksLeft();
+        EXPECT_TRUE(QFile::exists(lock));
+        EXPECT_FALSE(refusalOfAnotherProgram().isEmpty());
+    }
+}
+
 // The program opens the database again once the share is back, before the mark it left is
 // deleted: the mark is its own again, and stays while it has the database.
 TEST_P(MarkOnADroppedShareTest, OpenedAgainBeforeTheMarkGoesKeepsIt)
@@ -693,7 +874,8 @@ TEST_F(WorkstationLockTest, TheMaintenanceRefusalNamesWhoHasTheFile)
          {ofAnotherComputer(), thisComputer},
          refusal + ": Dana Whitfield (dana) has had it open on the computer \"ws-b\" since " +
              since() +
-             "; Dana Whitfield (dana) has had it open in Tessivo on this computer since " +
+             " (by that computer's clock); Dana Whitfield (dana) has had it open in Tessivo on "
+             "this computer since " +
              since() + " (process " + QString::number(::getppid()) + "). " + remedy},
         {"a mark that names nobody, and one a gone program left",
          true,
