@@ -383,16 +383,21 @@ TEST_F(ShareWithoutLocksTest, TheHolderLooksOnlyForJournalsItsListingShowedAndCl
 TEST_F(ShareWithoutLocksTest, TheStepsOfAnOpeningShareOneHold)
 {
     const QString lock = folder.filePath("Plant.tdb.inuse");
+    // Who the lock file names, less the count its holder raises while it runs.
+    const auto named = [&lock] {
+        const QByteArray content = contentOf(lock);
+        return content.left(content.indexOf("alive="));
+    };
     {
         const OpeningHold hold(a.filePath("Plant.tdb"));
         ASSERT_TRUE(hold.held());
-        const QByteArray made = contentOf(lock);
+        const QByteArray made = named();
         Connection::open(a.filePath("Plant.tdb")).reset();
-        EXPECT_EQ(contentOf(lock), made);
+        EXPECT_EQ(named(), made);
         EXPECT_EQ(dataErrorOf([&] { Connection::open(b.filePath("Plant.tdb")); }).number(),
                   EngineError::FileInUse);
         save(*Connection::open(a.filePath("Plant.tdb")), "H1");
-        EXPECT_EQ(contentOf(lock), made);
+        EXPECT_EQ(named(), made);
     }
     EXPECT_FALSE(QFileInfo::exists(lock));
     auto other = Connection::open(b.filePath("Plant.tdb"));
