@@ -385,8 +385,10 @@ void WorkstationLock::take(const QString &databasePath, const QString &lock, con
         HeldFiles::setHeldAlone(QFile::encodeName(databaseOf(lock)), true, taken.namesBeside);
         held.handle = ::open(QFile::encodeName(lock).constData(), O_PATH | O_CLOEXEC);
         held.confirmed = sinceBoot();
-        startKeeper();
     }
+    // The holder shows that it runs in its mark, whichever kind it made.
+    if (!taken.mark.isEmpty())
+        startKeeper();
     m_lockPath = lock;
     m_serial = held.serial;
     m_alone = taken.alone;

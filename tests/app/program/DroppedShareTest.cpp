@@ -170,7 +170,8 @@ TEST_F(DroppedShareTest, ALoginTriedAgainAfterTheShareDroppedHoldsTheDatabaseAlo
         WorkstationLock::keepMarks(); // the holder's look meets the drop
         return ShellFixture::logIn("Ann")(dialog);
     });
-    t.messages.expect("The database \"" + onShare + "\" cannot be reached");
+    // The database, or its lock file where the folder still shows from what the kernel keeps.
+    t.messages.expect("cannot be reached");
     t.dialogs.expect("frmLogin", [&](QDialog &dialog) {
         EXPECT_TRUE(share.mountAgain()) << share.unavailableReason().toStdString();
         WorkstationLock::removeMarksLeft(); // what the drop left goes once the share is back

@@ -246,6 +246,17 @@ TEST_F(WorkstationLockTest, TheHolderShowsThatItRunsByTheCountInItsLockFile)
     EXPECT_GT(fieldsOf(lock)["alive"].toULongLong(), first);
     EXPECT_EQ(lockFile(), made);
     EXPECT_GE(QFileInfo(lock).lastModified(), before);
+
+    // So does a program that shares the database by its locks, in its own mark.
+    const QString other = dir.filePath("Other.tdb");
+    QFile(other).open(QIODevice::WriteOnly);
+    const WorkstationLock beside(other, localDisk);
+    const QStringList marks = QDir(dir.path()).entryList({"Other.tdb.shared.*"}, QDir::Files);
+    ASSERT_EQ(marks.size(), 1);
+    const QString mark = dir.filePath(marks.first());
+    const qulonglong shown = fieldsOf(mark)["alive"].toULongLong();
+    WorkstationLock::keepMarks();
+    EXPECT_GT(fieldsOf(mark)["alive"].toULongLong(), shown);
 }
 
 /// A program that holds a database through sshfs from a process namespace of its own, which this
