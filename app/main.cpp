@@ -11,6 +11,7 @@
 #include "platform/ui/FocusMarks.h"
 #include "platform/ui/KeyboardRules.h"
 #include "platform/ui/ReadableColours.h"
+#include "platform/ui/ScreenReader.h"
 #include "platform/ui/SingleLineFields.h"
 #include "platform/ui/VisibleScrollHandles.h"
 #include "platform/ui/WindowWaiter.h"
@@ -32,6 +33,7 @@ int main(int argc, char **argv)
     useVisibleScrollHandles();
     useFocusMarks();
     useReadablePalette();
+    InstallHiddenTextGuard();
     QApplication::setOrganizationName(Program::title());
     QApplication::setApplicationName(Program::title());
     QApplication::setApplicationVersion(Program::version());
@@ -49,6 +51,7 @@ int main(int argc, char **argv)
     KeyboardRules keys(app, program.messages());
     WindowsWithinScreen withinScreen(app);
     SingleLineFields singleLines(app);
+    LabelNames labelNames(app);
     // Calls that may wait for a share are made away from the windows, which paint meanwhile and
     // let the person stop waiting, which closes a database whose share does not answer.
     WindowWaiter waiter([&program] { CloseDatabaseGivenUp(program); });
