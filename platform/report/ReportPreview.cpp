@@ -4,6 +4,7 @@
 #include "platform/report/PageSpool.h"
 #include "platform/report/PainterWriter.h"
 #include "platform/report/PrintThroughDialog.h"
+#include "platform/report/ReadingText.h"
 #include "platform/report/Report.h"
 #include "platform/report/ReportError.h"
 #include "platform/report/ReportPageView.h"
@@ -17,8 +18,10 @@
 #include <QHBoxLayout>
 #include <QInputDialog>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QProgressDialog>
 #include <QScopeGuard>
+#include <QStackedLayout>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <malloc.h>
@@ -151,6 +154,14 @@ ReportPreview::ReportPreview(std::shared_ptr<Report> report, PreviewServices &se
     setObjectName(QStringLiteral("ReportPreview"));
     setWindowTitle(m_report->title());
     m_view = new ReportPageView(this);
+    m_view->setObjectName(QStringLiteral("PageView"));
+    m_view->setAccessibleDescription(
+        QStringLiteral("Page Text (Ctrl+T) shows the text of the page to read."));
+    m_text = new QPlainTextEdit(this);
+    m_text->setObjectName(QStringLiteral("PageTextView"));
+    m_text->setReadOnly(true);
+    m_text->setTextInteractionFlags(Qt::TextSelectableByKeyboard | Qt::TextSelectableByMouse);
+    m_text->setAccessibleDescription(QStringLiteral("Page Text (Ctrl+T) shows the page again."));
     m_pageLabel = new QLabel(this);
     // The tools go on in a second row where the window is narrow, the page count among them.
     auto *tools = new WrappingToolBar(this);
@@ -166,7 +177,10 @@ ReportPreview::ReportPreview(std::shared_ptr<Report> report, PreviewServices &se
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addLayout(bands);
-    layout->addWidget(m_view, 1);
+    m_pages = new QStackedLayout;
+    m_pages->addWidget(m_view);
+    m_pages->addWidget(m_text);
+    layout->addLayout(m_pages, 1);
 
     addTool(QStringLiteral("Print"), QStringLiteral("&Print..."), desktopKeys(QKeySequence::Print),
             &ReportPreview::printReport);
@@ -188,6 +202,13 @@ ReportPreview::ReportPreview(std::shared_ptr<Report> report, PreviewServices &se
             {QKeySequence(Qt::Key_PageDown)}, &ReportPreview::nextPage);
     addTool(QStringLiteral("LastPage"), QStringLiteral("&Last Page"),
             {QKeySequence(Qt::CTRL | Qt::Key_End)}, &ReportPreview::lastPage);
+    addTool(QStringLiteral("PageText"), QStringLiteral("Page &Text"),
+            {QKeySequence(Qt::CTRL | Qt::Key_T)}, &ReportPreview::fillPageText);
+    tool(QStringLiteral("PageText"))->setCheckable(true);
+    tool(QStringLiteral("PageText"))
+        ->setToolTip(QStringLiteral("Show the text of the page to read"));
+    connect(tool(QStringLiteral("PageText")), &QAction::toggled, this,
+            &ReportPreview::showPageText);
     addTool(QStringLiteral("Close"), QStringLiteral("&Close"), {QKeySequence(Qt::Key_Escape)},
             &ReportPreview::closeWindow);
     for (QAction *action : actions()) {
@@ -512,4 +533,39 @@ void ReportPreview::updatePageState()
     tool(QStringLiteral("PreviousPage"))->setEnabled(page > 1);
     tool(QStringLiteral("NextPage"))->setEnabled(page < count);
     tool(QStringLiteral("LastPage"))->setEnabled(page < count || m_steps != nullptr);
+    const QString named = QStringLiteral("Page %1 of %2").arg(page).arg(pages);
+    m_view->setAccessibleName(named);
+    m_text->setAccessibleName(QStringLiteral("Text of page %1 of %2").arg(page).arg(pages));
+    fillPageText();
+}
+
+void ReportPreview::showPageText(bool shown)
+{
+    const bool focused = m_view->hasFocus() || m_text->hasFocus();
+    m_pages->setCurrentWidget(shown ? static_cast<QWidget *>(m_text) : m_view);
+    fillPageText();
+    if (focused || shown)
+        m_pages->currentWidget()->setFocus(Qt::OtherFocusReason);
+}
+
+void ReportPreview::fillPageText()
+{
+    if (m_pages->currentWidget() != m_text || !m_spool)
+        return;
+    const int page = currentPage();
+    QString text;
+    if (page > 0) {
+        try {
+            QList<PageBand> bands = m_spool->page(page).bands;
+            if (m_footers)
+                bands << m_footers(page, m_spool->pageCount());
+            text = ReadingText(bands);
+        } catch (const DataError &error) {
+            m_services.showError(error, this);
+        }
+    }
+    if (text == m_text->toPlainText())
+        return;
+    m_text->setPlainText(text);
+    m_text->moveCursor(QTextCursor::Start);
 }

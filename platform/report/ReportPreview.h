@@ -18,7 +18,9 @@ class QDialog;
 class PageSpool;
 class QAction;
 class QLabel;
+class QPlainTextEdit;
 class QProgressDialog;
+class QStackedLayout;
 class QTimer;
 class Report;
 class ReportLayoutSteps;
@@ -109,8 +111,13 @@ private:
 /// to the end, and the slices wait meanwhile.
 ///
 /// Tools (QAction object names): "Print", "Export", "ZoomIn", "ZoomOut", "FitWidth",
-/// "FirstPage", "PreviousPage", "NextPage", "LastPage" in the band "PreviewTools", which wraps
-/// into further rows in a narrow window, and "Close" beside it in a band of its own.
+/// "FirstPage", "PreviousPage", "NextPage", "LastPage", "PageText" in the band "PreviewTools",
+/// which wraps into further rows in a narrow window, and "Close" beside it in a band of its own.
+///
+/// A screen reader reads a page's picture as nothing: the page view is named with the page
+/// ("Page 2 of 37") and tells that Page Text (Ctrl+T) shows the page's text in its place, in
+/// reading order (ReadingText), in a box read line by line ("PageTextView") that follows the
+/// pages as the user moves between them; Page Text again shows the picture.
 class ReportPreview : public QWidget
 {
     Q_OBJECT
@@ -160,6 +167,10 @@ private:
     void lastPage();
     void showPage(int page);
     void updatePageState();
+    /// Shows the text of the current page in place of its picture, or the picture again.
+    void showPageText(bool shown);
+    /// The page's text in its box, when the box is shown.
+    void fillPageText();
     /// Lays out the pages still to come at once, with progress; false when the user cancels
     /// (the layout goes on behind the scenes) or the run fails (told).
     bool finishLayout();
@@ -174,6 +185,8 @@ private:
     std::shared_ptr<Report> m_report;
     PreviewServices &m_services;
     ReportPageView *m_view;
+    QPlainTextEdit *m_text;
+    QStackedLayout *m_pages;
     QLabel *m_pageLabel;
     std::optional<DataError> m_error;
     std::unique_ptr<PageSpool> m_spool;

@@ -2,6 +2,7 @@
 
 #include "platform/data/Connection.h"
 #include "platform/data/Recordset.h"
+#include "platform/report/ReadingText.h"
 #include "platform/report/Report.h"
 #include "platform/report/ReportError.h"
 #include "platform/report/ReportPreview.h"
@@ -12,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -127,6 +129,57 @@ TEST_F(Preview, ShowsThePagesWithToolsToMoveBetweenThem)
 // However narrow the window and long the page's text, every tool and the page count stay in
 // sight: the tools go on in another row rather than into an extension that keys cannot open,
 // and Close keeps its place at the right.
+TEST_F(Preview, AScreenReaderReadsEachPagesTextInReadingOrder)
+{
+    ReportPreview preview(report, services);
+    ASSERT_TRUE(preview.build());
+    preview.show();
+    waitUntilLaidOut(preview);
+    auto *picture = preview.findChild<QWidget *>("PageView");
+    auto *text = preview.findChild<QPlainTextEdit *>("PageTextView");
+    EXPECT_EQ(picture->accessibleName(), "Page 1 of 3");
+    EXPECT_TRUE(picture->accessibleDescription().contains("Page Text (Ctrl+T)"));
+    EXPECT_EQ(preview.tool("PageText")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_T));
+
+    preview.tool("PageText")->trigger();
+    ASSERT_TRUE(text->isVisible());
+    EXPECT_FALSE(picture->isVisible());
+    QStringList lines = text->toPlainText().split('\n');
+    EXPECT_EQ(lines.first(), "N-0");
+    EXPECT_EQ(lines.at(1), "N-1");
+    EXPECT_EQ(lines.last(), "Page 1 of 3");
+    const int perPage = int(lines.size()) - 1;
+
+    // The text follows the pages.
+    preview.tool("NextPage")->trigger();
+    EXPECT_EQ(text->accessibleName(), "Text of page 2 of 3");
+    lines = text->toPlainText().split('\n');
+    EXPECT_EQ(lines.first(), QStringLiteral("N-%1").arg(perPage));
+    EXPECT_EQ(lines.last(), "Page 2 of 3");
+
+    preview.tool("PageText")->trigger();
+    EXPECT_TRUE(picture->isVisible());
+    EXPECT_EQ(picture->accessibleName(), "Page 2 of 3");
+}
+
+TEST(ReadingText, ReadsLinesFromTheTopAndEachLineFromTheLeft)
+{
+    const auto text = [](double left, double top, const QString &words) {
+        PageItem item;
+        item.rect = QRectF(left, top, 30, 5);
+        item.text = words;
+        return item;
+    };
+    PageItem rule;
+    rule.type = PageItem::Line;
+    PageBand heading{10, 10, {text(60, 10, "Title"), text(10, 10.5, "Number"), rule}};
+    PageBand row{20, 6, {text(60, 20, "Quality Manual"), text(10, 20, "QM-001")}};
+    PageBand footer{280, 6, {text(10, 280, "Page 1 of 3")}};
+
+    EXPECT_EQ(ReadingText({footer, row, heading}),
+              "Number   Title\nQM-001   Quality Manual\nPage 1 of 3");
+}
+
 TEST_F(Preview, EveryToolAndThePageCountStayInSightInANarrowWindow)
 {
     ReportPreview preview(report, services);
