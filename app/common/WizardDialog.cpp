@@ -228,7 +228,14 @@ bool WizardDialog::acceptsDate(NullableDateEdit &date, const QString &name)
 
 void WizardDialog::navigate(int button)
 {
+    const int panel = CurrentPanel;
     command([this, button] { WizardNavigate(*this, button, CurrentPanel, panelCount()); });
+    // A step refused leaves the keys on the button pressed, where a screen reader reads nothing
+    // of the panel: they go back to the panel, unless the refusal gave them to the field it
+    // names.
+    if (button != wbCancel && isVisible() && CurrentPanel == panel &&
+        !Panels->currentWidget()->isAncestorOf(focusWidget()))
+        focusPanel();
 }
 
 void RecordWizard::Canceled()

@@ -24,7 +24,9 @@ struct CreatedRecord;
 /// one command of the window (see command()). Enter presses the default button: Next, or
 /// Finish on the last panel and wherever Next cannot be pressed. A panel, when it shows, gives
 /// the focus to its first input, so that typing goes into it and never presses a button; a
-/// panel without one gives it to the button that Enter presses.
+/// panel without one gives it to the button that Enter presses. A step that is refused gives
+/// the focus back to the panel (its first input), unless the refusal gave it to a field of the
+/// panel (the one it names), so that a screen reader reads where to mend it.
 ///
 /// F1 shows the wizard's help topic (setHelpContext) at the part that explains the panel shown.
 ///

@@ -218,6 +218,13 @@ void frmPersonal::buildControls()
     panel->setContentsMargins(32, 24, 32, 24);
     panel->addWidget(Label1, 0, Qt::AlignCenter);
     PanelNoDb->hide();
+    // Without a database the panel is what the window shows: the keys go there, so that a
+    // screen reader reads it, and never to the hidden tool bar.
+    PanelNoDb->setFocusPolicy(Qt::StrongFocus);
+    PanelNoDb->setAccessibleName(Label1->text());
+    PanelNoDb->setAccessibleDescription(
+        QStringLiteral("Open a database or make a new one from the File menu."));
+    Label1->setBuddy(PanelNoDb);
 
     auto *central = new QWidget;
     auto *layout = new QVBoxLayout(central);
@@ -329,6 +336,7 @@ void frmPersonal::setupWithoutDatabase()
     rsVirtualCopies = rsHardCopies = rsOwns = rsApproves = nullptr;
     unsetCursor();
     show();
+    PanelNoDb->setFocus(Qt::OtherFocusReason);
     closeSessionWindows();
     if (QObject *splash = m_program.windows().find(QStringLiteral("frmSplash"))) {
         if (auto *window = qobject_cast<QWidget *>(splash))
@@ -450,6 +458,10 @@ void frmPersonal::ShowView(int view)
     barMain->setComboIndex(QStringLiteral("Band2"), QStringLiteral("SelectView"),
                            view >= 1 && view <= 4 ? view - 1 : -1);
     bSettingView = false;
+    // The tree is named by the view it shows, as the view box above it says.
+    const QStringList views =
+        barMain->comboItems(QStringLiteral("Band2"), QStringLiteral("SelectView"));
+    TreeViewPersonal->setAccessibleName(views.value(view - 1));
     treeEvent([this] { UpdateItemTools(); });
     unsetCursor();
     SetStatusText(StatusBar, QStringLiteral("Ready"), 1);

@@ -1,7 +1,7 @@
 #include "platform/ui/FocusMarks.h"
 
-#include <QAbstractScrollArea>
 #include <QApplication>
+#include <QFrame>
 #include <QPainter>
 #include <QStyleOption>
 
@@ -27,7 +27,7 @@ void FocusMarks::drawPrimitive(PrimitiveElement element, const QStyleOption *opt
 {
     QProxyStyle::drawPrimitive(element, option, painter, widget);
     if (element != PE_Frame || !(option->state & State_HasFocus) ||
-        !qobject_cast<const QAbstractScrollArea *>(widget))
+        !qobject_cast<const QFrame *>(widget))
         return;
     painter->save();
     painter->setPen(option->palette.color(QPalette::Highlight));

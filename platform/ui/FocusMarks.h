@@ -9,8 +9,9 @@
 /// - a push button reached by the keyboard gets a dotted frame inside it (the style draws the
 ///   default button as it draws a focused one, so a focused default button looked like any
 ///   other default button);
-/// - a list, tree, text or picture area in a frame draws its frame in the selection colour,
-///   as a line edit does (an empty list or a text without links showed nothing).
+/// - a list, tree, text or picture area in a frame, or a framed panel that takes the focus,
+///   draws its frame in the selection colour, as a line edit does (an empty list or a text
+///   without links showed nothing).
 class FocusMarks : public QProxyStyle
 {
     Q_OBJECT

@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <sys/stat.h>
@@ -335,14 +336,17 @@ TEST_F(NewRevisionWizard, PanelChecksKeepTheUserThere)
     const struct
     {
         int panel;
-        const char *option, *level, *path, *message;
+        const char *option, *level, *path, *message, *field;
     } cases[] = {
-        {0, "Option3", "  ", "", "You must enter a value for the revision level."},
-        {pnlPath, "Option3", "B", "empty/copy.txt", "Please enter a valid filename for copying"},
+        {0, "Option3", "  ", "", "You must enter a value for the revision level.",
+         "txtRevisionLabel"},
+        {pnlPath, "Option3", "B", "empty/copy.txt", "Please enter a valid filename for copying",
+         "Text1"},
         {pnlPath, "Option3", "B", "none/copy.txt",
          "The folder \"%1/none\" of the working copy does not exist. Choose another place "
-         "with \"...\", or ask the administrator where the documents' folder is now."},
-        {pnlPath, "Option4", "B", "missing.txt", "That file can not be found"},
+         "with \"...\", or ask the administrator where the documents' folder is now.",
+         "Text1"},
+        {pnlPath, "Option4", "B", "missing.txt", "That file can not be found", "Text1"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.message);
@@ -352,8 +356,11 @@ TEST_F(NewRevisionWizard, PanelChecksKeepTheUserThere)
             child<QLineEdit>(w, "txtRevisionLabel")->setText(c.level);
             nextTo(w, c.panel);
             messages().expect(QString::fromUtf8(c.message).replace("%1", dir.path()));
+            // Next pressed from the keyboard: the refusal sends the keys to the field it names.
+            w.findChild<QPushButton *>("Command1_2")->setFocus();
             press(w, wbNext);
             EXPECT_EQ(panel(w), c.panel);
+            EXPECT_EQ(w.focusWidget(), child<QLineEdit>(w, c.field));
             press(w, wbCancel);
         });
         EXPECT_TRUE(messages().done());

@@ -457,9 +457,15 @@ TEST_F(PatSample, WithoutADatabaseNothingOfItStays)
     t.program().windows().add(&splash);
     splash.show();
 
+    // The keys were on the view box, which goes with the tool bar: they go to the panel
+    // shown, which a screen reader reads by its name.
+    window->findChild<QComboBox *>("SelectView")->setFocus();
     t.program().oZAD.reset();
     window->Setup();
 
+    auto *panel = window->findChild<QWidget *>("PanelNoDb");
+    EXPECT_EQ(window->focusWidget(), panel);
+    EXPECT_EQ(panel->accessibleName(), "No Database Loaded");
     EXPECT_EQ(window->windowTitle(), "Tessivo");
     EXPECT_EQ(status().text(1), "Ready - No Database Loaded");
     EXPECT_EQ(status().text(2), "");
