@@ -409,6 +409,35 @@ QStringList SelectedColumnRange(const RecordsetGrid &grid, int *firstColumn)
     return fields;
 }
 
+void GiveSortKeys(CommandBar &bar, const QString &band, const QString &ascending,
+                  const QString &descending, RecordsetGrid &grid)
+{
+    bar.setControlKeys(band, ascending, {QKeySequence(Qt::ALT | Qt::Key_Up)}, grid);
+    bar.setControlKeys(band, descending, {QKeySequence(Qt::ALT | Qt::Key_Down)}, grid);
+    grid.setAccessibleDescription(
+        QObject::tr("Ctrl+Space selects the current column, Ctrl+Shift+Space adds it to the "
+                    "columns selected; Alt+Up sorts the list by the columns selected in "
+                    "ascending order, Alt+Down in descending order."));
+}
+
+QString SortedText(const RecordsetGrid &grid, const QString &clause)
+{
+    const RecordsetTableModel &model = *grid.recordsetModel();
+    QStringList entries;
+    for (const QString &entry : clause.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        const QStringList words = entry.simplified().split(QLatin1Char(' '));
+        QString caption = words.first();
+        for (int column = 0; column < model.columnCount(); ++column) {
+            if (model.field(column).compare(caption, Qt::CaseInsensitive) == 0)
+                caption = model.headerData(column, Qt::Horizontal).toString();
+        }
+        const bool descending = words.size() > 1 && words.at(1).compare(QLatin1String("DESC"),
+                                                                        Qt::CaseInsensitive) == 0;
+        entries << (descending ? QObject::tr("%1 descending").arg(caption) : caption);
+    }
+    return QObject::tr("Sorted by %1").arg(entries.join(QObject::tr(", then ")));
+}
+
 void ShowFoundText(RecordsetGrid &grid, const QString &text)
 {
     grid.setFocus();

@@ -212,6 +212,16 @@ QList<int> SelectedColumns(const RecordsetGrid &grid);
 /// first among them (-1 for none).
 QStringList SelectedColumnRange(const RecordsetGrid &grid, int *firstColumn = nullptr);
 
+/// Gives the sort tools `ascending` and `descending` of the popup band `band` of `bar` the
+/// keys Alt+Up and Alt+Down in `grid`, where the band's menu shows them, and tells them, with
+/// the keys that select columns, in the grid's description that a screen reader reads.
+void GiveSortKeys(CommandBar &bar, const QString &band, const QString &ascending,
+                  const QString &descending, RecordsetGrid &grid);
+/// What a screen reader is told when `grid` shows its rows sorted by `clause` (field names,
+/// each perhaps followed by DESC, set apart by commas): "Sorted by Number descending, then
+/// Title", with the captions the grid shows for the fields.
+QString SortedText(const RecordsetGrid &grid, const QString &clause);
+
 /// Makes current, in the grid's current row, the first shown column (in the order of the
 /// grid's columns, not as they are shown) whose text contains `text` (letter case ignored),
 /// and gives the grid the focus: where a find landed.

@@ -34,6 +34,7 @@
 #include "platform/ui/MessageService.h"
 #include "platform/ui/RecordsetGrid.h"
 #include "platform/ui/RecordsetTableModel.h"
+#include "platform/ui/ScreenReader.h"
 #include "platform/ui/StatusPanels.h"
 #include "platform/ui/ToolKeys.h"
 
@@ -201,6 +202,9 @@ void frmMasterList::buildControls()
              return {DragState::Document, currentText("DocumentID"), currentText("DocumentTitle")};
          }},
         Label1);
+    TDBGrid1->setAccessibleName(QStringLiteral("Master List"));
+    GiveSortKeys(*barMain, QStringLiteral("bndPopup"), QStringLiteral("SortA"),
+                 QStringLiteral("SortD"), *TDBGrid1);
     TDBGrid1->installEventFilter(this);
     connect(TDBGrid1, &QTableView::doubleClicked, this, [this] {
         command([this] {
@@ -420,6 +424,7 @@ void frmMasterList::SortGrid(bool descending)
     }
     m_list.cSortOrder = *clause;
     LoadDocuments(true);
+    Announce(*this, SortedText(*TDBGrid1, m_list.cSortOrder));
 }
 
 void frmMasterList::SetFrmCalled(QWidget *caller, const QString &prompt)

@@ -33,6 +33,7 @@
 #include "platform/ui/ListViewAdapter.h"
 #include "platform/ui/MessageService.h"
 #include "platform/ui/NullableDateEdit.h"
+#include "platform/ui/ScreenReader.h"
 #include "platform/ui/StandardPictures.h"
 
 #include <QAction>
@@ -155,6 +156,7 @@ void frmRevision::buildControls()
     Command3 = new QPushButton(QStringLiteral("..."));
     Command3->setObjectName(QStringLiteral("Command3"));
     Command3->setToolTip(QStringLiteral("Choose the revision's file"));
+    Command3->setAccessibleName(QStringLiteral("Choose the revision's file\u2026"));
     Command3->setFixedWidth(Command3->fontMetrics().horizontalAdvance(QStringLiteral("....")) + 16);
     connect(Command3, &QPushButton::clicked, this,
             [this] { command([this] { Command3_Click(); }); });
@@ -298,7 +300,12 @@ void frmRevision::SetupRevForm(qint32 RevisionID)
                            QStringLiteral("RevisionLevel")) +
                        QLatin1Char(' ') + fields.RevisionLevel);
     showFields();
-    lblStatus->setText(m_record.statusText());
+    // A status that a step changes is told to a screen reader, whose keys stay where the step
+    // was taken.
+    const QString status = m_record.statusText();
+    if (isVisible() && !lblStatus->text().isEmpty() && status != lblStatus->text())
+        Announce(*this, status);
+    lblStatus->setText(status);
     showApprovals();
     HandleSecurity();
 }

@@ -30,6 +30,7 @@
 #include "platform/ui/MessageService.h"
 #include "platform/ui/RecordsetGrid.h"
 #include "platform/ui/RecordsetTableModel.h"
+#include "platform/ui/ScreenReader.h"
 #include "platform/ui/StandardPictures.h"
 #include "platform/ui/StatusPanels.h"
 #include "platform/ui/ToolKeys.h"
@@ -222,6 +223,8 @@ void frmManualList::buildControls()
              return {DragState::Manual, currentText("ManualID"), currentText("ManualName")};
          }},
         Label1);
+    GiveSortKeys(*barMain, QStringLiteral("bndPopupGrid"), QStringLiteral("SortA"),
+                 QStringLiteral("SortD"), *gridManuals);
     connect(gridManuals, &QTableView::doubleClicked, this, [this] {
         command([this] {
             if (m_list.onRow() && session().UserAccess(urViewManualdetail))
@@ -256,6 +259,8 @@ void frmManualList::loadData()
 {
     m_list.readProfile();
     setWindowTitle(QStringLiteral("Tessivo - ") + listName());
+    gridManuals->setAccessibleName(listName());
+    TreeViewManualsAndDocuments->setAccessibleName(listName());
     LoadManualQueries();
     LoadManualList(true, 0);
     captionTools();
@@ -739,6 +744,7 @@ void frmManualList::SortGrid(bool bDescending)
         gridManuals->setCurrentIndex(gridManuals->model()->index(m_list.rows()->position(), first));
     m_list.cSortOrder = *clause;
     LoadManualList(true, 0);
+    Announce(*this, SortedText(*gridManuals, m_list.cSortOrder));
 }
 
 void frmManualList::QuickFindGrid(const QString &cText)

@@ -37,6 +37,7 @@
 #include "platform/ui/MessageService.h"
 #include "platform/ui/RecordsetGrid.h"
 #include "platform/ui/RecordsetTableModel.h"
+#include "platform/ui/ScreenReader.h"
 #include "platform/ui/StatusPanels.h"
 #include "platform/ui/ToolKeys.h"
 
@@ -197,6 +198,9 @@ void frmUserList::buildControls()
                          return {DragState::User, currentText("UserID"), currentText("UserName")};
                      }},
                     Label1);
+    gridUsers->setAccessibleName(QStringLiteral("User List"));
+    GiveSortKeys(*barMain, QStringLiteral("bndPopup"), QStringLiteral("SortAscending"),
+                 QStringLiteral("SortDescending"), *gridUsers);
     gridUsers->installEventFilter(this);
     connect(gridUsers, &QTableView::doubleClicked, this, [this] {
         command([this] {
@@ -421,6 +425,7 @@ void frmUserList::SortList(bool descending)
     }
     m_list.cSortOrder = *clause;
     LoadUsers();
+    Announce(*this, SortedText(*gridUsers, m_list.cSortOrder));
 }
 
 void frmUserList::SetFrmCalled(QWidget *caller, const QString &caption)

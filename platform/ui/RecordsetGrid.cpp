@@ -3,6 +3,7 @@
 #include "platform/data/LockWait.h"
 #include "platform/data/Recordset.h"
 #include "platform/ui/RecordsetTableModel.h"
+#include "platform/ui/ScreenReader.h"
 #include "platform/ui/Twips.h"
 
 #include <QHeaderView>
@@ -167,8 +168,14 @@ void RecordsetGrid::keyPressEvent(QKeyEvent *event)
 
 void RecordsetGrid::selectCurrentColumn(bool adding)
 {
-    if (currentIndex().isValid())
-        selectWholeColumn(currentIndex().column(), adding);
+    if (!currentIndex().isValid())
+        return;
+    const int column = currentIndex().column();
+    selectWholeColumn(column, adding);
+    // A screen reader reads nothing of a selection that is not the current cell's.
+    const QString heading = m_model->headerData(column, Qt::Horizontal).toString();
+    Announce(*this, adding ? tr("Column %1 selected too").arg(heading)
+                           : tr("Column %1 selected").arg(heading));
 }
 
 void RecordsetGrid::selectWholeColumn(int column, bool adding)

@@ -20,7 +20,8 @@ class RecordsetTableModel;
 /// Tab leaves the grid for the window's next control, as in any other control. A click on a
 /// heading selects its column, also where only one cell at a time may be selected. From the
 /// keyboard, Ctrl+Space selects the current cell's column (as a click on its heading does) and
-/// Ctrl+Shift+Space adds it to the columns already selected. Enter on a cell that cannot be
+/// Ctrl+Shift+Space adds it to the columns already selected; either is told to a screen reader
+/// (Announce), which reads only the current cell. Enter on a cell that cannot be
 /// edited answers as a double click on it does (doubleClicked).
 /// The cells of one paint wait for another session's save together and briefly; those that
 /// could not be read are read again a moment later (RecordsetTableModel), and the rows read

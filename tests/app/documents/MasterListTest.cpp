@@ -12,6 +12,7 @@
 #include "platform/report/ReportPreview.h"
 #include "platform/ui/RecordsetGrid.h"
 #include "platform/ui/RecordsetTableModel.h"
+#include "platform/ui/ScreenReader.h"
 #include "tests/app/ListWindowTest.h"
 #include "tests/support/GeneralOrderNames.h"
 #include "tests/support/QtPrinters.h"
@@ -187,10 +188,26 @@ TEST_F(MasterList, TheKeyboardSortsAColumnAndTabReachesTheQueryBox)
     const int title = table->recordsetModel()->column("DocumentTitle");
     table->setCurrentIndex(table->recordsetModel()->index(0, title));
     QTest::keyClick(table, Qt::Key_Space, Qt::ControlModifier);
-    tool(list, "bndPopup", "SortD")->trigger();
+    // A screen reader reads only the current cell: what the keys did is told.
+    const QString heading = table->recordsetModel()->headerData(title, Qt::Horizontal).toString();
+    EXPECT_EQ(AnnouncedText(*list), "Column " + heading + " selected");
+    EXPECT_TRUE(table->accessibleDescription().contains("Alt+Down"));
+    QTest::keyClick(table, Qt::Key_Down, Qt::AltModifier);
     EXPECT_EQ(
         column(list, "DocumentTitle"),
         values("SELECT DocumentTitle FROM Documents ORDER BY DocumentTitle DESC", "DocumentTitle"));
+    EXPECT_EQ(AnnouncedText(*list), "Sorted by " + heading + " descending");
+    EXPECT_EQ(tool(list, "bndPopup", "SortD")->shortcut(), QKeySequence(Qt::ALT | Qt::Key_Down));
+
+    // With no column selected the list goes back to its first order, and says which.
+    const int number = table->recordsetModel()->column("DocumentNumber");
+    table->setCurrentIndex(table->recordsetModel()->index(0, number));
+    table->clearSelection();
+    QTest::keyClick(table, Qt::Key_Up, Qt::AltModifier);
+    EXPECT_EQ(
+        column(list, "DocumentTitle"),
+        values("SELECT DocumentTitle FROM Documents ORDER BY DocumentTitle", "DocumentTitle"));
+    EXPECT_EQ(AnnouncedText(*list), "Sorted by " + heading);
 
     QWidget *queries = list->findChild<QWidget *>("QuerySelect");
     ASSERT_TRUE(queries);
