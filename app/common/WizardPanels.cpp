@@ -67,6 +67,8 @@ QPushButton *BrowseButton(const QString &name, const QString &tip)
     button->setObjectName(name);
     button->setAutoDefault(false);
     button->setToolTip(tip);
+    // Read as what it does, not as its dots.
+    button->setAccessibleName(tip + QStringLiteral("\u2026"));
     button->setFixedWidth(button->fontMetrics().horizontalAdvance(QStringLiteral("....")) * 2);
     return button;
 }

@@ -22,7 +22,7 @@ QLabel *WizardText(const QString &name, const QString &text);
 QLineEdit *WizardLineEdit(const QString &name, int maxLength, const QString &text = {});
 
 /// A small "..." button named `name` with the tip `tip`, beside a field that it fills with a
-/// choice (a file, a query).
+/// choice (a file, a query); a screen reader reads it as the tip and an ellipsis.
 QPushButton *BrowseButton(const QString &name, const QString &tip);
 
 /// The closing panel: `first`, a blank line, `second`.

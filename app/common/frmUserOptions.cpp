@@ -82,6 +82,7 @@ void frmUserOptions::buildControls()
     cmdTips->setObjectName(QStringLiteral("cmdTips"));
     cmdTips->setIcon(standardPicture(QStyle::SP_MessageBoxQuestion));
     cmdTips->setToolTip(tr("Help"));
+    cmdTips->setAccessibleName(tr("Help"));
     cmdTips->setAutoDefault(false);
     connect(cmdTips, &QPushButton::clicked, this,
             [this] { ShowHelpContext(m_program, this, helpContext); });

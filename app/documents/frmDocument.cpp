@@ -163,6 +163,7 @@ void frmDocument::buildFields()
     cmdBrowse = new QPushButton(QStringLiteral("..."), Frame1);
     cmdBrowse->setObjectName(QStringLiteral("cmdBrowse"));
     cmdBrowse->setToolTip(QStringLiteral("Choose the document's file"));
+    cmdBrowse->setAccessibleName(QStringLiteral("Choose the document's file\u2026"));
     cmdBrowse->setFixedWidth(cmdBrowse->fontMetrics().horizontalAdvance("....") + 16);
     connect(cmdBrowse, &QPushButton::clicked, this,
             [this] { command([this] { cmdBrowse_Click(); }); });
@@ -263,6 +264,7 @@ void frmDocument::buildTabs()
     const auto listTab = [this](ListViewAdapter *list, const QString &caption) {
         auto *page = new QWidget;
         auto *pageGrid = new QGridLayout(page);
+        list->setAccessibleName(caption); // its tab's caption names it
         pageGrid->addWidget(list, 0, 0);
         auto *notice = new QLabel(QStringLiteral("Uncontrolled Document"), page);
         notice->setObjectName(QStringLiteral("Label1_%1").arg(Label1.size()));

@@ -132,6 +132,8 @@ void frmWizNewRev::buildControls()
     Option5->setObjectName(QStringLiteral("Option5"));
     for (QRadioButton *option : {Option3, Option4, Option5})
         options->addWidget(option);
+    // The question names the choices for a screen reader, which reads it entering them.
+    Frame1->setAccessibleName(Label5->text());
     wayRows->addWidget(Label5);
     wayRows->addWidget(Frame1);
     wayRows->addStretch();

@@ -199,6 +199,7 @@ void frmManual::buildControls()
     txtManualName = new QLineEdit(centre);
     txtManualName->setObjectName(QStringLiteral("txtManualName"));
     txtManualName->setMaxLength(255);
+    txtManualName->setAccessibleName(QStringLiteral("Manual name"));
     layout->addWidget(txtManualName);
 
     SSTab1 = new QTabWidget(centre);

@@ -62,6 +62,7 @@ void frmNotification::buildControls()
 
     gridactions = new RecordsetGrid;
     gridactions->setObjectName(QStringLiteral("gridactions"));
+    gridactions->setAccessibleName(QStringLiteral("Notifications"));
     gridactions->recordsetModel()->setReadOnly(true);
     gridactions->setWordWrap(true);
     gridactions->horizontalHeader()->setStretchLastSection(true);

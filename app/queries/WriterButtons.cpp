@@ -21,6 +21,7 @@ QPushButton *tipsButton(Program &program, QWidget *window, int context)
     QPushButton *tips = commandButton(QStringLiteral("cmdTips"), QString());
     tips->setIcon(standardPicture(QStyle::SP_MessageBoxQuestion));
     tips->setToolTip(QObject::tr("Help"));
+    tips->setAccessibleName(QObject::tr("Help"));
     QObject::connect(tips, &QPushButton::clicked, window,
                      [&program, window, context] { ShowHelpContext(program, window, context); });
     auto *help = new QShortcut(QKeySequence::HelpContents, window);

@@ -66,7 +66,7 @@ void frmReporting::buildControls()
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[^/\\\\]*")), this));
     Command1 = new QPushButton(tr("..."));
     Command1->setObjectName(QStringLiteral("Command1"));
-    Command1->setAccessibleName(tr("Browse"));
+    Command1->setAccessibleName(tr("Choose the report file\u2026"));
     Command1->setAutoDefault(false);
     Command1->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     connect(Command1, &QPushButton::clicked, this, [this] {

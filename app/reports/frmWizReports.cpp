@@ -27,6 +27,7 @@
 
 #include <QComboBox>
 #include <QGridLayout>
+#include <QHash>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -174,6 +175,18 @@ void frmWizReports::LoadNecessaryData()
 {
     rsReports = program().oZAD->DataServer()->Reporting()->Recordset();
     LoadCombo(*List1, rsReports.get(), QStringLiteral("ReportName"), QStringLiteral("ReportID"));
+    // A screen reader reads each report with the description the page shows below the list.
+    QHash<int, QString> descriptions;
+    if (rsReports->RecordCount() > 0) {
+        for (rsReports->MoveFirst(); !rsReports->Eof(); rsReports->MoveNext())
+            descriptions.insert(rsReports->value(QStringLiteral("ReportID")).toInt(),
+                                fieldText(rsReports->value(QStringLiteral("ReportDescription"))));
+    }
+    for (int row = 0; row < List1->count(); ++row) {
+        QListWidgetItem *entry = List1->item(row);
+        entry->setData(Qt::AccessibleDescriptionRole,
+                       descriptions.value(entry->data(Qt::UserRole).toInt()));
+    }
 }
 
 const QListWidgetItem *frmWizReports::chosenEntry() const

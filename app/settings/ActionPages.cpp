@@ -134,7 +134,7 @@ void UserActionPage::buildControls()
     connect(txtActionDBName, &QLineEdit::textEdited, this, &SettingsPage::edited);
     Command3 = new QPushButton(tr("..."));
     Command3->setObjectName(QStringLiteral("Command3"));
-    Command3->setAccessibleName(tr("Browse"));
+    Command3->setAccessibleName(tr("Choose the system's database\u2026"));
     connect(Command3, &QPushButton::clicked, this, [this] { command([this] { browse(); }); });
     auto *location = Frame3 = new QGroupBox(tr("System Location"));
     location->setObjectName(QStringLiteral("Frame3"));

@@ -11,6 +11,7 @@
 #include "outside/vavuvi/UserServer.h"
 #include "platform/data/Recordset.h"
 #include "platform/ui/MessageService.h"
+#include "platform/ui/ScreenReader.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -34,6 +35,9 @@ void KeywordsPageBase::buildControls(const QString &headingText, const QString &
     m_fields->setObjectName(comboName);
     m_keywords = new QListWidget;
     m_keywords->setObjectName(listName);
+    // The heading names the fields' box; the list holds the keywords of the field chosen.
+    SetReadName(*m_fields, tr("Validated field"), headingText);
+    m_keywords->setAccessibleName(tr("Keywords"));
 
     const QString captions[] = {tr("&Add"), tr("&Delete"), tr("De&lete All")};
     const std::function<void()> actions[] = {[this] { addKeyword(); }, [this] { deleteKeyword(); },

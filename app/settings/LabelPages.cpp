@@ -4,6 +4,7 @@
 #include "app/common/Program.h"
 #include "app/common/WindowHelpers.h"
 #include "platform/ui/MessageService.h"
+#include "platform/ui/ScreenReader.h"
 #include "platform/ui/Twips.h"
 
 #include <QComboBox>
@@ -258,7 +259,7 @@ void UserLabelsPage::buildControls()
     for (int n = 0; n < ownFields; ++n) {
         auto *type = new QComboBox(m_frame);
         type->setObjectName(QStringLiteral("Combo1_%1").arg(n));
-        type->setAccessibleName(tr("%1 type").arg(fields[n].builtInName));
+        SetReadName(*type, tr("%1 type").arg(fields[n].builtInName));
         connect(type, &QComboBox::activated, this, [this, type] {
             scrollToControl(type);
             emit edited();

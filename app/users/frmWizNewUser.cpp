@@ -163,6 +163,7 @@ void frmWizNewUser::buildControls()
     for (const auto &copies : copyLists) {
         copies.list = new ListViewAdapter;
         copies.list->setObjectName(QLatin1String(copies.name));
+        copies.list->setAccessibleName(copies.heading);
         copies.list->setHeaderLabels({tr("Title")});
         copies.list->setRootIsDecorated(false);
         wrapItemTexts(*copies.list);

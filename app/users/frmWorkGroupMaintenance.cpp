@@ -138,6 +138,7 @@ void frmWorkGroupMaintenance::buildControls()
         auto *push = new QPushButton(button.caption);
         push->setObjectName(QStringLiteral("Command1_%1").arg(Command1.size()));
         push->setToolTip(button.tip);
+        push->setAccessibleName(button.tip); // read as what it does, not as its arrow
         push->setAutoDefault(false);
         push->setFixedWidth(push->fontMetrics().horizontalAdvance(QStringLiteral("M")) * 4);
         connect(push, &QPushButton::clicked, this,

@@ -80,6 +80,7 @@ void HelpWindow::buildControls(const QString &title)
     resize(820, 560);
 
     listContents = topicList("listContents");
+    listContents->setAccessibleName(tr("Contents"));
 
     txtSearch = new QLineEdit;
     txtSearch->setObjectName(QStringLiteral("txtSearch"));
@@ -87,6 +88,7 @@ void HelpWindow::buildControls(const QString &title)
     auto *cmdSearch = new QPushButton(tr("&Search"));
     cmdSearch->setObjectName(QStringLiteral("cmdSearch"));
     listFound = topicList("listFound");
+    listFound->setAccessibleName(tr("Topics found"));
     auto *searchRow = new QHBoxLayout;
     searchRow->addWidget(txtSearch);
     searchRow->addWidget(cmdSearch);
@@ -102,6 +104,7 @@ void HelpWindow::buildControls(const QString &title)
 
     browser = new QTextBrowser;
     browser->setObjectName(QStringLiteral("browser"));
+    browser->setAccessibleName(tr("Help topic"));
     // Back and Forward step through the pages shown, by their buttons or the desktop's keys
     // (Alt+Left and Alt+Right) wherever the focus is.
     auto *cmdBack = pageButton("cmdBack", tr("< Back"), QKeySequence::Back);

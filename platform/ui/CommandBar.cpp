@@ -1,6 +1,7 @@
 #include "platform/ui/CommandBar.h"
 
 #include "platform/ui/AccessKeys.h"
+#include "platform/ui/ScreenReader.h"
 #include "platform/ui/ToolKeys.h"
 #include "platform/ui/WrappingToolBar.h"
 
@@ -273,6 +274,8 @@ QAction *CommandBar::makeTool(QWidget *band, const QString &bandName, const Tool
         }
         field->setObjectName(spec.name);
         field->setToolTip(spec.tooltip);
+        // No label stands beside a field of a band: a screen reader reads it by its tip.
+        SetReadName(*field, spec.caption.isEmpty() ? spec.tooltip : captionOf(spec.caption));
         holder->setDefaultWidget(field);
         action = holder;
     } else {
