@@ -8,7 +8,7 @@ set(program_dir lib/tessivo)
 set(program_libraries
     tessivo_data tessivo_runtime tessivo_files tessivo_files_desktop tessivo_security
     tessivo_schema tessivo_ui_services tessivo_ui tessivo_report tessivo_mail tessivo_help
-    tessivo_spell tessivo_outside tessivo_utilities vantry lumbra)
+    tessivo_spell tessivo_outside tessivo_utilities vantry lumbra tessivo_app_logic tessivo_app)
 set_target_properties(Tessivo ${program_libraries} PROPERTIES INSTALL_RPATH "$ORIGIN")
 install(TARGETS Tessivo ${program_libraries}
     RUNTIME DESTINATION ${program_dir}

@@ -386,11 +386,11 @@ void frmManualList::showList(bool bRequery, ManualView view)
                         },
                         [this] { LoadManualQueries(); },
                         [this, view] { showList(true, view); }};
-    if (ReadListRows(load, [&] { return readManuals(bRequery, view); }))
+    if (ReadListRows(load, [&] { return readManuals(bRequery); }))
         showRows(view);
 }
 
-bool frmManualList::readManuals(bool bRequery, ManualView view)
+bool frmManualList::readManuals(bool bRequery)
 {
     if (m_list.rows())
         m_list.storeLayout(gridLayout());

@@ -90,9 +90,8 @@ private:
     /// and sort order (ReadListRows), and the error is thrown on.
     void showList(bool bRequery, ManualView view);
     /// showList up to showing the rows: stores the layout, closes the manual windows and, with
-    /// `bRequery`, reads the rows (and for `view` Tree the manuals' contents). False when a
-    /// label stands for the list instead.
-    bool readManuals(bool bRequery, ManualView view);
+    /// `bRequery`, reads the rows. False when a label stands for the list instead.
+    bool readManuals(bool bRequery);
     /// Shows the rows held in `view`, or the label of a list without rows.
     void showRows(ManualView view);
     void LoadManualQueries();

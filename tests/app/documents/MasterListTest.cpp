@@ -165,8 +165,9 @@ TEST_F(MasterList, TitlesSortInTheGeneralOrder)
     for (const bool descending : {false, true}) {
         grid(list)->selectColumn(grid(list)->column("DocumentTitle"));
         tool(list, "Band2", descending ? "SortD" : "SortA")->trigger();
-        if (!descending)
+        if (!descending) {
             EXPECT_EQ(shownNames(list), generalOrderNames);
+        }
     }
     EXPECT_EQ(shownNames(list), descending);
     list->close();
