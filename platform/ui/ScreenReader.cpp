@@ -16,9 +16,6 @@
 
 namespace {
 
-const QString readNameLabel = QStringLiteral("ReadName");
-const QString parentWatch = QStringLiteral("ReadNameParentWatch");
-
 /// A list box, whose accessible name the toolkit makes its value on this desktop.
 bool namedByValue(const QWidget &control)
 {
@@ -58,60 +55,17 @@ QString shownInPlace(const QLineEdit &edit, const QString &text)
     return QString(text.size(), echo);
 }
 
-/// Labels a list box once it is placed in a window (labelListBox).
-class ParentWatch : public QObject
-{
-public:
-    explicit ParentWatch(QWidget &control);
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-};
-
-void labelListBox(QWidget &control);
-
-/// Gives the list box `control` its hidden label named with its accessible name, beside it;
-/// where it has no parent yet, once it gets one (a tool bar's box is placed later).
-void labelListBox(QWidget &control)
-{
-    QWidget *parent = control.parentWidget();
-    if (!parent) {
-        if (!control.findChild<QObject *>(parentWatch, Qt::FindDirectChildrenOnly))
-            control.installEventFilter(new ParentWatch(control));
-        return;
-    }
-    const QString name = control.objectName() + readNameLabel;
-    auto *label = parent->findChild<QLabel *>(name, Qt::FindDirectChildrenOnly);
-    if (!label) {
-        label = new QLabel(parent);
-        label->setObjectName(name);
-        label->hide();
-        label->setBuddy(&control);
-    }
-    label->setText(control.accessibleName());
-}
-
-ParentWatch::ParentWatch(QWidget &control) : QObject(&control)
-{
-    setObjectName(parentWatch);
-}
-
-bool ParentWatch::eventFilter(QObject *watched, QEvent *event)
-{
-    if (event->type() == QEvent::ParentChange && static_cast<QWidget *>(watched)->parentWidget())
-        labelListBox(*static_cast<QWidget *>(watched));
-    return false;
-}
-
 } // namespace
 
 void SetReadName(QWidget &control, const QString &name, const QString &description)
 {
     control.setAccessibleName(name);
-    if (!description.isEmpty())
-        control.setAccessibleDescription(description);
+    // A reader that reads a label tied to a list box reads it in place of the box's value:
+    // the box keeps its value as its name and tells what it is in its description.
     if (namedByValue(control))
-        labelListBox(control);
+        control.setAccessibleDescription(description.isEmpty() ? name : name + ". " + description);
+    else if (!description.isEmpty())
+        control.setAccessibleDescription(description);
 }
 
 QString ReadName(QWidget &control)
@@ -124,7 +78,7 @@ QString ReadName(QWidget &control)
     QStringList labels;
     for (const auto &relation : accessible->relations(QAccessible::Label))
         labels << relation.first->text(QAccessible::Name);
-    return labels.join(QLatin1Char(' '));
+    return labels.isEmpty() ? accessible->text(QAccessible::Description) : labels.join(' ');
 }
 
 void NameFromLabels(QWidget &window)
@@ -132,7 +86,7 @@ void NameFromLabels(QWidget &window)
     static const char *const fromLabel = "tessivoNameFromLabel";
     for (QLabel *label : window.findChildren<QLabel *>()) {
         QWidget *control = label->buddy();
-        if (!control || label->objectName().endsWith(readNameLabel))
+        if (!control)
             continue;
         const bool named = control->property(fromLabel).toBool();
         const bool toolkitReads = control->parentWidget() == label->parentWidget() &&

@@ -12,12 +12,12 @@ class QAccessibleEvent;
 
 /// Names `control` for a screen reader `name`, read with `description` after it when one is
 /// given: for a control that no label beside it names (a label whose buddy it is names it).
-/// A list box is read by its value on this desktop and named by the labels tied to it, so it
-/// gets a label of its own, never shown, with `name`.
+/// A list box is read by its value on this desktop, and a reader that reads a label tied to
+/// it reads no value: its description tells `name` (and `description` after it).
 void SetReadName(QWidget &control, const QString &name, const QString &description = {});
 
-/// The name a screen reader reads for `control`: its accessible name, or for a list box the
-/// texts of the labels tied to it (its accessible name is its value).
+/// The name a screen reader reads for `control`: its accessible name, or for a list box (whose
+/// accessible name is its value) the texts of the labels tied to it, else its description.
 QString ReadName(QWidget &control);
 
 /// Names for a screen reader the controls of `window` that a label names through its buddy

@@ -72,7 +72,7 @@ TEST(ScreenReader, APasswordsCharactersNeverReachTheAccessibilityBus)
     QAccessible::installUpdateHandler(before);
 }
 
-TEST(ScreenReader, AListBoxIsNamedByAHiddenLabelAndNoticesAreToldInTheWindow)
+TEST(ScreenReader, AListBoxKeepsItsValueAsItsNameAndNoticesAreToldInTheWindow)
 {
     QWidget window;
     auto *layout = new QVBoxLayout(&window);
@@ -83,28 +83,29 @@ TEST(ScreenReader, AListBoxIsNamedByAHiddenLabelAndNoticesAreToldInTheWindow)
     layout->addWidget(views);
     layout->addWidget(find);
 
+    // A reader that reads a label tied to a list box reads no value: the box keeps its value as
+    // its name and tells what it is in its description.
     EXPECT_EQ(ReadName(*views), QString());
     SetReadName(*views, "View", "Select a view");
-    SetReadName(*views, "Shown view"); // named again, by the same label
     SetReadName(*find, "Find");
-    EXPECT_EQ(ReadName(*views), "Shown view");
-    EXPECT_EQ(QAccessible::queryAccessibleInterface(views)->text(QAccessible::Description),
-              "Select a view");
+    const QAccessibleInterface *box = QAccessible::queryAccessibleInterface(views);
+    EXPECT_EQ(box->text(QAccessible::Name), "Released Copies");
+    EXPECT_EQ(box->text(QAccessible::Description), "View. Select a view");
+    EXPECT_EQ(ReadName(*views), "View. Select a view");
     EXPECT_EQ(ReadName(*find), "Find");
-    EXPECT_EQ(window.findChildren<QLabel *>().size(), 1);
-    EXPECT_FALSE(window.findChild<QLabel *>()->isVisibleTo(&window));
+    EXPECT_TRUE(window.findChildren<QLabel *>().isEmpty());
 
     window.show();
     EXPECT_EQ(AnnouncedText(*find), QString());
     Announce(*find, "Sorted by Title");
     Announce(*views, "Sorted by Number");
     EXPECT_EQ(AnnouncedText(window), "Sorted by Number");
-    auto *box = window.findChild<AnnouncementBox *>();
-    ASSERT_TRUE(box);
+    auto *notice = window.findChild<AnnouncementBox *>();
+    ASSERT_TRUE(notice);
     EXPECT_EQ(window.findChildren<AnnouncementBox *>().size(), 1);
-    EXPECT_TRUE(box->isVisible());
-    EXPECT_TRUE(box->size().isEmpty());
-    EXPECT_EQ(QAccessible::queryAccessibleInterface(box)->role(), QAccessible::Notification);
+    EXPECT_TRUE(notice->isVisible());
+    EXPECT_TRUE(notice->size().isEmpty());
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(notice)->role(), QAccessible::Notification);
 }
 
 } // namespace
