@@ -6,16 +6,17 @@
 
 namespace {
 
-QChar separatorOf(const QLocale &locale)
+/// True when the locale's short dates name the day before the month ("dd.MM.yyyy").
+bool writesDayFirst(const QLocale &locale)
 {
     bool quoted = false;
     for (const QChar c : locale.dateFormat(QLocale::ShortFormat)) {
         if (c == u'\'')
             quoted = !quoted;
-        else if (!quoted && !c.isLetter() && !c.isSpace())
-            return c;
+        else if (!quoted && (c == u'd' || c == u'M'))
+            return c == u'd';
     }
-    return u'/';
+    return false;
 }
 
 /// The locale's long date format without its weekday and the punctuation that parts it from
@@ -36,13 +37,13 @@ QString withoutWeekday(const QLocale &locale)
 } // namespace
 
 DateForm::DateForm(const QLocale &locale)
-    : m_locale(locale), m_separator(separatorOf(locale)), m_wordsFormat(withoutWeekday(locale))
+    : m_locale(locale), m_wordsFormat(withoutWeekday(locale)), m_dayFirst(writesDayFirst(locale))
 {
 }
 
 QString DateForm::form() const
 {
-    return QStringLiteral("month%1day%1year").arg(m_separator);
+    return QStringLiteral("month/day/year");
 }
 
 QString DateForm::example() const
@@ -52,30 +53,35 @@ QString DateForm::example() const
 
 QString DateForm::text(QDate date) const
 {
-    return QLocale::c().toString(date, QStringLiteral("MM/dd/yyyy")).replace(u'/', m_separator);
+    return QLocale::c().toString(date, QStringLiteral("MM/dd/yyyy"));
 }
 
 std::optional<QDate> DateForm::read(const QString &typed) const
 {
-    std::optional<QDateTime> when = rt::parseDateText(typed);
-    if (!when && m_separator != u'/') {
-        // The locale's separator stands for "/" in the date before a time, and only in a date
-        // that has no "/": one text never mixes the two.
-        QString text = typed.trimmed();
-        static const QRegularExpression blank(QStringLiteral("\\s"));
-        const qsizetype blankAt = text.indexOf(blank);
-        const qsizetype end = blankAt < 0 ? text.size() : blankAt;
-        if (!text.left(end).contains(u'/')) {
-            for (qsizetype i = 0; i < end; ++i) {
-                if (text.at(i) == m_separator)
-                    text[i] = u'/';
-            }
-            when = rt::parseDateText(text);
-        }
+    // The year-first form is read as the month/day/year it names, time and all.
+    static const QRegularExpression yearFirst(
+        QStringLiteral(R"(^(\d{4})-(\d{1,2})-(\d{1,2})(?=\s|$))"));
+    QString text = typed.trimmed();
+    const QRegularExpressionMatch m = yearFirst.match(text);
+    if (m.hasMatch()) {
+        text.replace(0, m.capturedLength(),
+                     QStringLiteral("%1/%2/%3").arg(m.captured(2), m.captured(3), m.captured(1)));
     }
+    const std::optional<QDateTime> when = rt::parseDateText(text);
     if (!when)
         return std::nullopt;
     return when->date();
+}
+
+bool DateForm::mayBeMisread(const QString &typed) const
+{
+    static const QRegularExpression monthDay(QStringLiteral(R"(^(\d{1,2})/(\d{1,2})/)"));
+    const QRegularExpressionMatch m = monthDay.match(typed.trimmed());
+    if (!m_dayFirst || !m.hasMatch() || !read(typed))
+        return false;
+    const int month = m.captured(1).toInt();
+    const int day = m.captured(2).toInt();
+    return day <= 12 && day != month;
 }
 
 QString DateForm::words(QDate date) const

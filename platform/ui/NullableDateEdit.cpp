@@ -40,7 +40,7 @@ NullableDateEdit::NullableDateEdit(QWidget *parent)
       m_calendar(new QCalendarWidget(m_popup)), m_words(new QLabel(this))
 {
     m_words->setObjectName(QStringLiteral("dateWords"));
-    m_words->setForegroundRole(QPalette::Text);
+    m_words->setBackgroundRole(QPalette::Highlight);
     m_words->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_words->setAttribute(Qt::WA_TransparentForMouseEvents);
     setToolTip(tr("Type the date as %1, such as %2").arg(m_form.form(), m_form.example()));
@@ -135,10 +135,32 @@ void NullableDateEdit::resizeEvent(QResizeEvent *event)
     placeWords();
 }
 
+void NullableDateEdit::focusInEvent(QFocusEvent *event)
+{
+    QLineEdit::focusInEvent(event);
+    showReading();
+}
+
+void NullableDateEdit::focusOutEvent(QFocusEvent *event)
+{
+    QLineEdit::focusOutEvent(event);
+    showReading();
+}
+
+bool NullableDateEdit::wordsStandOut() const
+{
+    return m_words->autoFillBackground();
+}
+
 void NullableDateEdit::showReading()
 {
     const QString reading = m_form.reading(text());
     m_words->setText(reading);
+    // A date that reads either way stands out while it is typed; the selection's colours are
+    // readable on every palette.
+    const bool standOut = hasFocus() && m_form.mayBeMisread(text());
+    m_words->setAutoFillBackground(standOut);
+    m_words->setForegroundRole(standOut ? QPalette::HighlightedText : QPalette::Text);
     setAccessibleDescription(reading);
     setTextMargins(0, 0, m_words->sizeHint().width() + wordsGap, 0);
     placeWords();

@@ -11,12 +11,14 @@ class QFrame;
 class QLabel;
 
 /// A date field that can be empty: a line edit for a date in the form people type dates in
-/// (DateForm: month/day/year with the locale's separator), with a calendar that drops down
-/// from its button, on Alt+Down or on F4. Picking a day writes it into the field. A typed text
-/// that names a date is rewritten in the form when editing finishes; any other text stays as
-/// typed, and date() gives nothing for it. Inside the field, beside its text, a text
-/// ("dateWords") shows the form while the field is empty, the date read in words, or the form
-/// to type when the text reads no date; the field's tip names the form with an example.
+/// (DateForm: month/day/year with "/"), with a calendar that drops down from its button, on
+/// Alt+Down or on F4. Picking a day writes it into the field. A typed text that names a date is
+/// rewritten in the form when editing finishes; any other text stays as typed, and date() gives
+/// nothing for it. Inside the field, beside its text, a text ("dateWords") shows the form while
+/// the field is empty, the date read in words, or the form to type when the text reads no date;
+/// the field's tip names the form with an example. While the field has the focus and holds a
+/// date its typist may have meant the other way round (DateForm::mayBeMisread), the words stand
+/// out in the colours of a selection, until the field is left.
 class NullableDateEdit : public QLineEdit
 {
     Q_OBJECT
@@ -52,12 +54,17 @@ public:
     void showCalendar();
     QCalendarWidget *calendar() const { return m_calendar; }
 
+    /// True while the words stand out.
+    bool wordsStandOut() const;
+
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
 
 private:
     void pick(QDate date);

@@ -8,6 +8,7 @@
 #include "app/documents/frmWizNewRev.h"
 #include "dataserver/vuvIvuDocument.h"
 #include "platform/data/Connection.h"
+#include "platform/runtime/Runtime.h"
 #include "platform/ui/RecordsetTableModel.h"
 #include "tests/support/TestDatabase.h"
 
@@ -146,6 +147,36 @@ TEST_F(NewDocumentWizard, ADateTypedTheOtherWayIsRefusedOnItsPageNamingTheForm)
                   .toDateTime()
                   .date(),
               QDate(2027, 1, 2));
+}
+
+// A German types the first of February by habit: dotted, it is refused; year first, it is
+// stored as meant.
+TEST_F(NewDocumentWizard, OnADayFirstDesktopADottedDateIsRefusedAndAYearFirstOneTaken)
+{
+    const struct German
+    {
+        const QLocale shared;
+        German() { QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany)); }
+        ~German() { QLocale::setDefault(shared); }
+    } desktop;
+    run([&](WizardDialog &w) {
+        child<QLineEdit>(w, "txtDocTitle")->setText("New");
+        nextTo(w, pnlRevision);
+        auto *date = child<QLineEdit>(w, "dateEffective");
+        EXPECT_EQ(date->text(), rt::now().date().toString("MM/dd/yyyy"));
+        date->setText("01.02.2027");
+        messages().expect("Effective Date: \"01.02.2027\" is not a date.  Please type it as "
+                          "month/day/year, such as 12/31/");
+        press(w, wbFinish);
+        EXPECT_EQ(panel(w), pnlRevision);
+        date->setText("2027-02-01");
+        EXPECT_EQ(child<QLabel>(w, "dateWords")->text(), "1. Februar 2027");
+        press(w, wbFinish);
+    });
+    EXPECT_TRUE(messages().done());
+    EXPECT_EQ(scalar("SELECT EffectiveDate FROM Revisions WHERE DocumentID = ?", {newDocument()})
+                  .toDateTime(),
+              QDateTime(QDate(2027, 2, 1), QTime(0, 0)));
 }
 
 TEST_F(NewDocumentWizard, FinishOnTheFirstPanelMakesTheCreatorTheOwnerAndOpensTheDocument)

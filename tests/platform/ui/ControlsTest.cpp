@@ -410,24 +410,71 @@ TEST(NullableDateEdit, ShowsTheFormAndTheDateReadInWordsBesideTheText)
     EXPECT_EQ(edit.value(), "15/01/2027");
 }
 
-TEST(NullableDateEdit, TakesTheLocalesSeparatorAndHandsOnTheShortDateText)
+TEST(NullableDateEdit, ShowsSlashesOnADayFirstDesktopAndHandsOnTheShortDateText)
 {
     const QLocale shared;
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     NullableDateEdit edit;
     QLocale::setDefault(shared);
+    auto *words = edit.findChild<QLabel *>("dateWords");
+    EXPECT_EQ(words->text(), "month/day/year");
     edit.setDate(QDate(2027, 3, 2));
-    EXPECT_EQ(edit.text(), "03.02.2027");
-    EXPECT_EQ(edit.findChild<QLabel *>("dateWords")->text(), QString::fromUtf8("2. März 2027"));
+    EXPECT_EQ(edit.text(), "03/02/2027");
+    EXPECT_EQ(words->text(), QString::fromUtf8("2. März 2027"));
     EXPECT_EQ(edit.value(), "03/02/2027");
-    edit.setText("1/2/2027");
-    EXPECT_EQ(edit.date(), QDate(2027, 1, 2));
-    edit.setValue("12/31/2024");
-    EXPECT_EQ(edit.text(), "12.31.2024");
     edit.setValue("2024-12-31 00:00:00");
-    EXPECT_EQ(edit.text(), "12.31.2024");
-    edit.clear();
-    EXPECT_EQ(edit.findChild<QLabel *>("dateWords")->text(), "month.day.year");
+    EXPECT_EQ(edit.text(), "12/31/2024");
+    edit.setText("01.02.2027");
+    EXPECT_TRUE(edit.unreadable());
+    EXPECT_EQ(edit.value(), "01.02.2027");
+    edit.setText("2027-02-01");
+    EXPECT_EQ(edit.value(), "02/01/2027");
+}
+
+// Where the desktop writes the day first, the words of a date that reads either way stand
+// out from the first key until the box is left.
+TEST(NullableDateEdit, WordsOfADateThatReadsEitherWayStandOutWhileItIsTyped)
+{
+    const QLocale shared;
+    const struct
+    {
+        QLocale locale;
+        const char *typed;
+        bool standsOut, once; // while typed, and once rewritten in the form by Return
+    } cases[] = {
+        {QLocale(QLocale::French, QLocale::France), "03/02/2027", true, true},
+        {QLocale(QLocale::German, QLocale::Germany), "1/2/27", true, true},
+        {QLocale(QLocale::German, QLocale::Germany), "02/13/2027", false, false},
+        {QLocale(QLocale::German, QLocale::Germany), "2027-02-01", false, true},
+        {QLocale(QLocale::German, QLocale::Germany), "01.02.2027", false, false},
+        {QLocale(QLocale::English, QLocale::UnitedStates), "03/02/2027", false, false},
+        {QLocale(QLocale::Swedish, QLocale::Sweden), "03/02/2027", false, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.locale.name().toStdString() + " " + c.typed);
+        QLocale::setDefault(c.locale);
+        QWidget window;
+        auto *edit = new NullableDateEdit(&window);
+        auto *next = new QLineEdit(&window);
+        QLocale::setDefault(shared);
+        new QVBoxLayout(&window);
+        window.layout()->addWidget(edit);
+        window.layout()->addWidget(next);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        edit->setFocus();
+        auto *words = edit->findChild<QLabel *>("dateWords");
+        QTest::keyClicks(edit, c.typed);
+        EXPECT_EQ(edit->wordsStandOut(), c.standsOut);
+        EXPECT_EQ(words->foregroundRole(),
+                  c.standsOut ? QPalette::HighlightedText : QPalette::Text);
+        QTest::keyClick(edit, Qt::Key_Return);
+        EXPECT_EQ(edit->wordsStandOut(), c.once); // still in the box
+        next->setFocus();
+        EXPECT_FALSE(edit->wordsStandOut());
+        edit->setFocus();
+        EXPECT_EQ(edit->wordsStandOut(), c.once);
+    }
 }
 
 TEST(NullableDateEdit, CalendarPicksADay)
