@@ -861,7 +861,7 @@ std::shared_ptr<Recordset> vuvIvuUser::GetTheseUsers(Recordset &rs)
 {
     if (rs.RecordCount() == 0)
         return nullptr;
-    return oZAD->MainUser()->GetUsers(rs);
+    return oZAD->MainUser()->GetUsers(rs, UserServer::UsersOrder::ByName);
 }
 
 QString vuvIvuUser::WorkGroup(qint32 WorkgroupID)

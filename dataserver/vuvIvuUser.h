@@ -263,7 +263,8 @@ public:
     bool UserIsApprover(const QString &id, const QString &DocumentID);
 
     /// The `Users` rows of the users in the `UserID` column of `rs`, which is read from its
-    /// first row to its end; no recordset when `rs` has no rows.
+    /// first row to its end, in the general order of their names; no recordset when `rs` has
+    /// no rows.
     std::shared_ptr<Recordset> GetTheseUsers(Recordset &rs);
 
     /// The workgroup's name: "Super Users" for -1, "View Only Users" for 0, else its

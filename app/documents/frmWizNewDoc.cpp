@@ -19,6 +19,7 @@
 #include "outside/vavuvi/UserServer.h"
 #include "platform/data/Recordset.h"
 #include "platform/data/Value.h"
+#include "platform/runtime/GeneralOrder.h"
 #include "platform/runtime/Runtime.h"
 #include "platform/ui/AccessKeys.h"
 #include "platform/ui/FormRows.h"
@@ -293,16 +294,19 @@ void frmWizNewDoc::setTexts()
 void frmWizNewDoc::LoadNecessaryData()
 {
     vuvIVU &zad = *program().oZAD;
-    const auto manuals =
-        zad.GetRecordset(QStringLiteral("SELECT ManualName, ManualID FROM Manuals"));
-    const auto users =
-        zad.MainUser()->GetRecordset(QStringLiteral("SELECT UserName, UserID FROM Users"));
+    const auto manuals = zad.GetRecordset(QStringLiteral("SELECT ManualName, ManualID FROM Manuals "
+                                                         "ORDER BY %1")
+                                              .arg(GeneralOrder::ordered("ManualName")));
+    const auto users = zad.MainUser()->GetRecordset(
+        QStringLiteral("SELECT UserName, UserID FROM Users ORDER BY %1")
+            .arg(GeneralOrder::ordered("UserName")));
     // Only the documents the user may see serve as templates: secured ones only for super
     // users.
     const LoginProfile &profile = *zad.DataServer()->Profile();
     rsDocuments = zad.GetRecordset(
         QStringLiteral("SELECT DocumentTitle, DocumentID FROM Documents") +
-        (profile.SuperUser() ? QString() : QStringLiteral(" WHERE SecurityLevel = 0")));
+        (profile.SuperUser() ? QString() : QStringLiteral(" WHERE SecurityLevel = 0")) +
+        QStringLiteral(" ORDER BY ") + GeneralOrder::ordered("DocumentTitle"));
     LoadCombo(*Combo1, rsDocuments.get(), QStringLiteral("DocumentTitle"),
               QStringLiteral("DocumentID"));
     Combo1->setCurrentIndex(-1);

@@ -15,6 +15,7 @@
 #include "outside/vavuvi/UserServer.h"
 #include "platform/data/Recordset.h"
 #include "platform/data/Value.h"
+#include "platform/runtime/GeneralOrder.h"
 #include "platform/ui/AccessKeys.h"
 #include "platform/ui/FormRows.h"
 #include "platform/ui/ListViewAdapter.h"
@@ -135,20 +136,25 @@ void frmWizNewMan::LoadNecessaryData()
     cmbManUser1->setEditText({});
     cmbManUser2->setEditText({});
     LoadCombo(*cmbManualTemplate,
-              zad.GetRecordset(QStringLiteral("SELECT ManualName, ID FROM Manuals")).get(),
+              zad.GetRecordset(QStringLiteral("SELECT ManualName, ID FROM Manuals ORDER BY %1")
+                                   .arg(GeneralOrder::ordered("ManualName")))
+                  .get(),
               QStringLiteral("ManualName"), QStringLiteral("ID"));
     cmbManualTemplate->setCurrentIndex(-1);
     const auto documents =
         zad.GetRecordset(QStringLiteral("SELECT DocumentTitle, DocumentID FROM Documents "
-                                        "WHERE SecurityLevel = 0 AND CurrentRevID IS NOT NULL"));
+                                        "WHERE SecurityLevel = 0 AND CurrentRevID IS NOT NULL "
+                                        "ORDER BY %1")
+                             .arg(GeneralOrder::ordered("DocumentTitle")));
     FillCheckList(program(), *ListView1, 1, documents.get(),
                   {.text = QStringLiteral("DocumentTitle"),
                    .tag = QStringLiteral("DocumentID"),
                    .key = QStringLiteral("DocumentID"),
                    .keyPrefix = QStringLiteral("D"),
                    .textFromField = true});
-    const auto users =
-        zad.MainUser()->GetRecordset(QStringLiteral("SELECT UserName, UserID FROM Users"));
+    const auto users = zad.MainUser()->GetRecordset(
+        QStringLiteral("SELECT UserName, UserID FROM Users ORDER BY %1")
+            .arg(GeneralOrder::ordered("UserName")));
     FillCheckList(program(), *ListView2, 2, users.get(),
                   {.text = QStringLiteral("UserName"),
                    .tag = QStringLiteral("UserID"),

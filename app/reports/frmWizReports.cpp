@@ -20,6 +20,7 @@
 #include "platform/data/Criterion.h"
 #include "platform/data/Recordset.h"
 #include "platform/data/Value.h"
+#include "platform/runtime/GeneralOrder.h"
 #include "platform/ui/DialogRunner.h"
 #include "platform/ui/FittingLabel.h"
 #include "platform/ui/MessageService.h"
@@ -41,11 +42,17 @@ namespace {
 constexpr int helpContext = 29;
 constexpr int rowCount = 3;
 
-/// Every revision with its document's title and its level, for the list of revisions.
-const QString revisionsSql = QStringLiteral(
-    "SELECT IFNULL(Documents.DocumentTitle, '') || IFNULL(Revisions.RevisionLevel, '') AS DocRev, "
-    "Revisions.RevisionID FROM Documents INNER JOIN Revisions "
-    "ON Documents.DocumentID = Revisions.DocumentID");
+/// Every revision with its document's title and its level, for the list of revisions: by the
+/// title, and a document's revisions in the order they took effect.
+QString revisionsSql()
+{
+    return QStringLiteral(
+               "SELECT IFNULL(Documents.DocumentTitle, '') || IFNULL(Revisions.RevisionLevel, '') "
+               "AS DocRev, Revisions.RevisionID FROM Documents INNER JOIN Revisions "
+               "ON Documents.DocumentID = Revisions.DocumentID ORDER BY %1, Documents.DocumentID, "
+               "Revisions.EffectiveDate, Revisions.RevisionID")
+        .arg(GeneralOrder::ordered("Documents.DocumentTitle"));
+}
 
 /// The query writer of class `Writer` loaded under `name`: the one loaded, else a new one.
 template <class Writer> Writer &loadedWriter(Program &program, const QString &name)
@@ -304,7 +311,7 @@ void frmWizReports::fillList(int index, ReportDataList list)
         LoadQueryList(*session.MainUser()->DataServer(), combo, 0);
         break;
     case ReportDataList::Revisions:
-        LoadCombo(combo, session.DataServer()->Connection()->OpenRecordset(revisionsSql).get(),
+        LoadCombo(combo, session.DataServer()->Connection()->OpenRecordset(revisionsSql()).get(),
                   QStringLiteral("DocRev"), QStringLiteral("RevisionID"));
         break;
     default:

@@ -12,6 +12,7 @@
 #include "platform/data/Connection.h"
 #include "platform/data/Recordset.h"
 #include "platform/data/Value.h"
+#include "platform/runtime/GeneralOrder.h"
 #include "platform/ui/MessageService.h"
 #include "platform/ui/WrappingButtons.h"
 
@@ -183,7 +184,8 @@ void UserActionPage::loadPage()
 {
     m_switch.reset();
     const std::shared_ptr<Recordset> rsOriginators = m_settings.session().MainUser()->GetRecordset(
-        QStringLiteral("SELECT UserName, UserID, ID FROM Users"));
+        QStringLiteral("SELECT UserName, UserID, ID FROM Users ORDER BY %1")
+            .arg(GeneralOrder::ordered("UserName")));
     LoadCombo(*combo2, rsOriginators.get(), QStringLiteral("UserName"), QStringLiteral("ID"));
     rsOriginators->Close();
     SettingsPage::loadPage();
@@ -261,8 +263,9 @@ void UserActionPage::fillOriginatorsFromProfiles()
 {
     if (combo2->count() > 0)
         return;
-    const std::shared_ptr<Recordset> profiles =
-        m_settings.session().GetRecordset(QStringLiteral("SELECT UserName FROM ZADProfiles"));
+    const std::shared_ptr<Recordset> profiles = m_settings.session().GetRecordset(
+        QStringLiteral("SELECT UserName FROM ZADProfiles ORDER BY %1")
+            .arg(GeneralOrder::ordered("UserName")));
     LoadCombo(*combo2, profiles.get(), QStringLiteral("UserName"), {});
 }
 
@@ -343,7 +346,8 @@ QString UserActionPage::SelectExternalLogin(const QString &path)
     UserServer users;
     users.OpenConnection(Connection::connectionString(path));
     const std::shared_ptr<Recordset> rs =
-        users.GetRecordset(QStringLiteral("SELECT UserName, UserID FROM Users ORDER BY ID"));
+        users.GetRecordset(QStringLiteral("SELECT UserName, UserID FROM Users ORDER BY %1, ID")
+                               .arg(GeneralOrder::ordered("UserName")));
     const QString userId = m_loginChoice(*rs);
     rs->Close();
     return userId;

@@ -205,7 +205,8 @@ void frmWizNewUser::LoadNecessaryData()
     FillCopyLists();
 
     m_users = session.MainUser()->GetRecordset(
-        QStringLiteral("SELECT ID, UserID, UserName, Title FROM Users"));
+        QStringLiteral("SELECT ID, UserID, UserName, Title FROM Users ORDER BY %1")
+            .arg(GeneralOrder::ordered("UserName")));
     {
         const QSignalBlocker blocker(cmbTemplateUser);
         LoadCombo(*cmbTemplateUser, m_users.get(), QStringLiteral("UserName"),

@@ -20,6 +20,7 @@
 #include "platform/data/Recordset.h"
 #include "platform/data/Transaction.h"
 #include "platform/data/Value.h"
+#include "platform/runtime/GeneralOrder.h"
 #include "platform/ui/CommandScope.h"
 #include "platform/ui/MessageService.h"
 #include "platform/ui/StandardPictures.h"
@@ -210,8 +211,9 @@ void frmWorkGroupMaintenance::load()
     buildRightsTree();
     Utilities::CenterForm(this, 0, 0, 0, 0);
     LoadFormPosition(m_program, this);
-    const auto users =
-        session.MainUser()->GetRecordset(QStringLiteral("SELECT ID, UserName FROM Users"));
+    const auto users = session.MainUser()->GetRecordset(
+        QStringLiteral("SELECT ID, UserName FROM Users ORDER BY %1")
+            .arg(GeneralOrder::ordered("UserName")));
     LoadCombo(*List1, users.get(), QStringLiteral("UserName"), QStringLiteral("ID"));
     users->Close();
     LoadGroup(superUsers);

@@ -11,6 +11,7 @@
 #include "platform/data/Recordset.h"
 #include "platform/data/Transaction.h"
 #include "platform/data/Value.h"
+#include "platform/runtime/GeneralOrder.h"
 #include "platform/security/PasswordHash.h"
 
 #include <QStringList>
@@ -134,6 +135,8 @@ std::shared_ptr<Recordset> UserServer::GetUsers(Recordset &users, UsersOrder ord
     // One table selected, so that the rows stay those of Users (changed through them).
     QString sorted = QStringLiteral("ID");
     QVariantList params = ids;
+    if (order == UsersOrder::ByName)
+        sorted = GeneralOrder::ordered(QStringLiteral("UserName")) + QStringLiteral(", ID");
     if (order == UsersOrder::AsNamed && !ids.isEmpty()) {
         // The first place a user is named at wins; the places are numbers of our own.
         QStringList places;

@@ -56,6 +56,8 @@ public:
         /// In the order `users` names them (a user named twice at the first place), as a list
         /// whose order means something (approvers, by approval order) shows them.
         AsNamed,
+        /// In the general order of their names (GeneralOrder.h), as a list of names shows them.
+        ByName,
     };
 
     /// The `Users` rows of the users named in the `UserID` column of `users`, in `order`.

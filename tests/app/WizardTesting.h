@@ -10,13 +10,17 @@
 #include "outside/redoda/riRozaVaroze.h"
 #include "platform/data/Recordset.h"
 #include "platform/data/Value.h"
+#include "platform/runtime/GeneralOrder.h"
 #include "platform/ui/ListViewAdapter.h"
+#include "tests/support/GeneralOrderNames.h"
 #include "tests/support/ui/DemoProgram.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTest>
+#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
 #include <stdexcept>
@@ -117,6 +121,45 @@ protected:
             result << scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)).toInt();
         return result;
     }
+    /// Gives the rows of `table` after its first one, in the order they were made, the names
+    /// of shuffledGeneralOrderNames() in `column`, as far as there are rows; returns the names
+    /// given. The first user is the one logged in.
+    QStringList giveGeneralOrderNames(const QString &table, const QString &column)
+    {
+        QStringList given;
+        for (const QString &name : shuffledGeneralOrderNames()) {
+            const QString sql = QStringLiteral("UPDATE %1 SET %2 = ? WHERE rowid = (SELECT rowid "
+                                               "FROM %1 ORDER BY rowid LIMIT 1 OFFSET ?)")
+                                    .arg(table, column);
+            if (session().Execute(sql, {name, given.size() + 1}) == 0)
+                break;
+            given << name;
+        }
+        return given;
+    }
+    /// Expects `shown` in the general order, holding every name of `given`.
+    static void expectGeneralOrder(const QStringList &shown, const QStringList &given)
+    {
+        EXPECT_TRUE(std::is_sorted(shown.begin(), shown.end(), GeneralOrder::Less()))
+            << shown.join(" | ").toStdString();
+        for (const QString &name : given)
+            EXPECT_TRUE(shown.contains(name)) << name.toStdString();
+    }
+    static QStringList texts(const QComboBox &combo)
+    {
+        QStringList shown;
+        for (int i = 0; i < combo.count(); ++i)
+            shown << combo.itemText(i);
+        return shown;
+    }
+    static QStringList texts(const ListViewAdapter &list)
+    {
+        QStringList shown;
+        for (int i = 0; i < list.topLevelItemCount(); ++i)
+            shown << list.topLevelItem(i)->text(0);
+        return shown;
+    }
+
     QString userId(const QString &name)
     {
         return fieldText(scalar("SELECT UserID FROM Users WHERE UserName = ?", {name}));

@@ -114,6 +114,25 @@ TEST_F(NewDocumentWizard, BlankLevelIsRefusedAndReset)
     EXPECT_TRUE(messages().done());
 }
 
+// Names with accents, umlauts and case among the templates, manuals and users.
+TEST_F(NewDocumentWizard, TemplatesManualsAndUsersAreListedInTheGeneralOrder)
+{
+    const QStringList titles = giveGeneralOrderNames("Documents", "DocumentTitle");
+    const QStringList manuals = giveGeneralOrderNames("Manuals", "ManualName");
+    const QStringList users = giveGeneralOrderNames("Users", "UserName");
+    ASSERT_GE(manuals.size(), 2);
+    run([&](WizardDialog &w) {
+        expectGeneralOrder(texts(*child<QComboBox>(w, "Combo1")), titles);
+        expectGeneralOrder(texts(*child<ListViewAdapter>(w, "listviewManuals")), manuals);
+        for (const char *list :
+             {"listviewUsers", "listViewApprovers", "listviewRevisors", "ListViewVirtual"}) {
+            SCOPED_TRACE(list);
+            expectGeneralOrder(texts(*child<ListViewAdapter>(w, list)), users);
+        }
+        press(w, wbCancel);
+    });
+}
+
 TEST_F(NewDocumentWizard, ADateTypedTheOtherWayIsRefusedOnItsPageNamingTheForm)
 {
     const QList<int> before = counts();

@@ -59,6 +59,24 @@ TEST_F(NewManualWizard, HoldersAreAskedForOnlyWithContents)
     EXPECT_EQ(counts(), before);
 }
 
+// Names with accents, umlauts and case among the templates, documents and users.
+TEST_F(NewManualWizard, TemplatesDocumentsAndUsersAreListedInTheGeneralOrder)
+{
+    const QStringList manuals = giveGeneralOrderNames("Manuals", "ManualName");
+    const QStringList titles = giveGeneralOrderNames("Documents", "DocumentTitle");
+    const QStringList users = giveGeneralOrderNames("Users", "UserName");
+    run([&](WizardDialog &w) {
+        expectGeneralOrder(texts(*child<QComboBox>(w, "cmbManualTemplate")), manuals);
+        const QStringList documents = texts(*child<ListViewAdapter>(w, "ListView1"));
+        expectGeneralOrder(documents, {});
+        EXPECT_GE(std::count_if(titles.begin(), titles.end(),
+                                [&](const QString &title) { return documents.contains(title); }),
+                  5);
+        expectGeneralOrder(texts(*child<ListViewAdapter>(w, "ListView2")), users);
+        press(w, wbCancel);
+    });
+}
+
 TEST_F(NewManualWizard, OnlyAnEmptyNameIsRefused)
 {
     run([&](WizardDialog &w) {

@@ -96,7 +96,7 @@ TEST_F(WorkgroupWindow, OpensOnTheSuperUsersAndShowsTheBuiltInsReadOnly)
         EXPECT_EQ(w.windowTitle(), "WorkGroup Maintenance");
         EXPECT_EQ(combo(w)->currentText(), "SuperUser (All permissions)");
         EXPECT_EQ(names(w, "List2"), QStringList{"Admin"});
-        EXPECT_EQ(names(w, "List1"), (QStringList{"Admin", "Ed", "Rea", "Guest"}));
+        EXPECT_EQ(names(w, "List1"), (QStringList{"Admin", "Ed", "Guest", "Rea"}));
         bool clickable = true;
         const QList<int> all = checked(w, &clickable);
         int nodes = 0;
@@ -115,6 +115,21 @@ TEST_F(WorkgroupWindow, OpensOnTheSuperUsersAndShowsTheBuiltInsReadOnly)
         EXPECT_EQ(checked(w, &clickable), (QList<int>{1, 3}));
         EXPECT_TRUE(clickable);
         EXPECT_EQ(names(w, "List2"), QStringList{"Ed"});
+    });
+}
+
+// Names with umlauts sort among their base letters, in both lists.
+TEST_F(WorkgroupWindow, UsersAndMembersAreListedInTheGeneralOrder)
+{
+    for (const char *name : {"Zander Olaf", "Öl Peter", "Ärger Hans", "anna Berg"})
+        db.addUser(name, {}, editors);
+    loginAs("Admin");
+    open([](frmWorkGroupMaintenance &w) {
+        EXPECT_EQ(names(w, "List1"), QStringList({"Admin", "anna Berg", "Ärger Hans", "Ed", "Guest",
+                                                  "Öl Peter", "Rea", "Zander Olaf"}));
+        choose(w, "Editors");
+        EXPECT_EQ(names(w, "List2"),
+                  QStringList({"anna Berg", "Ärger Hans", "Ed", "Öl Peter", "Zander Olaf"}));
     });
 }
 
