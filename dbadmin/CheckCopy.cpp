@@ -6,12 +6,17 @@
 #include "platform/data/Statement.h"
 #include "platform/data/Transaction.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QScopeGuard>
 #include <QStorageInfo>
 #include <QTemporaryDir>
+#include <QtDebug>
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace {
 
@@ -45,6 +50,16 @@ CheckCopy::CheckCopy(const QString &database, const QTemporaryDir &folder)
     }
     if (QStorageInfo(folder.path()).bytesAvailable() < QFileInfo(database).size())
         refuseNoRoom();
+    m_folderLock =
+        ::open(QFile::encodeName(folder.path()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (m_folderLock >= 0)
+        ::flock(m_folderLock, LOCK_EX | LOCK_NB);
+    // The company's data, for this account alone; the engine takes the empty file as an empty
+    // database.
+    const int made = ::open(QFile::encodeName(m_path).constData(),
+                            O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (made >= 0)
+        ::close(made);
     const int rc = sqlite3_open_v2(QFile::encodeName(m_path).constData(), &m_db,
                                    SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                                    CountedReads::fileLayer());
@@ -62,6 +77,32 @@ CheckCopy::CheckCopy(const QString &database, const QTemporaryDir &folder)
 CheckCopy::~CheckCopy()
 {
     sqlite3_close_v2(m_db);
+    if (m_folderLock >= 0)
+        ::close(m_folderLock);
+}
+
+void CheckCopy::clearLeftBehind()
+{
+    constexpr qint64 makingTime = 60; // seconds, far beyond a folder waiting for its lock
+    const QDir temporary(QDir::tempPath());
+    const QString pattern =
+        QString::fromLatin1(folderPattern).replace(QStringLiteral("X"), QString()) +
+        QLatin1Char('*');
+    for (const QFileInfo &folder :
+         temporary.entryInfoList({pattern}, QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden)) {
+        if (folder.isSymLink() || folder.ownerId() != ::geteuid() ||
+            folder.lastModified().secsTo(QDateTime::currentDateTime()) < makingTime)
+            continue;
+        const int lock = ::open(QFile::encodeName(folder.filePath()).constData(),
+                                O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW);
+        if (lock < 0)
+            continue;
+        // Held by the check that runs there; let go as its program ended.
+        const bool gone = ::flock(lock, LOCK_EX | LOCK_NB) == 0;
+        if (gone && !QDir(folder.filePath()).removeRecursively())
+            qWarning().noquote() << "Cannot remove the check's copy left in" << folder.filePath();
+        ::close(lock);
+    }
 }
 
 void CheckCopy::refuseNoRoom() const

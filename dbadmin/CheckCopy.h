@@ -11,9 +11,22 @@ struct sqlite3;
 /// A private copy of a database file in a temporary folder of this computer, taken through the
 /// engine and checked there (vuvIVUDataBase::QuickCheck tells why). The copy is read through
 /// CountedReads, so that the check tells each page it reads, and can be stopped at any read.
+///
+/// The copy holds the company's data, so it is readable by this account alone, and its folder
+/// is locked while the copy lives: a folder whose program was killed, or ended before its check
+/// did, is known by its lock no longer being held, and is removed by clearLeftBehind().
 class CheckCopy
 {
 public:
+    /// The pattern of the folders the copies lie in, in the temporary folder.
+    static constexpr const char *folderPattern = "tessivo-check-XXXXXX";
+
+    /// Removes the folders of the copies that programs of this account that are gone left in the
+    /// temporary folder (QDir::tempPath()). Those of a check that runs, and those made less than
+    /// a minute ago (their lock may not be taken yet), stay. A folder that cannot be removed is
+    /// written to the log: the next start tries again.
+    static void clearLeftBehind();
+
     /// An empty copy in `folder` of the database at `database`. Refuses (DataError) a folder
     /// that could not be made (EngineError::PathFileAccess), or has no room for a file of the
     /// database's size (EngineError::DiskFull), naming it and TMPDIR.
@@ -46,5 +59,7 @@ private:
     QString m_database;
     QString m_path;
     qint64 m_pages = 0;
+    /// The folder's lock, held while the copy lives.
+    int m_folderLock = -1;
     sqlite3 *m_db = nullptr;
 };

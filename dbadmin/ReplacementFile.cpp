@@ -107,12 +107,22 @@ QString nameBackup(const QString &copy, const QString &target,
 
 } // namespace
 
+const QString ReplacementFile::checkSource = QStringLiteral("integrity_check");
+
 ReplacementFile::ReplacementFile(const QString &target, const QString &suffix,
                                  BackupName backupName)
     // The files found beside the target are named by absolute paths; so are the ones this
     // object makes, so that commit() tells its copy of the target among them.
     : m_target(QFileInfo(target).absoluteFilePath()), m_path(m_target + suffix),
       m_backupName(std::move(backupName))
+{
+    // Calls on the target's folder, which may be a share: the window that waits for the work
+    // tells one that does not answer.
+    if (!ShareWait::runHere(m_target, [&] { make(suffix); }))
+        throw fileSystemError(ECANCELED, source, QStringLiteral("Cannot create"), m_path);
+}
+
+void ReplacementFile::make(const QString &suffix)
 {
     clearLeftovers(m_target, suffix, m_backupName);
     struct stat access = {};
@@ -192,25 +202,41 @@ bool ReplacementFile::hasLeftovers(const QString &target, const QString &suffix)
     return !filesStartingWith(target + suffix).isEmpty();
 }
 
-void ReplacementFile::checkIntegrity(Connection &connection, const QString &schema,
-                                     const QString &source)
+std::optional<QDateTime> ReplacementFile::leftSince(const QString &target, const QString &suffix)
+{
+    std::optional<QDateTime> newest;
+    for (const QString &leftover : filesStartingWith(target + suffix)) {
+        const QDateTime written = QFileInfo(leftover).lastModified();
+        if (written.isValid() && (!newest || written > *newest))
+            newest = written;
+    }
+    return newest;
+}
+
+void ReplacementFile::checkIntegrity(Connection &connection, const QString &schema)
 {
     const QString result =
         connection.scalar(QStringLiteral("PRAGMA %1.integrity_check").arg(schema)).toString();
     if (result != QLatin1String("ok")) {
-        throw DataError(EngineError::EngineFailure, source,
-                        QStringLiteral("The database check failed: %1").arg(result));
+        throw DataError(EngineError::EngineFailure, checkSource,
+                        QStringLiteral("The new file did not pass the engine's check."))
+            .withDetails(result);
     }
 }
 
-void ReplacementFile::putInPlace()
+void ReplacementFile::putInPlace(const std::function<bool()> &goOn)
 {
     struct stat target = {};
     if (::stat(QFile::encodeName(m_target).constData(), &target) != 0)
         throw fileSystemError(errno, source, QStringLiteral("Cannot read"), m_target);
     syncToDisk(m_path, &target, m_target);
     const QString copy = copyPath(m_path);
+    const auto requireGoingOn = [&] {
+        if (goOn && !goOn())
+            throw fileSystemError(ECANCELED, source, QStringLiteral("Cannot replace"), m_target);
+    };
     if (m_backupName) {
+        requireGoingOn();
         freeBackupName(m_backupName, m_target); // refuses before anything changes
         try {
             files::FileReplacement kept(m_target, copy,
@@ -225,32 +251,39 @@ void ReplacementFile::putInPlace()
     // Work the person stopped waiting for, on a share that did not answer, replaces nothing.
     if (ShareWait::givenUp())
         throw fileSystemError(ECANCELED, source, QStringLiteral("Cannot replace"), m_target);
+    requireGoingOn();
     if (::rename(QFile::encodeName(m_path).constData(), QFile::encodeName(m_target).constData()) !=
         0)
         throw replaceRefused(errno);
 }
 
-QString ReplacementFile::commit(std::shared_ptr<Connection> &connection, const QString &schema)
+QString ReplacementFile::commit(std::shared_ptr<Connection> &connection, const QString &schema,
+                                const std::function<bool()> &goOn)
 {
-    checkIntegrity(*connection, schema, source);
+    checkIntegrity(*connection, schema);
     connection->execute(QStringLiteral("DETACH DATABASE %1").arg(schema));
     // Nothing of the program may hold the target open when the new file is renamed over it
     // (an SMB share refuses that); its lock keeps everyone else out until the end.
     const DatabaseLock alone = Connection::closeKeepingLock(std::move(connection));
     // The steps on the files are calls that may wait for a share: the window that waits for
     // this work can tell one that does not answer.
-    if (!ShareWait::runHere(m_target, [this] { putInPlace(); }))
+    if (!ShareWait::runHere(m_target, [this, &goOn] { putInPlace(goOn); }))
         throw fileSystemError(ECANCELED, source, QStringLiteral("Cannot replace"), m_target);
     m_committed = true;
-    const QString copy = copyPath(m_path);
-    syncToDisk(QFileInfo(m_target).absolutePath());
-    // The rest goes before the copy gets its backup name: until then the copy tells the next
-    // run that this one replaced the file.
-    for (const QString &leftover : filesStartingWith(m_path)) {
-        if (leftover != copy)
-            removeFile(leftover);
-    }
-    return m_backupName ? nameBackup(copy, m_target, m_backupName) : QString();
+    QString backup;
+    ShareWait::runHere(m_target, [&] {
+        const QString copy = copyPath(m_path);
+        syncToDisk(QFileInfo(m_target).absolutePath());
+        // The rest goes before the copy gets its backup name: until then the copy tells the
+        // next run that this one replaced the file.
+        for (const QString &leftover : filesStartingWith(m_path)) {
+            if (leftover != copy)
+                removeFile(leftover);
+        }
+        if (m_backupName)
+            backup = nameBackup(copy, m_target, m_backupName);
+    });
+    return backup;
 }
 
 DataError ReplacementFile::replaceRefused(int osError) const

@@ -2,9 +2,11 @@
 
 #include "platform/data/DataError.h"
 
+#include <QDateTime>
 #include <QString>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class Connection;
 
@@ -52,12 +54,19 @@ public:
     /// backup name, which it returns (empty without a backup name). Throws DataError when the
     /// check or a step before the rename fails, or the rename is refused (saying what to do);
     /// the target is then left as it was, and no backup is made.
-    QString commit(std::shared_ptr<Connection> &connection, const QString &schema);
+    ///
+    /// `goOn`, where given, is asked before the target is copied and before the rename: false
+    /// stops the commit there (FileError's ECANCELED, as for work given up), the target as it
+    /// was.
+    QString commit(std::shared_ptr<Connection> &connection, const QString &schema,
+                   const std::function<bool()> &goOn = {});
 
-    /// Throws DataError unless `PRAGMA integrity_check` of the database attached as `schema`
-    /// on `connection` says "ok"; `source` names the operation in the error.
-    static void checkIntegrity(Connection &connection, const QString &schema,
-                               const QString &source);
+    /// The source of the error of a new file that failed the engine's check.
+    static const QString checkSource;
+    /// Throws DataError (EngineError::EngineFailure, from checkSource) unless `PRAGMA
+    /// integrity_check` of the database attached as `schema` on `connection` says "ok"; what the
+    /// engine found is the error's details, as it may run to hundreds of lines.
+    static void checkIntegrity(Connection &connection, const QString &schema);
 
     /// Removes what an operation of `suffix` on `target` that was cut short left beside it. A
     /// copy of the target left by one that was cut short right after it replaced the target
@@ -67,10 +76,16 @@ public:
                                const BackupName &backupName);
     /// True when an operation of `suffix` on `target` left anything beside it.
     static bool hasLeftovers(const QString &target, const QString &suffix);
+    /// When the newest of what an operation of `suffix` on `target` left beside it was last
+    /// written; nothing where it left nothing.
+    static std::optional<QDateTime> leftSince(const QString &target, const QString &suffix);
 
 private:
-    /// Keeps the backup and renames the new file over the target, unless the work was given up.
-    void putInPlace();
+    /// Clears what an operation of `suffix` left and makes the new file empty.
+    void make(const QString &suffix);
+    /// Keeps the backup and renames the new file over the target, unless the work was given up
+    /// or `goOn` says no.
+    void putInPlace(const std::function<bool()> &goOn);
     /// The refusal of the rename over the target, for the operating system's reason `osError`.
     DataError replaceRefused(int osError) const;
 

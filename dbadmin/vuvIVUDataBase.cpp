@@ -4,6 +4,7 @@
 #include "dbadmin/LostRecords.h"
 #include "dbadmin/MaintenanceNote.h"
 #include "dbadmin/ReplacementFile.h"
+#include "dbadmin/StoppedStep.h"
 #include "dbadmin/Version1Conversion.h"
 #include "platform/data/Connection.h"
 #include "platform/data/DataError.h"
@@ -14,6 +15,7 @@
 #include "platform/data/Value.h"
 #include "platform/files/FileError.h"
 #include "platform/files/FileOps.h"
+#include "platform/files/ShareWait.h"
 #include "platform/runtime/GeneralOrder.h"
 #include "platform/runtime/Runtime.h"
 #include "platform/schema/SchemaDefinition.h"
@@ -27,9 +29,12 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
+#include <QtDebug>
 #include <algorithm>
+#include <cstdlib>
 #include <limits>
 #include <optional>
+#include <sqlite3.h>
 
 namespace {
 
@@ -387,14 +392,65 @@ DataError stoppedByDrop(const QString &path, const QString &suffix, bool replace
     return DataError(EngineError::Unreachable, stopSource, text);
 }
 
+/// Keeps `cut`, a step on the database at `path` that the program's end cut off, for the next
+/// login of a super user (StoppedStep), unless the logout that cut it kept it already. A note
+/// that cannot be kept keeps nothing else from being done: it is written to the log.
+void keepCutOff(const QString &path, const StoppedStep &cut)
+{
+    // A logout keeps its note after the step stopped writing its files.
+    constexpr qint64 sameStop = 120; // seconds
+    try {
+        for (const StoppedStep &kept : StoppedStep::kept(path)) {
+            if (kept.step == cut.step && kept.cause == StoppedStep::Cause::Logout &&
+                std::abs(cut.when.secsTo(kept.when)) < sameStop)
+                return;
+        }
+        StoppedStep::keep(path, cut);
+    } catch (const FileError &e) {
+        qWarning().noquote() << "A step cut off is not told:" << e.description();
+    }
+}
+
+/// The stop of maintenance of `suffix` on the database at `path` that its caller asked for.
+DataError stepStopped(const QString &path, const QString &suffix)
+{
+    return DataError(vuvIVUDataBase::StepStopped, stopSource,
+                     QStringLiteral("The %1 of \"%2\" was stopped: the database is as it was "
+                                    "before it.")
+                         .arg(wordsOf(suffix).step, path));
+}
+
+/// The engine's refusal `error` of maintenance of `suffix` on the database at `path`, which left
+/// it as it was: one sentence that says so, the engine's own words in the details.
+DataError refusedByEngine(const DataError &error, const QString &path, const QString &suffix)
+{
+    const StepWords words = wordsOf(suffix);
+    const QString why = error.source() == ReplacementFile::checkSource
+                            ? QStringLiteral("the %1 file did not pass the engine's check of "
+                                             "its pages and indexes")
+                                  .arg(words.done)
+                            : QStringLiteral("the database engine refused it");
+    return DataError(error.number(), stopSource,
+                     QStringLiteral("The %1 of \"%2\" failed, as %3: the database is as it was "
+                                    "before it (the engine's words are in the details).")
+                         .arg(words.step, path, why))
+        .withDetails(error.details().isEmpty() ? error.description() : error.details());
+}
+
 /// `error`, which ended maintenance of `suffix` on the database at `path`, as it is told: with
 /// the state the step left the database in, where that is not said already.
 DataError maintenanceFailure(const DataError &error, const QString &path, const QString &suffix,
                              bool replaced)
 {
-    if (error.number() == EngineError::Unreachable && error.source() != stopSource)
+    if (error.source() == stopSource)
+        return error;
+    if (error.number() == EngineError::Unreachable)
         return stoppedByDrop(path, suffix, replaced);
-    return replaced ? error : leftUnchanged(error, path);
+    if (replaced)
+        return error;
+    if (error.number() == EngineError::EngineFailure)
+        return refusedByEngine(error, path, suffix);
+    return leftUnchanged(error, path);
 }
 
 /// True for an error of a read that stops a repair instead of showing damage: another
@@ -516,7 +572,57 @@ vuvIVUDataBase::RepairResult savedRecords(Connection &db)
     return saved;
 }
 
+/// How many instructions of the engine pass between two looks at a step's progress: a stop is
+/// heard within a millisecond or so.
+constexpr int instructionsPerLook = 20000;
+
+/// The pages the engine reads for each page of the database in a step: the copy into the new
+/// file, and the check of the new file. The share done is told from it, and never as done before
+/// it is.
+constexpr double readsPerPage = 2.2;
+
 } // namespace
+
+/// Tells a step's Progress the share done, from the pages the engine has read from the files of
+/// the connection it watches, and interrupts the engine there once the Progress asks to stop.
+class vuvIVUDataBase::StepWatch
+{
+public:
+    explicit StepWatch(const Progress &progress) : m_progress(progress) {}
+
+    /// Follows the step's work on `db`, the connection on the database, until it closes.
+    void watch(Connection &db)
+    {
+        if (!m_progress)
+            return;
+        m_pages =
+            std::max<qint64>(1, db.scalar(QStringLiteral("PRAGMA main.page_count")).toLongLong());
+        sqlite3 *handle = db.handle();
+        db.setProgress(instructionsPerLook, [this, handle] {
+            int read = 0, highest = 0;
+            sqlite3_db_status(handle, SQLITE_DBSTATUS_CACHE_MISS, &read, &highest, 0);
+            if (!tell(std::min(0.99, read / (double(m_pages) * readsPerPage))))
+                sqlite3_interrupt(handle);
+        });
+    }
+
+    /// Asks the Progress whether the step goes on, telling it `done`; false once it asked to
+    /// stop.
+    bool tell(double done)
+    {
+        if (!m_stopped && m_progress && !m_progress(done))
+            m_stopped = true;
+        return !m_stopped;
+    }
+
+    /// True once the Progress asked the step to stop.
+    bool stopped() const { return m_stopped; }
+
+private:
+    const Progress m_progress;
+    qint64 m_pages = 1;
+    bool m_stopped = false;
+};
 
 bool vuvIVUDataBase::IsVersion1ZAD(const QString &databasename)
 {
@@ -537,7 +643,7 @@ bool vuvIVUDataBase::IsVersion2ZAD(const QString &databasename)
 }
 
 void vuvIVUDataBase::ConvertToZAD2(const QString &databasename, const QString &username,
-                                   const QString &password)
+                                   const QString &password, const Progress &progress)
 {
     const QString file = fileLedTo(databasename);
     // A conversion cut short after it replaced the file has converted it: it is not run again,
@@ -550,9 +656,11 @@ void vuvIVUDataBase::ConvertToZAD2(const QString &databasename, const QString &u
     }
     if (!IsVersion1ZAD(file))
         return;
+    // The watch outlives the connection it watches.
+    StepWatch watch(progress);
     auto old = openForMaintenance(file);
     replaceFile(
-        old, convertSuffix, [&](Connection &db) { buildFile(db, username, password, true); },
+        old, convertSuffix, watch, [&](Connection &db) { buildFile(db, username, password, true); },
         [](Connection &db) {
             Transaction transaction(db, Transaction::Start::Deferred);
             Version1Conversion(db).run();
@@ -560,13 +668,16 @@ void vuvIVUDataBase::ConvertToZAD2(const QString &databasename, const QString &u
         });
 }
 
-void vuvIVUDataBase::Compact(const QString &cDatabaseName)
+void vuvIVUDataBase::Compact(const QString &cDatabaseName, const Progress &progress)
 {
     const QString file = fileLedTo(cDatabaseName);
+    // The watch outlives the connection it watches.
+    StepWatch watch(progress);
     auto db = openForMaintenance(file);
     refuseForeignFile(db->tables(), file, QStringLiteral("compacted"));
     std::optional<ReplacementFile> compacted;
     try {
+        watch.watch(*db);
         compacted.emplace(file, compactSuffix);
         db->execute(QStringLiteral("VACUUM INTO ?"), {compacted->path()});
         db->execute(QStringLiteral("ATTACH DATABASE ? AS %1").arg(newSchema), {compacted->path()});
@@ -574,10 +685,12 @@ void vuvIVUDataBase::Compact(const QString &cDatabaseName)
         for (const QString &index : SchemaSql::speedIndexStatements(newSchema))
             db->execute(index);
         MaintenanceNote::keep(*db, newSchema, MaintenanceNote::Step::Compaction);
-        compacted->commit(db, newSchema);
+        compacted->commit(db, newSchema, [&watch] { return watch.tell(1); });
     } catch (const DataError &e) {
-        throw maintenanceFailure(e, cDatabaseName, compactSuffix,
-                                 compacted && compacted->committed());
+        const bool replaced = compacted && compacted->committed();
+        if (watch.stopped() && !replaced)
+            throw stepStopped(cDatabaseName, compactSuffix);
+        throw maintenanceFailure(e, cDatabaseName, compactSuffix, replaced);
     }
 }
 
@@ -594,7 +707,10 @@ std::optional<QStringList> vuvIVUDataBase::QuickCheck(const QString &path,
             std::min(0.99, read / (std::max(1.0, double(filePages)) * (1 + checkReadsPerPage))));
     };
     try {
-        const QTemporaryDir folder(QDir::tempPath() + QStringLiteral("/tessivo-check-XXXXXX"));
+        // What checks of programs that are gone left goes first.
+        CheckCopy::clearLeftBehind();
+        const QTemporaryDir folder(QDir::tempPath() + QLatin1Char('/') +
+                                   QLatin1String(CheckCopy::folderPattern));
         CheckCopy copy(path, folder);
         const std::optional<qint64> pages =
             copy.take([&](qint64 copied, qint64 filePages) { return share(copied, filePages); });
@@ -615,13 +731,21 @@ std::optional<QStringList> vuvIVUDataBase::QuickCheck(const QString &path,
     }
 }
 
-vuvIVUDataBase::RepairResult vuvIVUDataBase::Repair(QString cDatabaseName)
+vuvIVUDataBase::RepairResult vuvIVUDataBase::Repair(QString cDatabaseName, const Progress &progress)
 {
+    StepWatch watch(progress);
     try {
-        if (!Connection::fileExists(cDatabaseName))
+        bool there = false;
+        // A look at a share, as every other call of the step: a window that waits for the step
+        // tells one that does not answer.
+        ShareWait::runHere(cDatabaseName, [&] { there = Connection::fileExists(cDatabaseName); });
+        ShareWait::requireGoingOn(cDatabaseName);
+        if (!there)
             return {};
-        return repairFile(fileLedTo(cDatabaseName));
+        return repairFile(fileLedTo(cDatabaseName), watch);
     } catch (const DataError &e) {
+        if (watch.stopped())
+            throw stepStopped(cDatabaseName, repairSuffix);
         // The errors of the work on the new file say already in what state it left the file.
         if (e.number() == EngineError::Unreachable && e.source() != stopSource)
             throw stoppedByDrop(cDatabaseName, repairSuffix, false);
@@ -629,12 +753,14 @@ vuvIVUDataBase::RepairResult vuvIVUDataBase::Repair(QString cDatabaseName)
     }
 }
 
-vuvIVUDataBase::RepairResult vuvIVUDataBase::repairFile(const QString &cDatabaseName)
+vuvIVUDataBase::RepairResult vuvIVUDataBase::repairFile(const QString &cDatabaseName,
+                                                        StepWatch &watch)
 {
     auto damaged = Connection::openForSalvage(cDatabaseName);
     clearMaintenanceLeftovers(cDatabaseName);
     bool wholeList = true;
     const QStringList tables = tablesToSalvage(*damaged, wholeList);
+    watch.watch(*damaged);
     if (isSound(*damaged))
         return {};
     RepairResult result;
@@ -657,22 +783,25 @@ vuvIVUDataBase::RepairResult vuvIVUDataBase::repairFile(const QString &cDatabase
         MaintenanceNote::keep(db, newSchema, MaintenanceNote::Step::Repair, noted.toJson());
     };
     result.backup = replaceFile(
-        damaged, repairSuffix, [](Connection &db) { buildFile(db); }, salvage);
+        damaged, repairSuffix, watch, [](Connection &db) { buildFile(db); }, salvage);
     return result;
 }
 
 bool vuvIVUDataBase::ConvertToNewZADFile(const QString &databasename,
-                                         const MessageCallback &showMessage)
+                                         const MessageCallback &showMessage,
+                                         const Progress &progress)
 {
     const QString file = fileLedTo(databasename);
     // A rebuild cut short after it replaced the file has rebuilt it: it is not run again, so
     // that the file keeps the one backup of its older layout.
     bool rebuilt = false;
+    // The watch outlives the connection it watches.
+    StepWatch watch(progress);
     auto old = openForMaintenance(file, rebuildSuffix, &rebuilt);
     if (rebuilt)
         return true;
     replaceFile(
-        old, rebuildSuffix, [](Connection &db) { buildFile(db); },
+        old, rebuildSuffix, watch, [](Connection &db) { buildFile(db); },
         [&showMessage](Connection &db) {
             Transaction transaction(db, Transaction::Start::Deferred);
             CopyTables(db, showMessage);
@@ -705,20 +834,25 @@ QString vuvIVUDataBase::FixQuotes(const QString &text)
 }
 
 QString vuvIVUDataBase::replaceFile(std::shared_ptr<Connection> &original, const QString &suffix,
+                                    StepWatch &watch,
                                     const std::function<void(Connection &)> &build,
                                     const std::function<void(Connection &)> &fill)
 {
     const QString path = original->path();
     std::optional<ReplacementFile> replacement;
     try {
+        watch.watch(*original);
         replacement.emplace(path, suffix, [&path] { return GetBackupFileName(path); });
         build(*Connection::open(replacement->path()));
         original->execute(QStringLiteral("ATTACH DATABASE ? AS %1").arg(newSchema),
                           {replacement->path()});
         fill(*original);
-        return replacement->commit(original, newSchema);
+        return replacement->commit(original, newSchema, [&watch] { return watch.tell(1); });
     } catch (const DataError &e) {
-        throw maintenanceFailure(e, path, suffix, replacement && replacement->committed());
+        const bool replaced = replacement && replacement->committed();
+        if (watch.stopped() && !replaced)
+            throw stepStopped(path, suffix);
+        throw maintenanceFailure(e, path, suffix, replaced);
     }
 }
 
@@ -737,9 +871,21 @@ void vuvIVUDataBase::clearMaintenanceLeftovers(const QString &databasePath, cons
         return GetBackupFileName(databasePath);
     };
     for (const QString &each : maintenanceSuffixes) {
-        const bool replaced = ReplacementFile::clearLeftovers(databasePath, each, backupName);
+        // Calls on the database's folder, which may be a share: the window that waits for them
+        // tells one that does not answer.
+        std::optional<QDateTime> left;
+        bool replaced = false;
+        ShareWait::runHere(databasePath, [&] {
+            left = ReplacementFile::leftSince(databasePath, each);
+            replaced = ReplacementFile::clearLeftovers(databasePath, each, backupName);
+        });
+        ShareWait::requireGoingOn(databasePath);
         if (done && each == suffix)
             *done = replaced;
+        // A step that the program's end cut off before it replaced the database has told
+        // nobody: the next login of a super user is told, unless a logout that cut it told so.
+        if (left && !replaced)
+            keepCutOff(databasePath, {wordsOf(each).step, *left, StoppedStep::Cause::ProgramEnded});
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dbadmin/LostRecords.h"
+#include "platform/data/DataError.h"
 
 #include <QJsonObject>
 #include <QString>
@@ -38,9 +39,24 @@ struct TableDefinition;
 /// The copy into the new file is a deferred transaction, so that only the new file is written
 /// and a commit cut short leaves no super journal beside the original. No step needs a hard
 /// link, which shares do not make: a file kept aside is a copy.
+///
+/// Each of those steps may be given a Progress, told the share done as the engine reads the
+/// pages, and 1 just before the new file is put in the database's place. Answered false, the
+/// step stops at the engine's next instruction, or before it puts the new file in place, and
+/// throws a DataError numbered StepStopped that says so: the database is as it was, and nothing
+/// of the step is left beside it. A step that cannot be done says so in one sentence, naming the
+/// database and that it was left as it was; the engine's own words, where they tell more, are the
+/// error's details (DataError::details()). What a step cut off by the program's end left beside the
+/// database is cleared by the next opening or step, which keeps a note of it (StoppedStep).
 class vuvIVUDataBase
 {
 public:
+    /// Tells how far a step has got, the share done from 0 to 1, on the step's thread; false
+    /// asks it to stop.
+    using Progress = std::function<bool(double done)>;
+    /// The number of the error of a step stopped through its Progress.
+    static constexpr qint32 StepStopped = DataError::appError(2901);
+
     /// Shows a message to the user (the one message of the rebuild); the program supplies it.
     using MessageCallback = std::function<void(const QString &message)>;
     /// Takes the file at the path it is given away from its folder (the program's trash), or
@@ -75,13 +91,13 @@ public:
     /// letter case. A copy number or revision level without a value that the conversion must
     /// look up, and a document without a level, raise EngineError::InvalidUseOfNull.
     void ConvertToZAD2(const QString &databasename, const QString &username,
-                       const QString &password);
+                       const QString &password, const Progress &progress = {});
 
     /// Compacts `cDatabaseName`: the compacted copy is written under the name followed by
     /// ".temp.compact", checked and renamed over the original. A file without the table of
     /// either version's configuration is no database of the system and is refused
     /// (EngineError::EngineFailure, naming the file), left as it is. Failures are raised.
-    void Compact(const QString &cDatabaseName);
+    void Compact(const QString &cDatabaseName, const Progress &progress = {});
 
     /// A table of which a repair could not keep every row.
     struct LostRows
@@ -125,7 +141,7 @@ public:
 
     /// Called with the share of a check done so far, from 0 to 1, on the thread of the check;
     /// false asks the check to stop.
-    using CheckProgress = std::function<bool(double done)>;
+    using CheckProgress = Progress;
 
     /// The engine's quick check of the database file at `path` (PRAGMA quick_check: every page
     /// and every index entry is read; no row is compared with its indexes' values), changing
@@ -161,7 +177,7 @@ public:
     /// file without either version's configuration table is refused as Compact() refuses it; a
     /// file of which nothing can be read (EngineError::Damaged) is left as it is. Failures are
     /// raised.
-    RepairResult Repair(QString cDatabaseName);
+    RepairResult Repair(QString cDatabaseName, const Progress &progress = {});
 
     /// Creates the database file `name` with every table, field and index of the current
     /// layout (SchemaDefinition), all tables empty.
@@ -191,7 +207,8 @@ public:
     /// the system that the current layout lacks is reported through `showMessage`
     /// ("Conversion error copying table: " + its name in lower case) and skipped. Any other
     /// failure is raised and leaves the file as it was.
-    bool ConvertToNewZADFile(const QString &databasename, const MessageCallback &showMessage);
+    bool ConvertToNewZADFile(const QString &databasename, const MessageCallback &showMessage,
+                             const Progress &progress = {});
 
     /// Ends what maintenance of `databasePath` that was cut short left beside it, as the next
     /// maintenance does: a copy of the original that a run kept after it had replaced the file
@@ -211,15 +228,18 @@ public:
     static QString FixQuotes(const QString &text);
 
 private:
+    /// Follows a step's work in the engine for its Progress.
+    class StepWatch;
+
     /// The repair of the file `cDatabaseName` leads to (see Repair).
-    static RepairResult repairFile(const QString &cDatabaseName);
+    static RepairResult repairFile(const QString &cDatabaseName, StepWatch &watch);
     /// Builds a new file for the file open (exclusively) on `original`: `build` makes it
     /// under the temporary name `original`'s path + `suffix`, through a connection on it;
     /// `fill` fills it through `original`, on which it is attached as `newdb`. `original` is
     /// then closed (its lock kept), the original kept under the next backup name, which is
     /// returned, and the checked new file takes its place; on failure nothing changes.
     static QString replaceFile(std::shared_ptr<Connection> &original, const QString &suffix,
-                               const std::function<void(Connection &)> &build,
+                               StepWatch &watch, const std::function<void(Connection &)> &build,
                                const std::function<void(Connection &)> &fill);
     /// Opens the file for maintenance, holding it exclusively, and clears what maintenance on it
     /// that was cut short left beside it. With `done`, tells there whether an operation of

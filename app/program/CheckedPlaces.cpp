@@ -1,12 +1,16 @@
 #include "app/program/CheckedPlaces.h"
 
 #include "platform/data/FileShare.h"
+#include "platform/files/FileError.h"
+#include "platform/files/ShareWait.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
 #include <QStringList>
+#include <cerrno>
 #include <fcntl.h>
+#include <optional>
 #include <sys/stat.h>
 
 namespace {
@@ -15,7 +19,10 @@ const QString key = QStringLiteral("CheckedPlaces/Places");
 
 CheckedPlaces::CheckedPlaces(QSettings &settings) : m_settings(settings) {}
 
-QString CheckedPlaces::placeOf(const QString &path)
+namespace {
+
+/// The place of the file at `path` (placeOf()), looked up where it lies.
+QString lookedUp(const QString &path)
 {
     const QString canonical = QFileInfo(path).canonicalFilePath();
     struct statx file = {};
@@ -32,6 +39,18 @@ QString CheckedPlaces::placeOf(const QString &path)
     return QStringLiteral("%1:%2:%3")
         .arg(numbersMadeUp ? 0 : quint64(file.stx_ino))
         .arg(born, canonical);
+}
+
+} // namespace
+
+QString CheckedPlaces::placeOf(const QString &path)
+{
+    // The file's links and attributes are looked up on its share, away from the window.
+    const std::optional<QString> place =
+        ShareWait::run<QString>(path, [path] { return lookedUp(path); });
+    if (!place)
+        throw FileError::failed(QStringLiteral("Cannot read the attributes of"), path, ECANCELED);
+    return *place;
 }
 
 bool CheckedPlaces::checked(const QString &path) const

@@ -29,7 +29,8 @@ public:
 
     /// The place of the file at `path`: "<number>:<time of birth>:<canonical path>", with 0 for
     /// a number the share makes up and "-" for no time of birth; empty when there is no file
-    /// there.
+    /// there. Looked up away from the window (ShareWait); throws FileError when the share did
+    /// not answer, and so do checked() and remember().
     static QString placeOf(const QString &path);
 
     /// True when the file at `path` was checked where it is now.

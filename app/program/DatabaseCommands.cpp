@@ -60,8 +60,12 @@ bool versionTest(Program &program, const QString &path, qint32 &errorNumber,
     try {
         // A share that dropped fails the lookup itself, which is told; a file in a folder this
         // account may not enter is there all the same, and the test tells that it may not be
-        // read.
-        if (!Connection::fileExists(path))
+        // read. The lookup waits for the share away from the window.
+        const std::optional<bool> there =
+            ShareWait::run<bool>(path, [path] { return Connection::fileExists(path); });
+        if (!there)
+            throw unreachableDatabase(path, ECANCELED, QStringLiteral("Tessivo"));
+        if (!*there)
             return false;
         vuvIVUDataBase database;
         return (database.*test)(path);
@@ -82,18 +86,24 @@ QString notRecognized(const QString &path)
 {
     const QString refusal = QStringLiteral("That file is not recognized as a Tessivo Database");
     const QString file = QDir::toNativeSeparators(path);
-    if (!QFileInfo::exists(path)) {
+    // Looked at away from the window; a share that does not answer counts as neither there.
+    const std::optional<std::pair<bool, bool>> found =
+        ShareWait::run<std::pair<bool, bool>>(path, [path] {
+            return std::pair{QFileInfo::exists(path), QFileInfo(path).absoluteDir().exists()};
+        });
+    const bool fileThere = found && found->first;
+    const bool folderThere = found && found->second;
+    if (!fileThere) {
         // Without its folder the file is most often on a disk or share not connected now: it
         // comes back when the share is connected where it was, with every document's path.
         const QString folderGone =
             QStringLiteral(", nor its folder: its disk or share may not be connected.  Ask the "
                            "administrator to connect it where it was, then open the database "
                            "again");
-        return refusal +
-               QStringLiteral(": there is no file \"%1\"%2.  If the database was "
-                              "moved or renamed, open it where it is now (File > Open "
-                              "Database).")
-                   .arg(file, QFileInfo(path).absoluteDir().exists() ? QString() : folderGone);
+        return refusal + QStringLiteral(": there is no file \"%1\"%2.  If the database was "
+                                        "moved or renamed, open it where it is now (File > Open "
+                                        "Database).")
+                             .arg(file, folderThere ? QString() : folderGone);
     }
     return refusal + QStringLiteral(": \"%1\" holds no Tessivo database.  Choose the "
                                     "database file (*.tdb) of your company (File > Open "

@@ -14,6 +14,7 @@
 #include "app/reports/ReportFiles.h"
 #include "dataserver/vuvIVU.h"
 #include "dbadmin/MaintenanceNote.h"
+#include "dbadmin/StoppedStep.h"
 #include "dbadmin/vuvIVUDataBase.h"
 #include "outside/redoda/DataConnection.h"
 #include "outside/redoda/riRozaVaroze.h"
@@ -24,21 +25,26 @@
 #include "platform/files/FileError.h"
 #include "platform/files/FileOps.h"
 #include "platform/files/PathParts.h"
+#include "platform/files/ShareWait.h"
 #include "platform/ui/DialogRunner.h"
 #include "platform/ui/FileDialogs.h"
 #include "platform/ui/MessageService.h"
 #include "platform/ui/StatusPanels.h"
 #include "platform/ui/Trash.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QLocale>
 #include <QPointer>
 #include <QStringList>
+#include <QtDebug>
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <memory>
 #include <unistd.h>
 
 namespace {
@@ -155,27 +161,98 @@ void markNewDatabase(Program &program, const QString &path)
     program.newDatabasePath = path;
 }
 
-/// Runs `run`, long file work, showing a failure. True when the work was done.
-bool shownFailure(Program &program, const std::function<bool()> &run)
+/// Shows `e`, which ended long file work on a database: the work stopped as asked, refused as
+/// another session holds the file, or failed; what stands behind its words in the details.
+void showFailure(Program &program, const DataError &e)
+{
+    MsgIcon icon = MsgIcon::Critical;
+    if (e.number() == vuvIVUDataBase::StepStopped)
+        icon = MsgIcon::Information;
+    else if (e.number() == EngineError::FileInUse) // a refusal, not a fault
+        icon = MsgIcon::Exclamation;
+    program.messages().show({e.description(), icon, MsgButtons::OK, 0, {}, e.details()});
+}
+
+/// The backup name of the database at `path` (vuvIVUDataBase::GetBackupFileName), beside the
+/// file the path leads to, looked for away from the window. Throws FileError when its share
+/// did not answer.
+QString backupNameOf(const QString &path)
+{
+    const std::optional<QString> name = ShareWait::run<QString>(
+        path, [path] { return vuvIVUDataBase::GetBackupFileName(files::followLinks(path)); });
+    if (!name)
+        throw FileError::failed(QStringLiteral("Cannot reach"), path, ECANCELED);
+    return *name;
+}
+
+/// Keeps `stopped`, a step on the database at `path` that a logout cut, for the next login of a
+/// super user; on the step's thread, where its calls are followed. A note that cannot be kept is
+/// written to the log: the program is ending.
+void keepStopped(const QString &path, const StoppedStep &stopped)
 {
     try {
-        return run();
+        ShareWait::runHere(path, [&] { StoppedStep::keep(path, stopped); });
+    } catch (const FileError &e) {
+        qWarning().noquote() << "A step a logout cut is not told:" << e.description();
+    }
+}
+
+/// A maintenance step of Vantry on the database at its path, told how far it got and asked
+/// whether to go on (vuvIVUDataBase::Progress).
+using Step = std::function<void(const QString &path, const vuvIVUDataBase::Progress &progress)>;
+
+/// What becomes of a maintenance step given up as its share did not answer, after
+/// `reached`, the share of it done when it was (1 once its new file was being put in place).
+QString givenUpText(const QString &step, const QString &path, double reached)
+{
+    if (reached < 1)
+        return QStringLiteral("The %1 of \"%2\" was stopped, as the share that holds it did not "
+                              "answer: the database is as it was before it.")
+            .arg(step, path);
+    return QStringLiteral("The %1 of \"%2\" was stopped while its new file was being put in "
+                          "place, as the share that holds it did not answer: the database is "
+                          "either as it was before it or its new file, sound either way.")
+        .arg(step, path);
+}
+
+/// Runs `work`, the maintenance step `step` ("compaction") on the database at `path`, as long
+/// file work that shows how far it got and can be stopped (its Cancel, a request to end the
+/// program), with `text` shown; its failure, its stop and a wait given up are told, each in one
+/// sentence with what became of the database. A step that a logout cut is kept for the next
+/// login of a super user (StoppedStep): nobody may have seen it stop. True when it was done;
+/// `answered` false when the share did not answer.
+bool runStep(Program &program, const QString &text, const QString &step, const QString &path,
+             const Step &work, bool &answered)
+{
+    answered = true;
+    const auto reached = std::make_shared<std::atomic<double>>(0);
+    try {
+        return RunFileWork(program, text, [=](const FileWorkProgress &progress) {
+            try {
+                work(path, [&](double done) {
+                    *reached = done;
+                    return progress(done);
+                });
+            } catch (const DataError &e) {
+                if (e.number() == vuvIVUDataBase::StepStopped && ShareWait::ending())
+                    keepStopped(
+                        path, {step, QDateTime::currentDateTimeUtc(), StoppedStep::Cause::Logout});
+                throw;
+            }
+        });
+    } catch (const FileWorkGivenUp &) {
+        answered = false;
+        // Nobody may be there to read it as the program ends: it is told at the next opening.
+        if (!program.endRequested)
+            program.messages().inform(givenUpText(step, path, *reached), MsgIcon::Exclamation);
     } catch (const DataError &e) {
-        // Another session holding the file is a refusal, not a fault.
-        program.messages().inform(e.description(), e.number() == EngineError::FileInUse
-                                                       ? MsgIcon::Exclamation
-                                                       : MsgIcon::Critical);
+        // A stop as the program ends is kept for a super user.
+        if (e.number() != vuvIVUDataBase::StepStopped || !program.endRequested)
+            showFailure(program, e);
     } catch (const std::exception &e) {
         program.messages().inform(ErrorDescription(e), MsgIcon::Critical);
     }
     return false;
-}
-
-/// Runs `work` on a file as long file work (RunFileWork: it owns what it uses); a failure is
-/// shown. True when it was done.
-bool runShown(Program &program, const QString &text, const std::function<void()> &work)
-{
-    return shownFailure(program, [&] { return RunFileWork(program, text, work); });
 }
 
 /// Deletes the newest note of `step` that the database at `path` keeps, which the program has
@@ -196,20 +273,26 @@ void forgetTold(Program &program, const QString &path, MaintenanceNote::Step ste
 }
 
 /// The file at `path` was just made by a step that checked it whole before it took the place of
-/// the old one: its place counts as checked, so that its next opening does not read it all again.
+/// the old one: its place counts as checked, so that its next opening does not read it all
+/// again. A place that cannot be looked at is checked at the next opening.
 void rememberChecked(Program &program, const QString &path)
 {
-    CheckedPlaces(program.settings()).remember(path);
+    try {
+        CheckedPlaces(program.settings()).remember(path);
+    } catch (const FileError &e) {
+        qWarning().noquote() << "The place of a database just checked is not kept:"
+                             << e.description();
+    }
 }
 
-/// Compaction and repair of a file the user chooses: `work` of Vantry on its path, with `text`
-/// shown, then `tell` of its result. With `recognized`, only a file that the opening would
-/// recognise as a database is worked on; a damaged file, which repair is for, may fail the
-/// version tests. The result is told before this program's own file is opened again, whose
-/// login would tell the note the work kept otherwise.
-bool maintainFile(Program &program, const QString &text,
-                  const std::function<void(const QString &)> &work, bool recognized,
-                  const std::function<void(const QString &)> &tell)
+/// Compaction and repair of a file the user chooses: the step `step` ("compaction") of Vantry on
+/// its path, with `text` shown, then `tell` of its result. With `recognized`, only a file that
+/// the opening would recognise as a database is worked on; a damaged file, which repair is for,
+/// may fail the version tests. The result is told before this program's own file is opened
+/// again, whose login would tell the note the work kept otherwise; a file whose share did not
+/// answer, or a program that ends, opens nothing again.
+bool maintainFile(Program &program, const QString &text, const QString &step, const Step &work,
+                  bool recognized, const std::function<void(const QString &)> &tell)
 {
     if (program.fileWorkBusy) {
         program.messages().beep();
@@ -224,12 +307,13 @@ bool maintainFile(Program &program, const QString &text,
     const bool ownFile = program.oZAD && files::isSameFile(path, program.cDatabasePath);
     if (ownFile)
         CloseDatabase(program);
-    const bool done = runShown(program, text, [work, path] { work(path); });
+    bool answered = true;
+    const bool done = runStep(program, text, step, path, work, answered);
     if (done) {
         rememberChecked(program, path);
         tell(path);
     }
-    if (ownFile) {
+    if (ownFile && answered && !program.endRequested) {
         QString reopen = path;
         OpenDatabaseFile(program, reopen);
     }
@@ -402,7 +486,7 @@ Message noteTold(const QString &path, const MaintenanceNote &note)
 vuvIVUDataBase::MoveAside oldFileChoice(Program &program, const QString &path,
                                         const QString &refusal)
 {
-    const QString aside = vuvIVUDataBase::GetBackupFileName(files::followLinks(path));
+    const QString aside = backupNameOf(path);
     const MsgAnswer answer = program.messages().show(
         {refusal + QStringLiteral("\n\nKeep the old database beside the new one as \"%1\"?\n\n"
                                   "Yes keeps it there, No deletes it for good, Cancel creates no "
@@ -509,7 +593,7 @@ bool ConvertToVersion2(Program &program, QString &path)
     const MainWindowBusy busy(program, QStringLiteral("Converting Database . . ."));
     // The name under which the conversion keeps the old file: the library's own choice, beside
     // the file that the path leads to.
-    const QString backup = vuvIVUDataBase::GetBackupFileName(files::followLinks(path));
+    const QString backup = backupNameOf(path);
     program.messages().inform(
         QStringLiteral("Tessivo will make a backup of your database file named:\n%1\n\nYou will "
                        "be prompted to enter your name and a password for yourself.\nPlease try "
@@ -525,8 +609,14 @@ bool ConvertToVersion2(Program &program, QString &path)
             MsgIcon::Exclamation);
         return false;
     }
-    if (!runShown(program, QStringLiteral("Converting Database . . ."),
-                  [path, name, password] { vuvIVUDataBase().ConvertToZAD2(path, name, password); }))
+    bool answered = true;
+    if (!runStep(
+            program, QStringLiteral("Converting Database . . ."), QStringLiteral("conversion"),
+            path,
+            [name, password](const QString &file, const vuvIVUDataBase::Progress &progress) {
+                vuvIVUDataBase().ConvertToZAD2(file, name, password, progress);
+            },
+            answered))
         return false;
     rememberChecked(program, path);
     // The login that follows proposes the user just made, as after New Database.
@@ -548,10 +638,14 @@ bool UpdateDatabaseFile(Program &program, QString &path)
     }
     // The rebuild's notices come from the worker thread; they are shown when it is done.
     const auto notices = std::make_shared<QStringList>();
-    const bool done = runShown(program, QStringLiteral("Updating Database . . ."), [path, notices] {
-        vuvIVUDataBase().ConvertToNewZADFile(
-            path, [notices](const QString &notice) { notices->append(notice); });
-    });
+    bool answered = true;
+    const bool done = runStep(
+        program, QStringLiteral("Updating Database . . ."), QStringLiteral("update"), path,
+        [notices](const QString &file, const vuvIVUDataBase::Progress &progress) {
+            vuvIVUDataBase().ConvertToNewZADFile(
+                file, [notices](const QString &notice) { notices->append(notice); }, progress);
+        },
+        answered);
     for (const QString &notice : std::as_const(*notices))
         program.messages().inform(notice.trimmed());
     if (done)
@@ -562,8 +656,11 @@ bool UpdateDatabaseFile(Program &program, QString &path)
 bool CompactDatabase(Program &program)
 {
     return maintainFile(
-        program, QStringLiteral("Compacting Database . . ."),
-        [](const QString &path) { vuvIVUDataBase().Compact(path); }, true,
+        program, QStringLiteral("Compacting Database . . ."), QStringLiteral("compaction"),
+        [](const QString &path, const vuvIVUDataBase::Progress &progress) {
+            vuvIVUDataBase().Compact(path, progress);
+        },
+        true,
         [&program](const QString &path) {
             program.messages().inform(QStringLiteral("Compaction Completed"), MsgIcon::Information);
             forgetTold(program, path, MaintenanceNote::Step::Compaction);
@@ -574,16 +671,24 @@ bool RepairDatabase(Program &program)
 {
     const auto result = std::make_shared<vuvIVUDataBase::RepairResult>();
     return maintainFile(
-        program, QStringLiteral("Repairing Database . . ."),
-        [result](const QString &path) { *result = vuvIVUDataBase().Repair(path); }, false,
-        [&program, result](const QString &path) { tellRepair(program, path, *result); });
+        program, QStringLiteral("Repairing Database . . ."), QStringLiteral("repair"),
+        [result](const QString &path, const vuvIVUDataBase::Progress &progress) {
+            *result = vuvIVUDataBase().Repair(path, progress);
+        },
+        false, [&program, result](const QString &path) { tellRepair(program, path, *result); });
 }
 
 bool CheckNewPlace(Program &program, const QString &path)
 {
     CheckedPlaces places(program.settings());
-    if (places.checked(path))
-        return true;
+    try {
+        if (places.checked(path))
+            return true;
+    } catch (const FileError &e) {
+        // Its share did not answer: nothing opens.
+        program.messages().inform(ErrorDescription(e), MsgIcon::Exclamation);
+        return false;
+    }
     const auto checked = std::make_shared<std::optional<QStringList>>();
     const QString text = QStringLiteral("Checking \"%1\", opened here for the first time . . .")
                              .arg(GetFileNamePart(path));
@@ -613,7 +718,7 @@ bool CheckNewPlace(Program &program, const QString &path)
     }
     const QStringList &found = **checked;
     if (found.isEmpty()) {
-        places.remember(path);
+        rememberChecked(program, path);
         return true;
     }
     const QString damage = found.mid(0, 5).join(QLatin1Char('\n'));
@@ -644,11 +749,16 @@ bool CheckNewPlace(Program &program, const QString &path)
     if (program.oZAD && files::isSameFile(path, program.cDatabasePath))
         CloseDatabase(program);
     const auto result = std::make_shared<vuvIVUDataBase::RepairResult>();
-    if (!runShown(program, QStringLiteral("Repairing Database . . ."),
-                  [path, result] { *result = vuvIVUDataBase().Repair(path); }))
+    bool answered = true;
+    if (!runStep(
+            program, QStringLiteral("Repairing Database . . ."), QStringLiteral("repair"), path,
+            [result](const QString &file, const vuvIVUDataBase::Progress &progress) {
+                *result = vuvIVUDataBase().Repair(file, progress);
+            },
+            answered))
         return false;
     tellRepair(program, path, *result);
-    places.remember(path);
+    rememberChecked(program, path);
     return true;
 }
 
@@ -677,5 +787,15 @@ bool TellMaintenanceNotes(Program &program)
         if (!program.endRequested)
             MaintenanceNote::forget(*database, note.id);
     }
+    // The steps stopped before they were done left the file as it was: their notes lie beside
+    // it.
+    const QString path = program.cDatabasePath;
+    const QList<StoppedStep> stopped = ShareWait::run<QList<StoppedStep>>(path, [path] {
+                                           return StoppedStep::kept(path);
+                                       }).value_or(QList<StoppedStep>());
+    for (const StoppedStep &step : std::as_const(stopped))
+        program.messages().inform(step.told(path), MsgIcon::Information);
+    if (!stopped.isEmpty() && !program.endRequested)
+        ShareWait::runOnFile(path, [stopped, path] { StoppedStep::forget(path, stopped); });
     return repairTold;
 }

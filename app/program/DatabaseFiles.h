@@ -34,9 +34,16 @@ bool ConvertToVersion2(Program &program, QString &path);
 bool UpdateDatabaseFile(Program &program, QString &path);
 
 /// Compacts a database file the user chooses. The file this program has open is closed first
-/// and opened again afterwards (with a login); a file another session holds is refused. True
-/// when the file was compacted, which is told ("Compaction Completed") before the login; a
-/// failure is shown.
+/// and opened again afterwards (with a login), unless its share did not answer or the program
+/// ends; a file another session holds is refused. True when the file was compacted, which is
+/// told ("Compaction Completed") before the login; a failure is shown.
+///
+/// The work's window shows how far it got and has Cancel; a request to end the program (a
+/// logout) stops it too, and a call that waits for a share shows the wait window with Stop
+/// Waiting (RunFileWork). A step stopped, failed or given up leaves the database as it was (or,
+/// given up while its new file was being put in place, either way) and is told so in one
+/// sentence, the engine's own words in the message's details; one a logout stopped is told at
+/// the next login of a super user (StoppedStep). So it is for every maintenance step below.
 bool CompactDatabase(Program &program);
 
 /// Repairs a database file the user chooses, as CompactDatabase compacts one. A sound file is
@@ -56,8 +63,10 @@ bool RepairDatabase(Program &program);
 
 /// Tells a super user who just logged in what each compaction or repair of the database
 /// left to tell when the program ended before it could (MaintenanceNote): the whole report of
-/// a repair, as RepairDatabase tells it, with when it ran. Each note told is deleted, unless
-/// the program is ending on a request, when nobody saw it. True when a repair was told.
+/// a repair, as RepairDatabase tells it, with when it ran; then each maintenance step that the
+/// program's end stopped before it was done (StoppedStep: a logout, or a program killed). Each
+/// note told is deleted, unless the program is ending on a request, when nobody saw it. True
+/// when a repair was told.
 bool TellMaintenanceNotes(Program &program);
 
 /// Checks the database at `path` before its login when this account opens it at that place for

@@ -166,7 +166,7 @@ bool runWork(Program &program, const QString &text, bool stoppable,
     // Work on a database whose share did not answer: it is told as such, and nothing is
     // offered over it.
     if (shared->calls->givenUp())
-        throw unreachableDatabase(waitedFor, ECANCELED, Program::title());
+        throw FileWorkGivenUp(unreachableDatabase(waitedFor, ECANCELED, Program::title()));
     if (const std::exception_ptr failure = shared->calls->failure())
         std::rethrow_exception(failure);
     return true;

@@ -1,9 +1,21 @@
 #pragma once
 
+#include "platform/data/DataError.h"
+
 #include <QString>
 #include <functional>
 
 class Program;
+
+/// What RunFileWork throws for work given up while a call of it waited for a share that did not
+/// answer (the person stopped waiting, or the program ends): the database as not answering
+/// (unreachableDatabase(), ECANCELED). The work may still be under way on its thread, until its
+/// next call to a file.
+class FileWorkGivenUp : public DataError
+{
+public:
+    explicit FileWorkGivenUp(const DataError &error) : DataError(error) {}
+};
 
 /// Runs long work on database files (compaction, repair, conversion, update) on a worker
 /// thread, while a modal window shows `text` with a busy bar and the program stays responsive

@@ -9,6 +9,7 @@
 #include "app/program/frmSplash.h"
 #include "app/program/frmWelcome.h"
 #include "dataserver/vuvIVU.h"
+#include "dbadmin/CheckCopy.h"
 #include "platform/files/FileError.h"
 #include "platform/ui/DialogRunner.h"
 #include "platform/ui/MessageService.h"
@@ -85,6 +86,9 @@ void openChosen(Program &program, QString path)
 
 void Main(Program &program)
 {
+    // The private copies that checks of programs killed or ended before them left in the
+    // temporary folder hold the company's data: they go.
+    CheckCopy::clearLeftBehind();
     auto *splash = new frmSplash;
     program.windows().add(splash);
     splash->show();

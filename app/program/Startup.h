@@ -5,10 +5,11 @@ class Program;
 // The program's start (Main) and the choice of a database on the welcome screen. Its end and
 // the unloading of windows are in ProgramEnd.h.
 
-/// The program's start: shows the splash window, then, unless the setting "ShowWelcome" of
-/// section "Settings" is exactly "Off", the empty main window and the welcome screen; opens
-/// the database chosen there (without the screen: the last database, "MRUFile") and leaves
-/// the main window up. The program then runs in the event loop.
+/// The program's start: removes the copies that the checks of programs that are gone left in
+/// the temporary folder (CheckCopy::clearLeftBehind), shows the splash window, then, unless the
+/// setting "ShowWelcome" of section "Settings" is exactly "Off", the empty main window and the
+/// welcome screen; opens the database chosen there (without the screen: the last database,
+/// "MRUFile") and leaves the main window up. The program then runs in the event loop.
 ///
 /// The demonstration database is "Demo/Tessivo Demo.tdb" in the program's folder; choosing
 /// it stores "Pat Sample" as "DefaultLogin" and shows help topic 200. Where the user may not

@@ -31,6 +31,13 @@ DataError::DataError(qint32 number, QString source, QString description)
 {
 }
 
+DataError DataError::withDetails(QString details) const
+{
+    DataError error = *this;
+    error.m_details = std::move(details);
+    return error;
+}
+
 DataError fileSystemError(int osError, const QString &source, const QString &action,
                           const QString &path, const QString &detail)
 {

@@ -19,6 +19,11 @@ public:
     const QString &source() const { return m_source; }
     const QString &description() const { return m_description; }
     const char *what() const noexcept override { return m_what.constData(); }
+    /// What stands behind the description for whoever wants to look further (the engine's own
+    /// words, a long list), shown only on request (Message::details); empty for none.
+    const QString &details() const { return m_details; }
+    /// This error with `details` (see details()).
+    DataError withDetails(QString details) const;
 
     /// The number of the system's own error n: 0x80040000 + n as a signed 32-bit value.
     static constexpr qint32 appError(int n) { return qint32(0x80040000u + quint32(n)); }
@@ -28,6 +33,7 @@ private:
     QString m_source;
     QString m_description;
     QByteArray m_what;
+    QString m_details;
 };
 
 /// Engine error numbers that callers test for.

@@ -81,6 +81,28 @@ void keepLinesWhole(QMessageBox &box, const QString &text)
     label->setMinimumHeight(label->heightForWidth(label->minimumWidth()));
 }
 
+/// `text` cut to the lines that fit into `height` pixels at `width` in `metrics`, with a last
+/// line that says where the rest is; `text` itself where it fits. A box taller than the screen
+/// would put its buttons out of reach.
+QString fittingText(const QString &text, const QFontMetrics &metrics, int width, int height)
+{
+    const auto heightOf = [&](const QString &part) {
+        return metrics.boundingRect(QRect(0, 0, width, 1 << 20), Qt::TextWordWrap, part).height();
+    };
+    if (heightOf(text) <= height)
+        return text;
+    const QString rest = QStringLiteral("\n\n(The whole text is in the details.)");
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    QString fitting;
+    for (const QString &line : lines) {
+        const QString longer = fitting.isEmpty() ? line : fitting + QLatin1Char('\n') + line;
+        if (heightOf(longer + rest) > height)
+            break;
+        fitting = longer;
+    }
+    return fitting.trimmed() + rest;
+}
+
 /// The window a message about `parent` opens over: its window where that is shown, else the
 /// window the user is in (a list whose rows could not be read is not shown yet).
 QWidget *ownerOf(QWidget *parent)
@@ -103,11 +125,22 @@ MsgAnswer QtMessageService::show(const Message &message, QWidget *parent)
     // Texts break lines with CR LF or LF alike.
     QString text = message.text;
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    QString details = message.details;
+    // The text takes at most half the screen's height; the rest goes into the details.
+    if (const auto *label = box.findChild<QLabel *>(QStringLiteral("qt_msgbox_label"))) {
+        const QRect screen = box.screen()->availableGeometry();
+        const QString fitting =
+            fittingText(text, label->fontMetrics(), screen.width() * 3 / 5, screen.height() / 2);
+        if (fitting != text) {
+            details = details.isEmpty() ? text : text + QStringLiteral("\n\n") + details;
+            text = fitting;
+        }
+    }
     box.setText(text);
     keepLinesWhole(box, text);
     box.setIcon(boxIcon(message.icon));
-    if (!message.details.isEmpty())
-        box.setDetailedText(message.details);
+    if (!details.isEmpty())
+        box.setDetailedText(details);
     const QList<MsgAnswer> answers = buttonAnswers(message.buttons);
     QMessageBox::StandardButtons standard;
     for (const MsgAnswer answer : answers)

@@ -118,7 +118,8 @@ TEST_F(CompactRepairTest, CompactionKeepsEveryRowInASmallerFile)
     EXPECT_LT(QFileInfo(file).size(), before);
     EXPECT_EQ(integrityOf(file), "ok");
     EXPECT_EQ(SqliteFile(file).dump(), rows);
-    EXPECT_EQ(filesInDir(), QStringList{"Plant.tdb"});
+    // The compaction cut short is noted for the next login of a super user.
+    EXPECT_EQ(filesInDir(), QStringList({"Plant.tdb", "Plant.tdb.stopped"}));
 }
 
 TEST_F(CompactRepairTest, CompactionGivesAFileOfAnEarlierBuildTheIndexesListsAreReadThrough)
@@ -658,19 +659,22 @@ TEST_F(CompactRepairTest, TheNextRunClearsWhatARunCutShortLeft)
         QStringList after;
     };
     const Case cases[] = {
+        // A step cut short before it replaced the original is noted for a super user.
         {"cut short while building its new file",
          {".temp.rebuild", ".temp.rebuild-journal", ".temp.rebuild.lock"},
-         {"Plant.tdb"}},
+         {"Plant.tdb", "Plant.tdb.stopped"}},
         {"cut short while copying the original",
          {".temp.convert", ".temp.convert.backup.tmp1f2e3d"},
-         {"Plant.tdb"}},
+         {"Plant.tdb", "Plant.tdb.stopped"}},
         {"cut short before replacing the original",
          {".temp.repair", ".temp.repair.backup"},
-         {"Plant.tdb"}},
+         {"Plant.tdb", "Plant.tdb.stopped"}},
         {"cut short after replacing the original",
          {".temp.convert.backup"},
          {"Plant.000", "Plant.tdb"}},
-        {"compaction cut short", {".temp.compact", ".temp.compact-journal"}, {"Plant.tdb"}},
+        {"compaction cut short",
+         {".temp.compact", ".temp.compact-journal"},
+         {"Plant.tdb", "Plant.tdb.stopped"}},
     };
     for (const Case &c : cases) {
         const QString file = currentFile(10);

@@ -109,11 +109,16 @@ TEST_P(KillTest, KilledAtAnyMomentLeavesTheFileWholeAndCanBeRunAgain)
         if (untouched || !left.filter(op.suffix).isEmpty()) {
             EXPECT_NO_THROW(op.run(path)) << op.name << " after a kill at point " << k;
         }
+        // A run cut off before it replaced the file is noted for a super user by the next run
+        // that clears what it left.
+        const bool noted = untouched && !left.filter(op.suffix).isEmpty();
         // A run killed after its file work cannot take its own mark away; the next use of the
         // database does.
         EXPECT_NO_THROW(DatabaseLock(path, DatabaseLock::Mode::Shared))
             << op.name << " killed at point " << k;
         QStringList expected = {"Plant.tdb", "Plant.tdb.lock"};
+        if (noted)
+            expected << "Plant.tdb.stopped";
         if (op.keepsBackup) {
             expected.insert(0, "Plant.000");
             EXPECT_TRUE(contentOf(dir.filePath("Plant.000")) == original)
@@ -206,7 +211,8 @@ TEST(KilledWhileKeepingTheBackup, TheNextRunOrOpeningLeavesNothingBehind)
             vuvIVUDataBase::settleInterruptedMaintenance(run.path);
             EXPECT_TRUE(contentOf(run.path) == run.original);
         }
-        QStringList expected = {"Plant.tdb", "Plant.tdb.lock"};
+        // The run cut off before it replaced the file is noted for a super user.
+        QStringList expected = {"Plant.tdb", "Plant.tdb.lock", "Plant.tdb.stopped"};
         if (runAgain)
             expected.prepend("Plant.000");
         EXPECT_EQ(QDir(run.dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name), expected);

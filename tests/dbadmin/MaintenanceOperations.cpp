@@ -44,14 +44,20 @@ const std::vector<MaintenanceOperation> &maintenanceOperations()
         {"compaction", ".temp.compact", writeCurrentFile,
          [](const QString &path) { vuvIVUDataBase().Compact(path); },
          // Compaction keeps every row, so a check of the rows covers the result too.
-         [](const QString &) { return false; }, false},
+         [](const QString &) { return false; }, false, "compaction",
+         [](const QString &path, const vuvIVUDataBase::Progress &progress) {
+             vuvIVUDataBase().Compact(path, progress);
+         }},
         {"repair", ".temp.repair",
          [](const QString &path) {
              writeCurrentFile(path);
              damageMiddlePage(path, "Documents");
          },
          [](const QString &path) { vuvIVUDataBase().Repair(path); },
-         [](const QString &path) { return integrityOf(path) == "ok"; }, true},
+         [](const QString &path) { return integrityOf(path) == "ok"; }, true, "repair",
+         [](const QString &path, const vuvIVUDataBase::Progress &progress) {
+             vuvIVUDataBase().Repair(path, progress);
+         }},
         {"rebuild", ".temp.rebuild",
          [](const QString &path) { LegacyFixtures::writeOldVersion2File(path, 4000); },
          [](const QString &path) {
@@ -61,7 +67,11 @@ const std::vector<MaintenanceOperation> &maintenanceOperations()
              return versionOf(path) == "02.01" &&
                     SqliteFile(path).value("SELECT count(*) FROM Documents") == "4002";
          },
-         true},
+         true, "update",
+         [](const QString &path, const vuvIVUDataBase::Progress &progress) {
+             vuvIVUDataBase().ConvertToNewZADFile(
+                 path, [](const QString &) {}, progress);
+         }},
         {"conversion", ".temp.convert",
          [](const QString &path) { LegacyFixtures::writeVersion1File(path, largeRegister()); },
          [](const QString &path) { vuvIVUDataBase().ConvertToZAD2(path, "Ann", "secret"); },
@@ -69,7 +79,10 @@ const std::vector<MaintenanceOperation> &maintenanceOperations()
              return versionOf(path) == "02.01" &&
                     SqliteFile(path).value("SELECT count(*) FROM Revisions") == "3000";
          },
-         true},
+         true, "conversion",
+         [](const QString &path, const vuvIVUDataBase::Progress &progress) {
+             vuvIVUDataBase().ConvertToZAD2(path, "Ann", "secret", progress);
+         }},
     };
     return operations;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dbadmin/vuvIVUDataBase.h"
+
 #include <QString>
 #include <functional>
 #include <ostream>
@@ -18,6 +20,10 @@ struct MaintenanceOperation
     std::function<bool(const QString &path)> isComplete;
     /// The operation keeps the file it replaces as a numbered backup.
     bool keepsBackup;
+    /// The operation as messages name it ("compaction").
+    QString step;
+    /// `run` with a progress that is told how far it got and may stop it.
+    std::function<void(const QString &path, const vuvIVUDataBase::Progress &progress)> runWatched;
 };
 
 /// Compaction, repair, rebuild and conversion, each with a fixture of some thousand rows, so

@@ -118,6 +118,11 @@ void ShareView::resume()
     m_paused = false;
 }
 
+pid_t ShareView::serverProcess() const
+{
+    return m_server ? pid_t(m_server->processId()) : 0;
+}
+
 bool ShareView::mountAgain()
 {
     unmount();

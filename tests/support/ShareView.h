@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <memory>
+#include <sys/types.h>
 
 class QProcess;
 
@@ -53,6 +54,8 @@ public:
     /// reaches it waits, inside the system, until resume().
     void pause();
     void resume();
+    /// The view's server, for a watchdog thread that must wake it without the object.
+    pid_t serverProcess() const;
 
 private:
     bool mount();

@@ -4,6 +4,7 @@
 #include "app/common/Openers.h"
 #include "app/common/ProgramEnd.h"
 #include "app/documents/frmDocument.h"
+#include "app/program/DatabaseFiles.h"
 #include "app/reports/PrintReport.h"
 #include "app/reports/ReportFiles.h"
 #include "platform/data/DataError.h"
@@ -25,11 +26,15 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QThread>
 #include <QTimer>
+#include <atomic>
+#include <csignal>
 #include <cstdio>
 #include <optional>
 #include <sys/stat.h>
+#include <thread>
 
 namespace {
 
@@ -456,6 +461,110 @@ TEST_F(DroppedShareTest, TheCheckAtANewPlaceGivenUpOffersNoLogin)
     share.resume();
     EXPECT_TRUE(t.messages.done());
     EXPECT_FALSE(program().oZAD);
+}
+
+// A share that stops answering during a maintenance step, as it starts or part way: the wait
+// window shows over the step's window, and Stop Waiting ends the step at once, telling in one
+// sentence that the database is as it was; once the share answers, what the step had begun is
+// cleared, and the database is as it was to the byte.
+TEST_F(DroppedShareTest, AMaintenanceStepLeftWhileItsShareDoesNotAnswerLeavesTheDatabase)
+{
+    WindowWaiter waiter([this] { CloseDatabaseGivenUp(program()); });
+    const ShareWait::Installed waits(&waiter);
+    struct Case
+    {
+        const char *name;
+        const char *step;
+        int pausedAt; ///< the percent the step's bar shows when the share stops answering
+    };
+    for (const Case &c :
+         {Case{"compaction as it starts", "compaction", 0},
+          Case{"compaction part way", "compaction", 20}, Case{"repair as it starts", "repair", 0},
+          Case{"repair part way", "repair", 20}, Case{"conversion part way", "conversion", 20}}) {
+        SCOPED_TRACE(c.name);
+        const QString step = c.step;
+        const QString file = dataPath("Big.tdb");
+        QFile::remove(file);
+        if (step == "conversion") {
+            LegacyFixtures::Version1Data data;
+            for (int i = 0; i < 3000; ++i)
+                data.documents.append(QVariantList{QString("D%1").arg(i), QString("D%1").arg(i),
+                                                   "Title", "A", "2001-03-05 00:00:00", "/d", "n"});
+            LegacyFixtures::writeVersion1File(file, data);
+        } else {
+            newDatabase("Big.tdb");
+            LegacyFixtures::addDocuments(file, 4000);
+            if (step == "repair")
+                damageMiddlePage(file, "Documents");
+        }
+        const QByteArray before = contentOf(file);
+        const QStringList filesBefore = databaseFiles();
+        const QString onView = share.filePath("Big.tdb");
+
+        // The share stops answering once the step's bar shows `pausedAt`.
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            for (QWidget *window : QApplication::topLevelWidgets())
+                if (auto *bar = window->findChild<QProgressBar *>("FileWorkProgress");
+                    bar && window->isVisible() && bar->value() >= c.pausedAt) {
+                    share.pause();
+                    watch.stop();
+                }
+        });
+        watch.start(5);
+        // A call that waits where no wait window shows for it, perhaps on the window's own
+        // thread, would hold the step for good: the share answers again after 20 seconds.
+        std::atomic<bool> stepDone = false;
+        std::thread unheld([&] {
+            const QDeadlineTimer limit(20000);
+            while (!stepDone && !limit.hasExpired())
+                QThread::msleep(50);
+            if (!stepDone)
+                ::kill(share.serverProcess(), SIGCONT);
+        });
+        QElapsedTimer sinceStop;
+        QTimer stopper;
+        QObject::connect(&stopper, &QTimer::timeout, [&] {
+            for (QWidget *window : QApplication::topLevelWidgets())
+                if (qobject_cast<ShareWaitWindow *>(window) && window->isVisible() &&
+                    !sinceStop.isValid()) {
+                    sinceStop.start();
+                    window->findChild<QPushButton *>("cmdStopWaiting")->click();
+                }
+        });
+        stopper.start(50);
+        qint64 told = -1;
+        t.messages.expect("The " + step + " of \"" + onView +
+                              "\" was stopped, as the share that holds it did not answer: the "
+                              "database is as it was before it.",
+                          MsgAnswer::OK, [&] { told = sinceStop.elapsed(); });
+        if (step == "conversion") {
+            t.messages.expect("Tessivo has determined this database", MsgAnswer::Yes);
+            t.messages.expect("Tessivo will make a backup");
+            t.dialogs.expect("frmLogin", ShellFixture::logIn("Ann"));
+            QString path = onView;
+            EXPECT_FALSE(ConvertToVersion2(program(), path));
+        } else {
+            t.files.answer(onView);
+            QString path;
+            EXPECT_FALSE(DatabaseCommand(
+                program(), step == "repair" ? DatabaseCommands::Repair : DatabaseCommands::Compact,
+                path));
+        }
+        stepDone = true;
+        unheld.join();
+        EXPECT_TRUE(t.messages.done());
+        ASSERT_TRUE(sinceStop.isValid()) << "no wait window";
+        EXPECT_GE(told, 0);
+        EXPECT_LT(told, 1000);
+
+        share.resume();
+        const QDeadlineTimer settled(15000);
+        while (databaseFiles() != filesBefore && !settled.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        EXPECT_EQ(databaseFiles(), filesBefore);
+        EXPECT_TRUE(contentOf(file) == before);
+    }
 }
 
 // A database closed because its share did not answer holds up no other: another database opens

@@ -296,12 +296,13 @@ void waitForTheEnd(Program &ending)
     ASSERT_TRUE(ending.exiting);
 }
 
-// What a repair or a compaction has to tell survives the program's end: by a logout while the
-// work runs or while its result is up, or a kill once the new file is in place. The next login
-// of a super user tells it whole, once.
+// What a repair or a compaction has to tell survives the program's end: a logout while the
+// work runs cuts it, leaving the database as it was; a logout while its result is up, or a kill
+// once the new file is in place, leaves the new file with its report; a kill while it works
+// leaves what the next opening clears. The next login of a super user tells each whole, once.
 TEST_F(FileMaintenanceTest, WhatAStepEndedByALogoutHadToTellIsToldAtTheNextSuperUserLogin)
 {
-    enum class Cut { WhileItWorks, WhileItsResultIsUp, KilledOnceReplaced };
+    enum class Cut { WhileItWorks, WhileItsResultIsUp, KilledOnceReplaced, KilledWhileItWorks };
     struct Case
     {
         const char *name;
@@ -315,6 +316,7 @@ TEST_F(FileMaintenanceTest, WhatAStepEndedByALogoutHadToTellIsToldAtTheNextSuper
         {"repair, killed once the file is replaced", DatabaseCommands::Repair,
          Cut::KilledOnceReplaced},
         {"compaction, logout while it works", DatabaseCommands::Compact, Cut::WhileItWorks},
+        {"compaction, killed while it works", DatabaseCommands::Compact, Cut::KilledWhileItWorks},
     };
     int n = 0;
     for (const Case &c : cases) {
@@ -324,46 +326,76 @@ TEST_F(FileMaintenanceTest, WhatAStepEndedByALogoutHadToTellIsToldAtTheNextSuper
         LegacyFixtures::addDocuments(file, 3000);
         const bool repair = c.command == DatabaseCommands::Repair;
         const int lost = repair ? damageMiddlePage(file, "Documents") : 0;
+        const QByteArray before = contentOf(file);
         const QString result = repair ? "Repair Completed" : "Compaction Completed";
+        const QString step = repair ? "repair" : "compaction";
 
         std::optional<Message> shown;
         if (c.cut == Cut::KilledOnceReplaced) {
             vuvIVUDataBase().Repair(file);
+        } else if (c.cut == Cut::KilledWhileItWorks) {
+            // What the killed step left beside the database.
+            QFile left(file + ".temp.compact");
+            ASSERT_TRUE(left.open(QIODevice::WriteOnly));
+            left.write("part of the compacted file");
         } else {
             TestProgram run(programDir.path());
             QString workedOn;
             run.files.answer(file);
             if (c.cut == Cut::WhileItWorks) {
-                QTimer::singleShot(0, [&] {
-                    const QWidget *modal = QApplication::activeModalWidget();
-                    EXPECT_TRUE(modal && modal->objectName() == "FileWorkDialog");
-                    EndProgramOnRequest(run.program());
+                // The request comes as the work's window shows, well before the work is done.
+                const FileWorkShown logout([&](QDialog &) {
+                    QTimer::singleShot(0, [&] { EndProgramOnRequest(run.program()); });
                 });
-                run.messages.expect(result);
+                EXPECT_FALSE(DatabaseCommand(run.program(), c.command, workedOn));
             } else {
                 run.messages.expect(result, MsgAnswer::OK,
                                     [&] { EndProgramOnRequest(run.program()); });
+                EXPECT_TRUE(DatabaseCommand(run.program(), c.command, workedOn));
+                shown = run.messages.shown().last();
             }
-            EXPECT_TRUE(DatabaseCommand(run.program(), c.command, workedOn));
             waitForTheEnd(run.program());
-            shown = run.messages.shown().last();
+            EXPECT_TRUE(run.messages.done());
+        }
+        const bool cut = c.cut == Cut::WhileItWorks || c.cut == Cut::KilledWhileItWorks;
+        if (cut) {
+            EXPECT_TRUE(contentOf(file) == before);
+        }
+        if (c.cut == Cut::WhileItWorks) {
+            EXPECT_EQ(databaseFiles().filter(name + ".tdb."), QStringList{name + ".tdb.stopped"});
         }
 
         TestProgram next(programDir.path());
         QString path = file;
+        // The file a repair left damaged is told so at its opening, and opened as it is.
+        const auto expectDamage = [&] {
+            if (cut && repair)
+                next.messages.expect("is damaged: the check at its first opening here found",
+                                     MsgAnswer::No);
+        };
+        expectDamage();
         next.dialogs.expect("frmLogin", logIn("Ann"));
-        next.messages.expect(
-            repair ? "Tessivo ended before it could tell what the repair of \"" + file + "\" on "
-                   : "Compaction Completed\n\nThe compaction of \"" + file + "\" on ");
+        if (cut)
+            next.messages.expect("The " + step + " of \"" + file + "\" was " +
+                                 (c.cut == Cut::WhileItWorks ? "stopped by a logout at "
+                                                             : "cut off when Tessivo ended at "));
+        else
+            next.messages.expect(
+                repair
+                    ? "Tessivo ended before it could tell what the repair of \"" + file + "\" on "
+                    : "Compaction Completed\n\nThe compaction of \"" + file + "\" on ");
         OpenDatabaseFile(next.program(), path);
         ASSERT_TRUE(next.program().oZAD);
         ASSERT_TRUE(next.messages.done());
         const Message told = next.messages.shown().last();
-        if (shown && repair) {
+        if (cut) {
+            EXPECT_TRUE(told.text.endsWith(": the database is as it was before it."))
+                << told.text.toStdString();
+        } else if (shown && repair) {
             EXPECT_TRUE(told.text.endsWith("\n\n" + shown->text)) << told.text.toStdString();
             EXPECT_EQ(told.details, shown->details);
         }
-        if (repair) {
+        if (repair && !cut) {
             EXPECT_TRUE(told.text.contains(
                 "Repair Completed\n\n\"" + file +
                 "\" now holds what could be saved: " + QString::number(3000 - lost) + " documents"))
@@ -373,15 +405,19 @@ TEST_F(FileMaintenanceTest, WhatAStepEndedByALogoutHadToTellIsToldAtTheNextSuper
                 << told.text.toStdString();
             // Every lost document is named, as the repair named it.
             EXPECT_EQ(told.details.split('\n').size(), lost + 1);
-        } else {
+        } else if (!cut) {
             EXPECT_TRUE(told.text.endsWith("was completed; Tessivo ended before it could tell so."))
                 << told.text.toStdString();
         }
 
         // Told once.
+        const qsizetype toldBefore = next.messages.shown().size();
+        expectDamage();
         next.dialogs.expect("frmLogin", logIn("Ann"));
         OpenDatabaseFile(next.program(), path);
-        EXPECT_EQ(next.messages.shown().size(), 1);
+        EXPECT_EQ(next.messages.shown().size(), toldBefore + (cut && repair ? 1 : 0));
+        EXPECT_TRUE(next.messages.done());
+        EXPECT_EQ(databaseFiles().filter(name + ".tdb.stopped"), QStringList());
     }
 }
 

@@ -4,6 +4,7 @@
 // that would keep others out. The program runs as a child process: the test program itself,
 // running the hidden test that plays the program.
 #include "app/common/ProgramEnd.h"
+#include "app/program/DatabaseFiles.h"
 #include "outside/redoda/DataConnection.h"
 #include "outside/redoda/riRozaVaroze.h"
 #include "platform/data/Connection.h"
@@ -11,6 +12,7 @@
 #include "platform/ui/EndRequests.h"
 #include "platform/ui/WindowWaiter.h"
 #include "tests/app/program/ShellFixture.h"
+#include "tests/dbadmin/LegacyFixtures.h"
 #include "tests/support/ShareView.h"
 
 #include <QDeadlineTimer>
@@ -23,6 +25,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <ostream>
 
 namespace {
@@ -39,7 +42,8 @@ void PrintTo(const Ending &ending, std::ostream *out)
     *out << ending.name;
 }
 
-class ProgramEndTest : public ShellFixture, public ::testing::WithParamInterface<Ending>
+/// A test that plays the program in a child process, as the user's desktop starts it.
+class ChildProgramFixture : public ShellFixture
 {
 protected:
     /// The marks and lock files beside the database that keep other programs out.
@@ -53,14 +57,7 @@ protected:
     /// until it is ready; returns what it wrote until then.
     QByteArray startProgram(QProcess &child, const QString &path)
     {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("TESSIVO_TEST_DATABASE", path);
-        // A program ended by exit() frees nothing, which is no leak of its own; a fault the
-        // sanitizer finds ends it with a code of its own.
-        environment.insert("ASAN_OPTIONS", "detect_leaks=0:intercept_tls_get_addr=0:exitcode=98");
-        // A child ended by exit() leaves its own temporary folders: they go with this one.
-        environment.insert("TMPDIR", childTemp.path());
-        child.setProcessEnvironment(environment);
+        child.setProcessEnvironment(childEnvironment(path));
         child.start(
             QCoreApplication::applicationFilePath(),
             {"--gtest_also_run_disabled_tests", "--gtest_filter=ProgramEndTest.DISABLED_Program"});
@@ -74,8 +71,25 @@ protected:
         return output;
     }
 
+    /// The environment of a child that plays the program on the database at `path`.
+    QProcessEnvironment childEnvironment(const QString &path) const
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("TESSIVO_TEST_DATABASE", path);
+        // A program ended by exit() frees nothing, which is no leak of its own; a fault the
+        // sanitizer finds ends it with a code of its own.
+        environment.insert("ASAN_OPTIONS", "detect_leaks=0:intercept_tls_get_addr=0:exitcode=98");
+        // A child ended by exit() leaves its own temporary folders: they go with this one.
+        environment.insert("TMPDIR", childTemp.path());
+        return environment;
+    }
+
 private:
     const QTemporaryDir childTemp;
+};
+
+class ProgramEndTest : public ChildProgramFixture, public ::testing::WithParamInterface<Ending>
+{
 };
 
 // The program (the child process): logged in to the database that the environment names, it
@@ -192,6 +206,144 @@ TEST_F(ProgramEndTest, TheProgramEndsWhileTheShareOfItsLockFileDoesNotAnswer)
     EXPECT_EQ(child.exitCode(), 1) << child.readAllStandardError().toStdString();
     EXPECT_EQ(integrityOf(dataPath("Plant.tdb")), "ok");
 }
+
+/// A maintenance step that a logout cuts, and where its database lies.
+struct CutStep
+{
+    const char *name;
+    /// The step as the program runs it: "Compact", "Repair" or "Convert".
+    const char *step;
+    /// The step as messages name it.
+    const char *told;
+    /// The share that holds the database stops answering as the step begins.
+    bool stalled;
+};
+
+void PrintTo(const CutStep &step, std::ostream *out)
+{
+    *out << step.name;
+}
+
+class MaintenanceEndTest : public ChildProgramFixture
+{
+};
+
+class CutStepTest : public ChildProgramFixture, public ::testing::WithParamInterface<CutStep>
+{
+};
+
+// The program (the child process): runs the maintenance step that the environment names on the
+// database it names, tells "working" as the step's window shows, and runs until it is ended.
+TEST_F(MaintenanceEndTest, DISABLED_Maintenance)
+{
+    const QString path = qEnvironmentVariable("TESSIVO_TEST_DATABASE");
+    const QString step = qEnvironmentVariable("TESSIVO_TEST_STEP");
+    if (path.isEmpty())
+        GTEST_SKIP() << "runs as the child of the other tests";
+    WindowWaiter waiter([] {});
+    const ShareWait::Installed waits(&waiter);
+    const EndRequests requests;
+    QObject::connect(&requests, &EndRequests::requested, qApp,
+                     [this] { EndProgramOnRequest(program()); });
+    const FileWorkShown shown([](QDialog &) {
+        std::puts("working");
+        std::fflush(stdout);
+    });
+    QTimer::singleShot(0, qApp, [&] {
+        QString chosen = path;
+        if (step == "Convert") {
+            t.messages.expect("Tessivo has determined this database", MsgAnswer::Yes);
+            t.messages.expect("Tessivo will make a backup");
+            t.dialogs.expect("frmLogin", logIn("Ann"));
+            ConvertToVersion2(program(), chosen);
+            return;
+        }
+        t.files.answer(path);
+        DatabaseCommand(program(),
+                        step == "Repair" ? DatabaseCommands::Repair : DatabaseCommands::Compact,
+                        chosen);
+    });
+    QTimer::singleShot(std::chrono::seconds(30), qApp, [] { QCoreApplication::exit(3); });
+    EXPECT_EQ(QCoreApplication::exec(), 0);
+}
+
+// A logout during a maintenance step ends the program within seconds, also while the share of
+// the database does not answer: the step is cut, the database is as it was, and the next login
+// of a super user is told what became of the step.
+TEST_P(CutStepTest, ALogoutCutsTheStepAndTheNextSuperUserIsTold)
+{
+    const CutStep &cut = GetParam();
+    const QString path = dataPath("Plant.tdb");
+    if (QString(cut.step) == "Convert") {
+        LegacyFixtures::Version1Data data;
+        for (int i = 0; i < 3000; ++i)
+            data.documents.append(QVariantList{QString("D%1").arg(i), QString("D%1").arg(i),
+                                               "Title", "A", "2001-03-05 00:00:00", "/d", "n"});
+        LegacyFixtures::writeVersion1File(path, data);
+    } else {
+        newDatabase("Plant.tdb");
+        LegacyFixtures::addDocuments(path, 4000);
+        if (QString(cut.step) == "Repair")
+            damageMiddlePage(path, "Documents");
+    }
+    const QByteArray before = contentOf(path);
+    std::optional<ShareView> share;
+    if (cut.stalled) {
+        share.emplace(dataDir.path());
+        SKIP_WITHOUT_SHARE_VIEW(*share);
+    }
+    QProcess child;
+    QProcessEnvironment environment = childEnvironment(share ? share->filePath("Plant.tdb") : path);
+    environment.insert("TESSIVO_TEST_STEP", cut.step);
+    child.setProcessEnvironment(environment);
+    child.start(QCoreApplication::applicationFilePath(),
+                {"--gtest_also_run_disabled_tests",
+                 "--gtest_filter=MaintenanceEndTest.DISABLED_Maintenance"});
+    QByteArray output;
+    const QDeadlineTimer deadline(60000);
+    while (!output.contains("working") && !deadline.hasExpired() &&
+           child.state() != QProcess::NotRunning) {
+        child.waitForReadyRead(100);
+        output += child.readAllStandardOutput();
+    }
+    ASSERT_TRUE(output.contains("working")) << child.readAllStandardError().toStdString();
+    if (share)
+        share->pause();
+    QElapsedTimer ending;
+    ending.start();
+    ::kill(pid_t(child.processId()), SIGTERM);
+    const bool ended = child.waitForFinished(30000);
+    const qint64 took = ending.elapsed();
+    if (share)
+        share->resume();
+    ASSERT_TRUE(ended || child.waitForFinished(30000));
+    EXPECT_LT(took, 5000);
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(child.exitCode(), 0) << child.readAllStandardError().toStdString();
+    share.reset();
+
+    EXPECT_TRUE(contentOf(path) == before);
+    if (QString(cut.step) == "Convert")
+        return; // a file of the first version has no login of its own to tell it
+    TestProgram next(programDir.path());
+    QString opened = path;
+    next.dialogs.expect("frmLogin", logIn("Ann"));
+    next.messages.expect(
+        QString("The %1 of \"%2\" was %3")
+            .arg(cut.told, path,
+                 cut.stalled ? "cut off when Tessivo ended at " : "stopped by a logout at "));
+    OpenDatabaseFile(next.program(), opened);
+    EXPECT_TRUE(next.messages.done());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EachStep, CutStepTest,
+    ::testing::Values(CutStep{"Compaction", "Compact", "compaction", false},
+                      CutStep{"Repair", "Repair", "repair", false},
+                      CutStep{"Conversion", "Convert", "conversion", false},
+                      CutStep{"CompactionOnAStoppedShare", "Compact", "compaction", true},
+                      CutStep{"RepairOnAStoppedShare", "Repair", "repair", true}),
+    [](const ::testing::TestParamInfo<CutStep> &info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(EachWay, ProgramEndTest,
                          ::testing::Values(Ending{"SIGTERM", SIGTERM}, Ending{"SIGHUP", SIGHUP},
