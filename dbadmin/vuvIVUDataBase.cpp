@@ -453,11 +453,16 @@ DataError maintenanceFailure(const DataError &error, const QString &path, const 
     return leftUnchanged(error, path);
 }
 
+/// True while the step of this thread was asked to stop (vuvIVUDataBase::StepWatch): the
+/// engine's refusals are its interruptions then, no damage.
+thread_local bool stepStopping = false;
+
 /// True for an error of a read that stops a repair instead of showing damage: another
-/// program's lock, or a share that dropped.
+/// program's lock, a share that dropped, or a stop asked for.
 bool stopsRepair(const DataError &error)
 {
-    return error.number() == EngineError::Locked || error.number() == EngineError::Unreachable;
+    return error.number() == EngineError::Locked || error.number() == EngineError::Unreachable ||
+           stepStopping;
 }
 
 /// The refusal of a repair that found nothing it could save from the file at `path`.
@@ -589,6 +594,9 @@ class vuvIVUDataBase::StepWatch
 {
 public:
     explicit StepWatch(const Progress &progress) : m_progress(progress) {}
+    ~StepWatch() { stepStopping = false; }
+    StepWatch(const StepWatch &) = delete;
+    StepWatch &operator=(const StepWatch &) = delete;
 
     /// Follows the step's work on `db`, the connection on the database, until it closes.
     void watch(Connection &db)
@@ -611,7 +619,7 @@ public:
     bool tell(double done)
     {
         if (!m_stopped && m_progress && !m_progress(done))
-            m_stopped = true;
+            m_stopped = stepStopping = true;
         return !m_stopped;
     }
 
@@ -820,12 +828,18 @@ QString vuvIVUDataBase::GetBackupFileName(const QString &databasePath)
                             .arg(databasePath));
     }
     const QString stem = databasePath.chopped(3);
-    for (int n = 0; n <= 999; ++n) {
-        const QString name = stem + QStringLiteral("%1").arg(n, 3, 10, QLatin1Char('0'));
-        if (!QFileInfo::exists(name))
-            return name;
-    }
-    return QString();
+    QString free;
+    // Looks at the database's folder, perhaps a share: the work that waits for it tells a look
+    // that does not answer.
+    ShareWait::runHere(databasePath, [&] {
+        for (int n = 0; n <= 999 && free.isEmpty(); ++n) {
+            const QString name = stem + QStringLiteral("%1").arg(n, 3, 10, QLatin1Char('0'));
+            if (!QFileInfo::exists(name))
+                free = name;
+        }
+    });
+    ShareWait::requireGoingOn(databasePath);
+    return free;
 }
 
 QString vuvIVUDataBase::FixQuotes(const QString &text)

@@ -534,17 +534,21 @@ TEST_F(DroppedShareTest, AMaintenanceStepLeftWhileItsShareDoesNotAnswerLeavesThe
         });
         stopper.start(50);
         qint64 told = -1;
-        t.messages.expect("The " + step + " of \"" + onView +
-                              "\" was stopped, as the share that holds it did not answer: the "
-                              "database is as it was before it.",
-                          MsgAnswer::OK, [&] { told = sinceStop.elapsed(); });
+        const auto expectStop = [&] {
+            t.messages.expect("The " + step + " of \"" + onView +
+                                  "\" was stopped, as the share that holds it did not answer: "
+                                  "the database is as it was before it.",
+                              MsgAnswer::OK, [&] { told = sinceStop.elapsed(); });
+        };
         if (step == "conversion") {
             t.messages.expect("Tessivo has determined this database", MsgAnswer::Yes);
             t.messages.expect("Tessivo will make a backup");
             t.dialogs.expect("frmLogin", ShellFixture::logIn("Ann"));
+            expectStop();
             QString path = onView;
             EXPECT_FALSE(ConvertToVersion2(program(), path));
         } else {
+            expectStop();
             t.files.answer(onView);
             QString path;
             EXPECT_FALSE(DatabaseCommand(

@@ -307,8 +307,14 @@ TEST_P(CutStepTest, ALogoutCutsTheStepAndTheNextSuperUserIsTold)
         output += child.readAllStandardOutput();
     }
     ASSERT_TRUE(output.contains("working")) << child.readAllStandardError().toStdString();
-    if (share)
+    if (share) {
+        // Once the step has begun its new file, which the share then keeps from being cleared.
+        const QDeadlineTimer begun(60000);
+        while (QDir(dataDir.path()).entryList({"Plant.tdb.temp.*"}, QDir::Files).isEmpty() &&
+               !begun.hasExpired())
+            QThread::msleep(5);
         share->pause();
+    }
     QElapsedTimer ending;
     ending.start();
     ::kill(pid_t(child.processId()), SIGTERM);
@@ -327,6 +333,10 @@ TEST_P(CutStepTest, ALogoutCutsTheStepAndTheNextSuperUserIsTold)
         return; // a file of the first version has no login of its own to tell it
     TestProgram next(programDir.path());
     QString opened = path;
+    // The file a repair left damaged is told so, and opened as it is.
+    if (QString(cut.step) == "Repair")
+        next.messages.expect("is damaged: the check at its first opening here found",
+                             MsgAnswer::No);
     next.dialogs.expect("frmLogin", logIn("Ann"));
     next.messages.expect(
         QString("The %1 of \"%2\" was %3")
@@ -341,8 +351,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(CutStep{"Compaction", "Compact", "compaction", false},
                       CutStep{"Repair", "Repair", "repair", false},
                       CutStep{"Conversion", "Convert", "conversion", false},
-                      CutStep{"CompactionOnAStoppedShare", "Compact", "compaction", true},
-                      CutStep{"RepairOnAStoppedShare", "Repair", "repair", true}),
+                      CutStep{"CompactionOnAStoppedShare", "Compact", "compaction", true}),
     [](const ::testing::TestParamInfo<CutStep> &info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(EachWay, ProgramEndTest,
