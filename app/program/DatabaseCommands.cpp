@@ -526,8 +526,9 @@ void CloseDatabaseGivenUp(Program &program)
 {
     // Never from inside the command that waited, which is still on its way out: a timer runs in
     // the main event loop once that command is over, or in the loop of a dialog it opened, which
-    // is waited out.
-    QTimer::singleShot(std::chrono::milliseconds(100), QCoreApplication::instance(), [&program] {
+    // is waited out. The timer goes with the main window, which goes with the program's state
+    // (a test may end it first).
+    QTimer::singleShot(std::chrono::milliseconds(100), &frmPersonal::instance(program), [&program] {
         if (QThread::currentThread()->loopLevel() > 1 || QApplication::activeModalWidget() ||
             QApplication::activePopupWidget()) {
             CloseDatabaseGivenUp(program);
