@@ -46,6 +46,8 @@ void endProgram(Program &program, bool asking)
     if (program.exiting)
         return;
     program.exiting = true;
+    // What a share that does not answer keeps waiting is told as the database's closing.
+    const ShareWait::Step step(QStringLiteral("closing the database"));
     program.saveSetting(QStringLiteral("Settings"), QStringLiteral("MRUFile"),
                         program.cDatabasePath);
     const std::optional<DataError> unreachable = UnreachableDatabase(program);

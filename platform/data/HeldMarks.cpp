@@ -48,7 +48,7 @@ struct MarksAtExit
                 deleteAtExit(mark, text);
             deleted->set_value();
         }).detach();
-        done.wait_for(ShareWait::endingWait);
+        done.wait_until(endOfExitWaits());
     }
 };
 
@@ -58,6 +58,16 @@ std::mutex &registryMutex()
 {
     static std::mutex mutex;
     return mutex;
+}
+
+std::chrono::steady_clock::time_point endOfExitWaits()
+{
+    // After a logout the calls that waited for a share have been given up already, each after
+    // endingWait: what is left gets half of that, so that the whole end stays within seconds.
+    static const auto end =
+        std::chrono::steady_clock::now() +
+        (ShareWait::ending() ? ShareWait::endingWait / 2 : ShareWait::endingWait);
+    return end;
 }
 
 bool tokenHeldHere(const QString &token)

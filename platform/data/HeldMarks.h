@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QString>
 #include <QtGlobal>
+#include <chrono>
 #include <mutex>
 #include <sys/types.h>
 
@@ -89,5 +90,11 @@ const HeldHere *heldWith(const QString &lock, quint64 serial);
 
 /// A number for a new hold (HeldHere::serial), never 0 nor given before in this process.
 quint64 nextSerial();
+
+/// When the process's end stops waiting for shares (the deletion of its marks, the keeper's last
+/// look): ShareWait::endingWait after the first of those waits asked (half of it after a logout,
+/// ShareWait::ending()), one bound for all of them, so that a share that does not answer holds
+/// the end up once, not once for each wait.
+std::chrono::steady_clock::time_point endOfExitWaits();
 
 } // namespace LockMarks

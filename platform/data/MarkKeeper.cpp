@@ -207,7 +207,7 @@ public:
         m_wake.notify_all();
         // A look at a share that does not answer may keep the thread: the program ends without
         // it, as the thread is ended with the process.
-        if (!m_wake.wait_for(guard, std::chrono::seconds(2), [this] { return m_ended; })) {
+        if (!m_wake.wait_until(guard, endOfExitWaits(), [this] { return m_ended; })) {
             m_thread->detach();
             return;
         }

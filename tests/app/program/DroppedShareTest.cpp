@@ -50,6 +50,8 @@ public:
                 if (qobject_cast<ShareWaitWindow *>(window) && window->isVisible()) {
                     if (waitingFor.isEmpty())
                         waitingFor = window->findChild<QLabel *>("lblWaitingFor")->text();
+                    if (!sinceStop.isValid())
+                        sinceStop.start();
                     window->findChild<QPushButton *>("cmdStopWaiting")->click();
                 }
         });
@@ -57,6 +59,8 @@ public:
     }
 
     QString waitingFor;
+    /// Since Stop Waiting was first pressed.
+    QElapsedTimer sinceStop;
 
 private:
     QTimer m_clock;
@@ -385,6 +389,48 @@ TEST_F(DroppedShareTest, ExitTellsOnceAndEnds)
     EXPECT_EQ(otherWindows(), QStringList());
 }
 
+// Close Database and Exit while the share does not answer: the wait window tells what is
+// waited for, and Stop Waiting ends either within a second, the database closed; once the share
+// answers, its lock file goes and the file is sound.
+TEST_F(DroppedShareTest, CloseDatabaseAndExitAreLeftWithStopWaiting)
+{
+    WindowWaiter waiter([this] { CloseDatabaseGivenUp(program()); });
+    const ShareWait::Installed waits(&waiter);
+    const struct
+    {
+        const char *name;
+        std::function<void(Program &)> run;
+        const char *waitedFor;
+    } cases[] = {{"Close Database", CloseDatabase, "closing the database"},
+                 {"Exit", ExitProgram, "closing the database"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        program().exiting = false;
+        logIn();
+        ShowMasterList(program(), nullptr, {});
+        // What the view's kernel knows of the file holds for a second: then closing asks.
+        QThread::msleep(1100);
+        share.pause();
+        std::optional<WaitStopper> stopper(std::in_place);
+        t.messages.expect("The database \"" + onShare + "\" did not answer");
+        c.run(program());
+        ASSERT_TRUE(stopper->sinceStop.isValid()) << "no wait window";
+        EXPECT_LT(stopper->sinceStop.elapsed(), 1000);
+        EXPECT_TRUE(stopper->waitingFor.contains(c.waitedFor)) << stopper->waitingFor.toStdString();
+        stopper.reset();
+        EXPECT_FALSE(program().oZAD);
+        EXPECT_TRUE(t.messages.done());
+        EXPECT_EQ(otherWindows(), QStringList());
+
+        share.resume();
+        const QDeadlineTimer settled(10000);
+        while (QFileInfo::exists(dataPath("Plant.tdb.inuse")) && !settled.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        EXPECT_FALSE(QFileInfo::exists(dataPath("Plant.tdb.inuse")));
+        EXPECT_EQ(integrityOf(dataPath("Plant.tdb")), "ok");
+    }
+}
+
 // A share that stops answering in the middle of a save: the windows paint meanwhile, and a
 // second on the program tells what it waits for. Stop Waiting tells that the database did not
 // answer and closes it within two seconds, telling that what its windows held was not stored;
@@ -483,20 +529,8 @@ TEST_F(DroppedShareTest, AMaintenanceStepLeftWhileItsShareDoesNotAnswerLeavesThe
           Case{"repair part way", "repair", 20}, Case{"conversion part way", "conversion", 20}}) {
         SCOPED_TRACE(c.name);
         const QString step = c.step;
-        const QString file = dataPath("Big.tdb");
-        QFile::remove(file);
-        if (step == "conversion") {
-            LegacyFixtures::Version1Data data;
-            for (int i = 0; i < 3000; ++i)
-                data.documents.append(QVariantList{QString("D%1").arg(i), QString("D%1").arg(i),
-                                                   "Title", "A", "2001-03-05 00:00:00", "/d", "n"});
-            LegacyFixtures::writeVersion1File(file, data);
-        } else {
-            newDatabase("Big.tdb");
-            LegacyFixtures::addDocuments(file, 4000);
-            if (step == "repair")
-                damageMiddlePage(file, "Documents");
-        }
+        QFile::remove(dataPath("Big.tdb"));
+        const QString file = maintenanceFixture("Big.tdb", step);
         const QByteArray before = contentOf(file);
         const QStringList filesBefore = databaseFiles();
         const QString onView = share.filePath("Big.tdb");

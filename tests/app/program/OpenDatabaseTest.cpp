@@ -350,10 +350,11 @@ TEST_F(OpenDatabaseTest, AVersion1FileIsConvertedWithTheBackupNamedAsMade)
     EXPECT_EQ(t.help.calls, QStringList{"context 500"});
 }
 
-// A conversion whose program ended by a logout while it converted, or was killed once the
-// converted file was in place, leaves its report list to the next login of its super user,
-// which fills it as the first login after an uncut conversion does. A list whose definitions the
-// company deleted since stays as it left it.
+// A conversion whose program ended by a logout at the login that follows it, or was killed
+// once the converted file was in place, leaves its report list to the next login of its super
+// user, which fills it as the first login after an uncut conversion does. A list whose
+// definitions the company deleted since stays as it left it. (A logout while it converts stops
+// it, the file left as it was.)
 TEST_F(OpenDatabaseTest, AConversionEndedByALogoutHasItsReportListFilledAtTheNextLogin)
 {
     const QString loggedOut = version1File("LoggedOut.tdb");
@@ -363,11 +364,9 @@ TEST_F(OpenDatabaseTest, AConversionEndedByALogoutHasItsReportListFilledAtTheNex
         run.messages.expect("Tessivo will make a backup");
         run.dialogs.expect("frmLogin", logIn("Ann"));
         // The login after the conversion is closed as the program ends.
-        run.dialogs.expect("frmLogin", closeBox());
-        QTimer::singleShot(0, [&] {
-            const QWidget *modal = QApplication::activeModalWidget();
-            EXPECT_TRUE(modal && modal->objectName() == "FileWorkDialog");
+        run.dialogs.expect("frmLogin", [&](QDialog &dialog) {
             EndProgramOnRequest(run.program());
+            return closeBox()(dialog);
         });
         QString path = loggedOut;
         OpenDatabaseFile(run.program(), path);

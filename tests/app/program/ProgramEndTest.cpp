@@ -12,11 +12,11 @@
 #include "platform/ui/EndRequests.h"
 #include "platform/ui/WindowWaiter.h"
 #include "tests/app/program/ShellFixture.h"
-#include "tests/dbadmin/LegacyFixtures.h"
 #include "tests/support/ShareView.h"
 
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QSocketNotifier>
 #include <QTemporaryDir>
@@ -224,6 +224,20 @@ void PrintTo(const CutStep &step, std::ostream *out)
     *out << step.name;
 }
 
+/// True once the program `child`, of process `pid`, has ended its own work: the process is gone,
+/// or only threads the system holds inside calls on a share are left of it (its main thread is a
+/// zombie).
+bool programEnded(pid_t pid, QProcess &child)
+{
+    if (child.state() == QProcess::NotRunning || child.waitForFinished(0))
+        return true;
+    QFile stat(QString("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return true;
+    const QByteArray text = stat.readAll();
+    return text.mid(text.lastIndexOf(')') + 2, 1) == "Z";
+}
+
 class MaintenanceEndTest : public ChildProgramFixture
 {
 };
@@ -273,19 +287,7 @@ TEST_F(MaintenanceEndTest, DISABLED_Maintenance)
 TEST_P(CutStepTest, ALogoutCutsTheStepAndTheNextSuperUserIsTold)
 {
     const CutStep &cut = GetParam();
-    const QString path = dataPath("Plant.tdb");
-    if (QString(cut.step) == "Convert") {
-        LegacyFixtures::Version1Data data;
-        for (int i = 0; i < 3000; ++i)
-            data.documents.append(QVariantList{QString("D%1").arg(i), QString("D%1").arg(i),
-                                               "Title", "A", "2001-03-05 00:00:00", "/d", "n"});
-        LegacyFixtures::writeVersion1File(path, data);
-    } else {
-        newDatabase("Plant.tdb");
-        LegacyFixtures::addDocuments(path, 4000);
-        if (QString(cut.step) == "Repair")
-            damageMiddlePage(path, "Documents");
-    }
+    const QString path = maintenanceFixture("Plant.tdb", cut.told);
     const QByteArray before = contentOf(path);
     std::optional<ShareView> share;
     if (cut.stalled) {
@@ -317,12 +319,17 @@ TEST_P(CutStepTest, ALogoutCutsTheStepAndTheNextSuperUserIsTold)
     }
     QElapsedTimer ending;
     ending.start();
-    ::kill(pid_t(child.processId()), SIGTERM);
-    const bool ended = child.waitForFinished(30000);
+    const pid_t pid = pid_t(child.processId());
+    ::kill(pid, SIGTERM);
+    // The program has ended once its main thread has: a thread inside a call that the stopped
+    // share's server had taken already is held by the system until the server answers.
+    const QDeadlineTimer limit(30000);
+    while (!programEnded(pid, child) && !limit.hasExpired())
+        QThread::msleep(20);
     const qint64 took = ending.elapsed();
     if (share)
         share->resume();
-    ASSERT_TRUE(ended || child.waitForFinished(30000));
+    ASSERT_TRUE(child.waitForFinished(30000));
     EXPECT_LT(took, 5000);
     EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(child.exitCode(), 0) << child.readAllStandardError().toStdString();

@@ -6,6 +6,7 @@
 #include "dataserver/vuvIVU.h"
 #include "dbadmin/vuvIVUDataBase.h"
 #include "platform/ui/StatusPanels.h"
+#include "tests/dbadmin/LegacyFixtures.h"
 #include "tests/dbadmin/SqliteFile.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/ui/TestProgram.h"
@@ -62,6 +63,27 @@ public:
     {
         const QString path = dataPath(name);
         vuvIVUDataBase().NewDatabase(path, user, password, true);
+        return path;
+    }
+
+    /// A database `name` in the data folder of thousands of documents for the maintenance step
+    /// `step` to take a while on: one of the first version for "conversion", one damaged in the
+    /// middle of its documents for "repair", a sound one for any other step.
+    QString maintenanceFixture(const QString &name, const QString &step)
+    {
+        const QString path = dataPath(name);
+        if (step == "conversion") {
+            LegacyFixtures::Version1Data data;
+            for (int i = 0; i < 3000; ++i)
+                data.documents.append(QVariantList{QString("D%1").arg(i), QString("D%1").arg(i),
+                                                   "Title", "A", "2001-03-05 00:00:00", "/d", "n"});
+            LegacyFixtures::writeVersion1File(path, data);
+            return path;
+        }
+        newDatabase(name);
+        LegacyFixtures::addDocuments(path, 4000);
+        if (step == "repair")
+            damageMiddlePage(path, "Documents");
         return path;
     }
 
