@@ -108,6 +108,10 @@ TEST_P(KillTest, KilledAtAnyMomentLeavesTheFileWholeAndCanBeRunAgain)
         const QStringList left = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
         if (untouched || !left.filter(op.suffix).isEmpty()) {
             EXPECT_NO_THROW(op.run(path)) << op.name << " after a kill at point " << k;
+            // The killed run's mark is cleared by the run that follows, as by an opening.
+            EXPECT_EQ(QDir(dir.path()).entryList({"Plant.tdb.shared.*"}, QDir::Files),
+                      QStringList())
+                << op.name << " after a kill at point " << k;
         }
         // A run cut off before it replaced the file is noted for a super user by the next run
         // that clears what it left.

@@ -5,6 +5,7 @@
 #include "dbadmin/StoppedStep.h"
 #include "dbadmin/vuvIVUDataBase.h"
 #include "platform/data/DataError.h"
+#include "platform/data/DatabaseLock.h"
 
 #include "MaintenanceOperations.h"
 #include "SqliteFile.h"
@@ -98,6 +99,32 @@ TEST_P(StopTest, AStepStoppedAtAnyMomentLeavesTheDatabaseAsItWas)
     ASSERT_GT(told.size(), 2);
     EXPECT_TRUE(std::is_sorted(told.begin(), told.end()));
     EXPECT_EQ(told.last(), 1);
+}
+
+// A program of this computer killed while it had the database leaves its mark beside it; the
+// next step clears it as an opening does, so that it keeps nobody out through another way.
+TEST_P(StopTest, AStepClearsTheMarkOfAKilledProgramOfThisComputer)
+{
+    const MaintenanceOperation &op = GetParam();
+    QTemporaryDir dir;
+    const QString path = dir.filePath("Plant.tdb");
+    op.writeFixture(path);
+    const auto marks = [&] {
+        return QDir(dir.path()).entryList({"Plant.tdb.shared.*"}, QDir::Files | QDir::Hidden);
+    };
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const DatabaseLock held(path, DatabaseLock::Mode::Shared);
+        ::raise(SIGKILL);
+        ::_exit(3);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status)) << status;
+    ASSERT_EQ(marks().size(), 1);
+
+    op.run(path);
+    EXPECT_EQ(marks(), QStringList());
 }
 
 INSTANTIATE_TEST_SUITE_P(Maintenance, StopTest, ::testing::ValuesIn(maintenanceOperations()),

@@ -9,6 +9,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QStringList>
 #include <QTest>
 #include <QTimer>
 #include <functional>
@@ -123,6 +124,27 @@ TEST(QtMessageService, DetailsAreShownOnRequestBelowTheText)
                        });
         EXPECT_EQ(shown.answer, MsgAnswer::OK);
     }
+}
+
+// A text of hundreds of lines (a report of the engine) would make a box taller than the screen,
+// its buttons out of reach: the box shows what fits and keeps the whole text in its details.
+TEST(QtMessageService, ATextTallerThanTheScreenGoesWholeIntoTheDetails)
+{
+    QStringList lines;
+    for (int i = 1; i <= 400; ++i)
+        lines << QString("Page %1: the entry is out of order").arg(i);
+    const QString text = lines.join('\n');
+    const Shown shown =
+        showAndAct({text, MsgIcon::Critical, MsgButtons::OK, 0, {}, "More"}, [&](QMessageBox &box) {
+            const QRect screen = box.screen()->availableGeometry();
+            EXPECT_LE(box.frameGeometry().height(), screen.height());
+            EXPECT_TRUE(box.text().startsWith("Page 1: "));
+            EXPECT_FALSE(box.text().contains("Page 400: "));
+            EXPECT_TRUE(box.text().endsWith("(The whole text is in the details.)"));
+            EXPECT_EQ(box.detailedText(), text + "\n\nMore");
+            clickButton(box, QMessageBox::Ok);
+        });
+    EXPECT_EQ(shown.answer, MsgAnswer::OK);
 }
 
 // Enter goes to the widget with the focus as the box opens: the default button, whichever it
