@@ -24,6 +24,7 @@
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -521,7 +522,7 @@ TEST_F(DroppedShareTest, AMaintenanceStepLeftWhileItsShareDoesNotAnswerLeavesThe
     {
         const char *name;
         const char *step;
-        int pausedAt; ///< the percent the step's bar shows when the share stops answering
+        int pausedAt; ///< the percent of the new file made when the share stops answering
     };
     for (const Case &c :
          {Case{"compaction as it starts", "compaction", 0},
@@ -535,20 +536,38 @@ TEST_F(DroppedShareTest, AMaintenanceStepLeftWhileItsShareDoesNotAnswerLeavesThe
         const QStringList filesBefore = databaseFiles();
         const QString onView = share.filePath("Big.tdb");
 
-        // The share stops answering once the step's bar shows `pausedAt`.
+        // The share stops answering as the step's window shows, or part way: once the step's
+        // new file holds `pausedAt` percent of the database's size, looked for on a thread of its
+        // own, which a step quick under a busy window cannot outrun.
+        std::atomic<bool> stepDone = false;
         QTimer watch;
-        QObject::connect(&watch, &QTimer::timeout, [&] {
-            for (QWidget *window : QApplication::topLevelWidgets())
-                if (auto *bar = window->findChild<QProgressBar *>("FileWorkProgress");
-                    bar && window->isVisible() && bar->value() >= c.pausedAt) {
-                    share.pause();
-                    watch.stop();
+        std::thread partWay;
+        if (c.pausedAt == 0) {
+            QObject::connect(&watch, &QTimer::timeout, [&] {
+                for (QWidget *window : QApplication::topLevelWidgets())
+                    if (window->findChild<QProgressBar *>("FileWorkProgress") &&
+                        window->isVisible()) {
+                        share.pause();
+                        watch.stop();
+                    }
+            });
+            watch.start(5);
+        } else {
+            partWay = std::thread([&] {
+                const qint64 size = before.size() * c.pausedAt / 100;
+                while (!stepDone) {
+                    for (const QFileInfo &made :
+                         QDir(dataDir.path()).entryInfoList({"Big.tdb.temp.*"}, QDir::Files))
+                        if (made.size() >= size) {
+                            share.pause();
+                            return;
+                        }
+                    QThread::usleep(200);
                 }
-        });
-        watch.start(5);
+            });
+        }
         // A call that waits where no wait window shows for it, perhaps on the window's own
         // thread, would hold the step for good: the share answers again after 20 seconds.
-        std::atomic<bool> stepDone = false;
         std::thread unheld([&] {
             const QDeadlineTimer limit(20000);
             while (!stepDone && !limit.hasExpired())
@@ -591,6 +610,8 @@ TEST_F(DroppedShareTest, AMaintenanceStepLeftWhileItsShareDoesNotAnswerLeavesThe
         }
         stepDone = true;
         unheld.join();
+        if (partWay.joinable())
+            partWay.join();
         EXPECT_TRUE(t.messages.done());
         ASSERT_TRUE(sinceStop.isValid()) << "no wait window";
         EXPECT_GE(told, 0);

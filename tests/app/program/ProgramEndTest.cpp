@@ -329,7 +329,7 @@ TEST_P(CutStepTest, ALogoutCutsTheStepAndTheNextSuperUserIsTold)
     const qint64 took = ending.elapsed();
     if (share)
         share->resume();
-    ASSERT_TRUE(child.waitForFinished(30000));
+    ASSERT_TRUE(child.state() == QProcess::NotRunning || child.waitForFinished(30000));
     EXPECT_LT(took, 5000);
     EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(child.exitCode(), 0) << child.readAllStandardError().toStdString();
