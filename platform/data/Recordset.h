@@ -199,14 +199,6 @@ public:
 
     /// The connection the rows are read through; null for a recordset in memory.
     std::shared_ptr<Connection> connection() const;
-    /// How many times a keyset has read a page of its rows from the database since open. A
-    /// reader that compares it before and after reading rows knows whether what it read came
-    /// from the database just now or from rows the recordset held already.
-    quint64 pageReads() const;
-    /// Forgets the rows a keyset has read, so that each row is read again, as it is stored
-    /// then, when it is next reached (deleted rows too, as isDeleted() tells). A selection
-    /// read at open keeps its rows; a pending edit stays as it is.
-    void forgetReadRows();
 
 signals:
     /// The current row changed (any move, AddNew, CancelUpdate, Delete).

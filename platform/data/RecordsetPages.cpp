@@ -27,7 +27,6 @@ const RowPage &Recordset::Private::page(int index)
     if (it == pages.end()) {
         // Read first: a read that fails (another session saving) drops no page kept.
         std::unique_ptr<RowPage> rows = readPage(index);
-        ++pagesRead;
         if (pages.size() >= cachedPages) {
             pages.erase(std::min_element(
                 pages.begin(), pages.end(),
@@ -146,15 +145,4 @@ void Recordset::Resync()
     if (d->isDeleted(d->pos))
         throw DataError(EngineError::RecordDeleted, source,
                         QStringLiteral("Record is deleted: another session deleted the row."));
-}
-
-quint64 Recordset::pageReads() const
-{
-    return d->pagesRead;
-}
-
-void Recordset::forgetReadRows()
-{
-    if (d->kind == Private::Kind::Keyset)
-        d->forgetPages();
 }

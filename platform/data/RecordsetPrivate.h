@@ -55,7 +55,6 @@ struct Recordset::Private
     std::unique_ptr<CachedStatement> pageRead;
     std::vector<CachedPage> pages;
     quint64 pageClock = 0;
-    quint64 pagesRead = 0; // pages read from the database since open (pageReads())
     const RowPage *lastPage = nullptr;
     int lastPageIndex = -1;
 

@@ -11,10 +11,6 @@
 
 namespace {
 
-/// How many times the rows of one row of the report are read before the run gives up on a
-/// register that changes each time they are read.
-constexpr int readAttempts = 100;
-
 /// Replaces "%1" and "%2" of a pattern from the report file in one pass, so that the values
 /// put in are never read as patterns themselves.
 QString fillPattern(const QString &pattern, const QString &first, const QString &second = {})
@@ -46,24 +42,16 @@ QRectF fitPicture(const QSizeF &size, const QRectF &box, Qt::Alignment align)
 
 } // namespace
 
-LayoutRun::LayoutRun(const ReportDefinition &definition, const ReportData &data,
+LayoutRun::LayoutRun(const ReportDefinition &definition, const ReportData &data, LayoutRows &rows,
                      const PageFormat &format, PageSink &sink, Pass pass, int pageCount)
     : d(definition), m_data(data), m_format(format), m_sink(sink), m_measure(format),
       m_counting(pass == Counting), m_footersLast(pass == PrintingFootersLast),
-      m_pageCountText(pageCount > 0 ? QString::number(pageCount) : QString()), m_register(data)
+      m_pageCountText(pageCount > 0 ? QString::number(pageCount) : QString()), m_rows(rows)
 {
-    for (const auto &[table, fields] : d.tables)
-        m_cursors.emplace(table, TableCursor(data.tables.value(table), table, fields, d.fileName));
     collectSums();
     const QRectF paper = d.page.fullRect(QPageLayout::Millimeter);
     m_pageHeight = paper.height();
     m_bodyBottom = paper.height() - d.page.margins().bottom() - d.pageFooter.height;
-}
-
-LayoutRun::~LayoutRun()
-{
-    for (auto &[table, cursor] : m_cursors)
-        cursor.restore();
 }
 
 void LayoutRun::run(const ReportProgress &progress, int offset, int total)
@@ -79,9 +67,7 @@ void LayoutRun::run(const ReportProgress &progress, int offset, int total)
 
 void LayoutRun::start()
 {
-    // Rows read before the run are of no known moment.
-    m_register.forgetReadRows();
-    m_stamp = m_register.now();
+    m_rows.read();
     m_sink.begin(m_format);
     startPage();
     m_order = rowOrder();
@@ -94,9 +80,10 @@ bool LayoutRun::next()
         return false;
     const int row = m_order ? (*m_order)[m_rowsDone] : m_rowsDone;
     TableCursor &main = cursor(d.detail.table);
-    // A row another user deleted while the report is laid out is left out, with the rows
-    // of its lists, as a report made after the deletion would.
-    if (!readOfOneMoment(row)) {
+    // A row another user deleted since the recordset opened is left out, with the rows of its
+    // lists, as a report made after the deletion would.
+    main.moveTo(row);
+    if (!main.rowPresent()) {
         ++m_rowsDone;
         return true;
     }
@@ -113,9 +100,6 @@ bool LayoutRun::next()
     }
     openGroups(m_previous >= 0 ? level : 0);
     printDetail(d.detail);
-    // The row's values stay pinned while the groups it ends are closed.
-    for (auto &[table, rows] : m_cursors)
-        rows.keepPinned();
     ++m_rowsDone;
     m_previousKeys = keys;
     m_previous = row;
@@ -276,8 +260,7 @@ void LayoutRun::printDetail(const DetailBand &detail)
 
 void LayoutRun::printSub(const SubBand &sub)
 {
-    const auto listed = m_lists.find({&sub, cursor(masterOf(sub)).position()});
-    const QList<int> rows = listed != m_lists.end() ? listed->second : QList<int>();
+    const QList<int> rows = childRows(sub);
     m_subTotals.push_back({});
     // The heading of an empty list heads no row: it stays with the row above, as totals do.
     std::optional<PageBand> header;
@@ -296,75 +279,25 @@ void LayoutRun::printSub(const SubBand &sub)
     m_subTotals.pop_back();
 }
 
-bool LayoutRun::readOfOneMoment(int row)
-{
-    for (int attempt = 1;; ++attempt) {
-        m_lists.clear();
-        for (auto &[table, rows] : m_cursors)
-            rows.dropPinned();
-        const quint64 readsBefore = m_register.pageReads();
-        const bool present = readRow(d.detail, row);
-        // Rows that all came from pages held already are of the moment they were checked
-        // at: only a page read from the database just now may be of a later one. Asking the
-        // engine where the register stands costs more than laying out a row, so it is asked
-        // only then, about once a page of rows.
-        if (m_register.pageReads() == readsBefore)
-            return present;
-        // Every row the recordsets hold was read since the register stood at m_stamp.
-        const QList<Connection::ChangeStamp> now = m_register.now();
-        if (now == m_stamp)
-            return present;
-        m_register.forgetReadRows();
-        m_stamp = now;
-        if (attempt == readAttempts)
-            throw ReportError::error(
-                ReportError::RegisterChanging,
-                QStringLiteral("The report could not be made: the register changed each time "
-                               "its rows were read. Please make the report again later."));
-    }
-}
-
-bool LayoutRun::readRow(const DetailBand &detail, int row)
-{
-    TableCursor &rows = cursor(detail.table);
-    rows.moveTo(row);
-    if (!rows.rowPresent())
-        return false;
-    rows.pin();
-    for (const SubBand &sub : detail.subBands) {
-        QList<int> listed = childRows(sub);
-        listed.removeIf([&](int child) { return !readRow(sub.detail, child); });
-        m_lists[{&sub, row}] = listed;
-        rows.moveTo(row);
-    }
-    return true;
-}
-
 QList<int> LayoutRun::childRows(const SubBand &sub)
 {
     TableCursor &child = cursor(sub.table);
+    QList<int> rows;
+    QString key;
     if (sub.linkField.isEmpty()) {
-        QList<int> all(child.count());
-        std::iota(all.begin(), all.end(), 0);
-        return all;
+        rows.resize(child.count());
+        std::iota(rows.begin(), rows.end(), 0);
+    } else {
+        const QVariant master = cursor(masterOf(sub)).value(sub.masterField);
+        key = keyOf(master, GroupCondition::EachValue);
+        rows = m_rows.links(sub).candidates(master);
     }
-    auto index = m_childIndex.find(&sub);
-    if (index == m_childIndex.end()) {
-        // Read before the first page: the link of every row, that field alone.
-        LinkIndex links;
-        links.reserve(child.count());
-        child.readField(sub.linkField,
-                        [&links](int row, const QVariant &value) { links.add(row, value); });
-        links.sort();
-        index = m_childIndex.emplace(&sub, std::move(links)).first;
-    }
-    const QVariant master = cursor(masterOf(sub)).value(sub.masterField);
-    const QString key = keyOf(master, GroupCondition::EachValue);
-    QList<int> rows = index->second.candidates(master);
+    // Rows whose links only hash alike, and rows another session deleted, are left out.
     rows.removeIf([&](int row) {
         child.moveTo(row);
         return !child.rowPresent() ||
-               keyOf(child.value(sub.linkField), GroupCondition::EachValue) != key;
+               (!sub.linkField.isEmpty() &&
+                keyOf(child.value(sub.linkField), GroupCondition::EachValue) != key);
     });
     return rows;
 }

@@ -1,10 +1,7 @@
 #pragma once
 
-#include "platform/data/Connection.h"
-#include "platform/report/LinkIndex.h"
-#include "platform/report/RegisterStamp.h"
+#include "platform/report/LayoutRows.h"
 #include "platform/report/ReportLayout.h"
-#include "platform/report/TableCursor.h"
 #include "platform/report/TextMeasure.h"
 
 #include <QHash>
@@ -66,17 +63,16 @@ class LayoutRun
 public:
     enum Pass { Counting, Printing, PrintingFootersLast };
 
-    LayoutRun(const ReportDefinition &definition, const ReportData &data, const PageFormat &format,
-              PageSink &sink, Pass pass, int pageCount);
-
-    ~LayoutRun();
+    /// A pass over `rows`, which it reads when it starts unless an earlier pass did.
+    LayoutRun(const ReportDefinition &definition, const ReportData &data, LayoutRows &rows,
+              const PageFormat &format, PageSink &sink, Pass pass, int pageCount);
 
     int rowCount() const { return cursor(d.detail.table).count(); }
 
     /// Lays the report out; `progress` gets rows done from `offset` of `total`.
     void run(const ReportProgress &progress, int offset, int total);
 
-    /// Starts the first page and orders the rows.
+    /// Reads the rows, starts the first page and orders the rows.
     void start();
 
     /// Lays out the next row, with the group footers and headers that come before it; false,
@@ -96,8 +92,8 @@ public:
     int pages() const { return m_page.number; }
 
 private:
-    TableCursor &cursor(const QString &table) { return m_cursors.at(table); }
-    const TableCursor &cursor(const QString &table) const { return m_cursors.at(table); }
+    TableCursor &cursor(const QString &table) { return m_rows.cursor(table); }
+    const TableCursor &cursor(const QString &table) const { return m_rows.cursor(table); }
 
     void collectSums();
 
@@ -117,20 +113,7 @@ private:
 
     void printSub(const SubBand &sub);
 
-    /// Reads detail row `row` and the rows of its lists (each pinned: TableCursor::pin), all as
-    /// the register held them at one moment, and leaves the main cursor on the row; false when
-    /// the row is gone. The register is not held still while the report is read, which would
-    /// keep every other session from saving until the report ends: when a change is committed
-    /// while the rows are read, they are read again, from the database, until no change comes
-    /// between. Rows read before the change are read again too, as they may be of the register
-    /// before it.
-    bool readOfOneMoment(int row);
-
-    /// Reads and pins the row of `detail` at `row` and the rows of its lists, which it notes
-    /// in m_lists; false when the row is gone.
-    bool readRow(const DetailBand &detail, int row);
-
-    /// The rows of a sub-band's table for the current row of its master.
+    /// The rows of a sub-band's table for the current row of its master, in the table's order.
     QList<int> childRows(const SubBand &sub);
 
     QString masterOf(const SubBand &sub) const;
@@ -248,15 +231,8 @@ private:
     bool m_footersLast;
     /// What the page count shows as: empty while counting.
     QString m_pageCountText;
-    std::map<QString, TableCursor> m_cursors;
+    LayoutRows &m_rows;
     QHash<QString, QStringList> m_sumFields;
-    std::map<const SubBand *, LinkIndex> m_childIndex;
-    RegisterStamp m_register;
-    /// Where the register stood when the recordsets began to read the rows they hold.
-    QList<Connection::ChangeStamp> m_stamp;
-    /// The rows of each list of the row being laid out (readOfOneMoment), by the list and the
-    /// row of its master.
-    std::map<std::pair<const SubBand *, int>, QList<int>> m_lists;
     Totals m_reportTotals;
     std::vector<Totals> m_groupTotals;
     std::vector<Totals> m_subTotals;

@@ -38,9 +38,9 @@ class Recordset;
 ///   ReportPreview; export to a disk file in one of the six formats: exportTo, or
 ///   exportToFolder for the private export folder.
 ///
-/// A run (print, PDF, export, preview) reads the recordsets row by row and streams pages to
-/// its output; `progress` is told after each page and may cancel the run, which then throws
-/// DataError ReportError::Cancelled (20545) and leaves no output file.
+/// A run (print, PDF, export, preview) reads each recordset once, at its start, and streams
+/// pages to its output; `progress` is told after each page and may cancel the run, which then
+/// throws DataError ReportError::Cancelled (20545) and leaves no output file.
 ///
 /// Every file a run writes (PDF, exports, a print to a PDF file) takes the place of an earlier
 /// file of its name whole or not at all (files::AtomicFile): a run that fails, is cancelled or
@@ -80,7 +80,7 @@ public:
     bool setPicture(const QString &name, const QImage &image);
 
     /// Gives the table its rows; null takes them away. False when the report has no such
-    /// table. The recordset is read at each run and left on the row it was on.
+    /// table. The recordset is read at each run, as its rows are stored then, and not moved.
     bool setTableData(const QString &table, std::shared_ptr<Recordset> rows);
     std::shared_ptr<Recordset> tableData(const QString &table) const;
 

@@ -20,9 +20,6 @@ constexpr qint32 WriteFailed = DataError::appError(2602);
 /// The print system did not take a print: "The report could not be printed on <printer>:
 /// <reason>."
 constexpr qint32 PrintFailed = DataError::appError(2603);
-/// The register changed each time the rows of a report's row were read, so that the report
-/// could not show them as of one moment.
-constexpr qint32 RegisterChanging = DataError::appError(2610);
 /// An argument out of range (an area without group options, a sort field that is not there).
 constexpr qint32 InvalidArgument = EngineError::InvalidArgument;
 

@@ -54,17 +54,18 @@ PageFormat ReportLayout::format(const QString &title) const
 void ReportLayout::run(PageSink &sink, const QString &title, const ReportProgress &progress) const
 {
     const PageFormat pageFormat = runFormat(m_definition, sink, title);
+    LayoutRows rows(m_definition, m_data);
     if (!countsFirst(m_definition, pageFormat)) {
-        LayoutRun pass(m_definition, m_data, pageFormat, sink, printingPass(pageFormat), 0);
+        LayoutRun pass(m_definition, m_data, rows, pageFormat, sink, printingPass(pageFormat), 0);
         pass.run(progress, 0, pass.rowCount());
         return;
     }
     PageCounter counter;
-    LayoutRun first(m_definition, m_data, pageFormat, counter, LayoutRun::Counting, 0);
-    const int rows = first.rowCount();
-    first.run(progress, 0, 2 * rows);
-    LayoutRun(m_definition, m_data, pageFormat, sink, LayoutRun::Printing, counter.pages)
-        .run(progress, rows, 2 * rows);
+    LayoutRun first(m_definition, m_data, rows, pageFormat, counter, LayoutRun::Counting, 0);
+    const int rowCount = first.rowCount();
+    first.run(progress, 0, 2 * rowCount);
+    LayoutRun(m_definition, m_data, rows, pageFormat, sink, LayoutRun::Printing, counter.pages)
+        .run(progress, rowCount, 2 * rowCount);
 }
 
 std::function<PageBand(int number, int pageCount)> ReportLayout::pageFooters() const
@@ -73,13 +74,15 @@ std::function<PageBand(int number, int pageCount)> ReportLayout::pageFooters() c
     struct FooterRun
     {
         FooterRun(const ReportDefinition &definition, const QHash<QString, QString> &formulas)
-            : definition(definition), rows{{}, formulas}, format(formatOf(definition, {})),
-              run(this->definition, rows, format, none, LayoutRun::PrintingFootersLast, 0)
+            : definition(definition), data{{}, formulas}, rows(this->definition, data),
+              format(formatOf(definition, {})),
+              run(this->definition, data, rows, format, none, LayoutRun::PrintingFootersLast, 0)
         {
         }
 
         const ReportDefinition definition;
-        ReportData rows;
+        ReportData data;
+        LayoutRows rows;
         const PageFormat format;
         PageCounter none;
         LayoutRun run;
@@ -92,21 +95,24 @@ std::function<PageBand(int number, int pageCount)> ReportLayout::pageFooters() c
 struct ReportLayoutSteps::Private
 {
     Private(ReportDefinition definition, ReportData data, PageSink &sink, const QString &title)
-        : definition(std::move(definition)), data(std::move(data)), sink(sink),
+        : definition(std::move(definition)), data(std::move(data)),
+          rowsRead(this->definition, this->data), sink(sink),
           format(runFormat(this->definition, sink, title)),
           countingFirst(countsFirst(this->definition, format)), counting(countingFirst)
     {
         if (counting)
-            pass = std::make_unique<LayoutRun>(this->definition, this->data, format, counter,
-                                               LayoutRun::Counting, 0);
+            pass = std::make_unique<LayoutRun>(this->definition, this->data, rowsRead, format,
+                                               counter, LayoutRun::Counting, 0);
         else
-            pass = std::make_unique<LayoutRun>(this->definition, this->data, format, sink,
+            pass = std::make_unique<LayoutRun>(this->definition, this->data, rowsRead, format, sink,
                                                printingPass(format), 0);
         rows = pass->rowCount();
     }
 
     const ReportDefinition definition;
     const ReportData data;
+    /// The rows, read by the first pass at its first step and laid out by both.
+    LayoutRows rowsRead;
     PageSink &sink;
     const PageFormat format;
     PageCounter counter;
@@ -141,9 +147,8 @@ bool ReportLayoutSteps::step()
     d->pass->finish();
     if (d->counting) {
         d->counting = false;
-        d->pass.reset(); // its cursors put the rows back before the next pass moves them
-        d->pass = std::make_unique<LayoutRun>(d->definition, d->data, d->format, d->sink,
-                                              LayoutRun::Printing, d->counter.pages);
+        d->pass = std::make_unique<LayoutRun>(d->definition, d->data, d->rowsRead, d->format,
+                                              d->sink, LayoutRun::Printing, d->counter.pages);
         d->started = false;
         return true;
     }

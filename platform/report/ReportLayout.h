@@ -16,8 +16,8 @@
 class Recordset;
 
 /// The data of a run: the recordset of each table (a table without one has no rows) and the
-/// text of each formula. Recordsets are read through their public members, row by row; each
-/// is left on the row it was on.
+/// text of each formula. A run reads each recordset once, in one pass (Recordset::readFields),
+/// and never moves it.
 struct ReportData
 {
     QHash<QString, std::shared_ptr<Recordset>> tables;
@@ -36,13 +36,13 @@ using ReportProgress = std::function<bool(int done, int total)>;
 /// order, so rows that tie keep the recordset's order). A group breaks where its value
 /// changes (dates by the group's condition); `topN` keeps the first group's largest groups.
 /// A sub-band lists, for each row of its master, the rows of its table linked by field (text
-/// compared without regard to letter case, as the database does). Each row of the detail is
-/// read with the rows of its sub-band lists as the register held them at one moment, without
-/// holding the register still while the report runs: a change another session commits while
-/// they are read has them read again (and the rows read before it too). So a row deleted while
-/// the report runs is left out whole, with the rows of its lists, from the rows and from the
-/// counts and sums, or shown whole as it stood; a register that changes each time a row is
-/// read ends the run with ReportError::RegisterChanging. A band that does not fit below the
+/// compared without regard to letter case, as the database does). The rows of every table are
+/// read before the first page, in one read transaction on each database, and laid out from a
+/// temporary file (LayoutRows): the report shows the register as it stood at that moment, and no
+/// transaction stays open while it is laid out. A row another session deleted since its
+/// recordset opened is left out whole, with the rows of its lists, from the rows and from the
+/// counts and sums; a change committed once the rows are read is not seen. A band that does not
+/// fit below the
 /// last one starts a new page; one taller than the page continues on the pages after, its
 /// texts broken between lines. A page that rows run onto from the page before starts with
 /// their headings again, the group headers and, for the rows of a sub-band list, the row they
@@ -60,7 +60,7 @@ using ReportProgress = std::function<bool(int done, int total)>;
 /// footers after the last page (PageSink::takesFootersLast), one pass lays the report out.
 ///
 /// Errors are DataError: a field that the data lacks (ReportError::MissingField), errors of
-/// the recordsets, a register that keeps changing (ReportError::RegisterChanging), and a
+/// the recordsets, a temporary folder that refuses the rows (ReportError::WriteFailed), and a
 /// cancel (ReportError::Cancelled).
 class ReportLayout
 {
@@ -90,8 +90,9 @@ private:
 /// the preview lays out the pages after the first while the user reads them. The pages go to
 /// `sink` as ReportLayout::run hands them, and a report that needs a counting pass is counted
 /// first, a row at a time too; nothing tells of the progress or cancels but the caller, who
-/// stops calling step(). The run keeps its own copy of the definition and the data; the
-/// recordsets are left on the rows they were on when it ends or is destroyed.
+/// stops calling step(). The run keeps its own copy of the definition and the data. Its first
+/// step reads the rows, which both passes lay out; no step after it reads the database, so no
+/// transaction stays open between steps.
 ///
 /// Errors are those of ReportLayout::run, thrown by step().
 class ReportLayoutSteps
@@ -103,8 +104,9 @@ public:
     ReportLayoutSteps(const ReportLayoutSteps &) = delete;
     ReportLayoutSteps &operator=(const ReportLayoutSteps &) = delete;
 
-    /// Lays out the next row: the first step also orders the rows and starts the first page,
-    /// and the last one ends the report (PageSink::end). False once the report is done.
+    /// Lays out the next row: the first step also reads and orders the rows and starts the
+    /// first page, and the last one ends the report (PageSink::end). False once the report is
+    /// done.
     bool step();
     bool isDone() const;
     /// The rows laid out and the rows to lay out, the counting pass's included, as run() tells

@@ -8,7 +8,6 @@ TableCursor::TableCursor(std::shared_ptr<Recordset> rs, const QString &table,
 {
     if (!m_rs)
         return;
-    m_saved = m_rs->position();
     for (const QString &field : fields) {
         const int index = m_rs->indexOf(field);
         if (index < 0)
@@ -17,69 +16,70 @@ TableCursor::TableCursor(std::shared_ptr<Recordset> rs, const QString &table,
                 QStringLiteral("%1: the data for the table \"%2\" has no field \"%3\"")
                     .arg(fileName, table, field));
         m_index.insert(field, index);
-        if (!m_slots.contains(index)) {
-            m_slots.insert(index, int(m_columns.size()));
+        const qsizetype slot = m_columns.indexOf(index);
+        m_slots.insert(field, slot >= 0 ? int(slot) : int(m_columns.size()));
+        if (slot < 0)
             m_columns << index;
-        }
     }
     m_count = m_rs->RecordCount();
+}
+
+std::shared_ptr<Connection> TableCursor::connection() const
+{
+    return m_rs ? m_rs->connection() : nullptr;
+}
+
+void TableCursor::read(const QStringList &noted,
+                       const std::function<void(int row, const QVariantList &values)> &note)
+{
+    if (!m_rs)
+        return;
+    QVariantList notedValues(noted.size());
+    if (inMemory()) {
+        for (int row = 0; row < m_count; ++row) {
+            for (qsizetype i = 0; i < noted.size(); ++i)
+                notedValues[i] = m_rs->valueAt(row, m_index.value(noted[i]));
+            note(row, notedValues);
+        }
+    } else {
+        QList<int> places;
+        for (const QString &field : noted)
+            places << m_slots.value(field);
+        m_spool = std::make_unique<RowSpool>(m_count);
+        m_rs->readFields(m_columns, [&](int row, const QVariantList &values) {
+            m_spool->add(row, values);
+            for (qsizetype i = 0; i < places.size(); ++i)
+                notedValues[i] = values[places[i]];
+            note(row, notedValues);
+        });
+        m_spool->finish();
+    }
+    // A table that is neither the detail's nor a list's shows its first row (a report header
+    // with the name of the user whose copies it lists).
+    m_position = -1;
     if (m_count > 0)
         moveTo(0);
 }
 
 void TableCursor::moveTo(int position)
 {
-    const int current = m_rs->position();
-    if (current < 0) {
-        m_rs->MoveFirst();
-        m_rs->Move(position);
-    } else if (position != current) {
-        m_rs->Move(position - current);
-    }
+    if (position == m_position)
+        return;
+    m_position = position;
+    if (m_spool)
+        m_row = m_spool->row(position);
 }
 
 QVariant TableCursor::value(const QString &field) const
 {
-    if (!m_rs || m_rs->position() < 0)
+    if (!m_rs || m_position < 0)
         return {};
-    const int index = m_index.value(field);
-    if (const QVariantList *pinned = pinnedRow())
-        return pinned->at(m_slots.value(index));
-    return m_rs->value(index);
+    if (inMemory())
+        return m_rs->valueAt(m_position, m_index.value(field));
+    return m_row.value(m_slots.value(field));
 }
 
-void TableCursor::pin()
+bool TableCursor::rowPresent() const
 {
-    if (!m_rs || m_rs->position() < 0)
-        return;
-    QVariantList values;
-    values.reserve(m_slots.size());
-    for (const int index : std::as_const(m_columns))
-        values << m_rs->value(index);
-    m_pinned.insert(m_rs->position(), std::move(values));
-}
-
-void TableCursor::readField(const QString &field,
-                            const std::function<void(int row, const QVariant &value)> &take) const
-{
-    if (m_rs)
-        m_rs->readFields({m_index.value(field)}, [&take](int row, const QVariantList &values) {
-            take(row, values.first());
-        });
-}
-
-void TableCursor::restore()
-{
-    if (m_rs && m_saved >= 0 && m_saved < m_rs->RecordCount())
-        moveTo(m_saved);
-}
-
-const QVariantList *TableCursor::pinnedRow() const
-{
-    const int position = m_rs->position();
-    for (const QHash<int, QVariantList> *rows : {&m_pinned, &m_kept}) {
-        if (const auto it = rows->constFind(position); it != rows->cend())
-            return &*it;
-    }
-    return nullptr;
+    return !m_spool || m_spool->contains(m_position);
 }

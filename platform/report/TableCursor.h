@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/data/Recordset.h"
+#include "platform/report/RowSpool.h"
 
 #include <QHash>
 #include <QList>
@@ -9,11 +10,15 @@
 #include <QVariant>
 #include <functional>
 #include <memory>
-#include <utility>
+
+class Connection;
 
 // Internal to the report engine: the layout's reading of a table's rows.
 
-/// The rows of one table's recordset, reached by position.
+/// The rows of one table's recordset, reached by position. A layout reads each table once
+/// (read()): a recordset on a database in one pass, as its rows are stored then, into a
+/// RowSpool that the layout then reaches in the report's order; a recordset in memory where its
+/// rows are. The recordset itself is never moved.
 class TableCursor
 {
 public:
@@ -23,43 +28,35 @@ public:
 
     int count() const { return m_count; }
 
+    /// The database the rows are read from; null for rows in memory.
+    std::shared_ptr<Connection> connection() const;
+
+    /// Reads the rows as they are stored now (Recordset::readFields), inside the caller's read
+    /// transaction, and hands `note` the values of fields `noted` of every row, in no set order.
+    /// A row another session deleted since the recordset opened is left out.
+    void read(const QStringList &noted,
+              const std::function<void(int row, const QVariantList &values)> &note);
+
     void moveTo(int position);
 
-    int position() const { return m_rs ? m_rs->position() : -1; }
+    int position() const { return m_position; }
 
     QVariant value(const QString &field) const;
 
-    /// False when another session deleted the current row after the recordset was opened, as
-    /// the recordset reads it now.
-    bool rowPresent() const { return !m_rs || !m_rs->isDeleted(); }
-
-    /// Keeps the values of the current row's fields as they are read now: value() gives them
-    /// until the pins are dropped, whatever the recordset reads later.
-    void pin();
-
-    /// Drops the rows pinned since the last call to keepPinned(): they are to be read again.
-    void dropPinned() { m_pinned.clear(); }
-    /// Keeps the rows pinned so far until the next call, and lets the rows kept before go.
-    void keepPinned() { m_kept = std::exchange(m_pinned, {}); }
-
-    /// Hands `take` the value of `field` in every row, in no set order (Recordset::readFields).
-    void readField(const QString &field,
-                   const std::function<void(int row, const QVariant &value)> &take) const;
-
-    /// Puts the recordset back on the row it was on.
-    void restore();
+    /// False when the current row was left out of the read (deleted by another session).
+    bool rowPresent() const;
 
 private:
-    const QVariantList *pinnedRow() const;
+    bool inMemory() const { return !m_rs->connection(); }
 
     std::shared_ptr<Recordset> m_rs;
+    /// The recordset's field of each field name, and the place of each field in a spooled row.
     QHash<QString, int> m_index;
-    /// The columns of the fields shown, and the place of each column among them.
     QList<int> m_columns;
-    QHash<int, int> m_slots;
-    /// The rows pinned (pin()) by their positions, and those kept from before (keepPinned()).
-    QHash<int, QVariantList> m_pinned;
-    QHash<int, QVariantList> m_kept;
+    QHash<QString, int> m_slots;
+    std::unique_ptr<RowSpool> m_spool;
     int m_count = 0;
-    int m_saved = -1;
+    int m_position = -1;
+    /// The current row, read from the spool.
+    QVariantList m_row;
 };

@@ -23,6 +23,8 @@
 #include <QJsonObject>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <utility>
 
 using namespace reporttest;
 
@@ -384,13 +386,17 @@ QJsonObject documentsWithRevisions()
 }
 
 /// A new database at `path` with the tables of documentsWithRevisions(), for a report read from
-/// the database while another program changes it.
-std::shared_ptr<Connection> documentsRegister(const QString &path)
+/// the database, and `documents` documents "D1", "D2"... numbered "N-001", "N-002"...
+std::shared_ptr<Connection> documentsRegister(const QString &path, int documents = 0)
 {
     const auto db = Connection::create(path);
     db->execute(
         "CREATE TABLE Documents (DocumentID TEXT, DocumentNumber TEXT, DocumentTitle TEXT)");
     db->execute("CREATE TABLE Revisions (DocumentID TEXT, RevisionLevel TEXT)");
+    db->execute("WITH n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+                "INSERT INTO Documents SELECT 'D' || i, printf('N-%03d', i), 'Title' FROM n "
+                "WHERE i <= ?",
+                {documents, documents});
     return db;
 }
 
@@ -420,18 +426,56 @@ TEST_F(ReportEngine, SubBandsListTheLinkedRowsOfEachRow)
     EXPECT_FALSE(text.contains("rev Q"));
 }
 
+// A report reads from a database what it reads from a recordset in memory: text (a long one,
+// and text beyond Latin-1), Null, dates, Booleans and numbers.
+TEST_F(ReportEngine, AReportPrintsTheValuesOfADatabaseAsThoseInMemory)
+{
+    QJsonObject object = listReport();
+    setAt(object, {"bands", "detail"}, parseObject(R"({"table": "Documents", "height": 5,
+        "items": [
+          {"kind": "field", "field": "Documents.DocumentNumber", "x": 0, "y": 0, "w": 20},
+          {"kind": "field", "field": "Documents.DocumentTitle", "x": 22, "y": 0, "w": 70},
+          {"kind": "field", "field": "Documents.DocUser1", "x": 94, "y": 0, "w": 20},
+          {"kind": "field", "field": "Documents.EffectiveDate", "format": {"date": "MM/dd/yyyy"},
+           "x": 116, "y": 0, "w": 22},
+          {"kind": "field", "field": "Documents.Controlled", "x": 140, "y": 0, "w": 15},
+          {"kind": "field", "field": "Documents.Pages", "x": 157, "y": 0, "w": 20}]})"));
+    QList<QVariantList> values;
+    for (int n = 1; n <= 3; ++n)
+        values << document(n, QStringLiteral("Qualité ✓"), QDate(2021, 3, n));
+    values[1][2] = QStringLiteral("Überprüfung des Verfahrens, Teil %1. ").repeated(40).arg(2);
+    values[2][3] = nullValue();
+
+    const QString path = dir.filePath("values.db");
+    const auto db = Connection::create(path);
+    db->execute("CREATE TABLE Documents (DocumentID TEXT, DocumentNumber TEXT, "
+                "DocumentTitle TEXT, DocUser1 TEXT, EffectiveDate DATETIME, Controlled BOOL, "
+                "Pages INT)");
+    for (const QVariantList &row : values)
+        db->execute("INSERT INTO Documents VALUES (?, ?, ?, ?, ?, ?, ?)", row);
+    auto fromDatabase = open(object, "database.rpt");
+    fromDatabase->setTableData("Documents", db->openRecordset("SELECT * FROM Documents"));
+    auto fromMemory = open(object, "memory.rpt");
+    QList<FieldInfo> fields = documentFields();
+    fields[2] = FieldInfo::make("DocumentTitle", FieldType::Memo);
+    fromMemory->setTableData("Documents", rows(fields, values));
+
+    const QString printed = textPages(*fromDatabase).join("");
+    EXPECT_EQ(printed, textPages(*fromMemory).join(""));
+    EXPECT_TRUE(printed.contains("03/02/2021"));
+    EXPECT_EQ(printed.count("Qualité ✓"), 2);
+    EXPECT_EQ(printed.count("Überprüfung"), 40);
+}
+
 // Rows another program deletes after the report's recordsets were opened, and before the
 // report reads them, are left out of the layout, rows of a sub-band too, and the counts leave
 // them out.
 TEST_F(ReportEngine, RowsDeletedAfterTheRecordsetsOpenedAreLeftOut)
 {
-    // More rows than a recordset reads at once: the last ones are read as the layout reaches
-    // them.
+    // More rows than a recordset reads in one page of rows.
     const QString path = dir.filePath("documents.db");
     {
-        const auto db = documentsRegister(path);
-        db->execute("WITH n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 300) "
-                    "INSERT INTO Documents SELECT 'D' || i, printf('N-%03d', i), 'Title' FROM n");
+        const auto db = documentsRegister(path, 300);
         db->execute("INSERT INTO Revisions SELECT DocumentID, 'R' || substr(DocumentID, 2) || "
                     "'a' FROM Documents UNION ALL SELECT DocumentID, 'R' || "
                     "substr(DocumentID, 2) || 'b' FROM Documents ORDER BY 1, 2");
@@ -454,22 +498,13 @@ TEST_F(ReportEngine, RowsDeletedAfterTheRecordsetsOpenedAreLeftOut)
     EXPECT_EQ(text.count("Revisions: 1"), 1);
 }
 
-// Another program deletes a document after the report read the document's row and before it
-// read the document's revisions, which are on a page of rows not read yet: the document is
-// left out whole, with its revisions and from the totals, which agree with the rows printed.
-// A register that changes each time the rows are read ends the report with its reason.
-TEST_F(ReportEngine, ARowDeletedWhileItsListIsReadIsLeftOutWhole)
+// The report shows the register as it stood when its rows were read, before its first page:
+// another program deletes a document, adds a revision and renumbers a document while the pages
+// are laid out, and its saves go through at once, since no transaction stays open once the rows
+// are read. The report shows each document whole, with its revisions, and counts what it shows;
+// so also a run laid out a row at a time, as the preview lays it out.
+TEST_F(ReportEngine, AReportShowsTheRegisterAsItsRowsWereRead)
 {
-    const QString path = dir.filePath("moment.db");
-    {
-        const auto db = documentsRegister(path);
-        db->execute("INSERT INTO Documents VALUES ('D1', 'N-001', 'One'), ('D2', 'N-002', 'Two'), "
-                    "('D3', 'N-003', 'Three')");
-        // Two pages of revisions of the first document before those of the others.
-        db->execute("WITH n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 512) "
-                    "INSERT INTO Revisions SELECT 'D1', 'R' || i FROM n");
-        db->execute("INSERT INTO Revisions VALUES ('D2', 'X1'), ('D2', 'X2'), ('D3', 'Y1')");
-    }
     QJsonObject object = documentsWithRevisions();
     setAt(object, {"bands", "reportFooter"},
           QJsonDocument::fromJson(R"({"height": 6, "items": [
@@ -478,38 +513,118 @@ TEST_F(ReportEngine, ARowDeletedWhileItsListIsReadIsLeftOutWhole)
           {"kind": "count", "table": "Revisions", "text": "Revisions: %1 in all", "x": 60,
            "y": 0, "w": 60}]})")
               .object());
-    auto report = open(object);
-    const auto db = Connection::open(path);
-    const auto documents = db->openRecordset("SELECT * FROM Documents");
-    const auto revisions = db->openRecordset("SELECT * FROM Revisions");
-    report->setTableData("Documents", documents);
-    report->setTableData("Revisions", revisions);
-    const auto other = Connection::open(path);
-    QObject::connect(documents.get(), &Recordset::currentChanged, [&] {
-        if (documents->position() == 1 && !documents->isDeleted()) {
-            other->execute("DELETE FROM Revisions WHERE DocumentID = 'D2'");
-            other->execute("DELETE FROM Documents WHERE DocumentID = 'D2'");
+    // What another program saves once the first page is laid out.
+    const auto changeRegister = [](Connection &other) {
+        other.execute("DELETE FROM Revisions WHERE DocumentID = 'D2'");
+        other.execute("DELETE FROM Documents WHERE DocumentID = 'D2'");
+        other.execute("INSERT INTO Revisions VALUES ('D3', 'Y2')");
+        other.execute("UPDATE Documents SET DocumentNumber = 'N-333' WHERE DocumentID = 'D3'");
+    };
+    const struct
+    {
+        const char *name;
+        bool inSteps;
+    } cases[] = {{"a whole run", false}, {"a run a row at a time", true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir.filePath(QStringLiteral("moment-%1.db").arg(c.inSteps));
+        {
+            const auto db = documentsRegister(path);
+            db->execute("INSERT INTO Documents VALUES ('D1', 'N-001', 'One'), "
+                        "('D2', 'N-002', 'Two'), ('D3', 'N-003', 'Three')");
+            // Revisions of the first document over two pages before those of the others.
+            db->execute("WITH n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 80) "
+                        "INSERT INTO Revisions SELECT 'D1', 'R' || i FROM n");
+            db->execute("INSERT INTO Revisions VALUES ('D2', 'X1'), ('D2', 'X2'), ('D3', 'Y1')");
         }
-    });
+        auto report = open(object);
+        const auto db = Connection::open(path);
+        report->setTableData("Documents", db->openRecordset("SELECT * FROM Documents"));
+        report->setTableData("Revisions", db->openRecordset("SELECT * FROM Revisions"));
+        const auto other = Connection::open(path);
+        QBuffer text;
+        text.open(QIODevice::WriteOnly);
+        TextWriter writer(text);
+        if (c.inSteps) {
+            const auto steps = report->renderInSteps(writer);
+            ASSERT_TRUE(steps->step());
+            EXPECT_FALSE(db->inTransaction());
+            changeRegister(*other);
+            while (steps->step()) {
+                EXPECT_FALSE(db->inTransaction());
+            }
+        } else {
+            bool changed = false;
+            report->render(writer, [&](int, int) {
+                EXPECT_FALSE(db->inTransaction());
+                if (!std::exchange(changed, true))
+                    changeRegister(*other);
+                return true;
+            });
+            EXPECT_TRUE(changed);
+        }
+        const QString printed = QString::fromUtf8(text.data());
+        EXPECT_LT(printed.indexOf("\f"), printed.indexOf("N-002")) << "after the first page";
+        EXPECT_LT(printed.indexOf("N-002"), printed.indexOf("rev X1"));
+        EXPECT_LT(printed.indexOf("rev X2"), printed.indexOf("N-003"));
+        EXPECT_LT(printed.indexOf("N-003"), printed.indexOf("rev Y1"));
+        EXPECT_FALSE(printed.contains("N-333"));
+        EXPECT_FALSE(printed.contains("rev Y2"));
+        EXPECT_TRUE(printed.contains("Documents: 3"));
+        EXPECT_TRUE(printed.contains("Revisions: 83 in all"));
+    }
+}
 
+/// Counts the statements a connection runs and the rows they hand out, while it lives.
+class StatementCounter
+{
+public:
+    explicit StatementCounter(Connection &connection) : m_db(connection.handle())
+    {
+        sqlite3_trace_v2(m_db, SQLITE_TRACE_STMT | SQLITE_TRACE_ROW, &StatementCounter::count,
+                         this);
+    }
+    ~StatementCounter() { sqlite3_trace_v2(m_db, 0, nullptr, nullptr); }
+
+    int statements = 0;
+    int rows = 0;
+
+private:
+    static int count(unsigned event, void *counter, void *, void *)
+    {
+        auto *self = static_cast<StatementCounter *>(counter);
+        ++(event == SQLITE_TRACE_STMT ? self->statements : self->rows);
+        return 0;
+    }
+
+    sqlite3 *m_db;
+};
+
+// A report reads each table from the database once, in one pass, whatever order it lays the
+// rows out in: the statements it runs do not grow with its rows, and the database hands it
+// each row once. Here each document's revisions lie far apart in the list of revisions.
+TEST_F(ReportEngine, AReportReadsEachTableOnceInOnePass)
+{
+    const QString path = dir.filePath("scattered.db");
+    {
+        const auto db = documentsRegister(path, 600);
+        db->execute("WITH n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 1799) "
+                    "INSERT INTO Revisions SELECT 'D' || (i % 600 + 1), 'R' || i FROM n "
+                    "ORDER BY (i * 7919) % 1801");
+    }
+    auto report = open(documentsWithRevisions());
+    const auto db = Connection::open(path);
+    report->setTableData("Documents",
+                         db->openRecordset("SELECT * FROM Documents ORDER BY DocumentNumber"));
+    report->setTableData("Revisions", db->openRecordset("SELECT * FROM Revisions"));
+
+    StatementCounter counter(*db);
     const QString text = textPages(*report).join("");
-    EXPECT_FALSE(text.contains("N-002"));
-    EXPECT_FALSE(text.contains("rev X"));
-    EXPECT_FALSE(text.contains("Revisions: 0"));
-    EXPECT_LT(text.indexOf("N-003"), text.indexOf("rev Y1"));
-    EXPECT_TRUE(text.contains("Documents: 2"));
-    EXPECT_TRUE(text.contains("Revisions: 513 in all"));
-
-    // A change each time the first document's revisions are read.
-    other->execute("PRAGMA synchronous = OFF");
-    QObject::connect(revisions.get(), &Recordset::currentChanged, [&] {
-        if (revisions->position() == 0)
-            other->execute("UPDATE Documents SET DocumentTitle = DocumentTitle || '+'");
-    });
-    QString description;
-    EXPECT_EQ(errorOf([&] { textPages(*report); }, &description), ReportError::RegisterChanging);
-    EXPECT_EQ(description, "The report could not be made: the register changed each time its "
-                           "rows were read. Please make the report again later.");
+    EXPECT_EQ(text.count("Revisions: 3"), 600);
+    EXPECT_LT(text.indexOf("N-007"), text.indexOf("rev R606"));
+    EXPECT_LT(text.indexOf("rev R606"), text.indexOf("N-008"));
+    EXPECT_LE(counter.statements, 10);
+    EXPECT_LE(counter.rows, 600 + 1800 + 2);
 }
 
 // Rows that run onto a new page go on under their headings again, marked as continued: a

@@ -469,9 +469,10 @@ QString numbersFromDatabase(Report &report, const QTemporaryDir &folder)
     return path;
 }
 
-// Rows another program deletes while the pages are laid out are left out, as a report made
-// after the deletion leaves them out; the rest is laid out to the end.
-TEST_F(Preview, RowsDeletedMeanwhileAreLeftOut)
+// The preview shows the register as it stood when its rows were read, before its first page:
+// rows another program deletes while the pages are laid out stay, and the rest is laid out to the
+// end; a preview opened after the deletion leaves them out.
+TEST_F(Preview, RowsDeletedMeanwhileStayAsTheyWereRead)
 {
     const QString database = numbersFromDatabase(*report, dir);
     ReportPreview preview(report, services);
@@ -488,19 +489,25 @@ TEST_F(Preview, RowsDeletedMeanwhileAreLeftOut)
     ReportPreview after(report, services);
     ASSERT_TRUE(after.build());
     waitUntilLaidOut(after);
-    EXPECT_EQ(preview.pageCount(), after.pageCount());
+    EXPECT_EQ(preview.pageCount(), 70);
+    EXPECT_EQ(after.pageCount(), 47);
 }
 
-// A run that fails after the first page (its table dropped by another program) is told once;
-// the pages laid out stay.
+// A run that fails after the first page (here its rows in memory cut short under it) is told
+// once; the pages laid out stay.
 TEST_F(Preview, AFailureOnTheWayIsToldOnceAndThePagesStay)
 {
-    const QString database = numbersFromDatabase(*report, dir);
+    QList<QVariantList> values;
+    for (int n = 0; n < 3000; ++n)
+        values << QVariantList{QStringLiteral("N-%1").arg(n)};
+    const auto numbers = rows(textFields({"DocumentNumber"}), values);
+    report->setTableData("Documents", numbers);
     ReportPreview preview(report, services);
     ASSERT_TRUE(preview.build());
     preview.show();
     ASSERT_FALSE(preview.isLaidOut());
-    Connection::open(database)->execute("DROP TABLE Documents");
+    numbers->MoveLast();
+    numbers->Delete();
     waitUntilLaidOut(preview);
     ASSERT_EQ(services.errors.size(), 1);
     ASSERT_TRUE(preview.error());
