@@ -5,13 +5,15 @@
 // and the same preview closed after its first page, before the rest is laid out. Last, the
 // wizard's report printed to a PDF file from its preview: the time from Print to the PDF written
 // (the dialog answered at once), against the preview's full layout of the report, as
-// "print / layout" (target: at most 1.5).
+// "print / layout" (target: at least 0.33, the layout at most three times the drawing of its
+// pages).
 //
 // Usage: bench_report_first_page [documents]   (default 20,000; ten revisions each; offscreen)
 // Run it from the Release build. Targets: the first page within 2 s; the memory after closing
 // within 1.2 times the memory before. The heap in use shows what a run left allocated; the
 // resident memory also counts pages the heap keeps between blocks still in use, which settle
 // over a program's first large reports (the last line: the memory at the end against the start).
+// Each figure is printed, a line at a time, as soon as it is measured.
 
 #include "app/common/Openers.h"
 #include "app/documents/frmMasterList.h"
@@ -74,44 +76,37 @@ void measure(const QString &name, const std::function<void()> &command, bool toT
     const long before = residentKiB();
     const double heapBefore = heapInUse();
     resetPeakResident();
+    std::printf("%s%s:\n", qPrintable(name), toTheEnd ? "" : ", closed after its first page");
     QElapsedTimer clock;
     clock.start();
     command();
     QPointer<ReportPreview> preview = shownPreview();
     if (!preview) {
-        std::printf("%s: no preview was shown\n", qPrintable(name));
+        std::printf("no preview was shown\n");
         return;
     }
     preview->repaint(); // the first page drawn
-    const double first = clock.elapsed() / 1000.0;
-    double last = 0;
+    std::printf("first page: %.2f s\n", clock.elapsed() / 1000.0);
     if (toTheEnd) {
         while (!preview->isLaidOut())
             QCoreApplication::processEvents();
         preview->findChild<QAction *>(QStringLiteral("LastPage"))->trigger();
         preview->repaint();
-        last = clock.elapsed() / 1000.0;
+        std::printf("last page: %.2f s\n", clock.elapsed() / 1000.0);
     }
-    const int pages = preview->pageCount();
+    std::printf("pages%s: %d\n", toTheEnd ? "" : " laid out", preview->pageCount());
     const long peak = peakResidentKiB();
     preview->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::processEvents();
     const long after = residentKiB();
 
-    std::printf("%s%s (%d pages%s):\n", qPrintable(name),
-                toTheEnd ? "" : ", closed after its first page", pages,
-                toTheEnd ? "" : " laid out");
-    std::printf("first page: %.2f s\n", first);
-    if (toTheEnd)
-        std::printf("last page: %.2f s\n", last);
     std::printf("memory before %.1f MB, at the peak %.1f MB, after closing %.1f MB\n",
                 megabytes(before), megabytes(peak), megabytes(after));
     std::printf("memory after closing / before: %.2f\n", double(after) / before);
     // What the run left allocated, apart from pages the heap holds between what is still in use.
     std::printf("heap in use before %.1f MB, after closing %.1f MB\n\n", heapBefore / (1 << 20),
                 heapInUse() / (1 << 20));
-    std::fflush(stdout);
 }
 
 /// Runs `command`, which opens a preview, waits until every page is laid out, and prints the
@@ -122,16 +117,19 @@ void measurePrint(const QString &name, const std::function<void()> &command, con
     QElapsedTimer clock;
     clock.start();
     double cpu = processSeconds();
+    std::printf("%s, printed to a file from its preview:\n", qPrintable(name));
     command();
     QPointer<ReportPreview> preview = shownPreview();
     if (!preview) {
-        std::printf("%s: no preview was shown\n", qPrintable(name));
+        std::printf("no preview was shown\n");
         return;
     }
     while (!preview->isLaidOut())
         QCoreApplication::processEvents();
     const double layout = clock.elapsed() / 1000.0;
     const double layoutCpu = processSeconds() - cpu;
+    std::printf("pages: %d\n", preview->pageCount());
+    std::printf("layout: %.2f s (processor %.2f s)\n", layout, layoutCpu);
 
     // The print dialog is answered with the file, and the message that tells where the report
     // went ends the print.
@@ -154,19 +152,15 @@ void measurePrint(const QString &name, const std::function<void()> &command, con
     cpu = processSeconds();
     preview->findChild<QAction *>(QStringLiteral("Print"))->trigger();
     answer.stop();
-    const int pages = preview->pageCount();
     preview->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::processEvents();
 
-    std::printf("%s, printed to a file from its preview (%d pages, %.1f MB):\n", qPrintable(name),
-                pages, QFileInfo(file).size() / 1048576.0);
-    std::printf("layout: %.2f s (processor %.2f s)\n", layout, layoutCpu);
-    std::printf("print: %.2f s (processor %.2f s)\n", print, printCpu);
+    std::printf("print: %.2f s (processor %.2f s), %.1f MB\n", print, printCpu,
+                QFileInfo(file).size() / 1048576.0);
     std::printf("print / layout: %.2f\n", print / layout);
     // The same of the processor's time, which other work on the machine does not stretch.
     std::printf("print / layout, processor time: %.2f\n\n", printCpu / layoutCpu);
-    std::fflush(stdout);
     QFile::remove(file);
 }
 
@@ -174,11 +168,14 @@ void measurePrint(const QString &name, const std::function<void()> &command, con
 
 int main(int argc, char **argv)
 {
+    // A line goes out as soon as it is written, also into a pipe or a file.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     BenchProgram bench(argc, argv);
     const QStringList args = QApplication::arguments();
     ScaleSizes sizes;
     sizes.documents = args.size() > 1 ? args[1].toInt() : 20000;
     sizes.revisions = 10;
+    std::printf("making a register of %d documents...\n", sizes.documents);
     const QString path = bench.makeScaleDatabase(QStringLiteral("register.tdb"), sizes);
     // The report file beside the database, as the program puts it there, and its definition.
     const QString folder = QFileInfo(path).absolutePath();
