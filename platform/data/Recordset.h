@@ -3,6 +3,7 @@
 #include "platform/data/Criterion.h"
 #include "platform/data/FieldInfo.h"
 
+#include <QByteArrayView>
 #include <QList>
 #include <QObject>
 #include <QVariant>
@@ -184,6 +185,18 @@ public:
     void
     readFields(const QList<int> &indexes,
                const std::function<void(int position, const QVariantList &values)> &take) const;
+    /// readFields for a reader that keeps many rows and reads their values later: `take` gets
+    /// each row's fields `indexes` packed into bytes as the engine stores them (a text as its
+    /// UTF-8), valid during the call, which unpackFields() reads. Making the values costs as
+    /// much as reading the rows, and a reader of a million rows needs few of them at a time. Only
+    /// for a recordset on a database: InvalidArgument for one in memory.
+    void
+    readPackedFields(const QList<int> &indexes,
+                     const std::function<void(int position, QByteArrayView packed)> &take) const;
+    /// The values of a row that readPackedFields(indexes) packed, as readFields gives them.
+    QVariantList unpackFields(const QList<int> &indexes, QByteArrayView packed) const;
+    /// The value of field `indexes[at]` alone of such a row.
+    QVariant unpackField(const QList<int> &indexes, QByteArrayView packed, int at) const;
     /// A recordset in memory with fields `indexes` of every row as stored now (readFields), in
     /// the rows' order; rows another session deleted are left out. This one does not move.
     std::shared_ptr<Recordset> copyFields(const QList<int> &indexes) const;

@@ -7,6 +7,7 @@
 
 #include <QHash>
 #include <QString>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -115,6 +116,11 @@ struct Recordset::Private
     void forgetPages(int index = -1);
     /// True when another session deleted the row at `position` (read with its page).
     bool isDeleted(int position);
+    /// Hands `take` fields `indexes` of every stored row with its position, as the engine stores
+    /// them (valid during the call), as Recordset::readFields reads them; not for a recordset in
+    /// memory (RecordsetBulkRead.cpp).
+    void readStored(const QList<int> &indexes,
+                    const std::function<void(int position, const RawValue *values)> &take);
     /// The stored value of a field at a position, or nothing when the row is gone.
     std::optional<QVariant> storedValue(int position, int index);
     /// The stored value of a field at a position; throws RecordDeleted when the row is gone.

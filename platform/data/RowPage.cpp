@@ -1,5 +1,6 @@
 #include "platform/data/RowPage.h"
 
+#include <cstring>
 #include <sqlite3.h>
 
 RowPage::RowPage(int columnCount, int rowCount)
@@ -76,4 +77,64 @@ RawValue RowPage::value(int row, int column) const
         break;
     }
     return v;
+}
+
+namespace {
+
+template <typename T> void put(QByteArray &packed, T value)
+{
+    packed.append(reinterpret_cast<const char *>(&value), sizeof value);
+}
+
+template <typename T> T get(const char *&at)
+{
+    T value;
+    std::memcpy(&value, at, sizeof value);
+    at += sizeof value;
+    return value;
+}
+
+} // namespace
+
+void PackedValues::append(QByteArray &packed, const RawValue &value)
+{
+    packed.append(char(value.kind));
+    switch (value.kind) {
+    case RawValue::Integer:
+        put(packed, value.integer);
+        break;
+    case RawValue::Real:
+        put(packed, value.real);
+        break;
+    case RawValue::Text:
+    case RawValue::Blob:
+        put(packed, qint32(value.size));
+        packed.append(value.data, value.size);
+        break;
+    case RawValue::Null:
+        break;
+    }
+}
+
+RawValue PackedValues::take(const char *&at)
+{
+    RawValue value;
+    value.kind = RawValue::Kind(*at++);
+    switch (value.kind) {
+    case RawValue::Integer:
+        value.integer = get<qint64>(at);
+        break;
+    case RawValue::Real:
+        value.real = get<double>(at);
+        break;
+    case RawValue::Text:
+    case RawValue::Blob:
+        value.size = get<qint32>(at);
+        value.data = at;
+        at += value.size;
+        break;
+    case RawValue::Null:
+        break;
+    }
+    return value;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QtGlobal>
 #include <vector>
 
@@ -51,3 +52,12 @@ private:
     std::vector<char> m_bytes;
     std::vector<int> m_storedRow; // where each row's cells start, in rows; -1 when not filled
 };
+
+/// Stored values packed one after another into bytes (Recordset::readPackedFields): each its
+/// kind, then its number, or the size and the bytes of its text or blob.
+namespace PackedValues {
+void append(QByteArray &packed, const RawValue &value);
+/// The value that starts at `at`, which then points past it; a text or blob points into the
+/// packed bytes.
+RawValue take(const char *&at);
+} // namespace PackedValues

@@ -16,8 +16,8 @@
 class Recordset;
 
 /// The data of a run: the recordset of each table (a table without one has no rows) and the
-/// text of each formula. A run reads each recordset once, in one pass (Recordset::readFields),
-/// and never moves it.
+/// text of each formula. A run reads each recordset once, in one pass
+/// (Recordset::readPackedFields), and never moves it.
 struct ReportData
 {
     QHash<QString, std::shared_ptr<Recordset>> tables;

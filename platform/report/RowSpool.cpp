@@ -1,11 +1,8 @@
 #include "platform/report/RowSpool.h"
 
-#include "platform/data/Value.h"
 #include "platform/report/PageSpool.h"
 #include "platform/report/ReportError.h"
 
-#include <QDataStream>
-#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <cerrno>
@@ -18,174 +15,6 @@ namespace {
 constexpr qsizetype pieceSize = 1 << 20;
 /// A row is read with this many bytes first, which holds most rows whole.
 constexpr qsizetype firstRead = 1024;
-
-/// How a value is kept: a tag, then its bytes as the process holds them (the file is the
-/// process's own and goes with it).
-enum Tag : char {
-    EmptyTag = 'e',
-    NullTag = 'n',
-    BoolTag = 'b',
-    IntTag = 'i',
-    LongTag = 'l',
-    FloatTag = 'f',
-    DoubleTag = 'd',
-    LocalDateTag = 't',
-    UtcDateTag = 'u',
-    TextTag = 's',
-    NullTextTag = 'S',
-    BytesTag = 'y',
-    OtherTag = 'v',
-};
-
-template <typename T> void put(QByteArray &out, const T &value)
-{
-    out.append(reinterpret_cast<const char *>(&value), sizeof value);
-}
-
-void putBytes(QByteArray &out, const char *data, qsizetype size)
-{
-    put(out, quint32(size));
-    out.append(data, size);
-}
-
-void putValue(QByteArray &out, const QVariant &value)
-{
-    switch (value.typeId()) {
-    case QMetaType::UnknownType:
-        out.append(EmptyTag);
-        return;
-    case QMetaType::Nullptr:
-        out.append(NullTag);
-        return;
-    case QMetaType::Bool:
-        out.append(BoolTag);
-        out.append(char(value.toBool()));
-        return;
-    case QMetaType::Int:
-        out.append(IntTag);
-        put(out, value.toInt());
-        return;
-    case QMetaType::LongLong:
-        out.append(LongTag);
-        put(out, value.toLongLong());
-        return;
-    case QMetaType::Float:
-        out.append(FloatTag);
-        put(out, value.toFloat());
-        return;
-    case QMetaType::Double:
-        out.append(DoubleTag);
-        put(out, value.toDouble());
-        return;
-    case QMetaType::QString: {
-        const QString text = value.toString();
-        if (text.isNull()) {
-            out.append(NullTextTag);
-            return;
-        }
-        out.append(TextTag);
-        putBytes(out, reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
-        return;
-    }
-    case QMetaType::QByteArray: {
-        const QByteArray bytes = value.toByteArray();
-        out.append(BytesTag);
-        putBytes(out, bytes.constData(), bytes.size());
-        return;
-    }
-    case QMetaType::QDateTime: {
-        const QDateTime date = value.toDateTime();
-        const Qt::TimeSpec spec = date.timeSpec();
-        if (date.isValid() && (spec == Qt::LocalTime || spec == Qt::UTC)) {
-            out.append(spec == Qt::UTC ? UtcDateTag : LocalDateTag);
-            put(out, date.date().toJulianDay());
-            put(out, date.time().msecsSinceStartOfDay());
-            return;
-        }
-        break;
-    }
-    default:
-        break;
-    }
-    QByteArray other;
-    QDataStream stream(&other, QIODevice::WriteOnly);
-    stream << value;
-    out.append(OtherTag);
-    putBytes(out, other.constData(), other.size());
-}
-
-/// Reads the values of a row from its bytes.
-class RowReader
-{
-public:
-    RowReader(const char *data, qsizetype size) : m_at(data), m_end(data + size) {}
-
-    bool atEnd() const { return m_at >= m_end; }
-
-    QVariant value()
-    {
-        switch (take<char>()) {
-        case EmptyTag:
-            return {};
-        case NullTag:
-            return nullValue();
-        case BoolTag:
-            return bool(take<char>());
-        case IntTag:
-            return take<int>();
-        case LongTag:
-            return take<qint64>();
-        case FloatTag:
-            return take<float>();
-        case DoubleTag:
-            return take<double>();
-        case LocalDateTag:
-        case UtcDateTag: {
-            const bool utc = m_at[-1] == UtcDateTag;
-            const QDate date = QDate::fromJulianDay(take<qint64>());
-            const QTime time = QTime::fromMSecsSinceStartOfDay(take<int>());
-            return utc ? QDateTime(date, time, Qt::UTC) : QDateTime(date, time);
-        }
-        case TextTag: {
-            const auto [data, size] = bytes();
-            return QString(reinterpret_cast<const QChar *>(data), size / 2);
-        }
-        case NullTextTag:
-            return QString();
-        case BytesTag: {
-            const auto [data, size] = bytes();
-            return QByteArray(data, size);
-        }
-        default: {
-            const auto [data, size] = bytes();
-            QVariant other;
-            QDataStream stream(QByteArray::fromRawData(data, size));
-            stream >> other;
-            return other;
-        }
-        }
-    }
-
-private:
-    template <typename T> T take()
-    {
-        T value;
-        std::memcpy(&value, m_at, sizeof value);
-        m_at += sizeof value;
-        return value;
-    }
-
-    std::pair<const char *, qsizetype> bytes()
-    {
-        const qsizetype size = take<quint32>();
-        const char *data = m_at;
-        m_at += size;
-        return {data, size};
-    }
-
-    const char *m_at;
-    const char *m_end;
-};
 
 } // namespace
 
@@ -208,15 +37,12 @@ void RowSpool::fail(const QString &reason) const
             .arg(QDir::toNativeSeparators(QFileInfo(m_file.fileTemplate()).path()), reason));
 }
 
-void RowSpool::add(int position, const QVariantList &values)
+void RowSpool::add(int position, QByteArrayView row)
 {
-    const qsizetype start = m_pending.size();
-    put(m_pending, quint32(0)); // the row's size, set below
-    for (const QVariant &value : values)
-        putValue(m_pending, value);
-    const quint32 size = quint32(m_pending.size() - start - qsizetype(sizeof(quint32)));
-    std::memcpy(m_pending.data() + start, &size, sizeof size);
-    m_offsets[size_t(position)] = m_pendingStart + start;
+    m_offsets[size_t(position)] = m_pendingStart + m_pending.size();
+    const auto size = quint32(row.size());
+    m_pending.append(reinterpret_cast<const char *>(&size), sizeof size);
+    m_pending.append(row);
     if (m_pending.size() >= pieceSize)
         flush();
 }
@@ -237,7 +63,7 @@ void RowSpool::flush()
     m_pending.clear();
 }
 
-QVariantList RowSpool::row(int position) const
+QByteArrayView RowSpool::row(int position) const
 {
     const qint64 offset = m_offsets[size_t(position)];
     if (offset < 0)
@@ -269,9 +95,5 @@ QVariantList RowSpool::row(int position) const
         if (readAt(offset + got, m_read.data() + got, whole - got) != whole - got)
             fail(QStringLiteral("the file ends early"));
     }
-    QVariantList values;
-    RowReader reader(m_read.constData() + sizeof size, size);
-    while (!reader.atEnd())
-        values << reader.value();
-    return values;
+    return QByteArrayView(m_read.constData() + sizeof size, size);
 }

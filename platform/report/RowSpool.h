@@ -1,8 +1,8 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QTemporaryFile>
-#include <QVariantList>
 #include <vector>
 
 // Internal to the report engine: where a run keeps the rows it read.
@@ -13,9 +13,8 @@
 /// revisions by date). Memory holds eight bytes a row, not the rows: the revisions of a large
 /// register run to hundreds of megabytes.
 ///
-/// Values are those reads give (Value.h): Null, Empty, Booleans, numbers, dates, text and
-/// bytes; any other value is kept as QDataStream writes it. A position never added holds no
-/// row (one another session deleted).
+/// A row is kept as the bytes it is given (Recordset::readPackedFields). A position never added
+/// holds no row (one another session deleted).
 ///
 /// A file that cannot be made, written or read back throws ReportError::WriteFailed.
 class RowSpool
@@ -25,13 +24,14 @@ public:
     explicit RowSpool(int rowCount);
 
     /// Adds the row at `position` (each position once); it is readable once finish() was called.
-    void add(int position, const QVariantList &values);
+    void add(int position, QByteArrayView row);
     /// Writes out the rows still held back.
     void finish();
 
     bool contains(int position) const { return m_offsets[size_t(position)] >= 0; }
-    /// The values of the row at `position`, as added; empty when there is none.
-    QVariantList row(int position) const;
+    /// The row at `position` as it was added, valid until the next call; empty when there is
+    /// none.
+    QByteArrayView row(int position) const;
 
 private:
     void flush();

@@ -46,10 +46,12 @@ void TableCursor::read(const QStringList &noted,
         for (const QString &field : noted)
             places << m_slots.value(field);
         m_spool = std::make_unique<RowSpool>(m_count);
-        m_rs->readFields(m_columns, [&](int row, const QVariantList &values) {
-            m_spool->add(row, values);
+        // The values of a row are made when the layout reaches it, not as it is read: the read
+        // holds off other programs' saves, and most of its time would go to making them.
+        m_rs->readPackedFields(m_columns, [&](int row, QByteArrayView packed) {
+            m_spool->add(row, packed);
             for (qsizetype i = 0; i < places.size(); ++i)
-                notedValues[i] = values[places[i]];
+                notedValues[i] = m_rs->unpackField(m_columns, packed, places[i]);
             note(row, notedValues);
         });
         m_spool->finish();
@@ -66,8 +68,10 @@ void TableCursor::moveTo(int position)
     if (position == m_position)
         return;
     m_position = position;
-    if (m_spool)
-        m_row = m_spool->row(position);
+    if (!m_spool)
+        return;
+    const QByteArrayView packed = m_spool->row(position);
+    m_row = packed.isEmpty() ? QVariantList() : m_rs->unpackFields(m_columns, packed);
 }
 
 QVariant TableCursor::value(const QString &field) const

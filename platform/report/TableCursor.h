@@ -31,8 +31,9 @@ public:
     /// The database the rows are read from; null for rows in memory.
     std::shared_ptr<Connection> connection() const;
 
-    /// Reads the rows as they are stored now (Recordset::readFields), inside the caller's read
-    /// transaction, and hands `note` the values of fields `noted` of every row, in no set order.
+    /// Reads the rows as they are stored now (Recordset::readPackedFields), inside the caller's
+    /// read transaction, and hands `note` the values of fields `noted` of every row, in no set
+    /// order.
     /// A row another session deleted since the recordset opened is left out.
     void read(const QStringList &noted,
               const std::function<void(int row, const QVariantList &values)> &note);
@@ -57,6 +58,6 @@ private:
     std::unique_ptr<RowSpool> m_spool;
     int m_count = 0;
     int m_position = -1;
-    /// The current row, read from the spool.
+    /// The current row's values, made from the spool's.
     QVariantList m_row;
 };
