@@ -54,6 +54,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <ranges>
+
 namespace {
 
 /// The child `name` of `window`; throws when there is none, which ends the road there.
@@ -408,7 +410,7 @@ protected:
             nextPanel(dialog, 7);
             checkRows(dialog, "listviewRevisors", {owner, secondOwner});
             nextPanel(dialog, 8);
-            checkRows(dialog, "listViewApprovers", approvers); // listed as they were made
+            checkRows(dialog, "listViewApprovers", approvers); // routed as the list shows them
             click(dialog, "Command1_0");
             return dialog.result();
         });
@@ -777,7 +779,7 @@ protected:
     void travel()
     {
         makeWorkgroup();
-        for (const QString &name : approvers)
+        for (const QString &name : approvers | std::views::reverse)
             makeUser(name);
         makeUser(secondOwner);
         editUser(secondOwner);
@@ -802,7 +804,8 @@ protected:
     TestProgram t;
     QString database;
     QString owner;
-    const QStringList approvers = {"Quinn Road", "Ada Road"}; // not in alphabetical order
+    // In the general order, in which the wizard lists them; made the other way round.
+    const QStringList approvers = {"Ada Road", "Quinn Road"};
     const QString secondOwner = QStringLiteral("Otto Road");
     const QString documentFile = dataPath("procedure.txt");
     const QString revisionFile = dataPath("procedure-B.txt");
