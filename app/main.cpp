@@ -34,6 +34,7 @@ int main(int argc, char **argv)
     useFocusMarks();
     useReadablePalette();
     InstallHiddenTextGuard();
+    InstallTextBoxReading();
     QApplication::setOrganizationName(Program::title());
     QApplication::setApplicationName(Program::title());
     QApplication::setApplicationVersion(Program::version());
@@ -52,6 +53,7 @@ int main(int argc, char **argv)
     WindowsWithinScreen withinScreen(app);
     SingleLineFields singleLines(app);
     LabelNames labelNames(app);
+    CurrentRows currentRows(app);
     // Calls that may wait for a share are made away from the windows, which paint meanwhile and
     // let the person stop waiting, which closes a database whose share does not answer.
     WindowWaiter waiter([&program] { CloseDatabaseGivenUp(program); });

@@ -7,12 +7,18 @@
 #include <QAccessibleWidget>
 #include <QComboBox>
 #include <QEvent>
+#include <QFocusEvent>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRect>
 #include <QStringList>
 #include <QStyle>
 #include <QTabWidget>
+#include <QTableView>
+#include <QTimer>
+#include <QTreeView>
 
 namespace {
 
@@ -28,6 +34,102 @@ QAccessibleInterface *announcementAccessibility(const QString &className, QObjec
     if (className == QLatin1String("AnnouncementBox") && object->isWidgetType())
         return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::Notification);
     return nullptr;
+}
+
+/// The first row of `view` at its first column shown; none when it has no rows.
+QModelIndex firstRow(const QAbstractItemView &view)
+{
+    const QAbstractItemModel *model = view.model();
+    if (!model)
+        return {};
+    const QModelIndex root = view.rootIndex();
+    const auto *table = qobject_cast<const QTableView *>(&view);
+    const auto *tree = qobject_cast<const QTreeView *>(&view);
+    for (int column = 0; column < model->columnCount(root); ++column) {
+        if ((table && table->isColumnHidden(column)) || (tree && tree->isColumnHidden(column)))
+            continue;
+        return model->index(0, column, root);
+    }
+    return {};
+}
+
+/// Gives `view`, which has the focus, a current row when it has none, and tells its current row
+/// to a screen reader as the one focused.
+void readCurrentRow(QAbstractItemView &view)
+{
+    if (!view.hasFocus() || !view.selectionModel())
+        return;
+    if (!view.currentIndex().isValid()) {
+        const QModelIndex first = firstRow(view);
+        if (!first.isValid())
+            return;
+        view.selectionModel()->setCurrentIndex(first, QItemSelectionModel::NoUpdate);
+    }
+    QAccessibleInterface *list = QAccessible::queryAccessibleInterface(&view);
+    QAccessibleInterface *row = list ? list->focusChild() : nullptr;
+    if (!row)
+        return;
+    QAccessibleEvent focused(&view, QAccessible::Focus);
+    focused.setChild(list->indexOfChild(row));
+    QAccessible::updateAccessibility(&focused);
+}
+
+/// True when `index` is in the row of `view` that the keys are on.
+bool onCurrentRow(const QAbstractItemView &view, const QModelIndex &index)
+{
+    const QModelIndex current = view.currentIndex();
+    return view.hasFocus() && index.row() == current.row() && index.parent() == current.parent();
+}
+
+/// Tells a screen reader that the row of `index` in `view` changed `changed` (its check state),
+/// which the toolkit does not tell: when it is the row the keys are on.
+void tellRowState(QAbstractItemView &view, const QModelIndex &index, QAccessible::State changed)
+{
+    if (!onCurrentRow(view, index))
+        return;
+    QAccessibleInterface *list = QAccessible::queryAccessibleInterface(&view);
+    QAccessibleInterface *row = list ? list->focusChild() : nullptr;
+    if (!row)
+        return;
+    QAccessibleStateChangeEvent told(row, changed);
+    QAccessible::updateAccessibility(&told);
+}
+
+/// Has `view` tell the changes of its rows' states from now on, and read its current row when
+/// rows come while it has the focus and none (once for each view).
+void tellRowStates(QAbstractItemView &view)
+{
+    static const char *const telling = "tessivoTellsRowStates";
+    if (view.property(telling).toBool() || !view.model())
+        return;
+    view.setProperty(telling, true);
+    // The desktop's accessibility passes no change of a row's expanded state on: it is told
+    // as a notice.
+    if (auto *tree = qobject_cast<QTreeView *>(&view)) {
+        const auto tell = [tree](const QModelIndex &index) {
+            if (onCurrentRow(*tree, index))
+                Announce(*tree, tree->isExpanded(index) ? QStringLiteral("expanded")
+                                                        : QStringLiteral("collapsed"));
+        };
+        QObject::connect(tree, &QTreeView::expanded, tree, tell);
+        QObject::connect(tree, &QTreeView::collapsed, tree, tell);
+    }
+    // Rows that come after the focus (a list filled as its window shows) give it its current
+    // row then.
+    const auto filled = [&view] {
+        if (view.hasFocus() && !view.currentIndex().isValid())
+            QTimer::singleShot(0, &view, [&view] { readCurrentRow(view); });
+    };
+    QObject::connect(view.model(), &QAbstractItemModel::rowsInserted, &view, filled);
+    QObject::connect(view.model(), &QAbstractItemModel::modelReset, &view, filled);
+    QAccessible::State checked;
+    checked.checked = true;
+    QObject::connect(
+        view.model(), &QAbstractItemModel::dataChanged, &view,
+        [&view, checked](const QModelIndex &first, const QModelIndex &, const QList<int> &roles) {
+            if (roles.contains(Qt::CheckStateRole))
+                tellRowState(view, first, checked);
+        });
 }
 
 /// The handler the guard hands events on to; none for the desktop's accessibility.
@@ -134,6 +236,25 @@ bool LabelNames::eventFilter(QObject *watched, QEvent *event)
     return false;
 }
 
+CurrentRows::CurrentRows(QObject &application)
+{
+    application.installEventFilter(this);
+}
+
+bool CurrentRows::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::FocusIn)
+        return false;
+    auto *view = qobject_cast<QAbstractItemView *>(watched);
+    const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+    if (!view || reason == Qt::MouseFocusReason || reason == Qt::PopupFocusReason)
+        return false;
+    tellRowStates(*view);
+    // After the toolkit tells the list itself, which it does once the focus has moved.
+    QTimer::singleShot(0, view, [view] { readCurrentRow(*view); });
+    return false;
+}
+
 AnnouncementBox::AnnouncementBox(QWidget *window) : QWidget(window)
 {
     static const bool installed = [] {
@@ -211,4 +332,203 @@ void GuardHiddenText(QAccessibleEvent *event)
     default:
         passOn(event);
     }
+}
+
+namespace {
+
+/// The accessibility of a text box, as the toolkit's but for the runs of its text and the word
+/// at its end (see InstallTextBoxReading).
+class TextBoxAccessibility : public QAccessibleWidget,
+                             public QAccessibleTextInterface,
+                             public QAccessibleEditableTextInterface
+{
+public:
+    explicit TextBoxAccessibility(QLineEdit *box)
+        : QAccessibleWidget(box, QAccessible::EditableText)
+    {
+        addControllingSignal(QStringLiteral("textChanged(const QString&)"));
+        addControllingSignal(QStringLiteral("returnPressed()"));
+    }
+
+    void *interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::TextInterface)
+            return static_cast<QAccessibleTextInterface *>(this);
+        if (type == QAccessible::EditableTextInterface)
+            return static_cast<QAccessibleEditableTextInterface *>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+
+    QString text(QAccessible::Text kind) const override
+    {
+        QString text;
+        if (kind == QAccessible::Value)
+            text = box()->echoMode() == QLineEdit::Normal ? box()->text()
+                                                          : shownInPlace(*box(), box()->text());
+        if (text.isEmpty())
+            text = QAccessibleWidget::text(kind);
+        if (text.isEmpty() && kind == QAccessible::Description)
+            text = box()->placeholderText();
+        return text;
+    }
+
+    void setText(QAccessible::Text kind, const QString &text) override
+    {
+        if (kind != QAccessible::Value) {
+            QAccessibleWidget::setText(kind, text);
+            return;
+        }
+        if (!box()->isReadOnly())
+            box()->setText(text);
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        if (box()->isReadOnly())
+            state.readOnly = true;
+        else
+            state.editable = true;
+        if (box()->echoMode() != QLineEdit::Normal)
+            state.passwordEdit = true;
+        state.selectableText = true;
+        return state;
+    }
+
+    // The text, as much of it as the box shows: none of a box that hides it.
+    QString text(int startOffset, int endOffset) const override
+    {
+        if (startOffset > endOffset || box()->echoMode() != QLineEdit::Normal)
+            return {};
+        return box()->text().mid(startOffset, endOffset - startOffset);
+    }
+    int characterCount() const override { return int(box()->text().size()); }
+    int cursorPosition() const override { return box()->cursorPosition(); }
+    void setCursorPosition(int position) override { box()->setCursorPosition(position); }
+
+    /// The box has no text attributes: its whole text is one run, as a reader expects.
+    QString attributes(int offset, int *startOffset, int *endOffset) const override
+    {
+        const int count = characterCount();
+        if (offset < 0 || offset > count) {
+            *startOffset = *endOffset = -1;
+            return {};
+        }
+        *startOffset = 0;
+        *endOffset = count;
+        return {};
+    }
+
+    QString textBeforeOffset(int offset, QAccessible::TextBoundaryType boundary, int *startOffset,
+                             int *endOffset) const override
+    {
+        if (hidden(startOffset, endOffset))
+            return {};
+        return QAccessibleTextInterface::textBeforeOffset(offset, boundary, startOffset, endOffset);
+    }
+    QString textAfterOffset(int offset, QAccessible::TextBoundaryType boundary, int *startOffset,
+                            int *endOffset) const override
+    {
+        if (hidden(startOffset, endOffset))
+            return {};
+        return QAccessibleTextInterface::textAfterOffset(offset, boundary, startOffset, endOffset);
+    }
+    QString textAtOffset(int offset, QAccessible::TextBoundaryType boundary, int *startOffset,
+                         int *endOffset) const override
+    {
+        if (hidden(startOffset, endOffset))
+            return {};
+        if (offset == -2)
+            offset = cursorPosition();
+        // The toolkit looks for the end of a word or sentence past the end of the text for
+        // ever: at the end it is the last one.
+        const int count = characterCount();
+        if (offset == count && count > 0 &&
+            (boundary == QAccessible::WordBoundary || boundary == QAccessible::SentenceBoundary))
+            offset = count - 1;
+        return QAccessibleTextInterface::textAtOffset(offset, boundary, startOffset, endOffset);
+    }
+
+    int selectionCount() const override { return box()->hasSelectedText() ? 1 : 0; }
+    void selection(int index, int *startOffset, int *endOffset) const override
+    {
+        *startOffset = *endOffset = 0;
+        if (index != 0 || !box()->hasSelectedText())
+            return;
+        *startOffset = box()->selectionStart();
+        *endOffset = box()->selectionEnd();
+    }
+    void addSelection(int startOffset, int endOffset) override
+    {
+        setSelection(0, startOffset, endOffset);
+    }
+    void removeSelection(int index) override
+    {
+        if (index == 0)
+            box()->deselect();
+    }
+    void setSelection(int index, int startOffset, int endOffset) override
+    {
+        if (index == 0)
+            box()->setSelection(startOffset, endOffset - startOffset);
+    }
+
+    QRect characterRect(int offset) const override
+    {
+        const QString shown = box()->displayText();
+        if (offset < 0 || offset >= shown.size())
+            return {};
+        // Measured from the cursor, the one place of the text that the box tells.
+        const QFontMetrics metrics(box()->font());
+        const QRect cursor = box()->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+        const int x = cursor.center().x() + metrics.horizontalAdvance(shown.left(offset)) -
+                      metrics.horizontalAdvance(shown.left(box()->cursorPosition()));
+        QRect rect(x, cursor.top(), metrics.horizontalAdvance(shown.at(offset)), cursor.height());
+        rect.moveTo(box()->mapToGlobal(rect.topLeft()));
+        return rect;
+    }
+    int offsetAtPoint(const QPoint &point) const override
+    {
+        const QPoint inside = box()->mapFromGlobal(point);
+        return box()->rect().contains(inside) ? box()->cursorPositionAt(inside) : -1;
+    }
+    void scrollToSubstring(int startIndex, int) override { box()->setCursorPosition(startIndex); }
+
+    void deleteText(int startOffset, int endOffset) override
+    {
+        replaceText(startOffset, endOffset, {});
+    }
+    void insertText(int offset, const QString &text) override { replaceText(offset, offset, text); }
+    void replaceText(int startOffset, int endOffset, const QString &text) override
+    {
+        if (box()->isReadOnly() || startOffset < 0 || startOffset > endOffset)
+            return;
+        box()->setText(box()->text().replace(startOffset, endOffset - startOffset, text));
+    }
+
+private:
+    QLineEdit *box() const { return static_cast<QLineEdit *>(widget()); }
+
+    /// True, with no place, for a box that hides its text.
+    bool hidden(int *startOffset, int *endOffset) const
+    {
+        if (box()->echoMode() == QLineEdit::Normal)
+            return false;
+        *startOffset = *endOffset = -1;
+        return true;
+    }
+};
+
+QAccessibleInterface *textBoxAccessibility(const QString &className, QObject *object)
+{
+    if (className == QLatin1String("QLineEdit") && object->isWidgetType())
+        return new TextBoxAccessibility(static_cast<QLineEdit *>(object));
+    return nullptr;
+}
+
+} // namespace
+
+void InstallTextBoxReading()
+{
+    QAccessible::installFactory(textBoxAccessibility);
 }

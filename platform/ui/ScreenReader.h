@@ -39,6 +39,20 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 };
 
+/// While it lives, a list, table or tree that takes the focus from the keyboard is read at its
+/// current row, which it gets (its first) when it has none: the toolkit tells the row only when
+/// it changes, so that a reader Tabbing into a list reads the list alone. The row's expanded and
+/// check states are told as they change, which the toolkit leaves untold.
+class CurrentRows : public QObject
+{
+    Q_OBJECT
+public:
+    explicit CurrentRows(QObject &application);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+};
+
 /// Tells a screen reader `text` at once, whatever it reads at the moment: a state that changed
 /// after a step, a list shown anew, a print that ended. Nothing shows on the screen; the reader
 /// reads it as a notice of `window`'s window (an AnnouncementBox there, shown anew).
@@ -65,3 +79,11 @@ public:
 void InstallHiddenTextGuard();
 /// The guard's handler: what it does with one event.
 void GuardHiddenText(QAccessibleEvent *event);
+
+/// Makes every text box (QLineEdit) read whole by a screen reader from now on: the toolkit's
+/// accessibility of a text box tells its text as runs of no characters, which a reader that
+/// reads a box's text run by run takes as the text without its last character, and it hangs
+/// when asked for the word at the end of the text. The text boxes get an accessibility of the
+/// program's own that tells one run and the last word there, and is otherwise the toolkit's:
+/// a box that hides its text (a password's) tells only its echo characters, or nothing.
+void InstallTextBoxReading();

@@ -1,10 +1,13 @@
 #include "platform/ui/ScreenReader.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QStyle>
+#include <QTest>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
@@ -106,6 +109,108 @@ TEST(ScreenReader, AListBoxKeepsItsValueAsItsNameAndNoticesAreToldInTheWindow)
     EXPECT_TRUE(notice->isVisible());
     EXPECT_TRUE(notice->size().isEmpty());
     EXPECT_EQ(QAccessible::queryAccessibleInterface(notice)->role(), QAccessible::Notification);
+}
+
+/// What a screen reader reads of the row of `list` it is told has the focus: its text and state.
+QString focusedRow(QWidget &list)
+{
+    const QAccessibleInterface *row = QAccessible::queryAccessibleInterface(&list)->focusChild();
+    if (!row)
+        return {};
+    const QAccessible::State state = row->state();
+    QString text = row->text(QAccessible::Name);
+    if (state.expandable)
+        text += state.expanded ? " expanded" : " collapsed";
+    if (state.checkable)
+        text += state.checked ? " checked" : " not checked";
+    return text;
+}
+
+TEST(ScreenReader, AListTakingTheFocusFromTheKeyboardIsReadAtItsCurrentRow)
+{
+    // The toolkit tells the row to the accessibility bus only on a desktop with a screen
+    // reader; offscreen the row told is the one the list gives as focused.
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    auto *find = new QLineEdit;
+    auto *tree = new QTreeWidget;
+    tree->setHeaderLabels({"Name"});
+    auto *parent = new QTreeWidgetItem(tree, {"Parent"});
+    new QTreeWidgetItem(parent, {"Child"});
+    auto *tick = new QTreeWidgetItem(tree, {"Tick"});
+    tick->setCheckState(0, Qt::Checked);
+    tree->expandAll();
+    layout->addWidget(find);
+    layout->addWidget(tree);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+
+    const auto tabIn = [&](Qt::FocusReason reason = Qt::TabFocusReason) {
+        find->setFocus(Qt::TabFocusReason);
+        tree->setFocus(reason);
+        QApplication::processEvents();
+        return focusedRow(*tree);
+    };
+    // Its first row when it had none, else the row it was left on; also when its current row
+    // was taken away (the toolkit gives a list a current row once), with the row's state.
+    EXPECT_EQ(tabIn(), "Parent expanded");
+    tree->setCurrentItem(tick);
+    EXPECT_EQ(tabIn(), "Tick checked");
+    tree->setCurrentItem(nullptr);
+    EXPECT_EQ(tabIn(Qt::MouseFocusReason), QString());
+    EXPECT_EQ(tabIn(), "Parent expanded");
+    tick->setCheckState(0, Qt::Unchecked);
+    tree->setCurrentItem(tick);
+    EXPECT_EQ(tabIn(), "Tick not checked");
+    tree->setCurrentItem(parent);
+    EXPECT_EQ(tabIn(), "Parent expanded");
+    // Its expanded state is told as it changes, which the desktop's accessibility does not.
+    parent->setExpanded(false);
+    EXPECT_EQ(AnnouncedText(window), "collapsed");
+    EXPECT_EQ(focusedRow(*tree), "Parent collapsed");
+    // An empty list has no row to read, until rows come.
+    tree->clear();
+    EXPECT_EQ(tabIn(), QString());
+    new QTreeWidgetItem(tree, {"Later"});
+    QApplication::processEvents();
+    EXPECT_EQ(focusedRow(*tree), "Later");
+}
+
+TEST(ScreenReader, ATextBoxIsReadWholeAndAHiddenOneNot)
+{
+    QLineEdit box("F-202");
+    QAccessibleInterface *read = QAccessible::queryAccessibleInterface(&box);
+    QAccessibleTextInterface *text = read->textInterface();
+    ASSERT_TRUE(text);
+    // A reader reads the text run by run: one run of the whole text, from every place in it.
+    for (int offset = 0; offset <= 5; ++offset) {
+        int start = -9, end = -9;
+        text->attributes(offset, &start, &end);
+        EXPECT_EQ(std::pair(start, end), std::pair(0, 5)) << offset;
+    }
+    int start = -9, end = -9;
+    // The word at the end of the text is its last word (the toolkit looked for it for ever).
+    EXPECT_EQ(text->textAtOffset(5, QAccessible::WordBoundary, &start, &end), "202");
+    EXPECT_EQ(text->textAtOffset(4, QAccessible::LineBoundary, &start, &end), "F-202");
+    EXPECT_EQ(read->text(QAccessible::Value), "F-202");
+    box.setSelection(2, 3);
+    text->selection(0, &start, &end);
+    EXPECT_EQ(std::pair(start, end), std::pair(2, 5));
+    read->editableTextInterface()->replaceText(0, 1, "G");
+    EXPECT_EQ(box.text(), "G-202");
+    EXPECT_TRUE(read->state().editable);
+
+    box.setReadOnly(true);
+    read->editableTextInterface()->deleteText(0, 5);
+    EXPECT_EQ(box.text(), "G-202");
+    box.setEchoMode(QLineEdit::Password);
+    EXPECT_EQ(text->text(0, 5), QString());
+    EXPECT_EQ(text->textAtOffset(2, QAccessible::LineBoundary, &start, &end), QString());
+    EXPECT_EQ(start, -1);
+    const QChar echo(box.style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr, &box));
+    EXPECT_EQ(read->text(QAccessible::Value), QString(5, echo));
+    EXPECT_TRUE(read->state().passwordEdit);
 }
 
 } // namespace

@@ -1,8 +1,8 @@
 // The main of the window tests: the program's own application (which ends every command that
 // fails), offscreen, with a fixed style, font and locale and the program's colours, so that
-// windows lay out the same on every machine, its controls named for a screen reader as the
-// program names them, and test-mode standard paths, so that no test touches the user's own
-// settings or files.
+// windows lay out the same on every machine, read by a screen reader as the program's are (its
+// controls named, its lists read at their current rows, its text boxes read whole), and
+// test-mode standard paths, so that no test touches the user's own settings or files.
 #include "platform/ui/CommandApplication.h"
 #include "platform/ui/FocusMarks.h"
 #include "platform/ui/ReadableColours.h"
@@ -28,7 +28,9 @@ int main(int argc, char **argv)
     useVisibleScrollHandles();
     useFocusMarks();
     useReadablePalette();
+    InstallTextBoxReading();
     const LabelNames labelNames(app);
+    const CurrentRows currentRows(app);
     QApplication::setFont(QFont("DejaVu Sans", 9));
     QApplication::setOrganizationName("Tessivo");
     QApplication::setApplicationName("Tessivo");
