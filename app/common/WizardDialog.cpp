@@ -9,6 +9,7 @@
 #include "platform/ui/DialogRunner.h"
 #include "platform/ui/MessageService.h"
 #include "platform/ui/NullableDateEdit.h"
+#include "platform/ui/ScreenReader.h"
 #include "platform/ui/Twips.h"
 
 #include <QEvent>
@@ -134,10 +135,16 @@ void WizardDialog::setPanelVisible(int panel, bool visible)
 {
     if (!visible)
         return;
+    const int before = Panels->currentIndex();
     Panels->setCurrentIndex(panel);
     chooseDefault();
-    if (isVisible())
-        focusPanel();
+    if (!isVisible())
+        return;
+    focusPanel();
+    // The notice has the reader read the window's texts, those of the panel shown.
+    if (panel != before)
+        Announce(*this,
+                 panel > before ? QStringLiteral("Next page") : QStringLiteral("Previous page"));
 }
 
 bool WizardDialog::eventFilter(QObject *watched, QEvent *event)

@@ -26,7 +26,9 @@ struct CreatedRecord;
 /// the focus to its first input, so that typing goes into it and never presses a button; a
 /// panel without one gives it to the button that Enter presses. A step that is refused gives
 /// the focus back to the panel (its first input), unless the refusal gave it to a field of the
-/// panel (the one it names), so that a screen reader reads where to mend it.
+/// panel (the one it names), so that a screen reader reads where to mend it. A panel shown by
+/// Next or Back is told to a screen reader as a notice ("Next page", "Previous page"), with
+/// which it reads the texts of the window, which it would not read otherwise.
 ///
 /// F1 shows the wizard's help topic (setHelpContext) at the part that explains the panel shown.
 ///

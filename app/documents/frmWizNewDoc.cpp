@@ -264,6 +264,9 @@ void frmWizNewDoc::setTexts()
     Label11->setText("By making a " + D + " secure you can remove the " + D +
                      " from general use and limit it to only those users that have been "
                      "assigned it.");
+    // The explanations beside the check boxes are read with them.
+    Check1->setAccessibleDescription(Label9->text() + QLatin1Char(' ') + Label10->text());
+    chkSecured->setAccessibleDescription(Label11->text());
     Label12->setText("Please fill in the data fields for this " + D + ".");
     Label22->setText("Please enter the information about this " + D + "'s initial " + R + ".");
     setFieldCaption(*Label23, revs.Label(QStringLiteral("RevisionLevel")));

@@ -791,7 +791,11 @@ const QHash<QString, frmManualList::Handler> &frmManualList::commands()
          }},
         {"Print", [](W &w, QAction *) { w.printme(false); }},
         {"Preview", [](W &w, QAction *) { w.printme(true); }},
-        {"Refresh", [](W &w, QAction *) { w.LoadManualList(false, 0); }},
+        {"Refresh",
+         [](W &w, QAction *) {
+             w.LoadManualList(false, 0);
+             Announce(w, QStringLiteral("List refreshed"));
+         }},
         {"AutoReport",
          [](W &w, QAction *action) {
              QString firstDate;

@@ -33,6 +33,7 @@
 #include "platform/ui/CommandBar.h"
 #include "platform/ui/CommandScope.h"
 #include "platform/ui/MessageService.h"
+#include "platform/ui/ScreenReader.h"
 #include "platform/ui/StandardPictures.h"
 #include "platform/ui/StatusPanels.h"
 #include "platform/ui/TreeViewAdapter.h"
@@ -555,6 +556,7 @@ void frmPersonal::RefreshList()
     rsOwns = nullptr;
     rsApproves = nullptr;
     ShowView(nView);
+    Announce(*this, QStringLiteral("List refreshed"));
 }
 
 void frmPersonal::AddToDocuments(const QString &id, const QString &name)

@@ -14,6 +14,7 @@
 #include "platform/ui/DialogRunner.h"
 #include "platform/ui/FileDialogs.h"
 #include "platform/ui/MessageService.h"
+#include "platform/ui/ScreenReader.h"
 
 #include <QAction>
 #include <QApplication>
@@ -164,6 +165,8 @@ void ProgramPreviewServices::showPrinted(const QString &text, QWidget *parent)
 {
     if (!text.isEmpty())
         m_messages.inform(text, MsgIcon::Information, parent);
+    else if (parent) // only the progress told the print; its end is told to a screen reader
+        Announce(*parent, QStringLiteral("The report was sent to the printer."));
 }
 
 void ProgramPreviewServices::showExported(const QString &file, QWidget *parent)

@@ -1,5 +1,6 @@
 #include "app/common/WizardDialog.h"
 #include "dataserver/RecordObject.h"
+#include "platform/ui/ScreenReader.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/ui/TestProgram.h"
 
@@ -91,7 +92,12 @@ TEST_F(WizardDialogTest, ButtonsStepThroughThePanelsThatApply)
         wizard.click(wbNext); // the details do not apply
         EXPECT_EQ(wizard.shown(), 2);
         EXPECT_EQ(wizard.CurrentPanel, 2);
+        // A panel shown is told, its keys on its first input or the button that Enter presses.
+        EXPECT_EQ(AnnouncedText(dialog), "Next page");
+        EXPECT_EQ(dialog.focusWidget(), dialog.findChild<QPushButton *>("Command1_0"));
         wizard.click(wbBack);
+        EXPECT_EQ(AnnouncedText(dialog), "Previous page");
+        EXPECT_EQ(dialog.focusWidget(), wizard.txtName);
         wizard.chkDetails->setChecked(true);
         wizard.click(wbNext);
         EXPECT_EQ(wizard.shown(), 1);

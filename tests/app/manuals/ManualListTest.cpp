@@ -12,6 +12,7 @@
 #include "platform/report/ReportPreview.h"
 #include "platform/ui/RecordsetGrid.h"
 #include "platform/ui/RecordsetTableModel.h"
+#include "platform/ui/ScreenReader.h"
 #include "platform/ui/TreeViewAdapter.h"
 #include "tests/app/ListWindowTest.h"
 #include "tests/support/QtPrinters.h"
@@ -529,6 +530,7 @@ TEST_F(ManualList, AReloadClosesTheManualWindows)
     tool(list, "bndTools", "Refresh")->trigger();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(manual.isNull());
+    EXPECT_EQ(AnnouncedText(*list), "List refreshed");
 }
 
 TEST_F(ManualList, TheReportBandOffersTheManualListsReports)

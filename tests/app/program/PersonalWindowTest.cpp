@@ -9,6 +9,7 @@
 #include "platform/data/Recordset.h"
 #include "platform/ui/AccessKeys.h"
 #include "platform/ui/CommandBar.h"
+#include "platform/ui/ScreenReader.h"
 #include "platform/ui/StatusPanels.h"
 #include "platform/ui/TreeViewAdapter.h"
 #include "tests/app/program/RightsBoundTools.h"
@@ -303,6 +304,7 @@ TEST_F(PatSample, AViewIsReadOnceUntilRefreshed)
 
     tool("Band2", "Refresh")->trigger();
     EXPECT_EQ(tree().topLevelItemCount(), copies + 1);
+    EXPECT_EQ(AnnouncedText(tree()), "List refreshed");
     EXPECT_EQ(bar().comboIndex("Band2", "SelectView"), 1);
 }
 

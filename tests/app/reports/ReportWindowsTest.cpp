@@ -22,6 +22,7 @@
 #include "platform/report/ReportPreview.h"
 #include "platform/ui/RecordsetGrid.h"
 #include "platform/ui/RecordsetTableModel.h"
+#include "platform/ui/ScreenReader.h"
 
 #include "tests/platform/report/ReportTestSupport.h"
 #include "tests/support/PageCache.h"
@@ -384,6 +385,7 @@ TEST_F(PreviewWindow, PrintsOnAPrinterOrSaysWhyNot)
     ASSERT_EQ(printed.size(), 1);
     EXPECT_EQ(pageNumbers(pdfPages(printed[0])), QList<int>({2, 2}));
     EXPECT_TRUE(demo.t.messages.shown().isEmpty());
+    EXPECT_EQ(AnnouncedText(*window), "The report was sent to the printer.");
 
     ASSERT_EQ(server.reject("Out of paper"), "");
     choose();
