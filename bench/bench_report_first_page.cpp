@@ -17,6 +17,7 @@
 
 #include "app/common/Openers.h"
 #include "app/documents/frmMasterList.h"
+#include "app/reports/PrintDialog.h"
 #include "app/reports/PrintReport.h"
 #include "bench/BenchProgram.h"
 #include "bench/Measure.h"
@@ -32,8 +33,8 @@
 #include <QFile>
 #include <QMessageBox>
 #include <QPointer>
-#include <QPrintDialog>
-#include <QPrinter>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QTimer>
 #include <cstdio>
 #include <ctime>
@@ -138,9 +139,11 @@ void measurePrint(const QString &name, const std::function<void()> &command, con
     answer.setInterval(5);
     QObject::connect(&answer, &QTimer::timeout, [&] {
         QWidget *modal = QApplication::activeModalWidget();
-        if (auto *dialog = qobject_cast<QPrintDialog *>(modal)) {
-            dialog->printer()->setOutputFileName(file);
-            dialog->done(QDialog::Accepted);
+        if (auto *dialog = qobject_cast<PrintDialog *>(modal)) {
+            auto *printers = dialog->findChild<QComboBox *>(QStringLiteral("printers"));
+            printers->setCurrentIndex(printers->findText(PrintDialog::toFileEntry()));
+            dialog->findChild<QLineEdit *>(QStringLiteral("filename"))->setText(file);
+            dialog->accept();
         } else if (auto *message = qobject_cast<QMessageBox *>(modal)) {
             print = clock.elapsed() / 1000.0;
             printCpu = processSeconds() - cpu;

@@ -103,11 +103,24 @@ QString refusal(ShellOpener::Result result, const QUrl &url, const QString &show
     return {};
 }
 
-/// Hands `url` to the desktop and tells the user why it was not opened, if it was not; true
-/// when it was opened.
-bool openAddress(Program &program, QWidget *window, const QUrl &url, const QString &shown)
+/// What the user is told when the desktop's program for the file `path` failed: `why`, and
+/// where else the file can be opened.
+QString notOpened(const QString &path, const QString &why)
 {
-    const QString text = refusal(program.services().shell.open(url), url, shown);
+    const QString suffix = QFileInfo(path).suffix();
+    return QStringLiteral("No program opened \"%1\": %2. Open it from the file manager, or "
+                          "choose a program for %3 there.")
+        .arg(path, why,
+             suffix.isEmpty() ? QStringLiteral("files of its type")
+                              : QStringLiteral(".%1 files").arg(suffix));
+}
+
+/// Hands `url` to the desktop and tells the user why it was not opened, if it was not; true
+/// when it was handed on. `failed` is told when the desktop fails to open it later.
+bool openAddress(Program &program, QWidget *window, const QUrl &url, const QString &shown,
+                 ShellOpener::Failed failed = {})
+{
+    const QString text = refusal(program.services().shell.open(url, std::move(failed)), url, shown);
     if (!text.isEmpty())
         program.messages().inform(text, MsgIcon::Exclamation, window);
     return text.isEmpty();
@@ -142,9 +155,17 @@ void ShellOpenFile(Program &program, QWidget *window, const QString &path, bool 
         return;
     }
     const bool marked = markReadOnly(program, window, path, readOnly);
-    // A file that the desktop did not open gets its mark back.
-    if (!openAddress(program, window, file, path) && marked)
-        markReadOnly(program, window, path, !readOnly);
+    // A file that the desktop did not open gets its mark back, also when that shows later,
+    // when the window asking may be gone: that is told over the window the user is in.
+    const auto markBack = [&program, path, readOnly, marked](QWidget *over) {
+        if (marked)
+            markReadOnly(program, over, path, !readOnly);
+    };
+    if (!openAddress(program, window, file, path, [&program, path, markBack](const QString &why) {
+            markBack(nullptr);
+            program.messages().inform(notOpened(path, why), MsgIcon::Exclamation);
+        }))
+        markBack(window);
 }
 
 void CallHelp(Program &program, QWidget *window, HelpCommand command, int data)

@@ -16,7 +16,9 @@ class QWidget;
 /// Opens `path`, a document's file or a web address (http or https), with the program that
 /// the desktop associates with its type; `window` is the window asking. Before a local file
 /// is opened it is marked read-only or writable as `readOnly` says (a file whose marks cannot
-/// be changed is opened as it is), so it stays marked as it was last opened. Programs,
+/// be changed is opened as it is), so it stays marked as it was last opened; a file the
+/// desktop did not open, also when its opener fails after it started ("No program opened
+/// ...", with the opener's exit status and error output), gets its mark back. Programs,
 /// scripts and desktop launchers are refused, and an empty path is answered with a notice
 /// (another one for the demonstration database).
 void ShellOpenFile(Program &program, QWidget *window, const QString &path, bool readOnly);

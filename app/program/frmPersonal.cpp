@@ -140,9 +140,13 @@ frmPersonal::frmPersonal(Program &program, QWidget *parent)
 {
     buildControls();
     LoadForm(program, this, helpContext);
-    // A print that ends badly after it returned is told where the user works on.
-    program.services().reports.setJobNotice(
-        [this](const QString &text) { SetStatusText(StatusBar, text, 1); });
+    // What becomes of a print after it returned is told where the user works on, in a panel
+    // of its own; the panel's tip shows it whole, and a click the list of prints.
+    program.services().reports.setJobNotice([this](const QString &text) {
+        StatusBar->setText(printsPanel, text);
+        StatusBar->setToolTip(printsPanel,
+                              text + tr("\n\nClick here for the prints of this session."));
+    });
 }
 
 frmPersonal::~frmPersonal()
@@ -234,7 +238,7 @@ void frmPersonal::buildControls()
     layout->addWidget(PanelNoDb, 0, Qt::AlignCenter);
     setCentralWidget(central);
 
-    StatusBar = new StatusPanels(3, this);
+    StatusBar = new StatusPanels(printsPanel, this);
     StatusBar->setObjectName(QStringLiteral("StatusBar"));
     connect(StatusBar, &StatusPanels::panelClicked, this, &frmPersonal::panelClicked);
     setStatusBar(StatusBar);
@@ -912,6 +916,8 @@ void frmPersonal::panelClicked(int panel)
 {
     if (panel == 3)
         openNotices();
+    else if (panel == printsPanel)
+        m_program.services().reports.showPrintJobs();
 }
 
 void frmPersonal::openNotices()

@@ -24,7 +24,8 @@ struct ToolState;
 /// owns, 4 those the user approves), with the menus and the tool bar that lead to every other
 /// window, and a status bar whose third panel shows a picture while notices wait for the
 /// user. While no database is open it shows "No Database Loaded" and only the file commands.
-/// A print job that ended badly after its print returned is told in the first panel.
+/// What became of the session's last print after it returned is told in the fourth panel,
+/// whose tip shows it whole and whose click opens the list of prints.
 ///
 /// There is one main window; ShowPersonal makes it when it is first needed. The document and
 /// manual lists, opened to pick for it, hand their choices back through AddToDocuments and
@@ -120,6 +121,8 @@ private:
     CommandBar *barMain = nullptr;
     TreeViewAdapter *TreeViewPersonal = nullptr;
     StatusPanels *StatusBar = nullptr;
+    /// The status bar's panel of prints, its last.
+    static constexpr int printsPanel = 4;
     QFrame *PanelNoDb = nullptr;
     QLabel *Label1 = nullptr;
     /// The picture of waiting notices.

@@ -27,9 +27,10 @@ QList<QPageSize> commonPapers()
 
 } // namespace
 
-PageSetupDialog::PageSetupDialog(const std::optional<PageChoice> &shown, const QString &unreachable,
-                                 QWidget *parent)
-    : QDialog(parent), m_printer(new QComboBox(this)), m_paper(new QComboBox(this)),
+PageSetupDialog::PageSetupDialog(const std::optional<PageChoice> &shown,
+                                 const PrinterList &printers, QWidget *parent)
+    : QDialog(parent), m_printers(printers), m_printer(new QComboBox(this)),
+      m_paper(new QComboBox(this)),
       m_portrait(new QRadioButton(tr("&Portrait"), this)),
       m_landscape(new QRadioButton(tr("&Landscape"), this)), m_ownPageOffered(!shown)
 {
@@ -41,9 +42,8 @@ PageSetupDialog::PageSetupDialog(const std::optional<PageChoice> &shown, const Q
     m_landscape->setObjectName(QStringLiteral("landscape"));
 
     auto *layout = new QVBoxLayout(this);
-    const QStringList printers = PrintSystem::printers();
-    if (printers.isEmpty() && !unreachable.isEmpty()) {
-        auto *note = new QLabel(PrintSystem::unreachableText(unreachable), this);
+    if (!printers.unreachable.isEmpty()) {
+        auto *note = new QLabel(PrintSystem::unreachableText(printers.unreachable), this);
         note->setObjectName(QStringLiteral("printServerMissing"));
         note->setWordWrap(true);
         layout->addWidget(note);
@@ -69,9 +69,9 @@ PageSetupDialog::PageSetupDialog(const std::optional<PageChoice> &shown, const Q
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);
 
-    m_printer->addItems(printers);
-    m_printer->setEnabled(!printers.isEmpty());
-    const QString printer = shown ? shown->printer : PrintSystem::defaultPrinter();
+    m_printer->addItems(printers.names());
+    m_printer->setEnabled(!printers.printers.isEmpty());
+    const QString printer = shown ? shown->printer : printers.defaultPrinter;
     if (!printer.isEmpty()) {
         // A printer chosen that is gone from the print system is still shown as chosen.
         if (m_printer->findText(printer) < 0)
@@ -84,15 +84,19 @@ PageSetupDialog::PageSetupDialog(const std::optional<PageChoice> &shown, const Q
     updateOrientation();
     connect(m_printer, &QComboBox::currentIndexChanged, this, [this] {
         const QPageSize paper = m_paper->currentData().value<QPageSize>();
-        listPapers(paper.isValid() ? PrintSetup::paperOn(m_printer->currentText(), paper) : paper);
+        const PrinterInfo *printer = m_printers.find(m_printer->currentText());
+        listPapers(paper.isValid() && printer ? PrintSetup::paperOn(*printer, paper) : paper);
     });
     connect(m_paper, &QComboBox::currentIndexChanged, this, &PageSetupDialog::updateOrientation);
 }
 
 void PageSetupDialog::listPapers(const QPageSize &paper)
 {
-    QList<QPageSize> papers = PrintSystem::papers(m_printer->currentText());
-    if (papers.isEmpty())
+    // A server that did not answer told no paper of the printer shown: only the one in effect
+    // stays offered with it.
+    const PrinterInfo *printer = m_printers.find(m_printer->currentText());
+    QList<QPageSize> papers = printer ? printer->papers : QList<QPageSize>();
+    if (papers.isEmpty() && (m_printers.unreachable.isEmpty() || m_printer->currentText().isEmpty()))
         papers = commonPapers();
     const QSignalBlocker quiet(m_paper);
     m_paper->clear();

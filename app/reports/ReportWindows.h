@@ -54,9 +54,13 @@ public:
     /// The progress of a run named `label`, which the user may cancel.
     virtual ReportProgress progress(const QString &label) = 0;
 
-    /// Tells `notice`, on the program's thread, of each print job that ended badly after its
-    /// print returned (a printer that was paused, a job the print system cancelled or
-    /// aborted), in words that name the report, the printer and the reason; an empty one
-    /// stops telling.
+    /// Tells `notice`, on the program's thread, what became of each print job after its print
+    /// returned (sent, held until released, waiting on a paused printer, printed, cancelled or
+    /// aborted by the print system, cancelled on the server after the print's Cancel), in words
+    /// that name the report, the printer and the reason; each text takes the place of the one
+    /// before. An empty one stops telling.
     virtual void setJobNotice(std::function<void(const QString &)> notice) = 0;
+
+    /// Shows the prints of the session with what became of each (PrintJobsDialog).
+    virtual void showPrintJobs() = 0;
 };

@@ -1,13 +1,16 @@
 #include "app/reports/StandardReportWindows.h"
 
 #include "app/reports/PageSetupDialog.h"
-#include "app/reports/PrintDialogAdjuster.h"
+#include "app/reports/PrintDialog.h"
+#include "app/reports/PrintJobsDialog.h"
 
 #include "app/common/ChooserFolder.h"
 #include "app/common/DesktopCommands.h"
+#include "platform/files/ShareWait.h"
 #include "platform/report/ExportFormat.h"
 #include "platform/report/PageSpool.h"
 #include "platform/report/PrintSystem.h"
+#include "platform/report/PrintServerConnection.h"
 #include "platform/report/PrintThroughDialog.h"
 #include "platform/report/Report.h"
 #include "platform/report/ReportError.h"
@@ -20,8 +23,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QPrintDialog>
-#include <QPrinter>
 #include <QShortcut>
 
 namespace {
@@ -39,7 +40,8 @@ QString filterOf(const ExportFormat &format)
 /// agrees, as the desktop's choosers ask (No is the default).
 bool mayWrite(MessageService &messages, const QString &path, QWidget *parent)
 {
-    if (!QFileInfo::exists(path))
+    // The file may lie on a share: it is looked for away from the window.
+    if (!ShareWait::run<bool>(path, [path] { return QFileInfo::exists(path); }).value_or(false))
         return true;
     return messages.askDefaultNo(
                QStringLiteral("Replace the file %1?").arg(QDir::toNativeSeparators(path)),
@@ -80,9 +82,18 @@ ProgramPreviewServices::ProgramPreviewServices(MessageService &messages, DialogR
                                                FileDialogs &files, QSettings &settings)
     : m_messages(messages), m_dialogs(dialogs), m_files(files), m_settings(settings)
 {
-    QObject::connect(&m_follower, &PrintJobFollower::endedBadly, [this](const QString &text) {
+    QObject::connect(&m_follower, &PrintJobFollower::told, [this](const PrintJobNote &note) {
+        // One entry a print: a job by its number, a print cancelled before it had one by its
+        // report and printer.
+        const auto same = [&note](const PrintJobNote &kept) {
+            return kept.job.printer == note.job.printer &&
+                   (note.job.id != 0 ? kept.job.id == note.job.id
+                                     : kept.job.id == 0 && kept.job.title == note.job.title);
+        };
+        m_notes.erase(std::remove_if(m_notes.begin(), m_notes.end(), same), m_notes.end());
+        m_notes << note;
         if (m_jobNotice)
-            m_jobNotice(text);
+            m_jobNotice(note.text);
     });
 }
 
@@ -91,74 +102,59 @@ void ProgramPreviewServices::followJob(const FollowedJob &job)
     m_follower.follow(job);
 }
 
+PrintQueue::LateNotice ProgramPreviewServices::lateNotice(const FollowedJob &job)
+{
+    return m_follower.lateNotice(job);
+}
+
 void ProgramPreviewServices::setJobNotice(std::function<void(const QString &)> notice)
 {
     m_jobNotice = std::move(notice);
 }
 
+void ProgramPreviewServices::showPrintJobs(QWidget *parent)
+{
+    PrintJobsDialog dialog(m_notes, parent);
+    m_dialogs.exec(dialog);
+}
+
 void ProgramPreviewServices::pageSetup(QWidget *parent)
 {
-    const std::unique_ptr<PrintServerGate> gate = AskPrintServer(*this, parent);
-    if (gate->cancelled())
+    const std::optional<PrinterList> printers = readPrinters(parent);
+    if (!printers)
         return;
-    const std::optional<PageChoice> shown = m_setup.inEffect();
-    PageSetupDialog dialog(shown, gate->reason(), parent);
+    const std::optional<PageChoice> shown = m_setup.inEffect(*printers);
+    PageSetupDialog dialog(shown, *printers, parent);
     if (m_dialogs.exec(dialog) != QDialog::Accepted)
         return;
     if (const std::optional<PageChoice> chosen = dialog.choice())
         m_setup.choose(*chosen);
 }
 
-void ProgramPreviewServices::applyPage(Report &report) const
+void ProgramPreviewServices::applyPage(Report &report, const PrinterList &printers) const
 {
-    if (const std::optional<PageChoice> page = m_setup.inEffect())
+    if (const std::optional<PageChoice> page = m_setup.inEffect(printers))
         report.setPaper(page->layout());
 }
 
-bool ProgramPreviewServices::choosePrinter(QPrinter &printer, const PrintPages &pages,
-                                           QWidget *parent)
+std::optional<PrintRequest> ProgramPreviewServices::choosePrint(const QString &title,
+                                                                const PrinterList &printers,
+                                                                const PrintPages &pages,
+                                                                QWidget *parent)
 {
-    // The dialog takes a page range only within the pages the printer is said to have.
-    const int count = std::max(1, pages.count);
-    printer.setFromTo(1, count);
-    // The file the dialog offers for a print to a file. Naming a PDF file makes the printer a
-    // PDF one, so its format is set back: the printer chosen stays the one offered, and
-    // choosing a printer in the dialog drops the file.
-    const QPrinter::OutputFormat format = printer.outputFormat();
-    printer.setOutputFileName(DocumentsFile(withExtension(printer.docName(), pdfExtension)));
-    printer.setOutputFormat(format);
-    if (const std::optional<PageChoice> page = m_setup.inEffect();
+    QString shown;
+    if (const std::optional<PageChoice> page = m_setup.inEffect(printers);
         page && !page->printer.isEmpty()) {
-        if (!PrintSystem::printers().contains(page->printer)) {
-            // Qt would open the dialog on another printer without a word.
-            if (PrintSystem::unreachableReason().isEmpty())
-                m_messages.inform(GonePrinterText(page->printer), MsgIcon::Exclamation, parent);
-        } else if (format == QPrinter::NativeFormat) {
-            // Named last: setting the format back turns the printer into the default one.
-            printer.setPrinterName(page->printer);
-        }
+        shown = page->printer;
+        // The dialog would open on another printer without a word.
+        if (printers.unreachable.isEmpty() && !printers.find(shown))
+            m_messages.inform(GonePrinterText(shown), MsgIcon::Exclamation, parent);
     }
-    for (;;) {
-        QPrintDialog dialog(&printer, parent);
-        dialog.setObjectName(QStringLiteral("PrintDialog"));
-        dialog.setMinMax(1, count);
-        dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
-        dialog.setOption(QAbstractPrintDialog::PrintCollateCopies, true);
-        dialog.setOption(QAbstractPrintDialog::PrintCurrentPage, pages.current > 0);
-        dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
-        PrintDialogAdjuster adjusted(dialog);
-        if (m_dialogs.exec(dialog) != QDialog::Accepted)
-            return false;
-        if (printer.outputFormat() != QPrinter::PdfFormat || printer.outputFileName().isEmpty())
-            return true;
-        // The dialog asked about the file typed; the one written may have the extension added.
-        const QString typed = printer.outputFileName();
-        const QString file = withExtension(typed, pdfExtension);
-        if (file == typed || mayWrite(m_messages, file, parent)) {
-            printer.setOutputFileName(file);
-            return true;
-        }
-    }
+    PrintDialog dialog(printers, shown, pages, DocumentsFile(withExtension(title, pdfExtension)),
+                       m_messages, m_files, parent);
+    if (m_dialogs.exec(dialog) != QDialog::Accepted)
+        return std::nullopt;
+    return dialog.request();
 }
 
 void ProgramPreviewServices::showPrinted(const QString &text, QWidget *parent)
@@ -228,10 +224,10 @@ StandardReportWindows::~StandardReportWindows()
 bool StandardReportWindows::print(Report &report)
 {
     QWidget *window = QApplication::activeWindow();
-    const std::unique_ptr<PrintServerGate> gate = AskPrintServer(m_services, window);
-    if (gate->cancelled())
+    const std::optional<PrinterList> printers = m_services.readPrinters(window);
+    if (!printers)
         return false;
-    m_services.applyPage(report);
+    m_services.applyPage(report, *printers);
     // Laid out once: the dialog offers its pages, and the print draws them as they are.
     const std::unique_ptr<PageSpool> pages = LayOutPages(
         report,
@@ -242,13 +238,11 @@ bool StandardReportWindows::print(Report &report)
 QObject *StandardReportWindows::preview(std::shared_ptr<Report> report,
                                         const PreviewOptions &options)
 {
-    {
-        const std::unique_ptr<PrintServerGate> gate =
-            AskPrintServer(m_services, QApplication::activeWindow());
-        if (gate->cancelled())
-            throw ReportError::cancelled();
-        m_services.applyPage(*report);
-    }
+    const std::optional<PrinterList> printers =
+        m_services.readPrinters(QApplication::activeWindow());
+    if (!printers)
+        throw ReportError::cancelled();
+    m_services.applyPage(*report, *printers);
     auto window = std::make_unique<ReportPreview>(std::move(report), m_services);
     window->setAttribute(Qt::WA_DeleteOnClose);
     applyOptions(*window, options);
@@ -288,4 +282,9 @@ ReportProgress StandardReportWindows::progress(const QString &label)
 void StandardReportWindows::setJobNotice(std::function<void(const QString &)> notice)
 {
     m_services.setJobNotice(std::move(notice));
+}
+
+void StandardReportWindows::showPrintJobs()
+{
+    m_services.showPrintJobs(QApplication::activeWindow());
 }

@@ -20,8 +20,8 @@ class QSettings;
 QString GonePrinterText(const QString &printer);
 
 /// The dialogs of a report's preview window asked through the program's services: the print
-/// dialog (objectName "PrintDialog") through the dialog runner, told the report's page count
-/// (and offering the current page in a preview), adjusted to the program (PrintDialogAdjuster),
+/// dialog (PrintDialog) through the dialog runner, told the printers read from the print
+/// server and the report's page count (and offering the current page in a preview),
 /// opened on the printer in effect (PrintSetup: chosen in the page set-up, objectName
 /// "PrinterSetup", else the default one; one chosen that is gone is told, GonePrinterText) and
 /// offering a print to a PDF file named after the report in DocumentsFolder(), the export file and
@@ -33,31 +33,38 @@ QString GonePrinterText(const QString &printer);
 /// the dialog is shown again.
 /// The progress of a run is a progress dialog with a Cancel button that appears when a run
 /// takes a while. The jobs printers took are followed until done (PrintJobFollower), and what
-/// ends badly is handed to the notice set (setJobNotice).
+/// becomes of each is handed to the notice set (setJobNotice) and kept for the list of prints
+/// (showPrintJobs), one entry a print.
 class ProgramPreviewServices : public StandardPreviewServices
 {
 public:
     ProgramPreviewServices(MessageService &messages, DialogRunner &dialogs, FileDialogs &files,
                            QSettings &settings);
 
-    bool choosePrinter(QPrinter &printer, const PrintPages &pages, QWidget *parent) override;
+    std::optional<PrintRequest> choosePrint(const QString &title, const PrinterList &printers,
+                                            const PrintPages &pages, QWidget *parent) override;
     void showPrinted(const QString &text, QWidget *parent) override;
     void showExported(const QString &file, QWidget *parent) override;
     std::optional<ExportChoice> chooseExport(const QString &title, QWidget *parent) override;
     void showError(const DataError &error, QWidget *parent) override;
     void followJob(const FollowedJob &job) override;
+    PrintQueue::LateNotice lateNotice(const FollowedJob &job) override;
 
-    /// Tells `notice` of each followed job that ended badly; an empty one stops telling.
+    /// Tells `notice` what became of each print's job (ReportWindows::setJobNotice); an empty
+    /// one stops telling.
     void setJobNotice(std::function<void(const QString &)> notice);
+    /// The prints of the session, with what became of each (PrintJobsDialog), over `parent`.
+    void showPrintJobs(QWidget *parent);
 
-    /// The page set-up dialog over `parent`, opened on the page and printer in effect; keeps
-    /// what it shows for applyPage() and its printer for choosePrinter(). Where the print
-    /// server does not answer, the dialog says why and what to do.
+    /// The page set-up dialog over `parent`, opened on the page and printer in effect, once
+    /// the print server's printers were read (readPrinters); keeps what it shows for
+    /// applyPage() and its printer for choosePrint(). Where the print server does not answer,
+    /// the dialog says why and what to do.
     void pageSetup(QWidget *parent);
-    /// Lays `report` out on the paper in effect (PrintSetup::inEffect): the one chosen in the
-    /// page set-up, else the paper the default printer holds; where there is neither, the
-    /// report keeps its own page.
-    void applyPage(Report &report) const;
+    /// Lays `report` out on the paper in effect (PrintSetup::inEffect) of `printers`: the one
+    /// chosen in the page set-up, else the paper the default printer holds; where there is
+    /// neither, the report keeps its own page.
+    void applyPage(Report &report, const PrinterList &printers) const;
 
 protected:
     /// Runs the password prompt through the dialog service.
@@ -71,6 +78,8 @@ private:
     QSettings &m_settings;
     PrintJobFollower m_follower;
     std::function<void(const QString &)> m_jobNotice;
+    /// The last note of each print, oldest first.
+    QList<PrintJobNote> m_notes;
 };
 
 /// The print dialog, the preview window (ReportPreview) and the progress of report runs, on
@@ -92,6 +101,7 @@ public:
     void pageSetup() override;
     ReportProgress progress(const QString &label) override;
     void setJobNotice(std::function<void(const QString &)> notice) override;
+    void showPrintJobs() override;
 
 private:
     ProgramPreviewServices m_services;

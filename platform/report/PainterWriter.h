@@ -36,11 +36,10 @@ private:
     double m_scaleY;
 };
 
-/// Draws pages on a paged device: a QPdfWriter, a QPrinter or the preview's printer. The
-/// painter's origin must be the paper's corner: with `setLayout` the writer gives the device
-/// the report's page without margins (PDF); else the device has its paper already (a printer
-/// prepared by Report::preparePrinter, a print's PDF), and a page larger than the paper, of its
-/// shape, is drawn scaled down onto it.
+/// Draws pages on a paged device: a QPdfWriter. The painter's origin must be the paper's
+/// corner: with `setLayout` the writer gives the device the report's page without margins
+/// (PDF); else the device has its paper already (a print's PDF), and a page larger than the
+/// paper, of its shape, is drawn scaled down onto it.
 class PainterWriter : public PageSink
 {
 public:

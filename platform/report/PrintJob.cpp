@@ -10,17 +10,11 @@
 
 #include <QDir>
 #include <QPdfWriter>
-#include <QPrintEngine>
-#include <QPrinter>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <malloc.h>
 
 namespace {
-
-/// Qt's key for the print system's options that its print dialog chose: page set, pages per
-/// sheet, banner pages, and the settings of the printer's properties.
-const auto dialogOptionsKey = QPrintEngine::PrintEnginePropertyKey(0xfe00);
 
 /// Keeps the memory the heap frees while a PDF is drawn, and gives it back to the system after.
 /// The PDF engine builds each page in buffers of a few hundred kilobytes and frees them at the
@@ -45,24 +39,6 @@ public:
     HeapKept &operator=(const HeapKept &) = delete;
 };
 
-QString sidesOf(const QPrinter &printer)
-{
-    switch (printer.duplex()) {
-    case QPrinter::DuplexLongSide:
-        return QStringLiteral("two-sided-long-edge");
-    case QPrinter::DuplexShortSide:
-        return QStringLiteral("two-sided-short-edge");
-    case QPrinter::DuplexAuto:
-        // Turned over along the side that stays the long one as the page is read.
-        return printer.pageLayout().orientation() == QPageLayout::Landscape
-                   ? QStringLiteral("two-sided-short-edge")
-                   : QStringLiteral("two-sided-long-edge");
-    case QPrinter::DuplexNone:
-        break;
-    }
-    return QStringLiteral("one-sided");
-}
-
 } // namespace
 
 bool PrintRequest::takes(int page) const
@@ -80,61 +56,6 @@ bool PrintRequest::takes(int page) const
     return true;
 }
 
-PrintRequest PrintRequestOf(const QPrinter &printer, int currentPage)
-{
-    PrintRequest request;
-    const bool toFile =
-        printer.outputFormat() == QPrinter::PdfFormat || printer.printerName().isEmpty();
-    if (toFile)
-        request.file = printer.outputFileName();
-    else
-        request.printer = printer.printerName();
-    // Qt's dialog turns odd into even, and even into odd, where the range starts on an even
-    // page: it counts the pages of a job that holds the range alone. The job here is the
-    // report, whose own page numbers the set is of.
-    bool setTurned = false;
-    switch (printer.printRange()) {
-    case QPrinter::PageRange:
-        request.pages = printer.pageRanges();
-        setTurned = printer.fromPage() % 2 == 0;
-        break;
-    case QPrinter::CurrentPage:
-        if (currentPage > 0)
-            request.pages.addPage(currentPage);
-        break;
-    case QPrinter::AllPages:
-    case QPrinter::Selection:
-        break;
-    }
-    request.copies = std::max(1, printer.copyCount());
-    request.collate = printer.collateCopies();
-
-    // The job's pages are the pages chosen, so the dialog's own range is not handed on, and its
-    // page set counts the report's pages, not the job's.
-    const QStringList chosen = printer.printEngine()->property(dialogOptionsKey).toStringList();
-    for (qsizetype i = 0; i + 1 < chosen.size(); i += 2) {
-        const QString &name = chosen[i], &value = chosen[i + 1];
-        if (name == QLatin1String("page-set")) {
-            const bool odd = value == QLatin1String(setTurned ? "even" : "odd");
-            const bool even = value == QLatin1String(setTurned ? "odd" : "even");
-            if (odd)
-                request.pageSet = PrintRequest::PageSet::Odd;
-            else if (even)
-                request.pageSet = PrintRequest::PageSet::Even;
-        } else if (name != QLatin1String("page-ranges") && !toFile) {
-            request.options.append({name, value});
-        }
-    }
-    if (toFile)
-        return request;
-    request.options.append({QStringLiteral("sides"), sidesOf(printer)});
-    if (printer.colorMode() == QPrinter::GrayScale)
-        request.options.append({QStringLiteral("print-color-mode"), QStringLiteral("monochrome")});
-    if (printer.pageOrder() == QPrinter::LastPageFirst)
-        request.options.append({QStringLiteral("outputorder"), QStringLiteral("reverse")});
-    return request;
-}
-
 std::unique_ptr<PageSpool> LayOutPages(const Report &report, const ReportProgress &progress)
 {
     auto pages = std::make_unique<PageSpool>();
@@ -147,7 +68,8 @@ PrintJob::PrintJob(const Report &report, PageSpool &pages, PrintRequest request)
 {
 }
 
-void PrintJob::run(const Progress &progress, const PrintQueue::PasswordPrompt &password)
+void PrintJob::run(const Progress &progress, const PrintQueue::PasswordPrompt &password,
+                   const PrintQueue::LateNotice &late)
 {
     m_done.clear();
     m_taken.reset();
@@ -157,7 +79,7 @@ void PrintJob::run(const Progress &progress, const PrintQueue::PasswordPrompt &p
     if (m_request.printer.isEmpty())
         printToFile(progress);
     else
-        printToQueue(progress, password);
+        printToQueue(progress, password, late);
 }
 
 void PrintJob::writePdf(QIODevice &device, int copies, const ReportProgress &progress) const
@@ -224,7 +146,8 @@ void PrintJob::printToFile(const Progress &progress)
                  .arg(QDir::toNativeSeparators(path));
 }
 
-void PrintJob::printToQueue(const Progress &progress, const PrintQueue::PasswordPrompt &password)
+void PrintJob::printToQueue(const Progress &progress, const PrintQueue::PasswordPrompt &password,
+                            const PrintQueue::LateNotice &late)
 {
     // The job's PDF is made whole in a folder of the user's own before the printer hears of it.
     QTemporaryDir folder(TemporaryFolder() + QStringLiteral("/tessivo-print-XXXXXX"));
@@ -255,7 +178,8 @@ void PrintJob::printToQueue(const Progress &progress, const PrintQueue::Password
     const PrintQueue queue(m_request.printer);
     const PrintQueue::Job job = queue.print(
         path, m_report.title(), options,
-        progress(QStringLiteral("Sending the report to %1...").arg(queue.name())), password);
+        progress(QStringLiteral("Sending the report to %1...").arg(queue.name())), password,
+        late);
     m_taken = FollowedJob{queue.name(), job.id, m_report.title(), job.printerPaused};
     if (job.printerPaused)
         m_done = QStringLiteral("The report waits on %1, which is paused%2: it is printed when the "

@@ -11,7 +11,6 @@
 #include <optional>
 
 class PageSpool;
-class QPrinter;
 class Report;
 
 /// What a print asks for: where it goes, which of the report's pages, and how many copies.
@@ -30,20 +29,13 @@ struct PrintRequest
     int copies = 1;
     /// Copies one after another whole (1 2 3, 1 2 3), or each page's copies together (1 1 2 2).
     bool collate = true;
-    /// The print system's options of the job besides copies: two-sided, colour, reverse order,
-    /// pages per sheet and the printer's own settings, as the print dialog chose them.
+    /// The print system's options of the job besides copies: two-sided, colour, reverse order
+    /// and pages per sheet, as the print dialog chose them.
     PrintQueue::Options options;
 
     /// Whether page `page` of the report is printed.
     bool takes(int page) const;
 };
-
-/// What the print dialog chose on `printer` (after it was accepted): the printer's queue or the
-/// PDF file, the pages (its current page is the preview's `currentPage`), page set, copies,
-/// collation, and the options the print system is to apply (two-sided, colour, reverse order,
-/// pages per sheet, the printer's properties). The page on the dialog's printer plays no part:
-/// a report prints on the page it was laid out on (Report::paper()).
-PrintRequest PrintRequestOf(const QPrinter &printer, int currentPage);
 
 /// Lays `report` out once, whole, into a spool of its pages with `progress`: the pages a print
 /// without a preview prints, whose count its print dialog offers. Throws the layout's errors.
@@ -73,7 +65,9 @@ public:
     /// ReportError::WriteFailed when a file or the job's PDF cannot be written,
     /// ReportError::PrintFailed when the print system did not take the job, and the layout's
     /// errors.
-    void run(const Progress &progress, const PrintQueue::PasswordPrompt &password = {});
+    /// `late` is told what became of a cancel the print server answered only later.
+    void run(const Progress &progress, const PrintQueue::PasswordPrompt &password = {},
+             const PrintQueue::LateNotice &late = {});
 
     /// What the user is told once run() returned: the file the report went to, or that the
     /// paused printer holds it (with the printer's reason); empty for a printer that prints it.
@@ -86,7 +80,8 @@ private:
     /// Draws the pages chosen into `pdf`, with `copies` of each in it.
     void writePdf(QIODevice &pdf, int copies, const ReportProgress &progress) const;
     void printToFile(const Progress &progress);
-    void printToQueue(const Progress &progress, const PrintQueue::PasswordPrompt &password);
+    void printToQueue(const Progress &progress, const PrintQueue::PasswordPrompt &password,
+                      const PrintQueue::LateNotice &late);
 
     const Report &m_report;
     PageSpool &m_pages;

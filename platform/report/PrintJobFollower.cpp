@@ -11,6 +11,7 @@
 #include <condition_variable>
 #include <cups/cups.h>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 namespace {
@@ -36,6 +37,8 @@ struct Followed
     PrintServerAddress address;
     /// The user was told that its printer is paused (at the print, or since).
     bool pausedTold = false;
+    /// The user was told that the print system holds it.
+    bool heldTold = false;
 };
 
 /// What asking the server about a job found.
@@ -43,8 +46,8 @@ struct Look
 {
     /// The job is done (or gone), or ended badly: it is followed no further.
     bool over = false;
-    /// What the user is to be told; empty for nothing.
-    QString told;
+    /// What the user is to be told, if anything.
+    std::optional<PrintJobNote> told;
 };
 
 /// Asks the print server of this thread about `followed`'s job and its printer.
@@ -74,22 +77,35 @@ public:
                                                                  : std::nullopt;
         const int state = ippInteger(job.get(), "job-state", IPP_TAG_ENUM, IPP_JSTATE_PENDING);
         if (state == IPP_JSTATE_COMPLETED)
-            return Look{true, {}};
+            return Look{true, note(PrintJobNote::State::Done,
+                                   QStringLiteral("The report \"%1\" was printed on %2.")
+                                       .arg(m_followed.job.title, m_followed.job.printer))};
         if (state == IPP_JSTATE_CANCELED || state == IPP_JSTATE_ABORTED)
-            return Look{true, ended(job.get(), state)};
+            return Look{true, note(state == IPP_JSTATE_CANCELED ? PrintJobNote::State::Cancelled
+                                                                : PrintJobNote::State::Aborted,
+                                   ended(job.get(), state))};
+        if (state == IPP_JSTATE_HELD) {
+            if (m_followed.heldTold)
+                return Look{};
+            m_followed.heldTold = true;
+            return Look{false, note(PrintJobNote::State::Held, heldText(job.get()))};
+        }
+        m_followed.heldTold = false;
         Ipp printer =
             ask(IPP_OP_GET_PRINTER_ATTRIBUTES, {"printer-state", "printer-state-message"});
         if (!printer)
             return std::nullopt;
-        const bool paused = ippInteger(printer.get(), "printer-state", IPP_TAG_ENUM,
+        const bool paused = state == IPP_JSTATE_STOPPED ||
+                            ippInteger(printer.get(), "printer-state", IPP_TAG_ENUM,
                                        IPP_PSTATE_IDLE) == IPP_PSTATE_STOPPED;
         if (!paused || m_followed.pausedTold) {
             m_followed.pausedTold = paused;
             return Look{};
         }
         m_followed.pausedTold = true;
-        return Look{false, pausedText(PrintServerConnection::pauseReason(
-                               ippText(printer.get(), "printer-state-message")))};
+        return Look{false, note(PrintJobNote::State::Stopped,
+                                pausedText(PrintServerConnection::pauseReason(
+                                    ippText(printer.get(), "printer-state-message"))))};
     }
 
 private:
@@ -122,6 +138,21 @@ private:
             .arg(m_followed.job.title, m_followed.job.printer, ippJobEnded(job, state));
     }
 
+    PrintJobNote note(PrintJobNote::State state, const QString &text) const
+    {
+        return PrintJobNote{m_followed.job, state, text};
+    }
+
+    QString heldText(ipp_t *job) const
+    {
+        const QString reason = ippText(job, "job-state-message");
+        return QStringLiteral("The report \"%1\" waits on %2 until it is released%3: the print "
+                              "system holds it. Ask whoever looks after the printer to release "
+                              "it, or print the report on another printer.")
+            .arg(m_followed.job.title, m_followed.job.printer,
+                 reason.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(reason));
+    }
+
     QString pausedText(const QString &reason) const
     {
         return QStringLiteral("The report \"%1\" waits on %2: %3, and the report is printed "
@@ -146,7 +177,7 @@ struct PrintJobFollower::State
     /// Read by libcups without a lock; written through std::atomic_ref.
     int stop = 0;
     QList<Followed> jobs;
-    QStringList found;
+    QList<PrintJobNote> found;
     std::thread thread;
     bool running = false;
 
@@ -169,10 +200,11 @@ struct PrintJobFollower::State
             }
             lock.lock();
             for (qsizetype i = 0; i < looks.size(); ++i) {
-                if (!looks[i].told.isEmpty())
-                    found << looks[i].told;
+                if (looks[i].told)
+                    found << *looks[i].told;
                 // Jobs added meanwhile come after those looked at.
                 jobs[i].pausedTold = looked[i].pausedTold;
+                jobs[i].heldTold = looked[i].heldTold;
             }
             for (qsizetype i = looks.size() - 1; i >= 0; --i) {
                 if (looks[i].over)
@@ -212,6 +244,13 @@ PrintJobFollower::~PrintJobFollower()
 void PrintJobFollower::follow(const FollowedJob &job)
 {
     const std::lock_guard lock(m_state->mutex);
+    m_state->found << PrintJobNote{
+        job, PrintJobNote::State::Sent,
+        job.printerPaused ? QStringLiteral("The report \"%1\" waits on %2, which is paused: it is "
+                                           "printed when the printer is resumed.")
+                                .arg(job.title, job.printer)
+                          : QStringLiteral("The report \"%1\" was sent to %2.")
+                                .arg(job.title, job.printer)};
     m_state->jobs << Followed{job, PrintServerAddress::ofThisThread(), job.printerPaused};
     if (m_state->running)
         return;
@@ -237,13 +276,23 @@ void PrintJobFollower::setInterval(std::chrono::milliseconds interval)
     intervalMs.store(interval.count());
 }
 
+PrintQueue::LateNotice PrintJobFollower::lateNotice(const FollowedJob &job) const
+{
+    // Holds the state: the print's thread may tell after the follower went.
+    return [state = m_state, job](bool cancelled, const QString &text) {
+        const std::lock_guard lock(state->mutex);
+        state->found << PrintJobNote{
+            job, cancelled ? PrintJobNote::State::Cancelled : PrintJobNote::State::Sent, text};
+    };
+}
+
 void PrintJobFollower::tellFound()
 {
-    QStringList found;
+    QList<PrintJobNote> found;
     {
         const std::lock_guard lock(m_state->mutex);
         found.swap(m_state->found);
     }
-    for (const QString &text : std::as_const(found))
-        emit endedBadly(text);
+    for (const PrintJobNote &note : std::as_const(found))
+        emit told(note);
 }

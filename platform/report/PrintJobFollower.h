@@ -1,5 +1,8 @@
 #pragma once
 
+#include "platform/report/PrintQueue.h"
+
+#include <QDateTime>
 #include <QObject>
 #include <QString>
 #include <chrono>
@@ -17,15 +20,45 @@ struct FollowedJob
     bool printerPaused = false;
 };
 
+/// What became of a print's job, as the user is told it.
+struct PrintJobNote
+{
+    enum class State {
+        /// The print server took the job.
+        Sent,
+        /// The print system holds it until it is released.
+        Held,
+        /// It waits on a printer that is paused.
+        Stopped,
+        /// It was printed.
+        Done,
+        /// The print system, or the user, cancelled it.
+        Cancelled,
+        /// The print system aborted it.
+        Aborted,
+    };
+    FollowedJob job;
+    State state = State::Sent;
+    /// The whole sentence: the report, the printer, what became of the job and what to do.
+    QString text;
+    QDateTime at = QDateTime::currentDateTime();
+
+    /// The job ended without being printed.
+    bool endedBadly() const { return state == State::Cancelled || state == State::Aborted; }
+};
+
 /// Follows the jobs that prints handed to the print server until each is done, since a print
-/// returns once the server took its job, and a printer may fail long after: a backend that
-/// stops its queue (the printer's reason, such as its state message, tells why), a printer
-/// switched off that makes the print system cancel or abort the job. What ends badly is told
-/// through endedBadly(), on the thread that made the follower:
+/// returns once the server took its job, and a printer may hold it or fail long after: a queue
+/// that holds jobs until they are released, a backend that stops its queue (the printer's
+/// reason, such as its state message, tells why), a printer switched off that makes the print
+/// system cancel or abort the job. Each change is told through told(), on the thread that made
+/// the follower:
+/// - a job held, "The report "<title>" waits on <printer> until it is released...";
+/// - a job that waits on a printer that was paused since it was taken, with the printer's
+///   reason; told again only once the printer was resumed and paused anew;
 /// - a job the print system cancelled or aborted, with its reason ("The report "<title>" was
 ///   not printed on <printer>: the print system cancelled the job (<reason>)...");
-/// - a job that waits on a printer that was paused since it was taken, with the printer's
-///   reason; told again only once the printer was resumed and paused anew.
+/// - a job printed: "The report "<title>" was printed on <printer>.".
 /// A job done, or gone from the server, is followed no further; a server that does not answer
 /// is asked again later.
 ///
@@ -41,8 +74,11 @@ public:
     PrintJobFollower(const PrintJobFollower &) = delete;
     PrintJobFollower &operator=(const PrintJobFollower &) = delete;
 
-    /// Follows `job` on the print server this thread reaches now.
+    /// Follows `job` on the print server this thread reaches now; tells it sent.
     void follow(const FollowedJob &job);
+    /// A print's late notice (PrintQueue::print) of `job`, whose text it tells as it tells what
+    /// it found: a job cancelled on the server, or one that could not be and prints.
+    PrintQueue::LateNotice lateNotice(const FollowedJob &job) const;
     /// The jobs followed that are not done yet.
     int following() const;
 
@@ -52,9 +88,8 @@ public:
     static void setInterval(std::chrono::milliseconds interval);
 
 signals:
-    /// A followed job ended badly, or waits on a printer paused since: `text` names the
-    /// report, the printer and the reason, and says what to do.
-    void endedBadly(const QString &text);
+    /// What became of a followed job.
+    void told(const PrintJobNote &note);
 
 private:
     struct State;

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cups/cups.h>
 #include <memory>
+#include <mutex>
 #include <optional>
 
 namespace {
@@ -47,6 +48,11 @@ QString cancelledWhileUnanswered()
         .arg(PrintServerConnection::serverName());
 }
 
+/// How long a job the user cancelled, which the server was sent whole, is waited for on its
+/// thread, so that it is cancelled once the server names it: a server stopped for a while
+/// prints it when it goes on.
+constexpr std::chrono::minutes cancelOutlasts(30);
+
 /// What a print on a print server thread tells the thread that waits for it.
 struct QueueOutcome
 {
@@ -54,7 +60,27 @@ struct QueueOutcome
     /// The server was sent the whole Print-Job request: it may make the job whatever becomes
     /// of its answer.
     std::atomic<bool> sentWhole{false};
+
+    /// What became of the user's cancel of a job the server had: told here while the waiting
+    /// thread waits, else (`left`) through the print's LateNotice.
+    std::mutex mutex;
+    std::optional<QString> cancelTold;
+    bool left = false;
 };
+
+/// What the user is told of a cancelled print whose job the server had: that it was cancelled
+/// there, or why not and how to stop it.
+QString cancelOutcome(const QString &title, const QString &printer, const QString &failure)
+{
+    if (failure.isEmpty())
+        return QStringLiteral("The print of \"%1\" was cancelled on the print server %2: nothing "
+                              "of it is printed.")
+            .arg(title, PrintServerConnection::serverName());
+    return QStringLiteral("The print of \"%1\" could not be cancelled on the print server %2 "
+                          "(%3), so %4 prints it. To stop it, cancel the job \"%1\" in the "
+                          "printer's queue, or ask whoever looks after the printers.")
+        .arg(title, PrintServerConnection::serverName(), failure, printer);
+}
 
 /// A print on a print server thread: asks the queue, sends the job and watches it.
 class QueueRequest
@@ -174,7 +200,7 @@ public:
 
     /// Watches the job for its first moments (PrintQueue::jobWatch()): fails when the print
     /// system cancels or aborts it meanwhile, with its reason. A job done meanwhile ends the
-    /// watch; so does the user's cancel, as the job is the printer's by then.
+    /// watch; so does the user's cancel, after which the job is cancelled (cancel()).
     void watch(int job)
     {
         const auto end = std::chrono::steady_clock::now() + PrintQueue::jobWatch();
@@ -188,6 +214,37 @@ public:
                     return;
                 QThread::msleep(50);
             }
+        }
+    }
+
+    /// Cancels the job `job` on the server for the user who cancelled the print (a connection
+    /// of its own, which the cancel does not end), and tells how that went, on the waiting
+    /// thread or, where it left, through `late`.
+    void cancel(int job, const QString &title, const PrintQueue::LateNotice &late)
+    {
+        PrintServerConnection server;
+        QString failure;
+        if (server.open()) {
+            Ipp request(ippNewRequest(IPP_OP_CANCEL_JOB));
+            addTarget(request.get());
+            ippAddInteger(request.get(), IPP_TAG_OPERATION, IPP_TAG_INTEGER, "job-id", job);
+            server.restartWait();
+            const Ipp answer(
+                cupsDoRequest(server.http(), request.release(), m_resource.constData()));
+            if (!answer)
+                failure = server.failure();
+            else if (cupsLastError() > IPP_STATUS_OK_CONFLICTING)
+                failure = PrintServerConnection::lastError();
+        } else {
+            failure = server.failure();
+        }
+        const QString told = cancelOutcome(title, m_printer, failure);
+        const std::lock_guard lock(m_outcome.mutex);
+        if (m_outcome.left) {
+            if (late)
+                late(failure.isEmpty(), told);
+        } else {
+            m_outcome.cancelTold = told;
         }
     }
 
@@ -272,6 +329,10 @@ private:
         m_outcome.sentWhole = status == HTTP_STATUS_CONTINUE && sent >= size;
         if (m_server.cancelled() || m_server.timedOut())
             failOnServer();
+        // The server makes the job of what it has whole: a cancel from now on waits for the
+        // answer that names the job, to cancel it.
+        if (m_outcome.sentWhole)
+            m_server.outlastStop(cancelOutlasts);
         m_server.restartWait();
         return Ipp(cupsGetResponse(m_server.http(), m_resource.constData()));
     }
@@ -336,28 +397,51 @@ private:
 PrintQueue::PrintQueue(QString name) : m_name(std::move(name)) {}
 
 PrintQueue::Job PrintQueue::print(const QString &path, const QString &title, const Options &options,
-                                  const ReportProgress &progress,
-                                  const PasswordPrompt &password) const
+                                  const ReportProgress &progress, const PasswordPrompt &password,
+                                  const LateNotice &late) const
 {
     if (m_name.isEmpty())
         throw printFailed(m_name, QStringLiteral("no printer was chosen"), askOrChooseAnother);
     auto outcome = std::make_shared<QueueOutcome>();
     const bool ended = RunOnPrintServerThread(
-        [printer = m_name, path, title, options, outcome](const PrintServerTask &task) {
+        [printer = m_name, path, title, options, outcome, late](const PrintServerTask &task) {
             QueueRequest request(printer, task, *outcome);
-            request.connect();
-            request.find(outcome->job);
-            outcome->job.id = request.send(path, title, options);
+            try {
+                request.connect();
+                request.find(outcome->job);
+                outcome->job.id = request.send(path, title, options);
+            } catch (const DataError &error) {
+                // A job cancelled whose server never answered: the user was told it may print.
+                const std::lock_guard lock(outcome->mutex);
+                if (outcome->left && outcome->sentWhole && late)
+                    late(false, error.description());
+                throw;
+            }
             // A paused printer holds the job: nothing becomes of it until it is resumed.
-            if (!outcome->job.printerPaused)
+            if (!outcome->job.printerPaused && !task.stopping())
                 request.watch(outcome->job.id);
+            if (task.stopping())
+                request.cancel(outcome->job.id, title, late);
         },
         progress, password);
+    {
+        const std::lock_guard lock(outcome->mutex);
+        if (outcome->cancelTold)
+            throw ReportError::error(ReportError::Cancelled, *outcome->cancelTold);
+        outcome->left = !ended;
+    }
     if (ended)
         return outcome->job;
     // Left to its thread, still waiting for the server.
     if (outcome->sentWhole)
-        throw notKnown(m_name, cancelledWhileUnanswered());
+        throw ReportError::error(
+            ReportError::Cancelled,
+            QStringLiteral("The print server %1 has the whole report \"%2\" but had not answered "
+                           "when you cancelled, so it may still print it on %3. Tessivo cancels "
+                           "the job there as soon as the server answers, and tells you; should "
+                           "Tessivo end before that, cancel the job \"%2\" in the printer's queue, "
+                           "or ask whoever looks after the printers.")
+                .arg(PrintServerConnection::serverName(), title, m_name));
     throw ReportError::cancelled();
 }
 

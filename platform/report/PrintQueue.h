@@ -66,6 +66,9 @@ public:
     };
     /// Asks the user for the print server's password; nullopt when the user declines.
     using PasswordPrompt = std::function<std::optional<QString>(const PasswordRequest &)>;
+    /// Told, from a print server thread, what became of a print after print() returned: the
+    /// cancel of a job the server answered only later, `cancelled` or not.
+    using LateNotice = std::function<void(bool cancelled, const QString &text)>;
 
     explicit PrintQueue(QString name);
 
@@ -73,12 +76,19 @@ public:
 
     /// Sends the PDF file at `path` as the job `title` with `options`. `progress` is told of the
     /// kilobytes sent (from the start again when the job is sent again), and is called while
-    /// the print server is waited for; it may cancel the send, which throws
-    /// ReportError::Cancelled and leaves no job, within half a second whatever the server does.
-    /// A cancel while the job taken is watched ends the watch only. `password` is asked on this
-    /// thread when the print server wants one (none: the request is refused as unauthorised).
+    /// the print server is waited for; it may cancel the print, which throws
+    /// ReportError::Cancelled within half a second whatever the server does. A cancel before
+    /// the server had the whole job leaves no job. A cancel after (the job watched, or its
+    /// number not told yet) cancels the job on the server: the Cancelled error then says that
+    /// it was cancelled there ("The print of "<title>" was cancelled on the print server..."),
+    /// or why it could not be and how to stop it; where the server had not answered yet, it
+    /// says that the job may still print, and its thread goes on waiting for the server to
+    /// cancel the job once it answers, telling `late` what came of it. `password` is asked on
+    /// this thread when the print server wants one (none: the request is refused as
+    /// unauthorised).
     Job print(const QString &path, const QString &title, const Options &options,
-              const ReportProgress &progress = {}, const PasswordPrompt &password = {}) const;
+              const ReportProgress &progress = {}, const PasswordPrompt &password = {},
+              const LateNotice &late = {}) const;
 
     /// How long a job is watched once the print server took it (4 seconds unless set).
     static std::chrono::milliseconds jobWatch();

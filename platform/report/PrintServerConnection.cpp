@@ -1,10 +1,5 @@
 #include "platform/report/PrintServerConnection.h"
 
-#include "platform/report/PrintServerThread.h"
-
-#include <QCoreApplication>
-#include <QScopedValueRollback>
-#include <QTimer>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
@@ -57,78 +52,7 @@ int tryConnect(const http_addr_t &address, int ms, int *stop)
     return error;
 }
 
-/// The waits of this thread's shared libcups connection.
-struct SharedWaits
-{
-    std::chrono::steady_clock::time_point silenceStart;
-    std::chrono::steady_clock::time_point lastLook;
-    /// A wait outlasted the bound, or the user cancelled one: the server is taken for silent.
-    bool silent = false;
-    bool cancelled = false;
-    /// Shows the wait, and tells whether the user still waits.
-    PrintServerConnection::Waiting waiting;
-    /// Told once the server is taken for silent, outside libcups's calls.
-    std::function<void()> silenced;
-    /// The events run inside a call of libcups (onSharedSilence).
-    bool insideCall = false;
-};
-thread_local SharedWaits sharedWaits;
-
-/// Runs `action` as soon as no call of libcups is under way on this thread: from the event
-/// loop, not from the events run while libcups waits.
-void outsideCalls(std::function<void()> action)
-{
-    QTimer::singleShot(milliseconds(50), [action = std::move(action)]() mutable {
-        if (sharedWaits.insideCall)
-            outsideCalls(std::move(action));
-        else
-            action();
-    });
-}
-
-/// Takes the server for silent (`cancelled` by the user, else past the bound).
-void goneSilent(bool cancelled)
-{
-    auto &waits = sharedWaits;
-    waits.silent = true;
-    waits.cancelled = waits.cancelled || cancelled;
-    // Every later request would still wait a second for it before it fails.
-    if (waits.silenced)
-        outsideCalls(std::exchange(waits.silenced, {}));
-}
-
-/// libcups calls this after each look at a silent connection, every lookSeconds of a wait: a
-/// look long after the last one starts a new wait.
-int onSharedSilence(http_t *, void *)
-{
-    auto &waits = sharedWaits;
-    const auto now = std::chrono::steady_clock::now();
-    if (now - waits.lastLook > milliseconds(500))
-        waits.silenceStart = now - milliseconds(int(lookSeconds * 1000));
-    waits.lastLook = now;
-    if (waits.silent || now - waits.silenceStart >= PrintServerConnection::patience()) {
-        goneSilent(false);
-        return 0;
-    }
-    const QScopedValueRollback inside(waits.insideCall, true);
-    if (!waits.waiting) {
-        // Paints, without the user's input, which the call under way would not expect.
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        return 1;
-    }
-    // The wait itself takes care that no input reaches what would call libcups again.
-    if (!waits.waiting()) {
-        goneSilent(true);
-        return 0;
-    }
-    return 1;
-}
-
 } // namespace
-
-// libcups's own connection of the thread, which its calls given CUPS_HTTP_DEFAULT use (as Qt's
-// do): exported by libcups for its own programs, though no header declares it.
-extern "C" http_t *_cupsConnect(void);
 
 void PrintServerConnection::HttpClose::operator()(_http_s *http) const
 {
@@ -210,11 +134,13 @@ void PrintServerConnection::restartWait()
 int PrintServerConnection::onSilence(_http_s *, void *data)
 {
     auto &connection = *static_cast<PrintServerConnection *>(data);
-    if (connection.stopping()) {
+    const bool stopped = connection.stopping();
+    if (stopped && !connection.m_outlast) {
         connection.m_cancelled = true;
         return 0;
     }
-    if (std::chrono::steady_clock::now() - connection.m_waitStart >= patience()) {
+    const auto bound = stopped ? *connection.m_outlast : patience();
+    if (std::chrono::steady_clock::now() - connection.m_waitStart >= bound) {
         connection.m_timedOut = true;
         return 0;
     }
@@ -266,58 +192,6 @@ bool PrintServerConnection::brokeOff() const
         return false;
     const ipp_status_t status = cupsLastError();
     return status == IPP_STATUS_ERROR_INTERNAL || status <= IPP_STATUS_OK_CONFLICTING;
-}
-
-QString PrintServerConnection::unansweredReason(const ReportProgress &progress, bool *cancelled)
-{
-    struct Answer
-    {
-        QString reason;
-        bool stopped = false;
-    };
-    auto answer = std::make_shared<Answer>();
-    const bool ended = RunOnPrintServerThread(
-        [answer](const PrintServerTask &task) {
-            PrintServerConnection connection(task.stopFlag());
-            ipp_t *given = nullptr;
-            // Any answer will do, "no default printer" too.
-            if (connection.open())
-                given =
-                    cupsDoRequest(connection.http(), ippNewRequest(IPP_OP_CUPS_GET_DEFAULT), "/");
-            ippDelete(given);
-            answer->stopped = task.stopping();
-            if (!given && !answer->stopped)
-                answer->reason = connection.failure();
-        },
-        progress);
-    const bool stopped = !ended || answer->stopped;
-    if (cancelled)
-        *cancelled = stopped;
-    return stopped ? QString() : answer->reason;
-}
-
-void PrintServerConnection::boundSharedConnection(bool answered, Waiting waiting,
-                                                  std::function<void()> silenced)
-{
-    if (answered)
-        sharedWaits.silent = false;
-    sharedWaits.cancelled = false;
-    sharedWaits.waiting = std::move(waiting);
-    sharedWaits.silenced = std::move(silenced);
-    // Connects where the thread has no connection yet: to a server that just answered.
-    if (http_t *shared = _cupsConnect())
-        httpSetTimeout(shared, lookSeconds, onSharedSilence, nullptr);
-}
-
-bool PrintServerConnection::sharedWaitCancelled()
-{
-    return sharedWaits.cancelled;
-}
-
-void PrintServerConnection::dropSharedWaiting()
-{
-    sharedWaits.waiting = {};
-    sharedWaits.silenced = {};
 }
 
 QString PrintServerConnection::pauseReason(const QString &stateMessage)

@@ -1,11 +1,9 @@
 #pragma once
 
-#include "platform/report/ReportLayout.h"
-
 #include <QString>
 #include <chrono>
-#include <functional>
 #include <memory>
+#include <optional>
 
 struct _http_s;
 
@@ -23,9 +21,6 @@ struct _http_s;
 class PrintServerConnection
 {
 public:
-    /// Told while the window's thread waits inside Qt's calls of libcups; false ends the wait.
-    using Waiting = std::function<bool()>;
-
     explicit PrintServerConnection(int *stop = nullptr);
     ~PrintServerConnection();
     PrintServerConnection(const PrintServerConnection &) = delete;
@@ -41,6 +36,10 @@ public:
     /// Starts the bound of the next wait anew: before each request, and each piece of a file
     /// sent.
     void restartWait();
+    /// From now on the stop flag no longer ends a wait: once it is set, each wait lasts up to
+    /// `patience` instead of patience(). For the answer that names a job the server was sent
+    /// whole, which a cancel must learn to cancel the job.
+    void outlastStop(std::chrono::milliseconds patience) { m_outlast = patience; }
     /// The last wait ended because the stop flag was set (the user cancelled).
     bool cancelled() const { return m_cancelled; }
     /// The last wait ended because the server did not answer within patience().
@@ -67,29 +66,6 @@ public:
     /// Sets patience() for the whole program (tests shorten it).
     static void setPatience(std::chrono::milliseconds patience);
 
-    /// Asks the print server a question it answers at once (its default printer) within
-    /// patience(), on a print server thread while this one waits with `progress` (whose false
-    /// cancels); empty when it answers, else why not (failure()). A question the user
-    /// cancelled sets `cancelled` and is empty.
-    static QString unansweredReason(const ReportProgress &progress = {}, bool *cancelled = nullptr);
-
-    /// Bounds the waits of this thread's shared libcups connection, the one Qt's print dialogs
-    /// and printer queries ask through on the window's thread (they set no bound of their own):
-    /// a silence of the server longer than patience() fails the call, and later waits fail at
-    /// once until `answered` tells that the server answered again. Once the server was silent
-    /// for a moment, `waiting` is called about ten times a second (the window paints, and shows
-    /// the wait with a Cancel); its false fails the call at once and is kept as
-    /// sharedWaitCancelled(). Without `waiting` the window paints, and the user's input waits
-    /// for the call to end. libcups still gives each later request a second before it fails:
-    /// `silenced` is called once the server is taken for silent, as soon as no call of libcups
-    /// is under way on this thread, to point it at no server.
-    static void boundSharedConnection(bool answered, Waiting waiting = {},
-                                      std::function<void()> silenced = {});
-    /// The user cancelled a wait of this thread's shared connection since it was bound.
-    static bool sharedWaitCancelled();
-    /// Forgets the `waiting` of boundSharedConnection: its window is going.
-    static void dropSharedWaiting();
-
 private:
     struct HttpClose
     {
@@ -104,6 +80,8 @@ private:
     std::unique_ptr<_http_s, HttpClose> m_http;
     int *m_stop;
     std::chrono::steady_clock::time_point m_waitStart;
+    /// The bound of a wait once stopped, where the stop does not end it (outlastStop).
+    std::optional<std::chrono::milliseconds> m_outlast;
     bool m_cancelled = false;
     bool m_timedOut = false;
     QString m_openFailure;

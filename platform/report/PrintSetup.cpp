@@ -1,37 +1,30 @@
 #include "platform/report/PrintSetup.h"
 
-#include "platform/report/PrintSystem.h"
-
 bool PageChoice::operator==(const PageChoice &other) const
 {
     return printer == other.printer && paper.isEquivalentTo(other.paper) &&
            orientation == other.orientation;
 }
 
-std::optional<PageChoice> PrintSetup::inEffect() const
+std::optional<PageChoice> PrintSetup::inEffect(const PrinterList &printers) const
 {
     if (m_chosen)
         return m_chosen;
-    const QString printer = PrintSystem::defaultPrinter();
-    if (printer.isEmpty())
+    const PrinterInfo *printer = printers.find(printers.defaultPrinter);
+    if (!printer || !printer->paper.isValid())
         return std::nullopt;
-    const QPageSize paper = PrintSystem::defaultPaper(printer);
-    if (!paper.isValid())
-        return std::nullopt;
-    return PageChoice{printer, paper, QPageLayout::Portrait};
+    return PageChoice{printers.defaultPrinter, printer->paper, QPageLayout::Portrait};
 }
 
-QPageSize PrintSetup::paperOn(const QString &printer, const QPageSize &paper)
+QPageSize PrintSetup::paperOn(const PrinterInfo &printer, const QPageSize &paper)
 {
-    const QList<QPageSize> papers = PrintSystem::papers(printer);
-    for (const QPageSize &taken : papers) {
+    for (const QPageSize &taken : printer.papers) {
         if (taken.key() == paper.key())
             return taken;
     }
-    for (const QPageSize &taken : papers) {
+    for (const QPageSize &taken : printer.papers) {
         if (taken.isEquivalentTo(paper))
             return taken;
     }
-    const QPageSize held = PrintSystem::defaultPaper(printer);
-    return held.isValid() ? held : paper;
+    return printer.paper.isValid() ? printer.paper : paper;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/report/PrintSystem.h"
+
 #include <QPageLayout>
 #include <QPageSize>
 #include <QString>
@@ -24,16 +26,16 @@ struct PageChoice
 class PrintSetup
 {
 public:
-    /// The choice made, else the default printer with its default paper, upright; nullopt
-    /// where nothing was chosen and the print system names no default printer or its paper:
-    /// each report is then laid out on its own page.
-    std::optional<PageChoice> inEffect() const;
+    /// The choice made, else the default printer of `printers` with its default paper,
+    /// upright; nullopt where nothing was chosen and the print system names no default printer
+    /// or its paper: each report is then laid out on its own page.
+    std::optional<PageChoice> inEffect(const PrinterList &printers) const;
     void choose(const PageChoice &choice) { m_chosen = choice; }
 
     /// The paper to show for `printer` when the user turns to it with `paper` shown: the same
     /// paper where the printer takes it, else the paper the printer holds (`paper` where the
     /// print system does not say).
-    static QPageSize paperOn(const QString &printer, const QPageSize &paper);
+    static QPageSize paperOn(const PrinterInfo &printer, const QPageSize &paper);
 
 private:
     std::optional<PageChoice> m_chosen;

@@ -17,7 +17,6 @@
 #include <QImage>
 #include <QJsonArray>
 #include <QPdfWriter>
-#include <QPrinter>
 #include <algorithm>
 #include <functional>
 
@@ -245,15 +244,6 @@ std::function<PageBand(int number, int pageCount)> Report::pageFooters() const
 {
     const ReportData rows = data();
     return ReportLayout(m_definition, rows).pageFooters();
-}
-
-void Report::preparePrinter(QPrinter &printer) const
-{
-    printer.setFullPage(true);
-    const QPageLayout sheet = paper();
-    printer.setPageLayout(
-        QPageLayout(sheet.pageSize(), sheet.orientation(), QMarginsF(), QPageLayout::Millimeter));
-    printer.setDocName(title());
 }
 
 void Report::writePdf(const QString &path, const ReportProgress &progress) const

@@ -14,7 +14,6 @@
 class ExportFolder;
 class QImage;
 class PageSink;
-class QPrinter;
 class Recordset;
 
 /// One report: a report file opened by path, the texts of its formulas, the recordsets of
@@ -34,7 +33,7 @@ class Recordset;
 ///   second's, and so on;
 /// - delete a record sort field: removeSortField;
 /// - find a graph object: report files have no graph items, so there is never one to find;
-/// - print: PrintJob, after preparePrinter gave the print dialog its printer; preview:
+/// - print: PrintJob, with what the print dialog chose (PrintThroughDialog); preview:
 ///   ReportPreview; export to a disk file in one of the six formats: exportTo, or
 ///   exportToFolder for the private export folder.
 ///
@@ -113,9 +112,6 @@ public:
     /// The page footers for a sink that took its footers last (ReportLayout::pageFooters):
     /// `footer(number, pageCount)`, with 0 for a count not known yet.
     std::function<PageBand(int number, int pageCount)> pageFooters() const;
-    /// Gives the printer the report's paper, orientation and title, with the painter's origin
-    /// at the paper's corner; call it before showing a print dialog.
-    void preparePrinter(QPrinter &printer) const;
     /// Writes the pages as a PDF file.
     void writePdf(const QString &path, const ReportProgress &progress = {}) const;
     /// Writes the report in one of the export formats; returns the files written.

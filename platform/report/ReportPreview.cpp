@@ -3,6 +3,7 @@
 #include "platform/files/ShareWait.h"
 #include "platform/report/PageSpool.h"
 #include "platform/report/PainterWriter.h"
+#include "platform/report/PrintServerConnection.h"
 #include "platform/report/PrintThroughDialog.h"
 #include "platform/report/ReadingText.h"
 #include "platform/report/Report.h"
@@ -32,8 +33,6 @@ namespace {
 /// long while the user waits for the last page.
 constexpr qint64 sliceMilliseconds = 30;
 constexpr qint64 waitingSliceMilliseconds = 250;
-/// How long the print server is silent before the wait for it shows.
-constexpr std::chrono::milliseconds waitShownAfter{500};
 
 } // namespace
 
@@ -85,61 +84,21 @@ StandardPreviewServices::askPrintPassword(const PrintQueue::PasswordRequest &req
     return dialog.textValue();
 }
 
-PrintServerConnection::Waiting PreviewServices::serverWait(const QString &, QWidget *)
+std::optional<PrinterList> PreviewServices::readPrinters(QWidget *parent)
 {
-    return [] {
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        return true;
-    };
+    return PrintSystem::read(
+        progress(QStringLiteral("Asking the print server %1 for its printers...")
+                     .arg(PrintServerConnection::serverName()),
+                 parent));
 }
 
 void PreviewServices::followJob(const FollowedJob &) {}
 
-PrintServerConnection::Waiting StandardPreviewServices::serverWait(const QString &label,
-                                                                   QWidget *parent)
+PrintQueue::LateNotice PreviewServices::lateNotice(const FollowedJob &)
 {
-    struct Wait
-    {
-        /// Since the wait began, and since it was last told.
-        QElapsedTimer silent;
-        QElapsedTimer told;
-        QPointer<QProgressDialog> dialog;
-        bool cancelled = false;
-    };
-    auto wait = std::make_shared<Wait>();
-    return [wait, label, parent = QPointer<QWidget>(parent)] {
-        // Calls more than a moment apart are waits of their own.
-        if (!wait->told.isValid() || wait->told.elapsed() > waitShownAfter.count()) {
-            wait->silent.start();
-            wait->cancelled = false;
-        }
-        wait->told.start();
-        if (!wait->dialog && wait->silent.elapsed() >= waitShownAfter.count()) {
-            QWidget *over = QApplication::activeModalWidget();
-            auto *dialog = new QProgressDialog(label, QStringLiteral("Cancel"), 0, 0,
-                                               over ? over : parent.data());
-            dialog->setObjectName(QStringLiteral("PrintServerWait"));
-            dialog->setWindowModality(Qt::ApplicationModal);
-            dialog->setAttribute(Qt::WA_DeleteOnClose);
-            // Goes once the calls stop: the server answered, or the wait was given up.
-            auto *gone = new QTimer(dialog);
-            gone->setInterval(waitShownAfter);
-            QObject::connect(gone, &QTimer::timeout, dialog, [dialog, wait] {
-                if (wait->told.elapsed() >= waitShownAfter.count())
-                    dialog->deleteLater();
-            });
-            gone->start();
-            QObject::connect(dialog, &QProgressDialog::canceled, dialog,
-                             [wait] { wait->cancelled = true; });
-            dialog->show();
-            wait->dialog = dialog;
-        }
-        // Until the wait shows, no input is taken; then its modality holds every other window.
-        QApplication::processEvents(wait->dialog ? QEventLoop::AllEvents
-                                                 : QEventLoop::ExcludeUserInputEvents);
-        return !wait->cancelled;
-    };
+    return {};
 }
+
 
 int StandardPreviewServices::run(QDialog &dialog)
 {

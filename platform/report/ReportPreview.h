@@ -3,11 +3,10 @@
 #include "platform/data/DataError.h"
 #include "platform/report/ExportFormat.h"
 #include "platform/report/PrintJob.h"
-#include "platform/report/PrintServerConnection.h"
+#include "platform/report/PrintSystem.h"
 #include "platform/report/ReportLayout.h"
 
 #include <QPointer>
-#include <QPrinter>
 #include <QScopeGuard>
 #include <QWidget>
 #include <memory>
@@ -42,9 +41,14 @@ class PreviewServices
 {
 public:
     virtual ~PreviewServices() = default;
-    /// Shows a print dialog for `printer`, offering the report's pages; false when the user
-    /// cancels.
-    virtual bool choosePrinter(QPrinter &printer, const PrintPages &pages, QWidget *parent) = 0;
+    /// Reads what the print server offers (PrintSystem::read) with the progress of a wait with
+    /// Cancel over `parent`; nullopt when the user cancelled.
+    virtual std::optional<PrinterList> readPrinters(QWidget *parent);
+    /// Shows the print dialog of the report `title`, offering `printers` (read before) and the
+    /// report's pages; the print chosen, nullopt when the user cancels.
+    virtual std::optional<PrintRequest> choosePrint(const QString &title,
+                                                    const PrinterList &printers,
+                                                    const PrintPages &pages, QWidget *parent) = 0;
     /// Tells the user what became of a print: `text` is PrintJob::doneText() (nothing when it
     /// is empty) or PrintCancelledText().
     virtual void showPrinted(const QString &text, QWidget *parent) = 0;
@@ -61,32 +65,24 @@ public:
     /// default declines.
     virtual std::optional<QString> askPrintPassword(const PrintQueue::PasswordRequest &request,
                                                     QWidget *parent);
-    /// Shows, over `parent`, that the print server does not answer Qt's print support, which
-    /// waits for it on this thread (PrintServerConnection::boundSharedConnection): `label` says
-    /// what is waited for. The callback is called about ten times a second while the wait
-    /// lasts, lets the windows paint, and returns false once the user cancelled. No input may
-    /// reach another window meanwhile: it could call the print support again inside the wait.
-    /// The default only lets the windows paint.
-    virtual PrintServerConnection::Waiting serverWait(const QString &label, QWidget *parent);
     /// Follows `job`, which the print server took, until it is done (PrintJobFollower), and
-    /// tells what ends badly. The default follows nothing.
+    /// tells what becomes of it. The default follows nothing.
     virtual void followJob(const FollowedJob &job);
+    /// Where a print of `job` (not taken yet) tells what became of a cancel that the print
+    /// server answered only later. The default tells nothing.
+    virtual PrintQueue::LateNotice lateNotice(const FollowedJob &job);
 };
 
 /// The desktop's progress of a run: a progress dialog with a Cancel button that appears when
 /// a run takes a while; the print server's password prompt (objectName "PrintPassword"),
 /// which hides the progress while it waits for the user, so that the wait is not shown as
-/// progress; and the wait for a print server that does not answer Qt's print support, a
-/// progress dialog (objectName "PrintServerWait") that blocks every other window and shows
-/// half a second into the wait, until the server answers again. The program asks its other
-/// dialogs and messages through its own services.
+/// progress. The program asks its other dialogs and messages through its own services.
 class StandardPreviewServices : public PreviewServices
 {
 public:
     ReportProgress progress(const QString &label, QWidget *parent) override;
     std::optional<QString> askPrintPassword(const PrintQueue::PasswordRequest &request,
                                             QWidget *parent) override;
-    PrintServerConnection::Waiting serverWait(const QString &label, QWidget *parent) override;
 
 protected:
     /// Runs a dialog modally and returns its result; the program runs it through its own

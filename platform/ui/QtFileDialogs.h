@@ -4,8 +4,8 @@
 
 class MessageService;
 
-/// The desktop's file choosers (QFileDialog; OpenFileDialog to open a file, which tells through
-/// `messages` a file in a folder the account may not enter).
+/// The program's file choosers (FileChooser), which look at the file system only off the
+/// window's thread and tell through `messages` what keeps a file from being chosen.
 class QtFileDialogs : public FileDialogs
 {
 public:

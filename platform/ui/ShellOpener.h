@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QString>
+#include <functional>
+
 class QUrl;
 
 /// Hands a document or a web page to the desktop, which opens it with the program associated
@@ -28,9 +31,15 @@ public:
         NoAssociation,
     };
 
+    /// Told on the program's thread when what open() handed on (it returned Opened) was not
+    /// opened after all: the desktop's opener ended at once with a failure. `why` tells its
+    /// exit status and what it wrote of the failure ("the desktop's opener xdg-open ended with
+    /// status 4: x-terminal-emulator: not found").
+    using Failed = std::function<void(const QString &why)>;
+
     virtual ~ShellOpener() = default;
 
-    virtual Result open(const QUrl &url) = 0;
+    virtual Result open(const QUrl &url, Failed failed = {}) = 0;
 
     /// What open() would make of `url` before it hands it to the desktop: the refusal, or
     /// Opened when it would hand it on. Lets a caller refuse before it touches the file.

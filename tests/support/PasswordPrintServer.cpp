@@ -161,6 +161,32 @@ public:
         m_pauseReason = reason.toUtf8();
     }
 
+    void freezeAt(int operation, bool beforeAnswer)
+    {
+        const QMutexLocker locker(&m_mutex);
+        (beforeAnswer ? m_freezeBefore : m_freezeAfter) = operation;
+    }
+
+    void thaw() { m_thaw.release(); }
+
+    void holdJobs(const QString &reason)
+    {
+        const QMutexLocker locker(&m_mutex);
+        m_holdReason = reason.isEmpty() ? QByteArray() : reason.toUtf8();
+    }
+
+    void finishJobs()
+    {
+        const QMutexLocker locker(&m_mutex);
+        m_finished = int(m_taken.size());
+    }
+
+    QList<int> cancelledJobs() const
+    {
+        const QMutexLocker locker(&m_mutex);
+        return m_cancelledJobs;
+    }
+
     QList<PrintJob> printJobs() const
     {
         const QMutexLocker locker(&m_mutex);
@@ -244,8 +270,27 @@ private:
             }
             buffer.remove(0, end);
             connection.continued = false;
-            socket.write(answer(fields, *body));
+            int operation = 0;
+            const QByteArray answered = answer(fields, *body, operation);
+            if (frozenAt(operation, true))
+                m_thaw.acquire();
+            socket.write(answered);
+            if (frozenAt(operation, false)) {
+                socket.flush();
+                m_thaw.acquire();
+            }
         }
+    }
+
+    /// Whether the server freezes at a request of `operation`, before or after it answers; once.
+    bool frozenAt(int operation, bool beforeAnswer)
+    {
+        const QMutexLocker locker(&m_mutex);
+        int &at = beforeAnswer ? m_freezeBefore : m_freezeAfter;
+        if (at == 0 || at != operation)
+            return false;
+        at = 0;
+        return true;
     }
 
     /// What becomes of a request of which part came.
@@ -256,14 +301,15 @@ private:
         return m_midSend;
     }
 
-    /// The answer to the IPP request in `body`.
-    QByteArray answer(const Fields &fields, const QByteArray &body)
+    /// The answer to the IPP request in `body`, whose operation it sets in `operation`.
+    QByteArray answer(const Fields &fields, const QByteArray &body, int &operation)
     {
         const Ipp request(ippNew());
         Reading reading{body};
         if (ippReadIO(&reading, readIpp, 1, nullptr, request.get()) != IPP_STATE_DATA)
             return httpAnswer("400 Bad Request", {}, {});
         const Ipp response(ippNewResponse(request.get()));
+        operation = ippGetOperation(request.get());
         switch (ippGetOperation(request.get())) {
         case IPP_OP_PRINT_JOB: {
             const bool authorized =
@@ -274,6 +320,8 @@ private:
                 return httpAnswer("401 Unauthorized", "WWW-Authenticate: Basic realm=\"CUPS\"\r\n",
                                   {});
             m_taken.append(std::chrono::steady_clock::now());
+            if (!m_holdReason.isNull())
+                m_held << int(m_taken.size());
             ippAddInteger(response.get(), IPP_TAG_JOB, IPP_TAG_INTEGER, "job-id",
                           int(m_taken.size()));
             ippAddInteger(response.get(), IPP_TAG_JOB, IPP_TAG_ENUM, "job-state",
@@ -285,32 +333,77 @@ private:
             const int job =
                 ippGetInteger(ippFindAttribute(request.get(), "job-id", IPP_TAG_INTEGER), 0);
             const bool cancelled =
-                !m_cancelReason.isNull() && job > 0 && job <= m_taken.size() &&
-                std::chrono::steady_clock::now() - m_taken[job - 1] >= m_cancelAfter;
-            ippAddInteger(response.get(), IPP_TAG_JOB, IPP_TAG_ENUM, "job-state",
-                          cancelled ? IPP_JSTATE_CANCELED : IPP_JSTATE_PENDING);
-            if (cancelled)
+                m_cancelledJobs.contains(job) ||
+                (!m_cancelReason.isNull() && job > 0 && job <= m_taken.size() &&
+                 std::chrono::steady_clock::now() - m_taken[job - 1] >= m_cancelAfter);
+            const bool held = !m_holdReason.isNull() && m_held.contains(job);
+            const int state = cancelled       ? IPP_JSTATE_CANCELED
+                              : job <= m_finished ? IPP_JSTATE_COMPLETED
+                              : held             ? IPP_JSTATE_HELD
+                                                 : IPP_JSTATE_PENDING;
+            ippAddInteger(response.get(), IPP_TAG_JOB, IPP_TAG_ENUM, "job-state", state);
+            const QByteArray message = m_cancelledJobs.contains(job) ? QByteArray("Canceled by "
+                                                                                  "the user.")
+                                       : cancelled                   ? m_cancelReason
+                                       : held                        ? m_holdReason
+                                                                     : QByteArray();
+            if (!message.isEmpty())
                 ippAddString(response.get(), IPP_TAG_JOB, IPP_TAG_TEXT, "job-state-message",
-                             nullptr, m_cancelReason.constData());
+                             nullptr, message.constData());
+            break;
+        }
+        case IPP_OP_CANCEL_JOB: {
+            const QMutexLocker locker(&m_mutex);
+            const int job =
+                ippGetInteger(ippFindAttribute(request.get(), "job-id", IPP_TAG_INTEGER), 0);
+            if (job <= 0 || job > m_taken.size())
+                ippSetStatusCode(response.get(), IPP_STATUS_ERROR_NOT_FOUND);
+            else if (job <= m_finished)
+                ippSetStatusCode(response.get(), IPP_STATUS_ERROR_NOT_POSSIBLE);
+            else
+                m_cancelledJobs << job;
+            break;
+        }
+        case IPP_OP_CUPS_GET_DEFAULT:
+        case IPP_OP_CUPS_GET_PRINTERS:
+        case IPP_OP_GET_PRINTER_ATTRIBUTES: {
+            const QMutexLocker locker(&m_mutex);
+            addPrinter(response.get());
             break;
         }
         default: {
             const QMutexLocker locker(&m_mutex);
-            ippAddString(response.get(), IPP_TAG_PRINTER, IPP_TAG_NAME, "printer-name", nullptr,
-                         PasswordPrintServer::printer().toUtf8().constData());
-            ippAddString(response.get(), IPP_TAG_PRINTER, IPP_TAG_URI, "printer-uri-supported",
-                         nullptr, m_uri.constData());
-            ippAddBoolean(response.get(), IPP_TAG_PRINTER, "printer-is-accepting-jobs", 1);
-            ippAddInteger(response.get(), IPP_TAG_PRINTER, IPP_TAG_ENUM, "printer-state",
-                          m_pauseReason.isNull() ? IPP_PSTATE_IDLE : IPP_PSTATE_STOPPED);
-            if (!m_pauseReason.isNull())
-                ippAddString(response.get(), IPP_TAG_PRINTER, IPP_TAG_TEXT, "printer-state-message",
-                             nullptr, m_pauseReason.constData());
+            addPrinter(response.get());
         }
         }
         QByteArray written;
         ippWriteIO(&written, writeIpp, 1, nullptr, response.get());
         return httpAnswer("200 OK", "Content-Type: application/ipp\r\n", written);
+    }
+
+    /// The printer's attributes in `response`, as CUPS tells them.
+    void addPrinter(ipp_t *response) const
+    {
+        ippAddString(response, IPP_TAG_PRINTER, IPP_TAG_NAME, "printer-name", nullptr,
+                     PasswordPrintServer::printer().toUtf8().constData());
+        ippAddString(response, IPP_TAG_PRINTER, IPP_TAG_URI, "printer-uri-supported", nullptr,
+                     m_uri.constData());
+        ippAddBoolean(response, IPP_TAG_PRINTER, "printer-is-accepting-jobs", 1);
+        ippAddInteger(response, IPP_TAG_PRINTER, IPP_TAG_ENUM, "printer-state",
+                      m_pauseReason.isNull() ? IPP_PSTATE_IDLE : IPP_PSTATE_STOPPED);
+        if (!m_pauseReason.isNull())
+            ippAddString(response, IPP_TAG_PRINTER, IPP_TAG_TEXT, "printer-state-message", nullptr,
+                         m_pauseReason.constData());
+        static const char *const media[] = {"iso_a4_210x297mm", "na_letter_8.5x11in"};
+        ippAddStrings(response, IPP_TAG_PRINTER, IPP_TAG_KEYWORD, "media-supported", 2, nullptr,
+                      media);
+        ippAddString(response, IPP_TAG_PRINTER, IPP_TAG_KEYWORD, "media-default", nullptr,
+                     media[0]);
+        static const char *const sides[] = {"one-sided", "two-sided-long-edge",
+                                            "two-sided-short-edge"};
+        ippAddStrings(response, IPP_TAG_PRINTER, IPP_TAG_KEYWORD, "sides-supported", 3, nullptr,
+                      sides);
+        ippAddBoolean(response, IPP_TAG_PRINTER, "color-supported", 1);
     }
 
     QByteArray m_authorization;
@@ -331,6 +424,15 @@ private:
     MidSend m_midSend = MidSend::Serve;
     /// The state message of the paused printer; null while it is not paused.
     QByteArray m_pauseReason;
+    /// The operations after, or before, whose answer the server freezes; 0 for none.
+    int m_freezeAfter = 0;
+    int m_freezeBefore = 0;
+    /// The message of held jobs, null while it holds none; the jobs held; the jobs up to this
+    /// number printed; the jobs cancelled by request.
+    QByteArray m_holdReason;
+    QList<int> m_held;
+    int m_finished = 0;
+    QList<int> m_cancelledJobs;
 };
 
 PasswordPrintServer::PasswordPrintServer(const QString &password)
@@ -384,6 +486,36 @@ void PasswordPrintServer::freezeMidSend()
 void PasswordPrintServer::pausePrinter(const QString &reason)
 {
     m_serving->pausePrinter(reason);
+}
+
+void PasswordPrintServer::freezeAfter(int operation)
+{
+    m_serving->freezeAt(operation, false);
+}
+
+void PasswordPrintServer::freezeBeforeAnswering(int operation)
+{
+    m_serving->freezeAt(operation, true);
+}
+
+void PasswordPrintServer::thaw()
+{
+    m_serving->thaw();
+}
+
+void PasswordPrintServer::holdJobs(const QString &reason)
+{
+    m_serving->holdJobs(reason);
+}
+
+void PasswordPrintServer::finishJobs()
+{
+    m_serving->finishJobs();
+}
+
+QList<int> PasswordPrintServer::cancelledJobs() const
+{
+    return m_serving->cancelledJobs();
 }
 
 SilentPrintServer::SilentPrintServer()

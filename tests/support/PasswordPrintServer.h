@@ -14,9 +14,11 @@
 /// The printer keeps nothing: the server tells what it was sent. The process's print system
 /// (the CUPS_SERVER variable and libcups) is pointed at it, and back when it ends.
 ///
-/// It can also fail as print servers do: stop answering (freeze, freezeMidSend), end mid-send
-/// (closeMidSend),
-/// cancel the jobs it took (cancelJobs), or pause its printer (pausePrinter).
+/// It can also fail as print servers do: stop answering (freeze, freezeMidSend, freezeAfter,
+/// freezeBeforeAnswering) until thawed, end mid-send (closeMidSend), cancel the jobs it took
+/// (cancelJobs), hold them (holdJobs), or pause its printer (pausePrinter). It answers the
+/// questions of the printers (its one printer takes A4 and Letter, holds A4, prints on both
+/// sides and in colour, and is the default), of jobs, and the cancel of a job.
 class PasswordPrintServer
 {
 public:
@@ -60,6 +62,20 @@ public:
     void freezeMidSend();
     /// Pauses the printer, saying `reason` as its state message; its jobs wait.
     void pausePrinter(const QString &reason);
+    /// From now on the server freezes (as freeze()) once it answered a request of the IPP
+    /// operation `operation` (the printers asked for: 0x4002).
+    void freezeAfter(int operation);
+    /// From now on the server freezes once it read a request of `operation` whole, before it
+    /// answers: a Print-Job so frozen has made its job.
+    void freezeBeforeAnswering(int operation);
+    /// A frozen server goes on.
+    void thaw();
+    /// The jobs it takes wait until released, saying `reason`; empty: they print.
+    void holdJobs(const QString &reason);
+    /// The jobs it took are printed (done).
+    void finishJobs();
+    /// The numbers of the jobs a Cancel-Job request cancelled, in order.
+    QList<int> cancelledJobs() const;
 
 private:
     class Serving;

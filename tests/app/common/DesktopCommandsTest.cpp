@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -146,6 +147,25 @@ TEST_F(OpeningFiles, TheFileKeepsTheReadOnlyMarkOfItsLastOpening)
     const QString web = "https://intranet.example.com/docs?id=7&rev=B";
     ShellOpenFile(t.program(), nullptr, web, true);
     EXPECT_EQ(t.launched.last(), QUrl(web));
+}
+
+// The desktop's opener that fails once it ran is told with its status and error output, and the
+// file gets back the mark it had: it was not opened.
+TEST_F(OpeningFiles, AnOpenerThatFailsIsToldAndLeavesTheMarkAsItWas)
+{
+    const QString file = write("Work Instruction.txt", "text");
+    ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), 0660), 0);
+    t.openerFails = "the desktop's opener xdg-open ended with status 4: x-terminal-emulator: not "
+                    "found";
+    ShellOpenFile(t.program(), nullptr, file, true);
+    EXPECT_EQ(modeOf(file), 0440u) << "marked while the opener runs";
+    t.messages.expect("No program opened \"" + file +
+                      "\": the desktop's opener xdg-open ended with status 4: "
+                      "x-terminal-emulator: not found. Open it from the file manager, or choose "
+                      "a program for .txt files there.");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return t.messages.done(); }, 2000));
+    EXPECT_EQ(t.messages.shown().last().icon, MsgIcon::Exclamation);
+    EXPECT_EQ(modeOf(file), 0660u);
 }
 
 TEST(HelpCommands, ContextsAndCommands)

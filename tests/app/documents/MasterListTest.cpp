@@ -1,5 +1,6 @@
 #include "app/documents/frmMasterList.h"
 
+#include "app/reports/PrintDialog.h"
 #include "app/common/Openers.h"
 #include "app/common/PickCallbacks.h"
 #include "app/common/Program.h"
@@ -16,6 +17,7 @@
 #include "tests/app/ListWindowTest.h"
 #include "tests/support/GeneralOrderNames.h"
 #include "tests/support/QtPrinters.h"
+#include "tests/support/ui/PrintDialogChoice.h"
 #include "tests/support/ui/TestProgram.h"
 
 #include <QAction>
@@ -27,8 +29,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
-#include <QPrintDialog>
-#include <QPrinter>
 #include <QPushButton>
 #include <QSet>
 #include <QStatusBar>
@@ -298,10 +298,7 @@ TEST_F(MasterList, PrintsAndPreviewsTheGridAsShown)
     QWidget *list = open();
     const QString pdf = dir.filePath("list.pdf");
     t.dialogs.expect("PrintDialog", [&](QDialog &dialog) {
-        QPrinter &printer = *static_cast<QPrintDialog &>(dialog).printer();
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(pdf);
-        return int(QDialog::Accepted);
+        return choosePrint(static_cast<PrintDialog &>(dialog), {.file = pdf});
     });
     t.messages.expect("The report was printed to the file \"" + pdf + "\".");
     tool(list, "Band2", "Print")->trigger();

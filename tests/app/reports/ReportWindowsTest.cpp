@@ -32,6 +32,7 @@
 #include "tests/support/ui/DemoProgram.h"
 #include "tests/support/ui/Keyboard.h"
 #include "tests/support/ui/PrintDialogChoice.h"
+#include "app/reports/PrintDialog.h"
 
 #include <QAction>
 #include <QApplication>
@@ -42,13 +43,12 @@
 #include <QInputDialog>
 #include <QLabel>
 #include <QPointer>
-#include <QPrintDialog>
-#include <QPrinter>
 #include <QProgressDialog>
 #include <QRadioButton>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTreeWidget>
 #include <gtest/gtest.h>
 
 using namespace reporttest;
@@ -130,7 +130,7 @@ TEST_F(PreviewWindow, PrintsThroughThePrintDialog)
     // A print to a file is offered in the user's documents folder, named after the report.
     QString offered;
     demo.t.dialogs.expect("PrintDialog", [&offered](QDialog &dialog) {
-        offered = static_cast<QPrintDialog &>(dialog).printer()->outputFileName();
+        offered = dialog.findChild<QLineEdit *>("filename")->text();
         return int(QDialog::Rejected);
     });
     trigger("Print");
@@ -186,28 +186,25 @@ TEST_F(PreviewWindow, ReportsMadeAfterPrintSetupAreLaidOutOnItsPage)
         });
         PrinterSetup(demo.program());
     };
+    // The page the preview's report prints on, as "<width>x<height>" in points.
     const auto printedPage = [this] {
-        QPageLayout page;
-        demo.t.dialogs.expect("PrintDialog", [&page](QDialog &dialog) {
-            page = static_cast<QPrintDialog &>(dialog).printer()->pageLayout();
-            return int(QDialog::Rejected);
-        });
+        const QString pdf = demo.folder() + "/page.pdf";
+        QFile::remove(pdf);
+        demo.printTo(pdf);
         trigger("Print");
-        return page;
+        return pdfPageSize(pdf);
     };
     // Without a printer, nothing is in effect until chosen: each report keeps its own page.
     setUp("A5", QPageLayout::Landscape, QDialog::Accepted);
     EXPECT_EQ(opened, "Each report's own page / Portrait");
-    EXPECT_EQ(printedPage().pageSize().id(), QPageSize::A4);
+    EXPECT_EQ(printedPage(), "595x842") << "A4, upright";
     preview();
-    QPageLayout page = printedPage();
-    EXPECT_EQ(page.pageSize().id(), QPageSize::A5);
-    EXPECT_EQ(page.orientation(), QPageLayout::Landscape);
+    EXPECT_EQ(printedPage(), "595x420") << "A5, turned";
     // The set-up opens on the choice, and a cancelled one keeps it.
     setUp("A3", QPageLayout::Portrait, QDialog::Rejected);
     EXPECT_EQ(opened, "A5 / Landscape");
     preview();
-    EXPECT_EQ(printedPage().pageSize().id(), QPageSize::A5);
+    EXPECT_EQ(printedPage(), "595x420");
     // Only the orientation changed: the paper stays.
     demo.t.dialogs.expect("PrinterSetup", [](QDialog &dialog) {
         dialog.findChild<QRadioButton *>("portrait")->setChecked(true);
@@ -237,8 +234,8 @@ TEST(PrintSetupOnAPrinter, ReportsGoOnThePaperOfTheDefaultPrinter)
                     false);
         QString offered;
         demo.t.dialogs.expect("PrintDialog", [&](QDialog &dialog) {
-            offered = static_cast<QPrintDialog &>(dialog).printer()->printerName();
-            return choosePrint(static_cast<QPrintDialog &>(dialog), {.printer = server.printer()});
+            offered = dialog.findChild<QComboBox *>("printers")->currentText();
+            return choosePrint(static_cast<PrintDialog &>(dialog), {.printer = server.printer()});
         });
         for (QWidget *w : QApplication::topLevelWidgets()) {
             if (w->objectName() == "ReportPreview" && w->isVisible())
@@ -260,7 +257,7 @@ TEST(PrintSetupOnAPrinter, ReportsGoOnThePaperOfTheDefaultPrinter)
         return int(QDialog::Accepted);
     });
     PrinterSetup(demo.program());
-    EXPECT_EQ(opened, "US Letter / Portrait / " + server.printer());
+    EXPECT_EQ(opened, QPageSize(QPageSize::Letter).name() + " / Portrait / " + server.printer());
     EXPECT_EQ(printOnPrinter(), "612x792");
 
     // Another printer chosen in Print Setup is the one the print dialog offers, with the
@@ -277,7 +274,7 @@ TEST(PrintSetupOnAPrinter, ReportsGoOnThePaperOfTheDefaultPrinter)
         << opened.toStdString();
     QString offered;
     demo.t.dialogs.expect("PrintDialog", [&](QDialog &dialog) {
-        offered = static_cast<QPrintDialog &>(dialog).printer()->printerName();
+        offered = dialog.findChild<QComboBox *>("printers")->currentText();
         return int(QDialog::Rejected);
     });
     for (QWidget *w : QApplication::topLevelWidgets()) {
@@ -362,7 +359,8 @@ TEST(PrintSetupOnAPrinter, APrintServerDownIsToldInThePrintDialogs)
     for (const QString &text : notes) {
         EXPECT_TRUE(text.startsWith("The print server ")) << text.toStdString();
         EXPECT_TRUE(text.contains("cannot be reached")) << text.toStdString();
-        EXPECT_TRUE(text.contains("a report can be printed to a PDF file")) << text.toStdString();
+        EXPECT_TRUE(text.contains("so no printer is offered")) << text.toStdString();
+        EXPECT_TRUE(text.contains("print to a PDF file")) << text.toStdString();
     }
 }
 
@@ -375,7 +373,7 @@ TEST_F(PreviewWindow, PrintsOnAPrinterOrSaysWhyNot)
         GTEST_SKIP() << server.skipReason().toStdString();
     const auto choose = [&] {
         demo.t.dialogs.expect("PrintDialog", [&](QDialog &dialog) {
-            return choosePrint(static_cast<QPrintDialog &>(dialog),
+            return choosePrint(static_cast<PrintDialog &>(dialog),
                                {.printer = server.printer(), .pages = "2", .copies = 2});
         });
     };
@@ -413,7 +411,7 @@ TEST_F(PreviewWindow, OddOrEvenPagesOfARangePrintThePagesBothChoose)
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string(c.pages) + " " + c.set);
         demo.t.dialogs.expect("PrintDialog", [&](QDialog &dialog) {
-            return choosePrint(static_cast<QPrintDialog &>(dialog),
+            return choosePrint(static_cast<PrintDialog &>(dialog),
                                {.printer = server.printer(), .pages = c.pages, .pageSet = c.set});
         });
         trigger("Print");
@@ -423,7 +421,7 @@ TEST_F(PreviewWindow, OddOrEvenPagesOfARangePrintThePagesBothChoose)
         QFile::remove(printed[0]);
     }
     demo.t.dialogs.expect("PrintDialog", [&](QDialog &dialog) {
-        return choosePrint(static_cast<QPrintDialog &>(dialog),
+        return choosePrint(static_cast<PrintDialog &>(dialog),
                            {.printer = server.printer(), .pages = "2", .pageSet = "Odd Pages"});
     });
     demo.t.messages.expect("None of the pages chosen is an odd page.");
@@ -432,8 +430,9 @@ TEST_F(PreviewWindow, OddOrEvenPagesOfARangePrintThePagesBothChoose)
     EXPECT_EQ(server.jobCount(), 3);
 }
 
-// A job that ends badly after its print returned is handed to the notice the program set, in
-// words that name the report, the printer and the print system's reason.
+// What becomes of a job after its print returned is handed to the notice the program set, each
+// text in the place of the one before, in words that name the report, the printer and the print
+// system's reason; the list of prints holds the print once, with its last text whole.
 TEST(PrintJobNotice, AJobThatEndsBadlyAfterThePrintIsTold)
 {
     PasswordPrintServer server({});
@@ -451,12 +450,20 @@ TEST(PrintJobNotice, AJobThatEndsBadlyAfterThePrintIsTold)
     const PrintQueue::Job job = PrintQueue(PasswordPrintServer::printer()).print(path, "Docs", {});
     server.cancelJobs("The printer is not responding");
     services.followJob({PasswordPrintServer::printer(), job.id, "Document List", false});
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !told.isEmpty(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return told.size() == 2; }, 5000));
     PrintJobFollower::setInterval(interval);
-    EXPECT_EQ(told, QStringList{"The report \"Document List\" was not printed on locked: the print "
-                                "system cancelled the job (The printer is not responding). Print "
-                                "it again, on another printer if need be, or ask whoever looks "
-                                "after the printer why (the print server's log tells)."});
+    const QString cancelled = "The report \"Document List\" was not printed on locked: the print "
+                              "system cancelled the job (The printer is not responding). Print "
+                              "it again, on another printer if need be, or ask whoever looks "
+                              "after the printer why (the print server's log tells).";
+    EXPECT_EQ(told, QStringList({"The report \"Document List\" was sent to locked.", cancelled}));
+    demo.t.dialogs.expect("PrintJobs", [&](QDialog &dialog) {
+        EXPECT_EQ(dialog.findChild<QTreeWidget *>("jobs")->topLevelItemCount(), 1);
+        EXPECT_EQ(dialog.findChild<QLabel *>("jobText")->text(), cancelled);
+        return int(QDialog::Rejected);
+    });
+    services.showPrintJobs(nullptr);
+    EXPECT_TRUE(demo.t.dialogs.done());
 }
 
 // The print server's password is asked over the window the user is in, and the progress of
@@ -555,7 +562,7 @@ TEST(ReportFileOffered, IsNamedAfterTheReport)
         ASSERT_TRUE(window);
         QString offered;
         demo.t.dialogs.expect("PrintDialog", [&offered](QDialog &dialog) {
-            offered = static_cast<QPrintDialog &>(dialog).printer()->outputFileName();
+            offered = dialog.findChild<QLineEdit *>("filename")->text();
             return int(QDialog::Rejected);
         });
         window->findChild<QAction *>("Print")->trigger();
@@ -614,15 +621,11 @@ TEST_F(PreviewWindow, APrintToAFileAsksBeforeItReplacesTheFileWithItsExtension)
     writeFile(pdf, "mine");
     const auto printToTyped = [&] {
         demo.t.dialogs.expect("PrintDialog", [&](QDialog &dialog) {
-            QPrinter *printer = static_cast<QPrintDialog &>(dialog).printer();
-            printer->setOutputFormat(QPrinter::PdfFormat);
-            printer->setOutputFileName(typed);
-            return int(QDialog::Accepted);
+            return choosePrint(static_cast<PrintDialog &>(dialog), {.file = typed});
         });
     };
     printToTyped();
     demo.t.messages.pressEnter("Replace the file " + QDir::toNativeSeparators(pdf));
-    demo.t.dialogs.expect("PrintDialog", QDialog::Rejected);
     trigger("Print");
     EXPECT_EQ(contents(pdf), "mine");
 
@@ -803,10 +806,16 @@ TEST_F(ListPrinting, ThePrintDialogIsToldThePagesAndPrintsThoseChosen)
     const auto print = [&](QAction *command, PrintDialogChoice choice, bool currentOffered) {
         choice.file = demo.folder() + "/printed.pdf";
         demo.t.dialogs.expect("PrintDialog", [&](QDialog &shown) {
-            auto &dialog = static_cast<QPrintDialog &>(shown);
-            EXPECT_EQ(dialog.minPage(), 1);
-            EXPECT_EQ(dialog.maxPage(), pages);
-            EXPECT_EQ(dialog.testOption(QAbstractPrintDialog::PrintCurrentPage), currentOffered);
+            auto &dialog = static_cast<PrintDialog &>(shown);
+            EXPECT_EQ(dialog.findChild<QRadioButton *>("printCurrentPage")->isVisibleTo(&dialog),
+                      currentOffered);
+            // A page past the report's last is refused, and the dialog stays.
+            dialog.findChild<QRadioButton *>("pagesRadioButton")->setChecked(true);
+            dialog.findChild<QLineEdit *>("pagesLineEdit")->setText(QString::number(pages + 1));
+            demo.t.messages.expect(
+                QString("The report has pages 1 to %1: choose pages among them.").arg(pages));
+            dialog.accept();
+            EXPECT_EQ(dialog.result(), int(QDialog::Rejected));
             return choosePrint(dialog, choice);
         });
         demo.t.messages.expect("The report was printed to the file \"" + choice.file);

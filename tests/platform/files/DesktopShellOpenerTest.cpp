@@ -9,6 +9,7 @@
 #include <QMap>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QUrl>
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -36,7 +37,7 @@ protected:
 
     QTemporaryDir dir;
     QList<QUrl> launched;
-    DesktopShellOpener opener{[this](const QUrl &url) {
+    DesktopShellOpener opener{[this](const QUrl &url, const ShellOpener::Failed &) {
         launched.append(url);
         return true;
     }};
@@ -125,7 +126,7 @@ TEST_F(DesktopOpen, PassesWebAddressesOnly)
 
 TEST_F(DesktopOpen, DesktopWithoutAProgramForTheType)
 {
-    DesktopShellOpener refusing([](const QUrl &) { return false; });
+    DesktopShellOpener refusing([](const QUrl &, const ShellOpener::Failed &) { return false; });
     EXPECT_EQ(refusing.open(QUrl::fromLocalFile(write("data.xyz", "x"))), Result::NoAssociation);
 }
 
@@ -172,12 +173,27 @@ protected:
 
     void TearDown() override
     {
+        qputenv("PATH", path);
         for (const char *name : changedEnvironment) {
             if (saved.contains(name))
                 qputenv(name, saved.value(name));
             else
                 qunsetenv(name);
         }
+    }
+
+    /// Makes the desktop's opener a script of the test's own that runs `script`, with the file
+    /// as "$1".
+    void useOpener(const QString &script)
+    {
+        ASSERT_TRUE(QDir().mkpath(bin));
+        QFile opener(bin + "/xdg-open");
+        ASSERT_TRUE(opener.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        opener.write(("#!/bin/sh\n" + script + "\n").toUtf8());
+        opener.close();
+        opener.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        if (!qgetenv("PATH").startsWith(QFile::encodeName(bin)))
+            qputenv("PATH", QFile::encodeName(bin) + ':' + qgetenv("PATH"));
     }
 
     /// Makes `program` the desktop's program for `type`.
@@ -209,21 +225,61 @@ protected:
                                                          "XDG_DATA_HOME",
                                                          "XDG_DATA_DIRS"};
     QMap<QByteArray, QByteArray> saved;
-    const QString config = dir.filePath("config"), data = dir.filePath("data");
+    const QByteArray path = qgetenv("PATH");
+    const QString config = dir.filePath("config"), data = dir.filePath("data"),
+                  bin = dir.filePath("bin");
     DesktopShellOpener real;
 };
 
 TEST_F(OwnDesktop, TheDesktopMustHaveAProgramForTheFilesType)
 {
     const QString notes = write("notes.txt", "plain text");
-    AcceptingDesktop desktop("file");
+    const QString handed = dir.filePath("handed");
+    useOpener("printf '%s' \"$1\" > '" + handed + "'");
 
     EXPECT_EQ(real.open(QUrl::fromLocalFile(notes)), Result::NoAssociation);
-    EXPECT_EQ(desktop.handed, QList<QUrl>());
+    EXPECT_FALSE(QFile::exists(handed));
 
     setDefault("viewer", "text/plain");
     EXPECT_EQ(real.open(QUrl::fromLocalFile(notes)), Result::Opened);
-    EXPECT_EQ(desktop.handed, QList<QUrl>{QUrl::fromLocalFile(notes)});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo(handed).size() > 0; }, 5000));
+    QFile file(handed);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromLocal8Bit(file.readAll()), notes);
+}
+
+// The desktop's opener may find no way to show the file only once it ran (the type's program
+// needs a terminal the desktop lacks): its failure is told with its exit status and what it
+// wrote. An opener that ends well, or runs on (it waits for the file's program), tells nothing.
+TEST_F(OwnDesktop, AnOpenerThatFailsIsToldWithItsStatusAndErrors)
+{
+    setDefault("viewer", "text/plain");
+    const QUrl notes = QUrl::fromLocalFile(write("notes.txt", "plain text"));
+    const struct
+    {
+        QString script;
+        QString told;
+    } cases[] = {
+        {"echo 'x-terminal-emulator: not found' >&2; exit 4",
+         "the desktop's opener xdg-open ended with status 4: x-terminal-emulator: not found"},
+        {"echo 'first' >&2; echo 'second' >&2; kill -9 $$",
+         "the desktop's opener xdg-open ended on signal 9: first; second"},
+        {"exit 0", ""},
+        {"sleep 3", ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.script.toStdString());
+        useOpener(c.script);
+        QStringList told;
+        EXPECT_EQ(real.open(notes, [&](const QString &why) { told << why; }), Result::Opened);
+        if (c.told.isEmpty()) {
+            QTest::qWait(1000);
+            EXPECT_EQ(told, QStringList());
+        } else {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !told.isEmpty(); }, 5000));
+            EXPECT_EQ(told, QStringList{c.told});
+        }
+    }
 }
 
 TEST_F(OwnDesktop, TheDesktopMustHaveABrowserForAWebAddress)

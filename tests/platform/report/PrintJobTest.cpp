@@ -11,7 +11,7 @@
 #include "platform/report/PrintJob.h"
 #include "platform/report/PrintJobFollower.h"
 #include "platform/report/PrintQueue.h"
-#include "platform/report/PrintServerGate.h"
+#include "platform/report/PrintServerConnection.h"
 #include "platform/report/PrintServerThread.h"
 #include "platform/report/PrintSystem.h"
 #include "platform/report/Report.h"
@@ -28,6 +28,7 @@
 #include <QTest>
 #include <QTimer>
 #include <cstring>
+#include <mutex>
 #include <cups/cups.h>
 #include <gtest/gtest.h>
 
@@ -597,30 +598,32 @@ TEST_F(PrintServerFailureTest, AJobCancelledAtOnceIsToldWithThePrintSystemsReaso
                           "printer.");
 }
 
-// A print server that does not answer is asked once, within the bound: while the gate lives,
-// Qt's printer queries (which have no bound of their own) find no server and offer no printer.
-TEST_F(PrintServerFailureTest, AGateOnAServerThatDoesNotAnswerLeavesQtNothingToWaitFor)
+// The printers are read on a thread of their own with their state, papers and options, and the
+// default; a server that stops answering is told within the bound, naming it, with no printer.
+TEST_F(PrintServerFailureTest, ThePrintersAreReadWithinTheBound)
 {
-    {
-        const PrintServerGate gate;
-        EXPECT_EQ(gate.reason(), "");
-        EXPECT_EQ(PrintSystem::unreachableReason(), "");
-    }
+    const std::optional<PrinterList> answered = PrintSystem::read();
+    ASSERT_TRUE(answered);
+    EXPECT_EQ(answered->unreachable, "");
+    EXPECT_EQ(answered->names(), QStringList{"locked"});
+    EXPECT_EQ(answered->defaultPrinter, "locked");
+    const PrinterInfo *printer = answered->find("locked/copies");
+    ASSERT_TRUE(printer);
+    EXPECT_EQ(printer->papers.size(), 2);
+    EXPECT_EQ(printer->paper.id(), QPageSize::A4);
+    EXPECT_TRUE(printer->twoSided);
+    EXPECT_TRUE(printer->colour);
+
     server.freeze();
     QElapsedTimer timer;
     timer.start();
-    {
-        const PrintServerGate gate;
-        EXPECT_EQ(gate.reason(), "the print server " + server.address() +
-                                     " does not answer (nothing came from it for 2 seconds)");
-        const PrintServerGate inner;
-        EXPECT_EQ(inner.reason(), gate.reason());
-        EXPECT_EQ(PrintSystem::unreachableReason(), gate.reason());
-        EXPECT_EQ(PrintSystem::printers(), QStringList());
-        EXPECT_EQ(PrintSystem::defaultPrinter(), "");
-    }
-    EXPECT_LT(timer.elapsed(), 6000);
-    EXPECT_EQ(PrintServerConnection::serverName(), server.address());
+    const std::optional<PrinterList> silent = PrintSystem::read();
+    EXPECT_LT(timer.elapsed(), 4000);
+    ASSERT_TRUE(silent);
+    EXPECT_EQ(silent->unreachable, "the print server " + server.address() +
+                                       " does not answer (nothing came from it for 2 seconds)");
+    EXPECT_TRUE(silent->printers.isEmpty());
+    EXPECT_EQ(silent->defaultPrinter, "");
 }
 
 // A print server that closes the connection while the job is sent is told as such, never with
@@ -657,9 +660,7 @@ TEST(PrintServerWaitTest, TheWindowGoesOnAndACancelEndsTheWaitAtOnce)
             PrintQueue(PasswordPrintServer::printer()).print(path, "Numbers", {}, progress);
         },
         [&](const ReportProgress &progress) {
-            bool cancelled = false;
-            EXPECT_EQ(PrintServerConnection::unansweredReason(progress, &cancelled), "");
-            EXPECT_TRUE(cancelled);
+            EXPECT_FALSE(PrintSystem::read(progress));
             throw ReportError::cancelled();
         },
     };
@@ -701,7 +702,7 @@ TEST(PrintServerWaitTest, ASilentAddressIsToldWithinTheBound)
     ASSERT_EQ(silent.error(), "");
     QElapsedTimer timer;
     timer.start();
-    EXPECT_EQ(PrintServerConnection::unansweredReason(),
+    EXPECT_EQ(PrintSystem::read()->unreachable,
               "the print server " + silent.address() + " does not answer (" +
                   QString::fromLocal8Bit(std::strerror(ETIMEDOUT)) + ")");
     EXPECT_LT(timer.elapsed(), 3500) << "the server is not asked a second time for the reason";
@@ -726,17 +727,21 @@ protected:
         return followed;
     }
 
-    /// What the follower tells next, waiting a few seconds at most.
+    /// What the follower tells next after a job was sent, waiting a few seconds at most.
     QString toldNext()
     {
-        if (told.isEmpty() && !told.wait(5000))
-            return {};
-        return told.takeFirst().first().toString();
+        for (;;) {
+            if (told.isEmpty() && !told.wait(5000))
+                return {};
+            const auto note = told.takeFirst().first().value<PrintJobNote>();
+            if (note.state != PrintJobNote::State::Sent)
+                return note.text;
+        }
     }
 
     const std::chrono::milliseconds interval = PrintJobFollower::interval();
     PrintJobFollower follower;
-    QSignalSpy told{&follower, &PrintJobFollower::endedBadly};
+    QSignalSpy told{&follower, &PrintJobFollower::told};
 };
 
 // A job the print system cancels long after it took it (a printer switched off), after the
@@ -776,33 +781,81 @@ TEST_F(PrintJobFollowerTest, APrinterPausedWithTheJobIsToldWithItsReason)
     EXPECT_EQ(follower.following(), 0);
 }
 
-// A server that answered the gate and then stops answering, while Qt's print support asks it
-// on the window's thread: the wait is shown, its Cancel ends Qt's call (libcups still gives a
-// request under way its second), the cancel is kept for the print to see, and from then on
-// nothing waits for that server.
-TEST_F(PrintServerFailureTest, QtsWaitForAServerThatStopsAnsweringIsCancelledAtOnce)
+// A job the print system holds is told once, as waiting until it is released; a job printed is
+// told so, and followed no further.
+TEST_F(PrintJobFollowerTest, AHeldJobIsToldAndAPrintedOne)
+{
+    server.holdJobs("Job held for authentication.");
+    printAndFollow();
+    EXPECT_EQ(toldNext(), "The report \"Numbers\" waits on locked until it is released (Job held "
+                          "for authentication.): the print system holds it. Ask whoever looks "
+                          "after the printer to release it, or print the report on another "
+                          "printer.");
+    QTest::qWait(400);
+    EXPECT_TRUE(told.isEmpty()) << "the hold is told once";
+    server.holdJobs({});
+    server.finishJobs();
+    EXPECT_EQ(toldNext(), "The report \"Numbers\" was printed on locked.");
+    EXPECT_EQ(follower.following(), 0);
+}
+
+// The user's cancel once the server has the whole job cancels the job there: at once where the
+// server answers, told as cancelled on the server; where the server does not answer, the print
+// ends within a second saying that the job may print, and the job is cancelled as soon as the
+// server names it, which is told then.
+TEST_F(PrintServerFailureTest, ACancelOnceTheServerHasTheJobCancelsItThere)
 {
     PrintServerConnection::setPatience(60s);
-    int shown = 0;
-    QElapsedTimer sinceCancel;
-    const PrintServerGate gate({}, [&] {
-        if (++shown < 5)
-            return true;
-        sinceCancel.start();
-        return false;
+    PrintQueue::setJobWatch(30s);
+    const auto cancelAfter = [](std::chrono::milliseconds wait) {
+        auto clock = std::make_shared<QElapsedTimer>();
+        clock->start();
+        return [clock, wait](int, int) { return clock->elapsed() < wait.count(); };
+    };
+    const QString cancelledThere = "The print of \"Numbers\" was cancelled on the print server " +
+                                   server.address() + ": nothing of it is printed.";
+
+    // The job watched: the server answers the cancel.
+    QElapsedTimer timer;
+    timer.start();
+    DataError error = dataErrorOf([&] {
+        PrintQueue(PasswordPrintServer::printer()).print(path, "Numbers", {}, cancelAfter(1s));
     });
-    ASSERT_EQ(gate.reason(), "");
-    EXPECT_FALSE(PrintServerConnection::sharedWaitCancelled());
-    server.freeze();
-    EXPECT_EQ(PrintSystem::printers(), QStringList());
-    ASSERT_TRUE(sinceCancel.isValid());
-    EXPECT_LT(sinceCancel.elapsed(), 2500);
-    EXPECT_TRUE(PrintServerConnection::sharedWaitCancelled());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !gate.reason().isEmpty(); }, 2000));
-    QElapsedTimer again;
-    again.start();
-    EXPECT_EQ(PrintSystem::printers(), QStringList());
-    EXPECT_LT(again.elapsed(), 500);
+    EXPECT_LT(timer.elapsed(), 2500);
+    EXPECT_EQ(error.number(), ReportError::Cancelled);
+    EXPECT_EQ(error.description(), cancelledThere);
+    EXPECT_EQ(server.cancelledJobs(), QList<int>{1});
+
+    // The server froze once it took the job, before it named it.
+    server.freezeBeforeAnswering(IPP_OP_PRINT_JOB);
+    QStringList late;
+    std::mutex lateMutex;
+    timer.restart();
+    error = dataErrorOf([&] {
+        PrintQueue(PasswordPrintServer::printer())
+            .print(path, "Numbers", {}, cancelAfter(500ms), {},
+                   [&](bool cancelled, const QString &text) {
+                       const std::lock_guard lock(lateMutex);
+                       late << QString("%1 %2").arg(cancelled).arg(text);
+                   });
+    });
+    EXPECT_LT(timer.elapsed(), 1500) << "the cancel ends the wait within a second";
+    EXPECT_EQ(error.number(), ReportError::Cancelled);
+    EXPECT_TRUE(error.description().startsWith("The print server " + server.address() +
+                                               " has the whole report \"Numbers\" but had not "
+                                               "answered when you cancelled, so it may still "
+                                               "print it on locked."))
+        << error.description().toStdString();
+    EXPECT_EQ(server.cancelledJobs(), QList<int>{1});
+    server.thaw();
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            const std::lock_guard lock(lateMutex);
+            return !late.isEmpty();
+        },
+        5000));
+    EXPECT_EQ(late, QStringList{"1 " + cancelledThere});
+    EXPECT_EQ(server.cancelledJobs(), (QList<int>{1, 2}));
 }
 
 // A print server whose scheduler is not running on a host that is up is told as such, not as
@@ -818,7 +871,7 @@ TEST(PrintServerConnectionTest, AServerNotRunningIsToldWithTheSystemsReason)
     const QByteArray oldServer = qgetenv("CUPS_SERVER");
     qputenv("CUPS_SERVER", address.toUtf8());
     cupsSetServer(nullptr);
-    const QString reason = PrintServerConnection::unansweredReason();
+    const QString reason = PrintSystem::read()->unreachable;
     if (oldServer.isNull())
         qunsetenv("CUPS_SERVER");
     else

@@ -31,13 +31,17 @@ namespace {
 class ScriptedServices : public PreviewServices
 {
 public:
-    bool choosePrinter(QPrinter &printer, const PrintPages &pages, QWidget *) override
+    std::optional<PrinterList> readPrinters(QWidget *) override { return PrinterList{}; }
+    std::optional<PrintRequest> choosePrint(const QString &, const PrinterList &,
+                                            const PrintPages &pages, QWidget *) override
     {
         ++printDialogs;
         offered = pages;
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(printTo);
-        return !printTo.isEmpty();
+        if (printTo.isEmpty())
+            return std::nullopt;
+        PrintRequest request;
+        request.file = printTo;
+        return request;
     }
     void showPrinted(const QString &text, QWidget *) override { printed << text; }
     void showExported(const QString &file, QWidget *) override { printed << ExportedToText(file); }
@@ -48,9 +52,6 @@ public:
     void showError(const DataError &error, QWidget *) override { errors << error.description(); }
     ReportProgress progress(const QString &label, QWidget *) override
     {
-        // Whether the print server answers is asked before a print: no step of the run.
-        if (label.startsWith("Asking the print server"))
-            return {};
         return [this](int done, int total) {
             progressSteps << done;
             progressTotal = total;

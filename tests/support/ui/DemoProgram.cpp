@@ -1,5 +1,8 @@
 #include "tests/support/ui/DemoProgram.h"
 
+#include "app/reports/PrintDialog.h"
+#include "tests/support/ui/PrintDialogChoice.h"
+
 #include "dataserver/vuvIVU.h"
 #include "platform/data/Recordset.h"
 #include "platform/data/Value.h"
@@ -7,8 +10,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QPrintDialog>
-#include <QPrinter>
 #include <gtest/gtest.h>
 
 namespace {
@@ -62,10 +63,7 @@ qint32 DemoProgram::addShippedReport(int code, const QString &formNumber)
 void DemoProgram::printTo(const QString &path)
 {
     t.dialogs.expect(QStringLiteral("PrintDialog"), [this, path](QDialog &dialog) {
-        QPrinter *printer = static_cast<QPrintDialog &>(dialog).printer();
-        printer->setOutputFormat(QPrinter::PdfFormat);
-        printer->setOutputFileName(path);
         t.messages.expect(QStringLiteral("The report was printed to the file \"") + path);
-        return int(QDialog::Accepted);
+        return choosePrint(static_cast<PrintDialog &>(dialog), {.file = path});
     });
 }

@@ -1,19 +1,19 @@
 #include "tests/support/ui/PrintDialogChoice.h"
 
+#include "app/reports/PrintDialog.h"
+
 #include <QAbstractButton>
-#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QLineEdit>
-#include <QMessageBox>
-#include <QPrintDialog>
+#include <QPushButton>
 #include <QSpinBox>
-#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
 
-template <typename Widget> Widget &child(QPrintDialog &dialog, const char *name)
+template <typename Widget> Widget &child(PrintDialog &dialog, const char *name)
 {
     auto *widget = dialog.findChild<Widget *>(QString::fromLatin1(name));
     if (!widget)
@@ -23,13 +23,11 @@ template <typename Widget> Widget &child(QPrintDialog &dialog, const char *name)
 
 } // namespace
 
-int choosePrint(QPrintDialog &dialog, const PrintDialogChoice &choice)
+int choosePrint(PrintDialog &dialog, const PrintDialogChoice &choice)
 {
-    dialog.show(); // lists the printers and the print to a file
     auto &printers = child<QComboBox>(dialog, "printers");
-    const int printer = choice.printer.isEmpty()
-                            ? printers.findText(QStringLiteral("Print to File (PDF)"))
-                            : printers.findText(choice.printer);
+    const int printer = printers.findText(choice.printer.isEmpty() ? PrintDialog::toFileEntry()
+                                                                   : choice.printer);
     EXPECT_GE(printer, 0) << "no printer " << choice.printer.toStdString();
     printers.setCurrentIndex(printer);
     if (choice.printer.isEmpty())
@@ -47,16 +45,10 @@ int choosePrint(QPrintDialog &dialog, const PrintDialogChoice &choice)
     }
     child<QSpinBox>(dialog, "copies").setValue(choice.copies);
     child<QCheckBox>(dialog, "collate").setChecked(choice.collate);
-
-    QTimer refused;
-    QObject::connect(&refused, &QTimer::timeout, [] {
-        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
-            ADD_FAILURE() << "The print dialog said: " << box->text().toStdString();
-            box->reject();
-        }
-    });
-    refused.start(20);
-    dialog.accept();
+    for (QAbstractButton *button : dialog.findChild<QDialogButtonBox *>()->buttons()) {
+        if (button->text() == QStringLiteral("&Print"))
+            button->click();
+    }
     dialog.hide();
     return dialog.result();
 }

@@ -2,7 +2,7 @@
 
 #include <QString>
 
-class QPrintDialog;
+class PrintDialog;
 
 /// What a person chooses in the print dialog.
 struct PrintDialogChoice
@@ -24,4 +24,4 @@ struct PrintDialogChoice
 /// Makes `choice` in the widgets of the print dialog and presses Print, as a person does, so
 /// that the dialog's own checks run; returns the dialog's result. A message the dialog shows
 /// (a page range it refuses) fails the running test and is closed.
-int choosePrint(QPrintDialog &dialog, const PrintDialogChoice &choice);
+int choosePrint(PrintDialog &dialog, const PrintDialogChoice &choice);

@@ -3,11 +3,14 @@
 #include "dataserver/vuvIVU.h"
 
 #include <QSettings>
+#include <QTimer>
 
 TestProgram::TestProgram(const QString &programFolder)
     : m_settings(std::make_unique<QSettings>(settingsFile(), QSettings::IniFormat)),
-      shell([this](const QUrl &url) {
+      shell([this](const QUrl &url, const ShellOpener::Failed &failed) {
           launched.append(url);
+          if (desktopOpens && !openerFails.isEmpty() && failed)
+              QTimer::singleShot(0, [failed, why = openerFails] { failed(why); });
           return desktopOpens;
       }),
       reports(messages, dialogs, files, help, *m_settings)

@@ -59,6 +59,8 @@ public:
     QList<QUrl> launched;
     /// What the desktop answers when handed an address.
     bool desktopOpens = true;
+    /// Set: the desktop's opener, once started, fails for this reason (told after the open).
+    QString openerFails;
     DesktopShellOpener shell;
     StandardReportWindows reports;
     KeyboardRules keys{*qApp, messages};
