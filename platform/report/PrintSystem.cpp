@@ -13,8 +13,8 @@ namespace {
 const char *const printerAttributes[] = {
     "printer-name",       "printer-info",          "printer-location",
     "printer-state",      "printer-state-message", "printer-is-accepting-jobs",
-    "media-supported",    "media-default",         "sides-supported",
-    "color-supported",    "number-up-supported",
+    "media-supported",    "media-default",         "media-col-default",
+    "sides-supported",    "color-supported",       "number-up-supported",
 };
 
 QStringList strings(ipp_attribute_t *attribute)
@@ -40,6 +40,22 @@ QList<int> integers(ipp_attribute_t *attribute)
     for (int i = 0; i < ippGetCount(attribute); ++i)
         values << ippGetInteger(attribute, i);
     return values;
+}
+
+/// The paper of a medium as a collection tells it (its "media-size" in hundredths of a
+/// millimetre); invalid where it tells none.
+QPageSize paperOfCollection(ipp_t *medium)
+{
+    ipp_attribute_t *size = medium ? ippFindAttribute(medium, "media-size", IPP_TAG_BEGIN_COLLECTION)
+                                   : nullptr;
+    ipp_t *dimensions = size ? ippGetCollection(size, 0) : nullptr;
+    if (!dimensions)
+        return {};
+    const int width = ippInteger(dimensions, "x-dimension", IPP_TAG_INTEGER, 0);
+    const int height = ippInteger(dimensions, "y-dimension", IPP_TAG_INTEGER, 0);
+    if (width <= 0 || height <= 0)
+        return {};
+    return QPageSize(QSizeF(width / 100.0, height / 100.0), QPageSize::Millimeter);
 }
 
 /// Sets what `attribute` of a printer's group tells in `printer`.
@@ -74,7 +90,12 @@ void take(PrinterInfo &printer, ipp_attribute_t *attribute)
                 printer.papers << paper;
         }
     } else if (name == "media-default") {
-        printer.paper = PrintSystem::paperOfMedium(text);
+        // A driver's default the scheduler names no medium for ("") is in media-col-default.
+        if (const QPageSize paper = PrintSystem::paperOfMedium(text); paper.isValid())
+            printer.paper = paper;
+    } else if (name == "media-col-default") {
+        if (!printer.paper.isValid())
+            printer.paper = paperOfCollection(ippGetCollection(attribute, 0));
     } else if (name == "sides-supported") {
         printer.twoSided = strings(attribute).filter(QStringLiteral("two-sided")).size() > 0;
     } else if (name == "color-supported") {

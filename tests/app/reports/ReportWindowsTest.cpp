@@ -816,9 +816,10 @@ TEST_F(ListPrinting, ThePrintDialogIsToldThePagesAndPrintsThoseChosen)
                 QString("The report has pages 1 to %1: choose pages among them.").arg(pages));
             dialog.accept();
             EXPECT_EQ(dialog.result(), int(QDialog::Rejected));
+            demo.t.messages.expect("The report was printed to the file \"" + choice.file);
             return choosePrint(dialog, choice);
         });
-        demo.t.messages.expect("The report was printed to the file \"" + choice.file);
+        QFile::remove(choice.file);
         command->trigger();
         EXPECT_TRUE(demo.t.messages.done());
         return pageNumbers(pdfPages(choice.file));

@@ -68,6 +68,48 @@ QString choose(FileChooser &chooser, RecordedMessages &messages, const QString &
            " | " + messages.texts.join(" / ");
 }
 
+// A folder the account may not read says so in the list, and a file in it typed by name says
+// so too, never "not found"; a file that is not there is told as such, and one that is there
+// is chosen. First of the tests: the account's child is forked from this process, whose Qt
+// must not have started the threads it paints with yet.
+TEST(FileChooser, AFolderThatRefusesTheAccountIsToldNeverAFileNotFound)
+{
+    SKIP_UNLESS_OTHER_ACCOUNTS();
+    QTemporaryDir dir;
+    ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
+    const QDir root(dir.path());
+    ASSERT_TRUE(root.mkpath("locked/deeper") && root.mkpath("open"));
+    writeFile(root.filePath("locked/Plant.tdb"));
+    writeFile(root.filePath("locked/deeper/Plant.tdb"));
+    writeFile(root.filePath("open/Plant.tdb"));
+    ASSERT_EQ(::chmod(QFile::encodeName(root.filePath("locked")).constData(), 0700), 0);
+    const QString locked = root.filePath("locked");
+    const QString open = root.filePath("open");
+
+    const OtherAccount::Outcome outcome = OtherAccount(61401, 61401).run([&] {
+        RecordedMessages messages;
+        FileChooser chooser(FileChooser::Mode::Open, messages, nullptr, {}, locked, filter);
+        chooser.show();
+        return QStringList{folderState(chooser),
+                           choose(chooser, messages, locked + "/Plant.tdb"),
+                           choose(chooser, messages, locked + "/deeper/Plant.tdb"),
+                           choose(chooser, messages, open + "/Missing.tdb"),
+                           choose(chooser, messages, open + "/Plant.tdb")}
+            .join("\n");
+    });
+    ASSERT_TRUE(outcome.succeeded()) << outcome.text.toStdString();
+    const QString refused = "You may not read the folder \"" + locked +
+                            "\": ask its owner or the administrator to give your account access "
+                            "to it, or choose a file in another folder.";
+    EXPECT_EQ(outcome.text, QStringList({refused, "(none) | " + refused, "(none) | " + refused,
+                                         "(none) | There is no file \"Missing.tdb\" in the folder "
+                                         "\"" + open +
+                                             "\". Check its name, or choose the file in the "
+                                             "list.",
+                                         open + "/Plant.tdb | "})
+                                .join("\n"));
+}
+
 // A share stopped while a path to a file on it is typed: every key is taken at once (the
 // completion reads the folder off the window's thread) and the window's timers run; Open waits
 // for the share through the program's wait, which is shown after a second, and the file is
@@ -118,47 +160,6 @@ TEST(FileChooser, AShareStoppedWhileAPathIsTypedHoldsNoWindow)
     EXPECT_EQ(chooser.result(), QDialog::Accepted);
     EXPECT_EQ(chooser.chosenFile(), file);
     EXPECT_TRUE(messages.texts.isEmpty()) << messages.texts.join(" / ").toStdString();
-}
-
-// A folder the account may not read says so in the list, and a file in it typed by name says
-// so too, never "not found"; a file that is not there is told as such, and one that is there
-// is chosen.
-TEST(FileChooser, AFolderThatRefusesTheAccountIsToldNeverAFileNotFound)
-{
-    SKIP_UNLESS_OTHER_ACCOUNTS();
-    QTemporaryDir dir;
-    ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
-    const QDir root(dir.path());
-    ASSERT_TRUE(root.mkpath("locked/deeper") && root.mkpath("open"));
-    writeFile(root.filePath("locked/Plant.tdb"));
-    writeFile(root.filePath("locked/deeper/Plant.tdb"));
-    writeFile(root.filePath("open/Plant.tdb"));
-    ASSERT_EQ(::chmod(QFile::encodeName(root.filePath("locked")).constData(), 0700), 0);
-    const QString locked = root.filePath("locked");
-    const QString open = root.filePath("open");
-
-    const OtherAccount::Outcome outcome = OtherAccount(61401, 61401).run([&] {
-        RecordedMessages messages;
-        FileChooser chooser(FileChooser::Mode::Open, messages, nullptr, {}, locked, filter);
-        chooser.show();
-        return QStringList{folderState(chooser),
-                           choose(chooser, messages, locked + "/Plant.tdb"),
-                           choose(chooser, messages, locked + "/deeper/Plant.tdb"),
-                           choose(chooser, messages, open + "/Missing.tdb"),
-                           choose(chooser, messages, open + "/Plant.tdb")}
-            .join("\n");
-    });
-    ASSERT_TRUE(outcome.succeeded()) << outcome.text.toStdString();
-    const QString refused = "You may not read the folder \"" + locked +
-                            "\": ask its owner or the administrator to give your account access "
-                            "to it, or choose a file in another folder.";
-    EXPECT_EQ(outcome.text, QStringList({refused, "(none) | " + refused, "(none) | " + refused,
-                                         "(none) | There is no file \"Missing.tdb\" in the folder "
-                                         "\"" + open +
-                                             "\". Check its name, or choose the file in the "
-                                             "list.",
-                                         open + "/Plant.tdb | "})
-                                .join("\n"));
 }
 
 // A start that names a file shows its folder with the name in the box; the name box completes

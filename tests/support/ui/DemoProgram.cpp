@@ -63,6 +63,8 @@ qint32 DemoProgram::addShippedReport(int code, const QString &formNumber)
 void DemoProgram::printTo(const QString &path)
 {
     t.dialogs.expect(QStringLiteral("PrintDialog"), [this, path](QDialog &dialog) {
+        // A file printed to before is replaced, as a person who prints again agrees.
+        QFile::remove(path);
         t.messages.expect(QStringLiteral("The report was printed to the file \"") + path);
         return choosePrint(static_cast<PrintDialog &>(dialog), {.file = path});
     });
