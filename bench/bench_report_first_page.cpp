@@ -29,12 +29,12 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
-#include <QComboBox>
-#include <QLineEdit>
 #include <QTimer>
 #include <cstdio>
 #include <ctime>

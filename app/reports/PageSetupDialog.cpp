@@ -30,8 +30,7 @@ QList<QPageSize> commonPapers()
 PageSetupDialog::PageSetupDialog(const std::optional<PageChoice> &shown,
                                  const PrinterList &printers, QWidget *parent)
     : QDialog(parent), m_printers(printers), m_printer(new QComboBox(this)),
-      m_paper(new QComboBox(this)),
-      m_portrait(new QRadioButton(tr("&Portrait"), this)),
+      m_paper(new QComboBox(this)), m_portrait(new QRadioButton(tr("&Portrait"), this)),
       m_landscape(new QRadioButton(tr("&Landscape"), this)), m_ownPageOffered(!shown)
 {
     setObjectName(QStringLiteral("PrinterSetup"));
@@ -96,7 +95,8 @@ void PageSetupDialog::listPapers(const QPageSize &paper)
     // stays offered with it.
     const PrinterInfo *printer = m_printers.find(m_printer->currentText());
     QList<QPageSize> papers = printer ? printer->papers : QList<QPageSize>();
-    if (papers.isEmpty() && (m_printers.unreachable.isEmpty() || m_printer->currentText().isEmpty()))
+    if (papers.isEmpty() &&
+        (m_printers.unreachable.isEmpty() || m_printer->currentText().isEmpty()))
         papers = commonPapers();
     const QSignalBlocker quiet(m_paper);
     m_paper->clear();

@@ -15,9 +15,9 @@ class QRadioButton;
 /// papers are those of `printers`, read from the print server before (PrintSystem::read), so
 /// the dialog asks nothing itself. Where the print server did not answer, it says why and
 /// offers with the printer in effect no paper but the one in effect, as no other was read;
-/// where no printer is shown, or a printer names no paper, the common papers are offered. Where nothing is in
-/// effect yet, its first paper is "Each report's own page", which leaves every report on its
-/// own page.
+/// where no printer is shown, or a printer names no paper, the common papers are offered. Where
+/// nothing is in effect yet, its first paper is "Each report's own page", which leaves every report
+/// on its own page.
 ///
 /// Controls: "printer" and "paper" (combo boxes), "portrait" and "landscape" (radio buttons),
 /// "printServerMissing" (the note of why no printer is offered).

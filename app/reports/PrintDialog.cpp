@@ -28,8 +28,9 @@ const QString pdfExtension = QStringLiteral("pdf");
 /// The state of `printer` as the dialog shows it below the printers.
 QString stateOf(const PrinterInfo &printer)
 {
-    const QString why =
-        printer.stateMessage.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(printer.stateMessage);
+    const QString why = printer.stateMessage.isEmpty()
+                            ? QString()
+                            : QStringLiteral(" (%1)").arg(printer.stateMessage);
     if (!printer.acceptingJobs)
         return QStringLiteral("Does not accept jobs%1: choose another printer.").arg(why);
     if (printer.paused)
@@ -135,7 +136,7 @@ void PrintDialog::buildControls()
     whichRows->addWidget(m_current);
     whichRows->addLayout(rangeRow);
     whichRows->addLayout(setRow);
-    layout->addWidget(which);
+    whichRows->addStretch(1);
 
     auto *how = new QGroupBox(tr("Copies and Options"), this);
     auto *howRows = new FormRows(how);
@@ -153,10 +154,8 @@ void PrintDialog::buildControls()
     m_sides = new QComboBox(how);
     m_sides->setObjectName(QStringLiteral("duplex"));
     m_sides->addItem(tr("One side"), QStringLiteral("one-sided"));
-    m_sides->addItem(tr("Both sides, turned on the long edge"),
-                     QStringLiteral("two-sided-long-edge"));
-    m_sides->addItem(tr("Both sides, turned on the short edge"),
-                     QStringLiteral("two-sided-short-edge"));
+    m_sides->addItem(tr("Both sides, long edge"), QStringLiteral("two-sided-long-edge"));
+    m_sides->addItem(tr("Both sides, short edge"), QStringLiteral("two-sided-short-edge"));
     howRows->addRow(QStringLiteral("duplexLabel"), tr("&Sides:"), m_sides);
     m_colour = new QComboBox(how);
     m_colour->setObjectName(QStringLiteral("colorMode"));
@@ -167,7 +166,11 @@ void PrintDialog::buildControls()
     m_perSheet->setObjectName(QStringLiteral("pagesPerSheet"));
     howRows->addRow(QStringLiteral("pagesPerSheetLabel"), tr("Pages per s&heet:"), m_perSheet);
     howRows->finish();
-    layout->addWidget(how);
+    // Side by side, so that the dialog stays within a small screen with large fonts.
+    auto *choices = new QHBoxLayout;
+    choices->addWidget(which);
+    choices->addWidget(how, 1);
+    layout->addLayout(choices);
 
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Cancel, this);
     buttons->addButton(tr("&Print"), QDialogButtonBox::AcceptRole)->setDefault(true);

@@ -178,8 +178,7 @@ void PrintJob::printToQueue(const Progress &progress, const PrintQueue::Password
     const PrintQueue queue(m_request.printer);
     const PrintQueue::Job job = queue.print(
         path, m_report.title(), options,
-        progress(QStringLiteral("Sending the report to %1...").arg(queue.name())), password,
-        late);
+        progress(QStringLiteral("Sending the report to %1...").arg(queue.name())), password, late);
     m_taken = FollowedJob{queue.name(), job.id, m_report.title(), job.printerPaused};
     if (job.printerPaused)
         m_done = QStringLiteral("The report waits on %1, which is paused%2: it is printed when the "

@@ -95,9 +95,9 @@ public:
             ask(IPP_OP_GET_PRINTER_ATTRIBUTES, {"printer-state", "printer-state-message"});
         if (!printer)
             return std::nullopt;
-        const bool paused = state == IPP_JSTATE_STOPPED ||
-                            ippInteger(printer.get(), "printer-state", IPP_TAG_ENUM,
-                                       IPP_PSTATE_IDLE) == IPP_PSTATE_STOPPED;
+        const bool paused =
+            state == IPP_JSTATE_STOPPED || ippInteger(printer.get(), "printer-state", IPP_TAG_ENUM,
+                                                      IPP_PSTATE_IDLE) == IPP_PSTATE_STOPPED;
         if (!paused || m_followed.pausedTold) {
             m_followed.pausedTold = paused;
             return Look{};
@@ -246,11 +246,11 @@ void PrintJobFollower::follow(const FollowedJob &job)
     const std::lock_guard lock(m_state->mutex);
     m_state->found << PrintJobNote{
         job, PrintJobNote::State::Sent,
-        job.printerPaused ? QStringLiteral("The report \"%1\" waits on %2, which is paused: it is "
-                                           "printed when the printer is resumed.")
-                                .arg(job.title, job.printer)
-                          : QStringLiteral("The report \"%1\" was sent to %2.")
-                                .arg(job.title, job.printer)};
+        job.printerPaused
+            ? QStringLiteral("The report \"%1\" waits on %2, which is paused: it is "
+                             "printed when the printer is resumed.")
+                  .arg(job.title, job.printer)
+            : QStringLiteral("The report \"%1\" was sent to %2.").arg(job.title, job.printer)};
     m_state->jobs << Followed{job, PrintServerAddress::ofThisThread(), job.printerPaused};
     if (m_state->running)
         return;

@@ -83,8 +83,8 @@ QString PrintServerConnection::serverName()
 
 QString PrintServerConnection::whatToDoUnreachable()
 {
-    return QStringLiteral("Start the print server or ask whoever looks after the printers; "
-                          "meanwhile the report can be printed to a PDF file.");
+    return QStringLiteral("So nothing was printed: print again once it answers, or print to a "
+                          "PDF file; whoever looks after the printers can start it.");
 }
 
 bool PrintServerConnection::open()

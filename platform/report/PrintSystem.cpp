@@ -11,10 +11,10 @@ namespace {
 
 /// The printer attributes read for every printer.
 const char *const printerAttributes[] = {
-    "printer-name",       "printer-info",          "printer-location",
-    "printer-state",      "printer-state-message", "printer-is-accepting-jobs",
-    "media-supported",    "media-default",         "media-col-default",
-    "sides-supported",    "color-supported",       "number-up-supported",
+    "printer-name",    "printer-info",          "printer-location",
+    "printer-state",   "printer-state-message", "printer-is-accepting-jobs",
+    "media-supported", "media-default",         "media-col-default",
+    "sides-supported", "color-supported",       "number-up-supported",
 };
 
 QStringList strings(ipp_attribute_t *attribute)
@@ -46,8 +46,8 @@ QList<int> integers(ipp_attribute_t *attribute)
 /// millimetre); invalid where it tells none.
 QPageSize paperOfCollection(ipp_t *medium)
 {
-    ipp_attribute_t *size = medium ? ippFindAttribute(medium, "media-size", IPP_TAG_BEGIN_COLLECTION)
-                                   : nullptr;
+    ipp_attribute_t *size =
+        medium ? ippFindAttribute(medium, "media-size", IPP_TAG_BEGIN_COLLECTION) : nullptr;
     ipp_t *dimensions = size ? ippGetCollection(size, 0) : nullptr;
     if (!dimensions)
         return {};
@@ -83,10 +83,9 @@ void take(PrinterInfo &printer, ipp_attribute_t *attribute)
     } else if (name == "media-supported") {
         for (const QString &medium : strings(attribute)) {
             const QPageSize paper = PrintSystem::paperOfMedium(medium);
-            if (paper.isValid() && std::none_of(printer.papers.cbegin(), printer.papers.cend(),
-                                                [&](const QPageSize &listed) {
-                                                    return listed.isEquivalentTo(paper);
-                                                }))
+            if (paper.isValid() &&
+                std::none_of(printer.papers.cbegin(), printer.papers.cend(),
+                             [&](const QPageSize &listed) { return listed.isEquivalentTo(paper); }))
                 printer.papers << paper;
         }
     } else if (name == "media-default") {

@@ -99,7 +99,6 @@ PrintQueue::LateNotice PreviewServices::lateNotice(const FollowedJob &)
     return {};
 }
 
-
 int StandardPreviewServices::run(QDialog &dialog)
 {
     return dialog.exec();

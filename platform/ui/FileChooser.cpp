@@ -4,8 +4,8 @@
 #include "platform/files/ShareWait.h"
 #include "platform/ui/MessageService.h"
 
-#include <QCompleter>
 #include <QComboBox>
+#include <QCompleter>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileInfo>
@@ -26,8 +26,8 @@
 #include <cstring>
 #include <dirent.h>
 #include <mutex>
-#include <thread>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -87,8 +87,8 @@ Found look(const QString &path)
     }
     found.exists = found.folderThere = true;
     found.folder = S_ISDIR(status.st_mode);
-    found.readable = ::access(QFile::encodeName(path).constData(), found.folder ? R_OK | X_OK
-                                                                                : R_OK) == 0;
+    found.readable =
+        ::access(QFile::encodeName(path).constData(), found.folder ? R_OK | X_OK : R_OK) == 0;
     if (found.folder && !found.readable)
         found.refusing = path;
     return found;
@@ -172,7 +172,7 @@ FileChooser::~FileChooser() = default;
 void FileChooser::buildControls(const QString &caption, const QStringList &filters)
 {
     setObjectName(QStringLiteral("FileChooser"));
-    setWindowTitle(!caption.isEmpty()       ? caption
+    setWindowTitle(!caption.isEmpty()     ? caption
                    : m_mode == Mode::Open ? tr("Open a File")
                                           : tr("Save as"));
     auto *layout = new QVBoxLayout(this);
@@ -182,8 +182,8 @@ void FileChooser::buildControls(const QString &caption, const QStringList &filte
     m_lookIn->setObjectName(QStringLiteral("lookIn"));
     auto *lookInLabel = new QLabel(tr("&Look in:"), this);
     lookInLabel->setBuddy(m_lookIn);
-    auto *up = new QPushButton(style()->standardIcon(QStyle::SP_FileDialogToParent),
-                               tr("&Up"), this);
+    auto *up =
+        new QPushButton(style()->standardIcon(QStyle::SP_FileDialogToParent), tr("&Up"), this);
     up->setObjectName(QStringLiteral("up"));
     up->setToolTip(tr("The folder above"));
     connect(up, &QPushButton::clicked, this, [this] {
@@ -247,9 +247,8 @@ void FileChooser::buildControls(const QString &caption, const QStringList &filte
     layout->addLayout(rows);
 
     auto *buttons = new QDialogButtonBox(this);
-    QPushButton *accept =
-        buttons->addButton(m_mode == Mode::Open ? tr("&Open") : tr("&Save"),
-                           QDialogButtonBox::AcceptRole);
+    QPushButton *accept = buttons->addButton(m_mode == Mode::Open ? tr("&Open") : tr("&Save"),
+                                             QDialogButtonBox::AcceptRole);
     accept->setObjectName(QStringLiteral("accept"));
     accept->setDefault(true);
     buttons->addButton(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("cancel"));
@@ -354,7 +353,8 @@ void FileChooser::lookAtReadings()
         // Taken first: a start that named a file reads its folder anew.
         const std::shared_ptr<Listing> done = std::exchange(m_listing, nullptr);
         listRead(*done);
-    } else if (m_listing && std::chrono::steady_clock::now() - m_listing->started >= waitToldAfter) {
+    } else if (m_listing &&
+               std::chrono::steady_clock::now() - m_listing->started >= waitToldAfter) {
         m_state->setText(tr("Waiting for %1 to answer: reading the folder \"%2\". You may type "
                             "the file's name meanwhile.")
                              .arg(FileShare::holding(m_listing->folder).description(),
@@ -364,8 +364,8 @@ void FileChooser::lookAtReadings()
         const std::shared_ptr<Listing> done = std::exchange(m_completing, nullptr);
         const QString typed = m_name->text();
         const QString part = typed.left(typed.lastIndexOf(u'/') + 1);
-        const QString folder = QDir::isAbsolutePath(part) ? QDir::cleanPath(part)
-                                                          : QDir(m_folder).filePath(part);
+        const QString folder =
+            QDir::isAbsolutePath(part) ? QDir::cleanPath(part) : QDir(m_folder).filePath(part);
         if (!part.isEmpty() && QDir::cleanPath(folder) == done->folder) {
             QStringList names;
             const std::lock_guard lock(done->mutex);
@@ -391,12 +391,11 @@ void FileChooser::listRead(const Listing &listing)
     }
     m_entries->removeRows(0, m_entries->rowCount());
     if (listing.error != 0) {
-        m_state->setText(
-            listing.error == EACCES && !listing.refusing.isEmpty()
-                ? refusalText(listing.refusing)
-                : tr("The folder \"%1\" cannot be read: %2.")
-                      .arg(shown(listing.folder),
-                           QString::fromLocal8Bit(std::strerror(listing.error))));
+        m_state->setText(listing.error == EACCES && !listing.refusing.isEmpty()
+                             ? refusalText(listing.refusing)
+                             : tr("The folder \"%1\" cannot be read: %2.")
+                                   .arg(shown(listing.folder),
+                                        QString::fromLocal8Bit(std::strerror(listing.error))));
         return;
     }
     const QStringList patterns = patternsOf(m_type->currentText());
@@ -411,8 +410,8 @@ void FileChooser::listRead(const Listing &listing)
             entry.name);
         name->setData(QDir(listing.folder).filePath(entry.name), pathRole);
         name->setData(entry.folder, folderRole);
-        auto *size = new QStandardItem(entry.folder ? QString()
-                                                    : QLocale().formattedDataSize(entry.size));
+        auto *size =
+            new QStandardItem(entry.folder ? QString() : QLocale().formattedDataSize(entry.size));
         size->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
         auto *modified =
             new QStandardItem(QLocale().toString(entry.modified, QLocale::ShortFormat));
@@ -442,8 +441,8 @@ void FileChooser::nameEdited(const QString &text)
     }
     const QString part = text.left(slash + 1);
     QString folder = part.startsWith(u'~') ? QDir::homePath() + part.mid(1) : part;
-    folder = QDir::cleanPath(QDir::isAbsolutePath(folder) ? folder
-                                                          : QDir(m_folder).filePath(folder));
+    folder =
+        QDir::cleanPath(QDir::isAbsolutePath(folder) ? folder : QDir(m_folder).filePath(folder));
     if (m_completing && m_completing->folder == folder)
         return;
     m_names->setStringList({});

@@ -337,10 +337,10 @@ private:
                 (!m_cancelReason.isNull() && job > 0 && job <= m_taken.size() &&
                  std::chrono::steady_clock::now() - m_taken[job - 1] >= m_cancelAfter);
             const bool held = !m_holdReason.isNull() && m_held.contains(job);
-            const int state = cancelled       ? IPP_JSTATE_CANCELED
+            const int state = cancelled           ? IPP_JSTATE_CANCELED
                               : job <= m_finished ? IPP_JSTATE_COMPLETED
-                              : held             ? IPP_JSTATE_HELD
-                                                 : IPP_JSTATE_PENDING;
+                              : held              ? IPP_JSTATE_HELD
+                                                  : IPP_JSTATE_PENDING;
             ippAddInteger(response.get(), IPP_TAG_JOB, IPP_TAG_ENUM, "job-state", state);
             const QByteArray message = m_cancelledJobs.contains(job) ? QByteArray("Canceled by "
                                                                                   "the user.")

@@ -1,9 +1,9 @@
 #include "app/documents/frmMasterList.h"
 
-#include "app/reports/PrintDialog.h"
 #include "app/common/Openers.h"
 #include "app/common/PickCallbacks.h"
 #include "app/common/Program.h"
+#include "app/reports/PrintDialog.h"
 #include "dataserver/vuvIVU.h"
 #include "outside/redoda/LoginProfile.h"
 #include "outside/redoda/riRozaVaroze.h"

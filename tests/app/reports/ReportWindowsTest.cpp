@@ -24,6 +24,7 @@
 #include "platform/ui/RecordsetTableModel.h"
 #include "platform/ui/ScreenReader.h"
 
+#include "app/reports/PrintDialog.h"
 #include "tests/platform/report/ReportTestSupport.h"
 #include "tests/support/PageCache.h"
 #include "tests/support/PasswordPrintServer.h"
@@ -32,7 +33,6 @@
 #include "tests/support/ui/DemoProgram.h"
 #include "tests/support/ui/Keyboard.h"
 #include "tests/support/ui/PrintDialogChoice.h"
-#include "app/reports/PrintDialog.h"
 
 #include <QAction>
 #include <QApplication>

@@ -28,9 +28,9 @@
 #include <QTest>
 #include <QTimer>
 #include <cstring>
-#include <mutex>
 #include <cups/cups.h>
 #include <gtest/gtest.h>
+#include <mutex>
 
 using namespace reporttest;
 
@@ -372,8 +372,8 @@ TEST_F(PrintQueueTest, APrintThePrintSystemDoesNotTakeIsToldWithItsReason)
     EXPECT_TRUE(error.description().contains("cannot be reached"))
         << error.description().toStdString();
     EXPECT_TRUE(error.description().endsWith(
-        "Start the print server or ask whoever looks after the printers; meanwhile the report "
-        "can be printed to a PDF file."))
+        "So nothing was printed: print again once it answers, or print to a PDF file; whoever "
+        "looks after the printers can start it."))
         << error.description().toStdString();
 }
 
@@ -624,6 +624,25 @@ TEST_F(PrintServerFailureTest, ThePrintersAreReadWithinTheBound)
                                        " does not answer (nothing came from it for 2 seconds)");
     EXPECT_TRUE(silent->printers.isEmpty());
     EXPECT_EQ(silent->defaultPrinter, "");
+}
+
+// A server that stops answering once it sent the printers: the print of one of them waits on
+// its thread, and the user's cancel ends it within a second with nothing sent.
+TEST_F(PrintServerFailureTest, AServerFrozenOnceItSentThePrintersLetsThePrintBeCancelled)
+{
+    PrintServerConnection::setPatience(60s);
+    server.freezeAfter(IPP_OP_CUPS_GET_DEFAULT);
+    const std::optional<PrinterList> printers = PrintSystem::read();
+    ASSERT_TRUE(printers);
+    EXPECT_EQ(printers->unreachable, "");
+    EXPECT_EQ(printers->names(), QStringList{"locked"});
+
+    QElapsedTimer timer;
+    timer.start();
+    const DataError error = failure([&timer](int, int) { return timer.elapsed() < 500; });
+    EXPECT_LT(timer.elapsed(), 1500) << "the cancel ends the wait within a second";
+    EXPECT_EQ(error.number(), ReportError::Cancelled) << error.description().toStdString();
+    EXPECT_TRUE(server.printJobs().isEmpty());
 }
 
 // A print server that closes the connection while the job is sent is told as such, never with

@@ -50,7 +50,7 @@ public:
         return exportTo;
     }
     void showError(const DataError &error, QWidget *) override { errors << error.description(); }
-    ReportProgress progress(const QString &label, QWidget *) override
+    ReportProgress progress(const QString &, QWidget *) override
     {
         return [this](int done, int total) {
             progressSteps << done;

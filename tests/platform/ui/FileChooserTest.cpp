@@ -90,8 +90,7 @@ TEST(FileChooser, AFolderThatRefusesTheAccountIsToldNeverAFileNotFound)
         RecordedMessages messages;
         FileChooser chooser(FileChooser::Mode::Open, messages, nullptr, {}, locked, filter);
         chooser.show();
-        return QStringList{folderState(chooser),
-                           choose(chooser, messages, locked + "/Plant.tdb"),
+        return QStringList{folderState(chooser), choose(chooser, messages, locked + "/Plant.tdb"),
                            choose(chooser, messages, locked + "/deeper/Plant.tdb"),
                            choose(chooser, messages, open + "/Missing.tdb"),
                            choose(chooser, messages, open + "/Plant.tdb")}
@@ -103,7 +102,8 @@ TEST(FileChooser, AFolderThatRefusesTheAccountIsToldNeverAFileNotFound)
                             "to it, or choose a file in another folder.";
     EXPECT_EQ(outcome.text, QStringList({refused, "(none) | " + refused, "(none) | " + refused,
                                          "(none) | There is no file \"Missing.tdb\" in the folder "
-                                         "\"" + open +
+                                         "\"" +
+                                             open +
                                              "\". Check its name, or choose the file in the "
                                              "list.",
                                          open + "/Plant.tdb | "})

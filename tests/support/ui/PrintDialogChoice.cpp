@@ -26,8 +26,8 @@ template <typename Widget> Widget &child(PrintDialog &dialog, const char *name)
 int choosePrint(PrintDialog &dialog, const PrintDialogChoice &choice)
 {
     auto &printers = child<QComboBox>(dialog, "printers");
-    const int printer = printers.findText(choice.printer.isEmpty() ? PrintDialog::toFileEntry()
-                                                                   : choice.printer);
+    const int printer =
+        printers.findText(choice.printer.isEmpty() ? PrintDialog::toFileEntry() : choice.printer);
     EXPECT_GE(printer, 0) << "no printer " << choice.printer.toStdString();
     printers.setCurrentIndex(printer);
     if (choice.printer.isEmpty())
