@@ -55,8 +55,10 @@ int main(int argc, char **argv)
     LabelNames labelNames(app);
     CurrentRows currentRows(app);
     // Calls that may wait for a share are made away from the windows, which paint meanwhile and
-    // let the person stop waiting, which closes a database whose share does not answer.
+    // let the person stop waiting, which closes a database whose share does not answer. A
+    // database lost so, or with its share, is told once, as the step it ended fails.
     WindowWaiter waiter([&program] { CloseDatabaseGivenUp(program); });
+    const LossTelling lossTelling(program);
     const ShareWait::Installed waits(&waiter);
     // A logout or a shutdown ends the program as Exit does, its database closed.
     const EndRequests endRequests;

@@ -9,6 +9,7 @@
 #include "platform/data/Connection.h"
 #include "platform/data/DataError.h"
 #include "platform/data/DatabaseLock.h"
+#include "platform/data/MarkKeeper.h"
 #include "platform/data/Recordset.h"
 #include "platform/data/Statement.h"
 #include "platform/data/Transaction.h"
@@ -364,24 +365,37 @@ StepWords wordsOf(const QString &suffix)
 /// The stop of maintenance of `suffix` on the database at `path` because the share or disk that
 /// holds it could no longer be reached (EngineError::Unreachable), with the state it left the
 /// database in: as it was, or `replaced` by the new file already. It names the database alone:
-/// the step's own files beside it may never have reached the share.
+/// the step's own files beside it may never have reached the share. A lock file of this program
+/// found gone or another's (LockMarks::markTaken: it was taken while this computer slept) is told
+/// as that, since the share itself answers.
 DataError stoppedByDrop(const QString &path, const QString &suffix, bool replaced)
 {
     const StepWords words = wordsOf(suffix);
-    const QString lost = QStringLiteral(
-        "the network share or disk that holds it dropped, or the file or its folder was moved");
+    const QString lock = WorkstationLock::lockPath(path);
+    const bool taken = LockMarks::markTaken(lock);
+    const QString why =
+        taken ? QStringLiteral("this program no longer had it to itself: its lock file \"%1\", "
+                               "which kept other programs away, was deleted, or another "
+                               "program's stands there now. That happened while this computer "
+                               "was away (asleep, or the program stopped)")
+                    .arg(lock)
+              : QStringLiteral("the database could no longer be reached (the network share or "
+                               "disk that holds it dropped, or the file or its folder was moved)");
+    const QString again =
+        taken ? QStringLiteral("Once no other program has it open, run the %1 again: what it "
+                               "left beside the database is cleared then.")
+                    .arg(words.step)
+              : QStringLiteral("Once the share is back, open the database or run the %1 again: "
+                               "what it left beside the database is cleared then.")
+                    .arg(words.step);
     if (!replaced)
         return DataError(EngineError::Unreachable, stopSource,
-                         QStringLiteral("The %1 of \"%2\" stopped: the database could no longer "
-                                        "be reached (%3). The database was left as it was: "
-                                        "the %4 file had not taken its place. Once the share is "
-                                        "back, open the database or run the %1 again: what it "
-                                        "left beside the database is cleared then.")
-                             .arg(words.step, path, lost, words.done));
+                         QStringLiteral("The %1 of \"%2\" stopped: %3. The database was left as "
+                                        "it was: the %4 file had not taken its place. %5")
+                             .arg(words.step, path, why, words.done, again));
     QString text = QStringLiteral("The %1 of \"%2\" stopped after the %3 file had taken the "
-                                  "database's place, when the database could no longer be "
-                                  "reached (%4). The database is %3.")
-                       .arg(words.step, path, words.done, lost);
+                                  "database's place: %4. The database is %3.")
+                       .arg(words.step, path, words.done, why);
     if (!words.original.isEmpty())
         text += QStringLiteral(" Once the share is back, the next opening of the database keeps "
                                "%1 beside it under its backup name.")

@@ -6,7 +6,7 @@ TESSIVO_PACKAGES=(
     xdg-utils poppler-utils acl
     libcups2-dev cups printer-driver-cups-pdf
     libgtest-dev libgmock-dev libbenchmark-dev
-    bindfs fuse3 rclone
+    bindfs fuse3 rclone sshfs openssh-sftp-server
 )
 
 install_missing_packages() {

@@ -2,6 +2,7 @@
 
 #include "app/common/WindowRegistry.h"
 
+#include <QObject>
 #include <QString>
 #include <memory>
 
@@ -69,6 +70,10 @@ public:
     bool endRequested = false;
     /// Set while long file work (compaction, repair, conversion, update) runs.
     bool fileWorkBusy = false;
+    /// Set once the loss of the session's database (its share dropped, or the wait for it was
+    /// stopped) was told with what becomes of its windows (TellDatabaseLost): closing that
+    /// session tells it no more. Cleared as the session goes.
+    bool lossTold = false;
 
     /// The report printed or previewed last; its preview window stays open while it lives.
     /// The next report replaces it. Held as a shared_ptr, whose deleter is made where the
@@ -105,10 +110,15 @@ public:
     WindowRegistry &windows() { return m_windows; }
     const WindowRegistry &windows() const { return m_windows; }
 
+    /// What a timer that acts on the program later is tied to: one still to come when the
+    /// program goes goes with it.
+    QObject &timers() { return m_timers; }
+
 private:
     ProgramServices m_services;
     QString m_programFolder;
     std::unique_ptr<QSettings> m_settings;
     std::unique_ptr<SpellChecker> m_spellChecker;
     WindowRegistry m_windows;
+    QObject m_timers;
 };

@@ -1,5 +1,6 @@
 #include "app/common/ProgramEnd.h"
 
+#include "app/common/Openers.h"
 #include "app/common/Program.h"
 #include "dataserver/vuvIVU.h"
 #include "outside/redoda/DataConnection.h"
@@ -63,7 +64,8 @@ void endProgram(Program &program, bool asking)
         program.oZAD->CloseSession();
         program.oZAD.reset();
     }
-    if (unreachable && asking)
+    // A loss told as it happened is not told again.
+    if (unreachable && asking && !program.lossTold)
         program.messages().inform(ClosedUnreachable(*unreachable), MsgIcon::Exclamation);
     else if (unreachable)
         qWarning().noquote() << ClosedUnreachable(*unreachable);
@@ -91,7 +93,7 @@ void EndProgramOnRequest(Program &program)
             popup->close();
         else if (QWidget *modal = QApplication::activeModalWidget())
             modal->close();
-        QTimer::singleShot(std::chrono::milliseconds(100), QCoreApplication::instance(),
+        QTimer::singleShot(std::chrono::milliseconds(100), &program.timers(),
                            [&program] { EndProgramOnRequest(program); });
         return;
     }
@@ -138,6 +140,57 @@ QString ClosedUnreachable(const DataError &unreachable)
     return unreachable.description() +
            QStringLiteral("\n\nIt was closed with its windows: what they held that was not "
                           "saved could not be stored.");
+}
+
+bool TellDatabaseLost(Program &program, const std::exception &error, QWidget *parent)
+{
+    const auto *lost = dynamic_cast<const DataError *>(&error);
+    if (!lost || lost->number() != EngineError::Unreachable || !program.oZAD)
+        return false;
+    if (program.lossTold)
+        return true;
+    if (!UnreachableDatabase(program))
+        return false;
+    program.lossTold = true;
+    // Nothing of the session reads or writes the file again: its marks go now, not once the
+    // person has read the message and the windows have gone.
+    program.oZAD->DataServer()->Connection()->database()->letGoOfFile();
+    if (program.endRequested)
+        qWarning().noquote() << ClosedUnreachable(*lost);
+    else
+        program.messages().inform(ClosedUnreachable(*lost), MsgIcon::Exclamation, parent);
+    CloseDatabaseGivenUp(program);
+    return true;
+}
+
+LossTelling::LossTelling(Program &program) : m_program(program)
+{
+    program.messages().setLossTeller([&program](const std::exception &error, QWidget *parent) {
+        return TellDatabaseLost(program, error, parent);
+    });
+}
+
+LossTelling::~LossTelling()
+{
+    m_program.messages().setLossTeller({});
+}
+
+void CloseDatabaseGivenUp(Program &program)
+{
+    // Never from inside the command that waited, which is still on its way out: a timer runs in
+    // the main event loop once that command is over, or in the loop of a dialog it opened, which
+    // is waited out.
+    QTimer::singleShot(std::chrono::milliseconds(100), &program.timers(), [&program] {
+        if (QThread::currentThread()->loopLevel() > 1 || QApplication::activeModalWidget() ||
+            QApplication::activePopupWidget()) {
+            CloseDatabaseGivenUp(program);
+            return;
+        }
+        if (program.exiting || !program.oZAD || !UnreachableDatabase(program))
+            return;
+        QString none;
+        DatabaseCommand(program, DatabaseCommands::Close, none);
+    });
 }
 
 bool UnloadForm(Program &program, QWidget *window)

@@ -2,6 +2,7 @@
 
 #include "platform/data/DataError.h"
 
+#include <exception>
 #include <optional>
 
 class Program;
@@ -47,6 +48,37 @@ std::optional<DataError> UnreachableDatabase(Program &program);
 /// What is told once when the session of `unreachable`'s database ends: that error, and that
 /// what its windows held unsaved could not be stored.
 QString ClosedUnreachable(const DataError &unreachable);
+
+/// The program's loss teller (MessageService::setLossTeller): given `error` (EngineError::
+/// Unreachable) while the session's database cannot be reached any more (UnreachableDatabase),
+/// it lets go of the database's lock file and marks at once, so that other programs need not
+/// wait for anybody to answer (Connection::letGoOfFile), tells once over `parent` the error and
+/// that the database was closed with its windows (ClosedUnreachable), and has the session closed
+/// with its windows once the step is over (CloseDatabaseGivenUp), without telling it again.
+/// Where that was told already it tells nothing. True in both cases; false for any other error,
+/// which its caller tells.
+bool TellDatabaseLost(Program &program, const std::exception &error, QWidget *parent);
+
+/// Makes TellDatabaseLost the loss teller of the program's messages while it lives.
+class LossTelling
+{
+public:
+    explicit LossTelling(Program &program);
+    ~LossTelling();
+    LossTelling(const LossTelling &) = delete;
+    LossTelling &operator=(const LossTelling &) = delete;
+
+private:
+    Program &m_program;
+};
+
+/// Closes the open database (CloseDatabase) once it is lost: after the person stopped waiting
+/// for the share that holds it (WindowWaiter) or its loss was told (TellDatabaseLost). Later,
+/// once control is back in the program's main event loop, where no command of a window runs any
+/// more: its file is lost and its windows can store nothing more. Nothing when no database is
+/// open then or it can still be reached (the call given up concerned another file of another
+/// share).
+void CloseDatabaseGivenUp(Program &program);
 
 /// Unloads `window` as the program does: closes it (its close handler runs and may refuse)
 /// and, when it closed, deletes it once control is back in the event loop. True when it was

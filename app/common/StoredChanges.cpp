@@ -1,5 +1,6 @@
 #include "app/common/StoredChanges.h"
 
+#include "app/common/ErrorText.h"
 #include "platform/data/DataError.h"
 #include "platform/data/Value.h"
 #include "platform/data/WorkstationLock.h"
@@ -90,6 +91,11 @@ DataError storedChangesRefusal(const DataError &refusal, const QStringList &conf
             QStringLiteral("Your changes are still in the window: saving again stores them in "
                            "place of these values.");
     return DataError(refusal.number(), refusal.source(), text);
+}
+
+QString saveRefusal(MessageService &messages, QWidget *window, const std::exception &error)
+{
+    return messages.tellsLoss(error, window) ? QString() : ErrorDescription(error);
 }
 
 bool saveAndTell(MessageService &messages, QWidget *window, MsgIcon icon, const RecordSave &save)

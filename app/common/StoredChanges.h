@@ -48,8 +48,15 @@ DataError storedChangesRefusal(const DataError &refusal, const QStringList &conf
 QString storedValueText(const QVariant &value);
 
 /// A record window's save: true when it stored the edits; false with `refusal` empty when the
-/// user cancelled it (in a question of the save), else with the refusal's text, not told yet.
+/// user cancelled it (in a question of the save) or its refusal was told already (saveRefusal),
+/// else with the refusal's text, not told yet.
 using RecordSave = std::function<bool(QString &refusal)>;
+
+/// The refusal of a record window's save that `error` ended, for its RecordSave: the error's
+/// description; empty where the database was lost under the save (MessageService::tellsLoss),
+/// which the program told then with what became of the windows: no question is asked whose
+/// answer could not be kept.
+QString saveRefusal(MessageService &messages, QWidget *window, const std::exception &error);
 
 /// Runs `save` and tells its refusal with `icon` over `window`. True when it stored the edits.
 bool saveAndTell(MessageService &messages, QWidget *window, MsgIcon icon, const RecordSave &save);

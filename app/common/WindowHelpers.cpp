@@ -179,7 +179,7 @@ void CloseRecordWindow(Program &program, QWidget *window, QCloseEvent *event)
     try {
         SaveFormPosition(program, window);
     } catch (const std::exception &error) {
-        program.messages().inform(ErrorDescription(error), MsgIcon::Critical, window);
+        program.messages().tellError(error, ErrorDescription(error), MsgIcon::Critical, window);
     }
     event->accept();
     const bool shown = window->isVisible();

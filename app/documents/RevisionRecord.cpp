@@ -169,7 +169,7 @@ void RevisionRecord::showFailure(const std::function<void()> &step) const
     try {
         step();
     } catch (const std::exception &error) {
-        m_program.messages().inform(ErrorDescription(error), MsgIcon::Critical, m_window);
+        m_program.messages().tellError(error, ErrorDescription(error), MsgIcon::Critical, m_window);
     }
 }
 

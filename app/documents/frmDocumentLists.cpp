@@ -36,7 +36,7 @@ QString frmDocument::AddToUsers(const QString &UserID, const QString &UserName)
     try {
         row = m_record.addUser(nAddMode, UserID, UserName);
     } catch (const std::exception &error) {
-        m_program.messages().inform(ErrorDescription(error), MsgIcon::Critical, this);
+        m_program.messages().tellError(error, ErrorDescription(error), MsgIcon::Critical, this);
         return {};
     }
     if (!row)
@@ -52,7 +52,7 @@ void frmDocument::AddToManuals(const QString &ManualID, const QString &ManualNam
         row = m_record.addToManual(ManualID, ManualName);
     } catch (const std::exception &error) {
         m_program.messages().beep();
-        m_program.messages().inform(ErrorDescription(error), MsgIcon::Critical, this);
+        m_program.messages().tellError(error, ErrorDescription(error), MsgIcon::Critical, this);
         return;
     }
     if (!row) {

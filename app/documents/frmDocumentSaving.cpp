@@ -131,7 +131,7 @@ bool frmDocument::saveEdits(QString &refusal)
             throw;
         }
     } catch (const std::exception &error) {
-        refusal = ErrorDescription(error);
+        refusal = saveRefusal(m_program.messages(), this, error);
         return false;
     }
     return true;

@@ -508,7 +508,7 @@ void frmMasterList::DeleteDocument()
     try {
         remain = m_list.deleteCurrent([&] { session().Document()->Delete(id, false); });
     } catch (const std::exception &error) {
-        m_program.messages().inform(ErrorDescription(error), MsgIcon::Critical, this);
+        m_program.messages().tellError(error, ErrorDescription(error), MsgIcon::Critical, this);
         LoadDocuments(true);
         return;
     }
@@ -653,7 +653,7 @@ void frmMasterList::closeEvent(QCloseEvent *event)
         if (m_list.rows())
             m_list.storeLayoutAndSort(GetGridLayout(*TDBGrid1));
     } catch (const std::exception &error) {
-        m_program.messages().inform(ErrorDescription(error), MsgIcon::Critical, this);
+        m_program.messages().tellError(error, ErrorDescription(error), MsgIcon::Critical, this);
     }
     event->accept();
     hide();

@@ -392,7 +392,7 @@ bool frmRevision::saveEdits(QString &refusal)
         m_refusedByOthers = IsWriteConflict(error);
         if (m_refusedByOthers)
             showFields(); // the user's changes, and the others' where the user made none
-        refusal = ErrorDescription(error);
+        refusal = saveRefusal(m_program.messages(), this, error);
         return false;
     }
 }
@@ -419,7 +419,7 @@ void frmRevision::storeNotes()
         if (QTreeWidgetItem *row = lstViewApprovals->findKey(m_notesApprover))
             row->setText(2, notes);
     } catch (const std::exception &error) {
-        m_program.messages().inform(ErrorDescription(error), MsgIcon::Critical, this);
+        m_program.messages().tellError(error, ErrorDescription(error), MsgIcon::Critical, this);
     }
 }
 
@@ -564,7 +564,7 @@ void frmRevision::roadCommand(const std::function<void()> &change)
     try {
         change();
     } catch (const std::exception &error) {
-        m_program.messages().inform(ErrorDescription(error), MsgIcon::Critical, this);
+        m_program.messages().tellError(error, ErrorDescription(error), MsgIcon::Critical, this);
     }
     SetupRevForm(revisionId);
 }

@@ -291,7 +291,7 @@ void frmWizNewRev::CreateRevision()
         if (error.number() != EngineError::RecordDeleted)
             throw;
         // Another user deleted the document: there is nothing left to make a revision of.
-        program().messages().inform(error.description(), MsgIcon::Exclamation, this);
+        program().messages().tellError(error, error.description(), MsgIcon::Exclamation, this);
         Canceled();
         return;
     }

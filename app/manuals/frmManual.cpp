@@ -402,7 +402,7 @@ void frmManual::LoadData(const QString &ManualID)
         m_record.load(ManualID, rsManuals);
     } catch (const std::exception &error) {
         StatusBar1->setText(1, QStringLiteral("Ready"));
-        m_program.messages().inform(ErrorDescription(error), MsgIcon::Critical, this);
+        m_program.messages().tellError(error, ErrorDescription(error), MsgIcon::Critical, this);
         if (m_record.ManualID().isEmpty())
             UnloadForm(m_program, this); // nothing to show
         return;
@@ -482,7 +482,7 @@ bool frmManual::saveEdits(QString &refusal)
     } catch (const std::exception &error) {
         if (IsWriteConflict(error))
             showFields(); // the user's changes, and the others' where the user made none
-        refusal = ErrorDescription(error);
+        refusal = saveRefusal(m_program.messages(), this, error);
         return false;
     }
     return true;
@@ -494,7 +494,7 @@ void frmManual::AddToDocuments(const QString &DocumentID, const QString &Documen
     try {
         row = m_record.addDocument(DocumentID, DocumentTitle);
     } catch (const std::exception &error) {
-        m_program.messages().inform(ErrorDescription(error), MsgIcon::Exclamation, this);
+        m_program.messages().tellError(error, ErrorDescription(error), MsgIcon::Exclamation, this);
         return;
     }
     if (row) {
@@ -510,7 +510,7 @@ QString frmManual::AddToUsers(const QString &UserID, const QString &UserName)
     try {
         row = m_record.addUser(UserAddMode, UserID, UserName);
     } catch (const std::exception &error) {
-        m_program.messages().inform(ErrorDescription(error), MsgIcon::Exclamation, this);
+        m_program.messages().tellError(error, ErrorDescription(error), MsgIcon::Exclamation, this);
         return {};
     }
     if (!row)

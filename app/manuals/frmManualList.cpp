@@ -616,7 +616,7 @@ void frmManualList::DeleteManual(const QString &ManualID)
         // The manual with its contents, copies and personal-list entries, as one change.
         m_list.deleteCurrent([&] { session().Manual()->Delete(ManualID); });
     } catch (const std::exception &error) {
-        m_program.messages().inform(ErrorDescription(error), MsgIcon::Critical, this);
+        m_program.messages().tellError(error, ErrorDescription(error), MsgIcon::Critical, this);
         LoadManualList(true, 0); // the rows no longer match the database
         return;
     }
@@ -841,7 +841,7 @@ void frmManualList::closeEvent(QCloseEvent *event)
             m_list.storeLayoutAndSort(gridLayout());
         m_list.storeQuery();
     } catch (const std::exception &error) {
-        m_program.messages().inform(ErrorDescription(error), MsgIcon::Critical, this);
+        m_program.messages().tellError(error, ErrorDescription(error), MsgIcon::Critical, this);
     }
     event->accept();
     hide();

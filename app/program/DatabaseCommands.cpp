@@ -139,6 +139,8 @@ LoginResult logIn(Program &program, QString &path, OpeningHold &hold,
         // A session whose version check failed cannot be used again, so each try has its own.
         session = std::make_unique<vuvIVU>();
         hold.renew(); // the person may have been away at the window
+        const ShareWait::Step step(
+            QStringLiteral("logging in to %1 as %2").arg(GetFileNamePart(path), name));
         try {
             session->Login(name, password, ConnectionStringOf(path));
             program.saveSetting(settings, QStringLiteral("DefaultLogin"), name);
@@ -158,15 +160,17 @@ LoginResult logIn(Program &program, QString &path, OpeningHold &hold,
     }
 }
 
-/// Runs one step of the work after a login. A failure is shown, and the steps after it
-/// still run; false when it failed.
-bool afterLoginStep(Program &program, const std::function<void()> &step)
+/// Runs one step of the work after a login, which a wait for the share names as `what`
+/// ("reading your documents"). A failure is shown, and the steps after it still run; false when
+/// it failed.
+bool afterLoginStep(Program &program, const QString &what, const std::function<void()> &step)
 {
+    const ShareWait::Step named(what);
     try {
         step();
         return true;
     } catch (const std::exception &e) {
-        program.messages().inform(ErrorDescription(e), MsgIcon::Critical);
+        program.messages().tellError(e, ErrorDescription(e), MsgIcon::Critical);
         return false;
     }
 }
@@ -351,7 +355,7 @@ bool reportListLeftEmpty(Program &program)
 void takeSession(Program &program, std::unique_ptr<vuvIVU> session, const QString &path,
                  bool readOnlyTold)
 {
-    afterLoginStep(program, [&] {
+    afterLoginStep(program, QStringLiteral("closing the database open before"), [&] {
         if (program.oZAD)
             CloseDatabase(program);
     });
@@ -361,43 +365,47 @@ void takeSession(Program &program, std::unique_ptr<vuvIVU> session, const QStrin
     program.saveSetting(settings, QStringLiteral("MRUFile"), path);
     // A revision's file step that a killed process left part way is ended as the database has
     // it, before anybody reads the document's file.
-    afterLoginStep(program, [&] { SetCurrentRevision::settleInterrupted(*program.oZAD); });
-    {
-        // Over a slow link the report files take several round trips: they are looked at away
-        // from the window, which tells what it waits for.
-        const ShareWait::Step step(QStringLiteral("updating the report files"));
-        // Whoever may now read the database may read the reports beside it.
-        afterLoginStep(program, [&] {
-            ReadBesideDatabase(program, path, [path] { ShareReportFiles(path); });
-        });
-        afterLoginStep(program, [&] { updateReportFiles(program, path); });
-    }
-    afterLoginStep(program, [&] { UnloadOtherForms(program); });
+    afterLoginStep(program, QStringLiteral("ending a revision's step that was cut short"),
+                   [&] { SetCurrentRevision::settleInterrupted(*program.oZAD); });
+    // Over a slow link the report files take several round trips: they are looked at away from
+    // the window, which tells what it waits for. Whoever may now read the database may read the
+    // reports beside it.
+    const QString reportFiles = QStringLiteral("updating the report files");
+    afterLoginStep(program, reportFiles,
+                   [&] { ReadBesideDatabase(program, path, [path] { ShareReportFiles(path); }); });
+    afterLoginStep(program, reportFiles, [&] { updateReportFiles(program, path); });
+    afterLoginStep(program, QStringLiteral("closing the other windows"),
+                   [&] { UnloadOtherForms(program); });
     // The report files are recorded once, for the file that was created or converted; a
     // failure leaves them to be recorded at the next login into it. A list that a program
     // ended before that login left empty is filled as that login would have filled it.
     const bool created = program.bNewDatabase && files::isSameFile(program.newDatabasePath, path);
     bool leftEmpty = false;
-    afterLoginStep(program, [&] { leftEmpty = !created && reportListLeftEmpty(program); });
+    const QString reportList = QStringLiteral("filling the report list");
+    afterLoginStep(program, reportList,
+                   [&] { leftEmpty = !created && reportListLeftEmpty(program); });
     if (leftEmpty)
-        afterLoginStep(program, [&] {
+        afterLoginStep(program, reportList, [&] {
             ReadBesideDatabase(program, path, [reporting = ReportingFolder(program), path] {
                 CopyReportFiles(reporting, path);
             });
         });
-    if ((created || leftEmpty) && afterLoginStep(program, [&] { LoadReports(program, path); }) &&
-        created) {
+    if ((created || leftEmpty) &&
+        afterLoginStep(program, reportList, [&] { LoadReports(program, path); }) && created) {
         program.bNewDatabase = false;
         program.newDatabasePath.clear();
         ShowHelpContext(program, &frmPersonal::instance(program), newDatabaseHelpTopic);
     }
-    afterLoginStep(program, [&] { frmPersonal::instance(program).Setup(); });
+    afterLoginStep(program, QStringLiteral("reading your documents for the main window"),
+                   [&] { frmPersonal::instance(program).Setup(); });
     // A repair's note names the users it left without a workgroup already.
     bool repairTold = false;
     if (program.oZAD->DataServer()->Profile()->SuperUser() && !program.oZAD->ReadOnly())
-        afterLoginStep(program, [&] { repairTold = TellMaintenanceNotes(program); });
+        afterLoginStep(program, QStringLiteral("reading what maintenance left to tell"),
+                       [&] { repairTold = TellMaintenanceNotes(program); });
     if (!repairTold)
-        afterLoginStep(program, [&] { tellUsersWithoutWorkgroup(program); });
+        afterLoginStep(program, QStringLiteral("looking for users without a workgroup"),
+                       [&] { tellUsersWithoutWorkgroup(program); });
     // Said once at login, so that nobody starts work that cannot be stored.
     if (program.oZAD->ReadOnly() && !readOnlyTold)
         program.messages().inform(readOnlyDatabase(path, {}).description(), MsgIcon::Information);
@@ -516,30 +524,12 @@ void CloseDatabase(Program &program)
         }
     }
     frmPersonal::instance(program).Setup();
-    if (unreachable)
+    // A loss told as it happened is not told again.
+    const bool told = std::exchange(program.lossTold, false);
+    if (unreachable && !told)
         program.messages().inform(ClosedUnreachable(*unreachable), MsgIcon::Exclamation);
-    else if (!failure.isEmpty())
+    else if (!failure.isEmpty() && !unreachable)
         program.messages().inform(failure, MsgIcon::Exclamation);
-}
-
-void CloseDatabaseGivenUp(Program &program)
-{
-    // Never from inside the command that waited, which is still on its way out: a timer runs in
-    // the main event loop once that command is over, or in the loop of a dialog it opened, which
-    // is waited out. The timer goes with the main window, which goes with the program's state
-    // (a test may end it first).
-    QTimer::singleShot(std::chrono::milliseconds(100), &frmPersonal::instance(program), [&program] {
-        if (QThread::currentThread()->loopLevel() > 1 || QApplication::activeModalWidget() ||
-            QApplication::activePopupWidget()) {
-            CloseDatabaseGivenUp(program);
-            return;
-        }
-        if (program.exiting || !program.oZAD || !program.oZAD->DataServer() ||
-            !program.oZAD->DataServer()->Connection() ||
-            program.oZAD->DataServer()->Connection()->database()->lostCause() == 0)
-            return;
-        CloseDatabase(program);
-    });
 }
 
 DatabaseKind RecognizeDatabase(Program &program, const QString &path)

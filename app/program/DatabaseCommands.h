@@ -32,15 +32,8 @@ void OpenDatabaseFile(Program &program, QString &path);
 /// window up without a database. cDatabasePath keeps the closed file. A database that cannot be
 /// reached any more (UnreachableDatabase: its share dropped) is closed all the same: its
 /// windows are unloaded without storing or asking anything (DropOtherForms), and that is told
-/// once.
+/// once, unless it was told already (Program::lossTold).
 void CloseDatabase(Program &program);
-
-/// Closes the open database (CloseDatabase) after the person stopped waiting for the share that
-/// holds it (WindowWaiter), later, once control is back in the program's main event loop, where
-/// no command of a window runs any more: its file is lost and its windows can store nothing
-/// more. Nothing when no database is open then or it was not lost (the call given up concerned
-/// another file).
-void CloseDatabaseGivenUp(Program &program);
 
 /// What the version tests make of a file.
 enum class DatabaseKind { Version2, Version1, None };

@@ -5,7 +5,6 @@
 #include "platform/data/DataError.h"
 #include "platform/files/ShareWait.h"
 #include "platform/ui/MessageService.h"
-#include "platform/ui/ShareWaitWindow.h"
 #include "platform/ui/WindowWaiter.h"
 
 #include <QDialog>
@@ -95,29 +94,18 @@ struct SharedWork
     std::atomic<bool> stopAsked = false;
 };
 
-/// Shows, over `dialog`, what a call of the work waits for once it has waited a while, and takes
-/// it away once the call returns; a wait the person stops gives the work up. Once the program
-/// ends, a call that waits is given up after ShareWait::endingWait, nobody being there to stop
-/// it.
-void followCalls(FileWorkDialog &dialog, ShareWait::Work &work,
-                 std::unique_ptr<ShareWaitWindow> &shown)
+/// Shows, over `dialog`, what a call of the work waits for or moves once it has done so a while
+/// (WaitFollower); a wait the person stops gives the work up. Once the program ends, a call that
+/// waits is given up after ShareWait::endingWait, nobody being there to stop it.
+void followCalls(ShareWait::Work &work, WaitFollower &follower)
 {
     const std::optional<ShareWait::Work::Pending> pending = work.pending();
-    if (!pending) {
-        shown.reset();
-        return;
-    }
-    const auto waited = std::chrono::steady_clock::now() - pending->since;
-    if (ShareWait::ending() && waited > ShareWait::endingWait) {
+    if (pending && ShareWait::ending() &&
+        std::chrono::steady_clock::now() - pending->since > ShareWait::endingWait) {
         work.giveUp();
         return;
     }
-    if (shown || waited < WindowWaiter::shownAfter)
-        return;
-    shown = std::make_unique<ShareWaitWindow>(pending->path, work.step(), pending->since, &dialog);
-    QObject::connect(shown.get(), &ShareWaitWindow::stopped, shown.get(),
-                     [&work] { work.giveUp(); });
-    shown->show();
+    follower.look();
 }
 
 bool runWork(Program &program, const QString &text, bool stoppable,
@@ -148,14 +136,14 @@ bool runWork(Program &program, const QString &text, bool stoppable,
     QEventLoop loop;
     shared->calls->setWoken(
         [&loop] { QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection); });
-    std::unique_ptr<ShareWaitWindow> waiting;
+    auto waiting = std::make_unique<WaitFollower>(*shared->calls, &dialog);
     QString waitedFor;
     QTimer shown;
     QObject::connect(&shown, &QTimer::timeout, &dialog, [&] {
         dialog.showPercent(shared->percent.load());
         if (const std::optional<ShareWait::Work::Pending> pending = shared->calls->pending())
             waitedFor = pending->path;
-        followCalls(dialog, *shared->calls, waiting);
+        followCalls(*shared->calls, *waiting);
     });
     shown.start(100);
     loop.exec();

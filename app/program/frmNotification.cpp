@@ -132,7 +132,7 @@ void frmNotification::Acknowledge()
         showActions(std::move(remaining));
     } catch (const DataError &error) {
         // The notices can no longer be trusted to be what the action system holds.
-        m_program.messages().inform(error.description(), MsgIcon::Critical, this);
+        m_program.messages().tellError(error, error.description(), MsgIcon::Critical, this);
         close();
     }
 }
@@ -169,7 +169,7 @@ void ShowNotification(Program &program)
         window->LoadActions();
     } catch (const DataError &error) {
         delete window;
-        program.messages().inform(error.description(), MsgIcon::Critical);
+        program.messages().tellError(error, error.description(), MsgIcon::Critical);
         return;
     }
     window->show();

@@ -303,7 +303,7 @@ void frmPersonal::setupForDatabase()
         showNoticesWaiting(zad.HasActions(profile->UserID()));
     } catch (const DataError &error) {
         showNoticesWaiting(true);
-        m_program.messages().inform(error.description(), MsgIcon::Critical, this);
+        m_program.messages().tellError(error, error.description(), MsgIcon::Critical, this);
     }
 
     step([&] {
@@ -447,7 +447,7 @@ void frmPersonal::ShowView(int view)
                 const QSignalBlocker quiet(TreeViewPersonal);
                 TreeViewPersonal->clear();
             }
-            m_program.messages().inform(error.description(), MsgIcon::Critical, this);
+            m_program.messages().tellError(error, error.description(), MsgIcon::Critical, this);
             // A file that cannot be reached (its share dropped, or it was replaced) answers
             // nothing more: the tools stay as they are, and the one message is all.
             if (error.number() == EngineError::Unreachable) {
@@ -509,7 +509,7 @@ void frmPersonal::treeEvent(const std::function<void()> &event)
     try {
         event();
     } catch (const DataError &error) {
-        m_program.messages().inform(error.description(), MsgIcon::Critical, this);
+        m_program.messages().tellError(error, error.description(), MsgIcon::Critical, this);
     }
 }
 
@@ -575,7 +575,7 @@ void frmPersonal::AddToDocuments(const QString &id, const QString &name)
             return;
         }
     } catch (const DataError &error) {
-        m_program.messages().inform(error.description(), MsgIcon::Critical, this);
+        m_program.messages().tellError(error, error.description(), MsgIcon::Critical, this);
         return;
     }
     const PersonalNode node = PersonalTree::addedDocument(
@@ -595,7 +595,7 @@ void frmPersonal::AddToManuals(const QString &id, const QString &name)
         if (!zad.Manual()->AddUser(id, loggedInUserID()))
             return;
     } catch (const DataError &error) {
-        m_program.messages().inform(error.description(), MsgIcon::Information, this);
+        m_program.messages().tellError(error, error.description(), MsgIcon::Information, this);
         return;
     }
     const PersonalNode node = PersonalTree::addedManual(id, name);
@@ -901,7 +901,7 @@ void frmPersonal::RemoveFromPersonalList()
         removed = document ? zad.Document()->RemoveUser(*PersonalTree::releaseId(key))
                            : zad.Manual()->RemoveUser(tag, loggedInUserID());
     } catch (const DataError &error) {
-        m_program.messages().inform(error.description(), MsgIcon::Information, this);
+        m_program.messages().tellError(error, error.description(), MsgIcon::Information, this);
         return;
     }
     if (removed) {

@@ -200,7 +200,7 @@ std::optional<ExportChoice> ProgramPreviewServices::chooseExport(const QString &
 
 void ProgramPreviewServices::showError(const DataError &error, QWidget *parent)
 {
-    m_messages.inform(error.description(), MsgIcon::Exclamation, parent);
+    m_messages.tellError(error, error.description(), MsgIcon::Exclamation, parent);
 }
 
 int ProgramPreviewServices::run(QDialog &dialog)

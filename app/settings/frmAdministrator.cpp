@@ -257,7 +257,7 @@ bool frmAdministrator::applyAndTell()
     try {
         return ApplyChanges();
     } catch (const std::exception &error) {
-        m_program.messages().inform(ErrorDescription(error), MsgIcon::Critical, this);
+        m_program.messages().tellError(error, ErrorDescription(error), MsgIcon::Critical, this);
         return false;
     }
 }

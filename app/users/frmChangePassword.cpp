@@ -73,7 +73,7 @@ void frmChangePassword::accept()
     try {
         session.MainUser()->SetPassword(session.DataServer()->Profile()->UserID(), password);
     } catch (const DataError &error) {
-        messages.inform(error.description(), MsgIcon::Exclamation, this);
+        messages.tellError(error, error.description(), MsgIcon::Exclamation, this);
     }
     QDialog::accept();
 }

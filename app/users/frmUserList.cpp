@@ -535,7 +535,7 @@ std::optional<Message> frmUserList::deleteQuestion(const QString &UserID)
             users, UserID, currentText("UserName"),
             session().Revision()->DataServer()->Config()->Label(QStringLiteral("Revision")));
     } catch (const std::exception &error) {
-        m_program.messages().inform(ErrorDescription(error), MsgIcon::Exclamation, this);
+        m_program.messages().tellError(error, ErrorDescription(error), MsgIcon::Exclamation, this);
         return std::nullopt;
     }
 }
@@ -556,7 +556,7 @@ void frmUserList::DeleteCurrentUser()
     try {
         remain = m_list.deleteCurrent([&] { session().User()->DeleteUser(id); });
     } catch (const std::exception &error) {
-        m_program.messages().inform(ErrorDescription(error), MsgIcon::Critical, this);
+        m_program.messages().tellError(error, ErrorDescription(error), MsgIcon::Critical, this);
         LoadUsers();
         return;
     }
@@ -651,7 +651,7 @@ void frmUserList::closeEvent(QCloseEvent *event)
         if (comboFilters->currentIndex() >= 0)
             m_list.storeQuery();
     } catch (const std::exception &error) {
-        m_program.messages().inform(ErrorDescription(error), MsgIcon::Critical, this);
+        m_program.messages().tellError(error, ErrorDescription(error), MsgIcon::Critical, this);
     }
     event->accept();
     hide();

@@ -224,7 +224,7 @@ void frmUserMaintenance::closeEvent(QCloseEvent *event)
     try {
         SaveFormPosition(m_program, this);
     } catch (const std::exception &error) {
-        m_program.messages().inform(ErrorDescription(error), MsgIcon::Critical, this);
+        m_program.messages().tellError(error, ErrorDescription(error), MsgIcon::Critical, this);
     }
     event->accept();
     hide();

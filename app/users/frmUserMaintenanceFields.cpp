@@ -108,7 +108,7 @@ bool frmUserMaintenance::saveEdits(QString &refusal)
     } catch (const std::exception &error) {
         if (IsWriteConflict(error))
             showFields(); // the user's changes, and the others' where the user made none
-        refusal = ErrorDescription(error);
+        refusal = saveRefusal(m_program.messages(), this, error);
         return false;
     }
     return true;

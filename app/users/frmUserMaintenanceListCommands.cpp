@@ -81,7 +81,7 @@ void frmUserMaintenance::addDocumentAs(UserAddMode mode, const QString &Document
             break;
         }
     } catch (const std::exception &error) {
-        m_program.messages().inform(ErrorDescription(error), MsgIcon::Exclamation, this);
+        m_program.messages().tellError(error, ErrorDescription(error), MsgIcon::Exclamation, this);
     }
 }
 
@@ -96,7 +96,7 @@ void frmUserMaintenance::addManualAs(UserAddMode mode, const QString &ManualID)
     try {
         session().User()->ReleaseMan(m_record.UserID(), ManualID, hardCopy);
     } catch (const std::exception &error) {
-        m_program.messages().inform(ErrorDescription(error), MsgIcon::Exclamation, this);
+        m_program.messages().tellError(error, ErrorDescription(error), MsgIcon::Exclamation, this);
     }
     // The tree is filled again either way, from a fresh list of the user's copies.
     if (hardCopy)

@@ -287,7 +287,7 @@ bool frmWorkGroupMaintenance::workgroupGone(qint32 group, const DataError &error
     if (error.number() != EngineError::RecordDeleted || group <= viewOnly ||
         !groups().Access(group).isEmpty())
         return false;
-    m_program.messages().inform(error.description(), MsgIcon::Exclamation, this);
+    m_program.messages().tellError(error, error.description(), MsgIcon::Exclamation, this);
     const QSignalBlocker blocker(Combo1);
     Combo1->removeItem(Combo1->findData(QString::number(group)));
     return true;
@@ -419,7 +419,7 @@ void frmWorkGroupMaintenance::newWorkgroup()
     try {
         group = groups().AddGroup(name, allRights(false));
     } catch (const DataError &error) {
-        m_program.messages().inform(error.description(), MsgIcon::Exclamation, this);
+        m_program.messages().tellError(error, error.description(), MsgIcon::Exclamation, this);
         return;
     }
     {

@@ -90,7 +90,7 @@ int Utilities::HandleError(const QString &place, std::exception_ptr error)
 {
     if (const std::optional<DataError> outside = outsideFailure(error)) {
         if (outside->number() == EngineError::Unreachable) {
-            m_messages.inform(outside->description(), MsgIcon::Critical);
+            m_messages.tellError(*outside, outside->description(), MsgIcon::Critical);
             return Leave;
         }
         return m_messages.show({outside->description(),

@@ -99,15 +99,29 @@ Connection::Connection(QString path, DatabaseLock lock, sqlite3 *db)
 Connection::~Connection()
 {
     m_statements.reset(); // finalizes the kept statements while the handle is open
-    // A file whose share no longer answers closes on a thread of its own, and so does its lock,
-    // without the program waiting for it (SharedJournal). A lock file found taken was read on a
-    // share that answers: the lock goes at once, so that the database opened again right after
-    // is held anew rather than through the lost hold.
-    const bool lost = SharedJournal::lostCause(m_db) != 0 && !m_lock.workstation().taken();
+    // A file whose share no longer answers closes on a thread of its own (SharedJournal), and so
+    // does its lock, without the program waiting for it.
+    const bool lost = SharedJournal::lostCause(m_db) != 0;
     sqlite3_close_v2(m_db);
     if (lost)
+        letGoOfLock(true);
+}
+
+void Connection::letGoOfFile()
+{
+    letGoOfLock(SharedJournal::lostCause(m_db) != 0);
+}
+
+void Connection::letGoOfLock(bool lost)
+{
+    // A lock file found taken was read on a share that answers: the lock goes at once, so that
+    // the database opened again right after is held anew rather than through the lost hold.
+    if (lost && !m_lock.workstation().taken()) {
         ShareWait::leave(
             [lock = std::make_shared<DatabaseLock>(std::move(m_lock))]() mutable { lock.reset(); });
+    } else {
+        const DatabaseLock gone = std::move(m_lock); // lets go as it goes out of scope
+    }
 }
 
 DatabaseLock Connection::closeKeepingLock(std::shared_ptr<Connection> connection)
@@ -448,7 +462,7 @@ void Connection::requireReachable()
 {
     // A file lost with its share is not asked again.
     if (const int cause = SharedJournal::lostCause(m_db))
-        throw unreachableDatabase(m_path, cause, source);
+        throw Statement::lostFileError(m_db, m_path, cause, source, false);
     Statement::requireFileInPlace(m_db, source, false, m_path);
     // A share's caches may still answer for the file a while after its server went: opening a
     // file reaches the server. The lock file, not the database: closing a descriptor of the

@@ -109,6 +109,14 @@ public:
     /// Opens no descriptor of the database file beside the engine's.
     void requireReachable();
 
+    /// Lets go of the file's DatabaseLock and its marks now, once the file cannot be reached any
+    /// more (requireReachable() refused it: its share dropped, the wait for it was stopped, its
+    /// path leads elsewhere, or its lock file was taken): nothing of this connection reads or
+    /// writes it again, so other programs need not wait until the connection closes. A lost file
+    /// on a share lets go away from the program, as the connection's close does. Nothing once let
+    /// go.
+    void letGoOfFile();
+
     /// Why the file was lost with its share (SharedJournal::lostCause): an errno value, ECANCELED
     /// where the person stopped waiting for a share that did not answer; 0 while it was not.
     /// Asks nothing of the share.
@@ -175,6 +183,9 @@ private:
                                                 bool salvage = false);
     /// Throws EngineError::FileNotFound unless `path` names a file.
     static void requireFile(const QString &path);
+    /// Lets go of m_lock: of a file `lost` with a share that may not answer, on a thread of its
+    /// own.
+    void letGoOfLock(bool lost);
     /// The table's name as stored, found without regard to letter case (empty when missing).
     QString storedTableName(const QString &name) const;
 

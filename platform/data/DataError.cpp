@@ -1,6 +1,7 @@
 #include "platform/data/DataError.h"
 
 #include "platform/data/DatabaseLock.h"
+#include "platform/data/FileShare.h"
 #include "platform/data/SharedJournal.h"
 #include "platform/data/WorkstationLock.h"
 #include "platform/files/FileError.h"
@@ -82,6 +83,14 @@ DataError fileSystemError(int osError, const QString &source, const QString &act
     return DataError(number, source, description);
 }
 
+DataError roomShortError(const QString &path, const Room &room, const QString &source)
+{
+    return DataError(EngineError::DiskFull, source,
+                     QStringLiteral("The share that holds \"%1\" is full: %2 free where %3 are "
+                                    "needed. Make room on the share and save again.")
+                         .arg(path, sizeText(room.free), sizeText(room.needed)));
+}
+
 namespace {
 
 /// The refusal of the database at `path` whose share stopped answering while the person waited
@@ -135,10 +144,19 @@ DataError unreachableDatabase(const QString &path, int osError, const QString &s
                          .arg(path, reason, saved));
 }
 
+namespace {
+
+/// What a refusal of a file that the session can no longer reach says was not saved.
+QString notSavedNow(bool changing)
+{
+    return changing ? QStringLiteral("your change was not saved")
+                    : QStringLiteral("nothing was saved just now");
+}
+
+} // namespace
+
 DataError replacedDatabase(const QString &path, const QString &source, bool changing)
 {
-    const QString saved = changing ? QStringLiteral("your change was not saved")
-                                   : QStringLiteral("nothing was saved just now");
     return DataError(
         EngineError::Unreachable, source,
         QStringLiteral("The database \"%1\" was replaced or moved while it was open: another "
@@ -147,7 +165,20 @@ DataError replacedDatabase(const QString &path, const QString &source, bool chan
                        "Nothing more is read from or written to the file that was opened: %2. "
                        "Open the database again (File > Open Database) to work on the file that "
                        "is there now.")
-            .arg(path, saved));
+            .arg(path, notSavedNow(changing)));
+}
+
+DataError remountedDatabase(const QString &path, const QString &source, bool changing)
+{
+    return DataError(
+        EngineError::Unreachable, source,
+        QStringLiteral("The database \"%1\" was opened through a mount of its share that is "
+                       "gone: %2 was mounted again while the database was open, and the file "
+                       "opened through the earlier mount went with it. Nothing more is read from "
+                       "or written to that file: %3; nothing that was saved before is lost. Open "
+                       "the database again (File > Open Database) to go on through the share as "
+                       "it is mounted now.")
+            .arg(path, FileShare::holding(path).description(), notSavedNow(changing)));
 }
 
 namespace {
@@ -179,16 +210,24 @@ QString refusedByServer(const QString &path)
                 .arg(permissionsText(file.st_mode),
                      owner ? QString::fromLocal8Bit(owner->pw_name) : QString::number(file.st_uid));
     }
+    // The commands are the server's to run, on the file as the server names it: this
+    // computer's path to it means nothing there.
+    const FileShare share = FileShare::holding(path);
+    const QString onServer = share.serverPath(path);
+    const QString there =
+        onServer.isEmpty()
+            ? QStringLiteral("where %1 holds it").arg(share.description())
+            : QStringLiteral("where %1 holds it as \"%2\"").arg(share.description(), onServer);
     return QStringLiteral("You may only read \"%1\" here: this computer lets your account write "
                           "the file, but the server that holds it refused to open it for "
                           "writing. The file's own permissions on the server are the likely "
                           "cause: a file put back or copied in by another account keeps that "
                           "account's, which often let only their owner write it.%2 To make "
                           "changes, ask the administrator to let the company's group write the "
-                          "file on the server (chgrp <group> \"%1\" and chmod 660 \"%1\"), with "
-                          "the account this share logs in as in that group, then open the "
-                          "database again.")
-        .arg(path, shown);
+                          "file on the server, %3 (there: chgrp <group> and chmod 660 on the "
+                          "file), with the account this share logs in as in that group, then "
+                          "open the database again.")
+        .arg(path, shown, there);
 }
 
 } // namespace

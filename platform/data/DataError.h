@@ -4,6 +4,8 @@
 #include <QString>
 #include <exception>
 
+struct Room;
+
 /// The one error type of the data layer and of the libraries above it.
 ///
 /// `number` is what callers test: the system's own errors use appError(n)
@@ -91,6 +93,12 @@ constexpr qint32 EngineFailure = qint32(0x80004005u);
 DataError fileSystemError(int osError, const QString &source, const QString &action,
                           const QString &path, const QString &detail = {});
 
+/// The refusal of a write into the database file at `path`, or a file the engine writes beside
+/// it, for want of room on the file system that holds it (`room`, roomShort()):
+/// EngineError::DiskFull from `source`, `The share that holds "/mnt/qms/Plant.tdb" is full: 12.0
+/// KB free where 1.0 MB are needed. Make room on the share and save again.`
+DataError roomShortError(const QString &path, const Room &room, const QString &source);
+
 /// The refusal of the database file at `path`, which cannot be reached
 /// (EngineError::Unreachable from `source`): the network share that holds it dropped, or the
 /// file or its folder was moved or deleted; `osError` is the operating system's reason (an errno
@@ -111,6 +119,14 @@ DataError unreachableDatabase(const QString &path, int osError, const QString &s
 /// read from or written to the file the session opened (with `changing`, that the change was
 /// not saved), and what to do: close the database and open it again.
 DataError replacedDatabase(const QString &path, const QString &source, bool changing = false);
+
+/// The refusal of the database file at `path` when the share that holds it was mounted again
+/// since the session opened it (its connection was lost, and it was mounted anew at its place):
+/// EngineError::Unreachable from `source`, since the file the session has went with the earlier
+/// mount. It names the share, says that nothing is read from or written to that file (with
+/// `changing`, that the change was not saved) and that nothing saved before is lost, and what
+/// to do: open the database again.
+DataError remountedDatabase(const QString &path, const QString &source, bool changing = false);
 
 /// The refusal of a change to the database file at `path` that this account may only read
 /// (EngineError::ReadOnlyDatabase from `source`): it says so in plain words, with the remedy.

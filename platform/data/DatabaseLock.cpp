@@ -382,7 +382,9 @@ void DatabaseLock::letGo() noexcept
     held->workstation = std::move(m_workstation);
     held->fd = std::exchange(m_fd, -1);
     held->countedPath = std::exchange(m_countedPath, {});
-    ShareWait::runCall(std::exchange(m_databasePath, {}), [held]() mutable { held.reset(); });
+    // Held by the call alone: a call given up at once ends on its thread, not on this one.
+    ShareWait::runCall(std::exchange(m_databasePath, {}),
+                       [held = std::move(held)]() mutable { held.reset(); });
 }
 
 QString DatabaseLock::lockPath(const QString &databasePath)

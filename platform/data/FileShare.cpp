@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QList>
 #include <QSet>
+#include <climits>
 #include <fcntl.h>
 #include <mutex>
 #include <poll.h>
@@ -140,16 +141,38 @@ QString FileShare::description() const
     return text;
 }
 
+QString FileShare::serverPath(const QString &path) const
+{
+    const QString clean = QDir::cleanPath(path);
+    if (mountPoint.isEmpty() || isLocal() || !holds(mountPoint, clean))
+        return {};
+    const QString rest = clean.mid(mountPoint.size() == 1 ? 0 : mountPoint.size());
+    // smbnetfs shows each server and its shares as folders of its mount.
+    if (type == QLatin1String("fuse.smbnetfs"))
+        return QLatin1Char('/') + rest;
+    // "bob@server:/srv/qms": the account is the share's, not part of the server's name.
+    QString server = source.section(QLatin1Char('@'), -1);
+    if (server.isEmpty() || server == type.section(QLatin1Char('.'), -1))
+        return {};
+    while (server.size() > 1 && server.endsWith(QLatin1Char('/')))
+        server.chop(1);
+    // "server:" is the account's home folder there, which paths are relative to.
+    if (server.endsWith(QLatin1Char(':')))
+        return server + rest.mid(1);
+    return server + rest;
+}
+
 bool FileShare::isLocal() const
 {
     return localTypes().contains(type);
 }
 
-FileShare FileShare::holding(const QString &path)
+namespace {
+
+/// The text of the mount table as it is now: read again only when the system marked it changed
+/// (a mount came or went).
+QByteArray mountTable()
 {
-    const QString where = QDir::cleanPath(QDir(QStringLiteral("/")).absoluteFilePath(path));
-    // The system marks the table's file when a mount comes or goes; until then the text read
-    // last holds.
     // Never destroyed: a share's call given up may look at the mounts as the process ends.
     static auto *const mutex = new std::mutex;
     static int table = -1;
@@ -167,7 +190,48 @@ FileShare FileShare::holding(const QString &path)
             read.append(buffer, got);
         *text = read;
     }
-    return fromMountInfo(*text, where, 0);
+    return *text;
+}
+
+/// `path` (absolute and clean) with the symbolic links on its way followed as far as they lie on
+/// file systems of this computer's own (`table`: the mount table): a link on a share is not
+/// looked at, since a share that does not answer would keep the look waiting.
+QString linksFollowedLocally(const QByteArray &table, QString path)
+{
+    // As many links as the system follows for one path before it gives up.
+    for (int links = 0; links < 40; ++links) {
+        const QStringList parts = path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+        QString reached;
+        bool followed = false;
+        for (qsizetype at = 0; at < parts.size() && !followed; ++at) {
+            reached += QLatin1Char('/') + parts[at];
+            if (!FileShare::fromMountInfo(table, reached, 0).isLocal())
+                return path;
+            char target[PATH_MAX];
+            const ssize_t size =
+                ::readlink(QFile::encodeName(reached).constData(), target, sizeof target);
+            if (size <= 0 || size == ssize_t(sizeof target))
+                continue;
+            const QString rest = QStringList(parts.mid(at + 1)).join(QLatin1Char('/'));
+            path =
+                QDir::cleanPath(QDir(QFileInfo(reached).path())
+                                    .absoluteFilePath(QFile::decodeName(QByteArray(target, size)) +
+                                                      QLatin1Char('/') + rest));
+            followed = true;
+        }
+        if (!followed)
+            return path;
+    }
+    return path;
+}
+
+} // namespace
+
+FileShare FileShare::holding(const QString &path)
+{
+    const QByteArray table = mountTable();
+    const QString where = QDir::cleanPath(QDir(QStringLiteral("/")).absoluteFilePath(path));
+    return fromMountInfo(table, linksFollowedLocally(table, where), 0);
 }
 
 bool FileShare::passesLocks(const QString &type, const QString &options, QString *localLockOption)
@@ -242,6 +306,8 @@ FileShare FileShare::fromMountInfo(const QByteArray &mountInfo, const QString &f
         best.type = unescaped(fields[separator + 1]);
         best.source = unescaped(fields[separator + 2]);
         best.mountPoint = mountPoint;
+        best.device =
+            numbers.size() == 2 ? makedev(numbers[0].toUInt(), numbers[1].toUInt()) : dev_t(0);
         bestOnDevice = onDevice;
         const QString options =
             QString::fromLatin1(fields[5]) +

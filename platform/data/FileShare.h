@@ -36,10 +36,18 @@ struct FileShare
     /// False on a share that cannot carry the lock file of WorkstationLock: a FUSE file system
     /// that keeps copies of files and sends them back later, or one not known to write in place.
     bool writesInPlace = true;
+    /// The device of the mount as the table numbers it: a share mounted again gets another.
+    dev_t device = 0;
 
     /// How a person would name the share, for messages: "an sshfs share
     /// (bob@server:/srv/qms, mounted on /mnt/qms)".
     QString description() const;
+
+    /// How the server names the file at `path` that this share holds, for telling an
+    /// administrator which file to change there: "server:/srv/qms/Plant.tdb" (sshfs, NFS),
+    /// "//server/qms/Plant.tdb" (SMB, smbnetfs), the folder's own path for a FUSE view of a
+    /// folder of this computer; empty where the mount does not tell or `path` is not under it.
+    QString serverPath(const QString &path) const;
 
     /// True for a disk of this computer, or its memory: a file system that does not stop
     /// answering while the computer runs, unlike a network share or a FUSE file system.
@@ -51,9 +59,10 @@ struct FileShare
     static FileShare of(const QString &folder);
 
     /// The file system that holds `path` as the mount table names it now: by the mount point
-    /// above the path as it is written, without asking any file system (which a share that does
-    /// not answer would keep waiting). The table is read again only when it changed. An empty
-    /// type when none holds it.
+    /// above the path once the symbolic links on its way are followed (a folder of documents
+    /// reached through a link to a share is on the share), without asking any file system that
+    /// may not answer: links are followed only as far as they lie on disks of this computer. The
+    /// table is read again only when it changed. An empty type when none holds it.
     static FileShare holding(const QString &path);
 
     /// The mount of the mount table `mountInfo` (the text of /proc/self/mountinfo) that holds

@@ -13,6 +13,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QSet>
 #include <QtEndian>
 #include <cerrno>
@@ -273,11 +274,16 @@ Outcome callReal(RealFile &real, CallKind kind, const std::function<int(sqlite3_
     return {rc, error};
 }
 
-/// True when `path` lies on a file system that may stop answering (a network share or a FUSE
-/// file system), found in the mount table without asking the file system itself.
+/// True when `share`, which holds a file, may stop answering: a network share or a FUSE file
+/// system, as the mount table tells without asking the file system itself.
+bool mayStopAnswering(const FileShare &share)
+{
+    return !share.isLocal();
+}
+
 bool mayStopAnswering(const char *path)
 {
-    return path != nullptr && !FileShare::holding(QFile::decodeName(path)).isLocal();
+    return path != nullptr && mayStopAnswering(FileShare::holding(QFile::decodeName(path)));
 }
 
 /// A file the engine opened through this layer: the engine's own file behind it, and what is
@@ -303,6 +309,10 @@ struct LayerState
     int lostCause = 0;
     /// Of a database on a share: what is fetched ahead of the engine.
     std::unique_ptr<ReadAhead> ahead;
+    /// The bytes written since the file was last synced: what a write or sync needs room for.
+    qint64 unsynced = 0;
+    /// The device of the mount that held the file as it was opened (FileShare::device).
+    dev_t mountDevice = 0;
 };
 
 struct LayerFile
@@ -322,20 +332,55 @@ HeldPages *pagesOf(const LayerState *layer)
     return layer->held && !layer->held->pages->spoilt() ? layer->held->pages.get() : nullptr;
 }
 
+/// The room found short by writes of the engine (roomShortIn()), by the folder of the file.
+struct Rooms
+{
+    std::mutex mutex;
+    QHash<QString, Room> folders;
+};
+
+Rooms &rooms()
+{
+    // Never destroyed: a share's call given up may end as the process ends.
+    static auto *const found = new Rooms;
+    return *found;
+}
+
+/// `outcome`, of a write of `needed` bytes in all into the engine's file at `path`: a failure for
+/// want of room there (roomShort(): sshfs tells its server's full disk as an input/output error)
+/// is the engine's full disk, with the room noted for the error that tells it. Asks the file
+/// system only after a write failed.
+Outcome withRoom(Outcome outcome, const QString &path, qint64 needed)
+{
+    const int code = outcome.rc & 0xff;
+    if (needed <= 0 || (code != SQLITE_IOERR && code != SQLITE_FULL))
+        return outcome;
+    const std::optional<Room> room = roomShort(outcome.error, path, needed);
+    if (!room)
+        return outcome;
+    Rooms &all = rooms();
+    const std::lock_guard lock(all.mutex);
+    all.folders.insert(QFileInfo(path).absolutePath(), *room);
+    return {SQLITE_FULL, ENOSPC};
+}
+
 /// Runs `call` on the engine's file of `layer` and notes its result: on a share away from the
 /// window's thread, and a failure for a share or disk that dropped or stopped answering, or a
-/// call the person stopped waiting for (`givenUp`, its result), loses the file. Returns the
-/// result with the system's reason as this thread's last error, which the engine reports. `kind`
-/// tells what the call does (FileCalls).
+/// call the person stopped waiting for (`givenUp`, its result), loses the file. A write of
+/// `needed` bytes in all (0 for any other call) that failed for want of room is a full disk
+/// (withRoom()). Returns the result with the system's reason as this thread's last error, which
+/// the engine reports. `kind` tells what the call does (FileCalls).
 int onReal(LayerState *layer, int givenUp, CallKind kind,
-           const std::function<int(sqlite3_file *)> &call)
+           const std::function<int(sqlite3_file *)> &call, qint64 needed = 0)
 {
     Outcome outcome;
     if (!layer->away) {
-        outcome = callReal(*layer->real, kind, call);
+        outcome = withRoom(callReal(*layer->real, kind, call), layer->path, needed);
     } else {
         const std::optional<Outcome> got = ShareWait::run<Outcome>(
-            layer->path, [real = layer->real, kind, call] { return callReal(*real, kind, call); });
+            layer->path, [real = layer->real, kind, call, path = layer->path, needed] {
+                return withRoom(callReal(*real, kind, call), path, needed);
+            });
         outcome = got ? *got : Outcome{givenUp, ECANCELED};
     }
     if ((outcome.rc & 0xff) == SQLITE_IOERR && outcome.rc != SQLITE_IOERR_SHORT_READ &&
@@ -432,6 +477,8 @@ std::vector<QByteArray> fetchRuns(const std::shared_ptr<RealFile> &real,
                                   const std::vector<ReadAhead::Run> &runs, qint64 pageSize)
 {
     std::vector<QByteArray> got(runs.size());
+    // Each piece that comes in shows that the share answers.
+    const std::function<void(qint64)> moved = ShareWait::movedFromOtherThreads();
     const auto fetchEvery = [&](std::size_t from) {
         for (std::size_t at = from; at < runs.size(); at += ReadAhead::piecesAtOnce) {
             QByteArray bytes(runs[at].pages * pageSize, Qt::Uninitialized);
@@ -441,8 +488,10 @@ std::vector<QByteArray> fetchRuns(const std::shared_ptr<RealFile> &real,
                 return;
             sqlite3_file *file = real->file();
             if (file->pMethods->xRead(file, bytes.data(), int(bytes.size()),
-                                      (runs[at].first - 1) * pageSize) == SQLITE_OK)
+                                      (runs[at].first - 1) * pageSize) == SQLITE_OK) {
+                moved(bytes.size());
                 got[at] = std::move(bytes);
+            }
         }
     };
     std::vector<std::future<void>> others;
@@ -567,9 +616,13 @@ int writeLayer(sqlite3_file *file, const void *data, int size, sqlite3_int64 off
     const auto bytes =
         std::make_shared<const QByteArray>(static_cast<const char *>(data), qsizetype(size));
     const int rc = onReal(
-        layer, SQLITE_IOERR_WRITE, {FileCalls::Kind::Write}, [bytes, offset](sqlite3_file *real) {
+        layer, SQLITE_IOERR_WRITE, {FileCalls::Kind::Write},
+        [bytes, offset](sqlite3_file *real) {
             return real->pMethods->xWrite(real, bytes->constData(), int(bytes->size()), offset);
-        });
+        },
+        layer->unsynced + size);
+    if (rc == SQLITE_OK)
+        layer->unsynced += size;
     // What this session writes is what it reads next, a rollback's lower counter too.
     if (rc == SQLITE_OK && layer->database)
         if (const std::optional<quint32> counter = counterIn(data, size, offset)) {
@@ -642,8 +695,13 @@ int syncLayer(sqlite3_file *file, int flags)
     LayerState *layer = layerOf(file);
     if (layer->lostCause)
         return lostFailure(layer, SQLITE_IOERR_FSYNC);
-    return onReal(layer, SQLITE_IOERR_FSYNC, {FileCalls::Kind::Write},
-                  [flags](sqlite3_file *real) { return real->pMethods->xSync(real, flags); });
+    const int rc = onReal(
+        layer, SQLITE_IOERR_FSYNC, {FileCalls::Kind::Write},
+        [flags](sqlite3_file *real) { return real->pMethods->xSync(real, flags); },
+        layer->unsynced);
+    if (rc == SQLITE_OK)
+        layer->unsynced = 0;
+    return rc;
 }
 
 /// The file's size and time of change as the share tells them, into `size` and `changed`;
@@ -1037,8 +1095,10 @@ int openShared(sqlite3_vfs *, sqlite3_filename name, sqlite3_file *file, int fla
     layer->real = std::make_shared<RealFile>(engineLayer->szOsFile);
     layer->path = name ? QFile::decodeName(name) : QString();
     layer->database = (flags & SQLITE_OPEN_MAIN_DB) != 0;
+    const FileShare share = name ? FileShare::holding(layer->path) : FileShare();
+    layer->mountDevice = share.device;
     const sqlite3_filename copied =
-        mayStopAnswering(name) ? layer->real->copyName(name, flags) : nullptr;
+        name && mayStopAnswering(share) ? layer->real->copyName(name, flags) : nullptr;
     layer->away = copied != nullptr;
     if (layer->away && layer->database)
         layer->ahead = std::make_unique<ReadAhead>();
@@ -1218,6 +1278,27 @@ DataError undoWaitsForWriter(const QString &database, const QString &source)
                                     "file, so it cannot undo the change. Ask someone who may "
                                     "write the database to open it first, then open it again.")
                          .arg(database));
+}
+
+std::optional<Room> takeRoomShort(const QString &database)
+{
+    Rooms &all = rooms();
+    const std::lock_guard lock(all.mutex);
+    const auto found = all.folders.constFind(QFileInfo(database).absolutePath());
+    if (found == all.folders.cend())
+        return std::nullopt;
+    const Room room = *found;
+    all.folders.erase(found);
+    return room;
+}
+
+bool mountedAgain(sqlite3 *db)
+{
+    const LayerState *layer = mainLayer(db);
+    if (!layer || layer->mountDevice == 0)
+        return false;
+    const FileShare now = FileShare::holding(layer->path);
+    return now.device != 0 && now.device != layer->mountDevice && !now.isLocal();
 }
 
 int lostCause(sqlite3 *db)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/data/DataError.h"
+#include "platform/files/FileError.h"
 
 #include <QString>
 #include <optional>
@@ -47,10 +48,22 @@ DataError undoWaitsForWriter(const QString &database, const QString &source);
 /// file replaced by another.
 bool filePutBack(sqlite3 *db);
 
+/// True when the share that held the main file of `db` as it was opened is no longer the mount
+/// at its path: it was mounted again (after its connection was lost) or another mounted over it,
+/// as the mount table tells without asking the share. The file the engine has open is then the
+/// earlier mount's, which answers no more.
+bool mountedAgain(sqlite3 *db);
+
 /// Why the main file of `db` was lost (an errno value that isUnreachableCause(): its share dropped
 /// or stopped answering, or ECANCELED where the person stopped waiting for it); 0 while it was
 /// not. A lost file is neither read, written nor locked again.
 int lostCause(sqlite3 *db);
+
+/// The room that a write of the engine beside the database at `database` (the file, its journal,
+/// a compaction's new file) found short when it failed for want of room (roomShort(): also an
+/// input/output error where a share tells a full disk so): the engine then failed as for a full
+/// disk. Forgotten once taken.
+std::optional<Room> takeRoomShort(const QString &database);
 
 /// True when the deletion of the journal of the database at `database`, which completes a
 /// change, was given up or failed as its share stopped answering: the change may have been

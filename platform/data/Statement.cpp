@@ -116,7 +116,7 @@ void Statement::fail(sqlite3 *db, int rc, const QString &where, bool reading,
         // A file lost with its share is told so at once: nothing more is asked of the share,
         // which may not answer.
         if (const int lost = SharedJournal::lostCause(db))
-            throw unreachableDatabase(file, lost, src, !reading);
+            throw lostFileError(db, file, lost, src, !reading);
         // Whatever the engine met reading or locking a file found put back, that is the cause.
         if (SharedJournal::filePutBack(db))
             requireFileInPlace(db, src, !reading);
@@ -133,6 +133,10 @@ void Statement::fail(sqlite3 *db, int rc, const QString &where, bool reading,
         }
         if (std::optional<DataError> blocked = SharedJournal::blockedByJournal(file, src))
             throw *blocked;
+        // A write for want of room says how much was free and how much it needed.
+        if ((rc & 0xff) == SQLITE_FULL)
+            if (const std::optional<Room> room = SharedJournal::takeRoomShort(file))
+                throw roomShortError(file, *room, src);
         const int cause = (rc & 0xff) == SQLITE_FULL ? ENOSPC : systemCause(db, rc, text);
         if (isFileSystemCause(cause)) {
             throw fileSystemError(cause, src,
@@ -318,6 +322,14 @@ void Statement::requireNotWaiting()
                                        "database to answer. Try again once it has."));
 }
 
+DataError Statement::lostFileError(sqlite3 *db, const QString &file, int cause,
+                                   const QString &source, bool changing)
+{
+    if (SharedJournal::mountedAgain(db))
+        return remountedDatabase(file, source, changing);
+    return unreachableDatabase(file, cause, source, changing);
+}
+
 void Statement::requireFileInPlace(sqlite3 *db, const QString &source, bool changing,
                                    const QString &path)
 {
@@ -353,6 +365,9 @@ void Statement::requireFileInPlace(sqlite3 *db, const QString &source, bool chan
         throw unreachableDatabase(file, ECANCELED, source, changing);
     if (*found != 0)
         throw unreachableDatabase(file, *found == ENOENT ? 0 : *found, source, changing);
+    // The path leads to a file on another mount than the one the file was opened through.
+    if (SharedJournal::mountedAgain(db))
+        throw remountedDatabase(file, source, changing);
     throw replacedDatabase(file, source, changing);
 }
 

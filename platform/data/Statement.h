@@ -4,6 +4,7 @@
 #include <QVariant>
 #include <QVariantList>
 
+class DataError;
 struct sqlite3;
 struct sqlite3_stmt;
 
@@ -59,9 +60,16 @@ public:
     [[noreturn]] static void fail(sqlite3 *db, int rc, const QString &source, bool reading = false,
                                   const QString &database = {});
 
+    /// The refusal of the main file of `db`, named `file`, that was lost (SharedJournal::
+    /// lostCause: `cause`): remountedDatabase() where its share was mounted anew at its place
+    /// since (SharedJournal::mountedAgain), unreachableDatabase() otherwise.
+    static DataError lostFileError(sqlite3 *db, const QString &file, int cause,
+                                   const QString &source, bool changing);
+
     /// Throws replacedDatabase() when the path of the main file of `db` leads to another file
-    /// than the one the engine has open, and unreachableDatabase() when it leads nowhere (a
-    /// share unmounted under it); nothing otherwise. One look-up of the path; the database
+    /// than the one the engine has open (remountedDatabase() where the share was mounted anew),
+    /// and unreachableDatabase() when it leads nowhere (a share unmounted under it); nothing
+    /// otherwise. One look-up of the path; the database
     /// file is not opened. `changing` as for fail(); `path` names the file in the error (the
     /// engine's name of it by default).
     static void requireFileInPlace(sqlite3 *db, const QString &source, bool changing = false,

@@ -139,6 +139,9 @@ FileError AtomicFile::failure(const QString &reason, int osError) const
     const QString outcome = QFileInfo::exists(m_target)
                                 ? QStringLiteral("The earlier file was kept.")
                                 : QStringLiteral("Nothing was written.");
+    if (const std::optional<Room> room = roomShort(osError, m_target, m_written + m_buffer.size()))
+        return FileError(m_path, FileError::full(m_path, *room).description() + u' ' + outcome,
+                         ENOSPC);
     return FileError(m_path,
                      QStringLiteral("Cannot write \"%1\": %2. %3").arg(m_path, reason, outcome),
                      osError);
@@ -173,6 +176,7 @@ bool AtomicFile::writeBuffer()
         setErrorString(failure(reasonOf(m_writeError), m_writeError).description());
         return false;
     }
+    m_written += m_buffer.size();
     m_buffer.clear();
     return true;
 }

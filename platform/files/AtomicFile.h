@@ -23,6 +23,9 @@ namespace files {
 ///
 /// Every failure throws FileError with a text for the user:
 ///     Cannot write "<path>": <the system's reason>. The earlier file was kept.
+/// or, where the file system ran out of room for what was written (roomShort(): also an
+/// input/output error where a share tells a full disk so), FileError::full()'s text followed by
+/// the same ending;
 /// ending in "Nothing was written." when there was no file at `path`. A write that fails
 /// returns -1, and the device's errorString() is that text; later writes fail alike, and
 /// commit() throws it.
@@ -87,6 +90,8 @@ private:
     bool m_unnamed = false;
     int m_fd = -1;
     QByteArray m_buffer;
+    /// The bytes written to the temporary file so far.
+    qint64 m_written = 0;
     /// The errno value of the first write that failed.
     int m_writeError = 0;
 };

@@ -2,7 +2,10 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <cerrno>
+#include <sys/statfs.h>
+#include <sys/statvfs.h>
 #include <system_error>
 #include <unistd.h>
 
@@ -31,6 +34,15 @@ FileError FileError::failed(const QString &action, const QString &path, int osEr
     const QString reason =
         isUnreachableCause(osError) ? unreachableReason(osError) : systemText(osError);
     return FileError(path, QStringLiteral("%1 \"%2\": %3").arg(action, path, reason), osError);
+}
+
+FileError FileError::full(const QString &path, const Room &room)
+{
+    return FileError(path,
+                     QStringLiteral("The share that holds \"%1\" is full: %2 free where %3 are "
+                                    "needed. Make room on the share and try again.")
+                         .arg(path, sizeText(room.free), sizeText(room.needed)),
+                     ENOSPC);
 }
 
 FileError FileError::cannotMakeBeside(const QString &path, int osError)
@@ -71,6 +83,46 @@ bool isUnreachableCause(int osError)
     default:
         return false;
     }
+}
+
+namespace {
+
+/// True for a file system of a statfs() magic number that is reached over a network, or
+/// through FUSE: NFS, SMB, FUSE.
+bool isShareMagic(long magic)
+{
+    const auto number = static_cast<unsigned long>(magic);
+    return number == 0x6969UL || number == 0xFF534D42UL || number == 0xFE534D42UL ||
+           number == 0x517BUL || number == 0x65735546UL;
+}
+
+} // namespace
+
+std::optional<Room> roomShort(int osError, const QString &path, qint64 needed)
+{
+    if (osError != ENOSPC && osError != EDQUOT && osError != EIO)
+        return std::nullopt;
+    // The file may be gone, or not made yet: its folder is on the same file system.
+    QByteArray at = QFile::encodeName(path);
+    struct statvfs space = {};
+    if (::statvfs(at.constData(), &space) != 0) {
+        at = QFile::encodeName(QFileInfo(path).absolutePath());
+        if (::statvfs(at.constData(), &space) != 0)
+            return std::nullopt;
+    }
+    struct statfs system = {};
+    if (::statfs(at.constData(), &system) != 0 || !isShareMagic(system.f_type))
+        return std::nullopt;
+    const Room room{qint64(space.f_bavail) * qint64(space.f_frsize), std::max<qint64>(needed, 1)};
+    // A quota may refuse where space shows: that is no room short, and ENOSPC says so itself.
+    if (room.free >= room.needed)
+        return std::nullopt;
+    return room;
+}
+
+QString sizeText(qint64 bytes)
+{
+    return QLocale().formattedDataSize(bytes, 1, QLocale::DataSizeTraditionalFormat);
 }
 
 QString unreachableReason(int osError)

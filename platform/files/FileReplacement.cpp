@@ -27,8 +27,9 @@ bool removeIfThere(const QByteArray &path)
 }
 
 /// Copies what `in` reads to `out` up to the end (files of the proc file system report no
-/// size). Returns false with errno set on failure; `readFailed` tells which side failed.
-bool copyData(int in, int out, bool &readFailed)
+/// size), telling the bytes moved of `total` (ShareWait::moved). Returns false with errno set on
+/// failure; `readFailed` tells which side failed.
+bool copyData(int in, int out, qint64 total, bool &readFailed)
 {
     char buffer[64 * 1024];
     for (;;) {
@@ -49,6 +50,7 @@ bool copyData(int in, int out, bool &readFailed)
             readFailed = false;
             return false;
         }
+        ShareWait::moved(n, total);
     }
 }
 
@@ -78,13 +80,15 @@ FileReplacement::FileReplacement(const QString &src, const QString &dst, Permiss
     // A constructor that throws runs no destructor: the copy is removed here.
     try {
         bool readFailed = false;
-        if (!copyData(in.fd, out.fd, readFailed))
-            fail(readFailed ? QStringLiteral("Cannot read") : QStringLiteral("Cannot write"),
-                 readFailed ? src : m_dst);
+        if (!copyData(in.fd, out.fd, source.st_size, readFailed)) {
+            if (readFailed)
+                fail(QStringLiteral("Cannot read"), src);
+            failWriting(QStringLiteral("Cannot write"), source.st_size);
+        }
         if (access)
             keepAccess(out.fd, access->status, access->file, m_dst);
         if (::fsync(out.fd) != 0)
-            fail(QStringLiteral("Cannot write"), m_dst);
+            failWriting(QStringLiteral("Cannot write"), source.st_size);
     } catch (...) {
         // Closed first: an SMB share removes no file that is open.
         ::close(std::exchange(out.fd, -1));
@@ -138,6 +142,15 @@ void FileReplacement::fail(const QString &action, const QString &path) const
     throw FileError::failed(action, path, errno);
 }
 
+void FileReplacement::failWriting(const QString &action, qint64 needed) const
+{
+    const int error = errno;
+    if (const std::optional<Room> room = roomShort(error, m_dst, needed))
+        throw FileError::full(m_dst, *room);
+    errno = error;
+    fail(action, m_dst);
+}
+
 void FileReplacement::keepReplacedAside()
 {
     const QByteArray target = QFile::encodeName(m_dst);
@@ -153,7 +166,7 @@ void FileReplacement::keepReplacedAside()
     {
         const Descriptor in(::open(target.constData(), O_RDONLY | O_CLOEXEC));
         bool readFailed = false;
-        if (!in || !copyData(in.fd, copy, readFailed) || ::fsync(copy) != 0)
+        if (!in || !copyData(in.fd, copy, m_replaced.st_size, readFailed) || ::fsync(copy) != 0)
             error = errno;
     }
     // The copy may be put back in the file's place.
@@ -168,10 +181,13 @@ void FileReplacement::keepReplacedAside()
         error = errno;
     if (error == 0 && !refused)
         return;
+    const std::optional<Room> room = roomShort(error, m_dst, m_replaced.st_size);
     ::unlink(m_aside.constData());
     m_aside.clear();
     if (refused)
         throw *refused;
+    if (room)
+        throw FileError::full(m_dst, *room);
     errno = error;
     fail(QStringLiteral("Cannot keep a copy of"), m_dst);
 }

@@ -84,6 +84,9 @@ public:
 
 private:
     [[noreturn]] void fail(const QString &action, const QString &path) const;
+    /// fail() for a write of `needed` bytes in all into a file beside the target: where the file
+    /// system ran out of room (roomShort()), FileError::full().
+    [[noreturn]] void failWriting(const QString &action, qint64 needed) const;
     /// The access a file takes: the status of `file`, whose access-control list goes with it.
     struct Access
     {

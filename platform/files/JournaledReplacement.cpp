@@ -182,9 +182,15 @@ JournaledReplacement::Step::Step(const QString &journalBeside, const QStringList
     journal.insert("tag", QString::fromLatin1(tag));
     journal.insert("targetExisted", QFileInfo::exists(replaced));
     journal.insert("key", QJsonArray::fromStringList(key));
-    if (!writeAll(m_fd, QJsonDocument(journal).toJson()) || ::fsync(m_fd) != 0) {
-        const FileError error =
-            FileError::failed(QStringLiteral("Cannot write"), QFile::decodeName(m_journal), errno);
+    const QByteArray written = QJsonDocument(journal).toJson();
+    if (!writeAll(m_fd, written) || ::fsync(m_fd) != 0) {
+        // The step needs room for the journal and the copy it puts in place.
+        const int cause = errno;
+        const std::optional<Room> room =
+            roomShort(cause, replaced, written.size() + QFileInfo(src).size());
+        const FileError error = room ? FileError::full(replaced, *room)
+                                     : FileError::failed(QStringLiteral("Cannot write"),
+                                                         QFile::decodeName(m_journal), cause);
         removeJournal();
         throw error;
     }

@@ -27,21 +27,41 @@ std::atomic<bool> programEnding = false;
 thread_local QString stepNow;
 thread_local std::vector<std::weak_ptr<Work>> awaited;
 
-/// The folders of calls the window's thread gave up while they have not returned, with those
-/// calls: a share that did not answer one does not answer the next one either, so a call for a
-/// file there is given up at once. The program goes on at once after the person stopped waiting
-/// (closing the files and letting go of the database there, on threads of their own), and asks
-/// again once the share has answered.
-thread_local std::vector<std::pair<QString, std::weak_ptr<Work>>> stalled;
-
-bool isStalled(const QString &folder)
+/// The places (Waiter::placeOf) of calls that were given up while they have not returned, with
+/// those calls: a share that did not answer one does not answer the next one either, so a call
+/// for a file there, by the window's thread or by work it waits for, is given up at once. The
+/// program goes on at once after the person stopped waiting (closing the files and letting go of
+/// the database there, on threads of their own), and asks again once the share has answered.
+struct Stalled
 {
-    std::erase_if(stalled, [](const auto &entry) {
+    std::mutex mutex;
+    std::vector<std::pair<QString, std::weak_ptr<Work>>> calls;
+};
+
+Stalled &stalled()
+{
+    // Never destroyed: a call given up may end as the process ends.
+    static auto *const calls = new Stalled;
+    return *calls;
+}
+
+bool isStalled(const QString &place)
+{
+    Stalled &all = stalled();
+    const std::lock_guard lock(all.mutex);
+    std::erase_if(all.calls, [](const auto &entry) {
         const std::shared_ptr<Work> work = entry.second.lock();
         return !work || work->done();
     });
-    return std::any_of(stalled.cbegin(), stalled.cend(),
-                       [&folder](const auto &entry) { return entry.first == folder; });
+    return std::any_of(all.calls.cbegin(), all.calls.cend(),
+                       [&place](const auto &entry) { return entry.first == place; });
+}
+
+void noteStalled(const QString &place, std::weak_ptr<Work> work)
+{
+    Stalled &all = stalled();
+    const std::lock_guard lock(all.mutex);
+    all.calls.emplace_back(place, std::move(work));
 }
 
 /// A call that waits longer than this is waited for through the Waiter; shorter ones, nearly
@@ -72,7 +92,8 @@ bool onWindowThread()
     return installedWaiter.load() != nullptr && std::this_thread::get_id() == windowThread;
 }
 
-/// Runs `call` on the current thread, noting it in the thread's work.
+/// Runs `call` on the current thread, noting it in the thread's work. A call of work the window
+/// waits for on a share that did not answer another is given up at once.
 bool callHere(const QString &path, const std::function<void()> &call)
 {
     Work *work = currentWork.get();
@@ -80,6 +101,8 @@ bool callHere(const QString &path, const std::function<void()> &call)
         call();
         return true;
     }
+    if (const Waiter *waiter = installedWaiter.load(); waiter && isStalled(waiter->placeOf(path)))
+        return false;
     if (!work->callStarts(path))
         return false;
     struct Ends
@@ -103,11 +126,18 @@ std::optional<Work::Pending> Work::pending() const
 
 void Work::giveUp()
 {
-    std::unique_lock lock(m_mutex);
-    if (m_done || m_givenUp)
-        return;
-    m_givenUp = true;
-    ended(lock);
+    std::optional<Pending> pending;
+    {
+        std::unique_lock lock(m_mutex);
+        if (m_done || m_givenUp)
+            return;
+        m_givenUp = true;
+        pending = m_pending;
+        ended(lock);
+    }
+    // Outside the work's lock, which the list of places takes after its own.
+    if (const Waiter *waiter = installedWaiter.load(); pending && waiter)
+        noteStalled(waiter->placeOf(pending->path), weak_from_this());
 }
 
 bool Work::givenUp() const
@@ -141,9 +171,22 @@ bool Work::callStarts(const QString &path)
     const std::lock_guard lock(m_mutex);
     if (m_givenUp)
         return false;
-    if (m_calls++ == 0)
-        m_pending = Pending{path, std::chrono::steady_clock::now()};
+    if (m_calls++ == 0) {
+        const auto now = std::chrono::steady_clock::now();
+        m_pending = Pending{path, now, 0, 0, now};
+    }
     return true;
+}
+
+void Work::moved(qint64 bytes, qint64 total)
+{
+    const std::lock_guard lock(m_mutex);
+    if (!m_pending)
+        return;
+    m_pending->moved += bytes;
+    if (total > 0)
+        m_pending->total = total;
+    m_pending->lastMoved = std::chrono::steady_clock::now();
 }
 
 void Work::callEnds()
@@ -188,6 +231,11 @@ Work::Scope::~Scope()
     currentWork = std::move(m_previous);
 }
 
+QString Waiter::placeOf(const QString &path) const
+{
+    return QFileInfo(path).path();
+}
+
 void install(Waiter *waiter)
 {
     windowThread = std::this_thread::get_id();
@@ -226,6 +274,20 @@ bool givenUp()
     return currentWork && currentWork->givenUp();
 }
 
+void moved(qint64 bytes, qint64 total)
+{
+    if (currentWork)
+        currentWork->moved(bytes, total);
+}
+
+std::function<void(qint64 bytes)> movedFromOtherThreads()
+{
+    return [work = currentWork](qint64 bytes) {
+        if (work)
+            work->moved(bytes);
+    };
+}
+
 QString currentStep()
 {
     return stepNow;
@@ -244,8 +306,8 @@ bool runCall(const QString &path, std::function<void()> call)
         return callHere(path, call);
     auto work = std::make_shared<Work>(stepNow);
     work->callStarts(path);
-    const QString folder = QFileInfo(path).path();
-    if (isStalled(folder))
+    const QString place = installedWaiter.load()->placeOf(path);
+    if (isStalled(place))
         work->giveUp();
     callThreads().start([work, call = std::move(call)] {
         const Work::Scope scope(work);
@@ -273,10 +335,8 @@ bool runCall(const QString &path, std::function<void()> call)
         } leaves;
         installedWaiter.load()->wait(*work);
     }
-    if (work->givenUp()) {
-        stalled.emplace_back(folder, work);
+    if (work->givenUp())
         return false;
-    }
     if (const std::exception_ptr failure = work->failure())
         std::rethrow_exception(failure);
     return true;

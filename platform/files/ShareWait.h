@@ -29,7 +29,7 @@ namespace ShareWait {
 
 /// What a thread does for the window: one call handed off by run(), or a piece of file work
 /// that a window waits for. Shared between the thread that does it and the window's thread.
-class Work
+class Work : public std::enable_shared_from_this<Work>
 {
 public:
     /// Work for the step `step` ("saving WI-102"; empty when the window tells none).
@@ -43,12 +43,20 @@ public:
         /// The file the call concerns.
         QString path;
         std::chrono::steady_clock::time_point since;
+        /// The bytes the call moved so far (a copy's, or the pieces a read fetched), of `total`
+        /// where it tells how many it moves in all (0 where it does not).
+        qint64 moved = 0;
+        qint64 total = 0;
+        /// When it last moved any: `since` until it has.
+        std::chrono::steady_clock::time_point lastMoved;
     };
     /// The call that runs now, if any.
     std::optional<Pending> pending() const;
 
     /// Stops waiting for the work: from now on givenUp() is true on its thread and nothing more
-    /// of it is done, and the window's thread goes on. No effect once the work is done.
+    /// of it is done, and the window's thread goes on. No effect once the work is done. Until
+    /// the call that waited returns, every call to a file of its place (Waiter::placeOf) is
+    /// given up at once.
     void giveUp();
     bool givenUp() const;
     bool done() const;
@@ -64,6 +72,9 @@ public:
     /// nest: the outermost one is told as pending.
     bool callStarts(const QString &path);
     void callEnds();
+    /// The call that runs now moved `bytes` more, of `total` in all where it knows (0 keeps what
+    /// was told): its share answers. From any thread, threads the call started among them.
+    void moved(qint64 bytes, qint64 total = 0);
     /// The work ended, having thrown `failure` when it is set.
     void finish(std::exception_ptr failure = {});
     /// What the work threw, for the window's thread once it is done.
@@ -104,6 +115,10 @@ public:
     /// Returns once `work` is done or given up (Work::setWoken tells when), on the window's
     /// thread; meanwhile the program stays painted and may give the work up.
     virtual void wait(Work &work) = 0;
+    /// The place that `path` lies in, where a share that did not answer one call keeps every
+    /// call waiting: the calls for its files are given up together (runCall()). Here the file's
+    /// folder.
+    virtual QString placeOf(const QString &path) const;
 };
 
 /// Makes the current thread the window's thread and `waiter` its way to wait; nullptr stops
@@ -143,6 +158,15 @@ void leave(std::function<void()> call);
 
 /// True when the current thread does work that was given up: it must do nothing more of it.
 bool givenUp();
+
+/// The call the current thread makes moved `bytes` more, of `total` in all where it knows
+/// (Work::moved): a copy that goes on, a read whose pieces come in. A call whose bytes move is
+/// not one whose share does not answer. Nothing on a thread that does no work for the window.
+void moved(qint64 bytes, qint64 total = 0);
+
+/// moved() for the threads that the current thread's call starts (pieces read at once): a
+/// function that tells the call's work, whichever thread calls it.
+std::function<void(qint64 bytes)> movedFromOtherThreads();
 
 /// The step the window's thread does now, for the text of a wait.
 QString currentStep();

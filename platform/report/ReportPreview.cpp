@@ -262,6 +262,9 @@ void ReportPreview::layOutSlice()
         m_slices->start();
         return;
     }
+    // What a wait for the share tells, should the reading of the rows wait for it.
+    const ShareWait::Step step(
+        QStringLiteral("reading the rows of the preview of %1").arg(windowTitle()));
     QElapsedTimer slice;
     slice.start();
     const qint64 length = m_waiting ? waitingSliceMilliseconds : sliceMilliseconds;

@@ -56,7 +56,16 @@ void CommandApplication::tell(const std::exception_ptr &error)
     }
     telling = true;
     try {
-        current->m_messages.inform(text, MsgIcon::Critical, activeWindow());
+        // A database lost under the step is no unexpected error: the program tells it once.
+        bool told = false;
+        try {
+            std::rethrow_exception(error);
+        } catch (const std::exception &e) {
+            told = current->m_messages.tellsLoss(e, activeWindow());
+        } catch (...) {
+        }
+        if (!told)
+            current->m_messages.inform(text, MsgIcon::Critical, activeWindow());
     } catch (...) {
         qCritical().noquote() << text;
     }

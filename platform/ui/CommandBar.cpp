@@ -1,5 +1,6 @@
 #include "platform/ui/CommandBar.h"
 
+#include "platform/files/ShareWait.h"
 #include "platform/ui/AccessKeys.h"
 #include "platform/ui/ScreenReader.h"
 #include "platform/ui/ToolKeys.h"
@@ -308,7 +309,13 @@ QAction *CommandBar::makeTool(QWidget *band, const QString &bandName, const Tool
             edit->selectAll();
         });
     } else {
-        connect(action, &QAction::triggered, this, [this, bandName, action] {
+        connect(action, &QAction::triggered, this, [this, bandName, action, band] {
+            // What a wait for a share tells, should the command wait for one.
+            QString caption = captionOf(action->text()).trimmed();
+            while (caption.endsWith(QLatin1Char('.')))
+                caption.chop(1);
+            const ShareWait::Step step(
+                QStringLiteral("\"%1\" in %2").arg(caption, band->window()->windowTitle()));
             emit toolClicked(bandName, action->objectName(), action);
         });
     }

@@ -90,9 +90,9 @@ bool CommandScope::run(const std::function<void()> &command)
         command();
         return true;
     } catch (const DataError &error) {
-        m_messages.inform(error.description(), MsgIcon::Critical, m_window);
+        m_messages.tellError(error, error.description(), MsgIcon::Critical, m_window);
     } catch (const std::exception &error) {
-        m_messages.inform(QString::fromUtf8(error.what()), MsgIcon::Critical, m_window);
+        m_messages.tellError(error, QString::fromUtf8(error.what()), MsgIcon::Critical, m_window);
     }
     return false;
 }

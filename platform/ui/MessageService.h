@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QString>
+#include <exception>
+#include <functional>
 
 class QWidget;
 
@@ -76,4 +78,30 @@ public:
     {
         return show({text, icon, buttons, 1, {}}, parent);
     }
+
+    /// Who tells an error that ends more than the step it failed: the database the program works
+    /// in lost (its share dropped, or the wait for it was stopped). Given such an error it tells,
+    /// once, what happened and what became of the program's windows, and returns true, also
+    /// where it told that before; false for any other error. Set by the program; none at first.
+    using LossTeller = std::function<bool(const std::exception &error, QWidget *parent)>;
+    void setLossTeller(LossTeller teller) { m_lossTeller = std::move(teller); }
+
+    /// True when the loss teller took `error`, which ended a step of a window (`parent`): it told
+    /// it, now or before, and nothing more is to be told of it.
+    bool tellsLoss(const std::exception &error, QWidget *parent = nullptr)
+    {
+        return m_lossTeller && m_lossTeller(error, parent);
+    }
+
+    /// Tells `text`, which describes `error` that ended a step, with `icon` over `parent`; an
+    /// error the loss teller takes (tellsLoss()) is told by it instead.
+    void tellError(const std::exception &error, const QString &text, MsgIcon icon,
+                   QWidget *parent = nullptr)
+    {
+        if (!tellsLoss(error, parent))
+            inform(text, icon, parent);
+    }
+
+private:
+    LossTeller m_lossTeller;
 };

@@ -2,6 +2,7 @@
 
 #include "platform/data/LockWait.h"
 #include "platform/data/Recordset.h"
+#include "platform/files/ShareWait.h"
 #include "platform/ui/RecordsetTableModel.h"
 #include "platform/ui/ScreenReader.h"
 #include "platform/ui/Twips.h"
@@ -96,6 +97,9 @@ void RecordsetGrid::paintEvent(QPaintEvent *event)
     // Each cell would otherwise wait for the save on its own, a screen of cells one after the
     // other.
     const LockWait::Scope briefly(briefWait);
+    // What a wait for the share tells, should the rows' reading wait for it.
+    const ShareWait::Step step(
+        QStringLiteral("reading the rows of %1").arg(window()->windowTitle()));
     QTableView::paintEvent(event);
 }
 

@@ -3,13 +3,13 @@
 #include <QString>
 #include <QTemporaryDir>
 
-/// A small file system of its own (a 64 KiB tmpfs mounted on a temporary folder) while the
-/// object lives, so that a test sees what a full disk does to the files it writes. Needs root;
-/// ok() tells, and skipReason() says why not.
+/// A small file system of its own (a tmpfs of `size` bytes, 64 KiB unless told, mounted on a
+/// temporary folder) while the object lives, so that a test sees what a full disk does to the
+/// files it writes. Needs root; ok() tells, and skipReason() says why not.
 class FullFileSystem
 {
 public:
-    FullFileSystem();
+    explicit FullFileSystem(qint64 size = 64 * 1024);
     ~FullFileSystem();
     FullFileSystem(const FullFileSystem &) = delete;
     FullFileSystem &operator=(const FullFileSystem &) = delete;
@@ -19,8 +19,9 @@ public:
 
     /// The path of `name` on the file system.
     QString filePath(const QString &name) const;
-    /// Takes all the space left with a file of its own, so that no write gets a byte further.
-    void fill() const;
+    /// Takes all the space left with a file of its own, so that no write gets a byte further;
+    /// with `leave`, all but that many bytes.
+    void fill(qint64 leave = 0) const;
 
 private:
     QTemporaryDir m_dir;

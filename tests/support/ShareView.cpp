@@ -11,17 +11,12 @@
 #include <sys/vfs.h>
 #include <unistd.h>
 
-namespace {
-
-constexpr long fuseMagic = 0x65735546;
-
-bool mountedAt(const QString &path)
+bool viewMountedAt(const QString &path)
 {
+    constexpr long fuseMagic = 0x65735546;
     struct statfs info = {};
     return ::statfs(QFile::encodeName(path).constData(), &info) == 0 && info.f_type == fuseMagic;
 }
-
-} // namespace
 
 ShareView::ShareView(const QString &folder, Locks locks, const QStringList &options)
     : m_folder(folder), m_locks(locks), m_options(options)
@@ -65,7 +60,7 @@ bool ShareView::mount()
     m_server->setProcessChannelMode(QProcess::MergedChannels);
     m_server->start(bindfs, arguments);
     const QDeadlineTimer deadline(10000);
-    while (!mountedAt(m_mountPoint.path())) {
+    while (!viewMountedAt(m_mountPoint.path())) {
         if (deadline.hasExpired() || m_server->state() == QProcess::NotRunning) {
             m_server->kill();
             m_server->waitForFinished();
@@ -80,16 +75,19 @@ bool ShareView::mount()
     return true;
 }
 
+void unmountView(const QString &mountPoint)
+{
+    if (::geteuid() == 0)
+        ::umount2(QFile::encodeName(mountPoint).constData(), MNT_DETACH);
+    else
+        QProcess::execute(QStringLiteral("fusermount"), {QStringLiteral("-uz"), mountPoint});
+}
+
 void ShareView::unmount()
 {
     if (!m_mounted)
         return;
-    const QByteArray point = QFile::encodeName(m_mountPoint.path());
-    if (::geteuid() == 0)
-        ::umount2(point.constData(), MNT_DETACH);
-    else
-        QProcess::execute(QStringLiteral("fusermount"),
-                          {QStringLiteral("-uz"), m_mountPoint.path()});
+    unmountView(m_mountPoint.path());
     m_mounted = false;
 }
 

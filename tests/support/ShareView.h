@@ -71,6 +71,11 @@ private:
     bool m_paused = false;
 };
 
+/// True when a FUSE file system is mounted on `path`.
+bool viewMountedAt(const QString &path);
+/// Unmounts the FUSE file system mounted on `mountPoint` under whatever has files of it open.
+void unmountView(const QString &mountPoint);
+
 /// Skips the current test, with the reason, when `view` could not be mounted.
 #define SKIP_WITHOUT_SHARE_VIEW(view)                                                              \
     if (!(view).unavailableReason().isEmpty())                                                     \

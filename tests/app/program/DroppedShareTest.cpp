@@ -86,6 +86,16 @@ protected:
         ASSERT_TRUE(program().oZAD);
     }
 
+    /// Logs in and opens the document list and, from it, the document "D1" (openDocument()).
+    frmDocument *loggedInDocument()
+    {
+        logIn();
+        if (!program().oZAD)
+            return nullptr;
+        ShowMasterList(program(), nullptr, {});
+        return openDocument();
+    }
+
     /// The document window of the document "D1", as a list would open it.
     frmDocument *openDocument()
     {
@@ -228,16 +238,15 @@ TEST_F(DroppedShareTest, ALoginTriedAgainAfterStopWaitingHoldsTheDatabaseAlone)
 
 TEST_P(DroppedShareTest, CloseDatabaseClosesAndTheNextLoginStartsClean)
 {
-    logIn();
-    ShowMasterList(program(), nullptr, {});
-    frmDocument *document = openDocument();
+    frmDocument *document = loggedInDocument();
     ASSERT_TRUE(document);
     typeNotes(document, "Saved before the drop");
     ASSERT_TRUE(document->SaveDocument());
 
     dropShare(GetParam());
 
-    // The save cut off names the file and what to do.
+    // The save cut off names the file, what to do, and that the database goes with its windows:
+    // that is told once.
     typeNotes(document, "Typed after the drop");
     const QString unreachable = "The database \"" + onShare + "\" cannot be reached";
     t.messages.expect(unreachable + QString(": the network share that holds it dropped"));
@@ -246,14 +255,13 @@ TEST_P(DroppedShareTest, CloseDatabaseClosesAndTheNextLoginStartsClean)
     EXPECT_TRUE(told.contains("nothing that was saved before is lost", Qt::CaseInsensitive));
     EXPECT_TRUE(told.contains("opened again once the share or the file is back") ||
                 told.contains("Open the database again once the share or the file is back"));
+    EXPECT_TRUE(told.contains("It was closed with its windows"));
     EXPECT_TRUE(t.messages.done());
 
-    // Close Database closes the session and every window, and tells that once.
-    t.messages.expect(unreachable);
+    // Close Database closes the session and every window, and tells nothing more.
     QString none;
     DatabaseCommand(program(), DatabaseCommands::Close, none);
-    EXPECT_TRUE(t.messages.done());
-    EXPECT_TRUE(t.messages.shown().last().text.contains("It was closed with its windows"));
+    EXPECT_EQ(t.messages.shown().size(), 1);
     EXPECT_FALSE(program().oZAD);
     EXPECT_EQ(otherWindows(), QStringList());
     EXPECT_EQ(statusText(1), "Ready - No Database Loaded");
@@ -365,11 +373,14 @@ TEST_F(DroppedShareTest, AFileTheServerWillNotWriteIsToldByItsPermissions)
     EXPECT_TRUE(t.messages.done());
     EXPECT_TRUE(program().oZAD->ReadOnly());
     const QString told = t.messages.shown().last().text;
+    // The commands are given for the file as the server names it.
     EXPECT_TRUE(told.contains("This computer shows its permissions as -rw-r--r--, owner "
                               "\"61401\": only its owner may write it. To make changes, ask the "
                               "administrator to let the company's group write the file on the "
-                              "server (chgrp <group> \"" +
-                              onShare + "\" and chmod 660 \"" + onShare + "\")"))
+                              "server, where a FUSE file system (" +
+                              dataDir.path() + " on " + QFileInfo(onShare).path() +
+                              ") holds it as \"" + dataPath("Plant.tdb") +
+                              "\" (there: chgrp <group> and chmod 660 on the file)"))
         << told.toStdString();
     EXPECT_FALSE(told.contains("network places")) << told.toStdString();
     CloseDatabase(program());
@@ -440,9 +451,7 @@ TEST_F(DroppedShareTest, StoppingTheWaitForAShareThatDoesNotAnswerClosesTheDatab
 {
     WindowWaiter waiter([this] { CloseDatabaseGivenUp(program()); });
     const ShareWait::Installed waits(&waiter);
-    logIn();
-    ShowMasterList(program(), nullptr, {});
-    frmDocument *document = openDocument();
+    frmDocument *document = loggedInDocument();
     ASSERT_TRUE(document);
     typeNotes(document, "Saved before");
     ASSERT_TRUE(document->SaveDocument());
@@ -463,34 +472,65 @@ TEST_F(DroppedShareTest, StoppingTheWaitForAShareThatDoesNotAnswerClosesTheDatab
             }
     });
     clock.start(50);
+    // One message tells what was not saved and that the database was closed with its windows.
+    // It has let go of the database: once the share answers, the calls left behind end and let
+    // go of the file and its mark, while the message is still up.
     const QString notAnswered = "The database \"" + onShare + "\" did not answer";
-    t.messages.expect(notAnswered);
-    t.messages.expect(notAnswered);
+    bool markGoneWhileTold = false;
+    t.messages.expect(notAnswered, MsgAnswer::OK, [&] {
+        share.resume();
+        const QDeadlineTimer settled(10000);
+        while (QFileInfo::exists(dataPath("Plant.tdb.inuse")) && !settled.hasExpired())
+            QThread::msleep(50);
+        markGoneWhileTold = !QFileInfo::exists(dataPath("Plant.tdb.inuse"));
+    });
     EXPECT_FALSE(document->SaveDocument());
     ASSERT_TRUE(sinceStop.isValid());
     EXPECT_TRUE(waitingFor.contains("to answer: saving")) << waitingFor.toStdString();
-    EXPECT_TRUE(t.messages.shown().first().text.contains("Nothing that was saved before is lost"))
-        << t.messages.shown().first().text.toStdString();
-    while (program().oZAD && sinceStop.elapsed() < 2000) {
+    const QString told = t.messages.shown().first().text;
+    EXPECT_TRUE(told.contains("othing that was saved before is lost")) << told.toStdString();
+    EXPECT_TRUE(told.contains(
+        "It was closed with its windows: what they held that was not saved could not be stored"));
+    EXPECT_TRUE(markGoneWhileTold);
+    while (program().oZAD && sinceStop.elapsed() < 20000) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
         QThread::msleep(10);
     }
     EXPECT_FALSE(program().oZAD);
-    EXPECT_LT(sinceStop.elapsed(), 2000);
     EXPECT_TRUE(t.messages.done());
-    EXPECT_TRUE(t.messages.shown().last().text.contains(
-        "It was closed with its windows: what they held that was not saved could not be stored"));
+    EXPECT_EQ(t.messages.shown().size(), 1);
     EXPECT_EQ(otherWindows(), QStringList());
-
-    // Once the share answers, the calls left behind end and let go of the file and its mark, and
-    // write nothing.
-    share.resume();
-    const QDeadlineTimer settled(10000);
-    while (QFileInfo::exists(dataPath("Plant.tdb.inuse")) && !settled.hasExpired())
-        QThread::msleep(50);
-    EXPECT_FALSE(QFileInfo::exists(dataPath("Plant.tdb.inuse")));
     EXPECT_EQ(storedNotes(), "Saved before");
     EXPECT_EQ(integrityOf(dataPath("Plant.tdb")), "ok");
+}
+
+// Closing a document window whose save waits for a share that does not answer: Stop Waiting
+// asks no question whose answer could not be kept. One message tells what was not saved, and the
+// window goes with the database.
+TEST_F(DroppedShareTest, AWindowClosedWhileItsSaveIsStoppedAsksNothing)
+{
+    WindowWaiter waiter([this] { CloseDatabaseGivenUp(program()); });
+    const ShareWait::Installed waits(&waiter);
+    frmDocument *document = loggedInDocument();
+    ASSERT_TRUE(document);
+    typeNotes(document, "Typed while the share does not answer");
+    QThread::msleep(1100);
+    share.pause();
+    const WaitStopper stopper;
+    t.messages.expect("The database \"" + onShare + "\" did not answer");
+    document->close();
+    QElapsedTimer closing;
+    closing.start();
+    while (program().oZAD && closing.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    share.resume();
+    EXPECT_FALSE(program().oZAD);
+    EXPECT_TRUE(t.messages.done());
+    ASSERT_EQ(t.messages.shown().size(), 1);
+    EXPECT_EQ(t.messages.shown().first().buttons, MsgButtons::OK);
+    EXPECT_TRUE(t.messages.shown().first().text.contains("It was closed with its windows"));
+    EXPECT_EQ(otherWindows(), QStringList());
+    EXPECT_NE(storedNotes(), "Typed while the share does not answer");
 }
 
 // A share that stops answering while the database is checked at its new place: the check's
@@ -639,7 +679,6 @@ TEST_F(DroppedShareTest, AnotherDatabaseOpensWhileTheStoppedShareStillDoesNotAns
     const WaitStopper stopper;
     const QString notAnswered = "The database \"" + onShare + "\" did not answer";
     t.messages.expect(notAnswered);
-    t.messages.expect(notAnswered);
     ShowMasterList(program(), nullptr, {});
     QElapsedTimer closing;
     closing.start();
@@ -767,7 +806,8 @@ namespace {
 using ReplacedFileTest = ShellFixture;
 
 // A backup put back (renamed into place) under a session: the next save is refused, naming the
-// file and what to do, Close Database closes with one message, and neither file was written.
+// file, what to do and that the database was closed with its windows, in one message; Close
+// Database tells nothing more, and neither file was written.
 TEST_F(ReplacedFileTest, TheNextSaveIsRefusedAndCloseDatabaseCloses)
 {
     const QString path = newDatabase("Plant.tdb");
@@ -791,20 +831,19 @@ TEST_F(ReplacedFileTest, TheNextSaveIsRefusedAndCloseDatabaseCloses)
     t.messages.expect(replaced);
     EXPECT_FALSE(document->SaveDocument());
     EXPECT_TRUE(t.messages.done());
-    EXPECT_TRUE(t.messages.shown().last().text.contains("nothing was saved just now"))
-        << t.messages.shown().last().text.toStdString();
+    const QString told = t.messages.shown().last().text;
+    EXPECT_TRUE(told.contains("nothing was saved just now")) << told.toStdString();
+    // Told as the database closes, the way on is to open it again, not to close it.
+    EXPECT_FALSE(told.contains("Close Database")) << told.toStdString();
+    EXPECT_TRUE(told.contains("Open the database again (File > Open Database)"))
+        << told.toStdString();
+    EXPECT_TRUE(told.contains("It was closed with its windows")) << told.toStdString();
 
-    t.messages.expect(replaced);
     frmPersonal::loaded(program())
         ->findChild<CommandBar *>("barMain")
         ->tool("bndFile", "Close Database")
         ->trigger();
-    EXPECT_TRUE(t.messages.done());
-    // Told as the database closes, the way on is to open it again, not to close it.
-    const QString closing = t.messages.shown().last().text;
-    EXPECT_FALSE(closing.contains("Close Database")) << closing.toStdString();
-    EXPECT_TRUE(closing.contains("Open the database again (File > Open Database)"))
-        << closing.toStdString();
+    EXPECT_EQ(t.messages.shown().size(), 1);
     EXPECT_FALSE(program().oZAD);
     EXPECT_EQ(contentOf(path), restored);
 }

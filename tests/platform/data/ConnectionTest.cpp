@@ -2,6 +2,7 @@
 
 #include "platform/data/DataError.h"
 #include "platform/data/DatabaseLock.h"
+#include "platform/data/HeldPages.h"
 #include "platform/data/LockWait.h"
 #include "platform/data/Recordset.h"
 #include "platform/data/Transaction.h"
@@ -10,11 +11,14 @@
 #include "tests/support/BusyRemovals.h"
 #include "tests/support/PageCache.h"
 #include "tests/support/QtPrinters.h"
+#include "tests/support/ShareView.h"
 #include "tests/support/UnwritableFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
+#include <QThread>
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -140,6 +144,42 @@ TEST_F(Connections, EveryErrorOfADroppedShareIsToldAsCannotBeReached)
                               (c.saving ? saved : read));
     }
     EXPECT_EQ(db->scalar(QStringLiteral("SELECT group_concat(Title) FROM Items")), "Alpha");
+}
+
+// The share's server killed and the share mounted again at its place while the database was
+// open: the file the session has went with the earlier mount. That is what is told, at a read
+// and at a save alike, not a file replaced or a share that merely dropped.
+TEST(RemountedShare, AShareMountedAgainUnderTheSessionIsToldAsSuch)
+{
+    QTemporaryDir folder;
+    Connection::create(folder.filePath("Plant.tdb"))
+        ->execute(QStringLiteral("CREATE TABLE Items (Code TEXT)"));
+    ShareView view(folder.path());
+    SKIP_WITHOUT_SHARE_VIEW(view);
+    const QString path = view.filePath("Plant.tdb");
+    const auto session = Connection::open(path);
+    session->execute(QStringLiteral("INSERT INTO Items (Code) VALUES ('a')"));
+    ASSERT_TRUE(view.mountAgain()) << view.unavailableReason().toStdString();
+    // What the session knows of the file is trusted that long; then it looks again.
+    QThread::msleep(std::chrono::milliseconds(HeldPages::stampTrusted).count() + 100);
+    const QString told = "The database \"" + path +
+                         "\" was opened through a mount of its share that is gone: a FUSE file "
+                         "system (" +
+                         folder.path() + " on " + QFileInfo(path).path() +
+                         ") was mounted again while the database was open";
+    for (const bool saving : {true, false}) {
+        SCOPED_TRACE(saving ? "a save" : "a read");
+        try {
+            if (saving)
+                session->execute(QStringLiteral("INSERT INTO Items (Code) VALUES ('b')"));
+            else
+                session->scalar(QStringLiteral("SELECT count(*) FROM Items"));
+            ADD_FAILURE() << "the file was reached";
+        } catch (const DataError &e) {
+            EXPECT_EQ(e.number(), EngineError::Unreachable);
+            EXPECT_TRUE(e.description().startsWith(told)) << e.description().toStdString();
+        }
+    }
 }
 
 // Another file put in the place of the open one (a backup put back by a rename, a compaction

@@ -2,6 +2,8 @@
 // locks between computers and which keep them on the computer (and mount) that took them.
 #include "platform/data/FileShare.h"
 
+#include <QDir>
+#include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -161,6 +163,55 @@ TEST(FileShareTest, ADescriptionNamesTheKindOfShareWhatIsMountedWhereAndTheOptio
     EXPECT_EQ(davfs.description(), "a WebDAV drive (https://server/dav/ on /mnt/dav)");
     FileShare other{"9p", "share", "/mnt/host", {}, false};
     EXPECT_EQ(other.description(), "a file system of type 9p (share on /mnt/host)");
+}
+
+// An administrator is told the file as the server names it: this computer's mount path means
+// nothing there.
+TEST(FileShareTest, TheServersPathOfAFileIsTheSourceOfItsMountWithThePathBelowIt)
+{
+    const struct
+    {
+        const char *type;
+        const char *source;
+        const char *mountPoint;
+        const char *path;
+        const char *onServer;
+    } cases[] = {
+        {"fuse.sshfs", "bob@server:/srv/qms", "/mnt/qms", "/mnt/qms/db/Plant.tdb",
+         "server:/srv/qms/db/Plant.tdb"},
+        {"fuse.sshfs", "server:", "/mnt/home", "/mnt/home/Plant.tdb", "server:Plant.tdb"},
+        {"nfs4", "server:/srv/qms/", "/mnt/qms", "/mnt/qms/Plant.tdb", "server:/srv/qms/Plant.tdb"},
+        {"cifs", "//server/qms", "/mnt/qms", "/mnt/qms/Plant.tdb", "//server/qms/Plant.tdb"},
+        {"fuse.smbnetfs", "smbnetfs", "/home/bob/smb", "/home/bob/smb/SERVER/qms/Plant.tdb",
+         "//SERVER/qms/Plant.tdb"},
+        {"fuse", "/srv/qms", "/mnt/view", "/mnt/view/Plant.tdb", "/srv/qms/Plant.tdb"},
+        // Not under the mount, or a disk of this computer: nothing to tell.
+        {"fuse.sshfs", "bob@server:/srv/qms", "/mnt/qms", "/home/bob/Plant.tdb", ""},
+        {"ext4", "/dev/sda1", "/", "/home/bob/Plant.tdb", ""},
+    };
+    for (const auto &c : cases) {
+        FileShare share;
+        share.type = c.type;
+        share.source = c.source;
+        share.mountPoint = c.mountPoint;
+        EXPECT_EQ(share.serverPath(c.path), c.onServer) << c.path;
+    }
+}
+
+// A folder reached through a symbolic link lies on the file system the link leads to: a wait for
+// it names that one, not the disk that holds the link.
+TEST(FileShareTest, TheFileSystemThatHoldsAPathIsFoundWithItsLinksFollowed)
+{
+    QTemporaryDir links;
+    ASSERT_TRUE(QFile::link("/proc/self", links.filePath("process")));
+    ASSERT_TRUE(QDir().mkpath(links.filePath("sub")));
+    ASSERT_TRUE(QFile::link("../process", links.filePath("sub/back")));
+    for (const char *through : {"process/status", "sub/back/status"}) {
+        const FileShare share = FileShare::holding(links.filePath(QString::fromLatin1(through)));
+        EXPECT_EQ(share.type, "proc") << through;
+        EXPECT_EQ(share.mountPoint, "/proc") << through;
+    }
+    EXPECT_NE(FileShare::holding(links.filePath("sub/file")).type, "proc");
 }
 
 TEST(FileShareTest, AFolderOfThisComputersOwnDiskPassesLocks)

@@ -11,14 +11,19 @@
 #include "tests/support/ShareView.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QThread>
 #include <QTimer>
+#include <atomic>
 #include <functional>
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace {
 
@@ -167,6 +172,214 @@ TEST_F(ShareWaitTest, StoppingTheWaitGivesTheDatabaseUpAndNothingIsWrittenLater)
                   ->scalar(QStringLiteral("PRAGMA integrity_check"))
                   .toString(),
               QStringLiteral("ok"));
+}
+
+/// The wait's window as a person sees it, looked at every 20 ms while a call runs.
+struct Seen
+{
+    /// How long the window was up, in all, and what it said first.
+    qint64 shownFor = 0;
+    QString firstWaited;
+    QString firstText;
+    /// Whether Stop Waiting was offered while the window was up.
+    bool stopOffered = false;
+};
+
+class Watch
+{
+public:
+    explicit Watch(std::function<void(ShareWaitWindow &, Seen &)> onShown = {})
+        : m_onShown(std::move(onShown))
+    {
+        QObject::connect(&m_clock, &QTimer::timeout, [this] {
+            ShareWaitWindow *wait = nullptr;
+            for (QWidget *window : QApplication::topLevelWidgets())
+                if (auto *shown = qobject_cast<ShareWaitWindow *>(window);
+                    shown && shown->isVisible())
+                    wait = shown;
+            if (!wait) {
+                if (m_up.isValid())
+                    seen.shownFor += m_up.elapsed();
+                m_up.invalidate();
+                return;
+            }
+            if (!m_up.isValid()) {
+                m_up.start();
+                if (seen.firstText.isEmpty()) {
+                    seen.firstText =
+                        wait->findChild<QLabel *>(QStringLiteral("lblWaitingFor"))->text();
+                    seen.firstWaited =
+                        wait->findChild<QLabel *>(QStringLiteral("lblWaited"))->text();
+                }
+            }
+            if (wait->findChild<QPushButton *>(QStringLiteral("cmdStopWaiting"))->isVisible())
+                seen.stopOffered = true;
+            if (m_onShown)
+                m_onShown(*wait, seen);
+        });
+        m_clock.start(20);
+    }
+
+    Seen seen;
+
+private:
+    std::function<void(ShareWaitWindow &, Seen &)> m_onShown;
+    QTimer m_clock;
+    QElapsedTimer m_up;
+};
+
+// What the window tells of a call: nothing before a second, that its share does not answer once
+// it has waited that long without a byte moving, and, for a call whose bytes move (a copy), those
+// bytes, until none has moved for several seconds.
+TEST(WindowWaiterShown, TheWindowTellsACallByHowLongItWaitedWithoutProgress)
+{
+    using std::chrono::milliseconds;
+    using Shown = WindowWaiter::Shown;
+    const auto now = std::chrono::steady_clock::now();
+    const qint64 copy = 400 << 20;
+    const struct
+    {
+        const char *what;
+        milliseconds waited;
+        qint64 moved;
+        qint64 total;
+        milliseconds sinceMoved;
+        Shown shown;
+    } cases[] = {
+        {"a call that has waited less than a second", milliseconds(900), 0, 0, milliseconds(900),
+         Shown::Nothing},
+        {"a call that has waited a second", milliseconds(1000), 0, 0, milliseconds(1000),
+         Shown::NotAnswering},
+        {"a copy just begun", milliseconds(500), 1 << 20, copy, milliseconds(100), Shown::Nothing},
+        {"a copy that moves", milliseconds(3000), 30 << 20, copy, milliseconds(200), Shown::Moving},
+        {"a copy that paused a moment", milliseconds(9000), 30 << 20, copy, milliseconds(4900),
+         Shown::Moving},
+        {"a copy whose bytes stopped moving", milliseconds(9000), 30 << 20, copy,
+         milliseconds(5000), Shown::NotAnswering},
+        {"a read whose pieces come in", milliseconds(3000), 30 << 20, 0, milliseconds(200),
+         Shown::Nothing},
+        {"a read whose pieces come in for long", milliseconds(6000), 30 << 20, 0, milliseconds(200),
+         Shown::Moving},
+    };
+    for (const auto &c : cases) {
+        ShareWait::Work::Pending pending{QStringLiteral("/mnt/qms/WI-102.bin"), now - c.waited,
+                                         c.moved, c.total, now - c.sinceMoved};
+        EXPECT_EQ(WindowWaiter::shownFor(pending, now), c.shown) << c.what;
+    }
+}
+
+// A call that returns within a second shows nothing; one that waits longer shows the window,
+// which stays up a second whatever the call does, so that it can be read and does not flicker.
+TEST_F(ShareWaitTest, AQuickCallShowsNoWindowAndASlowOneStaysUpASecond)
+{
+    const QString path = folder.filePath(QStringLiteral("Plant.tdb"));
+    Watch quick;
+    EXPECT_TRUE(ShareWait::runCall(path, [] { QThread::msleep(700); }));
+    EXPECT_EQ(quick.seen.shownFor, 0);
+    EXPECT_TRUE(quick.seen.firstText.isEmpty());
+
+    Watch slow;
+    QElapsedTimer call;
+    call.start();
+    EXPECT_TRUE(ShareWait::runCall(path, [] { QThread::msleep(1300); }));
+    EXPECT_GE(call.elapsed(), 1900);
+    QCoreApplication::processEvents();
+    EXPECT_GE(slow.seen.shownFor, 900);
+    EXPECT_EQ(slow.seen.firstWaited, QStringLiteral("Waited 1 second."));
+    EXPECT_TRUE(slow.seen.firstText.contains(path)) << slow.seen.firstText.toStdString();
+    EXPECT_EQ(givenUp, 0);
+}
+
+// A copy whose bytes move shows them and their speed, with nothing to stop: the share answers.
+// Once no byte has moved for several seconds, the window tells that the share does not answer,
+// and Stop Waiting gives the copy up.
+TEST_F(ShareWaitTest, ACopyThatMovesShowsItsBytesAndOnlyAStallOffersToStop)
+{
+    const QString path = folder.filePath(QStringLiteral("WI-102.bin"));
+    QString moving;
+    bool stopOfferedWhileMoving = false;
+    QElapsedTimer since;
+    since.start();
+    const Watch watch([&](ShareWaitWindow &window, Seen &seen) {
+        if (since.elapsed() < 2400) {
+            moving = window.findChild<QLabel *>(QStringLiteral("lblWaitingFor"))->text();
+            stopOfferedWhileMoving = seen.stopOffered;
+        } else if (auto *stop = window.findChild<QPushButton *>(QStringLiteral("cmdStopWaiting"));
+                   stop->isVisible()) {
+            stop->click();
+        }
+    });
+    const auto stillWaiting = std::make_shared<std::atomic<bool>>(true);
+    const bool done = ShareWait::runCall(path, [stillWaiting] {
+        for (int piece = 0; piece < 25; ++piece) {
+            QThread::msleep(100);
+            ShareWait::moved(1 << 20, 40 << 20);
+        }
+        while (*stillWaiting && !ShareWait::givenUp())
+            QThread::msleep(50);
+    });
+    *stillWaiting = false;
+    EXPECT_FALSE(done);
+    EXPECT_FALSE(stopOfferedWhileMoving);
+    EXPECT_TRUE(moving.contains(QStringLiteral(" of 40.0 MB moved")) &&
+                moving.contains(QStringLiteral("/s")) && moving.contains(path))
+        << moving.toStdString();
+    EXPECT_GE(since.elapsed(), 2500 + std::chrono::milliseconds(WindowWaiter::stillAfter).count());
+    EXPECT_EQ(givenUp, 1);
+}
+
+// Escape, which stops a step elsewhere, gives nothing up here, and the window says so.
+TEST_F(ShareWaitTest, EscapeGivesNothingUpAndSaysSo)
+{
+    bool escaped = false;
+    bool told = false;
+    const Watch watch([&](ShareWaitWindow &window, Seen &) {
+        if (!escaped) {
+            QTest::keyClick(&window, Qt::Key_Escape);
+            escaped = true;
+        }
+        told = told || window.findChild<QLabel *>(QStringLiteral("lblEscape"))->isVisible();
+    });
+    EXPECT_TRUE(ShareWait::runCall(folder.filePath(QStringLiteral("Plant.tdb")),
+                                   [] { QThread::msleep(1800); }));
+    EXPECT_TRUE(escaped);
+    EXPECT_TRUE(told);
+    EXPECT_EQ(givenUp, 0);
+}
+
+// A share that did not answer one call does not answer the next: once the person stopped waiting
+// for a file there, a call for a file in another folder of the same share is given up at once.
+// The window names the share that holds a file reached through a symbolic link.
+TEST_F(ShareWaitTest, OneStopGivesUpEveryCallToTheShareAndTheWaitNamesItThroughLinks)
+{
+    SKIP_WITHOUT_SHARE_VIEW(view);
+    ASSERT_TRUE(QDir().mkpath(view.filePath(QStringLiteral("db"))));
+    ASSERT_TRUE(QDir().mkpath(view.filePath(QStringLiteral("docs"))));
+    QTemporaryDir links;
+    ASSERT_TRUE(
+        QFile::link(view.filePath(QStringLiteral("docs")), links.filePath(QStringLiteral("docs"))));
+    const QString document = links.filePath(QStringLiteral("docs/WI-102.bin"));
+    const Watch watch([](ShareWaitWindow &window, Seen &) {
+        if (auto *stop = window.findChild<QPushButton *>(QStringLiteral("cmdStopWaiting"));
+            stop->isVisible() && stop->isEnabled())
+            stop->click();
+    });
+    QThread::msleep(1100);
+    view.pause();
+    EXPECT_FALSE(ShareWait::runCall(view.filePath(QStringLiteral("db/Plant.tdb")), [this] {
+        QFileInfo::exists(view.filePath(QStringLiteral("db/Plant.tdb")));
+    }));
+    EXPECT_EQ(givenUp, 1);
+    QElapsedTimer next;
+    next.start();
+    EXPECT_FALSE(ShareWait::runCall(document, [document] { QFileInfo::exists(document); }));
+    EXPECT_LT(next.elapsed(), 500);
+    const QString told = ShareWaitWindow::text(document, QStringLiteral("saving WI-102"));
+    EXPECT_TRUE(told.startsWith(QStringLiteral("Waiting for a FUSE file system (%1 on %2) to "
+                                               "answer: saving WI-102.")
+                                    .arg(folder.path(), QDir::cleanPath(view.filePath({})))))
+        << told.toStdString();
+    view.resume();
 }
 
 } // namespace

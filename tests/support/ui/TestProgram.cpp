@@ -19,6 +19,7 @@ TestProgram::TestProgram(const QString &programFolder)
     m_program = std::make_unique<Program>(
         ProgramServices{messages, dialogs, files, help, shell, mail, trash, reports}, programFolder,
         std::move(m_settings));
+    m_lossTelling = std::make_unique<LossTelling>(*m_program);
 }
 
 TestProgram::~TestProgram() = default;

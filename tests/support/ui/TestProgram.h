@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/common/Program.h"
+#include "app/common/ProgramEnd.h"
 #include "app/reports/StandardReportWindows.h"
 #include "platform/files/DesktopShellOpener.h"
 #include "platform/files/DesktopTrash.h"
@@ -28,7 +29,8 @@
 /// act alike in every window, as the program has them (KeyboardRules, beeping through
 /// `messages`), the windows kept within the screen (WindowsWithinScreen) and single-line
 /// fields that store what they show (SingleLineFields), and the errors that handlers let out
-/// told through `messages` (CommandApplication).
+/// told through `messages` (CommandApplication), a database lost under a step told once
+/// (LossTelling).
 class TestProgram
 {
     // Made before the services that keep what the user chose in the settings.
@@ -69,4 +71,6 @@ public:
 
 private:
     std::unique_ptr<Program> m_program;
+    /// A database lost under a step is told once, as the program tells it.
+    std::unique_ptr<LossTelling> m_lossTelling;
 };

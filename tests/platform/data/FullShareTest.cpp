@@ -1,0 +1,151 @@
+// A share whose server's disk is full: sshfs tells each refused write as an input/output error,
+// which alone reads as a share that dropped. The free space of the share tells the cause: a save,
+// a copy, an export and a compaction say that the share is full, how much is free and how much
+// the step needs, and leave nothing behind.
+#include "dbadmin/vuvIVUDataBase.h"
+#include "platform/data/Connection.h"
+#include "platform/data/DataError.h"
+#include "platform/files/AtomicFile.h"
+#include "platform/files/FileError.h"
+#include "platform/files/FileOps.h"
+#include "tests/support/FullFileSystem.h"
+#include "tests/support/SftpView.h"
+#include "tests/support/TestDatabase.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+class FullShareTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!disk.ok())
+            GTEST_SKIP() << disk.skipReason().toStdString();
+        view = std::make_unique<SftpView>(disk.filePath({}));
+        SKIP_WITHOUT_SFTP_VIEW(*view);
+    }
+
+    /// The files on the server's disk, the filler aside.
+    QStringList onDisk() const
+    {
+        QStringList files = QDir(disk.filePath({})).entryList(QDir::Files | QDir::Hidden);
+        files.removeAll(QStringLiteral(".filler"));
+        // The file of the lock that keeps maintenance and sessions apart stays by design.
+        files.removeAll(QStringLiteral("Plant.tdb.lock"));
+        return files;
+    }
+
+    /// `text` told a full share for `path`: "The share that holds "<path>" is full: ... free
+    /// where ... are needed. Make room on the share and <again>."
+    static void expectFull(const QString &text, const QString &path, const QString &again)
+    {
+        EXPECT_TRUE(
+            text.startsWith(QStringLiteral("The share that holds \"%1\" is full: ").arg(path)))
+            << text.toStdString();
+        EXPECT_TRUE(
+            text.contains(QStringLiteral(" are needed. Make room on the share and %1.").arg(again)))
+            << text.toStdString();
+        EXPECT_FALSE(text.contains(QStringLiteral("reached"))) << text.toStdString();
+    }
+
+    FullFileSystem disk{2 * 1024 * 1024};
+    std::unique_ptr<SftpView> view;
+};
+
+TEST_F(FullShareTest, ASaveIsToldAsAFullShareAndLeavesNoJournal)
+{
+    {
+        const auto made = Connection::create(disk.filePath(QStringLiteral("Plant.tdb")));
+        made->execute(QStringLiteral("CREATE TABLE Documents (ID INTEGER PRIMARY KEY, Notes)"));
+        made->execute(QStringLiteral("INSERT INTO Documents (Notes) VALUES ('saved before')"));
+    }
+    const QString path = view->filePath(QStringLiteral("Plant.tdb"));
+    const auto connection = Connection::open(path);
+    disk.fill();
+    DataError refused(0, {}, {});
+    try {
+        connection->execute(QStringLiteral("INSERT INTO Documents (Notes) VALUES (?)"),
+                            {QByteArray(256 * 1024, 'n')});
+    } catch (const DataError &e) {
+        refused = e;
+    }
+    EXPECT_EQ(refused.number(), EngineError::DiskFull);
+    expectFull(refused.description(), path, QStringLiteral("save again"));
+    // The database goes on: what was saved before is read, and nothing of the save is left.
+    EXPECT_EQ(connection->scalar(QStringLiteral("SELECT count(*) FROM Documents")).toInt(), 1);
+    EXPECT_FALSE(onDisk().contains(QStringLiteral("Plant.tdb-journal")))
+        << onDisk().join(' ').toStdString();
+}
+
+TEST_F(FullShareTest, ACopyAndAnExportAreToldAsAFullShareAndLeaveNothing)
+{
+    QTemporaryDir local;
+    const QString source = local.filePath(QStringLiteral("WI-102.bin"));
+    {
+        QFile file(source);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(3 * 1024 * 1024, 'd'));
+    }
+    const QString copy = view->filePath(QStringLiteral("WI-102.bin"));
+    try {
+        files::copyFile(source, copy, true, {});
+        ADD_FAILURE() << "the copy was made";
+    } catch (const FileError &e) {
+        EXPECT_EQ(e.osError(), ENOSPC);
+        expectFull(e.description(), copy, QStringLiteral("try again"));
+        EXPECT_TRUE(e.description().contains(QStringLiteral("where 3.0 MB are needed")))
+            << e.description().toStdString();
+    }
+
+    const QString exported = view->filePath(QStringLiteral("Document List.csv"));
+    try {
+        files::AtomicFile file(exported);
+        file.write(QByteArray(3 * 1024 * 1024, 'e'));
+        file.commit();
+        ADD_FAILURE() << "the export was written";
+    } catch (const FileError &e) {
+        expectFull(e.description(), exported, QStringLiteral("try again"));
+        EXPECT_TRUE(e.description().endsWith(QStringLiteral(" Nothing was written.")))
+            << e.description().toStdString();
+    }
+    EXPECT_EQ(onDisk(), QStringList());
+}
+
+TEST_F(FullShareTest, ACompactionIsToldAsAFullShareAndLeavesTheDatabaseAsItWas)
+{
+    const TestDatabase database;
+    database.execute(QStringLiteral("CREATE TABLE Attachments (Data)"));
+    database.execute(QStringLiteral("INSERT INTO Attachments (Data) VALUES (?)"),
+                     {QByteArray(512 * 1024, 'a')});
+    const QString onShare = disk.filePath(QStringLiteral("Plant.tdb"));
+    ASSERT_TRUE(QFile::copy(database.path(), onShare));
+    const QByteArray before = [&] {
+        QFile file(onShare);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }();
+    // Room for the marks of the compaction, not for the new file.
+    disk.fill(32 * 1024);
+    const QString path = view->filePath(QStringLiteral("Plant.tdb"));
+    try {
+        vuvIVUDataBase().Compact(path);
+        ADD_FAILURE() << "the database was compacted";
+    } catch (const DataError &e) {
+        EXPECT_EQ(e.number(), EngineError::DiskFull) << e.description().toStdString();
+        EXPECT_TRUE(e.description().contains(QStringLiteral(" is full: ")))
+            << e.description().toStdString();
+        EXPECT_TRUE(e.description().contains(QStringLiteral("was left unchanged")))
+            << e.description().toStdString();
+    }
+    QFile after(onShare);
+    ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+    EXPECT_EQ(after.readAll(), before);
+    EXPECT_EQ(onDisk(), QStringList{QStringLiteral("Plant.tdb")})
+        << onDisk().join(' ').toStdString();
+}
+
+} // namespace
