@@ -884,6 +884,52 @@ TEST(RepairCutOffByADropTest, ItSaysItStoppedAndThatTheDatabaseWasLeftAsItWas)
     }
 }
 
+// A compaction through a view whose lock file is deleted on the server part way, as while its
+// computer slept: the share answers, so the stop is told as the lock file taken, not as a share
+// that dropped, and the database on the server is as it was.
+TEST(CompactionWhoseMarkWasTakenTest, ItSaysTheLockFileWasTakenWhileThisComputerWasAway)
+{
+    QTemporaryDir folder;
+    ShareView view(folder.path());
+    SKIP_WITHOUT_SHARE_VIEW(view);
+    const QString onServer = folder.filePath("Plant.tdb");
+    vuvIVUDataBase().NewDatabase(onServer, "Ann", "", true);
+    LegacyFixtures::addDocuments(onServer, 3000);
+    const QString database = view.filePath("Plant.tdb");
+    long reads = 0;
+    {
+        const DropAtRead counting(0, {});
+        vuvIVUDataBase().Compact(database);
+        reads = DropAtRead::reads();
+    }
+    ASSERT_GT(reads, 20);
+    const auto contentOnServer = [&] {
+        QFile file(onServer);
+        file.open(QIODevice::ReadOnly);
+        return file.readAll();
+    };
+    const QByteArray before = contentOnServer();
+    const DataError stopped = dataErrorOf([&] {
+        const DropAtRead taking(reads / 2, [&] {
+            QFile::remove(onServer + ".inuse");
+            WorkstationLock::keepMarks();
+        });
+        vuvIVUDataBase().Compact(database);
+    });
+    EXPECT_EQ(stopped.number(), EngineError::Unreachable);
+    const QString told = stopped.description();
+    for (const QString &part :
+         {"The compaction of \"" + database + "\" stopped: this program no longer had it to itself",
+          "its lock file \"" + database + ".inuse\", which kept other programs away, was deleted",
+          QString("That happened while this computer was away"),
+          QString("The database was left as it was"),
+          QString("Once no other program has it open, run the compaction again")})
+        EXPECT_TRUE(told.contains(part)) << told.toStdString();
+    EXPECT_FALSE(told.contains("dropped")) << told.toStdString();
+    EXPECT_TRUE(contentOnServer() == before);
+    WorkstationLock::removeMarksLeft();
+}
+
 INSTANTIATE_TEST_SUITE_P(EachWay, StepCutOffByADropTest,
                          ::testing::Values(ShareView::Drop::Unmounted, ShareView::Drop::ServerGone),
                          [](const ::testing::TestParamInfo<ShareView::Drop> &info) {

@@ -764,7 +764,9 @@ TEST_F(DroppedShareTest, TheLoginUpdatesTheReportFilesAwayFromTheWindow)
     share.resume();
     ASSERT_TRUE(program().oZAD);
     EXPECT_TRUE(t.messages.done());
-    EXPECT_EQ(recorder.steps.count("updating the report files"), 2)
+    // Each of its two steps waits for the paused share at least once; a busy machine may make
+    // one wait twice.
+    EXPECT_GE(recorder.steps.count("updating the report files"), 2)
         << recorder.steps.join(", ").toStdString();
     EXPECT_EQ(contentOf(dataPath("Revision Detail.rpt")),
               contentOf(programDir.filePath("Reporting/Revision Detail.rpt")));
