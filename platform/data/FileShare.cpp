@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QList>
 #include <QSet>
 #include <climits>
@@ -231,7 +232,29 @@ FileShare FileShare::holding(const QString &path)
 {
     const QByteArray table = mountTable();
     const QString where = QDir::cleanPath(QDir(QStringLiteral("/")).absoluteFilePath(path));
-    return fromMountInfo(table, linksFollowedLocally(table, where), 0);
+    // Asked at each call of the file layer: what was found for a path is kept while the mount
+    // table stays as it was read (the text kept here holds its data, so that a table read anew
+    // never has the same), rather than its links and the table looked at again each time.
+    // Never destroyed, as the table.
+    static auto *const mutex = new std::mutex;
+    static auto *const found = new QHash<QString, FileShare>;
+    static auto *const foundIn = new QByteArray;
+    {
+        const std::lock_guard lock(*mutex);
+        if (foundIn->constData() != table.constData()) {
+            found->clear();
+            *foundIn = table;
+        }
+        if (const auto known = found->constFind(where); known != found->cend())
+            return *known;
+    }
+    const FileShare share = fromMountInfo(table, linksFollowedLocally(table, where), 0);
+    const std::lock_guard lock(*mutex);
+    if (found->size() >= 4096)
+        found->clear();
+    if (foundIn->constData() == table.constData())
+        found->insert(where, share);
+    return share;
 }
 
 bool FileShare::passesLocks(const QString &type, const QString &options, QString *localLockOption)

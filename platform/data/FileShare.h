@@ -62,7 +62,9 @@ struct FileShare
     /// above the path once the symbolic links on its way are followed (a folder of documents
     /// reached through a link to a share is on the share), without asking any file system that
     /// may not answer: links are followed only as far as they lie on disks of this computer. The
-    /// table is read again only when it changed. An empty type when none holds it.
+    /// table is read again only when it changed, and what was found for a path is kept until then
+    /// (a link changed meanwhile is seen once a mount comes or goes). An empty type when none
+    /// holds it.
     static FileShare holding(const QString &path);
 
     /// The mount of the mount table `mountInfo` (the text of /proc/self/mountinfo) that holds

@@ -45,7 +45,10 @@ Stalled &stalled()
     return *calls;
 }
 
-bool isStalled(const QString &place)
+/// True when a call for `path` is to be given up at once: one to a file of its place
+/// (Waiter::placeOf of `waiter`) was given up and has not returned. The place is looked for only
+/// then: finding it takes a look at the mount table, too much for every call.
+bool isStalled(const Waiter &waiter, const QString &path)
 {
     Stalled &all = stalled();
     const std::lock_guard lock(all.mutex);
@@ -53,6 +56,9 @@ bool isStalled(const QString &place)
         const std::shared_ptr<Work> work = entry.second.lock();
         return !work || work->done();
     });
+    if (all.calls.empty())
+        return false;
+    const QString place = waiter.placeOf(path);
     return std::any_of(all.calls.cbegin(), all.calls.cend(),
                        [&place](const auto &entry) { return entry.first == place; });
 }
@@ -101,7 +107,7 @@ bool callHere(const QString &path, const std::function<void()> &call)
         call();
         return true;
     }
-    if (const Waiter *waiter = installedWaiter.load(); waiter && isStalled(waiter->placeOf(path)))
+    if (const Waiter *waiter = installedWaiter.load(); waiter && isStalled(*waiter, path))
         return false;
     if (!work->callStarts(path))
         return false;
@@ -306,8 +312,7 @@ bool runCall(const QString &path, std::function<void()> call)
         return callHere(path, call);
     auto work = std::make_shared<Work>(stepNow);
     work->callStarts(path);
-    const QString place = installedWaiter.load()->placeOf(path);
-    if (isStalled(place))
+    if (isStalled(*installedWaiter.load(), path))
         work->giveUp();
     callThreads().start([work, call = std::move(call)] {
         const Work::Scope scope(work);
