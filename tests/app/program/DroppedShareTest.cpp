@@ -658,9 +658,17 @@ TEST_F(DroppedShareTest, AMaintenanceStepLeftWhileItsShareDoesNotAnswerLeavesThe
         EXPECT_LT(told, 1000);
 
         share.resume();
+        // The calls given up run once the share answers and may make their lock file before
+        // they let it go: wait until the folder has stayed as it was for a second.
         const QDeadlineTimer settled(15000);
-        while (databaseFiles() != filesBefore && !settled.hasExpired())
+        QElapsedTimer asBefore;
+        while (!settled.hasExpired() && !(asBefore.isValid() && asBefore.elapsed() >= 1000)) {
+            if (databaseFiles() != filesBefore)
+                asBefore.invalidate();
+            else if (!asBefore.isValid())
+                asBefore.start();
             QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        }
         EXPECT_EQ(databaseFiles(), filesBefore);
         EXPECT_TRUE(contentOf(file) == before);
     }
