@@ -55,6 +55,17 @@ int systemCause(sqlite3 *db, int rc, const QString &text)
     return ::access(folder.constData(), W_OK) == 0 ? reported : errno;
 }
 
+/// Empties the engine's cache of `db` after a change that failed with `rc`, once it was undone.
+void forgetPagesAfterFailedWrite(sqlite3 *db, int rc)
+{
+    // A share may take writes without waiting for its server (sshfs does), and tell only at the
+    // sync that the server refused them: the journal the engine undoes its change from then
+    // holds less than it wrote, and the pages it changed stay in its cache as if saved. Read
+    // from the file again, they are what the file holds.
+    if ((rc & 0xff) == SQLITE_FULL || (rc & 0xff) == SQLITE_IOERR)
+        sqlite3_db_release_memory(db);
+}
+
 } // namespace
 
 void Statement::fail(sqlite3 *db, int rc, const QString &where, bool reading,
@@ -386,6 +397,8 @@ bool Statement::step()
     if (rc == SQLITE_DONE)
         return false;
     sqlite3_reset(m_stmt); // leaves no lock behind; the error stays readable
+    if (!reading && sqlite3_get_autocommit(m_db) != 0)
+        forgetPagesAfterFailedWrite(m_db, rc);
     fail(m_db, rc, {}, reading);
 }
 

@@ -23,7 +23,7 @@ QString sftpServer()
 
 } // namespace
 
-SftpView::SftpView(const QString &folder)
+SftpView::SftpView(const QString &folder, int replyDelayMs)
 {
     const QString sshfs = QStandardPaths::findExecutable(QStringLiteral("sshfs"));
     const QString server = sftpServer();
@@ -36,14 +36,20 @@ SftpView::SftpView(const QString &folder)
         m_reason = QStringLiteral("this system has no FUSE (/dev/fuse)");
         return;
     }
-    // The server reads what sshfs writes into the pipe, and sshfs what the server answers.
+    // The server reads what sshfs writes into the pipe, and sshfs what the server answers,
+    // each answer held back for the delay (perl is part of every Debian system).
     const QString pipe = m_pipe.filePath(QStringLiteral("requests"));
+    const QString relay = QStringLiteral("perl -e '$d = shift; while (sysread(STDIN, $b, 65536)) "
+                                         "{ select(undef, undef, undef, $d); "
+                                         "syswrite(STDOUT, $b) }' %1")
+                              .arg(replyDelayMs / 1000.0);
     m_server = std::make_unique<QProcess>();
     m_server->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_server->start(QStringLiteral("/bin/sh"),
                     {QStringLiteral("-c"),
-                     QStringLiteral("mkfifo \"$1\" && \"$2\" < \"$1\" | \"$3\" -f -o passive "
-                                    "\":$4\" \"$5\" > \"$1\""),
+                     QStringLiteral("mkfifo \"$1\" && \"$2\" < \"$1\" | %1\"$3\" -f -o passive "
+                                    "\":$4\" \"$5\" > \"$1\"")
+                         .arg(replyDelayMs > 0 ? relay + QStringLiteral(" | ") : QString()),
                      QStringLiteral("sh"), pipe, server, sshfs, folder, m_mountPoint.path()});
     const QDeadlineTimer deadline(10000);
     while (!viewMountedAt(m_mountPoint.path())) {

@@ -14,7 +14,10 @@ class QProcess;
 class SftpView
 {
 public:
-    explicit SftpView(const QString &folder);
+    /// With `replyDelayMs`, every answer of the server reaches sshfs that much later, as over a
+    /// slow link: sshfs hands a write on without waiting for its answer, so a write the server
+    /// refused is told only by a later call on the file.
+    explicit SftpView(const QString &folder, int replyDelayMs = 0);
     ~SftpView();
     SftpView(const SftpView &) = delete;
     SftpView &operator=(const SftpView &) = delete;

@@ -5,6 +5,7 @@
 #include "dbadmin/vuvIVUDataBase.h"
 #include "platform/data/Connection.h"
 #include "platform/data/DataError.h"
+#include "platform/data/Transaction.h"
 #include "platform/files/AtomicFile.h"
 #include "platform/files/FileError.h"
 #include "platform/files/FileOps.h"
@@ -16,6 +17,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace {
 
@@ -59,27 +61,51 @@ protected:
 
 TEST_F(FullShareTest, ASaveIsToldAsAFullShareAndLeavesNoJournal)
 {
-    {
-        const auto made = Connection::create(disk.filePath(QStringLiteral("Plant.tdb")));
-        made->execute(QStringLiteral("CREATE TABLE Documents (ID INTEGER PRIMARY KEY, Notes)"));
-        made->execute(QStringLiteral("INSERT INTO Documents (Notes) VALUES ('saved before')"));
-    }
+    // Over a slow link sshfs hands the engine's writes on before the server refuses them, so the
+    // refusal is met only at the sync, when the engine has changed its own copy of the pages.
+    view = std::make_unique<SftpView>(disk.filePath({}), 20);
+    SKIP_WITHOUT_SFTP_VIEW(*view);
     const QString path = view->filePath(QStringLiteral("Plant.tdb"));
-    const auto connection = Connection::open(path);
-    disk.fill();
-    DataError refused(0, {}, {});
-    try {
-        connection->execute(QStringLiteral("INSERT INTO Documents (Notes) VALUES (?)"),
-                            {QByteArray(256 * 1024, 'n')});
-    } catch (const DataError &e) {
-        refused = e;
+    const QString onServer = disk.filePath(QStringLiteral("Plant.tdb"));
+    for (const bool inTransaction : {false, true}) {
+        SCOPED_TRACE(inTransaction ? "in a transaction" : "a statement of its own");
+        QFile::remove(onServer);
+        QFile::remove(disk.filePath(QStringLiteral(".filler")));
+        {
+            const auto made = Connection::create(onServer);
+            made->execute(QStringLiteral("CREATE TABLE Documents (ID INTEGER PRIMARY KEY, Notes)"));
+            made->execute(QStringLiteral("INSERT INTO Documents (Notes) VALUES ('saved before')"));
+        }
+        auto connection = Connection::open(path);
+        disk.fill();
+        DataError refused(0, {}, {});
+        try {
+            std::optional<Transaction> transaction;
+            if (inTransaction)
+                transaction.emplace(*connection);
+            connection->execute(QStringLiteral("INSERT INTO Documents (Notes) VALUES (?)"),
+                                {QByteArray(256 * 1024, 'n')});
+            if (transaction)
+                transaction->commit();
+        } catch (const DataError &e) {
+            refused = e;
+        }
+        EXPECT_EQ(refused.number(), EngineError::DiskFull);
+        expectFull(refused.description(), path, QStringLiteral("save again"));
+        // The database goes on: what was saved before is read, and nothing of the save is left.
+        EXPECT_EQ(connection->scalar(QStringLiteral("SELECT count(*) FROM Documents")).toInt(), 1);
+        EXPECT_FALSE(onDisk().contains(QStringLiteral("Plant.tdb-journal")))
+            << onDisk().join(' ').toStdString();
+        // Once there is room, the next save lands on a sound file.
+        QFile::remove(disk.filePath(QStringLiteral(".filler")));
+        connection->execute(QStringLiteral("INSERT INTO Documents (Notes) VALUES ('saved after')"));
+        connection.reset();
+        const auto server = Connection::open(onServer);
+        EXPECT_EQ(server->scalar(QStringLiteral("PRAGMA integrity_check")).toString(), "ok");
+        EXPECT_EQ(server->scalar(QStringLiteral("SELECT group_concat(Notes, '; ') FROM Documents"))
+                      .toString(),
+                  "saved before; saved after");
     }
-    EXPECT_EQ(refused.number(), EngineError::DiskFull);
-    expectFull(refused.description(), path, QStringLiteral("save again"));
-    // The database goes on: what was saved before is read, and nothing of the save is left.
-    EXPECT_EQ(connection->scalar(QStringLiteral("SELECT count(*) FROM Documents")).toInt(), 1);
-    EXPECT_FALSE(onDisk().contains(QStringLiteral("Plant.tdb-journal")))
-        << onDisk().join(' ').toStdString();
 }
 
 TEST_F(FullShareTest, ACopyAndAnExportAreToldAsAFullShareAndLeaveNothing)
