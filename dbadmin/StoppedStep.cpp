@@ -3,11 +3,15 @@
 #include "platform/files/AtomicFile.h"
 #include "platform/files/FileError.h"
 #include "platform/files/FileOps.h"
+#include "platform/files/SharedAccess.h"
 
 #include <QFile>
 #include <QLocale>
 #include <QStringList>
+#include <fcntl.h>
 #include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -46,8 +50,26 @@ QStringList linesOf(const QString &path)
     return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
-/// Writes `lines` as the file at `path` whole, or deletes it for none.
-void write(const QString &path, const QStringList &lines)
+/// Gives the file at `path` (being written, this account's) the group and access of the
+/// database file at `database`: the note is the company's, whatever the writer's umask. A file
+/// replaced keeps its own access at the commit.
+void shareAsDatabase(const QString &path, const QString &database)
+{
+    struct stat databaseInfo = {};
+    if (::stat(QFile::encodeName(database).constData(), &databaseInfo) != 0)
+        throw FileError::failed(QStringLiteral("Cannot read"), database, errno);
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        throw FileError::failed(QStringLiteral("Cannot write"), path, errno);
+    const int error = SharedAccess::shareAsFile(fd, databaseInfo);
+    ::close(fd);
+    if (error != 0)
+        throw FileError::failed(QStringLiteral("Cannot write"), path, error);
+}
+
+/// Writes `lines` as the file at `path`, the note of the database at `database`, whole, or
+/// deletes it for none.
+void write(const QString &path, const QString &database, const QStringList &lines)
 {
     if (lines.isEmpty()) {
         QFile file(path);
@@ -57,6 +79,7 @@ void write(const QString &path, const QStringList &lines)
     }
     files::AtomicFile file(path);
     file.write((lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
+    shareAsDatabase(file.temporaryPath(), files::followLinks(database));
     file.commit();
 }
 
@@ -82,7 +105,7 @@ QString StoppedStep::filePath(const QString &database)
 void StoppedStep::keep(const QString &database, const StoppedStep &stopped)
 {
     const QString path = filePath(database);
-    write(path, linesOf(path) << line(stopped));
+    write(path, database, linesOf(path) << line(stopped));
 }
 
 QList<StoppedStep> StoppedStep::kept(const QString &database)
@@ -101,5 +124,5 @@ void StoppedStep::forget(const QString &database, const QList<StoppedStep> &told
     QStringList left = linesOf(path);
     for (const StoppedStep &each : told)
         left.removeOne(line(each));
-    write(path, left);
+    write(path, database, left);
 }

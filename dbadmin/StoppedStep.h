@@ -12,8 +12,8 @@
 /// in `<database>.stopped`, one line a step, until the next login of a super user tells it.
 ///
 /// The file lies beside the file the database's path leads to; it is written whole
-/// (files::AtomicFile), and replaced with its access, so every account that may use the database
-/// may read and clear it.
+/// (files::AtomicFile), made with the database file's group and access whatever the umask, and
+/// replaced with its own, so every account that may use the database may read and clear it.
 struct StoppedStep
 {
     enum class Cause {

@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <csignal>
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -169,6 +170,32 @@ TEST(CutOffStep, TheNextOpeningClearsWhatItLeftAndKeepsANote)
     StoppedStep::forget(path, StoppedStep::kept(path));
     EXPECT_EQ(StoppedStep::kept(path), QList<StoppedStep>());
     EXPECT_EQ(filesIn(dir), QStringList({"Plant.tdb"}));
+}
+
+// The note is the company's: whoever may use the database may read and clear it, whatever the
+// umask of the account whose program kept it, also in a folder that is not set-group-ID.
+TEST(CutOffStep, TheNoteHasTheDatabasesAccessWhateverTheUmask)
+{
+    const group *staff = ::getgrnam("users");
+    if (::geteuid() != 0 || !staff)
+        GTEST_SKIP() << "giving a file another group needs root and the group \"users\"";
+    QTemporaryDir dir;
+    ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0770), 0);
+    const QString path = dir.filePath("Plant.tdb");
+    vuvIVUDataBase().NewDatabase(path, "Ann", "", true);
+    const QByteArray name = QFile::encodeName(path);
+    ASSERT_EQ(::chown(name.constData(), ::geteuid(), staff->gr_gid), 0);
+    ASSERT_EQ(::chmod(name.constData(), 0660), 0);
+
+    const mode_t umask = ::umask(077);
+    StoppedStep::keep(path,
+                      {"compaction", QDateTime::currentDateTimeUtc(), StoppedStep::Cause::Logout});
+    ::umask(umask);
+
+    struct stat note = {};
+    ASSERT_EQ(::stat(QFile::encodeName(StoppedStep::filePath(path)).constData(), &note), 0);
+    EXPECT_EQ(note.st_gid, staff->gr_gid);
+    EXPECT_EQ(note.st_mode & 0777, 0660) << std::oct << (note.st_mode & 0777);
 }
 
 // The check's private copy holds the company's data: only this account may read it, and one
