@@ -136,7 +136,10 @@ struct FileChooser::Listing
                 read << Entry{info.fileName(), info.isDir(), info.size(), info.lastModified()};
         } else {
             failed = errno;
-            file = failed == ENOTDIR;
+            // A name that is not there in a folder that is: a file still to be made (the
+            // proposed name of a file to save).
+            file = failed == ENOTDIR ||
+                   (failed == ENOENT && QFileInfo(QFileInfo(folder).path()).isDir());
             if (failed == EACCES)
                 refused = refusingFolder(folder);
         }
@@ -385,7 +388,7 @@ void FileChooser::listRead(const Listing &listing)
 {
     const std::lock_guard lock(listing.mutex);
     if (listing.notAFolder) {
-        // The start named a file: its folder is shown, with its name.
+        // The start named a file, there or to be made: its folder is shown, with its name.
         showFolder(QFileInfo(listing.folder).path(), QFileInfo(listing.folder).fileName());
         return;
     }

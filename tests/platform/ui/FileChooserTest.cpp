@@ -162,9 +162,9 @@ TEST(FileChooser, AShareStoppedWhileAPathIsTypedHoldsNoWindow)
     EXPECT_TRUE(messages.texts.isEmpty()) << messages.texts.join(" / ").toStdString();
 }
 
-// A start that names a file shows its folder with the name in the box; the name box completes
-// from the folder, a folder typed is entered, and a file to save that is there is replaced only
-// when the user agrees.
+// A start that names a file, there or still to be made, shows its folder with the name in the
+// box; the name box completes from the folder, a folder typed is entered, and a file to save
+// that is there is replaced only when the user agrees.
 TEST(FileChooser, StartsOnAFileAndEntersAFolderTyped)
 {
     QTemporaryDir dir;
@@ -186,6 +186,15 @@ TEST(FileChooser, StartsOnAFileAndEntersAFolderTyped)
     EXPECT_EQ(choose(chooser, messages, dir.filePath("Plant.tdb")),
               "(none) | Replace the file " + dir.filePath("Plant.tdb") + "?");
     EXPECT_EQ(choose(chooser, messages, dir.filePath("New.tdb")), dir.filePath("New.tdb") + " | ");
+
+    FileChooser copy(FileChooser::Mode::Save, messages, nullptr, {}, dir.filePath("Plant_A.tdb"),
+                     filter);
+    copy.show();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return copy.folder() == dir.path(); }, 5000))
+        << folderState(copy).toStdString();
+    EXPECT_EQ(copy.findChild<QLineEdit *>("fileName")->text(), "Plant_A.tdb");
+    EXPECT_EQ(choose(copy, messages, "Plant_A.tdb"), dir.filePath("Plant_A.tdb") + " | ");
+
     EXPECT_EQ(FileChooser::patternsOf("All Files (*.*)|*.*"), QStringList{"*"});
     EXPECT_EQ(FileChooser::patternsOf("Reports (*.rpt *.txt)"), (QStringList{"*.rpt", "*.txt"}));
 }
