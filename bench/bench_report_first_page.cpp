@@ -80,6 +80,7 @@ void measure(const QString &name, const std::function<void()> &command, bool toT
     std::printf("%s%s:\n", qPrintable(name), toTheEnd ? "" : ", closed after its first page");
     QElapsedTimer clock;
     clock.start();
+    const double cpu = processSeconds();
     command();
     QPointer<ReportPreview> preview = shownPreview();
     if (!preview) {
@@ -87,13 +88,16 @@ void measure(const QString &name, const std::function<void()> &command, bool toT
         return;
     }
     preview->repaint(); // the first page drawn
-    std::printf("first page: %.2f s\n", clock.elapsed() / 1000.0);
+    // The processor's time beside the clock's, which a loaded machine stretches.
+    std::printf("first page: %.2f s (processor %.2f s)\n", clock.elapsed() / 1000.0,
+                processSeconds() - cpu);
     if (toTheEnd) {
         while (!preview->isLaidOut())
             QCoreApplication::processEvents();
         preview->findChild<QAction *>(QStringLiteral("LastPage"))->trigger();
         preview->repaint();
-        std::printf("last page: %.2f s\n", clock.elapsed() / 1000.0);
+        std::printf("last page: %.2f s (processor %.2f s)\n", clock.elapsed() / 1000.0,
+                    processSeconds() - cpu);
     }
     std::printf("pages%s: %d\n", toTheEnd ? "" : " laid out", preview->pageCount());
     const long peak = peakResidentKiB();
