@@ -118,6 +118,11 @@ void PrintDialog::buildControls()
     m_rangeText->setPlaceholderText(tr("such as 1-3, 5"));
     m_rangeText->setAccessibleName(tr("Pages to print"));
     connect(m_rangeText, &QLineEdit::textEdited, m_range, [this] { m_range->setChecked(true); });
+    // Choosing the pages (by Alt+G as by the mouse) is to type them: the cursor goes there.
+    connect(m_range, &QRadioButton::clicked, m_rangeText, [this] {
+        m_rangeText->setFocus(Qt::OtherFocusReason);
+        m_rangeText->selectAll();
+    });
     rangeRow->addWidget(m_range);
     rangeRow->addWidget(m_rangeText, 1);
     auto *group = new QButtonGroup(this);
@@ -223,6 +228,8 @@ void PrintDialog::browse()
 
 QString PrintDialog::pagesRefusal(const QString &typed, int count)
 {
+    if (typed.trimmed().isEmpty())
+        return QStringLiteral("Type the pages to print, such as 1-3, 5.");
     const QPageRanges pages = QPageRanges::fromString(QString(typed).remove(QLatin1Char(' ')));
     if (pages.isEmpty())
         return QStringLiteral("\"%1\" names no pages: type page numbers and ranges, such as "

@@ -151,6 +151,23 @@ TEST_F(PreviewWindow, PrintsThroughThePrintDialog)
     EXPECT_EQ(demo.t.messages.shown().size(), 1);
 }
 
+// Pages are chosen from the keyboard as with the mouse: Alt+G puts the cursor in the pages box,
+// so what is typed next is the pages; Print with the box left empty says what to type.
+TEST_F(PreviewWindow, ThePagesAreTypedRightAfterChoosingThem)
+{
+    PrintDialog dialog(PrinterList{}, {}, {.count = 5}, demo.folder() + "/pages.pdf",
+                       demo.t.messages, demo.t.files);
+    ASSERT_TRUE(activateForKeys(dialog));
+    pressAccessKey(dialog, Qt::Key_G);
+    EXPECT_TRUE(dialog.findChild<QRadioButton *>("pagesRadioButton")->isChecked());
+    typeText(dialog, "2-3");
+    EXPECT_EQ(dialog.findChild<QLineEdit *>("pagesLineEdit")->text(), "2-3");
+
+    EXPECT_EQ(PrintDialog::pagesRefusal("  ", 5), "Type the pages to print, such as 1-3, 5.");
+    EXPECT_EQ(PrintDialog::pagesRefusal("x", 5),
+              "\"x\" names no pages: type page numbers and ranges, such as 1-3, 5.");
+}
+
 /// Chooses `paper` (by its name) and `orientation` in Print Setup, as a person does.
 void choosePage(QDialog &dialog, const QString &paper, QPageLayout::Orientation orientation)
 {
