@@ -97,6 +97,7 @@ void ShareWaitWindow::showNotAnswering(const ShareWait::Work::Pending &pending,
     m_waited->show();
     m_stop->show();
     m_stop->setEnabled(true);
+    fitText();
 }
 
 void ShareWaitWindow::showAnswered()
@@ -139,8 +140,19 @@ QString ShareWaitWindow::movingText(const ShareWait::Work::Pending &pending, con
 void ShareWaitWindow::reject()
 {
     // Escape: nothing is given up, but the person is told how to.
-    if (m_stop->isVisible() && m_stop->isEnabled())
+    if (m_stop->isVisible() && m_stop->isEnabled()) {
         m_escape->show();
+        fitText();
+    }
+}
+
+void ShareWaitWindow::fitText()
+{
+    // The layout's minimum size leaves wrapped text out; its height for the width does not.
+    layout()->activate();
+    const int needed = heightForWidth(width());
+    if (needed > height())
+        resize(width(), needed);
 }
 
 void ShareWaitWindow::closeEvent(QCloseEvent *event)

@@ -54,6 +54,10 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    /// Grows the window to the height its wrapped lines need at its width: a line shown after
+    /// the window was laid out would otherwise squeeze the others and cut their ends off.
+    void fitText();
+
     QString m_step;
     QLabel *m_what;
     QLabel *m_then;

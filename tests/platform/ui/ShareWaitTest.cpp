@@ -16,6 +16,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -329,22 +330,29 @@ TEST_F(ShareWaitTest, ACopyThatMovesShowsItsBytesAndOnlyAStallOffersToStop)
     EXPECT_EQ(givenUp, 1);
 }
 
-// Escape, which stops a step elsewhere, gives nothing up here, and the window says so.
+// Escape, which stops a step elsewhere, gives nothing up here, and the window says so, growing
+// so that the line it adds clips none of the others.
 TEST_F(ShareWaitTest, EscapeGivesNothingUpAndSaysSo)
 {
     bool escaped = false;
     bool told = false;
+    QStringList clipped;
     const Watch watch([&](ShareWaitWindow &window, Seen &) {
         if (!escaped) {
             QTest::keyClick(&window, Qt::Key_Escape);
             escaped = true;
         }
+        if (told)
+            for (const QLabel *label : window.findChildren<QLabel *>())
+                if (label->isVisible() && label->height() < label->heightForWidth(label->width()))
+                    clipped << label->text();
         told = told || window.findChild<QLabel *>(QStringLiteral("lblEscape"))->isVisible();
     });
     EXPECT_TRUE(ShareWait::runCall(folder.filePath(QStringLiteral("Plant.tdb")),
                                    [] { QThread::msleep(1800); }));
     EXPECT_TRUE(escaped);
     EXPECT_TRUE(told);
+    EXPECT_TRUE(clipped.isEmpty()) << clipped.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(givenUp, 0);
 }
 
