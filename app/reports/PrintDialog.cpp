@@ -118,8 +118,9 @@ void PrintDialog::buildControls()
     m_rangeText->setPlaceholderText(tr("such as 1-3, 5"));
     m_rangeText->setAccessibleName(tr("Pages to print"));
     connect(m_rangeText, &QLineEdit::textEdited, m_range, [this] { m_range->setChecked(true); });
-    // Choosing the pages (by Alt+G as by the mouse) is to type them: the cursor goes there.
-    connect(m_range, &QRadioButton::clicked, m_rangeText, [this] {
+    // Choosing the pages (by Alt+G as by the mouse) is to type them: the cursor goes there at
+    // once, before Alt+G's click, which comes a moment later, so that nothing typed is lost.
+    connect(m_range, &QRadioButton::pressed, m_rangeText, [this] {
         m_rangeText->setFocus(Qt::OtherFocusReason);
         m_rangeText->selectAll();
     });

@@ -158,9 +158,11 @@ TEST_F(PreviewWindow, ThePagesAreTypedRightAfterChoosingThem)
     PrintDialog dialog(PrinterList{}, {}, {.count = 5}, demo.folder() + "/pages.pdf",
                        demo.t.messages, demo.t.files);
     ASSERT_TRUE(activateForKeys(dialog));
-    pressAccessKey(dialog, Qt::Key_G);
-    EXPECT_TRUE(dialog.findChild<QRadioButton *>("pagesRadioButton")->isChecked());
+    // Typed at once, before the button shows itself pressed and clicks.
+    pressKey(dialog, Qt::Key_G, Qt::AltModifier);
     typeText(dialog, "2-3");
+    QTest::qWait(200);
+    EXPECT_TRUE(dialog.findChild<QRadioButton *>("pagesRadioButton")->isChecked());
     EXPECT_EQ(dialog.findChild<QLineEdit *>("pagesLineEdit")->text(), "2-3");
 
     EXPECT_EQ(PrintDialog::pagesRefusal("  ", 5), "Type the pages to print, such as 1-3, 5.");
