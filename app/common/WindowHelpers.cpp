@@ -192,12 +192,14 @@ QDialogButtonBox *OkCancelButtons(QDialog &dialog)
 {
     auto *ok = new QPushButton(QDialog::tr("OK"));
     ok->setObjectName(QStringLiteral("cmdOK"));
-    ok->setDefault(true);
     auto *cancel = new QPushButton(QDialog::tr("Cancel"));
     cancel->setObjectName(QStringLiteral("cmdCancel"));
-    auto *buttons = new QDialogButtonBox;
+    auto *buttons = new QDialogButtonBox(&dialog);
     buttons->addButton(ok, QDialogButtonBox::AcceptRole);
     buttons->addButton(cancel, QDialogButtonBox::RejectRole);
+    // Made the default once it is in the dialog, which then keeps it as the button Enter
+    // presses when the focus has left another button.
+    ok->setDefault(true);
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
     return buttons;

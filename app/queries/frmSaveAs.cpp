@@ -46,13 +46,15 @@ void frmSaveAs::buildControls()
 
     cmdOK = new QPushButton(tr("OK"));
     cmdOK->setObjectName(QStringLiteral("cmdOK"));
-    cmdOK->setDefault(true);
     cmdOK->setEnabled(false);
     cmdCancel = new QPushButton(tr("Cancel"));
     cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
-    auto *buttons = new QDialogButtonBox;
+    auto *buttons = new QDialogButtonBox(this);
     buttons->addButton(cmdOK, QDialogButtonBox::AcceptRole);
     buttons->addButton(cmdCancel, QDialogButtonBox::RejectRole);
+    // Made the default once it is in the dialog, which then keeps it as the button Enter
+    // presses when the focus has left another button.
+    cmdOK->setDefault(true);
     connect(cmdOK, &QPushButton::clicked, this, &frmSaveAs::checkName);
     connect(cmdCancel, &QPushButton::clicked, this, &frmSaveAs::reject);
     connect(txtQueryName, &QLineEdit::textChanged, this,

@@ -132,15 +132,17 @@ void frmReporting::buildControls()
 
     Command2 = new QPushButton(tr("OK"));
     Command2->setObjectName(QStringLiteral("Command2"));
-    Command2->setDefault(true);
     Command3 = new QPushButton(tr("Cancel"));
     Command3->setObjectName(QStringLiteral("Command3"));
     Command4 = new QPushButton(tr("Tips"));
     Command4->setObjectName(QStringLiteral("Command4"));
     Command4->setAutoDefault(false);
-    auto *buttons = new QDialogButtonBox;
+    auto *buttons = new QDialogButtonBox(this);
     buttons->addButton(Command2, QDialogButtonBox::AcceptRole);
     buttons->addButton(Command3, QDialogButtonBox::RejectRole);
+    // Made the default once it is in the dialog, which then keeps it as the button Enter
+    // presses when the focus has left another button.
+    Command2->setDefault(true);
     connect(buttons, &QDialogButtonBox::accepted, this, &frmReporting::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &frmReporting::reject);
     const auto tips = [this] { ShowHelpContext(m_program, this, helpContext); };

@@ -28,6 +28,7 @@
 #include <QMenuBar>
 #include <QPixmap>
 #include <QPointer>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QSet>
@@ -320,6 +321,43 @@ QStringList tabFaults(QWidget &window)
     return faults;
 }
 
+/// What Enter would press in the dialog `window` after Tab has gone through its buttons, one
+/// line a fault: each button takes Enter while it has the focus (the toolkit's way), and once
+/// the focus is on a field again Enter goes back to the dialog's own default button.
+QStringList enterFaults(QWidget &window)
+{
+    const QList<QWidget *> controls = tabControls(window);
+    const auto field = std::find_if(controls.begin(), controls.end(), [](QWidget *control) {
+        return !qobject_cast<QPushButton *>(control);
+    });
+    if (field == controls.end())
+        return {};
+    // The default while a field has the focus: the one the dialog names, not one that is
+    // default because it had the focus.
+    (*field)->setFocus(Qt::TabFocusReason);
+    QPushButton *byDefault = nullptr;
+    QList<QPushButton *> buttons;
+    for (QPushButton *button : window.findChildren<QPushButton *>()) {
+        if (button->window() != &window || !button->isVisible())
+            continue;
+        if (button->isDefault())
+            byDefault = button;
+        else if (button->isEnabled() && button->autoDefault())
+            buttons << button;
+    }
+    if (!byDefault)
+        return {};
+    QStringList faults;
+    for (QPushButton *button : buttons) {
+        button->setFocus(Qt::TabFocusReason);
+        (*field)->setFocus(Qt::TabFocusReason);
+        if (!byDefault->isDefault())
+            faults << "after " + nameOf(button) + " had the focus, Enter in " + nameOf(*field) +
+                          " no longer presses " + nameOf(byDefault);
+    }
+    return faults;
+}
+
 /// A program logged in to a copy of the demonstration database as Pat Sample. A window of the
 /// program stays shown, so that closing the others does not end it.
 class GalleryWindows : public ::testing::Test
@@ -371,6 +409,23 @@ TEST_F(GalleryWindows, TabGoesThroughEveryWindowShowingWhereItIs)
         window->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(window));
         EXPECT_EQ(tabFaults(*window), QStringList());
+        close(window);
+    }
+}
+
+TEST_F(GalleryWindows, EnterPressesTheDefaultButtonOnceTabHasPassedTheOthers)
+{
+    for (const GalleryWindow &entry : galleryWindows()) {
+        SCOPED_TRACE(entry.name);
+        QPointer<QWidget> window = entry.make(t.program());
+        if (!qobject_cast<QDialog *>(window.data())) {
+            close(window);
+            continue;
+        }
+        window->show();
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+        EXPECT_EQ(enterFaults(*window), QStringList());
         close(window);
     }
 }
