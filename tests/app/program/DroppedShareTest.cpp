@@ -39,18 +39,22 @@
 
 namespace {
 
-/// Stops each wait for the share as soon as its window shows, as a person who will not wait
-/// does; `waitingFor` keeps what the first window said.
+/// Stops each wait for the share mounted at `share` as soon as its window shows, as a person who
+/// will not wait does; `waitingFor` keeps what the first window said. A wait for another place
+/// (a local file slow on a busy machine) is left to end by itself.
 class WaitStopper
 {
 public:
-    WaitStopper()
+    explicit WaitStopper(const QString &share)
     {
-        QObject::connect(&m_clock, &QTimer::timeout, [this] {
+        QObject::connect(&m_clock, &QTimer::timeout, [this, share] {
             for (QWidget *window : QApplication::topLevelWidgets())
                 if (qobject_cast<ShareWaitWindow *>(window) && window->isVisible()) {
+                    const QString text = window->findChild<QLabel *>("lblWaitingFor")->text();
+                    if (!text.contains(share))
+                        continue;
                     if (waitingFor.isEmpty())
-                        waitingFor = window->findChild<QLabel *>("lblWaitingFor")->text();
+                        waitingFor = text;
                     if (!sinceStop.isValid())
                         sinceStop.start();
                     window->findChild<QPushButton *>("cmdStopWaiting")->click();
@@ -77,6 +81,9 @@ protected:
         LegacyFixtures::addDocuments(file, 20);
         onShare = share.filePath("Plant.tdb");
     }
+
+    /// Where the share is mounted.
+    QString shareFolder() const { return QFileInfo(onShare).absolutePath(); }
 
     void logIn()
     {
@@ -216,7 +223,7 @@ TEST_F(DroppedShareTest, ALoginTriedAgainAfterStopWaitingHoldsTheDatabaseAlone)
         // What the view's kernel knows of the file holds for a second: then the login asks.
         QThread::msleep(1100);
         share.pause();
-        stopper.emplace();
+        stopper.emplace(shareFolder());
         return ShellFixture::logIn("Ann")(dialog);
     });
     t.messages.expect("The database \"" + onShare + "\" did not answer");
@@ -423,7 +430,7 @@ TEST_F(DroppedShareTest, CloseDatabaseAndExitAreLeftWithStopWaiting)
         // What the view's kernel knows of the file holds for a second: then closing asks.
         QThread::msleep(1100);
         share.pause();
-        std::optional<WaitStopper> stopper(std::in_place);
+        std::optional<WaitStopper> stopper(std::in_place, shareFolder());
         t.messages.expect("The database \"" + onShare + "\" did not answer");
         c.run(program());
         ASSERT_TRUE(stopper->sinceStop.isValid()) << "no wait window";
@@ -516,7 +523,7 @@ TEST_F(DroppedShareTest, AWindowClosedWhileItsSaveIsStoppedAsksNothing)
     typeNotes(document, "Typed while the share does not answer");
     QThread::msleep(1100);
     share.pause();
-    const WaitStopper stopper;
+    const WaitStopper stopper(shareFolder());
     t.messages.expect("The database \"" + onShare + "\" did not answer");
     document->close();
     QElapsedTimer closing;
@@ -542,7 +549,7 @@ TEST_F(DroppedShareTest, TheCheckAtANewPlaceGivenUpOffersNoLogin)
     t.messages.expect(notAnswered);
     // The check reads the file through the share as its window shows.
     const FileWorkShown stop([this](QDialog &) { share.pause(); });
-    const WaitStopper stopper;
+    const WaitStopper stopper(shareFolder());
     QString path = onShare;
     OpenDatabaseFile(program(), path);
     share.resume();
@@ -684,7 +691,7 @@ TEST_F(DroppedShareTest, AnotherDatabaseOpensWhileTheStoppedShareStillDoesNotAns
     logIn();
     QThread::msleep(1100);
     share.pause();
-    const WaitStopper stopper;
+    const WaitStopper stopper(shareFolder());
     const QString notAnswered = "The database \"" + onShare + "\" did not answer";
     t.messages.expect(notAnswered);
     ShowMasterList(program(), nullptr, {});
@@ -720,7 +727,7 @@ TEST_F(DroppedShareTest, AReportLooksForItsFileAwayFromTheWindow)
                 false);
     QThread::msleep(1100);
     share.pause();
-    const WaitStopper stopper;
+    const WaitStopper stopper(shareFolder());
     EXPECT_ANY_THROW(PrintReport(program(), report, "DocumentNumber", {}, 0, {}, 1, {}, 0, 0, first,
                                  last, {}, false));
     share.resume();
