@@ -5,6 +5,7 @@
 #include "platform/ui/FileDialogs.h"
 #include "platform/ui/FormRows.h"
 #include "platform/ui/MessageService.h"
+#include "platform/ui/ScrollingPanel.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -61,6 +62,9 @@ PrintDialog::PrintDialog(const PrinterList &printers, const QString &shownPrinte
                                                 : m_printer->count() - 1);
     printerChosen();
     connect(m_printer, &QComboBox::currentIndexChanged, this, &PrintDialog::printerChosen);
+    // With the print server's note and large text it is taller than a small screen: its
+    // controls scroll there, the buttons staying in reach.
+    ScrollAboveButtons(*this);
 }
 
 QString PrintDialog::toFileEntry()

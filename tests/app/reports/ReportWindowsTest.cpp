@@ -37,6 +37,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
@@ -168,6 +169,25 @@ TEST_F(PreviewWindow, ThePagesAreTypedRightAfterChoosingThem)
     EXPECT_EQ(PrintDialog::pagesRefusal("  ", 5), "Type the pages to print, such as 1-3, 5.");
     EXPECT_EQ(PrintDialog::pagesRefusal("x", 5),
               "\"x\" names no pages: type page numbers and ranges, such as 1-3, 5.");
+}
+
+// With the note that the print server did not answer, the print dialog is taller than a
+// 768-pixel screen at 200%: it can be made as small as such a screen, scrolling its controls,
+// with its buttons in reach.
+TEST_F(PreviewWindow, ThePrintDialogShrinksToASmallScreenWithItsButtonsInReach)
+{
+    PrinterList unanswered;
+    unanswered.unreachable = "the print server localhost:631 does not answer";
+    PrintDialog dialog(unanswered, {}, {.count = 5}, demo.folder() + "/small.pdf", demo.t.messages,
+                       demo.t.files);
+    dialog.show();
+    QCoreApplication::processEvents();
+    const int whole = dialog.height();
+    dialog.resize(dialog.width(), whole / 2);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(dialog.height(), whole / 2);
+    const auto *buttons = dialog.findChild<QDialogButtonBox *>();
+    EXPECT_TRUE(dialog.rect().contains(QRect(buttons->mapTo(&dialog, QPoint()), buttons->size())));
 }
 
 /// Chooses `paper` (by its name) and `orientation` in Print Setup, as a person does.
