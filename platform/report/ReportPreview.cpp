@@ -9,6 +9,7 @@
 #include "platform/report/Report.h"
 #include "platform/report/ReportError.h"
 #include "platform/report/ReportPageView.h"
+#include "platform/ui/ScreenReader.h"
 #include "platform/ui/ToolKeys.h"
 #include "platform/ui/WrappingToolBar.h"
 
@@ -464,9 +465,13 @@ void ReportPreview::lastPage()
 
 void ReportPreview::showPage(int page)
 {
+    const int shown = currentPage();
     // The view keeps the page among those laid out; the tools follow the pages laid out too.
     m_view->setCurrentPage(page);
     updatePageState();
+    // A screen reader reads no new name of the view that has the focus: the page is told.
+    if (currentPage() != shown)
+        Announce(*this, m_view->accessibleName());
 }
 
 int ReportPreview::currentPage() const

@@ -6,6 +6,7 @@
 #include "platform/report/Report.h"
 #include "platform/report/ReportError.h"
 #include "platform/report/ReportPreview.h"
+#include "platform/ui/ScreenReader.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -151,9 +152,10 @@ TEST_F(Preview, AScreenReaderReadsEachPagesTextInReadingOrder)
     EXPECT_EQ(lines.last(), "Page 1 of 3");
     const int perPage = int(lines.size()) - 1;
 
-    // The text follows the pages.
+    // The text follows the pages, and the reader is told the page it moved to.
     preview.tool("NextPage")->trigger();
     EXPECT_EQ(text->accessibleName(), "Text of page 2 of 3");
+    EXPECT_EQ(AnnouncedText(preview), "Page 2 of 3");
     lines = text->toPlainText().split('\n');
     EXPECT_EQ(lines.first(), QStringLiteral("N-%1").arg(perPage));
     EXPECT_EQ(lines.last(), "Page 2 of 3");
@@ -161,6 +163,8 @@ TEST_F(Preview, AScreenReaderReadsEachPagesTextInReadingOrder)
     preview.tool("PageText")->trigger();
     EXPECT_TRUE(picture->isVisible());
     EXPECT_EQ(picture->accessibleName(), "Page 2 of 3");
+    preview.tool("PreviousPage")->trigger();
+    EXPECT_EQ(AnnouncedText(preview), "Page 1 of 3");
 }
 
 TEST(ReadingText, ReadsLinesFromTheTopAndEachLineFromTheLeft)
