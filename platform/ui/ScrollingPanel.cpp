@@ -60,6 +60,11 @@ void ScrollAboveButtons(QDialog &dialog)
             continue;
         }
         column->takeAt(i);
+        if (QLayout *row = item->layout()) {
+            // A row of controls: added as a layout, its controls move into the panel with it.
+            panelColumn->addLayout(row);
+            continue;
+        }
         if (QWidget *widget = item->widget())
             widget->setParent(panel);
         panelColumn->addItem(item);

@@ -23,6 +23,7 @@
 #include "platform/ui/RecordsetGrid.h"
 #include "platform/ui/RecordsetTableModel.h"
 #include "platform/ui/ScreenReader.h"
+#include "platform/ui/ScrollingPanel.h"
 
 #include "app/reports/PrintDialog.h"
 #include "tests/platform/report/ReportTestSupport.h"
@@ -188,6 +189,12 @@ TEST_F(PreviewWindow, ThePrintDialogShrinksToASmallScreenWithItsButtonsInReach)
     EXPECT_EQ(dialog.height(), whole / 2);
     const auto *buttons = dialog.findChild<QDialogButtonBox *>();
     EXPECT_TRUE(dialog.rect().contains(QRect(buttons->mapTo(&dialog, QPoint()), buttons->size())));
+    // Every control scrolls with the rest, none left painted over it (the pages and options
+    // stand in a row of their own).
+    const auto *scrolling = dialog.findChild<ScrollingPanel *>();
+    ASSERT_TRUE(scrolling);
+    for (const char *name : {"printers", "printAll", "pagesLineEdit", "copies", "pagesPerSheet"})
+        EXPECT_TRUE(scrolling->isAncestorOf(dialog.findChild<QWidget *>(name))) << name;
 }
 
 /// Chooses `paper` (by its name) and `orientation` in Print Setup, as a person does.
