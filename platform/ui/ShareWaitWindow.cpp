@@ -77,6 +77,7 @@ void ShareWaitWindow::showMoving(const ShareWait::Work::Pending &pending)
     m_waited->hide();
     m_escape->hide();
     m_stop->hide();
+    fitText();
 }
 
 void ShareWaitWindow::showNotAnswering(const ShareWait::Work::Pending &pending,
@@ -106,6 +107,7 @@ void ShareWaitWindow::showAnswered()
     m_waited->show();
     m_escape->hide();
     m_stop->setEnabled(false);
+    fitText();
 }
 
 QString ShareWaitWindow::text(const QString &path, const QString &step)
@@ -150,8 +152,8 @@ void ShareWaitWindow::fitText()
 {
     // The layout's minimum size leaves wrapped text out; its height for the width does not.
     layout()->activate();
-    const int needed = heightForWidth(width());
-    if (needed > height())
+    const int needed = layout()->totalHeightForWidth(width());
+    if (needed > 0 && needed != height())
         resize(width(), needed);
 }
 

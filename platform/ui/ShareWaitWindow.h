@@ -54,8 +54,9 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    /// Grows the window to the height its wrapped lines need at its width: a line shown after
-    /// the window was laid out would otherwise squeeze the others and cut their ends off.
+    /// Gives the window the height its wrapped lines need at its width, as its face changes: a
+    /// line shown after the window was laid out would otherwise squeeze the others and cut
+    /// their ends off, and lines hidden would leave empty room.
     void fitText();
 
     QString m_step;

@@ -269,6 +269,27 @@ TEST(WindowWaiterShown, TheWindowTellsACallByHowLongItWaitedWithoutProgress)
     }
 }
 
+// The window fits each face it turns to: a call that did not answer and then a copy that moves
+// in its place leave no empty room where the lines of the first face were.
+TEST(ShareWaitWindowFaces, TheWindowFitsEachFace)
+{
+    const auto now = std::chrono::steady_clock::now();
+    const QString path = QStringLiteral("/mnt/qms/docs/WI-102.bin");
+    const ShareWait::Work::Pending stalled{path, now - std::chrono::seconds(1), 0, 0, now};
+    const ShareWait::Work::Pending moving{path, now - std::chrono::seconds(3), 30 << 20, 400 << 20,
+                                          now};
+    ShareWaitWindow turned(QStringLiteral("setting revision E current"));
+    turned.showNotAnswering(stalled, now);
+    turned.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&turned));
+    QCoreApplication::processEvents();
+    turned.showMoving(moving);
+    QCoreApplication::processEvents();
+    // Hidden lines leave no room: the window is no taller than the face asks.
+    EXPECT_LE(turned.height(), turned.sizeHint().height())
+        << "moving face " << turned.height() << " high, its hint " << turned.sizeHint().height();
+}
+
 // A call that returns within a second shows nothing; one that waits longer shows the window,
 // which stays up a second whatever the call does, so that it can be read and does not flicker.
 TEST_F(ShareWaitTest, AQuickCallShowsNoWindowAndASlowOneStaysUpASecond)
