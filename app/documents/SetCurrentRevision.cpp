@@ -406,6 +406,9 @@ void SetCurrentRevision::requireLocationAsRead() const
 SetCurrentRevision::Outcome SetCurrentRevision::refused(const std::exception &error,
                                                         bool committed) const
 {
+    // A database lost under the step is told once, with what becomes of its windows.
+    if (!committed && m_program.messages().tellsLoss(error, m_window))
+        return Outcome::Stopped;
     report(DatabaseErrorReport(QStringLiteral("ZAD Error Occured : Database Changes while "
                                               "setting a current revision failed"),
                                errorSource(error), ErrorDescription(error), errorNumber(error)) +

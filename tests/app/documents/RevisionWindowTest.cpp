@@ -1597,6 +1597,34 @@ TEST_F(SetCurrent, AnotherWorkstationsOpeningLeavesAStepStillRunningAlone)
     RecordProperty("other workstation opened", opened ? "yes" : "no");
 }
 
+// A database whose share drops under the step is told once, with what becomes of the windows;
+// the step's own report of its failed change is not shown besides.
+TEST_F(SetCurrent, ADatabaseLostUnderTheStepIsToldOnce)
+{
+    window->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    document->docs.reset();
+    t.program().oZAD->CloseSession();
+    t.program().oZAD.reset();
+    ShareView share(db.folder());
+    SKIP_WITHOUT_SHARE_VIEW(share);
+    const QString onShare = share.filePath(QFileInfo(db.path()).fileName());
+    TestProgram own;
+    own.login(Connection::connectionString(onShare), "Olga");
+    FakeDocumentWindow doc;
+    doc.docs = own.program().oZAD->GetRecordset("SELECT * FROM Documents");
+    RevisionRecord record(own.program(), nullptr);
+    record.load(revB);
+    SetCurrentRevision command(own.program(), nullptr, record, &doc);
+    command.stepReached = [&](int point) {
+        if (point == 0)
+            share.drop(ShareView::Drop::ServerGone);
+    };
+    own.messages.expect("It was closed with its windows");
+    EXPECT_NE(command.run(), SetCurrentRevision::Outcome::Made);
+    EXPECT_TRUE(own.messages.done());
+}
+
 /// Where the file step is killed, and whether the document had a file to replace or gets its
 /// first one.
 struct KillPoint
