@@ -6,6 +6,7 @@
 #include "platform/data/MarksLeft.h"
 #include "platform/data/ShareMarks.h"
 #include "platform/files/FileError.h"
+#include "platform/files/ShareWait.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -297,10 +298,13 @@ Liveness watchAlive(const QString &mark)
     static QHash<QString, Seen> seen;
 
     const QByteArray path = QFile::encodeName(mark);
+    // Each read the share answers tells the wait of the window that the call moves: a watch of
+    // some seconds is not a share that does not answer.
     const auto countNow = [&path]() -> std::optional<Holder> {
         QByteArray content;
         if (readOnServer(path, {}, false, content) != 0)
             return std::nullopt;
+        ShareWait::moved(content.size());
         return Holder::parse(content);
     };
     const std::optional<Holder> first = countNow();

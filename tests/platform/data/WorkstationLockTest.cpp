@@ -6,6 +6,7 @@
 #include "platform/data/DataError.h"
 #include "platform/data/DatabaseLock.h"
 #include "platform/data/FileShare.h"
+#include "platform/files/ShareWait.h"
 #include "platform/runtime/Runtime.h"
 #include "tests/support/BusyRemovals.h"
 #include "tests/support/DataErrorOf.h"
@@ -366,8 +367,19 @@ TEST_F(WorkstationLockTest, WhetherTheHolderRunsIsToldByItsCountWhateverItsClock
         const QDateTime since = QDateTime::fromString(held["since"], Qt::ISODate);
         EXPECT_LT(since, QDateTime::currentDateTimeUtc().addSecs(-4 * 3600)) << each.name;
 
+        // The opening runs as a call the window waits for: the watch tells that the share answers
+        // its reads, so that the wait is not shown as a share that does not answer.
+        const auto work = std::make_shared<ShareWait::Work>();
+        const ShareWait::Work::Scope scope(work);
+        ASSERT_TRUE(work->callStarts(path));
         const DataError refused = dataErrorOf([&] { const WorkstationLock taken(path, sshfs); });
+        const std::optional<ShareWait::Work::Pending> watched = work->pending();
+        work->callEnds();
         EXPECT_EQ(refused.number(), EngineError::FileInUse) << each.name;
+        ASSERT_TRUE(watched);
+        EXPECT_GT(watched->moved, 0) << each.name;
+        EXPECT_LT(std::chrono::steady_clock::now() - watched->lastMoved, std::chrono::seconds(1))
+            << each.name;
         const QString description = refused.description();
         EXPECT_TRUE(description.contains("since " + rt::shortDateText(since.toLocalTime()) +
                                          " (by that computer's clock)"))
