@@ -42,7 +42,9 @@ PageSetupDialog::PageSetupDialog(const std::optional<PageChoice> &shown,
 
     auto *layout = new QVBoxLayout(this);
     if (!printers.unreachable.isEmpty()) {
-        auto *note = new QLabel(PrintSystem::unreachableText(printers.unreachable), this);
+        auto *note = new QLabel(
+            PrintSystem::unreachableText(printers.unreachable, tr("Choose Print Setup again")),
+            this);
         note->setObjectName(QStringLiteral("printServerMissing"));
         note->setWordWrap(true);
         layout->addWidget(note);

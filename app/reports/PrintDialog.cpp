@@ -78,7 +78,8 @@ void PrintDialog::buildControls()
     setWindowTitle(tr("Print"));
     auto *layout = new QVBoxLayout(this);
     if (!m_printers.unreachable.isEmpty()) {
-        auto *note = new QLabel(PrintSystem::unreachableText(m_printers.unreachable), this);
+        auto *note = new QLabel(
+            PrintSystem::unreachableText(m_printers.unreachable, tr("Print again")), this);
         note->setObjectName(QStringLiteral("printServerMissing"));
         note->setWordWrap(true);
         layout->addWidget(note);

@@ -197,13 +197,13 @@ std::optional<PrinterList> PrintSystem::read(const ReportProgress &progress)
     return answer->list;
 }
 
-QString PrintSystem::unreachableText(const QString &reason)
+QString PrintSystem::unreachableText(const QString &reason, const QString &again)
 {
     QString text = reason;
     text[0] = text[0].toUpper();
-    return QStringLiteral("%1, so no printer is offered. Print again once it answers, or print "
-                          "to a PDF file; whoever looks after the printers can start it.")
-        .arg(text);
+    return QStringLiteral("%1, so no printer is offered. %2 once it answers, or print to a PDF "
+                          "file; whoever looks after the printers can start it.")
+        .arg(text, again);
 }
 
 QPageSize PrintSystem::paperOfMedium(const QString &medium)

@@ -62,8 +62,9 @@ namespace PrintSystem {
 std::optional<PrinterList> read(const ReportProgress &progress = {});
 
 /// What the user is told where the print server did not answer, and so no printer is
-/// offered: the server, why, and what to do.
-QString unreachableText(const QString &reason);
+/// offered: the server, why, and what to do, `again` ("Print again") being the step to take
+/// once it answers.
+QString unreachableText(const QString &reason, const QString &again);
 
 /// The paper of a medium as the print system names it in its self-describing form
 /// ("iso_a4_210x297mm", "na_letter_8.5x11in"); invalid for a name of no size.

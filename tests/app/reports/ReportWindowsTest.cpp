@@ -402,10 +402,16 @@ TEST(PrintSetupOnAPrinter, APrintServerDownIsToldInThePrintDialogs)
             w->findChild<QAction *>("Print")->trigger();
     }
     ASSERT_EQ(notes.size(), 3);
-    for (const QString &text : notes) {
+    // Each says the step to take again once the server answers: Print Setup's, then the print's.
+    const QStringList again = {"Choose Print Setup again once it answers",
+                               "Choose Print Setup again once it answers",
+                               "Print again once it answers"};
+    for (int i = 0; i < notes.size(); ++i) {
+        const QString &text = notes.at(i);
         EXPECT_TRUE(text.startsWith("The print server ")) << text.toStdString();
         EXPECT_TRUE(text.contains("cannot be reached")) << text.toStdString();
-        EXPECT_TRUE(text.contains("so no printer is offered")) << text.toStdString();
+        EXPECT_TRUE(text.contains("so no printer is offered. " + again.at(i)))
+            << text.toStdString();
         EXPECT_TRUE(text.contains("print to a PDF file")) << text.toStdString();
     }
 }
