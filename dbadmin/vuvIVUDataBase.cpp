@@ -451,6 +451,15 @@ DataError refusedByEngine(const DataError &error, const QString &path, const QSt
         .withDetails(error.details().isEmpty() ? error.description() : error.details());
 }
 
+/// `error`, a full disk met by maintenance of the database at `path`: on a share short of room,
+/// told with the room the step needs, about the database's size for the new file it writes
+/// beside it, rather than the piece whose write failed.
+DataError roomForStep(const DataError &error, const QString &path)
+{
+    const std::optional<Room> room = roomShort(ENOSPC, path, QFileInfo(path).size());
+    return room ? roomShortError(path, *room, error.source(), QStringLiteral("try again")) : error;
+}
+
 /// `error`, which ended maintenance of `suffix` on the database at `path`, as it is told: with
 /// the state the step left the database in, where that is not said already.
 DataError maintenanceFailure(const DataError &error, const QString &path, const QString &suffix,
@@ -464,6 +473,8 @@ DataError maintenanceFailure(const DataError &error, const QString &path, const 
         return error;
     if (error.number() == EngineError::EngineFailure)
         return refusedByEngine(error, path, suffix);
+    if (error.number() == EngineError::DiskFull)
+        return leftUnchanged(roomForStep(error, path), path);
     return leftUnchanged(error, path);
 }
 
@@ -712,6 +723,9 @@ void vuvIVUDataBase::Compact(const QString &cDatabaseName, const Progress &progr
         const bool replaced = compacted && compacted->committed();
         if (watch.stopped() && !replaced)
             throw stepStopped(cDatabaseName, compactSuffix);
+        // The new file goes before the failure is told, which counts the room it held as free.
+        if (!replaced)
+            compacted.reset();
         throw maintenanceFailure(e, cDatabaseName, compactSuffix, replaced);
     }
 }

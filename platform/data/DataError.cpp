@@ -83,12 +83,13 @@ DataError fileSystemError(int osError, const QString &source, const QString &act
     return DataError(number, source, description);
 }
 
-DataError roomShortError(const QString &path, const Room &room, const QString &source)
+DataError roomShortError(const QString &path, const Room &room, const QString &source,
+                         const QString &again)
 {
     return DataError(EngineError::DiskFull, source,
                      QStringLiteral("The share that holds \"%1\" is full: %2 free where %3 are "
-                                    "needed. Make room on the share and save again.")
-                         .arg(path, sizeText(room.free), sizeText(room.needed)));
+                                    "needed. Make room on the share and %4.")
+                         .arg(path, sizeText(room.free), sizeText(room.needed), again));
 }
 
 namespace {

@@ -96,8 +96,10 @@ DataError fileSystemError(int osError, const QString &source, const QString &act
 /// The refusal of a write into the database file at `path`, or a file the engine writes beside
 /// it, for want of room on the file system that holds it (`room`, roomShort()):
 /// EngineError::DiskFull from `source`, `The share that holds "/mnt/qms/Plant.tdb" is full: 12.0
-/// KB free where 1.0 MB are needed. Make room on the share and save again.`
-DataError roomShortError(const QString &path, const Room &room, const QString &source);
+/// KB free where 1.0 MB are needed. Make room on the share and save again.`, `again` being the
+/// step to take then.
+DataError roomShortError(const QString &path, const Room &room, const QString &source,
+                         const QString &again = QStringLiteral("save again"));
 
 /// The refusal of the database file at `path`, which cannot be reached
 /// (EngineError::Unreachable from `source`): the network share that holds it dropped, or the

@@ -162,7 +162,11 @@ TEST_F(FullShareTest, ACompactionIsToldAsAFullShareAndLeavesTheDatabaseAsItWas)
         ADD_FAILURE() << "the database was compacted";
     } catch (const DataError &e) {
         EXPECT_EQ(e.number(), EngineError::DiskFull) << e.description().toStdString();
-        EXPECT_TRUE(e.description().contains(QStringLiteral(" is full: ")))
+        // The room asked for is what the compacted copy takes, about the database's size, not
+        // the piece whose write failed: making that much room lets the compaction through.
+        expectFull(e.description(), path, QStringLiteral("try again"));
+        EXPECT_TRUE(e.description().contains(
+            QStringLiteral(" where %1 are needed").arg(sizeText(before.size()))))
             << e.description().toStdString();
         EXPECT_TRUE(e.description().contains(QStringLiteral("was left unchanged")))
             << e.description().toStdString();
