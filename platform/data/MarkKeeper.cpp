@@ -388,9 +388,8 @@ DataError markTakenError(const QString &path, const QString &lock, const QString
                        "deleted, or another program's stands there now. That happened while this "
                        "computer was away (asleep, or the program stopped), so another program "
                        "may have been let in and may have saved changes since; two programs "
-                       "writing the database at once would damage it. %3 Close the database "
-                       "(File > Close Database) and open it again, then make again what was not "
-                       "saved.")
+                       "writing the database at once would damage it. %3 Open the database "
+                       "again (File > Open Database), then make again what was not saved.")
             .arg(path, lock, saved));
 }
 

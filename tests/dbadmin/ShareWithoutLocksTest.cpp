@@ -555,7 +555,9 @@ TEST_F(ShareWithoutLocksTest, AHolderWhoseLockFileWentWhileItCouldNotAnswerSaves
                   QStringLiteral("was deleted, or another program's stands there now"),
                   QStringLiteral("another program may have been let in"),
                   QStringLiteral("Your change was not saved."),
-                  QStringLiteral("Close the database (File > Close Database) and open it again")})
+                  // The session is closed with its windows as this is told: it is opened again.
+                  QStringLiteral("Open the database again (File > Open Database), then make "
+                                 "again what was not saved.")})
                 EXPECT_TRUE(refused.description().contains(told))
                     << refused.description().toStdString();
             // Its closing finds the database lost, so its windows go without storing anything.
