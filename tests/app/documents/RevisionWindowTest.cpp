@@ -886,6 +886,18 @@ protected:
         qputenv("TMPDIR", QFile::encodeName(db.folder()));
     }
 
+    /// Closes the fixture's window and session on the folder itself, for a test that works
+    /// through views of the folder on a share: a program that reaches the file where locks work
+    /// keeps the views out.
+    void closeOwnSession()
+    {
+        window->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        document->docs.reset();
+        t.program().oZAD->CloseSession();
+        t.program().oZAD.reset();
+    }
+
     void expectApproved()
     {
         EXPECT_EQ(state(revA), "1/0");
@@ -1554,16 +1566,10 @@ TEST_F(SetCurrent, TheFileStepReportsEachOfItsPointsInOrder)
 
 // Another workstation that opens the database while the command is part way through its file
 // step settles nothing of it: the step goes on and ends as it should. Two views of the folder on
-// a share whose locks travel stand for the two workstations; the fixture's own session, on the
-// folder itself, is closed first, since a program that reaches the file where locks work keeps
-// the views out.
+// a share whose locks travel stand for the two workstations.
 TEST_F(SetCurrent, AnotherWorkstationsOpeningLeavesAStepStillRunningAlone)
 {
-    window->close();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    document->docs.reset();
-    t.program().oZAD->CloseSession();
-    t.program().oZAD.reset();
+    closeOwnSession();
     const ShareView here(db.folder(), ShareView::Locks::Forwarded);
     const ShareView there(db.folder(), ShareView::Locks::Forwarded);
     SKIP_WITHOUT_SHARE_VIEW(here);
@@ -1601,11 +1607,7 @@ TEST_F(SetCurrent, AnotherWorkstationsOpeningLeavesAStepStillRunningAlone)
 // the step's own report of its failed change is not shown besides.
 TEST_F(SetCurrent, ADatabaseLostUnderTheStepIsToldOnce)
 {
-    window->close();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    document->docs.reset();
-    t.program().oZAD->CloseSession();
-    t.program().oZAD.reset();
+    closeOwnSession();
     ShareView share(db.folder());
     SKIP_WITHOUT_SHARE_VIEW(share);
     const QString onShare = share.filePath(QFileInfo(db.path()).fileName());
