@@ -3,15 +3,11 @@
 #include "platform/files/AtomicFile.h"
 #include "platform/files/FileError.h"
 #include "platform/files/FileOps.h"
-#include "platform/files/SharedAccess.h"
 
 #include <QFile>
 #include <QLocale>
 #include <QStringList>
-#include <fcntl.h>
 #include <optional>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -50,23 +46,6 @@ QStringList linesOf(const QString &path)
     return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
-/// Gives the file at `path` (being written, this account's) the group and access of the
-/// database file at `database`: the note is the company's, whatever the writer's umask. A file
-/// replaced keeps its own access at the commit.
-void shareAsDatabase(const QString &path, const QString &database)
-{
-    struct stat databaseInfo = {};
-    if (::stat(QFile::encodeName(database).constData(), &databaseInfo) != 0)
-        throw FileError::failed(QStringLiteral("Cannot read"), database, errno);
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        throw FileError::failed(QStringLiteral("Cannot write"), path, errno);
-    const int error = SharedAccess::shareAsFile(fd, databaseInfo);
-    ::close(fd);
-    if (error != 0)
-        throw FileError::failed(QStringLiteral("Cannot write"), path, error);
-}
-
 /// Writes `lines` as the file at `path`, the note of the database at `database`, whole, or
 /// deletes it for none.
 void write(const QString &path, const QString &database, const QStringList &lines)
@@ -79,7 +58,8 @@ void write(const QString &path, const QString &database, const QStringList &line
     }
     files::AtomicFile file(path);
     file.write((lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
-    shareAsDatabase(file.temporaryPath(), files::followLinks(database));
+    // The note is the company's, as the database is, whatever the writer's umask.
+    file.shareAs(files::followLinks(database));
     file.commit();
 }
 

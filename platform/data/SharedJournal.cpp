@@ -274,16 +274,11 @@ Outcome callReal(RealFile &real, CallKind kind, const std::function<int(sqlite3_
     return {rc, error};
 }
 
-/// True when `share`, which holds a file, may stop answering: a network share or a FUSE file
-/// system, as the mount table tells without asking the file system itself.
-bool mayStopAnswering(const FileShare &share)
-{
-    return !share.isLocal();
-}
-
+/// True when `path` lies on a file system that may stop answering (a network share or a FUSE
+/// file system), found in the mount table without asking the file system itself.
 bool mayStopAnswering(const char *path)
 {
-    return path != nullptr && mayStopAnswering(FileShare::holding(QFile::decodeName(path)));
+    return path != nullptr && !FileShare::holding(QFile::decodeName(path)).isLocal();
 }
 
 /// A file the engine opened through this layer: the engine's own file behind it, and what is
@@ -1098,7 +1093,7 @@ int openShared(sqlite3_vfs *, sqlite3_filename name, sqlite3_file *file, int fla
     const FileShare share = name ? FileShare::holding(layer->path) : FileShare();
     layer->mountDevice = share.device;
     const sqlite3_filename copied =
-        name && mayStopAnswering(share) ? layer->real->copyName(name, flags) : nullptr;
+        name && !share.isLocal() ? layer->real->copyName(name, flags) : nullptr;
     layer->away = copied != nullptr;
     if (layer->away && layer->database)
         layer->ahead = std::make_unique<ReadAhead>();

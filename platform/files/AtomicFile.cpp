@@ -201,6 +201,15 @@ void AtomicFile::requireEnding(const QByteArray &ending) const
     throw failure(QStringLiteral("the file was left incomplete"), 0);
 }
 
+void AtomicFile::shareAs(const QString &reference)
+{
+    struct stat info = {};
+    if (::stat(QFile::encodeName(reference).constData(), &info) != 0)
+        throw FileError::failed(QStringLiteral("Cannot read"), reference, errno);
+    if (const int error = SharedAccess::shareAsFile(m_fd, info))
+        throw FileError::failed(QStringLiteral("Cannot write"), temporaryPath(), error);
+}
+
 void AtomicFile::commit(const QByteArray &ending)
 {
     ShareWait::requireGoingOn(m_path);

@@ -54,6 +54,11 @@ public:
     /// A path that opens the temporary file, until commit().
     QString temporaryPath() const { return QFile::decodeName(m_temporary); }
 
+    /// Gives the file being written the group and access of the file at `reference`
+    /// (SharedAccess::shareAsFile()): for a file that belongs with another, such as a note
+    /// beside a database, whatever the writer's umask. A file replaced keeps its own access at
+    /// the commit. Throws FileError.
+    void shareAs(const QString &reference);
     /// Writes what is buffered, checks that the file ends with `ending` when one is given,
     /// syncs the file and renames it over the path. Throws FileError.
     void commit(const QByteArray &ending = {});
