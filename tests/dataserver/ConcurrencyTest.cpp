@@ -18,6 +18,7 @@ namespace {
 
 constexpr int workers = 4;
 constexpr int workMs = 4000;
+constexpr int leastChanges = 8; // each worker's, so that every kind of change is made twice
 
 TEST(Concurrency, EveryReportedChangeIsInTheFile)
 {
@@ -31,7 +32,8 @@ TEST(Concurrency, EveryReportedChangeIsInTheFile)
         auto &process = processes.emplace_back(std::make_unique<QProcess>());
         process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
         process->start(QStringLiteral(CONCURRENCY_WORKER),
-                       {db.path(), QString::number(n), QString::number(workMs), logs.last()});
+                       {db.path(), QString::number(n), QString::number(workMs),
+                        QString::number(leastChanges), logs.last()});
     }
     for (auto &process : processes) {
         ASSERT_TRUE(process->waitForFinished(workMs + 60000));
@@ -85,7 +87,7 @@ TEST(Concurrency, EveryReportedChangeIsInTheFile)
                       1);
         }
     }
-    EXPECT_GT(changes, workers * 4);
+    EXPECT_GE(changes, workers * leastChanges);
     EXPECT_EQ(file->scalar(QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
 }
 

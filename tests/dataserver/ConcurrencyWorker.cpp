@@ -1,7 +1,9 @@
 // One of several processes that work on one database file at once, for the concurrency test.
-//     concurrency_worker <database> <worker number> <milliseconds> <log file>
+//     concurrency_worker <database> <worker number> <milliseconds> <changes> <log file>
 // Logged in as the super user "Admin", it adds documents, saves them, releases copies of them
-// and takes revisions of them through routing to current, in turn, until the time is up.
+// and takes revisions of them through routing to current, in turn, until the time is up and it
+// has made at least the given number of changes; so a slow machine lengthens the run rather than
+// thinning it.
 // Every change the data server reports as done is written to the log, flushed, before the
 // next one starts:
 //     document <DocumentID>
@@ -35,25 +37,26 @@ public:
                         QStringLiteral("Provider=Tessivo.SQLite;Data Source=") + database);
     }
 
-    /// Runs the next change of the round.
-    void step(int n)
+    /// Runs the next change of the round; false when it had nothing to work on yet.
+    bool step(int n)
     {
-        switch (n % 4) {
-        case 0:
+        if (n % 4 == 0) {
             addDocument(n);
-            break;
+            return true;
+        }
+        if (m_documents.isEmpty())
+            return false;
+        switch (n % 4) {
         case 1:
-            if (!m_documents.isEmpty())
-                save(n);
+            save(n);
             break;
         case 2:
-            if (!m_documents.isEmpty())
-                release();
+            release();
             break;
         default:
-            if (!m_documents.isEmpty())
-                revise(n);
+            revise(n);
         }
+        return true;
     }
 
     void busy() { write(QStringLiteral("busy")); }
@@ -127,19 +130,22 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
-    if (args.size() != 5) {
-        std::fprintf(stderr, "usage: concurrency_worker <database> <n> <ms> <log>\n");
+    if (args.size() != 6) {
+        std::fprintf(stderr, "usage: concurrency_worker <database> <n> <ms> <changes> <log>\n");
         return 2;
     }
-    QFile log(args.at(4));
+    QFile log(args.at(5));
     if (!log.open(QIODevice::WriteOnly | QIODevice::Text))
         return 2;
     try {
         Worker worker(args.at(1), QStringLiteral("w") + args.at(2), log);
         const QDeadlineTimer deadline(args.at(3).toInt());
-        for (int n = 0; !deadline.hasExpired(); ++n) {
+        const int leastChanges = args.at(4).toInt();
+        int changes = 0;
+        for (int n = 0; !deadline.hasExpired() || changes < leastChanges; ++n) {
             try {
-                worker.step(n);
+                if (worker.step(n))
+                    ++changes;
             } catch (const DataError &error) {
                 if (error.number() != EngineError::Locked)
                     throw;
