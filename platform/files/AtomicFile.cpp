@@ -134,12 +134,29 @@ QByteArray AtomicFile::nameTemporary(const QByteArray &target)
     fail(EEXIST);
 }
 
-FileError AtomicFile::failure(const QString &reason, int osError) const
+void AtomicFile::discardTemporary()
+{
+    if (m_fd >= 0)
+        ::close(std::exchange(m_fd, -1));
+    if (!m_temporary.isEmpty() && !m_unnamed)
+        ::unlink(m_temporary.constData());
+    m_temporary.clear();
+    m_unnamed = false;
+}
+
+FileError AtomicFile::failure(const QString &reason, int osError)
 {
     const QString outcome = QFileInfo::exists(m_target)
                                 ? QStringLiteral("The earlier file was kept.")
                                 : QStringLiteral("Nothing was written.");
-    if (const std::optional<Room> room = roomShort(osError, m_target, m_written + m_buffer.size()))
+    const qint64 needed = m_written + m_buffer.size();
+    // A write refused for want of room ends the file: what it holds goes before the free room
+    // is measured, so that its own bytes are not counted as taken.
+    if (osError == ENOSPC || osError == EDQUOT || osError == EIO) {
+        m_writeError = osError;
+        discardTemporary();
+    }
+    if (const std::optional<Room> room = roomShort(osError, m_target, needed))
         return FileError(m_path, FileError::full(m_path, *room).description() + u' ' + outcome,
                          ENOSPC);
     return FileError(m_path,
@@ -147,7 +164,7 @@ FileError AtomicFile::failure(const QString &reason, int osError) const
                      osError);
 }
 
-void AtomicFile::fail(int osError) const
+void AtomicFile::fail(int osError)
 {
     throw failure(reasonOf(osError), osError);
 }
@@ -181,7 +198,7 @@ bool AtomicFile::writeBuffer()
     return true;
 }
 
-void AtomicFile::requireEnding(const QByteArray &ending) const
+void AtomicFile::requireEnding(const QByteArray &ending)
 {
     const Descriptor written(::open(m_temporary.constData(), O_RDONLY | O_CLOEXEC));
     struct stat status = {};

@@ -65,7 +65,7 @@ public:
     /// Throws the FileError of a file written by name that does not end with `ending`, with
     /// the reason the file system gives for not letting the file grow (a full disk); nothing
     /// when it ends so. For a writer that stops short without saying why.
-    void requireEnding(const QByteArray &ending) const;
+    void requireEnding(const QByteArray &ending);
 
     bool isSequential() const override { return true; }
 
@@ -74,8 +74,12 @@ protected:
     qint64 writeData(const char *data, qint64 size) override;
 
 private:
-    FileError failure(const QString &reason, int osError) const;
-    [[noreturn]] void fail(int osError) const;
+    /// The FileError of a failure for `reason` (the system's `osError`). A failure to write
+    /// (no room, an input/output error) ends the file: its temporary file is removed first.
+    FileError failure(const QString &reason, int osError);
+    [[noreturn]] void fail(int osError);
+    /// Closes the temporary file and removes it; later writes and commit() fail.
+    void discardTemporary();
     bool writeBuffer();
     /// Makes the temporary file: one without a name where the file system can, else a hidden
     /// file beside the target, locked while this object writes it. Returns its descriptor, or

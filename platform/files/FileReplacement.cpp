@@ -83,16 +83,14 @@ FileReplacement::FileReplacement(const QString &src, const QString &dst, Permiss
         if (!copyData(in.fd, out.fd, source.st_size, readFailed)) {
             if (readFailed)
                 fail(QStringLiteral("Cannot read"), src);
-            failWriting(QStringLiteral("Cannot write"), source.st_size);
+            failWriting(QStringLiteral("Cannot write"), source.st_size, out.fd);
         }
         if (access)
             keepAccess(out.fd, access->status, access->file, m_dst);
         if (::fsync(out.fd) != 0)
-            failWriting(QStringLiteral("Cannot write"), source.st_size);
+            failWriting(QStringLiteral("Cannot write"), source.st_size, out.fd);
     } catch (...) {
-        // Closed first: an SMB share removes no file that is open.
-        ::close(std::exchange(out.fd, -1));
-        ::unlink(m_temporary.constData());
+        discardTemporary(out.fd);
         throw;
     }
 }
@@ -142,13 +140,23 @@ void FileReplacement::fail(const QString &action, const QString &path) const
     throw FileError::failed(action, path, errno);
 }
 
-void FileReplacement::failWriting(const QString &action, qint64 needed) const
+void FileReplacement::discardTemporary(int &fd)
+{
+    if (m_temporary.isEmpty())
+        return;
+    // Closed first: an SMB share removes no file that is open.
+    ::close(std::exchange(fd, -1));
+    ::unlink(m_temporary.constData());
+    m_temporary.clear();
+}
+
+void FileReplacement::failWriting(const QString &action, qint64 needed, int &fd)
 {
     const int error = errno;
+    discardTemporary(fd);
     if (const std::optional<Room> room = roomShort(error, m_dst, needed))
         throw FileError::full(m_dst, *room);
-    errno = error;
-    fail(action, m_dst);
+    throw FileError::failed(action, m_dst, error);
 }
 
 void FileReplacement::keepReplacedAside()
@@ -181,9 +189,10 @@ void FileReplacement::keepReplacedAside()
         error = errno;
     if (error == 0 && !refused)
         return;
-    const std::optional<Room> room = roomShort(error, m_dst, m_replaced.st_size);
+    // The partial copy goes first, so that the free room told is not what it held.
     ::unlink(m_aside.constData());
     m_aside.clear();
+    const std::optional<Room> room = roomShort(error, m_dst, m_replaced.st_size);
     if (refused)
         throw *refused;
     if (room)

@@ -84,9 +84,12 @@ public:
 
 private:
     [[noreturn]] void fail(const QString &action, const QString &path) const;
-    /// fail() for a write of `needed` bytes in all into a file beside the target: where the file
-    /// system ran out of room (roomShort()), FileError::full().
-    [[noreturn]] void failWriting(const QString &action, qint64 needed) const;
+    /// fail() for a write of `needed` bytes in all into the temporary copy open at `fd`: where
+    /// the file system ran out of room (roomShort()), FileError::full(). The copy is removed
+    /// first, so that the free room told is not what it held.
+    [[noreturn]] void failWriting(const QString &action, qint64 needed, int &fd);
+    /// Closes the temporary copy open at `fd` and removes it.
+    void discardTemporary(int &fd);
     /// The access a file takes: the status of `file`, whose access-control list goes with it.
     struct Access
     {

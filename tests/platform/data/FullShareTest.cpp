@@ -18,6 +18,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <optional>
+#include <sys/statvfs.h>
 
 namespace {
 
@@ -53,6 +54,15 @@ protected:
             text.contains(QStringLiteral(" are needed. Make room on the share and %1.").arg(again)))
             << text.toStdString();
         EXPECT_FALSE(text.contains(QStringLiteral("reached"))) << text.toStdString();
+    }
+
+    /// The free room of the share as the program tells it, less `taken` bytes.
+    QString shareFree(qint64 taken = 0) const
+    {
+        struct statvfs space = {};
+        if (::statvfs(QFile::encodeName(view->filePath({})).constData(), &space) != 0)
+            return QStringLiteral("(unknown)");
+        return sizeText(qint64(space.f_bavail) * qint64(space.f_frsize) - taken);
     }
 
     FullFileSystem disk{2 * 1024 * 1024};
@@ -118,13 +128,16 @@ TEST_F(FullShareTest, ACopyAndAnExportAreToldAsAFullShareAndLeaveNothing)
         file.write(QByteArray(3 * 1024 * 1024, 'd'));
     }
     const QString copy = view->filePath(QStringLiteral("WI-102.bin"));
+    // Each step's partial file has gone when the free room is told: it is the room the share
+    // has once the step failed, not the nothing the partial file left.
+    const QString freeRoom = QStringLiteral(": %1 free where ").arg(shareFree());
     try {
         files::copyFile(source, copy, true, {});
         ADD_FAILURE() << "the copy was made";
     } catch (const FileError &e) {
         EXPECT_EQ(e.osError(), ENOSPC);
         expectFull(e.description(), copy, QStringLiteral("try again"));
-        EXPECT_TRUE(e.description().contains(QStringLiteral("where 3.0 MB are needed")))
+        EXPECT_TRUE(e.description().contains(freeRoom + QStringLiteral("3.0 MB are needed")))
             << e.description().toStdString();
     }
 
@@ -136,10 +149,36 @@ TEST_F(FullShareTest, ACopyAndAnExportAreToldAsAFullShareAndLeaveNothing)
         ADD_FAILURE() << "the export was written";
     } catch (const FileError &e) {
         expectFull(e.description(), exported, QStringLiteral("try again"));
+        EXPECT_TRUE(e.description().contains(freeRoom)) << e.description().toStdString();
         EXPECT_TRUE(e.description().endsWith(QStringLiteral(" Nothing was written.")))
             << e.description().toStdString();
     }
     EXPECT_EQ(onDisk(), QStringList());
+
+    // A file replaced is first kept aside as a copy; where that copy finds no room, it goes too.
+    const QString replaced = view->filePath(QStringLiteral("QM-001.bin"));
+    {
+        QFile file(disk.filePath(QStringLiteral("QM-001.bin")));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(1024 * 1024, 'r'));
+    }
+    const QString small = local.filePath(QStringLiteral("QM-001 F.bin"));
+    {
+        QFile file(small);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(64 * 1024, 'f'));
+    }
+    disk.fill(512 * 1024);
+    try {
+        files::copyFile(small, replaced, true, {});
+        ADD_FAILURE() << "the file was replaced";
+    } catch (const FileError &e) {
+        expectFull(e.description(), replaced, QStringLiteral("try again"));
+        EXPECT_TRUE(e.description().contains(
+            QStringLiteral(": %1 free where 1.0 MB are needed").arg(shareFree(64 * 1024))))
+            << e.description().toStdString();
+    }
+    EXPECT_EQ(onDisk(), QStringList{QStringLiteral("QM-001.bin")});
 }
 
 TEST_F(FullShareTest, ACompactionIsToldAsAFullShareAndLeavesTheDatabaseAsItWas)
