@@ -233,8 +233,16 @@ SetCurrentRevision::Outcome SetCurrentRevision::run()
     document->Close();
     // The copy of the revision's file is prepared before the old file is kept: a copy that
     // cannot be made ends the command with nothing done.
-    const bool copied = !revisionLocation.isEmpty() && !m_documentLocation.isEmpty() &&
-                        !files::isSameFile(m_documentLocation, revisionLocation);
+    bool copied = false;
+    try {
+        copied = !revisionLocation.isEmpty() && !m_documentLocation.isEmpty() &&
+                 !files::isSameFile(m_documentLocation, revisionLocation);
+    } catch (const std::exception &error) {
+        reportFileError(
+            QStringLiteral("ZAD Error Occured : Copying New Revision to Document Location"),
+            revisionLocation, m_documentLocation, error, nothingChanged);
+        return Outcome::Stopped;
+    }
     if (copied && !prepareCopy(revisionLocation, m_documentLocation))
         return Outcome::Stopped;
     // A revision that is current already replaces nothing. When the copy the user asked for

@@ -20,6 +20,7 @@
 #include "platform/data/Recordset.h"
 #include "platform/data/Value.h"
 #include "platform/files/FileOps.h"
+#include "platform/files/ShareWait.h"
 #include "platform/runtime/Runtime.h"
 #include "platform/ui/ListViewAdapter.h"
 #include "platform/ui/NullableDateEdit.h"
@@ -41,6 +42,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
 #include <csignal>
 #include <gtest/gtest.h>
@@ -985,6 +987,41 @@ TEST_F(SetCurrent, AFailedChangeTakesTheKeptCopyAway)
     EXPECT_FALSE(QFile::exists(kept));
     EXPECT_EQ(read(docFile), "A");
     EXPECT_EQ(db.scalar("SELECT Location FROM Revisions WHERE RevisionID = ?", {revA}), docFile);
+    expectApproved();
+}
+
+// Stop Waiting for the share of the document's file, which does not answer from the first look
+// at it: the step's report says that the revision was not made current.
+TEST_F(SetCurrent, StopWaitingForTheDocumentsFileSaysTheRevisionWasNotMadeCurrent)
+{
+    QTemporaryDir documents;
+    write(documents.filePath("doc.txt"), "A");
+    ShareView share(documents.path());
+    SKIP_WITHOUT_SHARE_VIEW(share);
+    const QString onShare = share.filePath("doc.txt");
+    db.execute("UPDATE Documents SET Location = ?", {onShare});
+    /// Stops each wait for the share as soon as it is told.
+    struct Stopper : ShareWait::Waiter
+    {
+        void wait(ShareWait::Work &work) override
+        {
+            stopped << (work.pending() ? work.pending()->path : QString());
+            work.giveUp();
+        }
+        QStringList stopped;
+    } stopper;
+    t.messages.expect("The revision was not made current");
+    {
+        const ShareWait::Installed waits(&stopper);
+        share.pause();
+        setCurrent();
+        share.resume();
+    }
+    EXPECT_EQ(stopper.stopped, QStringList{onShare});
+    ASSERT_TRUE(t.messages.done());
+    const QString told = t.messages.shown().last().text;
+    EXPECT_TRUE(told.endsWith(u'.')) << told.toStdString();
+    EXPECT_EQ(read(onShare), "A");
     expectApproved();
 }
 
