@@ -86,8 +86,10 @@ QList<QByteArray> contentsOf(const QStringList &paths)
     for (const QString &path : paths)
         reads.push_back(std::async(std::launch::async, contentOf, path));
     QList<QByteArray> contents;
-    for (std::future<QByteArray> &read : reads)
+    for (std::future<QByteArray> &read : reads) {
         contents << read.get();
+        ShareWait::answered();
+    }
     return contents;
 }
 
@@ -138,9 +140,12 @@ ReportFilesUpdate UpdateReportFiles(const QString &reporting, const QString &dat
     QStringList names;
     QStringList besides;
     for (const QString &name : reportFilesIn(reporting)) {
+        // Each file looked at on a slow share takes a round trip: the wait tells them going by.
         const QFileInfo there(folder + name);
-        if (there.isSymLink() || !there.isFile() ||
-            files::isSameFile(reporting + name, there.filePath()))
+        const bool skipped = there.isSymLink() || !there.isFile() ||
+                             files::isSameFile(reporting + name, there.filePath());
+        ShareWait::answered();
+        if (skipped)
             continue;
         names << name;
         besides << there.filePath();
@@ -181,7 +186,9 @@ void ShareReportFiles(const QString &database)
     for (const QString &path : paths) {
         // Most files need nothing, which their state tells without opening them: a share that
         // keeps the state its folder's listing gave answers without asking its server.
-        if (!needsReading(path, reference))
+        const bool needed = needsReading(path, reference);
+        ShareWait::answered();
+        if (!needed)
             continue;
         // Looked at and changed through one descriptor, opened without following a link: the
         // folder is shared, and a link put in the file's place meanwhile is never widened.

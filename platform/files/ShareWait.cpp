@@ -195,6 +195,15 @@ void Work::moved(qint64 bytes, qint64 total)
     m_pending->lastMoved = std::chrono::steady_clock::now();
 }
 
+void Work::answered()
+{
+    const std::lock_guard lock(m_mutex);
+    if (!m_pending)
+        return;
+    ++m_pending->answers;
+    m_pending->lastMoved = std::chrono::steady_clock::now();
+}
+
 void Work::callEnds()
 {
     const std::lock_guard lock(m_mutex);
@@ -284,6 +293,12 @@ void moved(qint64 bytes, qint64 total)
 {
     if (currentWork)
         currentWork->moved(bytes, total);
+}
+
+void answered()
+{
+    if (currentWork)
+        currentWork->answered();
 }
 
 std::function<void(qint64 bytes)> movedFromOtherThreads()

@@ -47,8 +47,11 @@ public:
         /// where it tells how many it moves in all (0 where it does not).
         qint64 moved = 0;
         qint64 total = 0;
-        /// When it last moved any: `since` until it has.
+        /// When it last moved any, or a file of it last answered: `since` until then.
         std::chrono::steady_clock::time_point lastMoved;
+        /// The files that answered so far, for a call that looks at many files one after
+        /// another and moves few bytes (answered()).
+        int answers = 0;
     };
     /// The call that runs now, if any.
     std::optional<Pending> pending() const;
@@ -75,6 +78,8 @@ public:
     /// The call that runs now moved `bytes` more, of `total` in all where it knows (0 keeps what
     /// was told): its share answers. From any thread, threads the call started among them.
     void moved(qint64 bytes, qint64 total = 0);
+    /// One more file of the call that runs now answered: its share answers.
+    void answered();
     /// The work ended, having thrown `failure` when it is set.
     void finish(std::exception_ptr failure = {});
     /// What the work threw, for the window's thread once it is done.
@@ -163,6 +168,11 @@ bool givenUp();
 /// (Work::moved): a copy that goes on, a read whose pieces come in. A call whose bytes move is
 /// not one whose share does not answer. Nothing on a thread that does no work for the window.
 void moved(qint64 bytes, qint64 total = 0);
+
+/// One more file of the many that the current thread's call looks at answered (Work::answered):
+/// a call that goes through a folder's files is not one whose share does not answer. Nothing on
+/// a thread that does no work for the window.
+void answered();
 
 /// moved() for the threads that the current thread's call starts (pieces read at once): a
 /// function that tells the call's work, whichever thread calls it.

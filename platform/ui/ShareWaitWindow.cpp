@@ -32,6 +32,11 @@ QString secondsText(qint64 seconds)
     return seconds == 1 ? QStringLiteral("1 second") : QStringLiteral("%1 seconds").arg(seconds);
 }
 
+QString filesText(int files)
+{
+    return files == 1 ? QStringLiteral("1 file") : QStringLiteral("%1 files").arg(files);
+}
+
 } // namespace
 
 ShareWaitWindow::ShareWaitWindow(const QString &step, QWidget *parent)
@@ -84,9 +89,13 @@ void ShareWaitWindow::showNotAnswering(const ShareWait::Work::Pending &pending,
                                        std::chrono::steady_clock::time_point now)
 {
     m_what->setText(text(pending.path, m_step));
-    if (pending.moved == 0)
+    if (pending.moved == 0 && pending.answers == 0)
         m_waited->setText(
             QStringLiteral("Waited %1.").arg(secondsText(secondsBetween(pending.since, now))));
+    else if (pending.moved == 0)
+        m_waited->setText(QStringLiteral("%1 answered; none has answered for %2.")
+                              .arg(filesText(pending.answers),
+                                   secondsText(secondsBetween(pending.lastMoved, now))));
     else
         m_waited->setText(QStringLiteral("%1 moved; no byte has moved for %2.")
                               .arg(pending.total > 0
@@ -123,6 +132,13 @@ QString ShareWaitWindow::text(const QString &path, const QString &step)
 QString ShareWaitWindow::movingText(const ShareWait::Work::Pending &pending, const QString &step)
 {
     const QString what = stepText(step);
+    const QString text =
+        what.isEmpty() ? QString() : what.at(0).toUpper() + what.mid(1) + QStringLiteral(": ");
+    const QString share = FileShare::holding(pending.path).description();
+    // A call through many files that moves no bytes tells the files that answered.
+    if (pending.moved == 0)
+        return text +
+               QStringLiteral("%1 answered so far, on %2.").arg(filesText(pending.answers), share);
     const QString moved =
         pending.total > 0
             ? QStringLiteral("%1 of %2").arg(sizeText(pending.moved), sizeText(pending.total))
@@ -132,11 +148,8 @@ QString ShareWaitWindow::movingText(const ShareWait::Work::Pending &pending, con
         seconds > 0
             ? QStringLiteral(", at %1/s").arg(sizeText(qint64(double(pending.moved) / seconds)))
             : QString();
-    const QString text =
-        what.isEmpty() ? QString() : what.at(0).toUpper() + what.mid(1) + QStringLiteral(": ");
-    return text +
-           QStringLiteral("%1 moved to or from \"%2\", on %3%4.")
-               .arg(moved, pending.path, FileShare::holding(pending.path).description(), speed);
+    return text + QStringLiteral("%1 moved to or from \"%2\", on %3%4.")
+                      .arg(moved, pending.path, share, speed);
 }
 
 void ShareWaitWindow::reject()

@@ -30,7 +30,8 @@ public:
     /// speed. Stop Waiting is not offered: the share answers.
     void showMoving(const ShareWait::Work::Pending &pending);
     /// The call `pending` waits for its share: shows what for, how long it has waited (for one
-    /// that moved bytes, since the last one moved) at `now`, and Stop Waiting.
+    /// that moved bytes or went through files, since the last byte moved or file answered) at
+    /// `now`, and Stop Waiting.
     void showNotAnswering(const ShareWait::Work::Pending &pending,
                           std::chrono::steady_clock::time_point now);
     /// The call returned: the window tells so until it goes.
@@ -41,7 +42,9 @@ public:
     /// WI-102. It holds "/mnt/qms/Plant.tdb"."
     static QString text(const QString &path, const QString &step);
     /// The text of a call that moves bytes: "Saving WI-102: 12.0 MB of 400.0 MB moved to or from
-    /// "/mnt/qms/docs/WI-102.bin", on an sshfs share (...), at 3.1 MB/s."
+    /// "/mnt/qms/docs/WI-102.bin", on an sshfs share (...), at 3.1 MB/s."; of one that moves
+    /// no bytes but goes through files (Work::answered()): "Updating the report files: 14 files
+    /// answered so far, on an sshfs share (...)."
     static QString movingText(const ShareWait::Work::Pending &pending, const QString &step);
 
     void reject() override;

@@ -18,7 +18,7 @@ constexpr std::chrono::milliseconds lookEvery(100);
 WindowWaiter::Shown WindowWaiter::shownFor(const ShareWait::Work::Pending &pending,
                                            std::chrono::steady_clock::time_point now)
 {
-    if (pending.moved == 0)
+    if (pending.moved == 0 && pending.answers == 0)
         return now - pending.since >= shownAfter ? Shown::NotAnswering : Shown::Nothing;
     if (now - pending.lastMoved >= stillAfter)
         return Shown::NotAnswering;

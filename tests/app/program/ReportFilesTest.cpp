@@ -1,6 +1,7 @@
 #include "app/reports/ReportFiles.h"
 #include "platform/data/Recordset.h"
 #include "platform/files/FileError.h"
+#include "platform/files/ShareWait.h"
 
 #include "tests/app/program/ShellFixture.h"
 
@@ -102,6 +103,38 @@ TEST_F(ReportFilesTest, CopyReportFilesKeepsTheFilesBesideAndSharesNewOnesAsTheD
         EXPECT_EQ(copied.st_mode & 07777, kept ? 0640u : 0660u);
     }
     EXPECT_THROW(CopyReportFiles(program(), dataPath("missing/Plant.tdb")), FileError);
+}
+
+// Going through the report files beside a database takes a round trip a file on a slow share:
+// each file that answered is told, so that the wait shows the step going rather than a share
+// that does not answer.
+TEST_F(ReportFilesTest, GoingThroughTheReportFilesTellsEachFileThatAnswered)
+{
+    const QString database = dataPath("Plant.tdb");
+    QFile(database).open(QIODevice::WriteOnly);
+    CopyReportFiles(program(), database);
+    const qsizetype files =
+        QDir(programDir.filePath("Reporting")).entryList({"*.rpt"}, QDir::Files).size();
+    ASSERT_GT(files, 1);
+    const struct
+    {
+        const char *step;
+        std::function<void()> call;
+    } steps[] = {
+        {"the update", [&] { UpdateReportFiles(programDir.filePath("Reporting/"), database); }},
+        {"the sharing", [&] { ShareReportFiles(database); }},
+    };
+    for (const auto &step : steps) {
+        SCOPED_TRACE(step.step);
+        const auto work = std::make_shared<ShareWait::Work>();
+        ASSERT_TRUE(work->callStarts(database));
+        {
+            const ShareWait::Work::Scope scope(work);
+            step.call();
+        }
+        ASSERT_TRUE(work->pending());
+        EXPECT_GE(work->pending()->answers, files);
+    }
 }
 
 // Every version of a report file that a build shipped is known, the current ones too: a report

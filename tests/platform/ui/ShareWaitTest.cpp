@@ -246,6 +246,7 @@ TEST(WindowWaiterShown, TheWindowTellsACallByHowLongItWaitedWithoutProgress)
         qint64 total;
         milliseconds sinceMoved;
         Shown shown;
+        int answers = 0;
     } cases[] = {
         {"a call that has waited less than a second", milliseconds(900), 0, 0, milliseconds(900),
          Shown::Nothing},
@@ -261,10 +262,20 @@ TEST(WindowWaiterShown, TheWindowTellsACallByHowLongItWaitedWithoutProgress)
          Shown::Nothing},
         {"a read whose pieces come in for long", milliseconds(6000), 30 << 20, 0, milliseconds(200),
          Shown::Moving},
+        {"a look through files that answer", milliseconds(3000), 0, 0, milliseconds(200),
+         Shown::Nothing, 14},
+        {"a look through files that answer for long", milliseconds(9000), 0, 0, milliseconds(200),
+         Shown::Moving, 40},
+        {"a look through files whose next file does not answer", milliseconds(9000), 0, 0,
+         milliseconds(5000), Shown::NotAnswering, 14},
     };
     for (const auto &c : cases) {
-        ShareWait::Work::Pending pending{QStringLiteral("/mnt/qms/WI-102.bin"), now - c.waited,
-                                         c.moved, c.total, now - c.sinceMoved};
+        ShareWait::Work::Pending pending{QStringLiteral("/mnt/qms/WI-102.bin"),
+                                         now - c.waited,
+                                         c.moved,
+                                         c.total,
+                                         now - c.sinceMoved,
+                                         c.answers};
         EXPECT_EQ(WindowWaiter::shownFor(pending, now), c.shown) << c.what;
     }
 }
