@@ -77,6 +77,7 @@ FileReplacement::FileReplacement(const QString &src, const QString &dst, Permiss
         // The folder, not the file, refuses a copy there: that is what is named.
         throw FileError::cannotMakeBeside(m_dst, error);
     }
+    ShareWait::answered();
     // A constructor that throws runs no destructor: the copy is removed here.
     try {
         bool readFailed = false;
@@ -85,8 +86,10 @@ FileReplacement::FileReplacement(const QString &src, const QString &dst, Permiss
                 fail(QStringLiteral("Cannot read"), src);
             failWriting(QStringLiteral("Cannot write"), source.st_size, out.fd);
         }
-        if (access)
+        if (access) {
             keepAccess(out.fd, access->status, access->file, m_dst);
+            ShareWait::answered();
+        }
         if (::fsync(out.fd) != 0)
             failWriting(QStringLiteral("Cannot write"), source.st_size, out.fd);
     } catch (...) {
@@ -208,6 +211,7 @@ void FileReplacement::putInPlace()
     ShareWait::requireGoingOn(m_dst);
     if (m_targetExisted)
         keepReplacedAside();
+    ShareWait::answered();
     if (::rename(m_temporary.constData(), QFile::encodeName(m_dst).constData()) != 0) {
         const int error = errno;
         if (!m_aside.isEmpty())
@@ -218,6 +222,7 @@ void FileReplacement::putInPlace()
     }
     m_temporary.clear();
     m_inPlace = true;
+    ShareWait::answered();
     syncFolderOf(m_dst);
 }
 

@@ -150,8 +150,10 @@ JournaledReplacement::Step::Step(const QString &journalBeside, const QStringList
                                  const QString &src, const QString &dst,
                                  FileReplacement::Permissions permissions, const QString &newLike)
 {
-    // The journal names the file that is replaced, which a link at `dst` leads to.
+    // The journal names the file that is replaced, which a link at `dst` leads to. Each piece
+    // of the step that answers is told: over a slow link the whole takes several round trips.
     const QString replaced = followLinks(dst);
+    ShareWait::answered();
     QByteArray tag;
     for (int attempt = 0; attempt < 100 && m_fd < 0; ++attempt) {
         tag = QByteArray::number(QRandomGenerator::global()->generate(), 16);
@@ -171,12 +173,14 @@ JournaledReplacement::Step::Step(const QString &journalBeside, const QStringList
     // A folder that refuses the journal is named as the database's, not by the journal's name.
     if (m_fd < 0)
         throw FileError::cannotMakeBeside(journalBeside, errno);
+    ShareWait::answered();
     try {
         giveAccessOf(journalBeside);
     } catch (...) {
         removeJournal();
         throw;
     }
+    ShareWait::answered();
     QJsonObject journal;
     journal.insert("target", replaced);
     journal.insert("tag", QString::fromLatin1(tag));
@@ -195,6 +199,7 @@ JournaledReplacement::Step::Step(const QString &journalBeside, const QStringList
         throw error;
     }
     syncFolderOf(m_journal);
+    ShareWait::answered();
     try {
         m_replacement = std::make_unique<FileReplacement>(src, replaced, permissions, newLike, tag);
     } catch (...) {
@@ -226,6 +231,7 @@ void JournaledReplacement::Step::finish()
 {
     const bool ended = m_replacement->finish();
     m_replacement.reset(); // removes the temporary file when the copy was never put in place
+    ShareWait::answered();
     if (ended) {
         removeJournal();
         return;

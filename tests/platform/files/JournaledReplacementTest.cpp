@@ -1,4 +1,5 @@
 #include "platform/files/JournaledReplacement.h"
+#include "platform/files/ShareWait.h"
 
 #include "tests/dbadmin/FileSystemLimits.h"
 #include "tests/dbadmin/KillHarness.h"
@@ -10,6 +11,7 @@
 #include <cerrno>
 #include <functional>
 #include <gtest/gtest.h>
+#include <optional>
 #include <stdexcept>
 #include <sys/syscall.h>
 
@@ -218,6 +220,41 @@ TEST(JournaledReplacement, AReplacementStillRunningIsLeftAlone)
     EXPECT_TRUE(contentOf(folder.filePath("doc.bin")) == newContent);
     EXPECT_EQ(folder.entryList(QDir::Files | QDir::Hidden, QDir::Name),
               QStringList({"Plant.tdb", "doc.bin", "new.bin"}));
+}
+
+// Over a slow link each call of the step takes several round trips: each tells the pieces that
+// answered, so that the window's wait shows it going rather than a share that does not answer.
+TEST(JournaledReplacement, EachCallTellsThePiecesThatAnswered)
+{
+    QTemporaryDir dir;
+    const QDir folder(dir.path());
+    writeFixture(folder);
+    const QString target = folder.filePath("doc.bin");
+    const auto work = std::make_shared<ShareWait::Work>();
+    ASSERT_TRUE(work->callStarts(target));
+    const ShareWait::Work::Scope scope(work);
+    std::optional<files::JournaledReplacement> step;
+    const struct
+    {
+        const char *call;
+        std::function<void()> run;
+    } calls[] = {
+        {"making the journal and the copy",
+         [&] {
+             step.emplace(folder.filePath("Plant.tdb"), key, folder.filePath("new.bin"), target);
+         }},
+        {"putting the copy in place", [&] { step->putInPlace(); }},
+        {"finishing", [&] { step->finish(); }},
+    };
+    int answers = 0;
+    for (const auto &call : calls) {
+        SCOPED_TRACE(call.call);
+        call.run();
+        ASSERT_TRUE(work->pending());
+        EXPECT_GT(work->pending()->answers, answers);
+        answers = work->pending()->answers;
+    }
+    EXPECT_TRUE(contentOf(target) == newContent);
 }
 
 } // namespace
