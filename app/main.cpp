@@ -33,8 +33,8 @@ int main(int argc, char **argv)
     useVisibleScrollHandles();
     useFocusMarks();
     useReadablePalette();
-    InstallHiddenTextGuard();
-    InstallTextBoxReading();
+    InstallReaderEvents();
+    InstallControlReading();
     QApplication::setOrganizationName(Program::title());
     QApplication::setApplicationName(Program::title());
     QApplication::setApplicationVersion(Program::version());

@@ -12,6 +12,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QRect>
 #include <QStringList>
 #include <QStyle>
@@ -22,7 +23,7 @@
 
 namespace {
 
-/// A list box, whose accessible name the toolkit makes its value on this desktop.
+/// A list box, whose accessible name is its value on this desktop unless it was given one.
 bool namedByValue(const QWidget &control)
 {
     return qobject_cast<const QComboBox *>(&control) != nullptr;
@@ -147,6 +148,32 @@ void passOn(QAccessibleEvent *event)
     QAccessible::installUpdateHandler(guard);
 }
 
+/// The control whose focus was told last.
+QPointer<QObject> focusTold;
+
+/// True for a move of the text cursor or selection of the control that has the focus, made
+/// before its focus was told (a text box's, as it takes the focus from the keyboard): a reader
+/// told of the cursor first takes the control as the one it read already, and reads nothing of
+/// it. Only while the focus is given: from the next turn of the event loop on, they are told.
+bool toldBeforeItsFocus(const QAccessibleEvent &event)
+{
+    if (event.type() == QAccessible::Focus) {
+        focusTold = event.object();
+        return false;
+    }
+    if (event.type() != QAccessible::TextCaretMoved &&
+        event.type() != QAccessible::TextSelectionChanged)
+        return false;
+    auto *control = qobject_cast<QWidget *>(event.object());
+    if (!control || !control->hasFocus() || focusTold == control)
+        return false;
+    QTimer::singleShot(0, control, [control] {
+        if (control->hasFocus())
+            focusTold = control;
+    });
+    return true;
+}
+
 /// The characters `edit` shows in place of `text`: as many of its echo character, or none.
 QString shownInPlace(const QLineEdit &edit, const QString &text)
 {
@@ -162,11 +189,7 @@ QString shownInPlace(const QLineEdit &edit, const QString &text)
 void SetReadName(QWidget &control, const QString &name, const QString &description)
 {
     control.setAccessibleName(name);
-    // A reader that reads a label tied to a list box reads it in place of the box's value:
-    // the box keeps its value as its name and tells what it is in its description.
-    if (namedByValue(control))
-        control.setAccessibleDescription(description.isEmpty() ? name : name + ". " + description);
-    else if (!description.isEmpty())
+    if (!description.isEmpty())
         control.setAccessibleDescription(description);
 }
 
@@ -177,10 +200,12 @@ QString ReadName(QWidget &control)
         return {};
     if (!namedByValue(control))
         return accessible->text(QAccessible::Name);
+    // A list box's accessible name is its value when nothing else names it: a reader reads the
+    // labels tied to it, else the name given to it.
     QStringList labels;
     for (const auto &relation : accessible->relations(QAccessible::Label))
         labels << relation.first->text(QAccessible::Name);
-    return labels.isEmpty() ? accessible->text(QAccessible::Description) : labels.join(' ');
+    return labels.isEmpty() ? control.accessibleName() : labels.join(' ');
 }
 
 void NameFromLabels(QWidget &window)
@@ -289,15 +314,17 @@ QString AnnouncedText(const QWidget &window)
     return box ? box->accessibleName() : QString();
 }
 
-void InstallHiddenTextGuard()
+void InstallReaderEvents()
 {
-    const QAccessible::UpdateHandler before = QAccessible::installUpdateHandler(GuardHiddenText);
-    if (before != GuardHiddenText)
+    const QAccessible::UpdateHandler before = QAccessible::installUpdateHandler(PassReaderEvent);
+    if (before != PassReaderEvent)
         passedOn = before;
 }
 
-void GuardHiddenText(QAccessibleEvent *event)
+void PassReaderEvent(QAccessibleEvent *event)
 {
+    if (toldBeforeItsFocus(*event))
+        return;
     const auto *edit = qobject_cast<const QLineEdit *>(event->object());
     if (!edit || edit->echoMode() == QLineEdit::Normal) {
         passOn(event);
@@ -337,7 +364,7 @@ void GuardHiddenText(QAccessibleEvent *event)
 namespace {
 
 /// The accessibility of a text box, as the toolkit's but for the runs of its text and the word
-/// at its end (see InstallTextBoxReading).
+/// at its end (see InstallControlReading).
 class TextBoxAccessibility : public QAccessibleWidget,
                              public QAccessibleTextInterface,
                              public QAccessibleEditableTextInterface
@@ -526,9 +553,137 @@ QAccessibleInterface *textBoxAccessibility(const QString &className, QObject *ob
     return nullptr;
 }
 
+/// The accessibility of a list box, as the toolkit's but for its name and its value as text (see
+/// InstallControlReading): its children are the list it opens and, when it is editable, its
+/// text box.
+class ListBoxAccessibility : public QAccessibleWidget, public QAccessibleTextInterface
+{
+public:
+    explicit ListBoxAccessibility(QComboBox *box) : QAccessibleWidget(box, QAccessible::ComboBox)
+    {
+        // A reader reads no change of a list box's value on its own: a new value chosen from the
+        // keyboard while the list is closed is told as a notice.
+        QObject::connect(box, &QComboBox::currentIndexChanged, box, [box] {
+            if (box->hasFocus() && !box->view()->isVisible() && !box->isEditable())
+                Announce(*box, box->currentText());
+        });
+    }
+
+    void *interface_cast(QAccessible::InterfaceType type) override
+    {
+        // An editable box's text box tells its text itself.
+        if (type == QAccessible::TextInterface && !box()->isEditable())
+            return static_cast<QAccessibleTextInterface *>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+
+    int childCount() const override { return box()->isEditable() ? 2 : 1; }
+    QAccessibleInterface *child(int index) const override
+    {
+        if (index == 0)
+            return QAccessible::queryAccessibleInterface(box()->view());
+        if (index == 1 && box()->isEditable())
+            return QAccessible::queryAccessibleInterface(box()->lineEdit());
+        return nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface *child) const override
+    {
+        if (child && child->object() == box()->view())
+            return 0;
+        if (child && box()->isEditable() && child->object() == box()->lineEdit())
+            return 1;
+        return -1;
+    }
+    QAccessibleInterface *childAt(int, int) const override { return nullptr; }
+
+    /// Its name is the one given to it, else its value; a label tied to it names it for a
+    /// reader before either.
+    QString text(QAccessible::Text kind) const override
+    {
+        if (kind == QAccessible::Value ||
+            (kind == QAccessible::Name && box()->accessibleName().isEmpty()))
+            return value();
+        return QAccessibleWidget::text(kind);
+    }
+
+    QStringList actionNames() const override
+    {
+        return {QAccessibleActionInterface::showMenuAction(),
+                QAccessibleActionInterface::pressAction()};
+    }
+    void doAction(const QString &action) override
+    {
+        if (action != QAccessibleActionInterface::showMenuAction() &&
+            action != QAccessibleActionInterface::pressAction())
+            return;
+        if (box()->view()->isVisible())
+            box()->hidePopup();
+        else
+            box()->showPopup();
+    }
+    QStringList keyBindingsForAction(const QString &) const override { return {}; }
+
+    // Its value, as one run of text without a cursor, which a reader reads as what it shows.
+    QString text(int startOffset, int endOffset) const override
+    {
+        if (startOffset > endOffset)
+            return {};
+        return value().mid(startOffset, endOffset - startOffset);
+    }
+    int characterCount() const override { return int(value().size()); }
+    int cursorPosition() const override { return 0; }
+    void setCursorPosition(int) override {}
+    QString attributes(int offset, int *startOffset, int *endOffset) const override
+    {
+        const int count = characterCount();
+        *startOffset = offset < 0 || offset > count ? -1 : 0;
+        *endOffset = offset < 0 || offset > count ? -1 : count;
+        return {};
+    }
+    QString textAtOffset(int offset, QAccessible::TextBoundaryType boundary, int *startOffset,
+                         int *endOffset) const override
+    {
+        // As in a text box: at the end the word or sentence is the last one.
+        const int count = characterCount();
+        if ((offset == count || offset == -2) && count > 0 &&
+            (boundary == QAccessible::WordBoundary || boundary == QAccessible::SentenceBoundary))
+            offset = count - 1;
+        if (offset == -2)
+            offset = 0;
+        return QAccessibleTextInterface::textAtOffset(offset, boundary, startOffset, endOffset);
+    }
+    int selectionCount() const override { return 0; }
+    void selection(int, int *startOffset, int *endOffset) const override
+    {
+        *startOffset = *endOffset = 0;
+    }
+    void addSelection(int, int) override {}
+    void removeSelection(int) override {}
+    void setSelection(int, int, int) override {}
+    QRect characterRect(int) const override { return {}; }
+    int offsetAtPoint(const QPoint &) const override { return -1; }
+    void scrollToSubstring(int, int) override {}
+
+private:
+    QComboBox *box() const { return static_cast<QComboBox *>(widget()); }
+    QString value() const
+    {
+        return box()->isEditable() && box()->lineEdit() ? box()->lineEdit()->text()
+                                                        : box()->currentText();
+    }
+};
+
+QAccessibleInterface *listBoxAccessibility(const QString &className, QObject *object)
+{
+    if (className == QLatin1String("QComboBox") && object->isWidgetType())
+        return new ListBoxAccessibility(static_cast<QComboBox *>(object));
+    return nullptr;
+}
+
 } // namespace
 
-void InstallTextBoxReading()
+void InstallControlReading()
 {
     QAccessible::installFactory(textBoxAccessibility);
+    QAccessible::installFactory(listBoxAccessibility);
 }

@@ -7,17 +7,16 @@
 class QAccessibleEvent;
 
 // What a screen reader reads of the program's windows beyond what the toolkit tells of itself:
-// names of controls that no label beside them names, notices of what changed on its own, and
-// the guard that keeps a password's characters off the accessibility bus.
+// names of controls that no label beside them names, notices of what changed on its own, the
+// events handed to the accessibility bus, and the accessibilities of text and list boxes.
 
 /// Names `control` for a screen reader `name`, read with `description` after it when one is
 /// given: for a control that no label beside it names (a label whose buddy it is names it).
-/// A list box is read by its value on this desktop, and a reader that reads a label tied to
-/// it reads no value: its description tells `name` (and `description` after it).
 void SetReadName(QWidget &control, const QString &name, const QString &description = {});
 
 /// The name a screen reader reads for `control`: its accessible name, or for a list box (whose
-/// accessible name is its value) the texts of the labels tied to it, else its description.
+/// accessible name is its value when none was given) the texts of the labels tied to it, else
+/// the name given to it.
 QString ReadName(QWidget &control);
 
 /// Names for a screen reader the controls of `window` that a label names through its buddy
@@ -70,20 +69,30 @@ public:
     explicit AnnouncementBox(QWidget *window);
 };
 
-/// Keeps the characters typed into a box that hides them (a password's) off the accessibility
-/// bus, where the toolkit's text events would carry them as typed while the box reads empty:
-/// the text events of such a box carry the characters it shows in their place, and a box that
-/// shows none sends none. Every other event passes unchanged, to the handler installed before
-/// (tests record with one) or else to the desktop's accessibility. Installed once, as the
-/// program starts.
-void InstallHiddenTextGuard();
-/// The guard's handler: what it does with one event.
-void GuardHiddenText(QAccessibleEvent *event);
+/// Hands every accessibility event of the program to PassReaderEvent first, then to the handler
+/// installed before (tests record with one) or else to the desktop's accessibility. Installed
+/// once, as the program starts.
+void InstallReaderEvents();
+/// What reaches the accessibility bus of one event, which is otherwise passed on unchanged:
+/// - The characters typed into a box that hides them (a password's) stay off the bus, where the
+///   toolkit's text events would carry them as typed while the box reads empty: the text events
+///   of such a box carry the characters it shows in their place, and a box that shows none sends
+///   none.
+/// - A control's text cursor or selection moved as it takes the focus, before its focus is told
+///   (a text box Tabbed into), is not told: a reader told of the cursor first takes the control
+///   as read already and reads nothing of it, so that an empty text box was silent.
+void PassReaderEvent(QAccessibleEvent *event);
 
-/// Makes every text box (QLineEdit) read whole by a screen reader from now on: the toolkit's
-/// accessibility of a text box tells its text as runs of no characters, which a reader that
-/// reads a box's text run by run takes as the text without its last character, and it hangs
-/// when asked for the word at the end of the text. The text boxes get an accessibility of the
-/// program's own that tells one run and the last word there, and is otherwise the toolkit's:
-/// a box that hides its text (a password's) tells only its echo characters, or nothing.
-void InstallTextBoxReading();
+/// Makes the text boxes and list boxes read by a screen reader from now on with accessibilities
+/// of the program's own, otherwise the toolkit's:
+/// - A text box (QLineEdit) is read whole: the toolkit's tells its text as runs of no
+///   characters, which a reader that reads a box's text run by run takes as the text without its
+///   last character, and hangs when asked for the word at the end of the text. The program's
+///   tells one run and the last word there; a box that hides its text (a password's) tells only
+///   its echo characters, or nothing.
+/// - A list box (QComboBox) is named by the name given to it (else its value) and tells its value
+///   as its text, which a reader reads after the name or the label tied to it: the toolkit's
+///   makes the value its name, which a reader reads in place of a label tied to it, so a labelled
+///   box was read without its value. A new value chosen from the keyboard while its list is
+///   closed is told as a notice, which a reader reads of no list box on its own.
+void InstallControlReading();

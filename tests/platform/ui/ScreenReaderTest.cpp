@@ -40,7 +40,7 @@ TEST(ScreenReader, APasswordsCharactersNeverReachTheAccessibilityBus)
     // The events the toolkit's text box makes as it is typed into, cleared and set; the bus
     // is not there offscreen, so they are handed to the guard as the toolkit would.
     const QAccessible::UpdateHandler before = QAccessible::installUpdateHandler(record);
-    InstallHiddenTextGuard();
+    InstallReaderEvents();
     const struct
     {
         QLineEdit::EchoMode mode;
@@ -58,13 +58,13 @@ TEST(ScreenReader, APasswordsCharactersNeverReachTheAccessibilityBus)
         box.setEchoMode(test.mode);
         passed.clear();
         QAccessibleTextInsertEvent typed(&box, 0, QStringLiteral("s"));
-        GuardHiddenText(&typed);
+        PassReaderEvent(&typed);
         QAccessibleTextRemoveEvent erased(&box, 0, QStringLiteral("se"));
-        GuardHiddenText(&erased);
+        PassReaderEvent(&erased);
         QAccessibleTextUpdateEvent set(&box, 0, QStringLiteral("secret"), QStringLiteral("other"));
-        GuardHiddenText(&set);
+        PassReaderEvent(&set);
         QAccessibleEvent focused(&box, QAccessible::Focus);
-        GuardHiddenText(&focused);
+        PassReaderEvent(&focused);
         QStringList expected = test.expected;
         // The box shows the style's echo character.
         const QChar echo(
@@ -75,31 +75,63 @@ TEST(ScreenReader, APasswordsCharactersNeverReachTheAccessibilityBus)
     QAccessible::installUpdateHandler(before);
 }
 
-TEST(ScreenReader, AListBoxKeepsItsValueAsItsNameAndNoticesAreToldInTheWindow)
+/// The text a screen reader reads as the value of `control`: its accessible text.
+QString readText(QWidget &control)
+{
+    QAccessibleTextInterface *text =
+        QAccessible::queryAccessibleInterface(&control)->textInterface();
+    return text ? text->text(0, text->characterCount()) : QString();
+}
+
+TEST(ScreenReader, AListBoxIsReadWithItsNameAndValueAndNoticesAreToldInTheWindow)
 {
     QWidget window;
     auto *layout = new QVBoxLayout(&window);
     auto *views = new QComboBox;
-    views->setObjectName("SelectView");
     views->addItems({"Released Copies", "Personal List"});
+    auto *label = new QLabel("&Workgroup:");
+    auto *groups = new QComboBox;
+    groups->addItems({"SuperUser (All permissions)", "Staff"});
+    label->setBuddy(groups);
     auto *find = new QLineEdit;
-    layout->addWidget(views);
-    layout->addWidget(find);
+    for (QWidget *control : std::initializer_list<QWidget *>{views, label, groups, find})
+        layout->addWidget(control);
 
-    // A reader that reads a label tied to a list box reads no value: the box keeps its value as
-    // its name and tells what it is in its description.
+    // A list box is read by the label tied to it or the name given to it, and then its value,
+    // which a reader reads as its text.
     EXPECT_EQ(ReadName(*views), QString());
     SetReadName(*views, "View", "Select a view");
     SetReadName(*find, "Find");
     const QAccessibleInterface *box = QAccessible::queryAccessibleInterface(views);
-    EXPECT_EQ(box->text(QAccessible::Name), "Released Copies");
-    EXPECT_EQ(box->text(QAccessible::Description), "View. Select a view");
-    EXPECT_EQ(ReadName(*views), "View. Select a view");
+    EXPECT_EQ(box->role(), QAccessible::ComboBox);
+    EXPECT_EQ(box->text(QAccessible::Name), "View");
+    EXPECT_EQ(box->text(QAccessible::Description), "Select a view");
+    EXPECT_EQ(box->text(QAccessible::Value), "Released Copies");
+    EXPECT_EQ(readText(*views), "Released Copies");
+    EXPECT_EQ(ReadName(*views), "View");
+    EXPECT_EQ(ReadName(*groups), "Workgroup:");
+    EXPECT_EQ(readText(*groups), "SuperUser (All permissions)");
     EXPECT_EQ(ReadName(*find), "Find");
-    EXPECT_TRUE(window.findChildren<QLabel *>().isEmpty());
+    // Its list is its child, as the toolkit's.
+    EXPECT_EQ(box->childCount(), 1);
+    EXPECT_EQ(box->child(0)->object(), views->view());
+    groups->setEditable(true);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(groups)->childCount(), 2);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(groups)->textInterface(), nullptr);
+    groups->setEditable(false);
 
     window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     EXPECT_EQ(AnnouncedText(*find), QString());
+    // A value chosen from the keyboard is told; one that the program sets in a box without the
+    // focus is not.
+    groups->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(groups, Qt::Key_Down);
+    EXPECT_EQ(readText(*groups), "Staff");
+    EXPECT_EQ(AnnouncedText(window), "Staff");
+    views->setCurrentIndex(1);
+    EXPECT_EQ(AnnouncedText(window), "Staff");
     Announce(*find, "Sorted by Title");
     Announce(*views, "Sorted by Number");
     EXPECT_EQ(AnnouncedText(window), "Sorted by Number");
@@ -109,6 +141,67 @@ TEST(ScreenReader, AListBoxKeepsItsValueAsItsNameAndNoticesAreToldInTheWindow)
     EXPECT_TRUE(notice->isVisible());
     EXPECT_TRUE(notice->size().isEmpty());
     EXPECT_EQ(QAccessible::queryAccessibleInterface(notice)->role(), QAccessible::Notification);
+}
+
+/// The focus, cursor and selection events told of the boxes of `toldBoxes`, by box.
+QStringList told;
+QList<QObject *> toldBoxes;
+
+void recordFocusAndCursor(QAccessibleEvent *event)
+{
+    const qsizetype box = toldBoxes.indexOf(event->object());
+    if (box < 0)
+        return;
+    if (event->type() == QAccessible::Focus)
+        told << QStringLiteral("focus %1").arg(box);
+    else if (event->type() == QAccessible::TextCaretMoved)
+        told << QStringLiteral("cursor %1").arg(box);
+    else if (event->type() == QAccessible::TextSelectionChanged)
+        told << QStringLiteral("selection %1").arg(box);
+}
+
+TEST(ScreenReader, ACursorMovedAsABoxTakesTheFocusIsToldOnlyAfterItsFocus)
+{
+    // The bus is not there offscreen: the events are handed over in the order the toolkit tells
+    // them of a text box Tabbed into, which moves its cursor (one with a mask to its first
+    // blank) or selects its text before its focus is told.
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    auto *first = new QLineEdit("F-202");
+    auto *date = new QLineEdit;
+    date->setInputMask("99/99/9999");
+    auto *other = new QLineEdit("Plant");
+    for (QLineEdit *box : {first, date, other})
+        layout->addWidget(box);
+    toldBoxes = {first, date, other};
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    const QAccessible::UpdateHandler before =
+        QAccessible::installUpdateHandler(recordFocusAndCursor);
+    InstallReaderEvents();
+
+    date->setFocus(Qt::TabFocusReason);
+    told.clear();
+    QAccessibleTextCursorEvent moved(date, 0);
+    QAccessibleTextSelectionEvent selected(date, 0, 0);
+    QAccessibleEvent focused(date, QAccessible::Focus);
+    for (QAccessibleEvent *event :
+         std::initializer_list<QAccessibleEvent *>{&moved, &selected, &focused, &moved, &selected})
+        PassReaderEvent(event);
+    EXPECT_EQ(told, (QStringList{"focus 1", "cursor 1", "selection 1"}));
+    // A box whose focus is not told has its cursor told from the next turn of the event loop.
+    other->setFocus(Qt::OtherFocusReason);
+    told.clear();
+    QAccessibleTextCursorEvent otherMoved(other, 2);
+    PassReaderEvent(&otherMoved);
+    QApplication::processEvents();
+    PassReaderEvent(&otherMoved);
+    // The cursor of a box without the focus is told (its text set by the program).
+    QAccessibleTextCursorEvent firstMoved(first, 1);
+    PassReaderEvent(&firstMoved);
+    EXPECT_EQ(told, (QStringList{"cursor 2", "cursor 0"}));
+    QAccessible::installUpdateHandler(before);
 }
 
 /// What a screen reader reads of the row of `list` it is told has the focus: its text and state.

@@ -28,7 +28,7 @@ int main(int argc, char **argv)
     useVisibleScrollHandles();
     useFocusMarks();
     useReadablePalette();
-    InstallTextBoxReading();
+    InstallControlReading();
     const LabelNames labelNames(app);
     const CurrentRows currentRows(app);
     QApplication::setFont(QFont("DejaVu Sans", 9));
