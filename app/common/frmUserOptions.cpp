@@ -95,6 +95,8 @@ void frmUserOptions::buildControls()
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(SSTab1, 1);
     layout->addLayout(bottom);
+    // The buttons come first in the window, where the dialog would put the focus on OK.
+    chkOptions.first()->setFocus();
     resize(sizeHint());
 }
 

@@ -88,6 +88,8 @@ TEST_F(UserOptionsDialog, ShowsTheStoredOptionsAndStoresSevenCharactersOnOk)
         store(c.before);
         t.dialogs.expect("frmUserOptions", [&](QDialog &dialog) {
             dialog.show();
+            // It opens on its first field, not on OK.
+            EXPECT_EQ(dialog.focusWidget(), box(dialog, 0));
             EXPECT_EQ(shown(dialog), c.shown);
             if (c.change)
                 c.change(dialog);
