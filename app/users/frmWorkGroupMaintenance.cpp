@@ -23,6 +23,7 @@
 #include "platform/runtime/GeneralOrder.h"
 #include "platform/ui/CommandScope.h"
 #include "platform/ui/MessageService.h"
+#include "platform/ui/ScreenReader.h"
 #include "platform/ui/StandardPictures.h"
 #include "platform/ui/ToolKeys.h"
 #include "platform/ui/TreeViewAdapter.h"
@@ -352,6 +353,8 @@ void frmWorkGroupMaintenance::AddUserToGroup()
     switch (memberChange(current, m_shownGroup, name)) {
     case MemberChange::Refuse:
         m_program.messages().beep();
+        Announce(*this, user->text() + QStringLiteral(" is in ") + Combo1->currentText() +
+                            QStringLiteral(" already"));
         return;
     case MemberChange::AskToMove:
         // The workgroup as the window shows it: another program may have deleted it since. No
@@ -377,6 +380,8 @@ void frmWorkGroupMaintenance::AddUserToGroup()
     auto *member = new QListWidgetItem(user->text());
     member->setData(Qt::UserRole, itemId(user));
     List2->addItem(member);
+    // A screen reader's keys stay on the list of all users, where nothing changed to read.
+    Announce(*this, user->text() + QStringLiteral(" added to ") + Combo1->currentText());
 }
 
 void frmWorkGroupMaintenance::RemoveUserFromGroup()
@@ -390,6 +395,7 @@ void frmWorkGroupMaintenance::RemoveUserFromGroup()
         !superUserRemains(session, m_program.messages(), this, UserID))
         return;
     session.User()->ChangeWorkGroup(UserID, QString::number(viewOnly));
+    Announce(*this, member->text() + QStringLiteral(" taken out of ") + Combo1->currentText());
     delete member;
 }
 

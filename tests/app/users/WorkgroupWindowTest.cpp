@@ -4,6 +4,7 @@
 #include "outside/redoda/LoginProfile.h"
 #include "outside/redoda/WorkgroupList.h"
 #include "outside/redoda/riRozaVaroze.h"
+#include "platform/ui/ScreenReader.h"
 #include "platform/ui/TreeViewAdapter.h"
 #include "tests/app/users/UsersFixture.h"
 
@@ -245,10 +246,13 @@ TEST_F(WorkgroupWindow, MembersComeAndGo)
         pick(w, "List1", "Guest");
         click(w, "Command1_0");
         EXPECT_EQ(groupOf(guest).toInt(), editors);
+        // Each change is told to a screen reader, whose keys stay on the list of all users.
+        EXPECT_EQ(AnnouncedText(w), "Guest added to Editors");
         // A member already there: a beep, nothing changes.
         const int beeps = t.messages.beeps();
         click(w, "Command1_0");
         EXPECT_EQ(t.messages.beeps(), beeps + 1);
+        EXPECT_EQ(AnnouncedText(w), "Guest is in Editors already");
         EXPECT_EQ(names(w, "List2"), (QStringList{"Ed", "Guest"}));
         // A member of another workgroup is moved after a question.
         pick(w, "List1", "Rea");
@@ -263,6 +267,7 @@ TEST_F(WorkgroupWindow, MembersComeAndGo)
         pick(w, "List2", "Ed");
         click(w, "Command1_1");
         EXPECT_EQ(groupOf(ed).toInt(), 0);
+        EXPECT_EQ(AnnouncedText(w), "Ed taken out of Editors");
         EXPECT_EQ(names(w, "List2"), (QStringList{"Guest", "Rea"}));
     });
 }
