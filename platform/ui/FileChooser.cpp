@@ -4,6 +4,7 @@
 #include "platform/files/ShareWait.h"
 #include "platform/ui/MessageService.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QCompleter>
 #include <QDialogButtonBox>
@@ -11,6 +12,7 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -233,6 +235,9 @@ void FileChooser::buildControls(const QString &caption, const QStringList &filte
     m_completer = new QCompleter(m_names, this);
     m_completer->setCompletionMode(QCompleter::PopupCompletion);
     m_name->setCompleter(m_completer);
+    // Installed after the completer's own filter, so seen before it: the completer would only
+    // close its list on Return.
+    m_completer->popup()->installEventFilter(this);
     connect(m_name, &QLineEdit::textEdited, this, &FileChooser::nameEdited);
     m_type = new QComboBox(this);
     m_type->setObjectName(QStringLiteral("fileType"));
@@ -260,6 +265,23 @@ void FileChooser::buildControls(const QString &caption, const QStringList &filte
     layout->addWidget(buttons);
     m_name->setFocus();
     resize(620, 440);
+}
+
+bool FileChooser::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != m_completer->popup() || event->type() != QEvent::KeyPress)
+        return QDialog::eventFilter(watched, event);
+    const int key = static_cast<QKeyEvent *>(event)->key();
+    if (key != Qt::Key_Return && key != Qt::Key_Enter)
+        return false;
+    // As in the desktop's choosers: the name highlighted, else the one typed, is chosen (a
+    // file) or entered (a folder) as Return in the box does.
+    const QModelIndex highlighted = m_completer->popup()->currentIndex();
+    if (highlighted.isValid())
+        m_name->setText(highlighted.data(m_completer->completionRole()).toString());
+    m_completer->popup()->hide();
+    accept();
+    return true;
 }
 
 QString FileChooser::selectedFilter() const

@@ -68,6 +68,10 @@ public:
     /// What the user is told of a folder that does not let the account in.
     static QString refusalText(const QString &folder);
 
+protected:
+    /// Return in the name box's completion list takes the name and acts on it at once.
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     struct Listing;
 

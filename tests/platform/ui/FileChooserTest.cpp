@@ -12,6 +12,7 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QCompleter>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -197,6 +198,49 @@ TEST(FileChooser, StartsOnAFileAndEntersAFolderTyped)
 
     EXPECT_EQ(FileChooser::patternsOf("All Files (*.*)|*.*"), QStringList{"*"});
     EXPECT_EQ(FileChooser::patternsOf("Reports (*.rpt *.txt)"), (QStringList{"*.rpt", "*.txt"}));
+}
+
+// Return in the name box while its completion list is open takes the completion highlighted, or
+// what is typed where none is, and acts on it as Return in the box does: a file is chosen, a
+// folder entered.
+TEST(FileChooser, ReturnInTheCompletionListActsOnTheNameAtOnce)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkdir("sub"));
+    writeFile(dir.filePath("Plant.tdb"));
+    writeFile(dir.filePath("sub/Other.tdb"));
+    RecordedMessages messages;
+    const struct
+    {
+        const char *typed;
+        bool highlight;
+        QString chosen, folder;
+    } cases[] = {
+        {"Pl", true, dir.filePath("Plant.tdb"), dir.path()},
+        {"su", true, QString(), dir.filePath("sub")},
+        {"sub/", false, QString(), dir.filePath("sub")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed);
+        FileChooser chooser(FileChooser::Mode::Open, messages, nullptr, {}, dir.path(), filter);
+        chooser.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&chooser));
+        folderState(chooser);
+        auto *name = chooser.findChild<QLineEdit *>("fileName");
+        name->setFocus();
+        QTest::keyClicks(name, c.typed);
+        QAbstractItemView *list = name->completer()->popup();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return list->isVisible(); }, 5000));
+        if (c.highlight)
+            QTest::keyClick(list, Qt::Key_Down);
+        QTest::keyClick(list, Qt::Key_Return);
+        EXPECT_FALSE(list->isVisible());
+        EXPECT_EQ(chooser.result() == QDialog::Accepted ? chooser.chosenFile() : QString(),
+                  c.chosen);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return chooser.folder() == c.folder; }, 5000))
+            << chooser.folder().toStdString();
+    }
+    EXPECT_TRUE(messages.texts.isEmpty()) << messages.texts.join(" / ").toStdString();
 }
 
 } // namespace
