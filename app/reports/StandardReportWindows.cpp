@@ -224,6 +224,7 @@ StandardReportWindows::~StandardReportWindows()
 bool StandardReportWindows::print(Report &report)
 {
     QWidget *window = QApplication::activeWindow();
+    // Read once: the layout takes its paper, and the print dialog offers its printers.
     const std::optional<PrinterList> printers = m_services.readPrinters(window);
     if (!printers)
         return false;
@@ -232,7 +233,7 @@ bool StandardReportWindows::print(Report &report)
     const std::unique_ptr<PageSpool> pages = LayOutPages(
         report,
         m_services.progress(QStringLiteral("Laying out the pages of the report..."), window));
-    return PrintThroughDialog(report, *pages, 0, m_services, window);
+    return PrintThroughDialog(report, *pages, 0, *printers, m_services, window);
 }
 
 QObject *StandardReportWindows::preview(std::shared_ptr<Report> report,

@@ -6,13 +6,10 @@
 #include "platform/report/ReportPreview.h"
 
 bool PrintThroughDialog(const Report &report, PageSpool &pages, int currentPage,
-                        PreviewServices &services, QWidget *parent)
+                        const PrinterList &printers, PreviewServices &services, QWidget *parent)
 {
-    const std::optional<PrinterList> printers = services.readPrinters(parent);
-    if (!printers)
-        return false;
     const std::optional<PrintRequest> request =
-        services.choosePrint(report.title(), *printers, {pages.pagesKept(), currentPage}, parent);
+        services.choosePrint(report.title(), printers, {pages.pagesKept(), currentPage}, parent);
     if (!request)
         return false;
     PrintJob job(report, pages, *request);

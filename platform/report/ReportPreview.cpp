@@ -376,7 +376,8 @@ void ReportPreview::printReport()
     // The print dialog offers the report's pages: those still to come are laid out first.
     if (m_steps && !finishLayout())
         return;
-    PrintThroughDialog(*m_report, *m_spool, currentPage(), m_services, this);
+    if (const std::optional<PrinterList> printers = m_services.readPrinters(this))
+        PrintThroughDialog(*m_report, *m_spool, currentPage(), *printers, m_services, this);
 }
 
 bool ReportPreview::finishLayout()

@@ -18,6 +18,7 @@
 #include "platform/report/ExportFormat.h"
 #include "platform/report/PrintJobFollower.h"
 #include "platform/report/PrintQueue.h"
+#include "platform/report/PrintServerConnection.h"
 #include "platform/report/ReportPageView.h"
 #include "platform/report/ReportPreview.h"
 #include "platform/ui/RecordsetGrid.h"
@@ -882,6 +883,44 @@ TEST_F(ListPrinting, ThePrintDialogIsToldThePagesAndPrintsThoseChosen)
     preview->tool("LastPage")->trigger();
     EXPECT_EQ(print(preview->tool("Print"), {.currentPage = true}, true), QList<int>({pages}));
     delete preview;
+}
+
+// The list's Print asks the print server for its printers once, before it lays the pages out,
+// and the print dialog offers what that answer gave: a server that does not answer keeps the
+// dialog waiting for one bound of the wait, not for one wait before the layout and one after.
+TEST_F(ListPrinting, ThePrintServerIsAskedOnceBeforeThePrintDialogOpens)
+{
+    PasswordPrintServer server({});
+    ASSERT_EQ(server.error(), "");
+    server.freeze();
+    const std::chrono::milliseconds patience = PrintServerConnection::patience();
+    PrintServerConnection::setPatience(std::chrono::milliseconds(1500));
+    /// The labels of the progress windows shown.
+    struct ShownProgress : QObject
+    {
+        QStringList labels;
+        bool eventFilter(QObject *watched, QEvent *event) override
+        {
+            if (auto *progress = qobject_cast<QProgressDialog *>(watched);
+                progress && event->type() == QEvent::Show)
+                labels << progress->labelText();
+            return false;
+        }
+    } shown;
+    qApp->installEventFilter(&shown);
+    QString note;
+    demo.t.dialogs.expect("PrintDialog", [&](QDialog &dialog) {
+        note = dialog.findChild<QLabel *>("printServerMissing")->text();
+        return int(QDialog::Rejected);
+    });
+    tool("bndFile", "Print")->trigger();
+    qApp->removeEventFilter(&shown);
+    PrintServerConnection::setPatience(patience);
+    EXPECT_TRUE(demo.t.dialogs.done());
+    EXPECT_EQ(shown.labels.filter("Asking the print server").size(), 1)
+        << shown.labels.join(" / ").toStdString();
+    EXPECT_TRUE(note.startsWith("The print server " + server.address() + " does not answer"))
+        << note.toStdString();
 }
 
 } // namespace
