@@ -142,7 +142,7 @@ frmPersonal::frmPersonal(Program &program, QWidget *parent)
     LoadForm(program, this, helpContext);
     // What becomes of a print after it returned is told where the user works on, in a panel
     // of its own; the panel's tip shows it whole, and a click the list of prints.
-    program.services().reports.setJobNotice([this](const QString &text) {
+    program.services().reports.setJobNotice(this, [this](const QString &text) {
         StatusBar->setText(printsPanel, text);
         StatusBar->setToolTip(printsPanel,
                               text + tr("\n\nClick here for the prints of this session."));
@@ -151,7 +151,7 @@ frmPersonal::frmPersonal(Program &program, QWidget *parent)
 
 frmPersonal::~frmPersonal()
 {
-    m_program.services().reports.setJobNotice({});
+    m_program.services().reports.setJobNotice(nullptr, {});
 }
 
 frmPersonal &frmPersonal::instance(Program &program)

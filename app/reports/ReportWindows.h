@@ -58,8 +58,9 @@ public:
     /// returned (sent, held until released, waiting on a paused printer, printed, cancelled or
     /// aborted by the print system, cancelled on the server after the print's Cancel), in words
     /// that name the report, the printer and the reason; each text takes the place of the one
-    /// before. An empty one stops telling.
-    virtual void setJobNotice(std::function<void(const QString &)> notice) = 0;
+    /// before. An empty one stops telling. `window` is the window whose notice it is; a print
+    /// from another window is told in that window's status bar too, where it has one.
+    virtual void setJobNotice(QWidget *window, std::function<void(const QString &)> notice) = 0;
 
     /// Shows the prints of the session with what became of each (PrintJobsDialog).
     virtual void showPrintJobs() = 0;

@@ -18,6 +18,7 @@
 #include "platform/ui/FileDialogs.h"
 #include "platform/ui/MessageService.h"
 #include "platform/ui/ScreenReader.h"
+#include "platform/ui/StatusPanels.h"
 
 #include <QAction>
 #include <QApplication>
@@ -46,6 +47,12 @@ bool mayWrite(MessageService &messages, const QString &path, QWidget *parent)
     return messages.askDefaultNo(
                QStringLiteral("Replace the file %1?").arg(QDir::toNativeSeparators(path)),
                MsgButtons::YesNo, MsgIcon::Question, parent) == MsgAnswer::Yes;
+}
+
+/// The key the window a print came from is kept under: its printer and report.
+QString originKey(const QString &printer, const QString &title)
+{
+    return printer + u'\n' + title;
 }
 
 /// Shows or hides the tools of a preview window as `options` says.
@@ -94,7 +101,30 @@ ProgramPreviewServices::ProgramPreviewServices(MessageService &messages, DialogR
         m_notes << note;
         if (m_jobNotice)
             m_jobNotice(note.text);
+        // The window printed from may cover the notice's.
+        if (QWidget *origin = m_origins.value(originKey(note.job.printer, note.job.title));
+            origin && origin != m_noticeWindow)
+            tellInWindow(*origin, note.text);
     });
+}
+
+void ProgramPreviewServices::tellInWindow(QWidget &window, const QString &text)
+{
+    auto *bar = window.findChild<StatusPanels *>();
+    if (!bar)
+        return;
+    const char *const printsPanel = "printsPanel";
+    int panel = bar->property(printsPanel).toInt();
+    if (panel == 0) {
+        panel = bar->addPanel();
+        bar->setProperty(printsPanel, panel);
+        QObject::connect(bar, &StatusPanels::panelClicked, bar, [this, bar, panel](int clicked) {
+            if (clicked == panel)
+                showPrintJobs(bar->window());
+        });
+    }
+    bar->setText(panel, text);
+    bar->setToolTip(panel, text + QStringLiteral("\n\nClick here for the prints of this session."));
 }
 
 void ProgramPreviewServices::followJob(const FollowedJob &job)
@@ -107,8 +137,10 @@ PrintQueue::LateNotice ProgramPreviewServices::lateNotice(const FollowedJob &job
     return m_follower.lateNotice(job);
 }
 
-void ProgramPreviewServices::setJobNotice(std::function<void(const QString &)> notice)
+void ProgramPreviewServices::setJobNotice(QWidget *window,
+                                          std::function<void(const QString &)> notice)
 {
+    m_noticeWindow = window;
     m_jobNotice = std::move(notice);
 }
 
@@ -154,7 +186,10 @@ std::optional<PrintRequest> ProgramPreviewServices::choosePrint(const QString &t
                        m_messages, m_files, parent);
     if (m_dialogs.exec(dialog) != QDialog::Accepted)
         return std::nullopt;
-    return dialog.request();
+    const PrintRequest request = dialog.request();
+    if (parent && !request.printer.isEmpty())
+        m_origins.insert(originKey(request.printer, title), parent->window());
+    return request;
 }
 
 void ProgramPreviewServices::showPrinted(const QString &text, QWidget *parent)
@@ -280,9 +315,10 @@ ReportProgress StandardReportWindows::progress(const QString &label)
     return m_services.progress(label, QApplication::activeWindow());
 }
 
-void StandardReportWindows::setJobNotice(std::function<void(const QString &)> notice)
+void StandardReportWindows::setJobNotice(QWidget *window,
+                                         std::function<void(const QString &)> notice)
 {
-    m_services.setJobNotice(std::move(notice));
+    m_services.setJobNotice(window, std::move(notice));
 }
 
 void StandardReportWindows::showPrintJobs()

@@ -5,6 +5,7 @@
 #include "platform/report/PrintSetup.h"
 #include "platform/report/ReportPreview.h"
 
+#include <QHash>
 #include <QPointer>
 #include <functional>
 #include <optional>
@@ -34,7 +35,9 @@ QString GonePrinterText(const QString &printer);
 /// The progress of a run is a progress dialog with a Cancel button that appears when a run
 /// takes a while. The jobs printers took are followed until done (PrintJobFollower), and what
 /// becomes of each is handed to the notice set (setJobNotice) and kept for the list of prints
-/// (showPrintJobs), one entry a print.
+/// (showPrintJobs), one entry a print. A print from another window than the notice's is also
+/// told in that window's status bar, in a panel of prints added to it at its first print,
+/// whose tip shows the text whole and whose click shows the prints.
 class ProgramPreviewServices : public StandardPreviewServices
 {
 public:
@@ -50,9 +53,9 @@ public:
     void followJob(const FollowedJob &job) override;
     PrintQueue::LateNotice lateNotice(const FollowedJob &job) override;
 
-    /// Tells `notice` what became of each print's job (ReportWindows::setJobNotice); an empty
-    /// one stops telling.
-    void setJobNotice(std::function<void(const QString &)> notice);
+    /// Tells `notice`, the notice of `window`, what became of each print's job
+    /// (ReportWindows::setJobNotice); an empty one stops telling.
+    void setJobNotice(QWidget *window, std::function<void(const QString &)> notice);
     /// The prints of the session, with what became of each (PrintJobsDialog), over `parent`.
     void showPrintJobs(QWidget *parent);
 
@@ -71,6 +74,9 @@ protected:
     int run(QDialog &dialog) override;
 
 private:
+    /// Tells `text` in the panel of prints of `window`'s status bar, added at its first print.
+    void tellInWindow(QWidget &window, const QString &text);
+
     MessageService &m_messages;
     DialogRunner &m_dialogs;
     FileDialogs &m_files;
@@ -78,6 +84,9 @@ private:
     QSettings &m_settings;
     PrintJobFollower m_follower;
     std::function<void(const QString &)> m_jobNotice;
+    QPointer<QWidget> m_noticeWindow;
+    /// The window each print came from, by its printer and report ("printer\ntitle").
+    QHash<QString, QPointer<QWidget>> m_origins;
     /// The last note of each print, oldest first.
     QList<PrintJobNote> m_notes;
 };
@@ -100,7 +109,7 @@ public:
     void closePreviews() override;
     void pageSetup() override;
     ReportProgress progress(const QString &label) override;
-    void setJobNotice(std::function<void(const QString &)> notice) override;
+    void setJobNotice(QWidget *window, std::function<void(const QString &)> notice) override;
     void showPrintJobs() override;
 
 private:

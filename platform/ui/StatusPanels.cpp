@@ -8,27 +8,33 @@
 StatusPanels::StatusPanels(int count, QWidget *parent) : QStatusBar(parent)
 {
     setObjectName("StatusBar1");
-    for (int n = 1; n <= count; ++n) {
-        auto *frame = new QWidget(this);
-        frame->setObjectName(QStringLiteral("Panel%1").arg(n));
-        auto *layout = new QHBoxLayout(frame);
-        layout->setContentsMargins(2, 0, 2, 0);
-        layout->setSpacing(4);
-        auto *picture = new QLabel(frame);
-        picture->hide();
-        // A panel's text (a path, a user's name) is cut rather than widen the window; the
-        // text then shows whole as its tip.
-        auto *text = new FittingLabel(QString(), frame);
-        layout->addWidget(picture);
-        layout->addWidget(text, 1);
-        addPermanentWidget(frame, n == 1 ? 1 : 0);
-        // The picture passes mouse events on to its frame; the filter sees them there and on
-        // the text.
-        picture->setAttribute(Qt::WA_TransparentForMouseEvents);
-        frame->installEventFilter(this);
-        text->installEventFilter(this);
-        m_panels.append({frame, picture, text, {}});
-    }
+    for (int n = 1; n <= count; ++n)
+        addPanel();
+}
+
+int StatusPanels::addPanel()
+{
+    const int n = count() + 1;
+    auto *frame = new QWidget(this);
+    frame->setObjectName(QStringLiteral("Panel%1").arg(n));
+    auto *layout = new QHBoxLayout(frame);
+    layout->setContentsMargins(2, 0, 2, 0);
+    layout->setSpacing(4);
+    auto *picture = new QLabel(frame);
+    picture->hide();
+    // A panel's text (a path, a user's name) is cut rather than widen the window; the text
+    // then shows whole as its tip.
+    auto *text = new FittingLabel(QString(), frame);
+    layout->addWidget(picture);
+    layout->addWidget(text, 1);
+    addPermanentWidget(frame, n == 1 ? 1 : 0);
+    // The picture passes mouse events on to its frame; the filter sees them there and on the
+    // text.
+    picture->setAttribute(Qt::WA_TransparentForMouseEvents);
+    frame->installEventFilter(this);
+    text->installEventFilter(this);
+    m_panels.append({frame, picture, text, {}});
+    return n;
 }
 
 bool StatusPanels::eventFilter(QObject *watched, QEvent *event)

@@ -19,6 +19,8 @@ public:
     explicit StatusPanels(int count, QWidget *parent = nullptr);
 
     int count() const { return int(m_panels.size()); }
+    /// Adds a panel after the others; its number.
+    int addPanel();
 
     /// Panel numbers outside 1 .. count() are ignored.
     void setText(int panel, const QString &text);

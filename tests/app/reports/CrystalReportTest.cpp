@@ -55,7 +55,7 @@ public:
     }
     void closePreviews() override {}
     void pageSetup() override {}
-    void setJobNotice(std::function<void(const QString &)>) override {}
+    void setJobNotice(QWidget *, std::function<void(const QString &)>) override {}
     void showPrintJobs() override {}
 
     int prints = 0, previews = 0, printFailures = 0;

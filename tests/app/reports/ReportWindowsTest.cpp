@@ -25,6 +25,7 @@
 #include "platform/ui/RecordsetTableModel.h"
 #include "platform/ui/ScreenReader.h"
 #include "platform/ui/ScrollingPanel.h"
+#include "platform/ui/StatusPanels.h"
 
 #include "app/reports/PrintDialog.h"
 #include "tests/platform/report/ReportTestSupport.h"
@@ -497,7 +498,7 @@ TEST(PrintJobNotice, AJobThatEndsBadlyAfterThePrintIsTold)
     QSettings settings(folder.filePath("settings.ini"), QSettings::IniFormat);
     ProgramPreviewServices services(demo.t.messages, demo.t.dialogs, demo.t.files, settings);
     QStringList told;
-    services.setJobNotice([&told](const QString &text) { told << text; });
+    services.setJobNotice(nullptr, [&told](const QString &text) { told << text; });
     const QString path = folder.filePath("report.pdf");
     writeFile(path, "%PDF-1.4");
     const PrintQueue::Job job = PrintQueue(PasswordPrintServer::printer()).print(path, "Docs", {});
@@ -921,6 +922,50 @@ TEST_F(ListPrinting, ThePrintServerIsAskedOnceBeforeThePrintDialogOpens)
         << shown.labels.join(" / ").toStdString();
     EXPECT_TRUE(note.startsWith("The print server " + server.address() + " does not answer"))
         << note.toStdString();
+}
+
+// A print from the list is told in the list's own status bar, as it goes, in a panel whose
+// tip shows the text whole and whose click shows the session's prints: the list may cover the
+// main window, which tells it too.
+TEST_F(ListPrinting, APrintIsToldInTheListItWasPrintedFrom)
+{
+    PasswordPrintServer server({});
+    ASSERT_EQ(server.error(), "");
+    const std::chrono::milliseconds interval = PrintJobFollower::interval();
+    PrintJobFollower::setInterval(std::chrono::milliseconds(100));
+    server.holdJobs("held for the test");
+    list->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(list));
+    demo.t.dialogs.expect("PrintDialog", [&](QDialog &dialog) {
+        return choosePrint(static_cast<PrintDialog &>(dialog),
+                           {.printer = PasswordPrintServer::printer()});
+    });
+    tool("bndFile", "Print")->trigger();
+    auto *bar = list->findChild<StatusPanels *>();
+    ASSERT_TRUE(bar);
+    const auto told = [bar](const QString &words) {
+        return QTest::qWaitFor(
+            [&] {
+                for (int panel = 1; panel <= bar->count(); ++panel) {
+                    if (bar->text(panel).contains(words))
+                        return true;
+                }
+                return false;
+            },
+            5000);
+    };
+    EXPECT_TRUE(told("waits on locked until it is released"));
+    server.finishJobs();
+    EXPECT_TRUE(told("was printed on locked."));
+    PrintJobFollower::setInterval(interval);
+    EXPECT_EQ(bar->text(1), "Ready");
+    demo.t.dialogs.expect("PrintJobs", [](QDialog &) { return int(QDialog::Rejected); });
+    QWidget *panel = bar->findChild<QWidget *>(QString("Panel%1").arg(bar->count()));
+    ASSERT_TRUE(panel);
+    EXPECT_TRUE(panel->toolTip().contains("was printed on locked."))
+        << panel->toolTip().toStdString();
+    QTest::mouseClick(panel, Qt::LeftButton);
+    EXPECT_TRUE(demo.t.dialogs.done());
 }
 
 } // namespace
