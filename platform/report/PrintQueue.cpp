@@ -69,9 +69,14 @@ struct QueueOutcome
 };
 
 /// What the user is told of a cancelled print whose job the server had: that it was cancelled
-/// there, or why not and how to stop it.
-QString cancelOutcome(const QString &title, const QString &printer, const QString &failure)
+/// there, that the printer had printed it already, or why not and how to stop it.
+QString cancelOutcome(const QString &title, const QString &printer, const QString &failure,
+                      bool printed)
 {
+    if (printed)
+        return QStringLiteral("The print of \"%1\" could not be cancelled: %2 had printed it "
+                              "already when the print server %3 took the cancel.")
+            .arg(title, printer, PrintServerConnection::serverName());
     if (failure.isEmpty())
         return QStringLiteral("The print of \"%1\" was cancelled on the print server %2: nothing "
                               "of it is printed.")
@@ -224,6 +229,7 @@ public:
     {
         PrintServerConnection server;
         QString failure;
+        bool printed = false;
         if (server.open()) {
             Ipp request(ippNewRequest(IPP_OP_CANCEL_JOB));
             addTarget(request.get());
@@ -231,14 +237,19 @@ public:
             server.restartWait();
             const Ipp answer(
                 cupsDoRequest(server.http(), request.release(), m_resource.constData()));
-            if (!answer)
+            if (!answer) {
                 failure = server.failure();
-            else if (cupsLastError() > IPP_STATUS_OK_CONFLICTING)
+            } else if (cupsLastError() > IPP_STATUS_OK_CONFLICTING) {
                 failure = PrintServerConnection::lastError();
+                // A job that is done can no longer be cancelled: the printer printed it while
+                // the server did not answer.
+                printed = cupsLastError() == IPP_STATUS_ERROR_NOT_POSSIBLE &&
+                          endState(server, job) == IPP_JSTATE_COMPLETED;
+            }
         } else {
             failure = server.failure();
         }
-        const QString told = cancelOutcome(title, m_printer, failure);
+        const QString told = cancelOutcome(title, m_printer, failure, printed);
         const std::lock_guard lock(m_outcome.mutex);
         if (m_outcome.left) {
             if (late)
@@ -252,6 +263,19 @@ private:
     /// How many times a job is sent to a print server that wants a password: three passwords, as
     /// libcups sends a password the server did not take once more before it asks again.
     static constexpr int maxPasswordTries = 6;
+
+    /// The state of job `job` as `server` tells it; 0 where it does not answer.
+    int endState(PrintServerConnection &server, int job) const
+    {
+        Ipp request(ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES));
+        addTarget(request.get());
+        ippAddInteger(request.get(), IPP_TAG_OPERATION, IPP_TAG_INTEGER, "job-id", job);
+        ippAddString(request.get(), IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
+                     nullptr, "job-state");
+        server.restartWait();
+        const Ipp answer(cupsDoRequest(server.http(), request.release(), m_resource.constData()));
+        return answer ? ippInteger(answer.get(), "job-state", IPP_TAG_ENUM, 0) : 0;
+    }
 
     /// The job's state, none where the server did not answer; fails when the print system has
     /// cancelled or aborted it.

@@ -81,11 +81,11 @@ public:
     /// the server had the whole job leaves no job. A cancel after (the job watched, or its
     /// number not told yet) cancels the job on the server: the Cancelled error then says that
     /// it was cancelled there ("The print of "<title>" was cancelled on the print server..."),
-    /// or why it could not be and how to stop it; where the server had not answered yet, it
-    /// says that the job may still print, and its thread goes on waiting for the server to
-    /// cancel the job once it answers, telling `late` what came of it. `password` is asked on
-    /// this thread when the print server wants one (none: the request is refused as
-    /// unauthorised).
+    /// that the printer had printed it already, or why it could not be and how to stop it; where
+    /// the server had not answered yet, it says that the job may still print, and its thread goes
+    /// on waiting for the server to cancel the job once it answers, telling `late` what came of it.
+    /// `password` is asked on this thread when the print server wants one (none: the request is
+    /// refused as unauthorised).
     Job print(const QString &path, const QString &title, const Options &options,
               const ReportProgress &progress = {}, const PasswordPrompt &password = {},
               const LateNotice &late = {}) const;

@@ -875,6 +875,32 @@ TEST_F(PrintServerFailureTest, ACancelOnceTheServerHasTheJobCancelsItThere)
         5000));
     EXPECT_EQ(late, QStringList{"1 " + cancelledThere});
     EXPECT_EQ(server.cancelledJobs(), (QList<int>{1, 2}));
+
+    // The printer printed the job while the server did not answer: the cancel that comes
+    // afterwards is refused, and the user is told the report was printed, not how to stop it.
+    server.freezeBeforeAnswering(IPP_OP_PRINT_JOB);
+    late.clear();
+    error = dataErrorOf([&] {
+        PrintQueue(PasswordPrintServer::printer())
+            .print(path, "Numbers", {}, cancelAfter(500ms), {},
+                   [&](bool cancelled, const QString &text) {
+                       const std::lock_guard lock(lateMutex);
+                       late << QString("%1 %2").arg(cancelled).arg(text);
+                   });
+    });
+    EXPECT_EQ(error.number(), ReportError::Cancelled);
+    server.finishJobs();
+    server.thaw();
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            const std::lock_guard lock(lateMutex);
+            return !late.isEmpty();
+        },
+        5000));
+    EXPECT_EQ(late, QStringList{"0 The print of \"Numbers\" could not be cancelled: locked had "
+                                "printed it already when the print server " +
+                                server.address() + " took the cancel."});
+    EXPECT_EQ(server.cancelledJobs(), (QList<int>{1, 2}));
 }
 
 // A print server whose scheduler is not running on a host that is up is told as such, not as
