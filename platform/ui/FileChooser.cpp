@@ -506,12 +506,12 @@ void FileChooser::accept()
     // as for any call on a share.
     const std::optional<Found> found = ShareWait::run<Found>(path, [path] { return look(path); });
     if (!found) {
-        const QString text =
+        // Told once, as every refusal here: the line below the list goes on telling the folder.
+        m_messages.inform(
             tr("The share that holds \"%1\" did not answer, so the file could not be looked at. "
                "Choose it again once the share answers, or choose a file elsewhere.")
-                .arg(shown(path));
-        m_state->setText(text);
-        m_messages.inform(text, MsgIcon::Exclamation, this);
+                .arg(shown(path)),
+            MsgIcon::Exclamation, this);
         return;
     }
     const QString folder = QFileInfo(path).absolutePath();

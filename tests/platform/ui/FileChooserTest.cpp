@@ -18,6 +18,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -161,6 +162,45 @@ TEST(FileChooser, AShareStoppedWhileAPathIsTypedHoldsNoWindow)
     EXPECT_EQ(chooser.result(), QDialog::Accepted);
     EXPECT_EQ(chooser.chosenFile(), file);
     EXPECT_TRUE(messages.texts.isEmpty()) << messages.texts.join(" / ").toStdString();
+}
+
+// Open on a file of a share that does not answer, and Stop Waiting: the chooser stays, and says
+// once that the file could not be looked at, in a message; the line below the list goes on
+// telling the folder shown.
+TEST(FileChooser, AFileOnAShareThatDidNotAnswerIsToldOnce)
+{
+    QTemporaryDir dir;
+    writeFile(dir.filePath("Plant.tdb"));
+    ShareView view(dir.path());
+    SKIP_WITHOUT_SHARE_VIEW(view);
+    WindowWaiter waiter({});
+    const ShareWait::Installed waits(&waiter);
+    RecordedMessages messages;
+    QTemporaryDir local;
+    FileChooser chooser(FileChooser::Mode::Open, messages, nullptr, {}, local.path(), filter);
+    chooser.show();
+    const QString shownState = folderState(chooser);
+
+    view.pause();
+    QTimer stop;
+    QObject::connect(&stop, &QTimer::timeout, [&] {
+        for (QWidget *window : QApplication::topLevelWidgets()) {
+            auto *button = window->findChild<QPushButton *>(QStringLiteral("cmdStopWaiting"));
+            if (qobject_cast<ShareWaitWindow *>(window) && window->isVisible() && button &&
+                button->isVisible())
+                button->click();
+        }
+    });
+    stop.start(50ms);
+    const QString file = view.filePath("Plant.tdb");
+    EXPECT_EQ(choose(chooser, messages, file),
+              "(none) | The share that holds \"" + file +
+                  "\" did not answer, so the file could not be looked at. Choose it again once "
+                  "the share answers, or choose a file elsewhere.");
+    stop.stop();
+    EXPECT_EQ(chooser.findChild<QLabel *>("folderState")->text().toStdString(),
+              shownState.toStdString());
+    view.resume();
 }
 
 // A start that names a file, there or still to be made, shows its folder with the name in the
