@@ -7,6 +7,7 @@
 #include "platform/runtime/Runtime.h"
 
 #include <QDateTime>
+#include <QHash>
 
 namespace {
 
@@ -43,6 +44,41 @@ QStringList takeStoredValues(QVariantMap &loaded, QVariantMap &shown, const QVar
     return conflicts;
 }
 
+namespace {
+
+/// The last save of each record by this program, by a count of saves that only grows.
+struct SavesHere
+{
+    quint64 count = 0;
+    QHash<QString, quint64> last;
+};
+
+SavesHere &savesHere()
+{
+    static SavesHere saves;
+    return saves;
+}
+
+} // namespace
+
+void OwnSaves::loaded(const QString &record)
+{
+    m_record = record;
+    m_mark = savesHere().count;
+}
+
+void OwnSaves::stored()
+{
+    SavesHere &saves = savesHere();
+    saves.last.insert(m_record, ++saves.count);
+    m_mark = saves.count;
+}
+
+bool OwnSaves::storedElsewhere() const
+{
+    return savesHere().last.value(m_record) > m_mark;
+}
+
 QString storedValueText(const QVariant &value)
 {
     if (isNull(storedForm(value)) || isEmpty(value))
@@ -70,15 +106,19 @@ QString storedValuesText(const QStringList &conflicts, const QVariantMap &stored
 
 DataError storedChangesRefusal(const DataError &refusal, const QStringList &conflicts,
                                const QVariantMap &stored, const ColumnCaption &caption,
-                               const QString &databasePath)
+                               const QString &databasePath, bool storedElsewhere)
 {
     if (conflicts.isEmpty())
         return refusal;
     // The marks beside the database tell who has it open, not who stored the change: one's own
     // other Tessivo is named as a likely author beside other users.
-    const QStringList ownPrograms = WorkstationLock::otherHoldersOfThisAccount(databasePath);
+    const QStringList ownPrograms =
+        storedElsewhere ? QStringList() : WorkstationLock::otherHoldersOfThisAccount(databasePath);
     const QString who =
-        ownPrograms.isEmpty()
+        storedElsewhere
+            ? QStringLiteral("This record was changed in another window of this Tessivo since "
+                             "you opened this one, so your changes here were not saved.")
+        : ownPrograms.isEmpty()
             ? QStringLiteral("Another user changed this record since you opened it, so your "
                              "changes were not saved.")
             : QStringLiteral("This record was changed since you opened it, by another user or by "

@@ -35,14 +35,35 @@ QStringList takeStoredValues(QVariantMap &loaded, QVariantMap &shown, const QVar
 QString storedValuesText(const QStringList &conflicts, const QVariantMap &stored,
                          const ColumnCaption &caption);
 
+/// The saves of one record window's record by this program: a window may be one of several of
+/// the same record (a document opened from the list and from the personal list), so a change
+/// refused because the record was changed meanwhile tells whether another window of this
+/// program stored it. Kept per process, on the window's thread.
+class OwnSaves
+{
+public:
+    /// The window shows the record `record` ("Documents/<DocumentID>") as stored now: loaded,
+    /// or with the values another save stored taken in.
+    void loaded(const QString &record);
+    /// The window stored its record now.
+    void stored();
+    /// Whether another window of this program stored the record since this one loaded it.
+    bool storedElsewhere() const;
+
+private:
+    QString m_record;
+    quint64 m_mark = 0;
+};
+
 /// The refusal `refusal` (3197) told again with the fields `conflicts` by their captions and
-/// their values in `stored`, and that the user's changes are still in the window. Where another
-/// program of the user's own account has the database at `databasePath` open
+/// their values in `stored`, and that the user's changes are still in the window. Where
+/// `storedElsewhere` (OwnSaves), another window of this program stored the change; otherwise,
+/// where another program of the user's own account has the database at `databasePath` open
 /// (WorkstationLock::otherHoldersOfThisAccount), the change may have been his own, and that
 /// program is named.
 DataError storedChangesRefusal(const DataError &refusal, const QStringList &conflicts,
                                const QVariantMap &stored, const ColumnCaption &caption,
-                               const QString &databasePath);
+                               const QString &databasePath, bool storedElsewhere);
 
 /// A value as the refusal shows it: "(empty)" for none, Yes or No, dates as short dates.
 QString storedValueText(const QVariant &value);

@@ -133,6 +133,7 @@ void DocumentRecord::load(const QString &DocumentID, const std::shared_ptr<Recor
     m_cDocumentID = DocumentID;
     m_fields = read;
     m_loaded = savedValues(read);
+    m_own.loaded(QStringLiteral("Documents/") + DocumentID);
     bChanged = false;
     bTabLoaded.fill(false);
 }
@@ -317,12 +318,15 @@ void DocumentRecord::save(const DocumentFields &edited, const std::shared_ptr<Re
         const QStringList conflicts = takeStoredValues(m_loaded, shown, stored, savedColumns);
         m_fields = edited;
         setSavedValues(m_fields, shown);
+        const bool storedElsewhere = m_own.storedElsewhere();
+        m_own.loaded(QStringLiteral("Documents/") + m_cDocumentID);
         throw storedChangesRefusal(
             error, conflicts, stored, [this](const QString &column) { return caption(column); },
-            m_session.DataServer()->Connection()->database()->path());
+            m_session.DataServer()->Connection()->database()->path(), storedElsewhere);
     }
     m_fields = edited;
     m_loaded = savedValues(edited);
+    m_own.stored();
 }
 
 bool DocumentRecord::notInBrowseList(const std::exception &error)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/common/ListRows.h"
+#include "app/common/StoredChanges.h"
 
 #include <QHash>
 #include <QList>
@@ -176,4 +177,5 @@ private:
     DocumentFields m_fields;
     /// The fields a save writes as the window loaded them, by column.
     QVariantMap m_loaded;
+    OwnSaves m_own;
 };

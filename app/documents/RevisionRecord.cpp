@@ -130,6 +130,7 @@ void RevisionRecord::load(qint32 RevisionID)
     m_approvals = session().Revision()->approvals(RevisionID);
     m_fields = exists() ? stored() : RevisionFields();
     m_loaded = m_fields;
+    m_own.loaded(QStringLiteral("Revisions/") + QString::number(RevisionID));
 }
 
 bool RevisionRecord::exists() const
@@ -197,6 +198,7 @@ bool RevisionRecord::save(const RevisionFields &shown)
     showFailure([&] { pushToDocument(shown); });
     m_loaded = shown;
     m_fields = shown;
+    m_own.stored();
     return true;
 }
 
@@ -209,11 +211,13 @@ void RevisionRecord::refuseWithStoredValues(const DataError &refusal, const Revi
     const QStringList conflicts = takeStoredValues(loaded, values, now, columns);
     m_loaded = withColumns(m_loaded, loaded);
     m_fields = withColumns(shown, values);
+    const bool storedElsewhere = m_own.storedElsewhere();
+    m_own.loaded(QStringLiteral("Revisions/") + QString::number(m_revisionId));
     riRozaVaroze &dataServer = *session().Revision()->DataServer();
     const DataConfig &labels = *dataServer.Config();
     throw storedChangesRefusal(
         refusal, conflicts, now, [&labels](const QString &column) { return labels.Label(column); },
-        dataServer.Connection()->database()->path());
+        dataServer.Connection()->database()->path(), storedElsewhere);
 }
 
 void RevisionRecord::requireReadableDate(const RevisionFields &shown) const

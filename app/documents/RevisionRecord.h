@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/common/StoredChanges.h"
 #include "app/documents/RevisionRules.h"
 
 #include <QDate>
@@ -158,4 +159,5 @@ private:
     RevisionFields m_fields;
     /// The fields as the window loaded them.
     RevisionFields m_loaded;
+    OwnSaves m_own;
 };

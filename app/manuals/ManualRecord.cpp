@@ -105,6 +105,7 @@ void ManualRecord::load(const QString &ManualID, const std::shared_ptr<Recordset
     m_id = ManualID;
     m_fields = read;
     m_loaded = read;
+    m_own.loaded(QStringLiteral("Manuals/") + ManualID);
     bChanged = false;
     TabLoaded.fill(false);
 }
@@ -128,14 +129,17 @@ void ManualRecord::save(const ManualFields &edited, const std::shared_ptr<Record
         const QStringList conflicts = takeStoredValues(loaded, shown, stored, columns);
         m_loaded = fromColumns(loaded);
         m_fields = fromColumns(shown);
+        const bool storedElsewhere = m_own.storedElsewhere();
+        m_own.loaded(QStringLiteral("Manuals/") + m_id);
         const DataConfig &labels = *manual.DataServer()->Config();
         throw storedChangesRefusal(
             error, conflicts, stored,
             [&labels](const QString &column) { return labels.Label(column); },
-            manual.DataServer()->Connection()->database()->path());
+            manual.DataServer()->Connection()->database()->path(), storedElsewhere);
     }
     m_fields = edited;
     m_loaded = edited;
+    m_own.stored();
     bChanged = false;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/common/ListRows.h"
+#include "app/common/StoredChanges.h"
 
 #include <QList>
 #include <QString>
@@ -137,4 +138,5 @@ private:
     ManualFields m_fields;
     /// The fields as the window loaded them.
     ManualFields m_loaded;
+    OwnSaves m_own;
 };

@@ -178,6 +178,7 @@ bool UserRecord::load(const QString &UserID, const std::shared_ptr<Recordset> &r
     m_id = UserID;
     m_fields = f;
     m_loaded = f;
+    m_own.loaded(QStringLiteral("Users/") + UserID);
     bChanged = false;
     bTabLoaded.fill(false);
     rsCopies.reset();
@@ -261,9 +262,11 @@ void UserRecord::save(const UserFields &edited, std::optional<int> GroupID,
         // Neither the password nor its stamp is shown: only whether there is one.
         stored.insert(passwordColumn,
                       now.Password.isEmpty() ? QString() : QStringLiteral("(a new password)"));
+        const bool storedElsewhere = m_own.storedElsewhere();
+        m_own.loaded(QStringLiteral("Users/") + m_id);
         throw storedChangesRefusal(
             error, conflicts, stored, [this](const QString &column) { return caption(column); },
-            m_session.DataServer()->Connection()->database()->path());
+            m_session.DataServer()->Connection()->database()->path(), storedElsewhere);
     }
     if (!found) {
         readStored(); // tells when another user deleted the user
@@ -281,6 +284,7 @@ void UserRecord::save(const UserFields &edited, std::optional<int> GroupID,
     m_fields.passwordStamp =
         edited.Password != m_loaded.Password ? stampAfter : m_loaded.passwordStamp;
     m_loaded = m_fields;
+    m_own.stored();
     bChanged = false;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/common/ListRows.h"
+#include "app/common/StoredChanges.h"
 
 #include <QList>
 #include <QMap>
@@ -133,4 +134,5 @@ private:
     UserFields m_fields;
     /// The fields as the window loaded them.
     UserFields m_loaded;
+    OwnSaves m_own;
 };

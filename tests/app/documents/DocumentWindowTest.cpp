@@ -732,6 +732,39 @@ TEST_F(DocumentWindowBesideAnother, ARefusalKeepsTheTypingNamesTheFieldAndLetsTh
     EXPECT_EQ(stored("QM-001", "DocUser3"), "Their reference");
 }
 
+// Two windows of one document in one program (from the list and from the personal list): a
+// change the first stored refuses the second's over it, told as made in another window of this
+// program, not by another user; a change another user stores later is told as theirs.
+TEST_F(DocumentWindowBesideAnother, AChangeFromAnotherWindowOfThisProgramIsToldAsSuch)
+{
+    frmDocument *first = open("QM-001");
+    ShowDocument(program(), documentId("QM-001"), docs, 0);
+    frmDocument *second = nullptr;
+    for (QObject *each : program().windows().windows()) {
+        auto *window = qobject_cast<frmDocument *>(each);
+        if (window && window != first && window->isVisible())
+            second = window;
+    }
+    ASSERT_NE(second, nullptr);
+    type(first, "txtDocUser3", "First window's reference");
+    ASSERT_TRUE(first->SaveDocument());
+    type(second, "txtDocUser3", "Second window's reference");
+    messages().expect("This record was changed in another window of this Tessivo since you "
+                      "opened this one, so your changes here were not saved. Stored now:\r\n\r\n"
+                      "Reference: First window's reference");
+    EXPECT_FALSE(second->SaveDocument());
+    EXPECT_TRUE(messages().done());
+    ASSERT_TRUE(second->SaveDocument());
+    EXPECT_EQ(stored("QM-001", "DocUser3"), "Second window's reference");
+
+    theyStore("QM-001", "DocUser3", "Their reference");
+    type(second, "txtDocUser3", "Second window's next reference");
+    messages().expect("Another user changed this record since you opened it, so your changes "
+                      "were not saved. Stored now:\r\n\r\nReference: Their reference");
+    EXPECT_FALSE(second->SaveDocument());
+    EXPECT_TRUE(messages().done());
+}
+
 /// A second program of this account that has the database at `path` open, as a person's
 /// Tessivo started twice: a child process holding the database's lock, until it is killed.
 pid_t openInAnotherProgram(const QString &path)
