@@ -23,7 +23,7 @@
 
 namespace {
 
-/// A list box, whose accessible name is its value on this desktop unless it was given one.
+/// A list box, whose accessible name a reader may not read (see ReadName).
 bool namedByValue(const QWidget &control)
 {
     return qobject_cast<const QComboBox *>(&control) != nullptr;
@@ -82,9 +82,11 @@ bool onCurrentRow(const QAbstractItemView &view, const QModelIndex &index)
     return view.hasFocus() && index.row() == current.row() && index.parent() == current.parent();
 }
 
-/// Tells a screen reader that the row of `index` in `view` changed `changed` (its check state),
-/// which the toolkit does not tell: when it is the row the keys are on.
-void tellRowState(QAbstractItemView &view, const QModelIndex &index, QAccessible::State changed)
+/// Tells a screen reader the new check state of the row of `index` in `view`, which the toolkit
+/// does not tell: when it is the row the keys are on. The desktop's accessibility tells no row as
+/// one that can be checked, so a reader reads nothing of the state's change event alone: the
+/// state is told as a notice too.
+void tellCheckState(QAbstractItemView &view, const QModelIndex &index)
 {
     if (!onCurrentRow(view, index))
         return;
@@ -92,8 +94,12 @@ void tellRowState(QAbstractItemView &view, const QModelIndex &index, QAccessible
     QAccessibleInterface *row = list ? list->focusChild() : nullptr;
     if (!row)
         return;
+    QAccessible::State changed;
+    changed.checked = true;
     QAccessibleStateChangeEvent told(row, changed);
     QAccessible::updateAccessibility(&told);
+    const bool checked = index.data(Qt::CheckStateRole).toInt() == Qt::Checked;
+    Announce(view, checked ? QStringLiteral("checked") : QStringLiteral("not checked"));
 }
 
 /// Has `view` tell the changes of its rows' states from now on, and read its current row when
@@ -123,13 +129,11 @@ void tellRowStates(QAbstractItemView &view)
     };
     QObject::connect(view.model(), &QAbstractItemModel::rowsInserted, &view, filled);
     QObject::connect(view.model(), &QAbstractItemModel::modelReset, &view, filled);
-    QAccessible::State checked;
-    checked.checked = true;
     QObject::connect(
         view.model(), &QAbstractItemModel::dataChanged, &view,
-        [&view, checked](const QModelIndex &first, const QModelIndex &, const QList<int> &roles) {
+        [&view](const QModelIndex &first, const QModelIndex &, const QList<int> &roles) {
             if (roles.contains(Qt::CheckStateRole))
-                tellRowState(view, first, checked);
+                tellCheckState(view, first);
         });
 }
 
@@ -200,8 +204,7 @@ QString ReadName(QWidget &control)
         return {};
     if (!namedByValue(control))
         return accessible->text(QAccessible::Name);
-    // A list box's accessible name is its value when nothing else names it: a reader reads the
-    // labels tied to it, else the name given to it.
+    // A reader reads the labels tied to a list box, else the name given to it.
     QStringList labels;
     for (const auto &relation : accessible->relations(QAccessible::Label))
         labels << relation.first->text(QAccessible::Name);
@@ -596,14 +599,11 @@ public:
     }
     QAccessibleInterface *childAt(int, int) const override { return nullptr; }
 
-    /// Its name is the one given to it, else its value; a label tied to it names it for a
-    /// reader before either.
+    /// Its name is the one given to it or the label tied to it, never its value: a reader reads
+    /// the value after the name, so a box that nothing names is read by its value once.
     QString text(QAccessible::Text kind) const override
     {
-        if (kind == QAccessible::Value ||
-            (kind == QAccessible::Name && box()->accessibleName().isEmpty()))
-            return value();
-        return QAccessibleWidget::text(kind);
+        return kind == QAccessible::Value ? value() : QAccessibleWidget::text(kind);
     }
 
     QStringList actionNames() const override

@@ -14,9 +14,8 @@ class QAccessibleEvent;
 /// given: for a control that no label beside it names (a label whose buddy it is names it).
 void SetReadName(QWidget &control, const QString &name, const QString &description = {});
 
-/// The name a screen reader reads for `control`: its accessible name, or for a list box (whose
-/// accessible name is its value when none was given) the texts of the labels tied to it, else
-/// the name given to it.
+/// The name a screen reader reads for `control`: its accessible name, or for a list box the
+/// texts of the labels tied to it, else the name given to it.
 QString ReadName(QWidget &control);
 
 /// Names for a screen reader the controls of `window` that a label names through its buddy
@@ -90,9 +89,10 @@ void PassReaderEvent(QAccessibleEvent *event);
 ///   last character, and hangs when asked for the word at the end of the text. The program's
 ///   tells one run and the last word there; a box that hides its text (a password's) tells only
 ///   its echo characters, or nothing.
-/// - A list box (QComboBox) is named by the name given to it (else its value) and tells its value
-///   as its text, which a reader reads after the name or the label tied to it: the toolkit's
-///   makes the value its name, which a reader reads in place of a label tied to it, so a labelled
-///   box was read without its value. A new value chosen from the keyboard while its list is
-///   closed is told as a notice, which a reader reads of no list box on its own.
+/// - A list box (QComboBox) is named by the name given to it or the label tied to it, and tells
+///   its value as its text, which a reader reads after the name: the toolkit's makes the value
+///   its name, which a reader reads in place of a label tied to it, so a labelled box was read
+///   without its value and a box in a named group by its value alone. A new value chosen from
+///   the keyboard while its list is closed is told as a notice, which a reader reads of no list
+///   box on its own.
 void InstallControlReading();

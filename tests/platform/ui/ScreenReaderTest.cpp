@@ -99,7 +99,9 @@ TEST(ScreenReader, AListBoxIsReadWithItsNameAndValueAndNoticesAreToldInTheWindow
 
     // A list box is read by the label tied to it or the name given to it, and then its value,
     // which a reader reads as its text.
+    // A box that nothing names is not named by its value, which a reader reads after the name.
     EXPECT_EQ(ReadName(*views), QString());
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(views)->text(QAccessible::Name), QString());
     SetReadName(*views, "View", "Select a view");
     SetReadName(*find, "Find");
     const QAccessibleInterface *box = QAccessible::queryAccessibleInterface(views);
@@ -110,6 +112,7 @@ TEST(ScreenReader, AListBoxIsReadWithItsNameAndValueAndNoticesAreToldInTheWindow
     EXPECT_EQ(readText(*views), "Released Copies");
     EXPECT_EQ(ReadName(*views), "View");
     EXPECT_EQ(ReadName(*groups), "Workgroup:");
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(groups)->text(QAccessible::Name), "Workgroup:");
     EXPECT_EQ(readText(*groups), "SuperUser (All permissions)");
     EXPECT_EQ(ReadName(*find), "Find");
     // Its list is its child, as the toolkit's.
@@ -256,6 +259,11 @@ TEST(ScreenReader, AListTakingTheFocusFromTheKeyboardIsReadAtItsCurrentRow)
     tick->setCheckState(0, Qt::Unchecked);
     tree->setCurrentItem(tick);
     EXPECT_EQ(tabIn(), "Tick not checked");
+    // Its check state is told as it changes, which a reader reads of no row on this desktop.
+    tick->setCheckState(0, Qt::Checked);
+    EXPECT_EQ(AnnouncedText(window), "checked");
+    tick->setCheckState(0, Qt::Unchecked);
+    EXPECT_EQ(AnnouncedText(window), "not checked");
     tree->setCurrentItem(parent);
     EXPECT_EQ(tabIn(), "Parent expanded");
     // Its expanded state is told as it changes, which the desktop's accessibility does not.
