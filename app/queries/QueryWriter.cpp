@@ -20,9 +20,11 @@
 #include "platform/data/DataError.h"
 #include "platform/data/Value.h"
 #include "platform/runtime/Runtime.h"
+#include "platform/ui/AccessKeys.h"
 #include "platform/ui/CommandScope.h"
 #include "platform/ui/DialogRunner.h"
 #include "platform/ui/MessageService.h"
+#include "platform/ui/ScreenReader.h"
 
 #include <QButtonGroup>
 #include <QCloseEvent>
@@ -353,6 +355,22 @@ void QueryWriter::watchCriterion(QWidget *value, QComboBox *list, int defaultOpe
         connect(combo, &QComboBox::currentTextChanged, this, changed);
     else if (auto *edit = qobject_cast<QLineEdit *>(value))
         connect(edit, &QLineEdit::textChanged, this, changed);
+}
+
+void QueryWriter::nameOperatorLists()
+{
+    // A criterion's caption is the label of its value; its operator list edits the value's
+    // operator column, named after the value's.
+    for (const QLabel *label : findChildren<QLabel *>()) {
+        const QWidget *value = label->buddy();
+        const QString field = value ? dataField(value) : QString();
+        if (field.isEmpty())
+            continue;
+        for (QComboBox *list : findChildren<QComboBox *>()) {
+            if (dataField(list) == field + QLatin1String("Key"))
+                SetReadName(*list, captionOf(label->text()).trimmed() + tr(" comparison"));
+        }
+    }
 }
 
 void QueryWriter::Setup(qint32 &QueryID)

@@ -153,6 +153,9 @@ protected:
     /// `defaultOperator` of `list` when a value is typed while the list has no choice, so that
     /// a value never stands without its operator.
     void watchCriterion(QWidget *value, QComboBox *list, int defaultOperator);
+    /// Names each operator list for a screen reader by the caption of its criterion ("Document
+    /// Title comparison"): nothing beside it names it. Called once the captions are shown.
+    void nameOperatorLists();
     /// The identifier of the query shown, 0 for none.
     qint32 shownId() const;
 

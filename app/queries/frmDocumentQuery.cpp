@@ -79,6 +79,7 @@ frmDocumentQuery::frmDocumentQuery(Program &program, QWidget *parent)
     loadLists();
     LoadOperators();
     SetupLabels();
+    nameOperatorLists();
     LoadLists();
     CenterOver(program, this, QStringLiteral("frmDocument"));
 }

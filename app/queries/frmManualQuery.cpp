@@ -67,6 +67,7 @@ frmManualQuery::frmManualQuery(Program &program, QWidget *parent)
     LoadKeywordLists();
     LoadOperators();
     SetupLabels();
+    nameOperatorLists();
     CenterOver(program, this, QStringLiteral("frmManualList"));
     LoadFormPosition(program, this);
 }

@@ -1,6 +1,7 @@
 #include "QueryWriterTesting.h"
 
 #include "app/common/Openers.h"
+#include "app/queries/CriteriaControls.h"
 #include "app/queries/frmDocumentQuery.h"
 #include "dataserver/vuvIVU.h"
 #include "dataserver/vuvIVURevision.h"
@@ -11,12 +12,15 @@
 #include "platform/data/Recordset.h"
 #include "platform/data/Value.h"
 #include "platform/ui/NullableDateEdit.h"
+#include "platform/ui/ScreenReader.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/TestDatabase.h"
 #include "tests/support/ui/ShownTexts.h"
 #include "tests/support/ui/TestProgram.h"
 
+#include <QComboBox>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QTabBar>
 #include <QTabWidget>
 #include <functional>
@@ -220,6 +224,18 @@ TEST_F(DocumentQueryWriter, ConfiguredCaptionsShowTheirAmpersandsAsTheyStand)
     for (const char *shown : {"R&D Dept", "R&D Revs", "Controlled R&D Doc"})
         EXPECT_TRUE(texts.contains(shown)) << shown;
     EXPECT_EQ(texts.filter("RD"), QStringList()); // no ampersand taken for an access key
+
+    // A screen reader reads each operator list by its criterion's caption.
+    QStringList readNames;
+    for (QComboBox *list : w.findChildren<QComboBox *>()) {
+        if (dataField(list).endsWith("Key"))
+            readNames << ReadName(*list);
+    }
+    EXPECT_EQ(readNames.size(), 8);
+    EXPECT_TRUE(readNames.contains("R&D Dept comparison")) << readNames.join(", ").toStdString();
+    EXPECT_EQ(readNames.filter(QRegularExpression("^\\w[^&]* comparison$")).size() + 1,
+              readNames.size())
+        << readNames.join(", ").toStdString();
 }
 
 TEST_F(DocumentQueryWriter, AValueTypedWithoutAnOperatorTakesTheOperatorOfClear)
