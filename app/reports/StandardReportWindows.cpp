@@ -125,6 +125,7 @@ void ProgramPreviewServices::tellInWindow(QWidget &window, const QString &text)
     }
     bar->setText(panel, text);
     bar->setToolTip(panel, text + QStringLiteral("\n\nClick here for the prints of this session."));
+    bar->show(); // a preview's shows at its first print
 }
 
 void ProgramPreviewServices::followJob(const FollowedJob &job)

@@ -10,6 +10,7 @@
 #include "platform/report/ReportError.h"
 #include "platform/report/ReportPageView.h"
 #include "platform/ui/ScreenReader.h"
+#include "platform/ui/StatusPanels.h"
 #include "platform/ui/ToolKeys.h"
 #include "platform/ui/WrappingToolBar.h"
 
@@ -140,6 +141,12 @@ ReportPreview::ReportPreview(std::shared_ptr<Report> report, PreviewServices &se
     m_pages->addWidget(m_view);
     m_pages->addWidget(m_text);
     layout->addLayout(m_pages, 1);
+    // The window may cover the one the program tells prints in: what becomes of a print from
+    // here is told at its foot too, which shows once there is something to tell.
+    auto *status = new StatusPanels(0, this);
+    status->setObjectName(QStringLiteral("PreviewStatus"));
+    status->hide();
+    layout->addWidget(status);
 
     addTool(QStringLiteral("Print"), QStringLiteral("&Print..."), desktopKeys(QKeySequence::Print),
             &ReportPreview::printReport);

@@ -106,6 +106,9 @@ private:
 /// laid out (its spool) without laying out any of them again; Export lays the report out anew,
 /// to the end, and the slices wait meanwhile.
 ///
+/// A status bar ("PreviewStatus"), hidden until the program tells in it what became of a print
+/// from the window.
+///
 /// Tools (QAction object names): "Print", "Export", "ZoomIn", "ZoomOut", "FitWidth",
 /// "FirstPage", "PreviousPage", "NextPage", "LastPage", "PageText" in the band "PreviewTools",
 /// which wraps into further rows in a narrow window, and "Close" beside it in a band of its own.

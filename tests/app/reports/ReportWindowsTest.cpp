@@ -924,48 +924,64 @@ TEST_F(ListPrinting, ThePrintServerIsAskedOnceBeforeThePrintDialogOpens)
         << note.toStdString();
 }
 
-// A print from the list is told in the list's own status bar, as it goes, in a panel whose
-// tip shows the text whole and whose click shows the session's prints: the list may cover the
-// main window, which tells it too.
-TEST_F(ListPrinting, APrintIsToldInTheListItWasPrintedFrom)
+// A print from the list or its preview is told in that window's own status bar, as it goes, in
+// a panel whose tip shows the text whole and whose click shows the session's prints: the window
+// may cover the main window, which tells it too.
+TEST_F(ListPrinting, APrintIsToldInTheWindowItWasPrintedFrom)
 {
     PasswordPrintServer server({});
     ASSERT_EQ(server.error(), "");
     const std::chrono::milliseconds interval = PrintJobFollower::interval();
     PrintJobFollower::setInterval(std::chrono::milliseconds(100));
-    server.holdJobs("held for the test");
-    list->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(list));
-    demo.t.dialogs.expect("PrintDialog", [&](QDialog &dialog) {
-        return choosePrint(static_cast<PrintDialog &>(dialog),
-                           {.printer = PasswordPrintServer::printer()});
-    });
-    tool("bndFile", "Print")->trigger();
-    auto *bar = list->findChild<StatusPanels *>();
-    ASSERT_TRUE(bar);
-    const auto told = [bar](const QString &words) {
-        return QTest::qWaitFor(
-            [&] {
-                for (int panel = 1; panel <= bar->count(); ++panel) {
-                    if (bar->text(panel).contains(words))
-                        return true;
-                }
-                return false;
-            },
-            5000);
+    tool("bndFile", "Preview")->trigger();
+    ReportPreview *preview = shownPreview();
+    const struct
+    {
+        const char *name;
+        QWidget *window;
+        QAction *print;
+    } windows[] = {
+        {"the list", list, tool("bndFile", "Print")},
+        {"its preview", preview, preview->tool("Print")},
     };
-    EXPECT_TRUE(told("waits on locked until it is released"));
-    server.finishJobs();
-    EXPECT_TRUE(told("was printed on locked."));
+    for (const auto &from : windows) {
+        SCOPED_TRACE(from.name);
+        server.holdJobs("held for the test");
+        from.window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(from.window));
+        demo.t.dialogs.expect("PrintDialog", [&](QDialog &dialog) {
+            return choosePrint(static_cast<PrintDialog &>(dialog),
+                               {.printer = PasswordPrintServer::printer()});
+        });
+        from.print->trigger();
+        auto *bar = from.window->findChild<StatusPanels *>();
+        ASSERT_TRUE(bar);
+        const auto told = [bar](const QString &words) {
+            return QTest::qWaitFor(
+                [&] {
+                    for (int panel = 1; panel <= bar->count(); ++panel) {
+                        if (bar->text(panel).contains(words))
+                            return bar->isVisible();
+                    }
+                    return false;
+                },
+                5000);
+        };
+        EXPECT_TRUE(told("waits on locked until it is released"));
+        server.finishJobs();
+        EXPECT_TRUE(told("was printed on locked."));
+        if (from.window == list)
+            EXPECT_EQ(bar->text(1), "Ready");
+        demo.t.dialogs.expect("PrintJobs", [](QDialog &) { return int(QDialog::Rejected); });
+        QWidget *panel = bar->findChild<QWidget *>(QString("Panel%1").arg(bar->count()));
+        ASSERT_TRUE(panel);
+        EXPECT_TRUE(panel->toolTip().contains("was printed on locked."))
+            << panel->toolTip().toStdString();
+        QTest::mouseClick(panel, Qt::LeftButton);
+        EXPECT_TRUE(demo.t.dialogs.done());
+    }
     PrintJobFollower::setInterval(interval);
-    EXPECT_EQ(bar->text(1), "Ready");
-    demo.t.dialogs.expect("PrintJobs", [](QDialog &) { return int(QDialog::Rejected); });
-    QWidget *panel = bar->findChild<QWidget *>(QString("Panel%1").arg(bar->count()));
-    ASSERT_TRUE(panel);
-    EXPECT_TRUE(panel->toolTip().contains("was printed on locked."))
-        << panel->toolTip().toStdString();
-    QTest::mouseClick(panel, Qt::LeftButton);
-    EXPECT_TRUE(demo.t.dialogs.done());
+    delete preview;
 }
 
 } // namespace
