@@ -845,19 +845,34 @@ TEST_F(PrintServerFailureTest, ACancelOnceTheServerHasTheJobCancelsItThere)
     EXPECT_EQ(error.description(), cancelledThere);
     EXPECT_EQ(server.cancelledJobs(), QList<int>{1});
 
-    // The server froze once it took the job, before it named it.
-    server.freezeBeforeAnswering(IPP_OP_PRINT_JOB);
+    // A print cancelled half a second in, whose late notices are kept, and what they told.
     QStringList late;
     std::mutex lateMutex;
+    const auto cancelledPrint = [&] {
+        return dataErrorOf([&] {
+            PrintQueue(PasswordPrintServer::printer())
+                .print(path, "Numbers", {}, cancelAfter(500ms), {},
+                       [&](bool cancelled, const QString &text) {
+                           const std::lock_guard lock(lateMutex);
+                           late << QString("%1 %2").arg(cancelled).arg(text);
+                       });
+        });
+    };
+    const auto toldLate = [&] {
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                const std::lock_guard lock(lateMutex);
+                return !late.isEmpty();
+            },
+            5000));
+        const std::lock_guard lock(lateMutex);
+        return std::exchange(late, {});
+    };
+
+    // The server froze once it took the job, before it named it.
+    server.freezeBeforeAnswering(IPP_OP_PRINT_JOB);
     timer.restart();
-    error = dataErrorOf([&] {
-        PrintQueue(PasswordPrintServer::printer())
-            .print(path, "Numbers", {}, cancelAfter(500ms), {},
-                   [&](bool cancelled, const QString &text) {
-                       const std::lock_guard lock(lateMutex);
-                       late << QString("%1 %2").arg(cancelled).arg(text);
-                   });
-    });
+    error = cancelledPrint();
     EXPECT_LT(timer.elapsed(), 1500) << "the cancel ends the wait within a second";
     EXPECT_EQ(error.number(), ReportError::Cancelled);
     EXPECT_TRUE(error.description().startsWith("The print server " + server.address() +
@@ -867,39 +882,18 @@ TEST_F(PrintServerFailureTest, ACancelOnceTheServerHasTheJobCancelsItThere)
         << error.description().toStdString();
     EXPECT_EQ(server.cancelledJobs(), QList<int>{1});
     server.thaw();
-    EXPECT_TRUE(QTest::qWaitFor(
-        [&] {
-            const std::lock_guard lock(lateMutex);
-            return !late.isEmpty();
-        },
-        5000));
-    EXPECT_EQ(late, QStringList{"1 " + cancelledThere});
+    EXPECT_EQ(toldLate(), QStringList{"1 " + cancelledThere});
     EXPECT_EQ(server.cancelledJobs(), (QList<int>{1, 2}));
 
     // The printer printed the job while the server did not answer: the cancel that comes
     // afterwards is refused, and the user is told the report was printed, not how to stop it.
     server.freezeBeforeAnswering(IPP_OP_PRINT_JOB);
-    late.clear();
-    error = dataErrorOf([&] {
-        PrintQueue(PasswordPrintServer::printer())
-            .print(path, "Numbers", {}, cancelAfter(500ms), {},
-                   [&](bool cancelled, const QString &text) {
-                       const std::lock_guard lock(lateMutex);
-                       late << QString("%1 %2").arg(cancelled).arg(text);
-                   });
-    });
-    EXPECT_EQ(error.number(), ReportError::Cancelled);
+    EXPECT_EQ(cancelledPrint().number(), ReportError::Cancelled);
     server.finishJobs();
     server.thaw();
-    EXPECT_TRUE(QTest::qWaitFor(
-        [&] {
-            const std::lock_guard lock(lateMutex);
-            return !late.isEmpty();
-        },
-        5000));
-    EXPECT_EQ(late, QStringList{"0 The print of \"Numbers\" could not be cancelled: locked had "
-                                "printed it already when the print server " +
-                                server.address() + " took the cancel."});
+    EXPECT_EQ(toldLate(), QStringList{"0 The print of \"Numbers\" could not be cancelled: locked "
+                                      "had printed it already when the print server " +
+                                      server.address() + " took the cancel."});
     EXPECT_EQ(server.cancelledJobs(), (QList<int>{1, 2}));
 }
 
