@@ -970,8 +970,9 @@ TEST_F(ListPrinting, APrintIsToldInTheWindowItWasPrintedFrom)
         EXPECT_TRUE(told("waits on locked until it is released"));
         server.finishJobs();
         EXPECT_TRUE(told("was printed on locked."));
-        if (from.window == list)
+        if (from.window == list) {
             EXPECT_EQ(bar->text(1), "Ready");
+        }
         demo.t.dialogs.expect("PrintJobs", [](QDialog &) { return int(QDialog::Rejected); });
         QWidget *panel = bar->findChild<QWidget *>(QString("Panel%1").arg(bar->count()));
         ASSERT_TRUE(panel);
