@@ -300,14 +300,19 @@ void frmRevision::SetupRevForm(qint32 RevisionID)
                            QStringLiteral("RevisionLevel")) +
                        QLatin1Char(' ') + fields.RevisionLevel);
     showFields();
+    showStatus();
+    showApprovals();
+    HandleSecurity();
+}
+
+void frmRevision::showStatus()
+{
     // A status that a step changes is told to a screen reader, whose keys stay where the step
     // was taken.
     const QString status = m_record.statusText();
     if (isVisible() && !lblStatus->text().isEmpty() && status != lblStatus->text())
         Announce(*this, status);
     lblStatus->setText(status);
-    showApprovals();
-    HandleSecurity();
 }
 
 void frmRevision::showApprovals()
@@ -390,8 +395,10 @@ bool frmRevision::saveEdits(QString &refusal)
         return m_record.save(shownFields());
     } catch (const std::exception &error) {
         m_refusedByOthers = IsWriteConflict(error);
-        if (m_refusedByOthers)
+        if (m_refusedByOthers) {
             showFields(); // the user's changes, and the others' where the user made none
+            showStatus(); // what the others' steps made of it
+        }
         refusal = saveRefusal(m_program.messages(), this, error);
         return false;
     }

@@ -77,6 +77,8 @@ private:
     RevisionFields shownFields() const;
     /// Puts the record's fields into the controls.
     void showFields();
+    /// Shows the revision's state as its row now stands.
+    void showStatus();
     /// SaveData without telling a refusal: false with `refusal` empty when the user cancelled,
     /// else with the refusal's text (m_refusedByOthers when another user's change refused it).
     bool saveEdits(QString &refusal);

@@ -543,8 +543,8 @@ TEST_F(RevisionWindow, TheRoadActsOnTheRevisionAsAnotherSessionLeftIt)
 }
 
 // Another program on the same file changes the revision the window shows: a second save from
-// the window keeps it, a field both changed is refused with what is stored now, and the window
-// keeps its user's typing for a deliberate save.
+// the window keeps it, a field both changed is refused with what is stored now and the state
+// as it stands, and the window keeps its user's typing for a deliberate save.
 TEST_F(RevisionWindow, SavesKeepWhatAnotherUserStoredAndARefusalKeepsTheTyping)
 {
     login("Olga");
@@ -561,13 +561,16 @@ TEST_F(RevisionWindow, SavesKeepWhatAnotherUserStoredAndARefusalKeepsTheTyping)
     ASSERT_TRUE(w->SaveData());
     EXPECT_EQ(stored(), "Olga/Friday/Theirs");
 
-    db.execute("UPDATE Revisions SET RevUser1 = 'Ann', RevUser2 = 'Monday' WHERE RevisionID = ?",
+    // They approved it meanwhile too: the refusal shows the state as it now stands.
+    db.execute("UPDATE Revisions SET RevUser1 = 'Ann', RevUser2 = 'Monday', RevisionStatus = 4, "
+               "RoutingStatus = 2 WHERE RevisionID = ?",
                {revB});
     control<QLineEdit>(w, "txtUser1")->setText("Olga, checked");
     const QString caption = t.program().oZAD->Revision()->DataServer()->Config()->Label("RevUser1");
     t.messages.expect(caption + ": Ann");
     EXPECT_FALSE(w->SaveData());
     EXPECT_TRUE(t.messages.done());
+    EXPECT_EQ(control<QLabel>(w, "lblStatus")->text(), "Approved");
     EXPECT_EQ(control<QLineEdit>(w, "txtUser1")->text(), "Olga, checked");
     EXPECT_EQ(control<QLineEdit>(w, "txtuser2")->text(), "Monday");
     EXPECT_EQ(control<QPlainTextEdit>(w, "txtChangeDescription")->toPlainText(), "Theirs");
