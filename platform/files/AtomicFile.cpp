@@ -12,6 +12,7 @@
 #include <QRegularExpression>
 #include <cerrno>
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
@@ -55,7 +56,7 @@ AtomicFile::AtomicFile(const QString &path) : m_path(path), m_target(followLinks
     const QByteArray target = QFile::encodeName(m_target);
     const bool replacing = ::access(target.constData(), F_OK) == 0;
     if (replacing && ::access(target.constData(), W_OK) != 0)
-        fail(errno);
+        refuseReplacing(errno);
     // The copy of a file that is replaced is its owner's alone until commit() gives it the
     // replaced file's access.
     m_fd = createTemporary(target, replacing ? 0600 : 0666);
@@ -162,6 +163,25 @@ FileError AtomicFile::failure(const QString &reason, int osError)
     return FileError(m_path,
                      QStringLiteral("Cannot write \"%1\": %2. %3").arg(m_path, reason, outcome),
                      osError);
+}
+
+void AtomicFile::refuseReplacing(int osError)
+{
+    struct stat status = {};
+    if (osError != EACCES || ::stat(QFile::encodeName(m_target).constData(), &status) != 0 ||
+        status.st_uid == ::geteuid())
+        fail(osError);
+    // Another account's file (an export saved with its owner's umask) is its owner's to open up.
+    const passwd *owner = ::getpwuid(status.st_uid);
+    const QString whose = owner ? QString::fromLocal8Bit(owner->pw_name)
+                                : QStringLiteral("the account numbered %1").arg(status.st_uid);
+    throw FileError(m_path,
+                    QStringLiteral("You may not change the file \"%1\": it belongs to %2, which "
+                                   "did not let others write it. Ask its owner or the "
+                                   "administrator to let your account write it, or choose another "
+                                   "name. The earlier file was kept.")
+                        .arg(m_path, whose),
+                    osError);
 }
 
 void AtomicFile::fail(int osError)

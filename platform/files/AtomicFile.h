@@ -78,6 +78,9 @@ private:
     /// (no room, an input/output error) ends the file: its temporary file is removed first.
     FileError failure(const QString &reason, int osError);
     [[noreturn]] void fail(int osError);
+    /// Refuses to replace the target, which the account may not write (the system's
+    /// `osError`): another account's file is told with its owner and the ways on.
+    [[noreturn]] void refuseReplacing(int osError);
     /// Closes the temporary file and removes it; later writes and commit() fail.
     void discardTemporary();
     bool writeBuffer();

@@ -1,6 +1,7 @@
 #include "platform/files/AtomicFile.h"
 #include "platform/files/FileError.h"
 #include "tests/support/FullFileSystem.h"
+#include "tests/support/OtherAccount.h"
 
 #include <QDir>
 #include <QFile>
@@ -83,6 +84,35 @@ TEST(AtomicFile, TakesThePlaceOfTheFileOnlyAtCommitWithItsAccess)
 // A program killed while it writes leaves nothing beside the file; one whose file system needs
 // a name for the file being written leaves it locked, and the next writer of the same file
 // removes it once no writer holds it.
+// A file another account left that this one may not write (an export saved with its owner's
+// umask) is kept, and the refusal names its owner and the ways on, not only "Permission denied".
+TEST(AtomicFile, AFileOfAnotherAccountIsKeptAndItsOwnerNamed)
+{
+    SKIP_UNLESS_OTHER_ACCOUNTS();
+    QTemporaryDir dir;
+    OtherAccount::shareFolder(dir.path(), 61520);
+    const QString path = dir.filePath("Export.htm");
+    writeFile(path, "theirs");
+    const QByteArray name = QFile::encodeName(path);
+    ASSERT_EQ(::chown(name.constData(), 61521, 61521), 0);
+    ASSERT_EQ(::chmod(name.constData(), 0644), 0);
+    const OtherAccount::Outcome outcome = OtherAccount(61522, 61522, {61520}).run([&] {
+        return failureOf([&] {
+            files::AtomicFile file(path);
+            file.write("mine");
+            file.commit();
+        });
+    });
+    ASSERT_TRUE(outcome.succeeded()) << outcome.text.toStdString();
+    EXPECT_EQ(outcome.text, "You may not change the file \"" + path +
+                                "\": it belongs to the account numbered 61521, which did not let "
+                                "others write it. Ask its owner or the administrator to let your "
+                                "account write it, or choose another name. The earlier file was "
+                                "kept.");
+    EXPECT_EQ(readFile(path), "theirs");
+    EXPECT_EQ(entriesOf(dir.path()), QStringList{"Export.htm"});
+}
+
 TEST(AtomicFile, AProgramKilledWhileItWritesLeavesNothingBehindForGood)
 {
     QTemporaryDir dir;
