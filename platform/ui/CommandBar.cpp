@@ -309,13 +309,14 @@ QAction *CommandBar::makeTool(QWidget *band, const QString &bandName, const Tool
             edit->selectAll();
         });
     } else {
-        connect(action, &QAction::triggered, this, [this, bandName, action, band] {
-            // What a wait for a share tells, should the command wait for one.
+        connect(action, &QAction::triggered, this, [this, bandName, action] {
+            // What a wait for a share tells, should the command wait for one: the window the
+            // bar belongs to, which a menu, a window of its own, is not.
             QString caption = captionOf(action->text()).trimmed();
             while (caption.endsWith(QLatin1Char('.')))
                 caption.chop(1);
             const ShareWait::Step step(
-                QStringLiteral("\"%1\" in %2").arg(caption, band->window()->windowTitle()));
+                QStringLiteral("\"%1\" in %2").arg(caption, m_window.windowTitle()));
             emit toolClicked(bandName, action->objectName(), action);
         });
     }

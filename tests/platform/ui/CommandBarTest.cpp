@@ -1,4 +1,5 @@
 #include "platform/ui/CommandBar.h"
+#include "platform/files/ShareWait.h"
 #include "platform/ui/WrappingToolBar.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/ui/Keyboard.h"
@@ -96,6 +97,19 @@ TEST_F(CommandBars, EachBandHasItsOwnToolAndOneSignalTellsTheClicks)
     inToolBar->trigger(); // disabled: nothing
     bar.tools("bndHowDoI").at(1)->trigger();
     EXPECT_EQ(clicks, QStringList({"bndFile/Close/0", "bndHowDoI/HowDoI/44"}));
+}
+
+// A command names itself and its window as the step a wait for a share tells, from a menu as
+// from a tool bar.
+TEST_F(CommandBars, ACommandIsTheStepOfItsWindow)
+{
+    window.setWindowTitle("Tessivo - Master List");
+    QStringList steps;
+    QObject::connect(&bar, &CommandBar::toolClicked, [&] { steps << ShareWait::currentStep(); });
+    bar.tool("bndFile", "Close")->trigger();
+    bar.tool("Band2", "Add")->trigger();
+    EXPECT_EQ(steps, QStringList({"\"Close\" in Tessivo - Master List",
+                                  "\"Add\" in Tessivo - Master List"}));
 }
 
 TEST_F(CommandBars, ComboToolsSignalEverySelection)
