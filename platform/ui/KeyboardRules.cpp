@@ -4,6 +4,7 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QButtonGroup>
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QFocusEvent>
@@ -11,6 +12,7 @@
 #include <QListView>
 #include <QMenu>
 #include <QMenuBar>
+#include <QRadioButton>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QWindow>
@@ -87,6 +89,52 @@ void openWithoutEntry(QObject *shown)
         list->view()->setCurrentIndex(QModelIndex());
 }
 
+/// The buttons of the group of `button` whose choices exclude each other: its button group, or
+/// the radio buttons of its parent that exclude each other; none for a button outside a group.
+QList<QAbstractButton *> exclusiveGroup(QAbstractButton &button)
+{
+    if (QButtonGroup *group = button.group())
+        return group->exclusive() ? group->buttons() : QList<QAbstractButton *>();
+    if (!button.autoExclusive() || !button.parentWidget())
+        return {};
+    QList<QAbstractButton *> buttons;
+    for (auto *other : button.parentWidget()->findChildren<QAbstractButton *>(
+             QString(), Qt::FindDirectChildrenOnly)) {
+        if (other->autoExclusive() && other->isCheckable())
+            buttons << other;
+    }
+    return buttons;
+}
+
+/// Lets Tab into the group of `button`, when it is chosen, through it alone, as the toolkit
+/// does for the button of a group that takes the focus.
+void tabToTheChoice(QAbstractButton &button)
+{
+    if (!button.isChecked())
+        return;
+    for (QAbstractButton *other : exclusiveGroup(button)) {
+        const Qt::FocusPolicy policy = other->focusPolicy();
+        other->setFocusPolicy(other == &button ? Qt::FocusPolicy(policy | Qt::TabFocus)
+                                               : Qt::FocusPolicy(policy & ~Qt::TabFocus));
+    }
+}
+
+/// Has a radio button shown let Tab into its group through the one chosen, now and as the choice
+/// changes (once for each button).
+void tabToTheChoiceOf(QObject *shown)
+{
+    static const char *const watched = "tessivoTabsToTheChoice";
+    auto *button = qobject_cast<QRadioButton *>(shown);
+    if (!button || button->property(watched).toBool())
+        return;
+    button->setProperty(watched, true);
+    QObject::connect(button, &QAbstractButton::toggled, button, [button](bool on) {
+        if (on)
+            tabToTheChoice(*button);
+    });
+    tabToTheChoice(*button);
+}
+
 /// Selects the current row of `focus`, when it is a list or tree with a row current and none
 /// selected. A drop-down list's popup is left as it opened, and a grid, which selects cells and
 /// columns, draws its current row itself (RecordsetGrid).
@@ -120,6 +168,7 @@ bool KeyboardRules::eventFilter(QObject *receiver, QEvent *event)
 {
     if (event->type() == QEvent::Show) {
         openWithoutEntry(receiver);
+        tabToTheChoiceOf(receiver);
         return false;
     }
     if (event->type() == QEvent::FocusIn) {

@@ -23,6 +23,10 @@ class QApplication;
 ///   A list makes its first row current without marking it as it takes the focus, so that
 ///   Down went on to the second row, and the row a command acted on was not the one that
 ///   looked chosen.
+/// - Tab into a group of radio buttons that exclude each other goes to the one chosen. The
+///   toolkit lets Tab in only through the button of the group that had the focus last, and
+///   through each before any had it, so that Tab reached the first of a group that had never
+///   had the focus ("Controlled, not selected") while another was chosen.
 class KeyboardRules : public QObject
 {
     Q_OBJECT

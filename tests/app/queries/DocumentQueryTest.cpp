@@ -344,10 +344,9 @@ TEST_F(DocumentQueryWriter, TabGoesThroughThePageShownBeforeTheClosingButtons)
     newQuery(w, "Keys");
     auto *tabs = control<QTabWidget>(w, "SSTab1");
     const QStringList closing = {"cmdTips", "cmdOK", "cmdCancel", "cmdApply"};
+    // Tab reaches a group of radio buttons through its choice.
     const QStringList pages[] = {
-        QStringList({"OptionAvailableTo_0", "OptionAvailableTo_1", "OptionAvailableTo_2",
-                     "OptionDocType_0", "OptionDocType_1", "OptionDocType_2"}) +
-            closing,
+        QStringList({"OptionAvailableTo_0", "OptionDocType_2"}) + closing,
         QStringList({"Combo1_1", "txtfield_0", "Combo1_2", "txtfield_1", "Combo1_3",
                      "cmbDepartment", "Combo1_4", "cmbCategory", "Combo1_5", "txtfield_2",
                      "Combo1_6", "txtfield_3"}) +

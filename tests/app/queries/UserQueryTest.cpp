@@ -295,8 +295,8 @@ TEST_F(UserQueryWriter, TabGoesThroughTheCriteriaInTheOrderTheyAreShown)
               QStringList({"cmdEditClear", "cmdSave", "cmdDeleteReset", "txt_0", "txt_1", "txt_2",
                            "txt_3", "txtCategory_0", "comboCategory_1", "numtxtCategory_2",
                            "numtxtCategoryUpper_2", "dateCategory_3", "dateCategoryUpper_3",
-                           "OptionAvailableTo_0", "OptionAvailableTo_1", "cmdTips", "cmdOK",
-                           "cmdCancel", "cmdApply"}));
+                           "OptionAvailableTo_0", "cmdTips", "cmdOK", "cmdCancel",
+                           "cmdApply"})); // a group of radio buttons through its choice
 }
 
 TEST_F(UserQueryWriter, EditsAreStoredIntoTheQueryShownWhenTheUserLeavesIt)

@@ -20,6 +20,7 @@
 #include <QCoreApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QLabel>
@@ -28,6 +29,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPixmap>
+#include <QRadioButton>
 #include <QScreen>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -167,6 +169,41 @@ TEST(KeyboardRules, ShiftF10OpensTheFocusedControlsContextMenu)
     EXPECT_EQ(asked.count(), 1);
     QTest::keyClick(field, Qt::Key_F10); // F10 alone is no menu key
     EXPECT_EQ(asked.count(), 1);
+}
+
+// Tab into a group of radio buttons goes to the one chosen, also once the program chose another,
+// and not to the first of the group, which a screen reader read as "not selected".
+TEST(KeyboardRules, TabIntoARadioGroupGoesToTheButtonChosen)
+{
+    Beeps beeps;
+    KeyboardRules rules(*qApp, beeps);
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    auto *before = new QLineEdit;
+    auto *group = new QWidget;
+    auto *choices = new QHBoxLayout(group);
+    QList<QRadioButton *> buttons;
+    for (const char *text : {"Controlled", "Uncontrolled", "Both"}) {
+        buttons << new QRadioButton(text);
+        choices->addWidget(buttons.last());
+    }
+    auto *after = new QLineEdit;
+    layout->addWidget(before);
+    layout->addWidget(group);
+    layout->addWidget(after);
+    buttons[2]->setChecked(true);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+
+    before->setFocus();
+    QTest::keyClick(before, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), buttons[2]);
+    QTest::keyClick(buttons[2], Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), after);
+    buttons[0]->setChecked(true);
+    QTest::keyClick(after, Qt::Key_Backtab);
+    EXPECT_EQ(QApplication::focusWidget(), buttons[0]);
 }
 
 // A list with an entry chosen opens on it; one with none chosen marks none, and Down takes
