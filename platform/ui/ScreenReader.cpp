@@ -155,11 +155,14 @@ void passOn(QAccessibleEvent *event)
 /// The control whose focus was told last.
 QPointer<QObject> focusTold;
 
-/// True for a move of the text cursor or selection of the control that has the focus, made
-/// before its focus was told (a text box's, as it takes the focus from the keyboard): a reader
-/// told of the cursor first takes the control as the one it read already, and reads nothing of
-/// it. Only while the focus is given: from the next turn of the event loop on, they are told.
-bool toldBeforeItsFocus(const QAccessibleEvent &event)
+/// True for a move of the text cursor or selection that a reader would read in place of the
+/// control taking the focus. The moves of the control that has the focus made before its focus
+/// was told (a text box's, as it takes the focus from the keyboard): a reader told of the cursor
+/// first takes the control as the one it read already, and reads nothing of it; only while the
+/// focus is given: from the next turn of the event loop on, they are told. And the selection a
+/// control without the focus changes (a text box's, cleared as it loses the focus), which a
+/// reader still on it read as "Text unselected" before each control Tabbed into.
+bool untoldForTheFocus(const QAccessibleEvent &event)
 {
     if (event.type() == QAccessible::Focus) {
         focusTold = event.object();
@@ -169,7 +172,11 @@ bool toldBeforeItsFocus(const QAccessibleEvent &event)
         event.type() != QAccessible::TextSelectionChanged)
         return false;
     auto *control = qobject_cast<QWidget *>(event.object());
-    if (!control || !control->hasFocus() || focusTold == control)
+    if (!control)
+        return false;
+    if (!control->hasFocus())
+        return event.type() == QAccessible::TextSelectionChanged;
+    if (focusTold == control)
         return false;
     QTimer::singleShot(0, control, [control] {
         if (control->hasFocus())
@@ -326,7 +333,7 @@ void InstallReaderEvents()
 
 void PassReaderEvent(QAccessibleEvent *event)
 {
-    if (toldBeforeItsFocus(*event))
+    if (untoldForTheFocus(*event))
         return;
     const auto *edit = qobject_cast<const QLineEdit *>(event->object());
     if (!edit || edit->echoMode() == QLineEdit::Normal) {

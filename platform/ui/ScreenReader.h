@@ -79,7 +79,9 @@ void InstallReaderEvents();
 ///   none.
 /// - A control's text cursor or selection moved as it takes the focus, before its focus is told
 ///   (a text box Tabbed into), is not told: a reader told of the cursor first takes the control
-///   as read already and reads nothing of it, so that an empty text box was silent.
+///   as read already and reads nothing of it, so that an empty text box was silent. Nor is the
+///   selection of a control without the focus, which a text box clears as it loses the focus
+///   and a reader read as "Text unselected" before each control Tabbed into.
 void PassReaderEvent(QAccessibleEvent *event);
 
 /// Makes the text boxes and list boxes read by a screen reader from now on with accessibilities

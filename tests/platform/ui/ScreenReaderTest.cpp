@@ -200,9 +200,12 @@ TEST(ScreenReader, ACursorMovedAsABoxTakesTheFocusIsToldOnlyAfterItsFocus)
     PassReaderEvent(&otherMoved);
     QApplication::processEvents();
     PassReaderEvent(&otherMoved);
-    // The cursor of a box without the focus is told (its text set by the program).
+    // The cursor of a box without the focus is told (its text set by the program), not its
+    // selection, cleared as it loses the focus, which a reader read before the next box.
     QAccessibleTextCursorEvent firstMoved(first, 1);
+    QAccessibleTextSelectionEvent firstUnselected(first, 1, 1);
     PassReaderEvent(&firstMoved);
+    PassReaderEvent(&firstUnselected);
     EXPECT_EQ(told, (QStringList{"cursor 2", "cursor 0"}));
     QAccessible::installUpdateHandler(before);
 }
