@@ -449,9 +449,24 @@ void OpenDatabaseFile(Program &program, QString &path)
     }
 
     const ShareWait::Step step(QStringLiteral("opening %1").arg(GetFileNamePart(path)));
+    // The share may not answer from the first look at the file on: a wait for it that is given
+    // up is told once, as the database that did not answer, and nothing opens, since every step
+    // after would meet it again.
+    const auto toldNotAnswered = [&program, &path] {
+        program.messages().inform(
+            unreachableDatabase(path, ECANCELED, Program::title()).description(),
+            MsgIcon::Exclamation);
+    };
     // A share where the database can only be read is told before anything else, and nothing is
     // written there.
-    const std::optional<DataError> readOnlyHere = WorkstationLock::writeRefusal(path);
+    const std::optional<std::optional<DataError>> refusal =
+        ShareWait::run<std::optional<DataError>>(
+            path, [path] { return WorkstationLock::writeRefusal(path); });
+    if (!refusal) {
+        toldNotAnswered();
+        return;
+    }
+    const std::optional<DataError> &readOnlyHere = *refusal;
     if (readOnlyHere)
         program.messages().inform(readOnlyHere->description(), MsgIcon::Exclamation);
 
@@ -463,6 +478,12 @@ void OpenDatabaseFile(Program &program, QString &path)
         if (!readOnlyHere)
             ShareWait::runOnFile(path,
                                  [path] { vuvIVUDataBase::settleInterruptedMaintenance(path); });
+    } catch (const FileError &e) {
+        if (e.osError() == ECANCELED) {
+            toldNotAnswered();
+            return;
+        }
+        program.messages().inform(ErrorDescription(e), MsgIcon::Information);
     } catch (const std::exception &e) {
         program.messages().inform(ErrorDescription(e), MsgIcon::Information);
     }

@@ -557,6 +557,26 @@ TEST_F(DroppedShareTest, TheCheckAtANewPlaceGivenUpOffersNoLogin)
     EXPECT_FALSE(program().oZAD);
 }
 
+// A share that does not answer as the opening begins (it looks first for what maintenance cut
+// short left beside the file): Stop Waiting is told once, as the database that did not answer,
+// and nothing opens.
+TEST_F(DroppedShareTest, AnOpeningLeftWhileItsShareDoesNotAnswerIsToldOnce)
+{
+    WindowWaiter waiter([this] { CloseDatabaseGivenUp(program()); });
+    const ShareWait::Installed waits(&waiter);
+    share.pause();
+    const WaitStopper stopper(shareFolder());
+    t.messages.expect("The database \"" + onShare + "\" did not answer");
+    QString path = onShare;
+    OpenDatabaseFile(program(), path);
+    share.resume();
+    EXPECT_TRUE(t.messages.done());
+    EXPECT_EQ(t.messages.shown().size(), 1);
+    EXPECT_TRUE(stopper.waitingFor.contains("to answer: opening Plant.tdb"))
+        << stopper.waitingFor.toStdString();
+    EXPECT_FALSE(program().oZAD);
+}
+
 // A share that stops answering during a maintenance step, as it starts or part way: the wait
 // window shows over the step's window, and Stop Waiting ends the step at once, telling in one
 // sentence that the database is as it was; once the share answers, what the step had begun is
