@@ -74,9 +74,11 @@ void OwnSaves::stored()
     m_mark = saves.count;
 }
 
-bool OwnSaves::storedElsewhere() const
+bool OwnSaves::takenIn()
 {
-    return savesHere().last.value(m_record) > m_mark;
+    const bool storedElsewhere = savesHere().last.value(m_record) > m_mark;
+    loaded(m_record);
+    return storedElsewhere;
 }
 
 QString storedValueText(const QVariant &value)

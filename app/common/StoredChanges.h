@@ -47,8 +47,9 @@ public:
     void loaded(const QString &record);
     /// The window stored its record now.
     void stored();
-    /// Whether another window of this program stored the record since this one loaded it.
-    bool storedElsewhere() const;
+    /// The window's save was refused and it took in the values stored meanwhile, as loaded
+    /// now: whether another window of this program had stored them.
+    bool takenIn();
 
 private:
     QString m_record;

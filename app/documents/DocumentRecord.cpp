@@ -318,8 +318,7 @@ void DocumentRecord::save(const DocumentFields &edited, const std::shared_ptr<Re
         const QStringList conflicts = takeStoredValues(m_loaded, shown, stored, savedColumns);
         m_fields = edited;
         setSavedValues(m_fields, shown);
-        const bool storedElsewhere = m_own.storedElsewhere();
-        m_own.loaded(QStringLiteral("Documents/") + m_cDocumentID);
+        const bool storedElsewhere = m_own.takenIn();
         throw storedChangesRefusal(
             error, conflicts, stored, [this](const QString &column) { return caption(column); },
             m_session.DataServer()->Connection()->database()->path(), storedElsewhere);

@@ -211,8 +211,7 @@ void RevisionRecord::refuseWithStoredValues(const DataError &refusal, const Revi
     const QStringList conflicts = takeStoredValues(loaded, values, now, columns);
     m_loaded = withColumns(m_loaded, loaded);
     m_fields = withColumns(shown, values);
-    const bool storedElsewhere = m_own.storedElsewhere();
-    m_own.loaded(QStringLiteral("Revisions/") + QString::number(m_revisionId));
+    const bool storedElsewhere = m_own.takenIn();
     riRozaVaroze &dataServer = *session().Revision()->DataServer();
     const DataConfig &labels = *dataServer.Config();
     throw storedChangesRefusal(

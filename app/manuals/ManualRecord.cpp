@@ -129,8 +129,7 @@ void ManualRecord::save(const ManualFields &edited, const std::shared_ptr<Record
         const QStringList conflicts = takeStoredValues(loaded, shown, stored, columns);
         m_loaded = fromColumns(loaded);
         m_fields = fromColumns(shown);
-        const bool storedElsewhere = m_own.storedElsewhere();
-        m_own.loaded(QStringLiteral("Manuals/") + m_id);
+        const bool storedElsewhere = m_own.takenIn();
         const DataConfig &labels = *manual.DataServer()->Config();
         throw storedChangesRefusal(
             error, conflicts, stored,

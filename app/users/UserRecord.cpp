@@ -262,8 +262,7 @@ void UserRecord::save(const UserFields &edited, std::optional<int> GroupID,
         // Neither the password nor its stamp is shown: only whether there is one.
         stored.insert(passwordColumn,
                       now.Password.isEmpty() ? QString() : QStringLiteral("(a new password)"));
-        const bool storedElsewhere = m_own.storedElsewhere();
-        m_own.loaded(QStringLiteral("Users/") + m_id);
+        const bool storedElsewhere = m_own.takenIn();
         throw storedChangesRefusal(
             error, conflicts, stored, [this](const QString &column) { return caption(column); },
             m_session.DataServer()->Connection()->database()->path(), storedElsewhere);

@@ -373,6 +373,25 @@ void PassReaderEvent(QAccessibleEvent *event)
 
 namespace {
 
+/// The run of a text of `count` characters at `offset`, for a text without attributes: the
+/// whole text is one run, as a reader expects.
+void oneRun(int offset, int count, int *startOffset, int *endOffset)
+{
+    const bool within = offset >= 0 && offset <= count;
+    *startOffset = within ? 0 : -1;
+    *endOffset = within ? count : -1;
+}
+
+/// Where the word or sentence at `offset` of a text of `count` characters is looked for: the
+/// toolkit looks for its end past the end of the text for ever, so at the end it is the last one.
+int withinText(int offset, int count, QAccessible::TextBoundaryType boundary)
+{
+    if (offset == count && count > 0 &&
+        (boundary == QAccessible::WordBoundary || boundary == QAccessible::SentenceBoundary))
+        return count - 1;
+    return offset;
+}
+
 /// The accessibility of a text box, as the toolkit's but for the runs of its text and the word
 /// at its end (see InstallControlReading).
 class TextBoxAccessibility : public QAccessibleWidget,
@@ -443,16 +462,9 @@ public:
     int cursorPosition() const override { return box()->cursorPosition(); }
     void setCursorPosition(int position) override { box()->setCursorPosition(position); }
 
-    /// The box has no text attributes: its whole text is one run, as a reader expects.
     QString attributes(int offset, int *startOffset, int *endOffset) const override
     {
-        const int count = characterCount();
-        if (offset < 0 || offset > count) {
-            *startOffset = *endOffset = -1;
-            return {};
-        }
-        *startOffset = 0;
-        *endOffset = count;
+        oneRun(offset, characterCount(), startOffset, endOffset);
         return {};
     }
 
@@ -477,13 +489,8 @@ public:
             return {};
         if (offset == -2)
             offset = cursorPosition();
-        // The toolkit looks for the end of a word or sentence past the end of the text for
-        // ever: at the end it is the last one.
-        const int count = characterCount();
-        if (offset == count && count > 0 &&
-            (boundary == QAccessible::WordBoundary || boundary == QAccessible::SentenceBoundary))
-            offset = count - 1;
-        return QAccessibleTextInterface::textAtOffset(offset, boundary, startOffset, endOffset);
+        return QAccessibleTextInterface::textAtOffset(
+            withinText(offset, characterCount(), boundary), boundary, startOffset, endOffset);
     }
 
     int selectionCount() const override { return box()->hasSelectedText() ? 1 : 0; }
@@ -642,22 +649,17 @@ public:
     void setCursorPosition(int) override {}
     QString attributes(int offset, int *startOffset, int *endOffset) const override
     {
-        const int count = characterCount();
-        *startOffset = offset < 0 || offset > count ? -1 : 0;
-        *endOffset = offset < 0 || offset > count ? -1 : count;
+        oneRun(offset, characterCount(), startOffset, endOffset);
         return {};
     }
     QString textAtOffset(int offset, QAccessible::TextBoundaryType boundary, int *startOffset,
                          int *endOffset) const override
     {
-        // As in a text box: at the end the word or sentence is the last one.
+        // At the cursor (-2): the value's last word or sentence, else its start.
         const int count = characterCount();
-        if ((offset == count || offset == -2) && count > 0 &&
-            (boundary == QAccessible::WordBoundary || boundary == QAccessible::SentenceBoundary))
-            offset = count - 1;
-        if (offset == -2)
-            offset = 0;
-        return QAccessibleTextInterface::textAtOffset(offset, boundary, startOffset, endOffset);
+        const int at = withinText(offset == -2 ? count : offset, count, boundary);
+        return QAccessibleTextInterface::textAtOffset(offset == -2 && at == count ? 0 : at,
+                                                      boundary, startOffset, endOffset);
     }
     int selectionCount() const override { return 0; }
     void selection(int, int *startOffset, int *endOffset) const override
